@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include "core/commands.h"
+#include "platform/errors.h"
+#include "platform/extension_registry.h"
+
+class TCorvane45Main;
+
+/// What the features of the program share. Each file of `features/` adds its models, windows and commands here and
+/// connects them to those of the features before it.
+class AppContext : public QObject {
+    Q_OBJECT
+public:
+    explicit AppContext(TCorvane45Main& window) : Window(window) {}
+    ~AppContext() override;
+
+    TCorvane45Main& Window;
+    TCommandRegistry Commands;
+    /// What opens a file that was dropped on the main window or named on the command line.
+    TExtensionRegistry<std::function<void(const QString& path)>> FileOpeners;
+
+    /// Creates the program's one T. All are destroyed in the opposite order, before the main window.
+    template <class T, class... Arguments>
+    T& Own(Arguments&&... arguments) {
+        auto object = std::make_shared<T>(std::forward<Arguments>(arguments)...);
+        owned_.emplace_back(typeid(T), object);
+        return *object;
+    }
+
+    /// Null when this edition has no T.
+    template <class T>
+    T* Find() const {
+        return static_cast<T*>(FindOwned(typeid(T)));
+    }
+
+    template <class T>
+    T& Get() const {
+        T* object = Find<T>();
+        if (!object) throw ECorvane(QString("No feature provides ") + typeid(T).name());
+        return *object;
+    }
+
+    /// Runs `action` on a signal, for as long as the features live, and shows the user an exception that it throws.
+    void On(void (AppContext::*signal)(), std::function<void()> action);
+
+signals:
+    /// Every feature exists and the window is up: load the user's data.
+    void Started();
+    /// Save the user's data: on command, every ten minutes and before `Closing`.
+    void SaveLibraries();
+    /// Stop ports and workers, and store settings.
+    void Closing();
+    /// Units, grids, formats or colours changed: refresh what shows them.
+    void SettingsChanged();
+    /// A volume or a device came or went.
+    void DevicesChanged();
+
+private:
+    void* FindOwned(std::type_index type) const;
+
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> owned_;
+};

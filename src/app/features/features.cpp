@@ -1,0 +1,26 @@
+#include "app/features/features.h"
+
+// One line a feature; each is defined in the file of its name.
+#define CVN_FEATURE(add)   \
+    void add(AppContext&); \
+    add(app)
+
+void AddFeatures([[maybe_unused]] AppContext& app) {
+    // Positions and grids
+
+    // The map view and the kinds of map
+
+    // The map library
+
+    // Waypoints, routes and tracks
+
+    // Receivers and navigation
+
+    // Exchange with files and devices
+
+    // AIS, weather and heights
+
+    // Output
+
+    // The main window's own behaviour
+}

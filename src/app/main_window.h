@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/app_context.h"
+#include "platform/clock.h"
+
+class QDockWidget;
+
+/// The frame around the map: menus, tool bars, dashboards and status panes. What they hold comes from the features.
+class TCorvane45Main : public QMainWindow {
+    Q_OBJECT
+public:
+    TCorvane45Main();
+    ~TCorvane45Main() override;
+
+    AppContext& App() { return *app_; }
+
+    /// Shows the window and has the features load the user's data.
+    void Start();
+    /// Hands each file to the feature that opens its kind.
+    void OpenFiles(const QStringList& paths);
+
+    /// Docks `content` beside the map, hidden at first, with a switch in the Dashboards menu.
+    QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
+                              Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void AddFrameCommands();
+    void RestorePlacement();
+    void SavePlacement();
+    void EverySecond();
+
+    std::unique_ptr<AppContext> app_;
+    TClockTimer secondTimer_{[this] { EverySecond(); }};
+    TClockTimer saveTimer_{[this] { emit app_->SaveLibraries(); }};
+};

@@ -1,0 +1,97 @@
+#include "app/menu_layout.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "core/commands.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+
+namespace {
+
+struct TMenuLayout {
+    Menu Content;
+    const char* Id;
+    TText Caption;
+    /// Command ids, with "-" between groups.
+    const char* Order;
+    /// None for the menus of the bar.
+    Menu Parent = Menu::None;
+};
+
+const TMenuLayout Menus[] = {
+    {Menu::File, "FileMenu", TText{"Menu.File", "&File"},
+     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection Copy "
+     "Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
+    {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
+     "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
+     "- OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
+    {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
+     "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
+     "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth - DashboardsMenu ToolBars StatusBar"},
+    {Menu::Navigate, "NavigateMenu", TText{"Menu.Navigate", "&Navigate"},
+     "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
+     "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
+    {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
+     "PlotPoint PlaceNames ImportPlaceNames - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
+    {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"}, "EncDisplaySettings EditEncCollection - AisMenu - GribMenu"},
+    {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"}, "SunriseSunset MagneticVariation SynchronizeTime -"},
+    {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
+     "Preferences AdvancedPreferences LibraryFolders UserGrids - Dgps AisSettings - WaypointOptions RouteOptions "
+     "TrackOptions DrawingOptions GeocachingSettings -"},
+    {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
+
+    {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
+    {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing", Menu::File},
+    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "", Menu::Maps},
+    {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
+    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "", Menu::Maps},
+    {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
+    {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},
+    {Menu::Grib, "GribMenu", TText{"Menu.Grib", "&GRIB"}, "", Menu::Enc},
+};
+
+constexpr const char* CommonCommands =
+    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - Gps "
+    "Navigation Waypoints Routes Tracks - CenterGps CenterTrack CenterRoute Autoload AutoScale - NewWaypoint "
+    "TrackRecord AnchorWatch ManOverboard - View3D Day Dusk Night";
+
+constexpr const char* MouseModes =
+    "ZoomMode GrabMode QueryMode SelectMode - WaypointMode RouteMode TrackMode ImageMode - DistanceMode DrawMode";
+
+QStringList Ids(const char* order) {
+    return QString(order).split(' ', Qt::SkipEmptyParts);
+}
+
+void AddToolBar(QMainWindow& window, TCommandRegistry& commands, const QString& objectName, Qt::ToolBarArea area,
+                const char* order) {
+    auto* bar = Make<QToolBar>(&window, objectName);
+    bar->setMovable(false);
+    bar->setIconSize({22, 22});
+    commands.Fill(*bar, Ids(order));
+    window.addToolBar(area, bar);
+}
+
+}  // namespace
+
+void BuildMenusAndToolBars(QMainWindow& window, TCommandRegistry& commands) {
+    for (const TMenuLayout& layout : Menus) {
+        commands.SetOrder(layout.Content, Ids(layout.Order));
+        if (layout.Parent != Menu::None) {
+            commands.AddSubMenu(layout.Parent, layout.Id, Translate(layout.Caption), layout.Content);
+        }
+    }
+    for (const TMenuLayout& layout : Menus) {
+        if (layout.Parent != Menu::None) continue;
+        QMenu* menu = window.menuBar()->addMenu(Translate(layout.Caption));
+        menu->setObjectName(layout.Id);
+        commands.Fill(*menu, layout.Content);
+    }
+    AddToolBar(window, commands, "MainToolBar", Qt::TopToolBarArea, CommonCommands);
+    AddToolBar(window, commands, "ModeToolBar", Qt::LeftToolBarArea, MouseModes);
+
+    // So that a key works for a command that no menu or visible tool bar shows.
+    for (TCommand* command : commands.findChildren<TCommand*>()) window.addAction(command);
+    commands.Refresh();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+struct TFileRequest {
+    QString Title;
+    /// Each as "Text files (*.txt *.csv)". Masks match whatever the case.
+    QStringList Filters;
+    /// A folder, or a file whose name is offered.
+    QString Start;
+    int FilterIndex = 0;
+};
+
+struct TChosenFile {
+    QString Path;
+    int FilterIndex = 0;
+};
+
+std::optional<TChosenFile> ChooseFileToOpen(QWidget* parent, const TFileRequest& request);
+/// Empty when cancelled.
+QStringList ChooseFilesToOpen(QWidget* parent, const TFileRequest& request);
+/// A name without an extension gets the first one of the chosen filter, and the user confirms replacing a file of the
+/// final name. Nothing is written or deleted.
+std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest& request);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QIcon>
+
+/// An icon of the program's family, drawn in the colours of the palette in force, so that it follows day, dusk and
+/// night. Write the name as a literal: `tools/update_icons.py` fetches the pictures that the code names.
+QIcon ToolIcon(const QString& name);

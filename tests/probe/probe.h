@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+/// Declares a command of cvn-probe: `const TProbeCommand map("map", "FILE", 1, [](const QStringList& arguments) {});`.
+/// An exception becomes one line on standard error and exit status 1.
+struct TProbeCommand {
+    TProbeCommand(const QString& name, const QString& usage, int requiredArguments,
+                  std::function<void(const QStringList& arguments)> run);
+};
+
+/// Prints one JSON value on a line.
+void PrintJson(const QJsonValue& value);
+
+/// Calls `take` with the `count` numbers of each line of standard input.
+void ForEachInputLine(int count, const std::function<void(const std::vector<double>&)>& take);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <deque>
+#include <functional>
+
+/// Plays the user at the modal windows that a test is about to open, in the order given. A window that no step
+/// expects is dismissed and fails the test, and so does a step that is left over. Without a script every modal window
+/// is unexpected. A window that blocks without `exec`, such as a progress window, is left alone.
+class TDialogScript {
+public:
+    TDialogScript();
+    ~TDialogScript();
+
+    /// A message box whose text contains `text`.
+    TDialogScript& Message(const QString& text, QMessageBox::StandardButton answer = QMessageBox::Ok);
+    /// A file dialog. The filter whose text contains `filter` is chosen first.
+    TDialogScript& File(const QString& path, const QString& filter = {});
+    TDialogScript& Files(const QStringList& paths);
+    /// The dialog of that object name: `fill` works it, and OK is pressed unless `fill` closed it.
+    TDialogScript& Accept(const QString& objectName, std::function<void(QDialog&)> fill = {});
+    /// The same, but Cancel is pressed.
+    TDialogScript& Reject(const QString& objectName, std::function<void(QDialog&)> look = {});
+    /// The same, but `work` itself sees to it that the dialog closes, now or later.
+    TDialogScript& Handle(const QString& objectName, std::function<void(QDialog&)> work);
+
+    bool Finished() const { return steps_.empty(); }
+
+    /// Called once by the test program's main.
+    static void Install();
+
+private:
+    struct TStep {
+        QString Description;
+        std::function<bool(QDialog&)> Expects;
+        std::function<void(QDialog&)> Play;
+    };
+
+    static void Answer(QDialog& dialog);
+
+    std::deque<TStep> steps_;
+    TDialogScript* outer_;
+};
