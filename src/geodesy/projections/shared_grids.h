@@ -1,0 +1,39 @@
+#pragma once
+
+#include "geodesy/projections/projection.h"
+
+// The projection of each display grid with its national datum, made on first use and never changed. For a zone or
+// another datum take a copy: `CanadianGridProjection().With({.Zone = 9})`.
+
+const TProjection& DutchGridProjection();
+const TProjection& FrenchGridProjection();
+const TProjection& BelgianGridProjection();
+const TProjection& IcelandGridProjection();
+const TProjection& CanadianGridProjection();
+const TProjection& SwedishGridProjection();
+const TProjection& Sweref99GridProjection();
+const TProjection& FinnishKkjGridProjection();
+const TProjection& FinnishYkjGridProjection();
+const TProjection& GaussKrugerGridProjection();
+const TProjection& AustralianGridProjection();
+const TProjection& AustrianGridProjection();
+const TProjection& NzGridProjection();
+const TProjection& IrishGridProjection();
+const TProjection& IrishTmGridProjection();
+const TProjection& SwissGridProjection();
+const TProjection& IsraeliGridProjection();
+const TProjection& IsraeliItmGridProjection();
+const TProjection& UkGridProjection();
+const TProjection& KrovakGridProjection();
+const TProjection& HungarianGridProjection();
+const TProjection& LambertNcGridProjection();
+const TProjection& ArgentineGridProjection();
+
+// UTM in the automatic zone.
+const TProjection& UtmWgs84Projection();
+const TProjection& UtmNad27Projection();
+/// On `UserUtmDatum` as it is now.
+TProjection UtmUserProjection();
+
+/// The northern UPS on `UpsDatum`, which goes with UTM on WGS84 and on NAD27 alike.
+const TProjection& UpsWgs84Projection();
