@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+
 #include <memory>
 
 #include "app/app_context.h"
@@ -33,6 +34,7 @@ protected:
 
 private:
     void AddFrameCommands();
+    void ShowChosenBars();
     void RestorePlacement();
     void SavePlacement();
     void EverySecond();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,7 +36,7 @@ public:
 
 private:
     TZipReader(zip* archive, QByteArray bytes, QString name);
-    void Stream(const TZipEntry& entry, const std::function<void(QByteArrayView)>& take) const;
+    void Stream(const TZipEntry& entry, qint64 limit, const std::function<void(QByteArrayView)>& take) const;
 
     QByteArray bytes_;
     std::shared_ptr<zip> archive_;

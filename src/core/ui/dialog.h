@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QVBoxLayout>
+
 #include <functional>
 
 /// A new widget owned by `parent`, with its object name: `nameEdit_ = Make<QLineEdit>(this, "NameEdit");`.
@@ -41,8 +42,12 @@ protected:
     /// Checks and stores what was entered when OK is pressed. An exception is shown and keeps the dialog open;
     /// ECancelled keeps it open without a word.
     virtual void Apply() {}
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FocusFirstField();
+
+    bool shown_ = false;
     QVBoxLayout* body_;
     QDialogButtonBox* buttons_;
 };
@@ -69,6 +74,7 @@ private:
     bool placed_ = false;
 };
 
-void SaveFormPlacement(const QWidget& window);
+/// The settings section is the window's object name unless another is given.
+void SaveFormPlacement(const QWidget& window, const QString& section = {});
 /// A place that is on no screen any more is ignored.
-void LoadFormPlacement(QWidget& window);
+void LoadFormPlacement(QWidget& window, const QString& section = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+
 #include <optional>
 
 class QWidget;
@@ -25,3 +26,5 @@ QStringList ChooseFilesToOpen(QWidget* parent, const TFileRequest& request);
 /// A name without an extension gets the first one of the chosen filter, and the user confirms replacing a file of the
 /// final name. Nothing is written or deleted.
 std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest& request);
+/// Asks only when the file exists.
+bool ConfirmReplacingFile(const QString& path);

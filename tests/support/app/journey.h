@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+
 #include <memory>
 
 #include "app/main_window.h"

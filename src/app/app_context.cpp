@@ -1,0 +1,21 @@
+#include "app/app_context.h"
+
+#include "core/ui/message_box.h"
+
+AppContext::~AppContext() {
+    disconnect();
+    while (!owned_.empty()) {
+        // Out of the list first, so that a destructor that looks for it finds nothing.
+        const auto last = std::move(owned_.back());
+        owned_.pop_back();
+    }
+}
+
+void AppContext::On(void (AppContext::*signal)(), std::function<void()> action) {
+    connect(this, signal, this, [action = std::move(action)] { ReportErrors(action); });
+}
+
+void* AppContext::FindOwned(std::type_index type) const {
+    const auto found = std::ranges::find_if(owned_, [&](const auto& entry) { return entry.first == type; });
+    return found == owned_.end() ? nullptr : found->second.get();
+}

@@ -1,0 +1,146 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/features/features.h"
+#include "app/menu_layout.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
+#include "platform/format.h"
+#include "platform/settings.h"
+#include "platform/volumes.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const TSetting<bool> StartMaximized{"Window", "Maximized", true};
+const TSetting<bool> HideToolBars{"Toolbars", "Hide", false};
+const TSetting<bool> HideStatusBar{"StatusBar", "Hide", false};
+
+}  // namespace
+
+TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
+    setObjectName("Corvane45Main");
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    resize(1280, 800);
+
+    AddFeatures(*app_);
+    AddFrameCommands();
+    BuildMenusAndToolBars(*this, app_->Commands);
+    RestorePlacement();
+
+    auto* devices = new TDeviceWatcher(app_.get());
+    connect(devices, &TDeviceWatcher::VolumesChanged, app_.get(), &AppContext::DevicesChanged);
+    connect(devices, &TDeviceWatcher::DevicesChanged, app_.get(), &AppContext::DevicesChanged);
+}
+
+TCorvane45Main::~TCorvane45Main() {
+    // Dashboards and panes show what the features own, so they go first.
+    qDeleteAll(findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void TCorvane45Main::Start() {
+    show();
+    emit app_->Started();
+    app_->Commands.Refresh();
+    secondTimer_.Start(1s);
+    saveTimer_.Start(10min);
+}
+
+void TCorvane45Main::OpenFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (const auto* open = app_->FileOpeners.Find(path)) {
+            ReportErrors([&] { (*open)(path); });
+        } else {
+            ShowErrorBox(Format(Translate("File.UnknownKind", "%s is not a kind of file that can be opened."), path));
+        }
+    }
+    app_->Commands.Refresh();
+}
+
+QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,
+                                          Qt::DockWidgetArea area) {
+    auto* dock = Make<QDockWidget>(this, objectName, title);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    dock->setWidget(content);
+    addDockWidget(area, dock);
+    dock->hide();
+    app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
+        .CheckedWhen([dock] { return !dock->isHidden(); });
+    return dock;
+}
+
+void TCorvane45Main::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!secondTimer_.IsActive()) return;
+    secondTimer_.Stop();
+    saveTimer_.Stop();
+    emit app_->SaveLibraries();
+    emit app_->Closing();
+    SavePlacement();
+    for (TToolWindow* window : findChildren<TToolWindow*>()) window->hide();
+    ReportErrors(Settings::Flush);
+}
+
+void TCorvane45Main::dragEnterEvent(QDragEnterEvent* event) {
+    if (std::ranges::any_of(event->mimeData()->urls(), &QUrl::isLocalFile)) event->acceptProposedAction();
+}
+
+void TCorvane45Main::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    // Later, so that a question does not hold up the program that the files came from.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenFiles(paths); }, Qt::QueuedConnection);
+}
+
+void TCorvane45Main::AddFrameCommands() {
+    const auto addBarSwitch = [this](const QString& id, const QString& caption, const TSetting<bool>& hidden) {
+        const auto toggle = [this, &hidden] {
+            hidden.Set(!hidden.Get());
+            ShowChosenBars();
+        };
+        app_->Commands.Add(Menu::View, id, caption, toggle).CheckedWhen([&hidden] { return !hidden.Get(); });
+    };
+    addBarSwitch("ToolBars", Translate("Menu.ToolBars", "&Tool Bars"), HideToolBars);
+    addBarSwitch("StatusBar", Translate("Menu.StatusBar", "&Status Bar"), HideStatusBar);
+    app_->Commands.Add(Menu::File, "Exit", Translate("Menu.Exit", "E&xit"), [this] { close(); })
+        .WithShortcut(Qt::CTRL | Qt::Key_Q);
+}
+
+void TCorvane45Main::ShowChosenBars() {
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bar->setVisible(!HideToolBars.Get());
+    statusBar()->setVisible(!HideStatusBar.Get());
+}
+
+void TCorvane45Main::RestorePlacement() {
+    LoadFormPlacement(*this, "Window");
+    setWindowState(StartMaximized.Get() ? Qt::WindowMaximized : Qt::WindowNoState);
+    ShowChosenBars();
+}
+
+void TCorvane45Main::SavePlacement() {
+    SaveFormPlacement(*this, "Window");
+    StartMaximized.Set(isMaximized());
+}
+
+void TCorvane45Main::EverySecond() {
+    app_->Commands.Refresh();
+    try {
+        Settings::Flush();
+    } catch (const EFileError& error) {
+        // No box every second; closing the program tries once more and then asks for attention.
+        statusBar()->showMessage(error.Message(), 2000);
+    }
+}

@@ -1,0 +1,110 @@
+#include "core/translate.h"
+
+#include <QHash>
+
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+/// By `Language`.
+const QStringList LanguageCodes = {"EN", "FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL"};
+
+QString UnescapeTranslation(QStringView cell) {
+    QString text;
+    bool escaped = false;
+    for (const QChar c : cell) {
+        if (escaped && c.toLower() == u'n') {
+            text += '\n';
+        } else if (escaped && c.toLower() == u'r') {
+            text += '\r';
+        } else if (c != u'\\') {
+            text += c;
+        }
+        escaped = c == u'\\';
+    }
+    return text;
+}
+
+class TTranslationData {
+public:
+    std::optional<QString> Find(const QString& key) {
+        const std::scoped_lock lock(mutex_);
+        if (!loaded_) LoadTranslations();
+        const auto found = texts_.constFind(key.toUpper());
+        if (found == texts_.constEnd()) return std::nullopt;
+        return *found;
+    }
+
+    Language CurrentLanguage() const { return language_; }
+
+    void SetLanguage(Language language) {
+        const std::scoped_lock lock(mutex_);
+        language_ = language;
+        loaded_ = false;
+    }
+
+    void SetEditionTable(const QString& path) {
+        const std::scoped_lock lock(mutex_);
+        editionTable_ = path;
+        loaded_ = false;
+    }
+
+private:
+    /// The first row of a key wins, so the edition's table is read first.
+    void LoadTranslations() {
+        texts_.clear();
+        if (QFile::exists(editionTable_)) LoadTranslationTable(editionTable_);
+        for (const QString& path : FindFiles(":/translations", "*.tsv")) LoadTranslationTable(path);
+        loaded_ = true;
+    }
+
+    void LoadTranslationTable(const QString& path) {
+        for (const QString& line : SplitLines(DecodeTextFile(ReadWholeFile(path)))) {
+            if (!line.isEmpty()) ParseTranslationLine(line);
+        }
+    }
+
+    void ParseTranslationLine(QStringView line) {
+        const auto cells = line.split('\t');
+        const QString key = cells.front().toString().toUpper();
+        const QStringView wanted = cells.value(1 + static_cast<int>(language_.load()));
+        if (!texts_.contains(key)) texts_.insert(key, UnescapeTranslation(wanted.isEmpty() ? cells.value(1) : wanted));
+    }
+
+    std::mutex mutex_;
+    std::atomic<Language> language_ = Language::English;
+    QString editionTable_;
+    QHash<QString, QString> texts_;
+    bool loaded_ = false;
+};
+
+TTranslationData& Translations() {
+    static TTranslationData translations;
+    return translations;
+}
+
+}  // namespace
+
+QString Translate(const QString& key, const QString& fallback) {
+    return Translations().Find(key).value_or(fallback.isEmpty() ? key : fallback);
+}
+
+void SetLanguage(Language language) {
+    Translations().SetLanguage(language);
+}
+
+QString GetLanguageCode() {
+    return LanguageCodes[static_cast<int>(Translations().CurrentLanguage())];
+}
+
+Language LanguageOfCode(const QString& code) {
+    return static_cast<Language>(std::max<qsizetype>(LanguageCodes.indexOf(code.toUpper()), 0));
+}
+
+void SetEditionTranslationTable(const QString& path) {
+    Translations().SetEditionTable(path);
+}

@@ -1,0 +1,76 @@
+#include "core/ui/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QRegularExpression>
+
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+/// Qt's own dialog rather than the desktop's, since only that one follows the night palette.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(QWidget* parent, const TFileRequest& request, FileMode mode) : QFileDialog(parent, request.Title) {
+        setObjectName("FileDialog");
+        setOptions(DontUseNativeDialog | DontConfirmOverwrite);
+        setFileMode(mode);
+        setAcceptMode(mode == AnyFile ? AcceptSave : AcceptOpen);
+        if (!request.Filters.isEmpty()) {
+            setNameFilters(QStringList(request.Filters).replaceInStrings("*.*", "*"));
+            selectNameFilter(nameFilters().value(request.FilterIndex));
+        }
+        StartAt(request.Start);
+    }
+
+    TChosenFile Choice() const {
+        return {selectedFiles().value(0),
+                static_cast<int>(std::max<qsizetype>(nameFilters().indexOf(selectedNameFilter()), 0))};
+    }
+
+    QString FilterExtension() const {
+        static const QRegularExpression firstExtension(R"(\(\*(\.\w+))");
+        return firstExtension.match(selectedNameFilter()).captured(1);
+    }
+
+private:
+    void StartAt(const QString& start) {
+        const bool isFolder = QFileInfo(start).isDir();
+        for (const QString& folder : {isFolder ? start : FolderOf(start), GetMyDocumentsFolder(), QDir::homePath()}) {
+            if (!QFileInfo(folder).isDir()) continue;
+            setDirectory(folder);
+            break;
+        }
+        if (!isFolder) selectFile(FileNameOf(start));
+    }
+};
+
+}  // namespace
+
+std::optional<TChosenFile> ChooseFileToOpen(QWidget* parent, const TFileRequest& request) {
+    TFileDialog dialog(parent, request, QFileDialog::ExistingFile);
+    if (!dialog.exec()) return std::nullopt;
+    return dialog.Choice();
+}
+
+QStringList ChooseFilesToOpen(QWidget* parent, const TFileRequest& request) {
+    TFileDialog dialog(parent, request, QFileDialog::ExistingFiles);
+    return dialog.exec() ? dialog.selectedFiles() : QStringList();
+}
+
+std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest& request) {
+    TFileDialog dialog(parent, request, QFileDialog::AnyFile);
+    if (!dialog.exec()) return std::nullopt;
+    TChosenFile chosen = dialog.Choice();
+    if (ExtensionOf(chosen.Path).isEmpty()) chosen.Path += dialog.FilterExtension();
+    if (!ConfirmReplacingFile(chosen.Path)) return std::nullopt;
+    return chosen;
+}
+
+bool ConfirmReplacingFile(const QString& path) {
+    return !QFileInfo::exists(path) ||
+           Confirm(Format(Translate("File.ConfirmReplace", "%s already exists.\nDo you want to replace it?"), path));
+}

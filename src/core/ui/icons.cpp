@@ -1,0 +1,60 @@
+#include "core/ui/icons.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+namespace {
+
+class TPaletteIconEngine : public QIconEngine {
+public:
+    explicit TPaletteIconEngine(QString name) : name_(std::move(name)) {}
+
+    QIconEngine* clone() const override { return new TPaletteIconEngine(name_); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QColor ink = Ink(mode, state);
+        const QString key = QString("%1/%2/%3x%4").arg(name_, ink.name()).arg(size.width()).arg(size.height());
+        QPixmap picture;
+        if (!size.isEmpty() && !QPixmapCache::find(key, &picture)) {
+            picture = Draw(size, ink);
+            QPixmapCache::insert(key, picture);
+        }
+        return picture;
+    }
+
+private:
+    static QColor Ink(QIcon::Mode mode, QIcon::State state) {
+        const QPalette palette = QApplication::palette();
+        if (mode == QIcon::Disabled) return palette.color(QPalette::Disabled, QPalette::ButtonText);
+        if (mode == QIcon::Selected) return palette.color(QPalette::HighlightedText);
+        return palette.color(state == QIcon::On ? QPalette::Link : QPalette::ButtonText);
+    }
+
+    QPixmap Draw(const QSize& size, const QColor& ink) const {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QSvgRenderer drawing(":/icons/" + name_ + ".svg");
+        drawing.setAspectRatioMode(Qt::KeepAspectRatio);
+        drawing.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), ink);
+        return picture;
+    }
+
+    QString name_;
+};
+
+}  // namespace
+
+QIcon ToolIcon(const QString& name) {
+    return QIcon(new TPaletteIconEngine(name));
+}

@@ -1,0 +1,45 @@
+#include "platform/component_library.h"
+
+#include <mutex>
+
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+std::mutex FoldersMutex;
+QStringList AddedFolders;
+
+QString Locate(const QString& name) {
+    const std::scoped_lock lock(FoldersMutex);
+    for (const QString& folder : AddedFolders + QStringList{GetExecutableFolder() + "plugins/"}) {
+        for (const char* prefix : {"lib", ""}) {
+            if (const auto path = FindPath(folder + prefix + name + ".so")) return *path;
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+void AddComponentFolder(const QString& folder) {
+    const std::scoped_lock lock(FoldersMutex);
+    AddedFolders.prepend(WithTrailingSlash(folder));
+    AddedFolders.removeDuplicates();
+}
+
+TComponentLibrary::TComponentLibrary(const QString& name) : name_(name), library_(Locate(name)) {
+    if (!library_.load()) throw EMissingComponent(QString("The component \"%1\" is not installed.").arg(name));
+}
+
+bool TComponentLibrary::IsAvailable(const QString& name) {
+    return QLibrary(Locate(name)).load();
+}
+
+QFunctionPointer TComponentLibrary::Resolve(const char* entryPoint) {
+    const QFunctionPointer function = library_.resolve(entryPoint);
+    if (!function) {
+        throw EMissingComponent(QString("The component \"%1\" has no entry point \"%2\".").arg(name_, entryPoint));
+    }
+    return function;
+}

@@ -1,0 +1,140 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+[[noreturn]] void ThrowCannotRead(const QString& path, const QString& reason) {
+    throw EFileError(QString("Cannot read \"%1\": %2").arg(path, reason));
+}
+
+[[noreturn]] void ThrowCannotWrite(const QString& path, const QString& reason) {
+    throw EFileError(QString("Cannot write \"%1\": %2").arg(path, reason));
+}
+
+/// A rename survives a loss of power only once its folder is on the disk too.
+void SyncFolderOf(const QString& path) {
+    const int folder = open(QFile::encodeName(QFileInfo(path).absolutePath()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    fsync(folder);
+    close(folder);
+}
+
+void Save(const QString& path, const std::function<void(QSaveFile&)>& write) {
+    ForceFolders(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) ThrowCannotWrite(path, file.errorString());
+    write(file);
+    // Committing would not notice that the last buffer could not be written.
+    if (!file.flush() || !file.commit()) ThrowCannotWrite(path, file.errorString());
+    SyncFolderOf(path);
+}
+
+/// Remembers the first failure, which QSaveFile forgets when it happens in the flush before a seek.
+class TCheckedOutput : public QIODevice {
+public:
+    explicit TCheckedOutput(QSaveFile& file) : file_(file) { open(WriteOnly | Unbuffered); }
+
+    qint64 size() const override { return Check(file_.flush()) ? file_.size() : 0; }
+    bool seek(qint64 position) override { return Check(file_.seek(position)) && QIODevice::seek(position); }
+
+    void ThrowIfFailed() const {
+        if (!failure_.isEmpty()) ThrowCannotWrite(file_.fileName(), failure_);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 count) override {
+        return Check(file_.write(data, count) == count) ? count : -1;
+    }
+
+private:
+    bool Check(bool succeeded) const {
+        if (!succeeded && failure_.isEmpty()) failure_ = file_.errorString();
+        return succeeded;
+    }
+
+    QSaveFile& file_;
+    mutable QString failure_;
+};
+
+}  // namespace
+
+QByteArray ReadWholeFile(const QString& path, qint64 limit) {
+    const TInputFile file(path);
+    if (file.Size() > limit) ThrowCannotRead(path, "The file is too large");
+    return file.ReadUpTo(0, file.Size());
+}
+
+void SaveFile(const QString& path, const QByteArray& contents) {
+    SaveFile(path, [&](QIODevice& out) { out.write(contents); });
+}
+
+void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write) {
+    Save(path, [&](QSaveFile& file) {
+        TCheckedOutput out(file);
+        write(out);
+        out.ThrowIfFailed();
+    });
+}
+
+void CopyFileSafely(const QString& source, const QString& target) {
+    constexpr qint64 ChunkSize = 1 << 20;
+    const TInputFile in(source);
+    const QFileInfo original(source);
+    if (original == QFileInfo(target)) return;
+    Save(target, [&](QSaveFile& out) {
+        for (qint64 offset = 0; offset < in.Size(); offset += ChunkSize) {
+            const QByteArray chunk = in.ReadAt(offset, std::min(ChunkSize, in.Size() - offset));
+            if (out.write(chunk) != chunk.size() || !out.flush()) ThrowCannotWrite(target, out.errorString());
+        }
+        out.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
+    });
+}
+
+void ReplaceFile(const QString& source, const QString& target) {
+    if (rename(QFile::encodeName(source), QFile::encodeName(target)) != 0) ThrowCannotWrite(target, qt_error_string());
+    SyncFolderOf(target);
+}
+
+void ForceFolders(const QString& folder) {
+    if (!QDir().mkpath(folder)) throw EFileError(QString("Cannot create the folder \"%1\"").arg(folder));
+}
+
+TInputFile::TInputFile(const QString& path) : path_(path), file_(path) {
+    // Opening a pipe or a device could wait for ever.
+    if (const QFileInfo entry(path); !entry.isFile())
+        ThrowCannotRead(path, entry.exists() ? "Not a file" : "No such file");
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) ThrowCannotRead(path, file_.errorString());
+    size_ = file_.size();
+}
+
+QByteArray TInputFile::ReadAt(qint64 offset, qint64 count) const {
+    if (offset >= 0 && count >= 0 && offset <= size_ && count <= size_ - offset) {
+        if (QByteArray bytes = ReadUpTo(offset, count); bytes.size() == count) return bytes;
+    }
+    throw EBadData(QString("Short read in \"%1\"").arg(path_));
+}
+
+QByteArray TInputFile::ReadUpTo(qint64 offset, qint64 count) const {
+    if (offset < 0 || offset >= size_ || count <= 0) return {};
+    QByteArray bytes(std::min(count, size_ - offset), Qt::Uninitialized);
+    if (file_.handle() < 0) {  // A compiled-in resource has no descriptor.
+        QFile resource(path_);
+        return resource.open(QIODevice::ReadOnly) && resource.seek(offset) ? resource.read(bytes.size()) : QByteArray();
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = pread(file_.handle(), bytes.data() + done, bytes.size() - done, offset + done);
+        if (read == 0) break;
+        if (read < 0 && errno != EINTR) ThrowCannotRead(path_, qt_error_string());
+        done += std::max<ssize_t>(read, 0);
+    }
+    bytes.truncate(done);
+    return bytes;
+}

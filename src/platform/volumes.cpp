@@ -1,0 +1,45 @@
+#include "platform/volumes.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "platform/paths.h"
+
+namespace {
+
+bool IsBelowAny(const QString& root, const QStringList& folders) {
+    return std::ranges::any_of(folders, [&](const QString& folder) { return root.startsWith(folder); });
+}
+
+}  // namespace
+
+std::vector<TVolume> MountedVolumes() {
+    std::vector<TVolume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        const QString root = WithTrailingSlash(storage.rootPath());
+        const bool removable = IsBelowAny(root, {"/media/", "/run/media/", "/mnt/"});
+        const bool system = IsBelowAny(root, {"/boot/", "/dev/", "/proc/", "/run/", "/snap/", "/sys/"});
+        if (storage.isReady() && QFileInfo(root).isDir() && (removable || !system)) {
+            volumes.push_back({root, storage.name(), removable});
+        }
+    }
+    return volumes;
+}
+
+TDeviceWatcher::TDeviceWatcher(QObject* parent) : QObject(parent), mounts_("/proc/self/mounts") {
+    for (QTimer* timer : {&volumesSettled_, &devicesSettled_}) {
+        timer->setSingleShot(true);
+        timer->setInterval(std::chrono::milliseconds(500));
+    }
+    connect(&volumesSettled_, &QTimer::timeout, this, &TDeviceWatcher::VolumesChanged);
+    connect(&devicesSettled_, &QTimer::timeout, this, &TDeviceWatcher::DevicesChanged);
+
+    // The kernel raises an exceptional condition on the mount table whenever it changes.
+    if (mounts_.open(QIODevice::ReadOnly)) {
+        mountsNotifier_.setSocket(mounts_.handle());
+        mountsNotifier_.setEnabled(true);
+        connect(&mountsNotifier_, &QSocketNotifier::activated, this, [this] { volumesSettled_.start(); });
+    }
+    deviceFolder_.addPath("/dev");
+    connect(&deviceFolder_, &QFileSystemWatcher::directoryChanged, this, [this] { devicesSettled_.start(); });
+}

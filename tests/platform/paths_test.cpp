@@ -1,0 +1,34 @@
+#include "platform/paths.h"
+
+#include "platform/files.h"
+#include "support/test_support.h"
+
+TEST(Paths, FindsFilesWhateverTheirCase) {
+    const QString chart = WriteHomeFile("Charts/Bay.tif", "");
+    const QString world = WriteHomeFile("Charts/BAY.Tfw", "");
+    EXPECT_EQ(FindCompanion(chart, ".TFW"), world);
+    EXPECT_EQ(FindPath(HomePath("charts\\bay.TIF")), chart);
+    EXPECT_EQ(FindCompanion(chart, ".JPR"), std::nullopt);
+}
+
+TEST(Paths, ASearchSurvivesALoopOfLinks) {
+    const QString top = WriteHomeFile("maps/a[1].KAP", "");
+    const QString below = WriteHomeFile("maps/sub/b.kap", "");
+    const QString bare = WriteHomeFile("maps/README", "");
+    QFile::link(HomePath("maps"), HomePath("maps/sub/loop"));
+    EXPECT_EQ(FindFiles(HomePath("maps"), "*.tif;*.kap", Search::Recursive), QStringList({below, top}));
+    EXPECT_EQ(FindFiles(HomePath("maps"), "*.*"), QStringList({top, bare}));
+    EXPECT_EQ(FindFiles(HomePath("maps"), "A[1].*"), QStringList{top});
+}
+
+TEST(Paths, AnOutsideNameStaysInsideItsFolder) {
+    const QString folder = HomePath("media");
+    ForceFolders(folder);
+    QFile::link(HomePath(), folder + "/out");
+    QFile::link(HomePath("missing"), folder + "/dangling");
+    for (const char* name :
+         {"", ".", "../a", "a/../../b", "a\\..\\..\\b", "/etc/passwd", "\\a", "C:a", "out/a", "dangling"}) {
+        EXPECT_EQ(JoinInside(folder, name), std::nullopt) << name;
+    }
+    EXPECT_EQ(JoinInside(folder, "./files\\a..b.jpg"), folder + "/files/a..b.jpg");
+}

@@ -1,0 +1,63 @@
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <csignal>
+
+#include "platform/component_library.h"
+#include "platform/user_folders.h"
+#include "support/dialog_script.h"
+#include "support/environment.h"
+#include "support/test_support.h"
+
+namespace {
+
+class TFreshStart : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { UseEmptyHome(); }
+    void OnTestEnd(const testing::TestInfo&) override { Settle(); }
+};
+
+/// Starts an X server that ends with this process, so that tests side by side never fight over focus and pointer.
+void UsePrivateDisplay() {
+    int channel[2];
+    if (pipe(channel) != 0) std::abort();
+    if (fork() == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(1);
+        execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(channel[1]).c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", "-noreset", nullptr);
+        _exit(1);
+    }
+    close(channel[1]);
+    QFile answer;
+    answer.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray number = answer.readLine().trimmed();
+    if (number.isEmpty()) qFatal("Xvfb did not start");
+    qputenv("DISPLAY", ':' + number);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void DropOffscreenChatter(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (!message.startsWith("This plugin does not support")) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleMock(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    UseEmptyHome();
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (QByteArray(argv[0]).endsWith("journeys_tests")) UsePrivateDisplay();
+    qInstallMessageHandler(DropOffscreenChatter);
+
+    QApplication application(argc, argv);
+    QApplication::setStyle("Fusion");
+    QApplication::setQuitOnLastWindowClosed(false);
+    TDialogScript::Install();
+    testing::UnitTest::GetInstance()->listeners().Append(new TFreshStart);
+    return RUN_ALL_TESTS();
+}

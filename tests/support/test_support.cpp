@@ -1,0 +1,129 @@
+#include "support/test_support.h"
+
+#include <sys/resource.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "support/environment.h"
+
+namespace {
+
+QString SamplesFolder() {
+    const QString buildFolder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
+    return QDir::cleanPath(qEnvironmentVariable("CVN_SAMPLES", buildFolder + "/../../shared/samples"));
+}
+
+rlim_t ExchangeFileSizeLimit(rlim_t bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t previous = std::exchange(limit.rlim_cur, bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return previous;
+}
+
+}  // namespace
+
+void UseEmptyHome() {
+    static std::unique_ptr<QTemporaryDir> home;
+    home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/cvn-home-XXXXXX");
+    qputenv("HOME", QFile::encodeName(home->path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(name);
+    Settings::Reload();
+}
+
+QString HomePath(const QString& name) {
+    return QDir::homePath() + '/' + name;
+}
+
+QString WriteHomeFile(const QString& name, const QByteArray& contents) {
+    SaveFile(HomePath(name), contents);
+    return HomePath(name);
+}
+
+QString SamplePath(const QString& name) {
+    return SamplesFolder() + '/' + name;
+}
+
+bool HaveSamples() {
+    return QFileInfo(SamplesFolder()).isDir();
+}
+
+QJsonDocument ReadSampleJson(const QString& name) {
+    return QJsonDocument::fromJson(ReadWholeFile(SamplePath(name)));
+}
+
+QByteArray RunTool(const QString& program, const QStringList& arguments, const QByteArray& input) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    const bool succeeded =
+        tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    EXPECT_TRUE(succeeded) << qPrintable(program) << " failed: " << tool.readAllStandardError().constData();
+    return tool.readAllStandardOutput();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    QTimer wakeUp;
+    wakeUp.start(5);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void Settle() {
+    // What one round posts, such as a layout and then its repaint, is handled in the next.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QImage Screenshot(QWidget& widget, const QString& name) {
+    Settle();
+    const QImage picture = widget.grab().toImage();
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        ForceFolders(folder);
+        picture.save(folder + '/' + name + ".png");
+    }
+    return picture;
+}
+
+void Press(const QObject& parent, const QString& objectName) {
+    if (auto* action = parent.findChild<QAction*>(objectName)) {
+        ASSERT_TRUE(action->isEnabled()) << qPrintable(objectName) << " is disabled";
+        action->trigger();
+    } else {
+        auto& button = Child<QAbstractButton>(parent, objectName);
+        ASSERT_TRUE(button.isEnabled()) << qPrintable(objectName) << " is disabled";
+        button.click();
+    }
+}
+
+TFullDisk::TFullDisk(qint64 bytes) : previousLimit_(ExchangeFileSizeLimit(bytes)) {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TFullDisk::~TFullDisk() {
+    ExchangeFileSizeLimit(previousLimit_);
+}
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.left(400).toPercentEncoding(" $*,.:/<>=").constData() << '"';
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Checks that each folder of src/ includes only from the folders above it that it declares to use."""
+import re
+import sys
+
+from sources import ROOT, folder_uses, sources
+
+ORDER = """platform core geodesy maprecord raster mapview vector maplibrary elevation libraries gps exchange receivers
+charts marine online places handheld editions app""".split()
+
+
+def faults():
+    uses = folder_uses()
+    for folder in (ROOT / "src").iterdir():
+        if folder.is_dir() and (folder.name not in uses or folder.name not in ORDER):
+            yield f"src/{folder.name} is not a declared folder"
+    reach = {}
+    for folder in filter(uses.__contains__, ORDER):
+        reach[folder] = {folder}
+        for used in filter(ORDER.__contains__, uses[folder]):
+            if used not in reach:
+                yield f"{folder} uses {used}, which does not lie above it"
+            reach[folder] |= reach.get(used, set())
+        for path, code in sources(folder):
+            for included in re.findall(r'^#include "([^"]+)"', code, re.M):
+                if included.split("/")[0] not in reach[folder] and not included.endswith(".moc"):
+                    yield f"{path} includes {included}, but {folder} does not use that folder (src/CMakeLists.txt)"
+
+
+sys.exit("\n".join(faults()) or None)
