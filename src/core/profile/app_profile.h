@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/translate.h"
+#include "core/types.h"
+#include "platform/settings.h"
+
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+enum class Feature : std::uint16_t {
+    BsbCharts = 0x0001,
+    DrgCharts = 0x0002,
+    Enc = 0x0004,
+    KrenlowMaps = 0x0020,
+    LegacyLibrary = 0x0040,
+    SwedishMaps = 0x0080,
+    GarminMaps = 0x0100,
+    EncMenu = 0x0200,
+    Cx4Import = 0x0400,
+    OnlineMaps = 0x0800,
+};
+
+/// What an edition offers. Only the profiles' constructors change these.
+struct TProfileSwitches {
+    bool StartInTidelaneMode = false;
+
+    // Whole features.
+    bool GpsEnabled = true;
+    bool HandheldEnabled = true;
+    bool GribEnabled = true;
+    bool AnchorWatchEnabled = true;
+    bool AisEnabled = true;
+    bool ShowEncSupport = true;
+    bool ShowPathAway = true;
+    bool ShowQuenlink = true;
+    bool ShowGoogleEarth = true;
+    bool ShowGoogleImport = true;
+    bool ShowIPhoneMenu = true;
+    bool ShowExperimental = true;
+    bool ShowLibraries = true;
+    bool ShowElevationData = true;
+    bool ShowElevationLibrary = true;
+    bool SimpleAdvancedPrefs = false;
+
+    // Getting, changing and exporting maps.
+    bool ShowMapImport = true;
+    bool ShowInstallMaps = true;
+    bool ShowImportOldLibraries = true;
+    bool ShowDownloadInternetMaps = true;
+    bool ShowNewMap = true;
+    bool ShowMapTools = true;
+    bool AllowModifyMap = true;
+    bool ShowMapExport = true;
+    bool ShowExportSelection = true;
+    bool ShowSaveSelection = true;
+    bool ShowBonusDiskInstall = true;
+    bool BonusDiskOption = false;
+    bool RunInstallHook = false;
+
+    // The map library.
+    bool LibraryAutoRefresh = true;
+    bool ReplaceMapsSilently = false;
+    bool ShowSwissMaps = true;
+    bool SkipMissingRemovableMap = false;
+
+    // The map view and its buttons.
+    bool MouseWheelZoom = true;
+    bool ShowSeamlessDisplay = false;
+    bool SeamlessDefault = false;
+    bool ShowCenterTrack = true;
+    bool ShowCenterRoute = true;
+    bool ThreeDAtMapCentre = false;
+    bool OverlaysOffAtStart = false;
+    bool HideOverview = false;
+    bool HideAdjacentButton = false;
+    bool HideScaleButtons = false;
+    bool HideZoomAll = false;
+    bool HideClose = false;
+    bool HideMapOutlines = false;
+    bool HideMapMenu = false;
+    bool HideSelectAll = false;
+    bool HideOverlays = false;
+
+    // Places and streets.
+    bool ShowPoiCombo = true;
+    bool ShowPlacesOnMap = true;
+    bool UserPlaceFiles = true;
+    bool ShowStreetLookup = true;
+    bool ShowSouthAfricaStreets = true;
+    bool ShowSoftMap = true;
+
+    // Chart cards.
+    bool ChartCardIndexing = true;
+    bool ChartCardLibraryOnly = false;
+    bool ShowChartDashboard = true;
+    bool ChartDashOpensPorts = true;
+    bool HideSafetyDepth = false;
+    /// 0 always marks areas of reduced data, 1 only while infill is on.
+    int ChartCardViewMode = 0;
+};
+
+struct TOpenMapRequest {
+    QString FileName;
+    std::optional<TLatLong> Position;
+    bool MarkPosition = false;
+};
+
+struct TEditionMapChoice {
+    QString FileName;
+    /// The edition has dealt with the request, and the caller does nothing more.
+    bool Handled = false;
+};
+
+/// All that differs between editions. No window tests which edition runs: it asks the profile.
+class TAppProfile : public TProfileSwitches {
+public:
+    virtual ~TAppProfile() = default;
+
+    QString RegistryRoot = R"(Software\Corvane\Corvane45)";
+    QString MapIndexFileName = "MapIndex.Cvn";
+    QString TranslationResource;
+    QString DefaultLastMap;
+    QString PlotIconFile = "Plot.BMP";
+    QString CameraBitmapResource = "CVN_BMP_3D_CAMERA_LOCATION";
+    QColor SplashTextColour = Qt::white;
+    /// Invalid for the palette's own.
+    QColor CompassFrameColour;
+    double ChartTextureScale = 24000;
+    /// 0 metres, 1 feet.
+    int DefaultDepthUnits = 0;
+    /// 0 metric, 1 nautical, 2 statute.
+    int DefaultUnits = 0;
+    /// Product catalogues, between `ReloadChartList` and `ClearChartList`.
+    QStringList ChartList;
+
+    // What the main window lends to the edition; empty before it exists.
+    std::function<void(const TOpenMapRequest&)> OpenMapHandler;
+    std::function<QWidget*()> GetMapViewHandler;
+    std::function<TLatLong()> GetViewCentreHandler;
+    /// Shows the offer of the data pack and gives whether to install it from the disc.
+    std::function<bool()> DataPackPrompt;
+
+    // Identity.
+    virtual QString GetProductId() const;
+    virtual QString GetProductName() const;
+    virtual QString GetApplicationTitle() const { return "Corvane"; }
+    virtual QColor ThemeColour() const;
+    /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture.
+    QString GetSplashResourceName() const;
+    virtual QString GetHelpFileName() const;
+    virtual QString GetAboutText() const;
+    /// The edition's wording of a text.
+    QString TranslateKey(const TText& text) const;
+    std::uint16_t GetFeatureBits() const;
+    bool HasFeature(Feature feature) const { return GetFeatureBits() & static_cast<std::uint16_t>(feature); }
+
+    // Online services. A key is 40 lower-case hex digits; never log or show it.
+    virtual int GetServiceAppId() const { return serviceAppId_; }
+    virtual QString GetServiceKey() const { return {}; }
+    virtual int GetSecondServiceAppId() const { return 0; }
+    virtual QString GetSecondServiceKey() const { return {}; }
+    virtual bool HasOnlineMaps() const { return HasFeature(Feature::OnlineMaps); }
+    /// Opens the update page. False when `UpdateCheckAddress` is not set or no browser starts.
+    virtual bool CheckForUpdates() const;
+    virtual void ReloadChartList() {}
+    void ClearChartList() { ChartList.clear(); }
+
+    // Start-up and the main window.
+    virtual bool ConfirmStart() { return true; }
+    virtual bool UseSingleInstance() const { return true; }
+    virtual bool UseSmallMainWindow() const { return false; }
+    virtual void AddMainMenuItems(QMenuBar&) {}
+    virtual void AddToolbarButtons(QToolBar&) {}
+    /// A menu of the edition's own, owned by `parent`, to stand before Help.
+    virtual QMenu* GetEditionMenuItem(QWidget& /*parent*/) { return nullptr; }
+    virtual void RunInstallationHook() {}
+    virtual void OnApplicationActivate() {}
+    virtual bool AskDataPackSource();
+
+    // Maps. Those that open one give whether they did.
+    virtual bool HasWorldMap() const { return true; }
+    virtual bool IsReadOnlyLibrary() const { return false; }
+    virtual QString GetAutoImportFolder() const { return {}; }
+    virtual bool OpenEditionMapAt(const TLatLong& /*position*/, int /*mode*/) { return false; }
+    virtual bool OpenStartMap(const TLatLong& savedPosition) { return OpenEditionMapAt(savedPosition, 0); }
+    virtual bool OpenFallbackMap() { return false; }
+    virtual QString FindNearestChartFile(const TLatLong&) { return {}; }
+    virtual TEditionMapChoice FindMapAt(const TLatLong&) { return {}; }
+    /// Appends the edition's own sheets that continue a CX4 map in the seamless display.
+    virtual void AddMapPatches(const QString& /*mapFile*/, QStringList& /*sheetFiles*/) const {}
+    /// Whether a style file belongs to a vector map.
+    virtual bool SameId(std::uint32_t mapIdA, std::uint32_t mapIdB, std::uint32_t fileIdA, std::uint32_t fileIdB) const;
+    virtual void AddPlaceFiles(QStringList&) const {}
+
+    // Chart cards.
+    virtual bool LoadChartCardsWithLibrary() const { return false; }
+    virtual bool PresetChartCardScan() const { return false; }
+    virtual void RefreshChartIndex() {}
+    virtual void AdjustChartDashboard(QWidget&) const {}
+    virtual bool LayerInitiallyOn(int /*layer*/) const { return true; }
+
+protected:
+    virtual QString SplashBaseName() const;
+    bool IsTidelane() const;
+
+    std::uint16_t featureBits_ = 0x0FFF;
+    int serviceAppId_ = 5000;
+    std::map<QString, TText> keyOverrides_;
+
+    friend bool TidelaneMode();
+};
+
+/// The running edition; the base profile until start-up has chosen one.
+TAppProfile& GetAppProfile();
+/// Also points the settings, the translation and the program folders at the edition. Null restores the base profile.
+void SetAppProfile(std::unique_ptr<TAppProfile> profile);
+
+/// Whether the program runs as the marine product. It does not change during a run.
+bool TidelaneMode();
+/// Whether the edition has ENC charts and `EncSupport` is on.
+bool EncSupportEnabled();
+
+/// The resource of a splash picture; that of the small built-in one when there is none of this name.
+QString SplashPicturePath(const QString& name);
+
+inline const TSetting<bool> EncSupport{"Preferences", "ENC Support", true};
+inline const TSetting<QString> UpdateCheckAddress{"Online", "UpdateCheckAddress", {}};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+
+#include "core/ui/dialog.h"
+
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QTreeView;
+
+/// Asks for one line of text. Its object name is "EditStringDlg" and that of its field "TextEdit".
+class TEditStringDlg : public TDialog {
+    Q_OBJECT
+public:
+    explicit TEditStringDlg(QWidget* parent);
+
+    void SetPrompt(const QString& prompt);
+    void SetText(const QString& text);
+    QString GetText() const;
+
+private:
+    QLabel* prompt_;
+    QLineEdit* edit_;
+};
+
+/// Nothing when cancelled.
+std::optional<QString> AskForText(QWidget* parent, const QString& title, const QString& prompt,
+                                  const QString& text = {});
+
+/// Chooses a folder from a tree or by typing. Its object name is "DirSelectDlg" and that of its field "FolderEdit".
+class TCvnDirSelectDlg : public TDialog {
+    Q_OBJECT
+public:
+    /// A help context other than 0 adds a help button.
+    TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext = 0);
+
+    void SetFolder(const QString& folder);
+    /// The start folder until OK is pressed.
+    QString Folder() const { return folder_; }
+
+protected:
+    void Apply() override;
+
+private:
+    QLayout* MakeFolderRow(int helpContext);
+    void SetUpTree();
+    void Select(const QString& folder);
+    void FollowTypedFolder(const QString& text);
+
+    QFileSystemModel* folders_;
+    QLineEdit* edit_;
+    QTreeView* tree_;
+    QString folder_;
+    bool typing_ = false;
+};
+
+/// Nothing when cancelled.
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start);
