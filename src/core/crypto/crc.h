@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+class QIODevice;
+
+/// The CRC-32 of IEEE 802.3, zlib and PNG, fed piece by piece.
+class TCRC {
+public:
+    void Reset() { value_ = 0; }
+    void Update(QByteArrayView bytes);
+    /// Starts afresh and takes the stream from its position to its end. Throws EFileError.
+    void CalcStream(QIODevice& stream);
+    std::uint32_t GetCRC() const { return value_; }
+
+private:
+    std::uint32_t value_ = 0;
+};
+
+std::uint32_t Crc32(QByteArrayView bytes);

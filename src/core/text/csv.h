@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+/// Splits at the commas outside quotes and unquotes each field. An empty line has no fields.
+QStringList SplitCsvLine(QStringView line);
+/// Drops each quote but keeps the character after it, so that a doubled quote gives one.
+QString UnquoteCsvField(QStringView field);
+/// Quotes a field that holds a blank, a comma, a quote or a line break.
+QString QuoteCsvField(const QString& field);
+QString JoinCsvFields(const QStringList& fields);
+QString TrimTrailingCommas(QStringView line);
+
+/// Whether the record goes on in the next line: this one ends inside a quoted field or in an odd number of
+/// backslashes.
+bool CsvLineIsOpen(QStringView line);
+/// The records of a file's text (see `DecodeTextFile`), all padded to the same number of fields. Open lines are joined
+/// with CR LF; empty lines at the end are dropped.
+std::vector<QStringList> LoadCsvLines(QStringView text);
