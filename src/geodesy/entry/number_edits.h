@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QLineEdit>
+
+/// A field for one kind of number. A key that would spoil the number is refused with a beep; an empty or unfinished
+/// text reads as 0.
+class TNumberEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    QSize sizeHint() const override;
+    /// How many digits the field asks room for.
+    void SetWidthInDigits(int digits);
+
+signals:
+    /// The text changed, by the user's hand or the program's.
+    void OnChange();
+
+protected:
+    explicit TNumberEdit(QWidget* parent);
+
+    /// `text` is trimmed and not empty.
+    virtual bool Accepts(const QString& text) const = 0;
+
+private:
+    class TValidator;
+
+    int widthInDigits_ = 9;
+};
+
+/// A real number, with the decimal separator of the user's locale.
+class TCvnFloatEdit : public TNumberEdit {
+    Q_OBJECT
+public:
+    explicit TCvnFloatEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
+
+    double Value() const;
+    /// A value that is out of range or not finite leaves the field as it is.
+    void SetValue(double value);
+    /// Both ends included. There is no range unless `maxValue` is the greater.
+    void SetRange(double minValue, double maxValue);
+    /// For `SetValue`, such as "%.3f". Without one a value shows up to fifteen significant digits.
+    void SetFormatString(const QString& format) { formatString_ = format; }
+
+protected:
+    bool Accepts(const QString& text) const override;
+
+private:
+    QString formatString_;
+    double minValue_ = 0;
+    double maxValue_ = 0;
+};
+
+class TCvnIntEdit : public TNumberEdit {
+    Q_OBJECT
+public:
+    explicit TCvnIntEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
+
+    qint64 Value() const;
+    void SetValue(qint64 value);
+
+protected:
+    bool Accepts(const QString& text) const override;
+};
+
+class TCvnHexEdit : public TNumberEdit {
+    Q_OBJECT
+public:
+    explicit TCvnHexEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
+
+    qint64 Value() const;
+    void SetValue(qint64 value);
+
+protected:
+    bool Accepts(const QString& text) const override;
+};
