@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QImage>
+
+#include "maprecord/map_info.h"
+#include "raster/raster_source.h"
+
+class QPainter;
+class TTilePyramid;
+
+struct ECvnMapError : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+/// A zoom scale is a fixed-point number; `ZoomUnit` is 100 %.
+inline constexpr int ZoomShift = 10;
+inline constexpr int ZoomUnit = 1 << ZoomShift;
+
+inline constexpr qint64 DefaultCacheSize = qint64{128} << 20;
+
+enum class TRasterMapType {
+    None = 0,
+    Image = 1,
+    Bsb = 2,
+    Swedish = 4,
+    BigTiff = 7,
+    Engine = 9,
+    Krenlow = 10,
+    Cx4 = 11,
+    Swiss = 12
+};
+
+/// The file's own colours, or those of the day, dusk or night mode in force.
+enum class TMapColours { Original, Display };
+
+/// The base of all raster map readers. A format supplies `OpenFile` and `DecodeRect`; caching, reduction, display
+/// colours and painting are done here. Pixels are those of the unturned image at full resolution, and pixel (x, y)
+/// covers the square from there to (x + 1, y + 1). Whatever decodes passes the format's exceptions on.
+class TCvnBaseMap : protected TRasterSource {
+public:
+    /// Decides the format in place of the file's own extension, when set before `Open`.
+    QString TypeExtension;
+    /// The size that the overview picture has to fit.
+    QSize OverviewSize{640, 480};
+    /// Called by a reader that has replaced its overview picture.
+    std::function<void()> OnOverviewChange;
+
+    TCvnBaseMap();
+    ~TCvnBaseMap() override;
+
+    /// A failure leaves the reader closed.
+    void Open(const QString& fileName);
+    void Reload();
+    void Close();
+    bool IsLoaded() const { return pyramid_ != nullptr; }
+    const QString& FileName() const { return fileName_; }
+
+    virtual TRasterMapType GetMapType() const = 0;
+    virtual QString GetInfoText() const;
+    /// A notice that the reader itself has for the map.
+    virtual QString ReaderText() const { return {}; }
+    /// Further pictures that the file carries, such as the publisher's logo.
+    virtual QImage GetAuxBitmap1() const { return {}; }
+    virtual QImage GetAuxBitmap2() const { return {}; }
+
+    QSize ImageSize() const { return layout_.Size; }
+    int ImageWidth() const { return layout_.Size.width(); }
+    int ImageHeight() const { return layout_.Size.height(); }
+    const QList<QRgb>& Palette() const { return layout_.Palette; }
+    bool IsTrueColour() const { return IsLoaded() && layout_.Palette.isEmpty(); }
+
+    /// The most memory for decoded tiles. Less than a screen needs is raised to that.
+    void SetCacheSize(qint64 bytes);
+    qint64 CacheSize() const { return cacheSize_; }
+
+    /// Zone 0 is the whole map.
+    void SetZone(int zone);
+    int Zone() const { return zone_; }
+    virtual int ZoneCount() const { return 0; }
+
+    // Where the map lies.
+
+    /// Null unless the file, or a caller, gave a record.
+    const TCvnMapInfo* MapInfo() const { return mapInfo_ ? &*mapInfo_ : nullptr; }
+    void SetMapInfo(const TCvnMapInfo& record);
+    /// Where the image lies in the pixels of its record.
+    virtual QPoint PixelOffset() const { return {}; }
+    /// Whether the two conversions work. Unless a reader knows better they go through the record.
+    virtual bool IsReferenced() const { return mapInfo_.has_value(); }
+    virtual TDoublePoint LatLonToPixel(const TLatLong& location) const;
+    virtual TLatLong PixelToLatLon(const TDoublePoint& pixel) const;
+
+    // Zoom.
+
+    void SetZoom(int scale);
+    int ZoomScale() const { return zoomScale_; }
+    qint64 ZoomedWidth() const { return (qint64{ImageWidth()} * zoomScale_) >> ZoomShift; }
+    qint64 ZoomedHeight() const { return (qint64{ImageHeight()} * zoomScale_) >> ZoomShift; }
+    /// From the corner of a zoomed pixel to its centre.
+    int HalfStep() const { return zoomScale_ >> (ZoomShift + 1); }
+    QPoint ZoomedToImage(const QPoint& point) const;
+
+    // Pixels.
+
+    /// Paints the map onto `deviceRect`, which is in the coordinates that the painter has without its world transform.
+    /// That transform takes image pixels there, with any zoom and rotation. What lies beside the map is left alone.
+    void Paint(QPainter& painter, const QRectF& deviceRect, TMapColours colours = TMapColours::Display);
+    /// Paints what lies under `rect` of a window that is scrolled to the offsets, at the zoom scale and unturned.
+    void PaintTo(QPainter& painter, const QRect& rect, qint64 xOffset, qint64 yOffset);
+    /// Stretches a part of the image over `destination`.
+    void DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,
+                        TMapColours colours = TMapColours::Original);
+    /// The file's exact pixels: Indexed8 with its palette, or RGB32. Beside the map they are white, or as near as the
+    /// palette comes.
+    QImage Draw(const QRect& rect);
+    /// The same, always as RGB32.
+    QImage DrawRect(const QRect& rect);
+    /// The whole map in display colours, fitted into `OverviewSize`.
+    virtual QImage GetBitmap();
+
+protected:
+    /// Reads the file's header, and calls `SetMapInfo` when it tells where the map lies.
+    virtual TRasterLayout OpenFile(const QString& fileName) = 0;
+    /// Lets go of what `OpenFile` took. Also called after a failed one.
+    virtual void CloseFile() {}
+    /// The palette for the display mode in force, for a format that has its own for dusk and night.
+    virtual QList<QRgb> DisplayPalette() const;
+    /// For a reader whose pixels have changed.
+    void DiscardTiles();
+
+private:
+    const TCvnMapInfo& RequireMapInfo() const;
+    TTilePyramid& RequirePyramid();
+
+    QString fileName_;
+    TRasterLayout layout_;
+    std::optional<TCvnMapInfo> mapInfo_;
+    std::unique_ptr<TTilePyramid> pyramid_;
+    qint64 cacheSize_ = DefaultCacheSize;
+    int zoomScale_ = ZoomUnit;
+    int zone_ = 0;
+    /// Kept between frames, since fresh memory costs more than filling it.
+    std::vector<QRgb> paintBuffer_;
+};

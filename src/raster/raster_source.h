@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+
+inline constexpr int TileSize = 256;
+
+/// What a format says of an open image.
+struct TRasterLayout {
+    QSize Size{0, 0};
+    /// At most 256 colours; empty for true colour.
+    QList<QRgb> Palette;
+    /// The piece that is cheapest to decode: the file's tile, or the image's width and `TileSize` rows for a file of
+    /// rows or strips. Each side is raised to a power of two, and to `TileSize`.
+    QSize BlockSize{TileSize, TileSize};
+    /// Whether `DecodeRect` may run on several threads at once. Otherwise it runs on the caller's, from the top down.
+    bool Concurrent = false;
+};
+
+/// The pixels of a raster format.
+class TRasterSource {
+public:
+    virtual ~TRasterSource() = default;
+
+    /// Fills every pixel of `target`, which has the size of `rect`, and is Indexed8 for a map with a palette and
+    /// otherwise RGB32. The rectangle is one block, cut at the image's edges.
+    virtual void DecodeRect(const QRect& rect, QImage& target) = 0;
+    /// For a format that can do better than having all its pixels averaged: `rect` of the image reduced by 2^level,
+    /// in original colours. A null image leaves the work to the caller.
+    virtual QImage DecodeReduced(int /*level*/, const QRect& /*rect*/) { return {}; }
+};
