@@ -1,5 +1,10 @@
-set(precompiled_headers <QtCore> <QtGui> <QtWidgets>
-    <algorithm> <array> <cmath> <deque> <functional> <map> <memory> <optional> <ranges> <span> <unordered_map> <vector>)
+# Not the whole modules: their templates would cost every source file another second.
+set(precompiled_headers
+    <QAbstractItemModel> <QAction> <QApplication> <QCheckBox> <QComboBox> <QDateTime> <QDialog> <QDialogButtonBox> <QDir>
+    <QFile> <QFormLayout> <QGroupBox> <QHash> <QImage> <QLabel> <QLineEdit> <QMenu> <QMessageBox> <QPainter>
+    <QPainterPath> <QPointer> <QPushButton> <QRadioButton> <QSpinBox> <QTimer> <QToolBar> <QToolButton> <QWidget>
+    <algorithm> <array> <cmath> <deque> <functional> <map> <memory> <numbers> <optional> <ranges> <span> <unordered_map>
+    <vector>)
 
 # A precompiled header fits only code that is built with the same definitions, so all code shares these modules.
 add_library(qt_base INTERFACE)
