@@ -24,7 +24,8 @@ find_program(MOLD mold)
 if(MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
-add_link_options(-Wl,--as-needed)
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--as-needed,--gc-sections)
 
 # With these settings the cache also hits across checkouts and through precompiled headers.
 find_program(CCACHE ccache)
