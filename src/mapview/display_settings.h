@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/settings.h"
+
+/// The margin of the box in which a followed position is kept, in percent of half the view.
+inline const TSetting<int> CenterProximity{"Map", "Center Proximity", 50};
+/// Vector maps place a followed position so that most of the view lies ahead of it.
+inline const TSetting<bool> CourseAhead{"Map", "Course Ahead", false};
+/// The lowest zoom of raster maps, in percent.
+inline const TSetting<int> MaxRasterZoomOut{"MapZoom", "MaxRasterZoomOut", 6};
+/// The least number of seconds between two automatic map loads.
+inline const TSetting<int> AutoloadFrequency{"Map", "Autoload Frequency", 3};
+inline const TSetting<bool> RestoreLastMap{"Map", "Restore", true};
+inline const TSetting<bool> GmfLargeBuffer{"Map", "GMF Large Buffer", false};
+/// The map follows a scroll bar's thumb while it is dragged.
+inline const TSetting<bool> LiveScrollBars{"Map", "LiveSB", true};
+
+inline const TSetting<QColor> MapOutlineColor{"MapOutline", "Color", QColor(128, 0, 0)};
+inline const TSetting<int> MapOutlineWidth{"MapOutline", "Width", 2};
+
+/// The pen of the path tool.
+inline const TSetting<QColor> DrawLineColor{"Draw\\Line", "Color", QColor(0, 0, 0)};
+inline const TSetting<int> DrawLineWidth{"Draw\\Line", "Width", 2};

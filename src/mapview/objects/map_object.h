@@ -1,0 +1,74 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+
+#include "mapview/objects/map_icon.h"
+#include "mapview/paint/map_layer.h"
+
+class TObjectLayer;
+
+/// A marker on the map: a waypoint, the boat, a plotted point. Made by `TCvnMap::AddMapObject`, hidden at first, owned
+/// by the view and kept when the map changes. Every setter is cheap, so bulk changes need no bracket.
+class TCvnMapObject : public TCvnObject {
+public:
+    TCvnMapObject(TObjectLayer& layer, std::uint32_t layerBits, std::uint64_t serial)
+        : layer_(layer), layerBits_(layerBits), serial_(serial) {}
+    TCvnMapObject(const TCvnMapObject&) = delete;
+    TCvnMapObject& operator=(const TCvnMapObject&) = delete;
+
+    const TLatLong& Position() const { return position_; }
+    bool PositionValid() const { return IsValidLatLong(position_); }
+    bool Hidden() const { return hidden_; }
+    bool Draggable() const { return draggable_; }
+    std::uint32_t LayerBits() const { return layerBits_; }
+    /// Whether it answers the mouse: when all its layer bits are in the view's layer mask.
+    bool Active() const;
+    const QString& Hint() const { return hint_; }
+
+    void SetPosition(const TLatLong& position);
+    void SetHidden(bool hidden);
+    void SetDraggable(bool draggable) { draggable_ = draggable; }
+    /// Overrides the layer mask until that is set again.
+    void SetActive(bool active);
+    void SetHint(const QString& hint) { hint_ = hint; }
+    /// Lays it over the others, and from then on shows it even where they crowd.
+    void BringToFront();
+
+    /// What it stands for; the owner's business.
+    std::any LinkedObject;
+
+    // Each may delete the object.
+    /// The hidden state changed.
+    std::function<void()> OnChange;
+    /// After every `SetPosition`.
+    std::function<void()> OnMoved;
+    /// The user dropped it at a new position, which it now has.
+    std::function<void()> OnDragged;
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void(const TMapMouseEvent&)> OnMouseDown;
+    /// At the end of a drag.
+    std::function<void(const TMapMouseEvent&)> OnMouseUp;
+
+protected:
+    void LookChanged() override;
+
+private:
+    friend class TObjectLayer;
+
+    TObjectLayer& layer_;
+    std::uint32_t layerBits_;
+    /// Counts up in the order of creation.
+    std::uint64_t serial_;
+    /// Counts up with each `BringToFront`; 0 before the first.
+    std::uint64_t raised_ = 0;
+    TLatLong position_ = InvalidLatLong;
+    QString hint_;
+    std::optional<bool> active_;
+    bool hidden_ = true;
+    bool draggable_ = false;
+    /// Its key in the layer's index, while it is in there.
+    std::optional<double> indexedX_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+
+#include "mapview/objects/map_object.h"
+
+/// The objects of a view: indexed by their place on the map's plane, thinned out where they crowd, and dragged.
+class TObjectLayer : public TMapLayer {
+    Q_OBJECT
+public:
+    TObjectLayer() : TMapLayer(TLayerOrder::Objects) {}
+
+    TCvnMapObject& Add(std::uint32_t layerBits);
+    /// Null is ignored.
+    void Delete(const TCvnMapObject* object);
+    std::size_t Count() const { return objects_.size(); }
+    /// In the order of creation.
+    std::vector<TCvnMapObject*> All() const;
+
+    std::uint32_t LayerMask() const { return layerMask_; }
+    void SetLayerMask(std::uint32_t mask);
+
+    struct TPlacement {
+        TCvnMapObject* Object;
+        QPointF Anchor;
+        bool WithCaption = true;
+    };
+
+    /// The objects that the projection shows, from the bottom up. Of those in one cell of 4 by 4 screen pixels only the
+    /// oldest is shown, and in a crowded view a caption gives way to an earlier one.
+    std::vector<TPlacement> Layout(const TMapProjection& projection);
+    /// The topmost shown object at a device point, or null.
+    TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection);
+
+    /// Whether the open map wants an object at a position.
+    std::function<bool(const TLatLong&)> ShowsObjectAt;
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override;
+    QString HintAt(const QPoint& point, const TMapProjection& projection) override;
+    bool MouseDown(const TMapMouseEvent& event, const TMapProjection& projection) override;
+    void MouseDrag(const TMapMouseEvent& event, const TMapProjection& projection) override;
+    void MouseUp(const TMapMouseEvent& event, const TMapProjection& projection) override;
+    bool DblClick(const TMapMouseEvent& event, const TMapProjection& projection) override;
+
+private:
+    friend class TCvnMapObject;
+
+    struct TIndexed {
+        double Y;
+        TCvnMapObject* Object;
+    };
+
+    struct TDrag {
+        TCvnMapObject* Object;
+        QPoint Start;
+        /// From the pointer to the icon's centre.
+        QPointF Grip;
+        bool Moved = false;
+        /// Where it is shown meanwhile.
+        std::optional<TLatLong> Position = {};
+    };
+
+    void UsePlane(const std::shared_ptr<const TMapPlane>& plane);
+    void Unindex(TCvnMapObject& object);
+    void Reindex(TCvnMapObject& object);
+    std::vector<TPlacement> Candidates(const TMapProjection& projection);
+    TCvnMapObject* ActiveObjectAt(const QPoint& point, const TMapProjection& projection);
+
+    std::map<std::uint64_t, TCvnMapObject> objects_;
+    std::uint64_t lastSerial_ = 0;
+    std::uint32_t layerMask_ = 0;
+    std::shared_ptr<const TMapPlane> plane_;
+    /// The shown objects that lie on `plane_`, by x and serial.
+    std::map<std::pair<double, std::uint64_t>, TIndexed> index_;
+    std::optional<TDrag> drag_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "core/geo/lat_long_box.h"
+#include "core/types.h"
+
+class TCvnVectorMapping;
+
+/// The flat sheet on which a map lies: the unrotated pixels of a scanned map, or longitude and latitude themselves.
+/// Panning, zooming and turning only move the sheet, so whatever was converted to it stays good while the object lives.
+/// A map whose geometry changes makes a new one.
+class TMapPlane {
+public:
+    virtual ~TMapPlane() = default;
+
+    /// Positions are on WGS84. Neither conversion throws; each gives nothing when it fails.
+    virtual std::optional<QPointF> ToPlane(const TLatLong& position) const = 0;
+    virtual std::optional<TLatLong> ToLatLon(const QPointF& planePoint) const = 0;
+    /// Whether the point lies inside the map's border.
+    virtual bool Contains(const QPointF& planePoint) const = 0;
+    /// The border to which lines and overlays are clipped; empty for a map without one.
+    virtual QPainterPath Border() const { return {}; }
+    /// The ground length of one unit along the y axis. The base measures it.
+    virtual double MetresPerUnit(const QPointF& planePoint) const;
+    /// x is the longitude and y the latitude.
+    virtual bool IsGeographic() const { return false; }
+
+    /// The point of a position that lies inside the border.
+    std::optional<QPointF> ToPlaneOnMap(const TLatLong& position) const;
+};
+
+/// The one plane of longitude (x) and latitude (y).
+const std::shared_ptr<const TMapPlane>& GeographicPlane();
+
+enum class TMapMedium { Screen, Paper, Export };
+
+/// How positions fall on a window, a page or a picture: a plane, and an affine transform from it to the device. Maps,
+/// tracks, objects and overlays all paint through this, so they look alike everywhere. A cheap value.
+/// Device points are the painter's logical ones, whatever the pixel density of the screen.
+class TMapProjection {
+public:
+    static constexpr double DefaultDpi = 96;
+
+    TMapProjection(std::shared_ptr<const TMapPlane> plane, const QTransform& planeToDevice, const QRectF& viewport,
+                   double dpi = DefaultDpi);
+    explicit TMapProjection(const TCvnVectorMapping& mapping);
+
+    /// The same map with the device rectangle `source` stretched over `target`, which becomes the viewport.
+    TMapProjection Fitted(const QRectF& source, const QRectF& target) const;
+    TMapProjection WithViewport(const QRectF& viewport) const;
+    /// For a page or a picture on which one screen pixel of a pen, icon or text takes `symbolScale` device units.
+    TMapProjection OnMedium(TMapMedium medium, double symbolScale = 1) const;
+
+    const std::shared_ptr<const TMapPlane>& Plane() const { return plane_; }
+    const QTransform& PlaneToDevice() const { return toDevice_; }
+    const QTransform& DeviceToPlane() const { return toPlane_; }
+    /// The part of the device that is being painted.
+    const QRectF& Viewport() const { return viewport_; }
+    TMapMedium Medium() const { return medium_; }
+    /// Multiply pen widths and the sizes of symbols and texts by it.
+    double SymbolScale() const { return symbolScale_; }
+    /// Device units an inch.
+    double Dpi() const { return dpi_ * symbolScale_; }
+
+    std::optional<QPointF> ToDevice(const TLatLong& position) const;
+    /// The bulk form. A position that cannot be converted gives a point that is not a number, which `DrawPolyline`
+    /// takes for a gap.
+    QPolygonF ToDevice(std::span<const TLatLong> positions) const;
+    std::optional<TLatLong> ToLatLon(const QPointF& devicePoint) const;
+    /// Whether the position lies inside the map's border, in view or not.
+    bool IsOnMap(const TLatLong& position) const { return plane_->ToPlaneOnMap(position).has_value(); }
+
+    /// Encloses the viewport, within the poles and 180 degrees.
+    TLatLongBox VisibleBox() const;
+    /// Encloses the viewport grown by `margin` device units.
+    QRectF VisiblePlaneRect(double margin = 0) const;
+    /// The ground length of one device unit at the centre.
+    double MetresPerPixel() const;
+    /// The denominator of the scale at the centre.
+    double Scale() const;
+    /// The direction of a true bearing at a position, in degrees clockwise from the top, 0 up to 360; 0 when the
+    /// conversion fails.
+    double BearingToAngle(const TLatLong& position, double bearing) const;
+    /// The same for north at the centre.
+    double NorthAngle() const;
+
+    /// A day colour as it is to be painted: dimmed on the screen at dusk and by night.
+    QColor Ink(const QColor& dayColor) const;
+
+private:
+    std::shared_ptr<const TMapPlane> plane_;
+    QTransform toDevice_;
+    QTransform toPlane_;
+    QRectF viewport_;
+    double dpi_;
+    TMapMedium medium_ = TMapMedium::Screen;
+    double symbolScale_ = 1;
+};

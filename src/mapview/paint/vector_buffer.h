@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+
+#include "mapview/paint/map_projection.h"
+
+/// A rendered picture of a map with the projection that it was rendered by, from which later views can be served.
+class TVectorBuffer {
+public:
+    /// Makes the picture ready for `projection`'s viewport and lets `render` fill it, in device points.
+    void Render(const TMapProjection& projection, double pixelRatio, const std::function<void(QPainter&)>& render);
+    /// Paints more onto what was rendered.
+    void Amend(const std::function<void(QPainter&)>& paint);
+    /// Forgets the contents and keeps the memory.
+    void Discard() { projection_.reset(); }
+
+    QImage& Image() { return image_; }
+
+    /// Whether the view has the picture's scale and rotation and lies wholly inside it.
+    bool Holds(const TMapProjection& view, double pixelRatio) const;
+    /// Draws the view when the picture holds it, and gives whether it did.
+    bool DrawCachedView(QPainter& painter, const TMapProjection& view) const;
+    /// Draws the picture moved, stretched and turned to where it lies in the view; false for a view of another plane.
+    bool DrawPreview(QPainter& painter, const TMapProjection& view) const;
+
+private:
+    /// From the picture's device points to the view's.
+    std::optional<QTransform> PlacementIn(const TMapProjection& view) const;
+
+    QImage image_;
+    std::optional<TMapProjection> projection_;
+};

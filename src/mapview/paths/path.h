@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+
+#include "core/types.h"
+
+/// A line that the user drew freehand.
+struct TCvnPath {
+    TLatLongArray Points;
+    QColor Color = Qt::black;
+    /// Screen pixels.
+    int Width = 1;
+};
+
+/// The contents of a drawing file (".CDR"). Paths without points are left out.
+QByteArray WritePaths(const std::vector<TCvnPath>& paths);
+/// Passes over records of other types and damaged paths, and stops where the records no longer follow each other.
+std::vector<TCvnPath> ReadPaths(const QByteArray& bytes);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include "mapview/paint/map_layer.h"
+#include "mapview/tracks/map_track.h"
+
+class TTrackCache;
+
+/// How the points of numbered tracks are labelled.
+struct TRouteLabels {
+    bool Show = false;
+    QFont Font = {};
+    QColor TextColor = Qt::black;
+    QColor Background = Qt::white;
+};
+
+/// The tracks and routes of a view, each drawn no finer than a pixel.
+class TTrackLayer : public TMapLayer {
+    Q_OBJECT
+public:
+    TTrackLayer();
+    ~TTrackLayer() override;
+
+    /// `first` lays it under the others.
+    void Add(TMapTrack& track, bool first);
+    void Remove(TMapTrack& track);
+    /// From the bottom up.
+    std::vector<TMapTrack*> All() const;
+
+    void SetLabels(const TRouteLabels& labels);
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override;
+
+private:
+    struct TEntry {
+        TMapTrack* Track;
+        std::unique_ptr<TTrackCache> Cache;
+    };
+
+    void Forget(const QObject* track);
+
+    std::vector<TEntry> entries_;
+    TRouteLabels labels_;
+    /// What dense tracks are stamped into; kept so that no frame allocates it.
+    QImage sheet_;
+};
