@@ -9,6 +9,7 @@
 
 #include "app/features/features.h"
 #include "app/menu_layout.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
@@ -28,6 +29,7 @@ const TSetting<bool> HideStatusBar{"StatusBar", "Hide", false};
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
     setObjectName("Corvane45Main");
+    setWindowTitle(GetAppProfile().GetProductName());
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(1280, 800);

@@ -2,7 +2,12 @@
 
 #include <QThread>
 
+#include "core/profile/program_folders.h"
+#include "core/profile/version.h"
 #include "core/translate.h"
+#include "core/ui/theme.h"
+#include "editions/editions.h"
+#include "platform/component_library.h"
 #include "core/ui/message_box.h"
 #include "platform/settings.h"
 
@@ -36,5 +41,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 
 void PrepareProgram(const QStringList& arguments) {
     QApplication::setApplicationName("Corvane45");
+    QApplication::setApplicationVersion(GetProgramVersion());
     SetLanguage(ChooseLanguage(arguments));
+    SetAppProfile(CreateAppProfile(arguments));
+    InitProgramFolders();
+    AddComponentFolder(GetLibFolder());
+    ApplyTheme();
 }

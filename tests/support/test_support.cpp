@@ -12,6 +12,8 @@
 
 #include <csignal>
 
+#include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -41,6 +43,8 @@ void UseEmptyHome() {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(name);
     Settings::Reload();
+    SetAppProfile(nullptr);
+    SetDisplayMode(DisplayMode::Day);
 }
 
 QString HomePath(const QString& name) {

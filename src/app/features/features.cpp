@@ -23,4 +23,5 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Output
 
     // The main window's own behaviour
+    CVN_FEATURE(AddDisplayModes);
 }

@@ -161,8 +161,9 @@ public:
     virtual QString GetAboutText() const;
     /// The edition's wording of a text.
     QString TranslateKey(const TText& text) const;
-    std::uint16_t GetFeatureBits() const;
-    bool HasFeature(Feature feature) const { return GetFeatureBits() & static_cast<std::uint16_t>(feature); }
+    /// Krenlow maps also need their component to be installed.
+    bool HasFeature(Feature feature) const;
+    bool IsTidelane() const;
 
     // Online services. A key is 40 lower-case hex digits; never log or show it.
     virtual int GetServiceAppId() const { return serviceAppId_; }
@@ -211,13 +212,10 @@ public:
 
 protected:
     virtual QString SplashBaseName() const;
-    bool IsTidelane() const;
 
     std::uint16_t featureBits_ = 0x0FFF;
     int serviceAppId_ = 5000;
     std::map<QString, TText> keyOverrides_;
-
-    friend bool TidelaneMode();
 };
 
 /// The running edition; the base profile until start-up has chosen one.
@@ -230,6 +228,7 @@ bool TidelaneMode();
 /// Whether the edition has ENC charts and `EncSupport` is on.
 bool EncSupportEnabled();
 
+bool HasSplashPicture(const QString& name);
 /// The resource of a splash picture; that of the small built-in one when there is none of this name.
 QString SplashPicturePath(const QString& name);
 

@@ -2,7 +2,13 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include "platform/settings.h"
+
+inline const TSetting<bool> SplashScreenEnabled{"Preferences", "SplashScreen", true};
 
 /// The edition's picture, shown while the program starts. A click closes it.
 class TCvnSplashScreen : public QWidget {
@@ -43,6 +49,8 @@ private:
     QString bottomText_;
 };
 
+/// Opens the splash screen for as long as the result lives. Null when the user has switched it off.
+std::unique_ptr<TCvnSplashScreen> ShowSplashScreen();
 /// Does nothing while there is no splash screen.
 void ShowSplashStatus(const QString& text);
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "core/ui/theme.h"
 #include "platform/component_library.h"
 #include "platform/user_folders.h"
 #include "support/dialog_script.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(DropOffscreenChatter);
 
     QApplication application(argc, argv);
-    QApplication::setStyle("Fusion");
+    ApplyTheme();
     QApplication::setQuitOnLastWindowClosed(false);
     TDialogScript::Install();
     testing::UnitTest::GetInstance()->listeners().Append(new TFreshStart);

@@ -1,0 +1,104 @@
+#include "core/graphics/display_mode.h"
+
+#include <atomic>
+#include <numeric>
+#include <span>
+
+#include "platform/numbers.h"
+
+namespace {
+
+/// The factors of r, g, b, r², g², b², r³, g³ and b³, with channels from 0 to 1.
+using TTerms = std::array<double, 9>;
+/// For red, green and blue.
+using TCoefficients = std::array<TTerms, 3>;
+
+constexpr TCoefficients NightCoefficients{{
+    {3.082947, -1.56751, -1.08099, -4.48766, 2.098841, 1.62007, 2.242024, -0.8839, -0.69323},
+    {0.470758, 1.178028, -1.74541, -0.20262, -2.02293, 2.877777, -0.07512, 1.198813, -1.42741},
+    {1.1192, -0.0157, -0.91348, -1.44997, -0.20854, 1.565809, 0.601672, 0.162659, -0.56033},
+}};
+
+constexpr TCoefficients DuskCoefficients{{
+    {0.922861954, 0.172181569, -0.222961118, -0.09419596, -0.836536501, 0.028029793, -0.125099168, 0.522463481, 0.035169474},
+    {-1.643294384, 1.399975543, 0.837066486, 3.066572391, -1.584389009, -1.683890513, -1.637728096, 0.743040959, 0.899929703},
+    {-1.103249869, 0.240326342, 1.447631308, 2.15207855, -0.748585373, -1.571180838, -1.162177272, 0.461428795, 0.679565391},
+}};
+
+std::atomic<DisplayMode> currentMode = DisplayMode::Day;
+
+/// Indexed by five bits each of red, green and blue, red highest. The entries have no alpha.
+std::vector<QRgb> BuildLookupTable(DisplayMode mode) {
+    const auto widen = [](int bits) { return (bits & 31) * 8 + (bits & 31) / 4; };
+    std::vector<QRgb> table(1 << 15);
+    for (int index = 0; index < std::ssize(table); ++index) {
+        table[index] = TransformColor(qRgba(widen(index >> 10), widen(index >> 5), widen(index), 0), mode);
+    }
+    return table;
+}
+
+const QRgb* LookupTable(DisplayMode mode) {
+    static const auto night = BuildLookupTable(DisplayMode::Night);
+    static const auto dusk = BuildLookupTable(DisplayMode::Dusk);
+    return (mode == DisplayMode::Night ? night : dusk).data();
+}
+
+void TransformPixels(QImage& image, const QRgb* table) {
+    const std::size_t width = image.width();
+    for (int row = 0; row < image.height(); ++row) {
+        for (QRgb& pixel : std::span(reinterpret_cast<QRgb*>(image.scanLine(row)), width)) {
+            pixel = (pixel & ~RGB_MASK) | table[(pixel >> 9 & 0x7C00) | (pixel >> 6 & 0x03E0) | (pixel >> 3 & 0x001F)];
+        }
+    }
+}
+
+}  // namespace
+
+DisplayMode GetDisplayMode() {
+    return currentMode;
+}
+
+void SetDisplayMode(DisplayMode mode) {
+    if (currentMode.exchange(mode) != mode) emit DisplayModeEvents().OnDisplayModeChange(mode);
+}
+
+TDisplayModeEvents& DisplayModeEvents() {
+    static TDisplayModeEvents events;
+    return events;
+}
+
+QRgb TransformColor(QRgb color, DisplayMode mode) {
+    if (mode == DisplayMode::Day) return color;
+    const double r = qRed(color) / 255.0;
+    const double g = qGreen(color) / 255.0;
+    const double b = qBlue(color) / 255.0;
+    const TTerms powers{r, g, b, r * r, g * g, b * b, r * r * r, g * g * g, b * b * b};
+    const auto channel = [&](const TTerms& factors) {
+        return Round(255 * std::clamp(std::inner_product(factors.begin(), factors.end(), powers.begin(), 0.0), 0.0, 1.0));
+    };
+    const TCoefficients& set = mode == DisplayMode::Night ? NightCoefficients : DuskCoefficients;
+    return qRgba(channel(set[0]), channel(set[1]), channel(set[2]), qAlpha(color));
+}
+
+QColor AdaptColorToDisplayMode(const QColor& color) {
+    const DisplayMode mode = GetDisplayMode();
+    return mode == DisplayMode::Day || !color.isValid() ? color : QColor::fromRgba(TransformColor(color.rgba(), mode));
+}
+
+QList<QRgb> CreateDisplayModePalette(QList<QRgb> palette, DisplayMode mode) {
+    for (QRgb& color : palette) color = TransformColor(color, mode);
+    return palette;
+}
+
+void ApplyColorLookupTable(QImage& image, DisplayMode mode) {
+    if (mode == DisplayMode::Day || image.isNull()) return;
+    if (image.depth() <= 8) {
+        if (image.colorCount() == 0) image.convertTo(QImage::Format_Indexed8);
+        image.setColorTable(CreateDisplayModePalette(image.colorTable(), mode));
+        return;
+    }
+    const QImage::Format format = image.format();
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    TransformPixels(image, LookupTable(mode));
+    image.convertTo(format);
+}

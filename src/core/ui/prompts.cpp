@@ -1,0 +1,148 @@
+#include "core/ui/prompts.h"
+
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "platform/errors.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+class TFolderModel : public QFileSystemModel {
+public:
+    explicit TFolderModel(QObject* parent) : QFileSystemModel(parent) {
+        setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+        setRootPath(QDir::rootPath());
+    }
+
+    int columnCount(const QModelIndex& parent) const override { return std::min(1, QFileSystemModel::columnCount(parent)); }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::DecorationRole ? ToolIcon("folder") : QFileSystemModel::data(index, role);
+    }
+};
+
+bool IsExistingFolder(const QString& path) {
+    return QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
+
+}  // namespace
+
+TEditStringDlg::TEditStringDlg(QWidget* parent)
+    : TDialog(parent, "EditStringDlg", Translate("Prompt.Title", "Edit")),
+      prompt_(Make<QLabel>(this, "PromptLabel", Translate("Prompt.Label", "Prompt:"))),
+      edit_(Make<QLineEdit>(this, "TextEdit")) {
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setBuddy(edit_);
+    edit_->setMinimumWidth(280);
+    AddForm()->addRow(prompt_, edit_);
+}
+
+void TEditStringDlg::SetPrompt(const QString& prompt) {
+    prompt_->setText(prompt);
+}
+
+void TEditStringDlg::SetText(const QString& text) {
+    edit_->setText(text);
+    edit_->selectAll();
+}
+
+QString TEditStringDlg::GetText() const {
+    return edit_->text();
+}
+
+std::optional<QString> AskForText(QWidget* parent, const QString& title, const QString& prompt, const QString& text) {
+    TEditStringDlg dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.SetPrompt(prompt);
+    dialog.SetText(text);
+    return dialog.Execute() ? std::optional(dialog.GetText()) : std::nullopt;
+}
+
+TCvnDirSelectDlg::TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext)
+    : TDialog(parent, "DirSelectDlg", title),
+      folders_(new TFolderModel(this)),
+      edit_(Make<QLineEdit>(this, "FolderEdit")),
+      tree_(Make<QTreeView>(this, "ShellTreeView")) {
+    Body()->addLayout(MakeFolderRow(helpContext));
+    Body()->addWidget(tree_);
+    SetUpTree();
+    connect(edit_, &QLineEdit::textChanged, this, &TCvnDirSelectDlg::FollowTypedFolder);
+    tree_->setFocus();
+    resize(480, 440);
+}
+
+QLayout* TCvnDirSelectDlg::MakeFolderRow(int helpContext) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(Make<QLabel>(this, "FolderLabel", Translate("Folder.Label", "Folder:")));
+    row->addWidget(edit_);
+    const auto addButton = [&](QAction* action) {
+        auto* button = Make<QToolButton>(this, action->objectName() + "ToolButton");
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        row->addWidget(button);
+    };
+    addButton(MakeAction(this, "ParentFolder", Translate("Folder.Parent", "Up one folder"), ToolIcon("folder-up"), [this] {
+        if (const QModelIndex above = tree_->currentIndex().parent(); above.isValid()) tree_->setCurrentIndex(above);
+    }));
+    if (helpContext != 0) {
+        addButton(MakeAction(this, "Help", Translate("Folder.Help", "Help"), ToolIcon("info"),
+                             [helpContext] { ShowHelp(helpContext); }));
+    }
+    return row;
+}
+
+void TCvnDirSelectDlg::SetUpTree() {
+    tree_->setModel(folders_);
+    tree_->setHeaderHidden(true);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& folder) {
+        if (!typing_) edit_->setText(folders_->filePath(folder));
+    });
+    // Folders are listed in the background, which pushes the chosen one out of view.
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!tree_->underMouse()) tree_->scrollTo(tree_->currentIndex());
+    });
+}
+
+void TCvnDirSelectDlg::SetFolder(const QString& folder) {
+    folder_ = folder;
+    const QStringList candidates{folder, GetMyDocumentsFolder(), QDir::homePath()};
+    if (const auto start = std::ranges::find_if(candidates, IsExistingFolder); start != candidates.end()) Select(*start);
+    edit_->setText(folder);
+}
+
+void TCvnDirSelectDlg::Select(const QString& folder) {
+    tree_->setCurrentIndex(folders_->index(QDir::cleanPath(folder)));
+    tree_->scrollTo(tree_->currentIndex());
+}
+
+void TCvnDirSelectDlg::FollowTypedFolder(const QString& text) {
+    const QScopedValueRollback typing(typing_, true);
+    if (IsExistingFolder(text)) Select(text);
+}
+
+void TCvnDirSelectDlg::Apply() {
+    if (!tree_->currentIndex().isValid()) return;
+    const QString chosen = folders_->filePath(tree_->currentIndex());
+    // After a typing error the tree stands on some folder along the way, which is not what the user meant.
+    const bool mistyped = edit_->text() != folder_ && !IsExistingFolder(edit_->text());
+    if (IsExistingFolder(chosen) && !mistyped) {
+        folder_ = chosen;
+    } else if (ShowMessageBox(Translate("Folder.Invalid", "Not a valid directory"), MessageKind::Error,
+                              QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry) {
+        throw ECancelled();
+    }
+}
+
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    TCvnDirSelectDlg dialog(parent, title);
+    dialog.SetFolder(start);
+    return dialog.Execute() && IsExistingFolder(dialog.Folder()) ? std::optional(dialog.Folder()) : std::nullopt;
+}

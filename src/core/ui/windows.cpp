@@ -1,0 +1,25 @@
+#include "core/ui/windows.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+void PaintAtOnce(QWidget& window) {
+    constexpr auto OnlyWindowEvents =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const QDeadlineTimer patience(std::chrono::milliseconds(200));
+    while (window.isVisible() && !window.windowHandle()->isExposed() && !patience.hasExpired()) {
+        QCoreApplication::processEvents(OnlyWindowEvents);
+        QThread::msleep(1);
+    }
+    window.repaint();
+}
+
+void CentreOnOwner(QWidget& window) {
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QRect area = owner && owner->isVisible() ? owner->geometry() : window.screen()->availableGeometry();
+    window.move(area.center() - window.rect().center());
+}

@@ -1,0 +1,118 @@
+#include "core/graphics/dib.h"
+#include "core/graphics/display_mode.h"
+#include "core/graphics/palette.h"
+#include "core/graphics/pictures.h"
+#include "core/graphics/plane_geometry.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF, Black = 0xFF000000;
+
+std::vector<int> Indexes(const TDib& dib, int row) {
+    return {dib.IndexRow(row).begin(), dib.IndexRow(row).end()};
+}
+
+QByteArray Pcx(int bits, int planes, QSize size, int planeSize, const char* hexRows) {
+    ByteWriter out;
+    out.U8(0x0A).U8(5).U8(1).U8(bits).U32(0).U16(size.width() - 1).U16(size.height() - 1).Fill(53);
+    return out.U8(planes).U16(planeSize).Fill(60).Bytes(QByteArray::fromHex(hexRows)).Data();
+}
+
+}  // namespace
+
+TEST(Dib, CopiesAnOddRectangleOfAFourBitBitmap) {
+    ByteWriter packed;
+    packed.U32(40).I32(4).I32(2).U16(1).U16(4).Fill(16).U32(4).U32(0).U32(0).U32(0xFF0000).U32(0xFF00).U32(0xFF);
+    TDib whole;
+    whole.LoadFromBitmapInfo(packed.Bytes(QByteArray::fromHex("32100000 01230000")).Data());
+    TDib part;
+    part.AssignBitmapRect(whole.Image(), {1, 0, 3, 2});
+    EXPECT_THAT(Indexes(part, 0), ElementsAre(1, 2, 3));
+    EXPECT_THAT(Indexes(part, 1), ElementsAre(2, 1, 0));
+    EXPECT_EQ(part.Image().pixel(0, 0), Red);
+    EXPECT_THROW(part.IndexRow(2), EDibError);
+    EXPECT_THROW(part.SetColor(0, 0, Red), EDibError);
+    EXPECT_THROW(part.LoadFromBitmapInfo(packed.Data().left(44)), EBadData);
+}
+
+TEST(Dib, CopiesIndexesExactlyAndColoursToTheNearestEntry) {
+    TDib target({4, 1}, PixelFormat::Indexed, {Black, Red, Red, Blue});
+    TDib indexed({3, 1}, PixelFormat::Indexed);
+    indexed.SetColorIndex(1, 0, 2);
+    indexed.SetColorIndex(-1, 0, 9);
+    target.CopyRectTo({-1, 0, 9, 9}, indexed);
+    TDib colours({2, 1}, PixelFormat::Rgb);
+    colours.SetColor(1, 0, qRgb(20, 30, 200));
+    target.CopyRectTo({3, 0, 5, 1}, colours, {1, 0});
+    EXPECT_THAT(Indexes(target, 0), ElementsAre(2, 0, 0, 3));
+
+    target.SaveToFile(HomePath("a.PNG"));
+    EXPECT_TRUE(ReadWholeFile(HomePath("a.PNG")).startsWith("\x89PNG"));
+    indexed.LoadFromFile(HomePath("a.PNG"));
+    EXPECT_EQ(Indexes(indexed, 0), Indexes(target, 0));
+}
+
+TEST(Pictures, DecodesPcxAndRefusesDamagedOnes) {
+    const QImage colours = DecodePicture(Pcx(8, 3, {2, 1}, 2, "c1ff c200 c1ff c200"));
+    EXPECT_EQ(colours.pixel(0, 0), Red);
+    EXPECT_EQ(colours.pixel(1, 0), Green);
+    EXPECT_THAT(Indexes(TDib(DecodePicture(Pcx(1, 4, {3, 1}, 1, "80 40 20 a0"))), 0), ElementsAre(9, 2, 12));
+    EXPECT_THROW(DecodePicture(Pcx(8, 1, {60000, 60000}, 60000, "ff00")), EBadData);
+    EXPECT_THROW(DecodePicture(Pcx(8, 1, {9, 1}, 2, "c900")), EBadData);
+}
+
+TEST(Pictures, LoadsPlainAndScrambledIcons) {
+    TDib({2, 2}, PixelFormat::Indexed, {Blue}).SaveToFile(HomePath("plain.bmp"));
+    QByteArray bytes = ReadWholeFile(HomePath("plain.bmp"));
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] ^= i + 1 < bytes.size() ? bytes[i + 1] : 0x5A;
+    EXPECT_EQ(LoadGraphicFile(WriteHomeFile("scrambled.bmp", bytes)).pixel(1, 1), Blue);
+    EXPECT_EQ(LoadGraphicFile(HomePath("plain.bmp")).pixel(1, 1), Blue);
+    EXPECT_TRUE(LoadGraphicFile(HomePath("missing.bmp")).isNull());
+    EXPECT_THROW(LoadGraphicFile(WriteHomeFile("bad.bmp", "x")), EBadData);
+}
+
+TEST(DisplayMode, TransformsColoursAndPicturesAlike) {
+    EXPECT_EQ(TransformColor(White, DisplayMode::Night), qRgb(84, 64, 77));
+    EXPECT_EQ(TransformColor(White, DisplayMode::Dusk), qRgb(102, 76, 75));
+    EXPECT_EQ(TransformColor(Blue, DisplayMode::Night), qRgb(0, 0, 23));
+    EXPECT_EQ(AdaptColorToDisplayMode(QColor(1, 2, 3, 4)), QColor(1, 2, 3, 4));
+
+    SetDisplayMode(DisplayMode::Night);
+    const QRgb exactInFiveBits = qRgb(206, 132, 66);
+    const TDib day({1, 1}, PixelFormat::Indexed, {exactInFiveBits});
+    for (const auto format : {QImage::Format_Indexed8, QImage::Format_RGB32, QImage::Format_RGB888}) {
+        QImage picture = day.Image().convertToFormat(format);
+        ApplyColorLookupTable(picture);
+        EXPECT_EQ(picture.pixel(0, 0), TransformColor(exactInFiveBits));
+    }
+    QImage glass = day.Image();
+    SetTransparentColor(glass, exactInFiveBits, 77);
+    ApplyColorLookupTable(glass);
+    EXPECT_EQ(qAlpha(glass.pixel(0, 0)), 77);
+}
+
+TEST(PlaneGeometry, ClipsSegments) {
+    const std::pair<QLine, std::optional<QLine>> cases[] = {
+        {{-50, 50, 50, 50}, QLine(-50, 50, 50, 50)},
+        {{-200, 50, 50, 50}, QLine(0, 50, 50, 50)},
+        {{10, -500, 10, 50}, QLine(10, 0, 10, 50)},
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, QLine(0, 0, 100, 100)},
+        {{-200, -200, -100, 50}, {}},
+        {{-500, 100, 100, -500}, {}},
+    };
+    for (const auto& [segment, clipped] : cases) EXPECT_EQ(ClipSegmentToArea(segment, {100, 100}), clipped);
+}
+
+TEST(PlaneGeometry, FindsPointsLevelWithVertices) {
+    const TDoublePoint closedDiamond[] = {{0, 1}, {1, 0}, {2, 1}, {1, 2}, {0, 1}};
+    EXPECT_TRUE(PointInPolygon({1.5, 1}, closedDiamond));
+    EXPECT_FALSE(PointInPolygon({2.5, 1}, closedDiamond));
+    const TDoublePoint square[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    EXPECT_TRUE(PointInPolygon({0.5, 1}, square));
+    EXPECT_FALSE(PointInPolygon({1.5, 0}, square));
+}

@@ -1,0 +1,97 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfWriter>
+
+#include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
+#include "core/ui/print_table.h"
+#include "core/ui/progress_form.h"
+#include "core/ui/prompts.h"
+#include "core/ui/splash_screen.h"
+#include "core/ui/tool_cursors.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+TEST(SharedWindows, ProgressCountsAndFitsItsTexts) {
+    TProgressForm progress;
+    progress.SetMax(10);
+    progress.show();
+    progress.SetPosition(2);
+    progress.StepIt();
+    EXPECT_EQ(Child<QLabel>(progress, "InfoLabel").text(), "3 of 10");
+    const QSize first = progress.size();
+    progress.SetHeading("Exporting the approaches to the harbour and all its anchorages");
+    Screenshot(progress, "progress");
+    EXPECT_GT(progress.height(), first.height());
+    progress.SetHeading({});
+    EXPECT_EQ(progress.height(), first.height());
+    EXPECT_GT(progress.width(), first.width());
+    progress.SetMessage("Copying");
+    progress.StepIt();
+    EXPECT_EQ(Child<QLabel>(progress, "InfoLabel").text(), "Copying");
+}
+
+TEST(SharedWindows, SplashShowsTheStatusAndGrowsForItsLines) {
+    GetAppProfile().StartInTidelaneMode = true;
+    auto splash = ShowSplashScreen();
+    const QImage first = Screenshot(*splash, "splash");
+    ShowSplashStatus("Loading");
+    EXPECT_NE(splash->grab().toImage(), first);
+    for (int line = 0; line < 4; ++line) splash->AddLine("Line", true);
+    EXPECT_GT(splash->height(), first.height());
+    splash.reset();
+    ShowSplashStatus("Nobody listens");
+}
+
+TEST(SharedWindows, FolderChoiceFollowsTypingAndRefusesAMistypedFolder) {
+    WriteHomeFile("charts/north/a", "x");
+    SetDisplayMode(DisplayMode::Night);
+    TDialogScript user;
+    user.Accept("DirSelectDlg", [](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("charts/north/"));
+        EXPECT_EQ(Child<QLineEdit>(dialog, "FolderEdit").text(), HomePath("charts/north/"));
+        Press(dialog, "ParentFolder");
+        Screenshot(dialog, "folder-night");
+    });
+    EXPECT_EQ(ChooseFolder(nullptr, "Maps", HomePath("gone")), HomePath("charts"));
+
+    SetDisplayMode(DisplayMode::Day);
+    user.Accept("DirSelectDlg", [](QDialog& dialog) {
+            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath());
+            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("chrts"));
+            Screenshot(dialog, "folder-day");
+        })
+        .Message("Not a valid directory", QMessageBox::Cancel);
+    EXPECT_EQ(ChooseFolder(nullptr, "Maps", HomePath("charts")), HomePath("charts"));
+}
+
+TEST(SharedWindows, TextPrompt) {
+    SetDisplayMode(DisplayMode::Dusk);
+    const auto type = [](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "TextEdit").insert("new");
+        Screenshot(dialog, "prompt-dusk");
+    };
+    TDialogScript user;
+    user.Accept("EditStringDlg", type).Reject("EditStringDlg", type);
+    EXPECT_EQ(AskForText(nullptr, "Rename", "Name:", "old"), "new");
+    EXPECT_FALSE(AskForText(nullptr, "Rename", "Name:", "old"));
+}
+
+TEST(SharedWindows, EveryToolHasItsOwnCursorByDayAndByNight) {
+    QList<QImage> seen;
+    for (const DisplayMode mode : {DisplayMode::Day, DisplayMode::Night}) {
+        SetDisplayMode(mode);
+        for (int tool = 0; tool <= static_cast<int>(MapCursor::QuorrelEvent); ++tool) {
+            const QImage picture = ToolCursor(static_cast<MapCursor>(tool)).pixmap().toImage();
+            EXPECT_FALSE(seen.contains(picture)) << tool;
+            seen << picture;
+        }
+    }
+}
+
+TEST(SharedWindows, TableRunsOverPages) {
+    TCvnPrintTable table{"Route", {"Name", "Leg"}, {}, {false, true}};
+    for (int row = 0; row < 120; ++row) table.Rows.push_back({QString("Mark %1").arg(row), QString::number(row * 9)});
+    QPdfWriter pdf(HomePath("table.pdf"));
+    EXPECT_EQ(PrintTable(pdf, table, QFont("DejaVu Sans", 12), QFont("DejaVu Sans", 12), true), 3);
+}
