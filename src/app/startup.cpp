@@ -5,10 +5,10 @@
 #include "core/profile/program_folders.h"
 #include "core/profile/version.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "core/ui/theme.h"
 #include "editions/editions.h"
 #include "platform/component_library.h"
-#include "core/ui/message_box.h"
 #include "platform/settings.h"
 
 namespace {

@@ -37,9 +37,13 @@ TEST(IconFiles, NamesResolveOnlyInsideTheIconsFolder) {
     SaveFile(GetIconsFolder() + "Buoy.png", "x");
     SaveFile(GetIconsFolder() + "../secret.BMP", "x");
     QFile::link(GetIconsFolder() + "..", GetIconsFolder() + "out");
-    const std::pair<QString, QString> cases[] = {
-        {"GRM:12", R"(Garmin\Garmin\00012.BMP)"}, {"GRM:abc", "GRM:abc.BMP"}, {"icons:Fuel", R"(PathAway\Fuel.BMP)"},
-        {"buoy.PNG", "Buoy.png"}, {R"(..\secret)", ""}, {"Icons:../../secret", ""}, {"/etc/passwd", ""}};
+    const std::pair<QString, QString> cases[] = {{"GRM:12", R"(Garmin\Garmin\00012.BMP)"},
+                                                 {"GRM:abc", "GRM:abc.BMP"},
+                                                 {"icons:Fuel", R"(PathAway\Fuel.BMP)"},
+                                                 {"buoy.PNG", "Buoy.png"},
+                                                 {R"(..\secret)", ""},
+                                                 {"Icons:../../secret", ""},
+                                                 {"/etc/passwd", ""}};
     for (const auto& [name, file] : cases) EXPECT_EQ(ResolveIconFile(name), file);
     EXPECT_FALSE(FindIconFile("OUT/secret.BMP"));
     EXPECT_EQ(FindIconFile(SaveDebugBitmap(7).toUpper()), GetIconsFolder() + "Debug/00007.bmp");

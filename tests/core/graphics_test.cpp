@@ -78,7 +78,7 @@ TEST(Pictures, LoadsPlainAndScrambledIcons) {
 
 TEST(DisplayMode, TransformsColoursAndPicturesAlike) {
     EXPECT_EQ(TransformColor(White, DisplayMode::Night), qRgb(84, 64, 77));
-    EXPECT_EQ(TransformColor(White, DisplayMode::Dusk), qRgb(102, 76, 75));
+    EXPECT_EQ(TransformColor(White, DisplayMode::Dusk), qRgb(102, 101, 101));
     EXPECT_EQ(TransformColor(Blue, DisplayMode::Night), qRgb(0, 0, 23));
     EXPECT_EQ(AdaptColorToDisplayMode(QColor(1, 2, 3, 4)), QColor(1, 2, 3, 4));
 

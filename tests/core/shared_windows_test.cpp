@@ -56,11 +56,12 @@ TEST(SharedWindows, FolderChoiceFollowsTypingAndRefusesAMistypedFolder) {
     EXPECT_EQ(ChooseFolder(nullptr, "Maps", HomePath("gone")), HomePath("charts"));
 
     SetDisplayMode(DisplayMode::Day);
-    user.Accept("DirSelectDlg", [](QDialog& dialog) {
-            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath());
-            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("chrts"));
-            Screenshot(dialog, "folder-day");
-        })
+    user.Accept("DirSelectDlg",
+                [](QDialog& dialog) {
+                    Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath());
+                    Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("chrts"));
+                    Screenshot(dialog, "folder-day");
+                })
         .Message("Not a valid directory", QMessageBox::Cancel);
     EXPECT_EQ(ChooseFolder(nullptr, "Maps", HomePath("charts")), HomePath("charts"));
 }

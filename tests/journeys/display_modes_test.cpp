@@ -1,4 +1,5 @@
 #include "core/graphics/display_mode.h"
+
 #include "support/app/journey.h"
 
 TEST_F(Journey, DuskAndNightDarkenTheWindow) {
@@ -7,7 +8,8 @@ TEST_F(Journey, DuskAndNightDarkenTheWindow) {
         Run(command);
         Settle();
         EXPECT_TRUE(App().Commands.Find(command)->isChecked());
-        const int now = Screenshot(Window(), QString("main-") + command).pixelColor(Window().width() - 3, 3).lightness();
+        const int now =
+            Screenshot(Window(), QString("main-") + command).pixelColor(Window().width() - 3, 3).lightness();
         EXPECT_LT(now, lightness);
         lightness = now;
     }

@@ -20,9 +20,12 @@ constexpr TCoefficients NightCoefficients{{
 }};
 
 constexpr TCoefficients DuskCoefficients{{
-    {0.922861954, 0.172181569, -0.222961118, -0.09419596, -0.836536501, 0.028029793, -0.125099168, 0.522463481, 0.035169474},
-    {-1.643294384, 1.399975543, 0.837066486, 3.066572391, -1.584389009, -1.683890513, -1.637728096, 0.743040959, 0.899929703},
-    {-1.103249869, 0.240326342, 1.447631308, 2.15207855, -0.748585373, -1.571180838, -1.162177272, 0.461428795, 0.679565391},
+    {0.922861954, 0.172181569, -0.222961118, -0.09419596, -0.836536501, 0.028029793, -0.125099168, 0.522463481,
+     0.035169474},
+    {-1.643294384, 1.399975543, 0.837066486, 3.066572391, -1.584389009, -1.683890513, -1.637728096, 0.743040959,
+     0.899929703},
+    {-1.103249869, 0.240326342, 1.447631308, 2.15207855, -0.748585373, -1.571180838, -1.162177272, 0.461428795,
+     0.679565391},
 }};
 
 std::atomic<DisplayMode> currentMode = DisplayMode::Day;
@@ -74,7 +77,8 @@ QRgb TransformColor(QRgb color, DisplayMode mode) {
     const double b = qBlue(color) / 255.0;
     const TTerms powers{r, g, b, r * r, g * g, b * b, r * r * r, g * g * g, b * b * b};
     const auto channel = [&](const TTerms& factors) {
-        return Round(255 * std::clamp(std::inner_product(factors.begin(), factors.end(), powers.begin(), 0.0), 0.0, 1.0));
+        return Round(255 *
+                     std::clamp(std::inner_product(factors.begin(), factors.end(), powers.begin(), 0.0), 0.0, 1.0));
     };
     const TCoefficients& set = mode == DisplayMode::Night ? NightCoefficients : DuskCoefficients;
     return qRgba(channel(set[0]), channel(set[1]), channel(set[2]), qAlpha(color));

@@ -17,7 +17,8 @@ int SquaredDistance(QRgb a, QRgb b) {
 }
 
 std::uint32_t SearchEntry(const QList<QRgb>& palette, QRgb color) {
-    const auto nearest = std::ranges::min_element(palette, {}, [=](QRgb entry) { return SquaredDistance(entry, color); });
+    const auto nearest =
+        std::ranges::min_element(palette, {}, [=](QRgb entry) { return SquaredDistance(entry, color); });
     return color << 8 | static_cast<std::uint32_t>(nearest - palette.begin());
 }
 

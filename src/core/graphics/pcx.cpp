@@ -99,7 +99,8 @@ private:
 };
 
 void JoinColorPlanes(std::span<const std::uint8_t> row, std::size_t planeSize, std::span<QRgb> pixels) {
-    for (std::size_t x = 0; x < pixels.size(); ++x) pixels[x] = qRgb(row[x], row[planeSize + x], row[2 * planeSize + x]);
+    for (std::size_t x = 0; x < pixels.size(); ++x)
+        pixels[x] = qRgb(row[x], row[planeSize + x], row[2 * planeSize + x]);
 }
 
 void JoinIndexPlanes(std::span<const std::uint8_t> row, const TPcxHeader& header, std::span<std::uint8_t> pixels) {
@@ -117,8 +118,8 @@ void JoinIndexPlanes(std::span<const std::uint8_t> row, const TPcxHeader& header
 bool IsPcx(const QByteArray& bytes) {
     constexpr char Manufacturer = 0x0A;
     constexpr std::uint8_t LastVersion = 5;
-    return bytes.size() >= HeaderSize && bytes[0] == Manufacturer && static_cast<std::uint8_t>(bytes[1]) <= LastVersion &&
-           static_cast<std::uint8_t>(bytes[2]) <= 1;
+    return bytes.size() >= HeaderSize && bytes[0] == Manufacturer &&
+           static_cast<std::uint8_t>(bytes[1]) <= LastVersion && static_cast<std::uint8_t>(bytes[2]) <= 1;
 }
 
 QImage DecodePcx(const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
+
 #include <mutex>
 
 #include "core/graphics/pcx.h"
@@ -18,8 +19,8 @@ constexpr int LargestPictureInMegabytes = 2048;
 /// Empty for other contents, so that no decoder but these sees outside bytes.
 QByteArray QtFormatOf(const QByteArray& bytes) {
     static const std::pair<QByteArray, QByteArray> Signatures[] = {
-        {"BM", "bmp"}, {"GIF8", "gif"}, {"\xFF\xD8\xFF", "jpeg"}, {"\x89PNG", "png"},
-        {"II*", "tiff"}, {QByteArray("MM\0*", 4), "tiff"}};
+        {"BM", "bmp"},      {"GIF8", "gif"}, {"\xFF\xD8\xFF", "jpeg"},
+        {"\x89PNG", "png"}, {"II*", "tiff"}, {QByteArray("MM\0*", 4), "tiff"}};
     for (const auto& [signature, format] : Signatures) {
         if (bytes.startsWith(signature)) return format;
     }

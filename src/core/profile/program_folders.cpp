@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
 #include <mutex>
 
 #include "core/profile/version.h"
@@ -105,7 +106,8 @@ void ForgetProgramFolders() {
 }
 
 QString GetInstallFolder() {
-    const QString registered = Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).ReadString("InstallDir");
+    const QString registered =
+        Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).ReadString("InstallDir");
     return registered.isEmpty() ? GetExecutableFolder() : WithTrailingSlash(registered);
 }
 

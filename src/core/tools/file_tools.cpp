@@ -39,7 +39,8 @@ void CopyFolderTree(const QString& source, const QString& target, ExistingFiles 
     }
     ForceFolders(target);
     for (const QString& file : files) {
-        const QString copy = WithTrailingSlash(target) + QDir(source).relativeFilePath(QFileInfo(file).absoluteFilePath());
+        const QString copy =
+            WithTrailingSlash(target) + QDir(source).relativeFilePath(QFileInfo(file).absoluteFilePath());
         if (existing == ExistingFiles::Replace || !FindPath(copy)) CopyFileSafely(file, copy);
     }
 }

@@ -15,7 +15,8 @@ void AppendLiterals(QByteArray& out, QByteArrayView bytes) {
 }
 
 void AppendRepeats(QByteArray& out, char byte, qsizetype count) {
-    for (; count > 0; count -= LongestPiece) out.append(static_cast<char>(1 - std::min(LongestPiece, count))).append(byte);
+    for (; count > 0; count -= LongestPiece)
+        out.append(static_cast<char>(1 - std::min(LongestPiece, count))).append(byte);
 }
 
 }  // namespace

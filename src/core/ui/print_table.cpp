@@ -24,7 +24,9 @@ public:
         MeasureColumns();
     }
 
-    int RowsPerPage() const { return static_cast<int>((area_.height() / scale_ - 2 * headingHeight_) / rowHeight_) - 1; }
+    int RowsPerPage() const {
+        return static_cast<int>((area_.height() / scale_ - 2 * headingHeight_) / rowHeight_) - 1;
+    }
 
     void PaintFrame(QPainter& painter, int page, int pageCount) const {
         painter.setPen(QPen(Qt::black, 0));
@@ -84,7 +86,8 @@ private:
         for (int column = 0; column < cells.size(); ++column) {
             const bool right = column < std::ssize(table_.RightAligned) && table_.RightAligned[column];
             const Qt::Alignment side = isHeading ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
-            painter.drawText(QRectF(left, top, widths_[column], rowHeight_), side.toInt() | Qt::TextDontClip, cells[column]);
+            painter.drawText(QRectF(left, top, widths_[column], rowHeight_), side.toInt() | Qt::TextDontClip,
+                             cells[column]);
             left += widths_[column] + ColumnGap();
         }
     }

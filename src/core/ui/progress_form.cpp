@@ -59,7 +59,8 @@ void TProgressForm::SetMax(int value) {
 void TProgressForm::SetPosition(int value) {
     position_ = std::clamp(value, bar_->minimum(), bar_->maximum());
     Refresh();
-    if (sincePaint_.isValid() && !sincePaint_.hasExpired(MillisecondsBetweenPaints) && position_ < bar_->maximum()) return;
+    if (sincePaint_.isValid() && !sincePaint_.hasExpired(MillisecondsBetweenPaints) && position_ < bar_->maximum())
+        return;
     repaint();
     sincePaint_.start();
 }

@@ -22,7 +22,9 @@ public:
         setRootPath(QDir::rootPath());
     }
 
-    int columnCount(const QModelIndex& parent) const override { return std::min(1, QFileSystemModel::columnCount(parent)); }
+    int columnCount(const QModelIndex& parent) const override {
+        return std::min(1, QFileSystemModel::columnCount(parent));
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         return role == Qt::DecorationRole ? ToolIcon("folder") : QFileSystemModel::data(index, role);
@@ -89,9 +91,11 @@ QLayout* TCvnDirSelectDlg::MakeFolderRow(int helpContext) {
         button->setAutoRaise(true);
         row->addWidget(button);
     };
-    addButton(MakeAction(this, "ParentFolder", Translate("Folder.Parent", "Up one folder"), ToolIcon("folder-up"), [this] {
-        if (const QModelIndex above = tree_->currentIndex().parent(); above.isValid()) tree_->setCurrentIndex(above);
-    }));
+    addButton(
+        MakeAction(this, "ParentFolder", Translate("Folder.Parent", "Up one folder"), ToolIcon("folder-up"), [this] {
+            if (const QModelIndex above = tree_->currentIndex().parent(); above.isValid())
+                tree_->setCurrentIndex(above);
+        }));
     if (helpContext != 0) {
         addButton(MakeAction(this, "Help", Translate("Folder.Help", "Help"), ToolIcon("info"),
                              [helpContext] { ShowHelp(helpContext); }));
@@ -114,7 +118,8 @@ void TCvnDirSelectDlg::SetUpTree() {
 void TCvnDirSelectDlg::SetFolder(const QString& folder) {
     folder_ = folder;
     const QStringList candidates{folder, GetMyDocumentsFolder(), QDir::homePath()};
-    if (const auto start = std::ranges::find_if(candidates, IsExistingFolder); start != candidates.end()) Select(*start);
+    if (const auto start = std::ranges::find_if(candidates, IsExistingFolder); start != candidates.end())
+        Select(*start);
     edit_->setText(folder);
 }
 

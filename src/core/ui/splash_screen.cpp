@@ -105,7 +105,8 @@ void TCvnSplashScreen::PaintTitle(QPainter& painter) const {
     painter.setFont(SplashFont(LargeText));
     painter.drawText(Margin, 106, product.section(' ', 1));
     painter.setFont(SplashFont(SmallText));
-    painter.drawText(rect().adjusted(0, Margin / 2, -Margin / 2, 0), Qt::AlignRight | Qt::AlignTop, GetProgramVersion());
+    painter.drawText(rect().adjusted(0, Margin / 2, -Margin / 2, 0), Qt::AlignRight | Qt::AlignTop,
+                     GetProgramVersion());
 }
 
 void TCvnSplashScreen::PaintLines(QPainter& painter) const {
@@ -113,7 +114,8 @@ void TCvnSplashScreen::PaintLines(QPainter& painter) const {
         painter.setFont(LineFont(line.Large));
         const QFontMetrics metrics = painter.fontMetrics();
         const QString text = metrics.elidedText(line.Text, Qt::ElideMiddle, width() - 2 * Margin);
-        if (line.Highlighted) painter.fillRect(Margin, top, metrics.horizontalAdvance(text), metrics.height(), Qt::yellow);
+        if (line.Highlighted)
+            painter.fillRect(Margin, top, metrics.horizontalAdvance(text), metrics.height(), Qt::yellow);
         painter.setPen(line.Color);
         painter.drawText(Margin, top + metrics.ascent(), text);
         return metrics.height();

@@ -34,7 +34,8 @@ public:
         if (element == PE_PanelButtonTool && option->state & State_AutoRaise) return DrawFlatButton(*option, *painter);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         const bool isDark = option->palette.window().color().lightness() < 128;
-        if (isDark && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton || element == PE_FrameLineEdit)) {
+        if (isDark &&
+            (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton || element == PE_FrameLineEdit)) {
             DrawOutline(*option, *painter, element == PE_IndicatorRadioButton ? option->rect.height() / 2.0 : 2);
         }
     }
