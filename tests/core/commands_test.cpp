@@ -1,0 +1,50 @@
+#include "core/commands.h"
+
+#include "core/ui/dialog.h"
+#include "core/ui/file_dialogs.h"
+#include "platform/errors.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+TEST(Commands, AMenuShowsWhatExistsInItsOrder) {
+    TCommandRegistry commands;
+    for (const char* id : {"Late", "Second", "First"}) commands.Add(Menu::File, id, id, [] {});
+    commands.AddSubMenu(Menu::File, "Import", "Import", Menu::Import);
+    commands.SetOrder(Menu::File, {"Absent", "-", "First", "-", "Absent", "-", "Second", "Import"});
+    QMenu menu;
+    commands.Fill(menu, Menu::File);
+    commands.Refresh();
+
+    QStringList shown;
+    for (const QAction* action : menu.actions()) {
+        if (action->isVisible()) shown << (action->isSeparator() ? "-" : action->text());
+    }
+    EXPECT_EQ(shown.join(' '), "First - Second Late");
+}
+
+TEST(Commands, ATickShowsTheStateEvenWhenTheHandlerFails) {
+    TCommandRegistry commands;
+    bool allowed = true;
+    TCommand& record = commands.Add(Menu::None, "Record", "Record", [] { throw ECorvane("No track"); })
+                           .CheckedWhen([] { return false; })
+                           .EnabledWhen([&] { return allowed; });
+    TDialogScript user;
+    user.Message("No track");
+    record.trigger();
+    EXPECT_FALSE(record.isChecked());
+
+    allowed = false;
+    record.trigger();
+}
+
+TEST(FileDialogs, SavingConfirmsTheNameWithItsExtension) {
+    const TFileRequest request{"Export", {"Text (*.txt)", "Exchange (*.gpx *.xol)"}};
+    const QString existing = WriteHomeFile("trip.gpx", "old");
+    TDialogScript user;
+    user.File(HomePath("trip"), "Exchange").Message("trip.gpx already exists", QMessageBox::No);
+    EXPECT_FALSE(ChooseFileToSave(nullptr, request));
+    user.File(HomePath("trip"));
+    EXPECT_EQ(ChooseFileToSave(nullptr, request).value().Path, HomePath("trip.txt"));
+    user.Files({existing, WriteHomeFile("b.txt", "")});
+    EXPECT_EQ(ChooseFilesToOpen(nullptr, request), QStringList({existing, HomePath("b.txt")}));
+}

@@ -1,0 +1,18 @@
+#include "core/translate.h"
+
+#include "support/test_support.h"
+
+TEST(Translate, AnEditionOverridesTheMainTableAndEnglishFillsGaps) {
+    SetEditionTranslationTable(
+        WriteHomeFile("edition.tsv", "g00001\tFault\tFaute\tFehler\r\rA\tx\\\\ny\\t\\\t\t\nA\tlate\nEmpty\t"));
+    SetLanguage(LanguageOfCode("de"));
+    EXPECT_EQ(GetLanguageCode(), "DE");
+    EXPECT_EQ(Translate("G00001"), "Fehler");
+    EXPECT_EQ(Translate("a"), "x\nyt");
+    EXPECT_EQ(Translate("Empty", "unused"), "");
+    EXPECT_EQ(Translate("Unknown", "Fallback") + Translate("Unknown"), "FallbackUnknown");
+
+    SetLanguage(Language::English);
+    SetEditionTranslationTable(HomePath("missing.tsv"));
+    EXPECT_EQ(Translate("g00001"), "Error");
+}

@@ -1,0 +1,86 @@
+#include "platform/files.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+
+#include "platform/archive.h"
+#include "platform/compression.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+TEST(SaveFile, AKillAtAnyMomentLeavesOneWholeVersion) {
+    const QByteArray versions[] = {QByteArray(300'000, 'a'), QByteArray(200'000, 'b')};
+    const QString path = WriteHomeFile("library", versions[0]);
+    std::minstd_rand random;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t saver = fork();
+        for (int turn = 1; saver == 0; ++turn) SaveFile(path, versions[turn % 2]);
+        usleep(random() % 20'000);
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+        const QByteArray left = ReadWholeFile(path);
+        ASSERT_TRUE(left == versions[0] || left == versions[1]) << left.size() << " bytes";
+    }
+}
+
+TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {
+    const QString path = WriteHomeFile("data/library", "old");
+    const std::function<void(QIODevice&)> writers[] = {
+        [](QIODevice& out) { out.write(QByteArray(20, 'x')); },
+        [](QIODevice& out) { out.write(QByteArray(100'000, 'x')); },
+        [](QIODevice& out) {
+            out.write(QByteArray(20, 'x'));
+            out.seek(0);
+            out.write("head");
+        },
+        [](QIODevice&) { throw EFileError("the writer gave up"); },
+    };
+    for (const auto& write : writers) {
+        const TFullDisk full(10);
+        EXPECT_THROW(SaveFile(path, write), EFileError);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(FindFiles(HomePath("data"), "*"), QStringList{path});
+}
+
+TEST(InputFile, ChecksARangeBeforeItAllocates) {
+    const TInputFile file(WriteHomeFile("ten", "0123456789"));
+    EXPECT_EQ(file.ReadAt(7, 3), "789");
+    EXPECT_EQ(file.ReadUpTo(8, INT64_MAX), "89");
+    EXPECT_THROW(file.ReadAt(8, 3), EBadData);
+    EXPECT_THROW(file.ReadAt(1, INT64_MAX), EBadData);
+    EXPECT_THROW(file.ReadAt(-1, 1), EBadData);
+    EXPECT_THROW(ReadWholeFile("/dev/zero"), EFileError);
+}
+
+TEST(Compression, RefusesCutAndOversizedStreams) {
+    const QByteArray plain = QByteArray("chart ").repeated(50'000);
+    const std::pair<QByteArray, std::function<QByteArray(QByteArrayView, qsizetype)>> codecs[] = {
+        {Deflate(plain), [](auto packed, auto limit) { return Inflate(packed, limit); }},
+        {RunTool("gzip", {}, plain), [](auto packed, auto limit) { return Inflate(packed, limit, DeflateWrap::Gzip); }},
+        {Bzip2Pack(plain), Bzip2Unpack},
+    };
+    for (const auto& [packed, unpack] : codecs) {
+        EXPECT_EQ(unpack(packed + "trailing", plain.size()), plain);
+        EXPECT_THROW(unpack(packed, plain.size() - 1), EBadData);
+        EXPECT_THROW(unpack(packed.chopped(5), plain.size()), EBadData);
+    }
+}
+
+TEST(Archive, ExtractsNothingOutsideItsFolder) {
+    TZipWriter writer;
+    writer.Add("../escape", "x");
+    writer.AddFile("files/φωτο.jpg", WriteHomeFile("photo", "pixels"));
+    writer.Save(HomePath("pack.zip"));
+
+    const TZipReader archive = TZipReader::Open(HomePath("pack.zip"));
+    EXPECT_EQ(archive.ExtractAll(HomePath("out")), QStringList{"../escape"});
+    EXPECT_FALSE(QFile::exists(HomePath("escape")));
+    EXPECT_EQ(ReadWholeFile(HomePath("out/files/φωτο.jpg")), "pixels");
+    EXPECT_THROW(archive.Read(archive.Find("FILES\\φωτο.JPG").value(), 3), EBadData);
+    EXPECT_THROW(TZipReader::FromBytes(writer.ToBytes().chopped(30)), EBadData);
+    EXPECT_TRUE(TZipReader::FromBytes(TZipWriter().ToBytes()).Entries().empty());
+}
