@@ -22,10 +22,9 @@ function(cvn_folder name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${name}/*.cpp ${name}/*.h)
     list(FILTER sources EXCLUDE REGEX "/src/${name}/(main\\.cpp|(.*/)?plugins/)")
     add_library(${name} STATIC ${sources} ${PROJECT_BINARY_DIR}/empty.cpp)
-    # CMake does not run moc again merely because a header was added, so moc also depends on the list of files.
-    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
-    file(CONFIGURE OUTPUT ${listing} CONTENT "${sources}")
-    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOGEN_TARGET_DEPENDS ${listing})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    # CMake would not run moc again merely because a header was added.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
     target_link_libraries(${name} PUBLIC qt_base ${folder_USES})
     target_precompile_headers(${name} REUSE_FROM precompiled)
     set_property(GLOBAL APPEND PROPERTY CVN_FOLDERS ${name})
