@@ -45,7 +45,10 @@ bool IsFileDialog(QDialog& dialog) {
 
 void TypeFileNames(QDialog& dialog, const QString& folder, const QString& names) {
     static_cast<QFileDialog&>(dialog).setDirectory(folder);
-    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(names);
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    // Unblocked, the dialog would select those of the files that it has listed so far, and then give only them.
+    const QSignalBlocker quiet(edit);
+    edit->setText(names);
     dialog.accept();
 }
 
