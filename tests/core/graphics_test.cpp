@@ -84,11 +84,11 @@ TEST(DisplayMode, TransformsColoursAndPicturesAlike) {
 
     SetDisplayMode(DisplayMode::Night);
     const QRgb exactInFiveBits = qRgb(206, 132, 66);
-    const TDib day({1, 1}, PixelFormat::Indexed, {exactInFiveBits});
+    const TDib day({11, 1}, PixelFormat::Indexed, {exactInFiveBits});
     for (const auto format : {QImage::Format_Indexed8, QImage::Format_RGB32, QImage::Format_RGB888}) {
         QImage picture = day.Image().convertToFormat(format);
         ApplyColorLookupTable(picture);
-        EXPECT_EQ(picture.pixel(0, 0), TransformColor(exactInFiveBits));
+        for (const int x : {0, 7, 10}) EXPECT_EQ(picture.pixel(x, 0), TransformColor(exactInFiveBits));
     }
     QImage glass = day.Image();
     SetTransparentColor(glass, exactInFiveBits, 77);

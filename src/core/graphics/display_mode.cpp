@@ -1,6 +1,11 @@
 #include "core/graphics/display_mode.h"
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 #include <atomic>
+#include <cstring>
 #include <numeric>
 #include <span>
 
@@ -46,12 +51,38 @@ const QRgb* LookupTable(DisplayMode mode) {
     return (mode == DisplayMode::Night ? night : dusk).data();
 }
 
+using TPixelBlock = QRgb __attribute__((vector_size(32)));
+constexpr std::size_t BlockSize = sizeof(TPixelBlock) / sizeof(QRgb);
+
+void TransformEach(std::span<QRgb> pixels, const QRgb* table) {
+    for (QRgb& pixel : pixels) {
+        pixel = (pixel & ~RGB_MASK) | table[(pixel >> 9 & 0x7C00) | (pixel >> 6 & 0x03E0) | (pixel >> 3 & 0x001F)];
+    }
+}
+
+#ifdef __x86_64__
+/// Looks eight pixels up at once, and gives those that are left over.
+[[gnu::target("avx2")]] std::span<QRgb> TransformBlocks(std::span<QRgb> pixels, const QRgb* table) {
+    for (; pixels.size() >= BlockSize; pixels = pixels.subspan(BlockSize)) {
+        TPixelBlock block;
+        std::memcpy(&block, pixels.data(), sizeof block);
+        const TPixelBlock indexes = (block >> 9 & 0x7C00) | (block >> 6 & 0x03E0) | (block >> 3 & 0x001F);
+        const __m256i colors =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), __m256i(indexes), sizeof(QRgb));
+        block = (block & ~RGB_MASK) | TPixelBlock(colors);
+        std::memcpy(pixels.data(), &block, sizeof block);
+    }
+    return pixels;
+}
+#endif
+
 void TransformPixels(QImage& image, const QRgb* table) {
-    const std::size_t width = image.width();
     for (int row = 0; row < image.height(); ++row) {
-        for (QRgb& pixel : std::span(reinterpret_cast<QRgb*>(image.scanLine(row)), width)) {
-            pixel = (pixel & ~RGB_MASK) | table[(pixel >> 9 & 0x7C00) | (pixel >> 6 & 0x03E0) | (pixel >> 3 & 0x001F)];
-        }
+        std::span pixels(reinterpret_cast<QRgb*>(image.scanLine(row)), image.width());
+#ifdef __x86_64__
+        if (__builtin_cpu_supports("avx2")) pixels = TransformBlocks(pixels, table);
+#endif
+        TransformEach(pixels, table);
     }
 }
 
