@@ -37,8 +37,11 @@ public:
 
 private:
     void ReadRecords(const QByteArray& records);
+    void IndexNames();
 
     std::deque<TDatumGroup> groups_;
+    /// By case-folded `GetDatumKey`.
+    QHash<QString, const TDatum*> byKey_;
     /// By upper-case code.
     QHash<QString, const TDatum*> chartCodes_;
 };

@@ -150,6 +150,7 @@ public:
     void WriteXml(QXmlStreamWriter& xml) const;
 
 private:
+    void TakeDefaults();
     void TakeDatum(const TDatum* datum);
     void TakeParams(const TProjectionParams& params);
     void Derive();

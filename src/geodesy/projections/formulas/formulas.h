@@ -1,0 +1,95 @@
+#pragma once
+
+#include "geodesy/projections/projection.h"
+#include "platform/numbers.h"
+
+// The mathematics behind `TProjection`. Symbols follow Snyder, "Map Projections: A Working Manual".
+
+/// One projection with its constants derived. Never changes once it is made.
+class TProjectionFormulas {
+public:
+    virtual ~TProjectionFormulas() = default;
+
+    virtual TDoublePoint Project(const TLatLong& position) const = 0;
+    virtual TLatLong Unproject(const TDoublePoint& point) const = 0;
+};
+
+using TFormulas = std::shared_ptr<const TProjectionFormulas>;
+
+struct TFormulaInputs {
+    TEllipsoid Ellipsoid;
+    TProjectionParams Params;
+    std::optional<TLatLong> ZoneReference;
+};
+
+inline constexpr double Pi = std::numbers::pi;
+
+/// The longitude within 180° of the meridian, by at most one turn.
+constexpr double NearMeridian(double longitude, double meridian) {
+    const double difference = longitude - meridian;
+    return difference > 180 ? longitude - 360 : difference < -180 ? longitude + 360 : longitude;
+}
+
+/// Radians east of the meridian, the short way round.
+constexpr double RadiansEastOf(double longitude, double meridian) {
+    return DegToRad(NearMeridian(longitude, meridian) - meridian);
+}
+
+/// A position from its latitude and its distance east of a meridian, both in radians.
+constexpr TLatLong PositionAt(double phi, double eastward, double meridian) {
+    return {RadToDeg(phi), meridian + RadToDeg(eastward)};
+}
+
+// cylindrical.cpp
+TFormulas MakeMercator(const TFormulaInputs& inputs);
+TFormulas MakeSphericalMercator(const TFormulaInputs& inputs);
+TFormulas MakeDegrees(const TFormulaInputs& inputs);
+TFormulas MakeArcSeconds(const TFormulaInputs& inputs);
+TFormulas MakeSinusoidal(const TFormulaInputs& inputs);
+TFormulas MakeWagnerIV(const TFormulaInputs& inputs);
+TFormulas MakeCassini(const TFormulaInputs& inputs);
+TFormulas MakeOldIsraeliGrid(const TFormulaInputs& inputs);
+
+// transverse_mercator.cpp
+TFormulas MakeTransverseMercator(const TFormulaInputs& inputs);
+TFormulas MakeUtm(const TFormulaInputs& inputs);
+TFormulas MakeUkGrid(const TFormulaInputs& inputs);
+TFormulas MakeIrishGrid(const TFormulaInputs& inputs);
+TFormulas MakeIrishTmGrid(const TFormulaInputs& inputs);
+TFormulas MakeSwedishGrid(const TFormulaInputs& inputs);
+TFormulas MakeSweref99Grid(const TFormulaInputs& inputs);
+TFormulas MakeIsraeliItmGrid(const TFormulaInputs& inputs);
+TFormulas MakeDutchGrid(const TFormulaInputs& inputs);
+TFormulas MakeKkjGrid(const TFormulaInputs& inputs);
+TFormulas MakeYkjGrid(const TFormulaInputs& inputs);
+TFormulas MakeCanadianGrid(const TFormulaInputs& inputs);
+TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs);
+TFormulas MakeArgentineGrid(const TFormulaInputs& inputs);
+TFormulas MakeAustralianGrid(const TFormulaInputs& inputs);
+TFormulas MakeAustrianGrid(const TFormulaInputs& inputs);
+TFormulas MakeSovietGrid(const TFormulaInputs& inputs);
+
+// lambert_conic.cpp
+TFormulas MakeLambert(const TFormulaInputs& inputs);
+TFormulas MakeBelgianGrid(const TFormulaInputs& inputs);
+TFormulas MakeHungarianGrid(const TFormulaInputs& inputs);
+TFormulas MakeNewCaledonianGrid(const TFormulaInputs& inputs);
+TFormulas MakeIcelandGrid(const TFormulaInputs& inputs);
+TFormulas MakeFrenchGrid(const TFormulaInputs& inputs);
+
+// conic.cpp
+TFormulas MakeAlbers(const TFormulaInputs& inputs);
+TFormulas MakeSphericalAlbers(const TFormulaInputs& inputs);
+TFormulas MakePolyconic(const TFormulaInputs& inputs);
+TFormulas MakeBonne(const TFormulaInputs& inputs);
+TFormulas MakeMichelin(const TFormulaInputs& inputs);
+
+// azimuthal.cpp
+TFormulas MakeLambertAzimuthal(const TFormulaInputs& inputs);
+TFormulas MakeGnomonic(const TFormulaInputs& inputs);
+TFormulas MakeUps(const TFormulaInputs& inputs);
+
+// special_grids.cpp
+TFormulas MakeKrovakGrid(const TFormulaInputs& inputs);
+TFormulas MakeNewZealandGrid(const TFormulaInputs& inputs);
+TFormulas MakeSwissGrid(const TFormulaInputs& inputs);
