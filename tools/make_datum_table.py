@@ -121,7 +121,7 @@ def main():
     else:
         files = subprocess.check_output(["dpkg", "-L", "gdal-data"], text=True).split()
         source = next(Path(path).parent for path in files if path.endswith("gt_datum.csv"))
-    ellipsoids = {row[1]: (float(row[2]), float(row[4])) for row in read_rows(source / "gt_ellips.csv")}
+    ellipsoids = {row[-4]: (float(row[-3]), float(row[-1])) for row in read_rows(source / "gt_ellips.csv")}
     rows = [MENDED_ROWS.get(row[0], row) for row in read_rows(source / "gt_datum.csv")]
     records = {}
     for row in rows:

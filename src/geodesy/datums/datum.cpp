@@ -150,8 +150,7 @@ TLatLong TDatum::Convert(const TLatLong& position, Direction direction) const {
         case DatumKind::ThreeParameter:
             return toWgs84 ? Molodensky(position, Ellipsoid(), {}, translation_)
                            : Molodensky(position, {}, Ellipsoid(), Scaled(translation_, -1));
-        case DatumKind::SevenParameter:
-            return Helmert(position, direction);
+        case DatumKind::SevenParameter: return Helmert(position, direction);
     }
     return position;
 }

@@ -1,8 +1,8 @@
 #include "geodesy/datums/datum_registry.h"
 
-#include "@CRC@"
-#include "@FOLDERS@"
-#include "@CSV@"
+#include "core/crypto/crc.h"
+#include "core/profile/program_folders.h"
+#include "core/text/csv.h"
 #include "core/translate.h"
 #include "geodesy/datums/grid_datums.h"
 #include "platform/byte_stream.h"
@@ -37,7 +37,8 @@ bool SameText(const QString& a, const QString& b) {
 TDatumGroup GridDatumGroup() {
     TDatumGroup group{Translate("Datum.GridGroup", "WGS84 and grids"), {GridDatums().begin(), GridDatums().end()}};
     for (const auto& [name, id] : GridDatumAliases) group.Datums.emplace_back(GridDatum(id)).Name = name;
-    std::ranges::sort(group.Datums, {}, [](const TDatum& datum) { return std::pair(datum != Wgs84Datum(), datum.Name); });
+    std::ranges::sort(group.Datums, {},
+                      [](const TDatum& datum) { return std::pair(datum != Wgs84Datum(), datum.Name); });
     return group;
 }
 
@@ -72,6 +73,11 @@ TDatum ReadDatum(ByteReader& in, RecordType type, const QString& name) {
     if (type == RecordType::ThreeParameter) return TDatum::ThreeParameter(name, deltaA, deltaF, translation);
     const TDatum::TTriple rotation{in.F64(), in.F64(), in.F64()};
     return TDatum::SevenParameter(name, deltaA, deltaF, translation, rotation, in.F64());
+}
+
+QString UserDatumFile() {
+    const QString path = WithTrailingSlash(GetCommonDataFolder()) + "User.CD";
+    return FindPath(path).value_or(path);
 }
 
 }  // namespace
@@ -133,7 +139,8 @@ void TDatumRegistry::ReadRecords(const QByteArray& records) {
 
 void TDatumRegistry::LoadUserDatums(const QByteArray& text, const QString& groupName) {
     const QString name = ShownGroupName(groupName);
-    const auto known = std::ranges::find_if(groups_, [&](const TDatumGroup& group) { return SameText(group.Name, name); });
+    const auto known =
+        std::ranges::find_if(groups_, [&](const TDatumGroup& group) { return SameText(group.Name, name); });
     TDatumGroup& group = known != groups_.end() ? *known : groups_.emplace_back(TDatumGroup{name});
     for (const QString& untrimmed : SplitLines(DecodeTextFile(text))) {
         const QString line = untrimmed.trimmed();
@@ -149,7 +156,7 @@ void TDatumRegistry::LoadUserDatums(const QByteArray& text, const QString& group
 
 void TDatumRegistry::LoadChartDatumCodes(const QByteArray& text) {
     for (const QString& line : SplitLines(DecodeTextFile(text))) {
-        const QStringList fields = @SPLIT@(line);
+        const QStringList fields = SplitCsvLine(line);
         if (fields.size() < 2 || fields[0].isEmpty() || chartCodes_.contains(fields[0].toUpper())) continue;
         chartCodes_.insert(fields[0].toUpper(), FindDatum(fields[1]));
     }
@@ -166,6 +173,6 @@ void TDatumRegistry::IndexNames() {
 }
 
 const TDatumRegistry& DatumRegistry() {
-    static const TDatumRegistry registry = TDatumRegistry::Load(@USERFILE@);
+    static const TDatumRegistry registry = TDatumRegistry::Load(UserDatumFile());
     return registry;
 }

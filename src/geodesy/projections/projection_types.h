@@ -6,7 +6,19 @@
 #include "geodesy/projections/formulas/formulas.h"
 
 /// How one member of `TProjectionParams` is stored.
-enum class ParamField { OriginLatitude, Meridian, Parallel1, Parallel2, Scale, Easting, Northing, Zone, Row, South, FrenchZone };
+enum class ParamField {
+    OriginLatitude,
+    Meridian,
+    Parallel1,
+    Parallel2,
+    Scale,
+    Easting,
+    Northing,
+    Zone,
+    Row,
+    South,
+    FrenchZone
+};
 
 struct TStoredParam {
     ParamField Field;

@@ -74,9 +74,8 @@ std::optional<TUserGrid> TUserGrid::LoadFromRegistry(const Settings& key) {
 }
 
 std::optional<std::size_t> TUserGridList::IndexOf(const QString& name) const {
-    const auto grid = std::ranges::find(grids_, 0, [&](const TUserGrid& each) {
-        return each.Name.compare(name, Qt::CaseInsensitive);
-    });
+    const auto grid = std::ranges::find(
+        grids_, 0, [&](const TUserGrid& each) { return each.Name.compare(name, Qt::CaseInsensitive); });
     return grid != grids_.end() ? std::optional<std::size_t>(grid - grids_.begin()) : std::nullopt;
 }
 

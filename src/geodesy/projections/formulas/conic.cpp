@@ -27,7 +27,8 @@ public:
         const double beta = std::asin((c_ - reach * reach) / n_ / poleQ_);
         const double e2 = earth_.E2, e4 = e2 * e2, e6 = e4 * e2;
         const double phi = beta + (e2 / 3 + 31 * e4 / 180 + 517 * e6 / 5040) * std::sin(2 * beta) +
-                           (23 * e4 / 360 + 251 * e6 / 3780) * std::sin(4 * beta) + 761 * e6 / 45360 * std::sin(6 * beta);
+                           (23 * e4 / 360 + 251 * e6 / 3780) * std::sin(4 * beta) +
+                           761 * e6 / 45360 * std::sin(6 * beta);
         return PositionAt(phi, std::atan2(sign * point.X, sign * y) / n_, meridian_);
     }
 
@@ -35,7 +36,8 @@ private:
     double Q(double phi) const {
         const double sinPhi = std::sin(phi);
         if (earth_.E == 0) return 2 * sinPhi;
-        return (1 - earth_.E2) * (sinPhi / (1 - earth_.E2 * sinPhi * sinPhi) + std::atanh(earth_.E * sinPhi) / earth_.E);
+        return (1 - earth_.E2) *
+               (sinPhi / (1 - earth_.E2 * sinPhi * sinPhi) + std::atanh(earth_.E * sinPhi) / earth_.E);
     }
 
     double Radius(double latitude) const { return earth_.A * std::sqrt(c_ - n_ * Q(DegToRad(latitude))) / n_; }

@@ -15,7 +15,8 @@ public:
     TDoublePoint Project(const TLatLong& position) const override {
         const double phi = DegToRad(position.Latitude), s = std::sin(phi), s2 = s * s;
         const double ofEllipsoid = s * (series_[0] + s2 * (series_[1] + s2 * series_[2]));
-        return {earth_.A * DegToRad(position.Longitude), earth_.A * (std::log(std::tan(Pi / 4 + phi / 2)) - ofEllipsoid)};
+        return {earth_.A * DegToRad(position.Longitude),
+                earth_.A * (std::log(std::tan(Pi / 4 + phi / 2)) - ofEllipsoid)};
     }
 
     TLatLong Unproject(const TDoublePoint& point) const override {
@@ -33,8 +34,9 @@ public:
     explicit TSphericalMercator(double radius) : radius_(radius) {}
 
     TDoublePoint Project(const TLatLong& position) const override {
-        const double y = std::abs(position.Latitude) >= 90 ? std::copysign(PoleInRadii, position.Latitude)
-                                                           : std::log(std::tan(Pi / 4 + DegToRad(position.Latitude) / 2));
+        const double y = std::abs(position.Latitude) >= 90
+                             ? std::copysign(PoleInRadii, position.Latitude)
+                             : std::log(std::tan(Pi / 4 + DegToRad(position.Latitude) / 2));
         return {radius_ * DegToRad(position.Longitude), radius_ * y};
     }
 
@@ -70,11 +72,13 @@ private:
 
 class TSinusoidal : public TProjectionFormulas {
 public:
-    explicit TSinusoidal(const TFormulaInputs& inputs) : earth_(inputs.Ellipsoid), meridian_(inputs.Params.CentralMeridian) {}
+    explicit TSinusoidal(const TFormulaInputs& inputs)
+        : earth_(inputs.Ellipsoid), meridian_(inputs.Params.CentralMeridian) {}
 
     TDoublePoint Project(const TLatLong& position) const override {
         const double phi = DegToRad(position.Latitude);
-        return {earth_.A * earth_.ParallelRadius(phi) * RadiansEastOf(position.Longitude, meridian_), earth_.MeridianArc(phi)};
+        return {earth_.A * earth_.ParallelRadius(phi) * RadiansEastOf(position.Longitude, meridian_),
+                earth_.MeridianArc(phi)};
     }
 
     TLatLong Unproject(const TDoublePoint& point) const override {
@@ -137,9 +141,11 @@ public:
     TDoublePoint Project(const TLatLong& position) const override {
         const double phi = DegToRad(position.Latitude), sinPhi = std::sin(phi), cosPhi = std::cos(phi);
         const double tanPhi = sinPhi / cosPhi, t = tanPhi * tanPhi, c = earth_.SecondE2 * cosPhi * cosPhi;
-        const double a = RadiansEastOf(position.Longitude, meridian_) * cosPhi, a2 = a * a, n = earth_.NormalRadius(sinPhi);
+        const double a = RadiansEastOf(position.Longitude, meridian_) * cosPhi, a2 = a * a,
+                     n = earth_.NormalRadius(sinPhi);
         return {falseEasting_ + n * a * (1 - t * a2 * (1.0 / 6 + (8 - t + 8 * c) * a2 / 120)),
-                equatorNorthing_ + earth_.MeridianArc(phi, sinPhi, cosPhi) + n * tanPhi * a2 * (0.5 + (5 - t + 6 * c) * a2 / 24)};
+                equatorNorthing_ + earth_.MeridianArc(phi, sinPhi, cosPhi) +
+                    n * tanPhi * a2 * (0.5 + (5 - t + 6 * c) * a2 / 24)};
     }
 
     TLatLong Unproject(const TDoublePoint& point) const override {
@@ -192,5 +198,6 @@ TFormulas MakeCassini(const TFormulaInputs& inputs) {
 /// Always on its own ellipsoid, whatever datum it is given.
 TFormulas MakeOldIsraeliGrid(const TFormulaInputs&) {
     return std::make_shared<TCassini>(GridDatum(GridDatumId::IsraelCassini).Ellipsoid(),
-                                      TLatLong{31.734096944444445, 35.21208055555555}, TDoublePoint{170'251.555, 1'126'867.909});
+                                      TLatLong{31.734096944444445, 35.21208055555555},
+                                      TDoublePoint{170'251.555, 1'126'867.909});
 }

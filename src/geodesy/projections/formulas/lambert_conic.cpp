@@ -35,7 +35,8 @@ public:
     TLatLong Unproject(const TDoublePoint& point) const override {
         const auto [easting, northing] = Ordered(point);
         const double sign = n_ >= 0 ? 1 : -1;
-        const double x = easting - definition_.FalseOrigin.X, y = originRadius_ - (northing - definition_.FalseOrigin.Y);
+        const double x = easting - definition_.FalseOrigin.X,
+                     y = originRadius_ - (northing - definition_.FalseOrigin.Y);
         const double t = std::pow(sign * std::hypot(x, y) / (earth_.A * f_), 1 / n_);
         return PositionAt(earth_.LatitudeOfConformalT(t), std::atan2(sign * x, sign * y) / n_,
                           definition_.Origin.Longitude);
@@ -86,7 +87,8 @@ TFormulas MakeHungarianGrid(const TFormulaInputs& inputs) {
 }
 
 TFormulas MakeNewCaledonianGrid(const TFormulaInputs& inputs) {
-    return Grid(inputs, GridDatumId::Wgs84, {-22.333333333333332, -20.666666666666668, {-21.5, 166}, {400'000, 300'000}});
+    return Grid(inputs, GridDatumId::Wgs84,
+                {-22.333333333333332, -20.666666666666668, {-21.5, 166}, {400'000, 300'000}});
 }
 
 TFormulas MakeIcelandGrid(const TFormulaInputs& inputs) {

@@ -45,12 +45,14 @@ public:
     }
 
     TLatLong Unproject(const TDoublePoint& point) const override {
-        const double t = AngleOfHalfTangent(std::pow(r0_ / std::hypot(point.X, point.Y), 1 / n_) * HalfTangent(Parallel));
+        const double t =
+            AngleOfHalfTangent(std::pow(r0_ / std::hypot(point.X, point.Y), 1 / n_) * HalfTangent(Parallel));
         const auto [u, v] = Tipped({t, std::atan2(point.Y, point.X) / n_}, -AxisTilt);
         const double onSphere = std::pow(HalfTangent(u) / t0_, 1 / b_);
         double phi = u;
         for (int step = 0; step < MaxSteps; ++step) {
-            const double next = AngleOfHalfTangent(onSphere * std::exp(earth_.E * std::atanh(earth_.E * std::sin(phi))));
+            const double next =
+                AngleOfHalfTangent(onSphere * std::exp(earth_.E * std::atanh(earth_.E * std::sin(phi))));
             if (std::abs(next - phi) < Tolerance) return PositionAt(next, -v / b_, Meridian);
             phi = next;
         }
@@ -100,8 +102,8 @@ public:
             zeta -= change;
             if (std::norm(change) < Tolerance * Tolerance) break;
         }
-        return {Origin.Latitude + PowerSeries(FromIsometric, zeta.real()) / UnitsPerDegree,
-                Origin.Longitude + RadToDeg(zeta.imag())};
+        const double phi = PowerSeries(FromIsometric, zeta.real()) * RadiansPerUnit - TwiceOriginRadians;
+        return {RadToDeg(phi) - Origin.Latitude, Origin.Longitude + RadToDeg(zeta.imag())};
     }
 
 private:
@@ -116,6 +118,8 @@ private:
     static constexpr TDoublePoint FalseOrigin{2'510'000, 6'023'150};
     /// The series count latitude in units of 100 000 arc-seconds.
     static constexpr double UnitsPerDegree = 0.036;
+    static constexpr double RadiansPerUnit = 0.4848136811;
+    static constexpr double TwiceOriginRadians = 1.431169986;
     static constexpr int MaxSteps = 21;
     static constexpr double Tolerance = 1e-15;
     static constexpr std::array ToIsometric{0.6399175073, -0.1358797613, 0.063294409, -0.02526853, 0.0117879,
@@ -137,7 +141,8 @@ public:
 
     TDoublePoint Project(const TLatLong& position) const override {
         const double s = K - Alpha * std::log(earth_.ConformalT(DegToRad(position.Latitude)));
-        const TSpherePoint onSphere{AngleOfHalfTangent(std::exp(s)), Alpha * RadiansEastOf(position.Longitude, Meridian)};
+        const TSpherePoint onSphere{AngleOfHalfTangent(std::exp(s)),
+                                    Alpha * RadiansEastOf(position.Longitude, Meridian)};
         const auto [b, l] = Tipped(onSphere, -SphereOriginLatitude);
         return {Radius * l + FalseOrigin.X, Radius * std::log(HalfTangent(b)) + FalseOrigin.Y};
     }

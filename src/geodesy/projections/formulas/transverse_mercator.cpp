@@ -170,8 +170,9 @@ TFormulas MakeTransverseMercator(const TFormulaInputs& inputs) {
 }
 
 TFormulas MakeUtm(const TFormulaInputs& inputs) {
-    return ZonedGrid(inputs, UtmScale, UtmStrip(inputs.Params.Zone, inputs.Params.South),
-                     [](const TLatLong& at) { return std::optional(UtmStrip(UtmZoneFromLatLon(at), at.Latitude < 0)); });
+    return ZonedGrid(inputs, UtmScale, UtmStrip(inputs.Params.Zone, inputs.Params.South), [](const TLatLong& at) {
+        return std::optional(UtmStrip(UtmZoneFromLatLon(at), at.Latitude < 0));
+    });
 }
 
 TFormulas MakeUkGrid(const TFormulaInputs& inputs) {
@@ -212,10 +213,11 @@ TFormulas MakeYkjGrid(const TFormulaInputs& inputs) {
 }
 
 TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
-    return ZonedGrid(inputs, 0.9999, {CanadianMeridianOfZone(inputs.Params.Zone), CanadianEasting}, [](const TLatLong& at) {
-        const auto meridian = CanadianMeridianAt(at);
-        return meridian ? std::optional(TStrip{*meridian, CanadianEasting}) : std::nullopt;
-    });
+    return ZonedGrid(inputs, 0.9999, {CanadianMeridianOfZone(inputs.Params.Zone), CanadianEasting},
+                     [](const TLatLong& at) {
+                         const auto meridian = CanadianMeridianAt(at);
+                         return meridian ? std::optional(TStrip{*meridian, CanadianEasting}) : std::nullopt;
+                     });
 }
 
 TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs) {
