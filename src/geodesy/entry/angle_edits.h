@@ -29,8 +29,6 @@ signals:
     void OnChange();
 
 private:
-    void ShowHemisphere();
-
     std::array<QLabel*, 3> headings_;
     std::array<TCvnFloatEdit*, 3> fields_;
     QComboBox* hemisphereCombo_;

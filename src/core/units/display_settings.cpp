@@ -1,0 +1,28 @@
+#include "core/units/display_settings.h"
+
+namespace {
+
+const TSetting<TLatLongFormat> SharedLatLongFormat{"Display", "LLFormat", TLatLongFormat::DegreesMinutesSeconds,
+                                                   CommonSettings};
+
+constexpr const char* DepthUnitsName = "Depth Units";
+
+Settings DepthUnitsKey() {
+    return Settings(R"(Software\Corvane\S57\Presentation)");
+}
+
+}  // namespace
+
+const TInheritedSetting<TLatLongFormat> LatLongFormat{"Preferences", "LLFormat",
+                                                      [] { return SharedLatLongFormat.Get(); }};
+const TInheritedSetting<TUnitSystem> DistanceUnits{"Preferences", "Units", [] { return TUnitSystem::Metric; }};
+
+TDepthUnits GetDepthUnits() {
+    const auto stored = static_cast<TDepthUnits>(DepthUnitsKey().ReadInt(DepthUnitsName, -1));
+    if (stored == TDepthUnits::Metres || stored == TDepthUnits::Feet) return stored;
+    return TDepthUnits::Metres;
+}
+
+void SetDepthUnits(TDepthUnits units) {
+    DepthUnitsKey().WriteInt(DepthUnitsName, static_cast<int>(units));
+}
