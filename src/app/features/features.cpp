@@ -7,6 +7,7 @@
 
 void AddFeatures([[maybe_unused]] AppContext& app) {
     // Positions and grids
+    CVN_FEATURE(AddPositions);
 
     // The map view and the kinds of map
 

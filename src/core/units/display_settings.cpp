@@ -1,5 +1,7 @@
 #include "core/units/display_settings.h"
 
+#include "core/profile/app_profile.h"
+
 namespace {
 
 const TSetting<TLatLongFormat> SharedLatLongFormat{"Display", "LLFormat", TLatLongFormat::DegreesMinutesSeconds,
@@ -15,12 +17,13 @@ Settings DepthUnitsKey() {
 
 const TInheritedSetting<TLatLongFormat> LatLongFormat{"Preferences", "LLFormat",
                                                       [] { return SharedLatLongFormat.Get(); }};
-const TInheritedSetting<TUnitSystem> DistanceUnits{"Preferences", "Units", [] { return TUnitSystem::Metric; }};
+const TInheritedSetting<TUnitSystem> DistanceUnits{
+    "Preferences", "Units", [] { return static_cast<TUnitSystem>(GetAppProfile().DefaultUnits); }};
 
 TDepthUnits GetDepthUnits() {
     const auto stored = static_cast<TDepthUnits>(DepthUnitsKey().ReadInt(DepthUnitsName, -1));
     if (stored == TDepthUnits::Metres || stored == TDepthUnits::Feet) return stored;
-    return TDepthUnits::Metres;
+    return static_cast<TDepthUnits>(GetAppProfile().DefaultDepthUnits);
 }
 
 void SetDepthUnits(TDepthUnits units) {

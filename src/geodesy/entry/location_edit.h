@@ -36,6 +36,7 @@ protected:
 
 private:
     bool ShowsGridPage() const;
+    std::optional<TLatLong> ReadPosition() const;
     void PageChosen(int page);
     std::optional<TLatLong> PositionForNextPage() const;
     void ShowClipboardMenu(const QPoint& screenPoint);

@@ -15,9 +15,17 @@ struct UKError : ECorvane {
     using ECorvane::ECorvane;
 };
 
+struct TMgrsStyle {
+    bool Spaced = false;
+    /// Of each coordinate, 1 to 5.
+    int Digits = 5;
+};
+
+TMgrsStyle UserMgrsStyle();
+
 /// On the shown datum, in the user's style. Throws ECorvaneConvert for what is no location.
 QString FormatMgrs(const TLatLong& location);
-QString FormatMgrs(const TLatLong& location, const TDatum& datum);
+QString FormatMgrs(const TLatLong& location, const TDatum& datum, const TMgrsStyle& style = UserMgrsStyle());
 /// The middle of the reference's cell, or its corner near the poles. Throws MGRSError.
 TLatLong MgrsToLatLong(const QString& text);
 

@@ -10,6 +10,9 @@
 // The display grids that are an easting and a northing, perhaps in a zone: all but latitude and longitude, MGRS, UTM,
 // the UK's and the user's own. Given any of those, the functions below throw ECorvane. Locations are on WGS84.
 
+/// Stands for a location that cannot be written.
+inline constexpr const char* NoLocationText = "******** ********";
+
 struct TGridPoint {
     TDoublePoint Point;
     /// 0 in a grid without zones. For the French grid, an index into `FrenchZoneNames`.
@@ -21,7 +24,7 @@ bool GridHasZones(DisplayGrid grid);
 
 /// Nothing outside the grid's area.
 std::optional<TGridPoint> LatLongToGrid(DisplayGrid grid, const TLatLong& location);
-/// The same without the test of the area; where no zone fits, the UTM zone's number stands in.
+/// For entry fields: there is no test of the area, and every location gets some zone.
 TGridPoint ProjectToGrid(DisplayGrid grid, const TLatLong& location);
 
 /// Throws ECorvaneConvert when the numbers give no location.

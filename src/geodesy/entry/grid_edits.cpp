@@ -1,0 +1,254 @@
+#include "geodesy/entry/grid_edits.h"
+
+#include <QComboBox>
+
+#include "core/ui/dialog.h"
+#include "core/units/measurement_text.h"
+#include "geodesy/entry/grid_pages.h"
+#include "geodesy/entry/number_edits.h"
+#include "geodesy/projections/shared_grids.h"
+#include "geodesy/projections/user_grid.h"
+#include "geodesy/text/grid_references.h"
+#include "geodesy/text/national_grids.h"
+#include "geodesy/text/utm_text.h"
+
+namespace {
+
+constexpr int FieldSpacing = 4;
+
+/// A reference with the letters of a square.
+class TReferenceEdit : public TGridEdit {
+public:
+    using TFormatter = QString (*)(const TLatLong& position);
+    using TReader = TLatLong (*)(const QString& text);
+
+    TReferenceEdit(const QString& caption, TFormatter format, TReader read, QWidget* parent)
+        : TGridEdit(parent), format_(format), read_(read), edit_(Make<QLineEdit>(this, "ReferenceEdit")) {
+        AddColumn()->addRow(caption, edit_);
+        edit_->setAcceptDrops(false);
+        connect(edit_, &QLineEdit::textChanged, this, &TReferenceEdit::FieldChanged);
+    }
+
+private:
+    void Show(const TLatLong& position) override { edit_->setText(format_(position)); }
+    std::optional<TLatLong> Read() const override { return read_(edit_->text()); }
+
+    TFormatter format_;
+    TReader read_;
+    QLineEdit* edit_;
+};
+
+/// An easting and a northing.
+class TEastNorthEdit : public TGridEdit {
+protected:
+    TEastNorthEdit(const TGridPage& page, QWidget* parent)
+        : TGridEdit(parent),
+          east_(Make<TCvnFloatEdit>(this, "EastEdit")),
+          north_(Make<TCvnFloatEdit>(this, "NorthEdit")) {
+        const bool namedByAxes = page.Grid == DisplayGrid::Krovak || page.Grid == DisplayGrid::Hungarian;
+        QFormLayout* column = AddColumn();
+        column->addRow(namedByAxes ? "X :" : Translate("G05820", "East:"), east_);
+        column->addRow(namedByAxes ? "Y :" : Translate("G05830", "North:"), north_);
+        for (TCvnFloatEdit* field : {east_, north_}) {
+            field->SetFormatString(FloatFormatForDecimals(page.EntryDecimals()));
+            field->SetWidthInDigits(15);
+            connect(field, &TNumberEdit::OnChange, this, &TEastNorthEdit::FieldChanged);
+        }
+    }
+
+    /// Shows the zone, and gives the point to show.
+    virtual TDoublePoint Project(const TLatLong& position) = 0;
+    virtual TLatLong Unproject(const TDoublePoint& point) const = 0;
+
+    TCvnIntEdit* AddZoneEdit(QFormLayout& column) {
+        auto* edit = Make<TCvnIntEdit>(this, "ZoneEdit");
+        edit->SetWidthInDigits(3);
+        edit->setMaxLength(3);
+        column.addRow(Translate("G05840", "Zone:"), edit);
+        connect(edit, &TNumberEdit::OnChange, this, &TEastNorthEdit::FieldChanged);
+        return edit;
+    }
+
+    QComboBox* MakeCombo(const QString& name, const QStringList& items) {
+        auto* combo = Make<QComboBox>(this, name);
+        combo->addItems(items);
+        connect(combo, &QComboBox::currentIndexChanged, this, &TEastNorthEdit::FieldChanged);
+        return combo;
+    }
+
+private:
+    void Show(const TLatLong& position) final {
+        const TDoublePoint point = Project(position);
+        east_->SetValue(point.X);
+        north_->SetValue(point.Y);
+    }
+
+    std::optional<TLatLong> Read() const final {
+        try {
+            const TLatLong position = Unproject({east_->Value(), north_->Value()});
+            return IsValidLatLong(position) ? std::optional(position) : std::nullopt;
+        } catch (const ECorvane&) {
+            return std::nullopt;
+        }
+    }
+
+    TCvnFloatEdit* east_;
+    TCvnFloatEdit* north_;
+};
+
+class TUTMEdit : public TEastNorthEdit {
+public:
+    TUTMEdit(const TGridPage& page, const TProjection& utm, QWidget* parent) : TEastNorthEdit(page, parent), utm_(utm) {
+        QFormLayout* column = AddColumn();
+        zone_ = AddZoneEdit(*column);
+        hemisphere_ = MakeCombo("NSComboBox", {Translate("G00010", "North"), Translate("G00020", "South")});
+        row_ = MakeCombo("RowComboBox", QString("AB" + UtmBands + "YZ").split("", Qt::SkipEmptyParts));
+        auto* lists = new QHBoxLayout;
+        column->addRow(lists);
+        lists->addWidget(hemisphere_);
+        lists->addWidget(row_);
+    }
+
+private:
+    enum HemisphereItem { NorthItem, SouthItem };
+
+    TUtmGrid Grid() const { return {utm_, UpsWgs84Projection()}; }
+
+    TDoublePoint Project(const TLatLong& position) override {
+        const TUtmPoint point = Grid().FromLatLong(position);
+        zone_->setText(QString::number(point.Zone));
+        hemisphere_->setCurrentIndex(point.South ? SouthItem : NorthItem);
+        row_->setCurrentText(QChar(point.Row));
+        return point.Point;
+    }
+
+    TLatLong Unproject(const TDoublePoint& point) const override {
+        const char row = row_->itemText(std::max(row_->currentIndex(), 0)).front().toLatin1();
+        const bool south = hemisphere_->currentIndex() == SouthItem;
+        return Grid().ToLatLong({point, static_cast<int>(zone_->Value()), row, south});
+    }
+
+    TProjection utm_;
+    TCvnIntEdit* zone_;
+    QComboBox* hemisphere_;
+    QComboBox* row_;
+};
+
+class TNationalGridEdit : public TEastNorthEdit {
+public:
+    TNationalGridEdit(const TGridPage& page, QWidget* parent) : TEastNorthEdit(page, parent), grid_(page.Grid) {
+        if (grid_ == DisplayGrid::French) {
+            zoneCombo_ = MakeCombo("ZoneComboBox", FrenchZoneNames());
+            AddColumn()->addRow(Translate("G05840", "Zone:"), zoneCombo_);
+        } else if (GridHasZones(grid_)) {
+            zoneEdit_ = AddZoneEdit(*AddColumn());
+        }
+    }
+
+private:
+    TDoublePoint Project(const TLatLong& position) override {
+        const TGridPoint point = ProjectToGrid(grid_, position);
+        if (zoneCombo_) zoneCombo_->setCurrentIndex(point.Zone);
+        if (zoneEdit_) zoneEdit_->setText(QString::number(point.Zone));
+        return point.Point;
+    }
+
+    TLatLong Unproject(const TDoublePoint& point) const override {
+        return GridToLatLong(grid_, point.X, point.Y, Zone());
+    }
+
+    int Zone() const {
+        if (zoneCombo_) return std::max(zoneCombo_->currentIndex(), 0);
+        return zoneEdit_ ? static_cast<int>(zoneEdit_->Value()) : 0;
+    }
+
+    DisplayGrid grid_;
+    TCvnIntEdit* zoneEdit_ = nullptr;
+    QComboBox* zoneCombo_ = nullptr;
+};
+
+class TUserGridEdit : public TEastNorthEdit {
+public:
+    TUserGridEdit(const TGridPage& page, QWidget* parent) : TEastNorthEdit(page, parent) {
+        if (const TUserGrid* grid = DefaultUserGrid()) grid_ = *grid;
+    }
+
+private:
+    TDoublePoint Project(const TLatLong& position) override { return Grid().LatLonToXY(position); }
+    TLatLong Unproject(const TDoublePoint& point) const override { return Grid().XYToLatLon(point); }
+
+    const TUserGrid& Grid() const {
+        if (!grid_) throw ECorvaneConvert(Translate("G05630", "Unknown Grid System"));
+        return *grid_;
+    }
+
+    std::optional<TUserGrid> grid_;
+};
+
+TLatLong ReadTypedUkReference(const QString& text) {
+    return UkGridRefToLatLong(text, UkReferenceSource::Typed);
+}
+
+}  // namespace
+
+TGridEdit::TGridEdit(QWidget* parent) : QWidget(parent) {
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins({});
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+TLatLong TGridEdit::GetPosition() const {
+    if (edited_) held_ = Read().value_or(held_);
+    return held_;
+}
+
+void TGridEdit::SetPosition(const TLatLong& position) {
+    {
+        const QSignalBlocker quiet(this);
+        for (QLineEdit* field : findChildren<QLineEdit*>()) field->clear();
+        try {
+            Show(position);
+        } catch (const ECorvane&) {
+            // The empty fields say so, and the position is held all the same.
+        }
+    }
+    held_ = position;
+    edited_ = false;
+    emit OnChange();
+}
+
+QFormLayout* TGridEdit::AddColumn() {
+    auto* columns = static_cast<QHBoxLayout*>(layout());
+    auto* column = new QFormLayout;
+    columns->addLayout(column, columns->isEmpty() ? 1 : 0);
+    column->setVerticalSpacing(FieldSpacing);
+    return column;
+}
+
+void TGridEdit::FieldChanged() {
+    edited_ = true;
+    emit OnChange();
+}
+
+TGridEdit* MakeGridEdit(DisplayGrid grid, QWidget* parent) {
+    const TGridPage& page = GridPageOf(grid);
+    switch (page.Grid) {
+        case DisplayGrid::Mgrs:
+            return new TReferenceEdit(Translate("G02540", "MGRS:"), FormatMgrs, MgrsToLatLong, parent);
+        case DisplayGrid::Uk:
+            return new TReferenceEdit(Translate("G02470", "UK Ord:"), FormatUkGrid, ReadTypedUkReference, parent);
+        case DisplayGrid::UtmNad27: return new TUTMEdit(page, UtmNad27Projection(), parent);
+        case DisplayGrid::UtmWgs84: return new TUTMEdit(page, UtmWgs84Projection(), parent);
+        case DisplayGrid::UtmUser: return new TUTMEdit(page, UtmUserProjection(), parent);
+        case DisplayGrid::User: return new TUserGridEdit(page, parent);
+        default: return new TNationalGridEdit(page, parent);
+    }
+}
+
+TLatLong TCvnMgrsEdit::GetPosition() const {
+    return MgrsToLatLong(text());
+}
+
+void TCvnMgrsEdit::SetPosition(const TLatLong& position) {
+    setText(FormatMgrs(position));
+}
