@@ -15,6 +15,8 @@ struct TTiffGeoreference;
 
 /// The file name of the record that stands for the built-in world map.
 inline constexpr char WorldMapPath[] = "WORLDMAP:";
+/// How the `SourceData` of an ENC collection begins.
+inline constexpr QByteArrayView EncCollectionTag{"\0S57", 4};
 
 /// A WGS84 location and the pixel that it falls on.
 struct TRefPt {
@@ -142,7 +144,7 @@ public:
     /// Throws for a damaged record, and then leaves this one as it was.
     void ReadRecord(const QByteArray& bytes);
     QByteArray WriteXmlMetadata() const;
-    void ReadXmlMetadata(const QByteArray& xml);
+    void ReadXmlMetadata(const QByteArray& bytes);
 
     // Geometry (map_geometry.cpp). Conversions throw ECalibration for a record that is not calibrated.
 
@@ -181,7 +183,8 @@ public:
 
     // For loaders.
 
-    /// Fits `Calibration` to `RefPoints` through the projection. `blank` brings the method and the thresholds.
+    /// Fits `Calibration` to `RefPoints` through the projection, which first takes `Datum` and `CrossesDateLine` as
+    /// it will when the record is read back. `blank` brings the method and the thresholds.
     void CalibrateFromRefPoints(TCalibration blank = {});
     /// Adds a corner to the border at the pixel that the calibration gives it.
     void AddBorderLocation(const TLatLong& location);
@@ -204,9 +207,13 @@ private:
     };
 
     const TProjection& RequireProjection() const;
+    void AlignProjection();
     TDoublePoint CalibratedPixel(const TLatLong& location) const;
     TLatLong ImagePixelToLatLon(const TDoublePoint& pixel) const;
     TMapEngine& OwnEngine();
+    void ReadShortForm(class ByteReader& in);
+    void ReadFullForm(ByteReader& in);
+    void WriteFullForm(class ByteWriter& out) const;
 
     QUuid guid_ = QUuid::createUuid();
     std::shared_ptr<const TProjection> projection_;

@@ -131,6 +131,8 @@ protected:
 private:
     const TCvnMapInfo& RequireMapInfo() const;
     TTilePyramid& RequirePyramid();
+    QImage PictureForPainting(const QPainter& painter, const QSize& size);
+    void PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect, TMapColours colours);
 
     QString fileName_;
     TRasterLayout layout_;

@@ -17,6 +17,7 @@ TRasterReaders& RasterReaders();
 /// Opens a file or pseudo path with the first reader of its kind that accepts it, or throws the last one's error.
 /// A CX3 export opens as the image that it holds, with the record of its trailer.
 std::unique_ptr<TCvnBaseMap> OpenRasterMap(const QString& path, qint64 cacheSize = DefaultCacheSize);
-/// Opens the map of a record. A `path` that is not empty replaces the record's own file.
+/// Opens the map of a record and hands the record to the reader. A `path` that is not empty replaces the record's own
+/// file.
 std::unique_ptr<TCvnBaseMap> OpenRasterMap(const TCvnMapInfo& record, const QString& path = {},
                                            qint64 cacheSize = DefaultCacheSize);

@@ -91,7 +91,6 @@ private:
 
     const TFit& Fit() const;
     const TProjection& RequireProjection() const;
-    TLatLong XYToLatLon(const TDoublePoint& map) const;
     TDoublePoint PixelToXYRefined(const TDoublePoint& pixel) const;
     int ChooseOrderFromPointCount() const;
     TFit FitThreePoints() const;

@@ -1,0 +1,230 @@
+#include "raster/base_map.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScopeGuard>
+
+#include "core/graphics/display_mode.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "platform/numbers.h"
+#include "raster/tile_pyramid.h"
+
+namespace {
+
+constexpr qint64 LeastCacheSize = qint64{32} << 20;
+/// Leaves room for all sums of tile and block coordinates.
+constexpr int LongestSide = 1 << 29;
+/// A larger picture than this, in pixels, is for a printer and not worth keeping.
+constexpr qint64 LargestPaintBuffer = 16 << 20;
+/// Pixels around the visible ones that smooth scaling reads.
+constexpr QMargins FilterMargins{2, 2, 2, 2};
+
+/// The coarsest level that still has a pixel for each of the device's.
+int LevelForScale(double scale) {
+    constexpr double Slack = 0.01;
+    return std::clamp(Floor(Slack - std::log2(scale)), 0, TTilePyramid::MaxLevel);
+}
+
+double ScaleOf(const QTransform& transform) {
+    return std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
+}
+
+int LightestIndex(const QList<QRgb>& palette) {
+    return std::ranges::max_element(palette, {}, [](QRgb colour) { return qGray(colour); }) - palette.begin();
+}
+
+/// Reads a tile row at a time, so that no more than that is held beside the result.
+void ReadInBands(TTilePyramid& pyramid, const QRect& rect, QImage& image, const QList<QRgb>& palette) {
+    const QRect onMap = rect & pyramid.LevelRect(0);
+    for (int top = onMap.top(); top <= onMap.bottom();) {
+        const int height = std::min(TileSize - top % TileSize, onMap.bottom() + 1 - top);
+        QImage band(image.scanLine(top - rect.top()), image.width(), height, image.bytesPerLine(), image.format());
+        pyramid.Read(0, {rect.left(), top}, band, palette);
+        top += height;
+    }
+}
+
+}  // namespace
+
+TCvnBaseMap::TCvnBaseMap() = default;
+TCvnBaseMap::~TCvnBaseMap() = default;
+
+void TCvnBaseMap::Open(const QString& fileName) {
+    const QString path = fileName;
+    const QString typeExtension = TypeExtension;
+    if (IsLoaded()) Close();
+    TypeExtension = typeExtension;
+
+    auto closeOnFailure = qScopeGuard([this] { Close(); });
+    layout_ = OpenFile(path);
+    if (layout_.Size.isEmpty() || std::max(ImageWidth(), ImageHeight()) > LongestSide) {
+        throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
+    }
+    pyramid_ = std::make_unique<TTilePyramid>(static_cast<TRasterSource&>(*this), layout_, cacheSize_);
+    fileName_ = path;
+    closeOnFailure.dismiss();
+}
+
+void TCvnBaseMap::Reload() {
+    const int scale = zoomScale_;
+    const auto record = mapInfo_;
+    Open(fileName_);
+    zoomScale_ = scale;
+    if (record) mapInfo_ = record;
+}
+
+void TCvnBaseMap::Close() {
+    pyramid_.reset();
+    CloseFile();
+    TypeExtension.clear();
+    fileName_.clear();
+    layout_ = {};
+    mapInfo_.reset();
+    zoomScale_ = ZoomUnit;
+    zone_ = 0;
+    paintBuffer_ = {};
+}
+
+QString TCvnBaseMap::GetInfoText() const {
+    return "Information not available";
+}
+
+void TCvnBaseMap::SetCacheSize(qint64 bytes) {
+    cacheSize_ = std::max(bytes, LeastCacheSize);
+    if (pyramid_) pyramid_->SetCacheSize(cacheSize_);
+}
+
+void TCvnBaseMap::DiscardTiles() {
+    if (pyramid_) pyramid_->Clear();
+}
+
+void TCvnBaseMap::SetZone(int zone) {
+    if (zone < 0 || zone > ZoneCount()) throw ECvnMapError("Invalid Map Zone");
+    zone_ = zone;
+}
+
+void TCvnBaseMap::SetMapInfo(const TCvnMapInfo& record) {
+    if (!mapInfo_) mapInfo_.emplace();
+    mapInfo_->Assign(record);
+}
+
+const TCvnMapInfo& TCvnBaseMap::RequireMapInfo() const {
+    if (!mapInfo_) throw ECvnMapError("Map Not Valid");
+    return *mapInfo_;
+}
+
+TTilePyramid& TCvnBaseMap::RequirePyramid() {
+    if (!pyramid_) throw ECvnMapError("No Map Image.");
+    return *pyramid_;
+}
+
+TDoublePoint TCvnBaseMap::LatLonToPixel(const TLatLong& location) const {
+    return PointToDoublePoint(ToQPointF(RequireMapInfo().LatLonToPixel(location)) + PixelOffset());
+}
+
+TLatLong TCvnBaseMap::PixelToLatLon(const TDoublePoint& pixel) const {
+    return RequireMapInfo().FloatPixelToLatLon(PointToDoublePoint(ToQPointF(pixel) - PixelOffset()));
+}
+
+void TCvnBaseMap::SetZoom(int scale) {
+    zoomScale_ = std::max(scale, 1);
+}
+
+QPoint TCvnBaseMap::ZoomedToImage(const QPoint& point) const {
+    return RoundToPixel(PointToDoublePoint(QPointF(point) * ZoomUnit / zoomScale_));
+}
+
+QList<QRgb> TCvnBaseMap::DisplayPalette() const {
+    return CreateDisplayModePalette(layout_.Palette);
+}
+
+void TCvnBaseMap::Paint(QPainter& painter, const QRectF& deviceRect, TMapColours colours) {
+    if (!pyramid_ || !painter.worldTransform().isInvertible()) return;
+    const int level = LevelForScale(ScaleOf(painter.deviceTransform()));
+    const QTransform levelToDevice = QTransform::fromScale(1 << level, 1 << level) * painter.worldTransform();
+    const QRectF visible = levelToDevice.inverted().mapRect(deviceRect) & pyramid_->LevelRect(level);
+    if (visible.isEmpty()) return;
+
+    // One picture in place of single tiles, which would show their seams when scaled or turned.
+    const QRect area = (visible.toAlignedRect() + FilterMargins) & pyramid_->LevelRect(level);
+    QImage picture = PictureForPainting(painter, area.size());
+    const bool forDisplay = colours == TMapColours::Display;
+    pyramid_->Read(level, area.topLeft(), picture, forDisplay ? DisplayPalette() : Palette(), [&](const QRect& tile) {
+        return levelToDevice.mapRect(QRectF(tile + FilterMargins)).intersects(deviceRect);
+    });
+    if (forDisplay && IsTrueColour()) ApplyColorLookupTable(picture);
+
+    painter.save();
+    painter.setWorldTransform({});
+    painter.setClipRect(deviceRect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setWorldTransform(QTransform::fromTranslate(area.left(), area.top()) * levelToDevice);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, painter.deviceTransform().type() > QTransform::TxTranslate);
+    painter.drawImage(0, 0, picture);
+    painter.restore();
+}
+
+QImage TCvnBaseMap::PictureForPainting(const QPainter& painter, const QSize& size) {
+    // Only the raster engine is done with a picture when the call that draws it returns.
+    const qint64 pixels = qint64{size.width()} * size.height();
+    if (painter.paintEngine()->type() != QPaintEngine::Raster || pixels > LargestPaintBuffer) {
+        QImage picture = NewMapImage(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        return picture;
+    }
+    if (std::ssize(paintBuffer_) < pixels) paintBuffer_.resize(pixels);
+    return {reinterpret_cast<uchar*>(paintBuffer_.data()), size.width(), size.height(), QImage::Format_RGB32};
+}
+
+void TCvnBaseMap::PaintTo(QPainter& painter, const QRect& rect, qint64 xOffset, qint64 yOffset) {
+    const double zoom = static_cast<double>(zoomScale_) / ZoomUnit;
+    PaintThrough(painter, QTransform(zoom, 0, 0, zoom, -xOffset, -yOffset), rect, TMapColours::Display);
+}
+
+void TCvnBaseMap::DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,
+                                 TMapColours colours) {
+    if (source.isEmpty()) return;
+    QTransform stretch = QTransform::fromTranslate(destination.left(), destination.top());
+    stretch.scale(destination.width() / source.width(), destination.height() / source.height());
+    PaintThrough(painter, stretch.translate(-source.left(), -source.top()), destination, colours);
+}
+
+void TCvnBaseMap::PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect,
+                               TMapColours colours) {
+    painter.save();
+    const auto restore = qScopeGuard([&painter] { painter.restore(); });
+    const QRectF deviceRect = painter.worldTransform().mapRect(rect);
+    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setWorldTransform(imageToLogical, true);
+    Paint(painter, deviceRect, colours);
+}
+
+QImage TCvnBaseMap::Draw(const QRect& rect) {
+    if (IsTrueColour() || rect.isEmpty()) return DrawRect(rect);
+    QImage image = RequirePyramid().NewImage(0, rect.size());
+    image.setColorTable(Palette());
+    image.fill(LightestIndex(Palette()));
+    ReadInBands(*pyramid_, rect, image, Palette());
+    return image;
+}
+
+QImage TCvnBaseMap::DrawRect(const QRect& rect) {
+    if (rect.isEmpty()) return {};
+    QImage image = NewMapImage(rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ReadInBands(RequirePyramid(), rect, image, Palette());
+    return image;
+}
+
+QImage TCvnBaseMap::GetBitmap() {
+    if (!pyramid_) return {};
+    const THourglass hourglass;
+    const QSize size = ImageSize().scaled(OverviewSize, Qt::KeepAspectRatio).boundedTo(ImageSize()).expandedTo({1, 1});
+    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    QImage whole = NewMapImage(pyramid_->LevelRect(level).size(), QImage::Format_RGB32);
+    pyramid_->Read(level, {0, 0}, whole, DisplayPalette());
+    QImage overview = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (IsTrueColour()) ApplyColorLookupTable(overview);
+    return overview;
+}

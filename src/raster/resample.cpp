@@ -1,0 +1,147 @@
+#include "raster/resample.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/// Blue, green, red and weight in sixteen bits each, so that one addition sums a pixel.
+using TPacked = std::uint64_t;
+/// As many pixels as a packed sum holds.
+constexpr int PackedLimit = 256;
+/// The bits of which a dark colour has none: each channel is below 32.
+constexpr QRgb BrightBits = 0xE0E0E0;
+
+TPacked Pack(QRgb colour, bool emphasis) {
+    const TPacked weight = 1 + (emphasis & !(colour & BrightBits));
+    return weight << 48 | TPacked(qRed(colour)) << 32 | TPacked(qGreen(colour)) << 16 | TPacked(qBlue(colour));
+}
+
+struct TCellSum {
+    std::uint64_t Blue = 0, Green = 0, Red = 0, Weight = 0;
+
+    void Add(TPacked sum) {
+        Blue += sum & 0xFFFF;
+        Green += sum >> 16 & 0xFFFF;
+        Red += sum >> 32 & 0xFFFF;
+        Weight += sum >> 48;
+    }
+    QRgb Average() const { return qRgb(Red / Weight, Green / Weight, Blue / Weight); }
+};
+
+class TIndexedPixels {
+public:
+    TIndexedPixels(const QList<QRgb>& palette, bool emphasis) {
+        for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis);
+    }
+
+    TPacked Sum(const uchar* line, int x, int count) const {
+        constexpr int Word = sizeof(std::uint64_t);
+        const uchar* pixel = line + x;
+        TPacked sum = 0;
+        // Most of a chart is runs of one colour.
+        for (; count >= Word; count -= Word, pixel += Word) {
+            std::uint64_t word;
+            std::memcpy(&word, pixel, Word);
+            if (word == std::rotl(word, 8)) {
+                sum += packed_[*pixel] * Word;
+            } else {
+                for (int i = 0; i < Word; ++i) sum += packed_[pixel[i]];
+            }
+        }
+        for (int i = 0; i < count; ++i) sum += packed_[pixel[i]];
+        return sum;
+    }
+
+private:
+    std::array<TPacked, 256> packed_;
+};
+
+struct TRgbPixels {
+    bool Emphasis;
+
+    TPacked Sum(const uchar* line, int x, int count) const {
+        const QRgb* pixel = reinterpret_cast<const QRgb*>(line) + x;
+        TPacked sum = 0;
+        for (int i = 0; i < count; ++i) sum += Pack(pixel[i], Emphasis);
+        return sum;
+    }
+};
+
+/// Where each cell begins, and then where the last one ends.
+using TEdges = std::vector<int>;
+
+/// Averages `width` by `height` pixels, from column `x` of `line` on.
+template <class Pixels>
+QRgb AverageCell(const Pixels& pixels, const uchar* line, qsizetype stride, int x, int width, int height) {
+    TCellSum cell;
+    if (qint64{width} * height <= PackedLimit) {
+        TPacked sum = 0;
+        for (int y = 0; y < height; ++y) sum += pixels.Sum(line + y * stride, x, width);
+        cell.Add(sum);
+    } else {
+        for (int y = 0; y < height; ++y) {
+            for (int done = 0; done < width; done += PackedLimit) {
+                cell.Add(pixels.Sum(line + y * stride, x + done, std::min(width - done, PackedLimit)));
+            }
+        }
+    }
+    return cell.Average();
+}
+
+template <class Pixels>
+QImage AverageCells(const QImage& source, const Pixels& pixels, const TEdges& columns, const TEdges& rows) {
+    const int width = std::ssize(columns) - 1;
+    const qsizetype stride = source.bytesPerLine();
+    QImage target(width, std::ssize(rows) - 1, QImage::Format_RGB32);
+    for (int y = 0; y < target.height(); ++y) {
+        const uchar* line = source.constScanLine(rows[y]);
+        const int height = rows[y + 1] - rows[y];
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            out[x] = AverageCell(pixels, line, stride, columns[x], columns[x + 1] - columns[x], height);
+        }
+    }
+    return target;
+}
+
+QImage Average(const QImage& source, const TEdges& columns, const TEdges& rows, DarkEmphasis emphasis) {
+    const bool on = emphasis == DarkEmphasis::On;
+    if (source.format() == QImage::Format_Indexed8) {
+        return AverageCells(source, TIndexedPixels(source.colorTable(), on), columns, rows);
+    }
+    return AverageCells(source.convertToFormat(QImage::Format_RGB32), TRgbPixels{on}, columns, rows);
+}
+
+/// Pixel p goes to cell p * cells / length, which leaves no cell empty.
+TEdges EvenEdges(int length, int cells) {
+    TEdges edges;
+    for (qint64 cell = 0; cell <= cells; ++cell) edges.push_back((cell * length + cells - 1) / cells);
+    return edges;
+}
+
+TEdges SteppedEdges(int length, int step) {
+    TEdges edges;
+    for (int edge = 0; edge < length; edge += step) edges.push_back(edge);
+    edges.push_back(length);
+    return edges;
+}
+
+}  // namespace
+
+QImage ResampleBitmap(const QImage& source, const QSize& size, DarkEmphasis emphasis) {
+    if (source.depth() <= 1) throw ECvnBitmap("Unsupported Bitmap Pixel Format");
+    if (size.isEmpty()) return {};
+    if (source.width() < size.width() || source.height() < size.height()) {
+        return source.convertToFormat(QImage::Format_RGB32)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return Average(source, EvenEdges(source.width(), size.width()), EvenEdges(source.height(), size.height()),
+                   emphasis);
+}
+
+QImage ReduceBitmap(const QImage& source, int factor, DarkEmphasis emphasis) {
+    return Average(source, SteppedEdges(source.width(), factor), SteppedEdges(source.height(), factor), emphasis);
+}

@@ -1,0 +1,228 @@
+#include "raster/tile_pyramid.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <bit>
+#include <future>
+
+#include "core/graphics/display_mode.h"
+#include "core/translate.h"
+#include "raster/base_map.h"
+#include "raster/resample.h"
+
+namespace {
+
+constexpr qint64 MostSpareBytes = qint64{64} << 20;
+constexpr int PaletteSize = 256;
+/// Each thread holds a whole block at full resolution.
+constexpr int MostThreads = 8;
+
+/// Powers of two nest with the tiles of every level, so the blocks under one tile also make up its neighbours whole.
+int BlockSide(int wanted, int imageSide) {
+    return std::bit_ceil(static_cast<unsigned>(std::max(std::min(wanted, imageSide), TileSize)));
+}
+
+/// The tiles of `level` under a rectangle of that level, row by row.
+std::vector<TTileKey> TilesUnder(int level, const QRect& rect) {
+    std::vector<TTileKey> keys;
+    if (rect.isEmpty()) return keys;
+    for (int row = rect.top() / TileSize; row <= rect.bottom() / TileSize; ++row) {
+        for (int column = rect.left() / TileSize; column <= rect.right() / TileSize; ++column) {
+            keys.push_back({level, row, column});
+        }
+    }
+    return keys;
+}
+
+QRect Enlarged(const QRect& rect, int levels) {
+    return {rect.topLeft() * (1 << levels), rect.size() * (1 << levels)};
+}
+
+/// Copies where two pictures overlap, given the place of each. `colours` serves from indexed to true colour.
+void CopyOverlap(const QImage& source, const QPoint& sourceAt, QImage& target, const QPoint& targetAt,
+                 const QRgb* colours = nullptr) {
+    const QRect overlap = QRect(sourceAt, source.size()) & QRect(targetAt, target.size());
+    const int width = overlap.width();
+    const qsizetype sourceBytes = source.depth() / 8;
+    const qsizetype targetBytes = target.depth() / 8;
+    for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+        const uchar* from = source.constScanLine(y - sourceAt.y()) + (overlap.left() - sourceAt.x()) * sourceBytes;
+        uchar* to = target.scanLine(y - targetAt.y()) + (overlap.left() - targetAt.x()) * targetBytes;
+        if (sourceBytes == targetBytes) {
+            std::copy_n(from, width * sourceBytes, to);
+        } else {
+            std::transform(from, from + width, reinterpret_cast<QRgb*>(to), [=](uchar i) { return colours[i]; });
+        }
+    }
+}
+
+/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 others, and passes on a failure.
+void RunJobs(int count, int threads, const std::function<void(int)>& job) {
+    std::atomic<int> next = 0;
+    const auto work = [&] {
+        for (int index = next++; index < count; index = next++) job(index);
+    };
+    std::vector<std::future<void>> helpers;
+    for (int i = 1; i < std::min(threads, count); ++i) helpers.push_back(std::async(std::launch::async, work));
+    work();
+    for (auto& helper : helpers) helper.get();
+}
+
+}  // namespace
+
+QImage NewMapImage(const QSize& size, QImage::Format format) {
+    QImage image(size, format);
+    if (image.isNull()) {
+        throw ECvnMapError(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    }
+    return image;
+}
+
+TTilePyramid::TTilePyramid(TRasterSource& source, const TRasterLayout& layout, qint64 cacheSize)
+    : source_(source), layout_(layout), reductionPalette_(layout.Palette), used_(cacheSize), spare_(cacheSize) {
+    layout_.BlockSize = {BlockSide(layout.BlockSize.width(), layout.Size.width()),
+                         BlockSide(layout.BlockSize.height(), layout.Size.height())};
+    SetCacheSize(cacheSize);
+}
+
+void TTilePyramid::SetCacheSize(qint64 bytes) {
+    const bool hasSpares = layout_.BlockSize != QSize(TileSize, TileSize);
+    const qint64 spareBytes = hasSpares ? std::min(bytes / 2, MostSpareBytes) : 0;
+    spare_.SetCapacity(spareBytes);
+    used_.SetCapacity(bytes - spareBytes);
+}
+
+void TTilePyramid::Clear() {
+    used_.Clear();
+    spare_.Clear();
+}
+
+QRect TTilePyramid::LevelRect(int level) const {
+    return {QPoint(0, 0), QPoint((layout_.Size.width() - 1) >> level, (layout_.Size.height() - 1) >> level)};
+}
+
+QRect TTilePyramid::TileRect(const TTileKey& key) const {
+    return QRect(key.Column * TileSize, key.Row * TileSize, TileSize, TileSize) & LevelRect(key.Level);
+}
+
+QImage TTilePyramid::NewImage(int level, const QSize& size) const {
+    return NewMapImage(size, level == 0 && !layout_.Palette.isEmpty() ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+}
+
+void TTilePyramid::Read(int level, const QPoint& origin, QImage& target, const QList<QRgb>& palette,
+                        const std::function<bool(const QRect&)>& isWanted) {
+    if (level > 0 && palette != reductionPalette_) {
+        Clear();
+        reductionPalette_ = palette;
+    }
+    std::vector<TTileKey> keys = TilesUnder(level, QRect(origin, target.size()) & LevelRect(level));
+    if (isWanted) std::erase_if(keys, [&](const TTileKey& key) { return !isWanted(TileRect(key)); });
+
+    std::array<QRgb, PaletteSize> colours;
+    for (int i = 0; i < PaletteSize; ++i) colours[i] = QColor(palette.value(i)).rgb();
+    for (const auto& [key, tile] : Fetch(keys)) {
+        CopyOverlap(tile, TileRect(key).topLeft(), target, origin, colours.data());
+    }
+}
+
+TTilePyramid::TTileSet TTilePyramid::Fetch(const std::vector<TTileKey>& keys) {
+    // The set holds on to its tiles, so a cache that is smaller than the request does no harm.
+    TTileSet tiles;
+    for (const TTileKey& key : keys) tiles[key] = Cached(key);
+
+    std::vector<TTileKey> missing;
+    for (auto& [key, tile] : tiles) {
+        if (tile.isNull() && key.Level > 0) tile = FromFinerLevel(key);
+        if (tile.isNull() && key.Level > 0) tile = FromReducingSource(key);
+        if (tile.isNull()) missing.push_back(key);
+    }
+    for (const auto& [key, tile] : DecodeTiles(missing)) {
+        if (tiles.contains(key)) {
+            tiles[key] = tile;
+        } else if (!used_.Contains(key)) {
+            spare_.PutTile(key, tile);
+        }
+    }
+    for (const auto& [key, tile] : tiles) {
+        if (!used_.Contains(key)) used_.PutTile(key, tile);
+    }
+    return tiles;
+}
+
+QImage TTilePyramid::Cached(const TTileKey& key) {
+    const QImage tile = used_.GetTile(key);
+    return tile.isNull() ? spare_.TakeTile(key) : tile;
+}
+
+/// Zooming out, and the overview, need not go back to the file.
+QImage TTilePyramid::FromFinerLevel(const TTileKey& key) {
+    for (int level = key.Level - 1; level > 0; --level) {
+        const int steps = key.Level - level;
+        const auto parts = TilesUnder(level, Enlarged(TileRect(key), steps) & LevelRect(level));
+        if (!std::ranges::all_of(parts, [this](const TTileKey& part) { return used_.Contains(part); })) continue;
+
+        QImage tile = NewImage(key.Level, TileRect(key).size());
+        for (const TTileKey& part : parts) {
+            CopyOverlap(ReduceBitmap(used_.GetTile(part), 1 << steps, DarkEmphasis::Off),
+                        TileRect(part).topLeft() / (1 << steps), tile, TileRect(key).topLeft());
+        }
+        return tile;
+    }
+    return {};
+}
+
+QImage TTilePyramid::FromReducingSource(const TTileKey& key) {
+    QImage tile = source_.DecodeReduced(key.Level, TileRect(key));
+    if (tile.size() != TileRect(key).size()) return {};
+    if (reductionPalette_ != layout_.Palette) ApplyColorLookupTable(tile);
+    return tile.convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<QRect> TTilePyramid::BlocksUnder(const std::vector<TTileKey>& keys) const {
+    const auto [width, height] = layout_.BlockSize;
+    std::map<std::pair<int, int>, QRect> fromTheTop;
+    for (const TTileKey& key : keys) {
+        const QRect area = Enlarged(TileRect(key), key.Level) & LevelRect(0);
+        for (int y = area.top() / height * height; y <= area.bottom(); y += height) {
+            for (int x = area.left() / width * width; x <= area.right(); x += width) {
+                fromTheTop[{y, x}] = QRect(x, y, width, height) & LevelRect(0);
+            }
+        }
+    }
+    std::vector<QRect> blocks;
+    for (const auto& [place, block] : fromTheTop) blocks.push_back(block);
+    return blocks;
+}
+
+QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
+    QImage pixels = NewImage(0, block.size());
+    source_.DecodeRect(block, pixels);
+    if (level == 0) return pixels;
+    pixels.setColorTable(reductionPalette_);
+    // At night nearly every colour is dark, and emphasis would only dim the map further.
+    return ReduceBitmap(pixels, 1 << level,
+                        reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
+}
+
+/// Gives these tiles, which are all of one level, and those that come with their blocks.
+TTilePyramid::TTileSet TTilePyramid::DecodeTiles(const std::vector<TTileKey>& keys) const {
+    if (keys.empty()) return {};
+    const int level = keys.front().Level;
+    const std::vector<QRect> blocks = BlocksUnder(keys);
+    const int threads = layout_.Concurrent ? std::min(QThread::idealThreadCount(), MostThreads) : 1;
+
+    TTileSet tiles;
+    std::mutex tilesLock;
+    RunJobs(std::ssize(blocks), threads, [&](int index) {
+        const QImage piece = DecodeBlock(blocks[index], level);
+        const QPoint pieceAt = blocks[index].topLeft() / (1 << level);
+        const std::lock_guard lock(tilesLock);
+        for (const TTileKey& key : TilesUnder(level, {pieceAt, piece.size()})) {
+            QImage& tile = tiles[key];
+            if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
+            CopyOverlap(piece, pieceAt, tile, TileRect(key).topLeft());
+        }
+    });
+    return tiles;
+}

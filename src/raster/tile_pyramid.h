@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include "raster/raster_source.h"
+#include "raster/tiles.h"
+
+/// An image and its halvings as tiles, made from the source's blocks when they are first wanted.
+class TTilePyramid {
+public:
+    /// At this level a tile of the image has shrunk to one pixel.
+    static constexpr int MaxLevel = 8;
+
+    TTilePyramid(TRasterSource& source, const TRasterLayout& layout, qint64 cacheSize);
+
+    void SetCacheSize(qint64 bytes);
+    void Clear();
+    QRect LevelRect(int level) const;
+
+    /// Fills `target`, whose first pixel is at `origin` of the level, where the image has pixels. An indexed target
+    /// (level 0) gets the indexes, an RGB32 one the colours; a map with a palette takes those from `palette`.
+    /// Tiles that fail `isWanted` are left out.
+    void Read(int level, const QPoint& origin, QImage& target, const QList<QRgb>& palette,
+              const std::function<bool(const QRect&)>& isWanted = {});
+
+    /// An unfilled picture in the format of that level's tiles.
+    QImage NewImage(int level, const QSize& size) const;
+
+private:
+    using TTileSet = std::map<TTileKey, QImage>;
+
+    QRect TileRect(const TTileKey& key) const;
+    TTileSet Fetch(const std::vector<TTileKey>& keys);
+    QImage Cached(const TTileKey& key);
+    QImage FromFinerLevel(const TTileKey& key);
+    QImage FromReducingSource(const TTileKey& key);
+    std::vector<QRect> BlocksUnder(const std::vector<TTileKey>& keys) const;
+    QImage DecodeBlock(const QRect& block, int level) const;
+    TTileSet DecodeTiles(const std::vector<TTileKey>& keys) const;
+
+    TRasterSource& source_;
+    TRasterLayout layout_;
+    /// What the reduced tiles were averaged with.
+    QList<QRgb> reductionPalette_;
+    TTiles used_;
+    /// Tiles that came with a block and have not been asked for. Kept apart, so that a wide image does not fill the
+    /// whole cache with what nobody looks at.
+    TTiles spare_;
+};
+
+/// Throws ECvnMapError when there is no memory for it.
+QImage NewMapImage(const QSize& size, QImage::Format format);
