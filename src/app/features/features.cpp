@@ -8,6 +8,7 @@
 void AddFeatures([[maybe_unused]] AppContext& app) {
     // Positions and grids
     CVN_FEATURE(AddPositions);
+    CVN_FEATURE(AddUserGrids);
 
     // The map view and the kinds of map
 
