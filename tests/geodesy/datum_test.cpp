@@ -33,7 +33,8 @@ TEST(Datum, EachKindSurvivesStorage) {
 TEST(Datum, DamagedBytesAreRefusedAndChangeNothing) {
     const QByteArray whole = CreateOsgb36Datum().SaveToString();
     TDatum datum = Wgs72Datum();
-    for (const QByteArray& bytes : {QByteArray(), whole.left(6), whole.chopped(1), whole + 'x', QByteArray(40, '\xFF')}) {
+    for (const QByteArray& bytes :
+         {QByteArray(), whole.left(6), whole.chopped(1), whole + 'x', QByteArray(40, '\xFF')}) {
         EXPECT_THROW(datum.LoadFromString(bytes), EBadData);
     }
     EXPECT_TRUE(datum == Wgs72Datum());
@@ -52,8 +53,9 @@ TEST(Datum, AChangedWgs84IsUnknown) {
 
 TEST(DatumRegistry, FindsByNameAndChartCode) {
     const TDatumRegistry& registry = DatumRegistry();
-    for (const char* name : {"NORTHAMERICAN1927(MEANCONUS)", "north american 1927 (western us)", "Adindan (Mean)",
-                             "Australia AGD84", "Ireland 1965", "Israel New ITM", "RT90 7 Parameter (Sweden)", "WGS 84"}) {
+    for (const char* name :
+         {"NORTHAMERICAN1927(MEANCONUS)", "north american 1927 (western us)", "Adindan (Mean)", "Australia AGD84",
+          "Ireland 1965", "Israel New ITM", "RT90 7 Parameter (Sweden)", "WGS 84"}) {
         EXPECT_TRUE(registry.FindDatum(name)) << name;
     }
     EXPECT_FALSE(registry.FindDatum(""));
@@ -74,8 +76,9 @@ TEST(DatumRegistry, FindsByNameAndChartCode) {
 
 TEST(DatumRegistry, TakesTheGoodLinesOfTheUsersFile) {
     const auto registry = TDatumRegistry::Load(WriteHomeFile(
-        "User.CD", "# A,B,1,2,3,4,5\r\n\r\n Mine,Intl,-251,-0.14192702,1,2,3\rBad,x,1,2,3,4,5,6,7\nWorse,x,1,2,3,4,z\n"
-                   "Seven,x,0,0,1,2,3,0.1,0.2,0.3,4"));
+        "User.CD",
+        "# A,B,1,2,3,4,5\r\n\r\n Mine,Intl,-251,-0.14192702,1,2,3\rBad,x,1,2,3,4,5,6,7\nWorse,x,1,2,3,4,z\n"
+        "Seven,x,0,0,1,2,3,0.1,0.2,0.3,4"));
     const TDatumGroup& user = registry.Groups().back();
     EXPECT_EQ(user.Name, "User");
     ASSERT_EQ(user.Datums.size(), 2);

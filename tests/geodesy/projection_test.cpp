@@ -59,9 +59,8 @@ TEST(Projection, StoredLayouts) {
     EXPECT_TRUE(TProjCan().GetParams().isEmpty());
     EXPECT_THROW(ProjectionFromString({}), EBadData);
     EXPECT_THROW(ProjectionFromString(utm.SaveToString().chopped(1)), EBadData);
-    EXPECT_EQ(XmlOf(utm),
-              R"x(<p name="Universal Transverse Mercator (UTM)" zone="17" row="T" south="True">)x"
-              R"x(<datum name="WGS84" method="shift" delta_lat="0" delta_lon="0"/></p>)x");
+    EXPECT_EQ(XmlOf(utm), R"x(<p name="Universal Transverse Mercator (UTM)" zone="17" row="T" south="True">)x"
+                          R"x(<datum name="WGS84" method="shift" delta_lat="0" delta_lon="0"/></p>)x");
     EXPECT_EQ(GetProjectionName(ProjectionType{129}), "Mercator");
     EXPECT_EQ(GetProjectionName(ProjectionType::GaussKruger), "Gauss Kruger");
     EXPECT_EQ(GetProjectionDisplayName(ProjectionType::GaussKruger), "Gauß Krüger");
@@ -87,10 +86,11 @@ TEST(Projection, AutomaticZonesFollowThePositionAndKeepNoState) {
         TLatLong At;
         TProjectionParams Fixed;
     };
-    for (TCase test : {TCase{TProjUTM(), {-1, 9}, {.Zone = 32, .South = true}}, TCase{TProjUTM(), {60, 5}, {.Zone = 32}},
-                       TCase{TProjCan(), {45, -75.5}, {.Zone = 9}}, TCase{TProjCan(), {48, -80.2}, {.Zone = 12}},
-                       TCase{TProjCan(), {46, -80.2}, {.Zone = 10}}, TCase{TProjArgentine(), {-40, -74}, {.Zone = 1}},
-                       TCase{TProjArgentine(), {-27, -52}, {.Zone = 7}}, TCase{TProjGaussKruger(), {50, 5.9}, {.Zone = 2}}}) {
+    for (TCase test :
+         {TCase{TProjUTM(), {-1, 9}, {.Zone = 32, .South = true}}, TCase{TProjUTM(), {60, 5}, {.Zone = 32}},
+          TCase{TProjCan(), {45, -75.5}, {.Zone = 9}}, TCase{TProjCan(), {48, -80.2}, {.Zone = 12}},
+          TCase{TProjCan(), {46, -80.2}, {.Zone = 10}}, TCase{TProjArgentine(), {-40, -74}, {.Zone = 1}},
+          TCase{TProjArgentine(), {-27, -52}, {.Zone = 7}}, TCase{TProjGaussKruger(), {50, 5.9}, {.Zone = 2}}}) {
         const TDoublePoint point = test.Automatic.LatLonToXY(test.At);
         EXPECT_EQ(point, test.Automatic.With(test.Fixed).LatLonToXY(test.At));
         test.Automatic.SetZoneReference(test.At);

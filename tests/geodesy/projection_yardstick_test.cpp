@@ -10,7 +10,8 @@ namespace {
 TLatLongArray Around(const TLatLong& centre, double reach) {
     TLatLongArray positions;
     for (const double north : {-reach, 0.0, reach}) {
-        for (const double east : {-reach, 0.0, reach}) positions.push_back({centre.Latitude + north, centre.Longitude + east});
+        for (const double east : {-reach, 0.0, reach})
+            positions.push_back({centre.Latitude + north, centre.Longitude + east});
     }
     return positions;
 }
@@ -31,8 +32,9 @@ std::vector<TDoublePoint> RunProj(const QString& program, const QString& argumen
 QString ToWgs84Of(const TDatum& datum) {
     const double sign = datum.Kind == DatumKind::SevenParameter ? -1 : 1;
     QStringList numbers;
-    for (const double number : {sign * datum.GetDeltaX(), sign * datum.GetDeltaY(), sign * datum.GetDeltaZ(),
-                                datum.GetRotationX(), datum.GetRotationY(), datum.GetRotationZ(), -datum.GetScalePpm()}) {
+    for (const double number :
+         {sign * datum.GetDeltaX(), sign * datum.GetDeltaY(), sign * datum.GetDeltaZ(), datum.GetRotationX(),
+          datum.GetRotationY(), datum.GetRotationZ(), -datum.GetScalePpm()}) {
         numbers << FloatToText(number);
     }
     return numbers.join(',');
@@ -109,11 +111,16 @@ TEST(ProjectionYardstick, FormulasAgreeWithProjBothWays) {
         double Tolerance = 0.01;
     };
     const TDatum* nad27 = &GridDatum(GridDatumId::Nad27);
-    const TProjectionParams conic{.LatitudeOfOrigin = 23, .CentralMeridian = -96, .FirstParallel = 29.5, .SecondParallel = 45.5};
-    const TProjectionParams southern{.LatitudeOfOrigin = -30, .CentralMeridian = 179, .FirstParallel = -20, .SecondParallel = -20};
+    const TProjectionParams conic{
+        .LatitudeOfOrigin = 23, .CentralMeridian = -96, .FirstParallel = 29.5, .SecondParallel = 45.5};
+    const TProjectionParams southern{
+        .LatitudeOfOrigin = -30, .CentralMeridian = 179, .FirstParallel = -20, .SecondParallel = -20};
     const TCase cases[] = {
         {TProjUTM({.Zone = 60, .South = true}), "utm +zone=60 +south +ellps=WGS84", {-40, 178}, 2.5},
-        {TProjTM({10, 20, 0, 0, 0.99, 1000, 2000}, nad27), "tmerc +lat_0=10 +lon_0=20 +k=0.99 +x_0=1000 +y_0=2000 +ellps=clrk66", {30, 20}, 3},
+        {TProjTM({10, 20, 0, 0, 0.99, 1000, 2000}, nad27),
+         "tmerc +lat_0=10 +lon_0=20 +k=0.99 +x_0=1000 +y_0=2000 +ellps=clrk66",
+         {30, 20},
+         3},
         {TProjMercator({}, nad27), "merc +ellps=clrk66", {10, 10}, 65},
         {TProjMercator_Sphere(), "merc +R=6378137", {10, 10}, 65},
         {TProjSinusoidal(conic), "sinu +lon_0=-96 +ellps=WGS84", {10, -90}, 60},
@@ -133,7 +140,12 @@ TEST(ProjectionYardstick, FormulasAgreeWithProjBothWays) {
         {TProjGnomonic({.LatitudeOfOrigin = -90}), "gnom +lat_0=-90 +R=6378137", {-70, -130}, 5},
         {TProjUPS(), "ups +ellps=WGS84", {86, 100}, 3},
         {UpsWgs84Projection().With({.South = true}), "ups +south +ellps=intl", {-85, -120}, 4},
-        {TProjIsraeli(), "cass +lat_0=31.734096944444445 +lon_0=35.21208055555555 +x_0=170251.555 +y_0=1126867.909 +a=6378300.789 +rf=293.466", {31.5, 35}, 0.8, 0.05},
+        {TProjIsraeli(),
+         "cass +lat_0=31.734096944444445 +lon_0=35.21208055555555 +x_0=170251.555 +y_0=1126867.909 +a=6378300.789 "
+         "+rf=293.466",
+         {31.5, 35},
+         0.8,
+         0.05},
         {TProjCan({.Zone = 9}), "tmerc +lon_0=-76.5 +k=0.9999 +x_0=304800 +ellps=WGS84", {46, -76.5}, 1.5},
         {TProjGaussKruger({.Zone = 3}), "tmerc +lon_0=9 +x_0=3500000 +ellps=WGS84", {50, 9}, 1.5},
         {TProjSoviet({.Zone = 31}), "tmerc +lon_0=-177 +x_0=500000 +ellps=WGS84", {66, -177}, 2},

@@ -13,8 +13,11 @@
 
 namespace {
 
-const TProjectionParams Coast{.LatitudeOfOrigin = 49.123456789, .CentralMeridian = -123, .ScaleFactor = 0.9996,
-                              .FalseEasting = 1000.5, .FalseNorthing = 2001.5};
+const TProjectionParams Coast{.LatitudeOfOrigin = 49.123456789,
+                              .CentralMeridian = -123,
+                              .ScaleFactor = 0.9996,
+                              .FalseEasting = 1000.5,
+                              .FalseNorthing = 2001.5};
 
 /// The grids as the next start of the program would find them.
 QStringList StoredNames() {
