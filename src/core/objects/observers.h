@@ -12,6 +12,7 @@
 // Program-wide lists through which folders that do not know each other tell of changes. Interface thread only.
 
 class TCvnBaseTrack;
+Q_MOC_INCLUDE("core/objects/base_track.h")
 
 enum class GpsEvent { Status = 1, Time = 2, Position = 4, Vector = 8, MagneticVariation = 0x10 };
 Q_DECLARE_FLAGS(GpsEvents, GpsEvent)

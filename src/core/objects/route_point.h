@@ -37,7 +37,7 @@ public:
     /// The linked waypoint's name, else its own.
     const QString& DisplayName() const;
 
-    /// Links or, with none, unlinks. Nothing moves.
+    /// Links or, with none, unlinks. Nothing moves, and the route is not told.
     void SetWaypoint(TCvnBaseWaypoint* waypoint);
     /// A locked waypoint is unlinked; any other goes along or is unlinked as `RouteMoveWaypoints` or the user says.
     /// When the user cancels, nothing changes.
@@ -55,8 +55,6 @@ public:
 private:
     friend class TCvnBaseRoute;
     friend class TCvnBaseWaypoint;
-
-    void MoveTo(const TLatLong& location);
 
     TLatLong location_;
     double legDistance_ = 0;

@@ -1,0 +1,122 @@
+#include "core/time/iso8601.h"
+
+#include "platform/format.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr int MinutesPerDay = 1440;
+
+[[noreturn]] void ThrowBadDate() {
+    throw EIso8601("Error parsing date");
+}
+
+[[noreturn]] void ThrowBadTime() {
+    throw EIso8601("Error parsing time");
+}
+
+/// An empty field counts as the first month or day.
+int DateField(QStringView text) {
+    bool isNumber = true;
+    const int value = text.isEmpty() ? 1 : text.toUShort(&isNumber);
+    if (!isNumber) ThrowBadDate();
+    return value;
+}
+
+/// A day of three digits is the day of the year.
+TDateTime MakeDate(QStringView year, QStringView month, QStringView day) {
+    if (year.size() != 4) ThrowBadDate();
+    const QDate date = day.size() == 3 ? QDate(DateField(year), 1, 1).addDays(DateField(day) - 1)
+                                       : QDate(DateField(year), DateField(month), DateField(day));
+    if (!date.isValid()) ThrowBadDate();
+    return ToDateTime(date);
+}
+
+double TimeField(QStringView text) {
+    const auto value = text.isEmpty() ? 0.0 : ParseDouble(text);
+    if (!value) ThrowBadTime();
+    return *value;
+}
+
+TDateTime MakeTime(QStringView hours, QStringView minutes = {}, QStringView seconds = {}) {
+    return (TimeField(hours) * 3600 + TimeField(minutes) * 60 + TimeField(seconds)) / SecondsPerDay;
+}
+
+TZonedTime ParseZonedTime(QStringView text) {
+    text = text.trimmed();
+    const qsizetype separator = text.indexOf(u'T');
+    if (separator < 0) throw EIso8601("No time separator.");
+
+    QStringView time = text.sliced(separator + 1);
+    TDateTime offset = 0;
+    for (const QChar mark : {u'Z', u'+', u'-'}) {
+        const qsizetype zone = time.indexOf(mark);
+        if (zone < 0) continue;
+        offset = ParseIso8601Zone(time.sliced(zone));
+        time.truncate(zone);
+        break;
+    }
+    return {ParseIso8601Date(text.first(separator)) + ParseIso8601Time(time), offset};
+}
+
+}  // namespace
+
+QString FormatIso8601(TDateTime offset, TDateTime time) {
+    const QString text = ToQDateTime(time).toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz");
+    if (std::abs(offset) <= 1.0 / MinutesPerDay) return text + 'Z';
+    const int minutes = Round(std::abs(offset) * MinutesPerDay);
+    return text + FormatInvariant("%s%2.2d:%2.2d", offset > 0 ? '+' : '-', minutes / 60, minutes % 60);
+}
+
+TDateTime ParseIso8601(QStringView text) {
+    const TZonedTime zoned = ParseZonedTime(text);
+    return zoned.Time - zoned.Offset;
+}
+
+std::optional<TZonedTime> TryParseIso8601(QStringView text) {
+    try {
+        return ParseZonedTime(text);
+    } catch (const EIso8601&) {
+        return std::nullopt;
+    }
+}
+
+TDateTime ParseIso8601Date(QStringView text) {
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash < 0) {
+        if (text.size() == 7) return MakeDate(text.first(4), {}, text.sliced(4));
+        if (text.size() == 8) return MakeDate(text.first(4), text.sliced(4, 2), text.sliced(6));
+        ThrowBadDate();
+    }
+    const QStringView year = text.first(dash);
+    const QStringView rest = text.sliced(dash + 1);
+    if (const qsizetype second = rest.indexOf(u'-'); second >= 0) {
+        return MakeDate(year, rest.first(second), rest.sliced(second + 1));
+    }
+    if (rest.size() == 2) return MakeDate(year, rest, {});
+    if (rest.size() == 3) return MakeDate(year, {}, rest);
+    ThrowBadDate();
+}
+
+TDateTime ParseIso8601Time(QStringView text) {
+    if (const qsizetype colon = text.indexOf(u':'); colon >= 0) {
+        if (colon != 2) ThrowBadTime();
+        const QStringView rest = text.sliced(3);
+        const qsizetype second = rest.indexOf(u':');
+        return second < 0 ? MakeTime(text.first(2), rest) : MakeTime(text.first(2), rest.first(second), rest.sliced(second + 1));
+    }
+    const qsizetype point = text.indexOf(u'.');
+    if (point == 0 || point > 6) ThrowBadTime();
+    const qsizetype wholeDigits = point < 0 ? text.size() : point;
+    const qsizetype hourDigits = 2 - wholeDigits % 2;
+    if (wholeDigits <= 2) return MakeTime(text);
+    if (wholeDigits <= 4) return MakeTime(text.first(hourDigits), text.sliced(hourDigits));
+    return MakeTime(text.first(hourDigits), text.sliced(hourDigits, 2), text.sliced(hourDigits + 2));
+}
+
+TDateTime ParseIso8601Zone(QStringView text) {
+    if (text == u"Z") return 0;
+    if (text.startsWith(u'+')) return ParseIso8601Time(text.sliced(1));
+    if (text.startsWith(u'-')) return -ParseIso8601Time(text.sliced(1));
+    throw EIso8601("Invalid time zone");
+}
