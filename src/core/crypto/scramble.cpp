@@ -45,7 +45,8 @@ QString HexEncodeScrambled(const QByteArray& bytes, ScrambleKind kind) {
 QByteArray HexDecodeScrambled(QStringView hex, ScrambleKind kind) {
     if (hex.size() % 2 != 0) return {};
     QByteArray digits = hex.toLatin1();
-    std::ranges::replace_if(digits, [](unsigned char digit) { return !std::isxdigit(digit); }, '0');
+    std::ranges::replace_if(
+        digits, [](unsigned char digit) { return !std::isxdigit(digit); }, '0');
     const QByteArray bytes = QByteArray::fromHex(digits);
     return kind > ScrambleKind::None ? UnscrambleBytes(bytes, kind) : bytes;
 }

@@ -3,6 +3,7 @@
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
 #include "core/geo/wgs84.h"
+#include "core/graphics/plane_geometry.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ bool IsEar(const TTriangle& triangle, const TRing& ring) {
         return Turn(c, a, point) * turn >= 0 && Turn(a, b, point) * turn >= 0 && Turn(b, c, point) * turn >= 0 &&
                point != a && point != b && point != c;
     };
-    return PointInRing({(a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3}, ring) && std::ranges::none_of(ring, isInTheWay);
+    return PointInPolygon({(a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3}, ring) &&
+           std::ranges::none_of(ring, isInTheWay);
 }
 
 /// The tip of an ear, sought from `start` on; failing that, of a triangle without area, as at the end of a spur.
@@ -74,21 +76,6 @@ double AreaOnEllipsoid(const TTriangle& triangle) {
 
 double TriangleArea(const TDoublePoint& first, const TDoublePoint& second, const TDoublePoint& third) {
     return std::abs(Turn(first, second, third)) / 2;
-}
-
-bool PointInRing(const TDoublePoint& point, std::span<const TDoublePoint> ring) {
-    if (ring.size() < 3) return false;
-    bool inside = false;
-    TDoublePoint from = ring.back();
-    for (const TDoublePoint& to : ring) {
-        if ((from.Y > point.Y) != (to.Y > point.Y)) {
-            inside ^= point.X > from.X + (point.Y - from.Y) * (to.X - from.X) / (to.Y - from.Y);
-        } else if (from.Y == point.Y && to.Y == point.Y && (point.X - from.X) * (point.X - to.X) <= 0) {
-            return true;
-        }
-        from = to;
-    }
-    return inside;
 }
 
 double ComputeTrackArea(std::span<const TLatLong> outline) {

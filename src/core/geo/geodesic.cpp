@@ -154,7 +154,9 @@ TGcResult SolveByBisection(TSinCos from, TSinCos to, double longitudeStep) {
         (Shoot(from, to, middle).LongitudeStep < std::abs(longitudeStep) ? low : high) = middle;
     }
     const TShot shot = Shoot(from, to, high);
-    const auto restore = [&](double azimuth) { return std::copysign(mirrored ? pi - azimuth : azimuth, longitudeStep); };
+    const auto restore = [&](double azimuth) {
+        return std::copysign(mirrored ? pi - azimuth : azimuth, longitudeStep);
+    };
     return MakeResult(restore(shot.StartAzimuth), restore(shot.EndAzimuth), LengthOf(shot.Arc));
 }
 

@@ -15,7 +15,8 @@ Real MeridianArc(Real latitude) {
     constexpr Real n = Wgs84::Flattening / (2 - Wgs84::Flattening);
     constexpr Real nn = n * n;
     constexpr Real SineTerms[] = {-3 * n / 2 * (1 - nn / 8 - nn * nn / 64), 15 * nn / 16 * (1 - nn / 4),
-                                  -35 * n * nn / 48 * (1 - 5 * nn / 16), 315 * nn * nn / 512, -693 * n * nn * nn / 1280};
+                                  -35 * n * nn / 48 * (1 - 5 * nn / 16), 315 * nn * nn / 512,
+                                  -693 * n * nn * nn / 1280};
     Real sum = (1 + nn / 4 + nn * nn / 64) * latitude;
     Real angle = 0;
     for (const Real term : SineTerms) {

@@ -21,7 +21,8 @@ TGcNearestPoint FootOfPerpendicular(const TLatLong& position, const TLatLong& st
         // Within a metre of the start, the way back to it is too short to give a better direction.
         const double heading = along < 1 ? line.ForwardAzimuth : SolveGeodesic(start, foot).BackAzimuth + 180;
         const double ahead = std::sin(away.Distance / Radius) * std::cos(DegToRad(away.ForwardAzimuth - heading));
-        const double next = std::clamp(along + Radius * std::atan2(ahead, std::cos(away.Distance / Radius)), 0.0, reach);
+        const double next =
+            std::clamp(along + Radius * std::atan2(ahead, std::cos(away.Distance / Radius)), 0.0, reach);
         if (std::abs(next - along) < Precision) break;
         along = next;
     }
@@ -47,7 +48,8 @@ TGcNearestPoint GreatCircleNearestPointOnSegment(const TLatLong& position, const
     return FootOfPerpendicular(position, start, line);
 }
 
-TGcNearestPoint NearestPointOnSegmentSingle(const TLatLong& position, const TFloatPoint& start, const TFloatPoint& end) {
+TGcNearestPoint NearestPointOnSegmentSingle(const TLatLong& position, const TFloatPoint& start,
+                                            const TFloatPoint& end) {
     return GreatCircleNearestPointOnSegment(position, {start.X, start.Y}, {end.X, end.Y});
 }
 

@@ -4,7 +4,8 @@
 
 #include "core/objects/base_route.h"
 
-TCvnBaseWaypoint::TCvnBaseWaypoint(const TCvnBaseWaypoint& other) : TWaypointAttributes(other), values_(other.values_) {}
+TCvnBaseWaypoint::TCvnBaseWaypoint(const TCvnBaseWaypoint& other)
+    : TWaypointAttributes(other), values_(other.values_) {}
 
 TCvnBaseWaypoint& TCvnBaseWaypoint::operator=(const TCvnBaseWaypoint& other) {
     TCvnBaseWaypoint::Assign(other);

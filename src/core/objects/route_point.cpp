@@ -15,7 +15,8 @@ constexpr qsizetype LongHeaderSize = 40;
 
 bool IsSamePlace(const TLatLong& first, const TLatLong& second) {
     constexpr double Degrees = 1e-9;
-    return std::abs(first.Latitude - second.Latitude) <= Degrees && std::abs(first.Longitude - second.Longitude) <= Degrees;
+    return std::abs(first.Latitude - second.Latitude) <= Degrees &&
+           std::abs(first.Longitude - second.Longitude) <= Degrees;
 }
 
 /// Nothing when the user cancels.
@@ -62,7 +63,8 @@ void TCvnRoutePoint::Assign(const TCvnRoutePoint& other) {
 }
 
 QByteArray TCvnRoutePoint::SaveToString() const {
-    const QByteArray name = EncodeStoredText(DisplayName(), std::numeric_limits<std::uint16_t>::max() - ShortHeaderSize);
+    const QByteArray name =
+        EncodeStoredText(DisplayName(), std::numeric_limits<std::uint16_t>::max() - ShortHeaderSize);
     ByteWriter out;
     out.U16(ShortHeaderSize + name.size()).F64(location_.Latitude).F64(location_.Longitude).F32(Speed);
     return out.U16(name.size()).Bytes(name).Data();

@@ -16,7 +16,8 @@ bool IsHexDigit(QChar character) {
 QString HexDumpLine(QByteArrayView bytes, qsizetype width) {
     QByteArray characters = bytes.toByteArray();
     const QByteArray hex = characters.toHex(' ').toUpper();
-    std::ranges::replace_if(characters, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '.');
+    std::ranges::replace_if(
+        characters, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '.');
     return QString::fromLatin1(hex.leftJustified(3 * width) + ':' + characters.leftJustified(width));
 }
 
@@ -38,7 +39,8 @@ QString UrlEncode(QStringView name) {
 QString UrlDecode(QStringView text) {
     QString decoded;
     for (qsizetype index = 0; index < text.size(); ++index) {
-        if (text[index] == u'%' && index + 2 < text.size() && IsHexDigit(text[index + 1]) && IsHexDigit(text[index + 2])) {
+        if (text[index] == u'%' && index + 2 < text.size() && IsHexDigit(text[index + 1]) &&
+            IsHexDigit(text[index + 2])) {
             decoded += FromAnsi(QByteArray::fromHex(text.sliced(index + 1, 2).toLatin1()));
             index += 2;
         } else {

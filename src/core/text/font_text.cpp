@@ -17,7 +17,8 @@ constexpr int MaxPointSize = 1000;
 QString FontToString(const TCvnFont& font) {
     const QFont& face = font.Font;
     const int size = Round(face.pointSizeF() > 0 ? face.pointSizeF() : face.pixelSize() * PointsPerPixel);
-    const int style = face.bold() * Bold | face.italic() * Italic | face.underline() * Underline | face.strikeOut() * StrikeOut;
+    const int style =
+        face.bold() * Bold | face.italic() * Italic | face.underline() * Underline | face.strikeOut() * StrikeOut;
     return FormatInvariant("%s,%d,%d,%d", face.family().remove(','), ColorToBgr(font.Color), size, style);
 }
 

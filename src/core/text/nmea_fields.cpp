@@ -1,6 +1,7 @@
 #include "core/text/nmea_fields.h"
 
 #include <QLocale>
+
 #include <numeric>
 
 #include "platform/clock.h"
@@ -27,7 +28,8 @@ QTime CompactTime(QStringView digits) {
 /// The user's short date, whose year may have two digits or four.
 QDate LocalDate(const QString& text) {
     const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat).replace("yyyy", "yy").replace("dd", "d").replace("MM", "M");
+    QString format =
+        locale.dateFormat(QLocale::ShortFormat).replace("yyyy", "yy").replace("dd", "d").replace("MM", "M");
     constexpr int YearsFrom1900To2000 = 100;
     if (const QDate date = locale.toDate(text, format); date.isValid()) return date.addYears(YearsFrom1900To2000);
     return locale.toDate(text, format.replace("yy", "yyyy"));
@@ -35,7 +37,8 @@ QDate LocalDate(const QString& text) {
 
 QTime LocalTime(const QString& text) {
     const QLocale locale;
-    for (const QString& format : QStringList{locale.timeFormat(QLocale::ShortFormat), "H:m:s", "H:m", "h:m:s AP", "h:m AP"}) {
+    for (const QString& format :
+         QStringList{locale.timeFormat(QLocale::ShortFormat), "H:m:s", "H:m", "h:m:s AP", "h:m AP"}) {
         if (const QTime time = locale.toTime(text, format); time.isValid()) return time;
     }
     return {};
@@ -99,8 +102,9 @@ int CountDigits(QStringView text) {
 TDateTime ParseNmeaDate(QStringView text) {
     const QString trimmed = text.trimmed().toString();
     const int digits = CountDigits(trimmed);
-    const QDate date = digits == 6 || digits == 8 ? QDate::fromString(digits == 6 ? "20" + trimmed : trimmed, u"yyyyMMdd")
-                                                  : LocalDate(trimmed);
+    const QDate date = digits == 6 || digits == 8
+                           ? QDate::fromString(digits == 6 ? "20" + trimmed : trimmed, u"yyyyMMdd")
+                           : LocalDate(trimmed);
     return date.isValid() ? ToDateTime(date) : std::floor(NowUtc());
 }
 

@@ -103,7 +103,8 @@ TDateTime ParseIso8601Time(QStringView text) {
         if (colon != 2) ThrowBadTime();
         const QStringView rest = text.sliced(3);
         const qsizetype second = rest.indexOf(u':');
-        return second < 0 ? MakeTime(text.first(2), rest) : MakeTime(text.first(2), rest.first(second), rest.sliced(second + 1));
+        return second < 0 ? MakeTime(text.first(2), rest)
+                          : MakeTime(text.first(2), rest.first(second), rest.sliced(second + 1));
     }
     const qsizetype point = text.indexOf(u'.');
     if (point == 0 || point > 6) ThrowBadTime();

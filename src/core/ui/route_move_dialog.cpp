@@ -8,7 +8,10 @@
 
 TRouteWPMoveDlg::TRouteWPMoveDlg(QWidget* parent)
     : TDialog(parent, "RouteWPMoveDlg", Translate("G10000", "Move Route Waypoint"), QDialogButtonBox::Cancel) {
-    const QString question = Translate("G10010", "You are moving a route point that is associated with a waypoint\r\nMoving the waypoint may affect other routes.\r\n\r\nDo you want to move the associated waypoint?");
+    const QString question =
+        Translate("G10010",
+                  "You are moving a route point that is associated with a waypoint\r\nMoving the waypoint may affect "
+                  "other routes.\r\n\r\nDo you want to move the associated waypoint?");
     Body()->addWidget(Make<QLabel>(this, "Question", question));
     remember_ = Make<QCheckBox>(this, "DoNotAskAgain", Translate("G10020", "Do not ask me again."));
     Body()->addWidget(remember_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+
 #include <optional>
 
 #include "core/ui/dialog.h"
