@@ -198,6 +198,8 @@ private:
     void PaintFrame(QPainter& painter, const TMapProjection& view);
     void RenderFrame(const TMapProjection& view);
     void KeepMoving();
+    void Carry(const TMapProjection& before, const QPointF& from, const QPointF& to);
+    void EndPress();
     TMapMouseEvent Describe(const QMouseEvent& event) const;
     std::vector<TMapLayer*> LayersFromTop() const;
     void Press(const TMapMouseEvent& event);

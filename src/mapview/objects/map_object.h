@@ -2,7 +2,6 @@
 
 #include <any>
 #include <functional>
-#include <map>
 
 #include "mapview/objects/map_icon.h"
 #include "mapview/paint/map_layer.h"
@@ -57,6 +56,12 @@ protected:
 
 private:
     friend class TObjectLayer;
+
+    /// Calls a copy of the handler, which may delete the object.
+    template <class... Arguments>
+    static void Notify(std::function<void(const Arguments&...)> handler, const Arguments&... arguments) {
+        if (handler) handler(arguments...);
+    }
 
     TObjectLayer& layer_;
     std::uint32_t layerBits_;

@@ -15,7 +15,7 @@ public:
     void Delete(const TCvnMapObject* object);
     std::size_t Count() const { return objects_.size(); }
     /// In the order of creation.
-    std::vector<TCvnMapObject*> All() const;
+    std::vector<TCvnMapObject*> All();
 
     std::uint32_t LayerMask() const { return layerMask_; }
     void SetLayerMask(std::uint32_t mask);
@@ -40,6 +40,7 @@ public:
     bool MouseDown(const TMapMouseEvent& event, const TMapProjection& projection) override;
     void MouseDrag(const TMapMouseEvent& event, const TMapProjection& projection) override;
     void MouseUp(const TMapMouseEvent& event, const TMapProjection& projection) override;
+    void MouseCancel() override;
     bool DblClick(const TMapMouseEvent& event, const TMapProjection& projection) override;
 
 private:
@@ -61,10 +62,11 @@ private:
     };
 
     void UsePlane(const std::shared_ptr<const TMapPlane>& plane);
+    void Index(TCvnMapObject& object);
     void Unindex(TCvnMapObject& object);
     void Reindex(TCvnMapObject& object);
     std::vector<TPlacement> Candidates(const TMapProjection& projection);
-    TCvnMapObject* ActiveObjectAt(const QPoint& point, const TMapProjection& projection);
+    TCvnMapObject* Find(const QPoint& point, const TMapProjection& projection, bool activeOnly);
 
     std::map<std::uint64_t, TCvnMapObject> objects_;
     std::uint64_t lastSerial_ = 0;

@@ -63,6 +63,8 @@ public:
     virtual bool MouseDown(const TMapMouseEvent& /*event*/, const TMapProjection& /*projection*/) { return false; }
     virtual void MouseDrag(const TMapMouseEvent& /*event*/, const TMapProjection& /*projection*/) {}
     virtual void MouseUp(const TMapMouseEvent& /*event*/, const TMapProjection& /*projection*/) {}
+    /// Comes in place of `MouseUp` when another window took the release.
+    virtual void MouseCancel() {}
     virtual bool DblClick(const TMapMouseEvent& /*event*/, const TMapProjection& /*projection*/) { return false; }
 
 signals:
@@ -104,7 +106,7 @@ signals:
     void OnChange(TLayerOrder order);
 
 private:
-    void Forget(const QObject* layer, TLayerOrder order);
+    void Forget(const TMapLayer* layer, TLayerOrder order);
 
     std::vector<TMapLayer*> layers_;
 };

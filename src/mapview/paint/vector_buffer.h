@@ -16,16 +16,16 @@ public:
 
     QImage& Image() { return image_; }
 
-    /// Whether the view has the picture's scale and rotation and lies wholly inside it.
-    bool Holds(const TMapProjection& view, double pixelRatio) const;
-    /// Draws the view when the picture holds it, and gives whether it did.
+    /// Draws a view that has the picture's scale and rotation and lies wholly inside it, and gives whether it did.
     bool DrawCachedView(QPainter& painter, const TMapProjection& view) const;
     /// Draws the picture moved, stretched and turned to where it lies in the view; false for a view of another plane.
-    bool DrawPreview(QPainter& painter, const TMapProjection& view) const;
+    bool DrawPreview(QPainter& painter, const TMapProjection& view, const QColor& background) const;
 
 private:
     /// From the picture's device points to the view's.
     std::optional<QTransform> PlacementIn(const TMapProjection& view) const;
+    /// Where the picture's corner lies in a view that it holds.
+    std::optional<QPointF> CornerIn(const TMapProjection& view) const;
 
     QImage image_;
     std::optional<TMapProjection> projection_;

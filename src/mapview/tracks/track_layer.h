@@ -39,7 +39,7 @@ private:
         std::unique_ptr<TTrackCache> Cache;
     };
 
-    void Forget(const QObject* track);
+    void Forget(const TMapTrack* track);
 
     std::vector<TEntry> entries_;
     TRouteLabels labels_;

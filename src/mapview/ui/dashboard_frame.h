@@ -79,11 +79,12 @@ protected:
 private:
     void ShowCollapseState();
 
-    QLabel* captionLabel_;
+    QLabel* captionLabel_ = nullptr;
     QToolButton* collapseButton_;
     QWidget* dashPanel_;
     TLatLong gpsPosition_ = InvalidLatLong;
     TLatLong queryPosition_ = InvalidLatLong;
     bool gpsValid_ = false;
     int updateCount_ = 0;
+    int expandedHeight_ = 0;
 };

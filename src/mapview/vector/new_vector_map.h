@@ -21,6 +21,7 @@ public:
     void CenterOn(const TLatLong& position) override;
     void ZoomIn() override;
     void ZoomOut() override;
+    void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
     double GetScale() const override { return mapping_.Scale(); }
     /// Within 1:500 and 1:200,000,000.
     void SetScale(double denominator) override;
@@ -28,9 +29,10 @@ public:
 
 protected:
     void ShowArea(const TLatLongBox& area) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Fit(const std::vector<std::pair<TLatLong, TLatLong>>& diagonals);
+
     /// Its size is not kept up, since a hidden widget learns of a new size late.
     TCvnVectorMapping mapping_;
 };

@@ -1,0 +1,185 @@
+#include "mapview/host/map_host.h"
+
+#include "core/graphics/display_mode.h"
+#include "geodesy/datums/datum.h"
+#include "mapview/display_settings.h"
+#include "mapview/paint/map_painting.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// A map that renders more slowly is shown from its last picture while the user keeps moving it.
+constexpr auto SlowRender = 25ms;
+constexpr auto SettleTime = 150ms;
+constexpr double StepPixels = 32;
+/// A pan can change the map's proportions, so a point may need a few to reach its place.
+constexpr int MostCorrections = 6;
+constexpr double CloseEnough = 0.05;
+
+/// Pans until `locate`, which gives a window point or nothing, gives `target`, or the view can get no nearer.
+void PanUntil(TMapHost& host, const QPointF& target, const std::function<std::optional<QPointF>()>& locate) {
+    double lastMiss = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < MostCorrections; ++i) {
+        const auto point = locate();
+        const double miss = point ? (*point - target).manhattanLength() : 0;
+        if (miss < CloseEnough || miss == lastMiss) return;
+        lastMiss = miss;
+        host.PanBy(*point - target);
+    }
+}
+
+}  // namespace
+
+TMapHost::TMapHost(QWidget* parent) : QWidget(parent), hoverTimer_([this] { HoverElapsed(restPoint_); }) {
+    setObjectName("MapHost");
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, [this] { Redraw(); });
+}
+
+TMapHost::~TMapHost() = default;
+
+void TMapHost::SetLayers(TLayerStack* layers) {
+    if (layers_) layers_->disconnect(this);
+    layers_ = layers;
+    if (!layers) return;
+    connect(layers, &TLayerStack::OnChange, this, [this](TLayerOrder order) {
+        if (order <= TLayerStack::LastKeptWithMap) frame_.Discard();
+        update();
+    });
+}
+
+const TDatum& TMapHost::GetDatum() const {
+    return DefaultDatum();
+}
+
+TLatLong TMapHost::GetCenter() const {
+    const TMapProjection view = Projection();
+    return view.ToLatLon(view.Viewport().center()).value_or(InvalidLatLong);
+}
+
+void TMapHost::Pan(TPanDirection direction, TPanStep step) {
+    const bool sideways = direction == TPanDirection::West || direction == TPanDirection::East;
+    const bool backwards = direction == TPanDirection::West || direction == TPanDirection::North;
+    const QSizeF size = Projection().Viewport().size();
+    const double page = sideways ? size.width() : size.height();
+    const double length = step == TPanStep::Step ? StepPixels : step == TPanStep::Page ? page : std::floor(page / 2);
+    PanBy((sideways ? QPointF(length, 0) : QPointF(0, length)) * (backwards ? -1 : 1));
+}
+
+void TMapHost::CenterOn(const TLatLong& position) {
+    const TMapProjection view = Projection();
+    if (view.IsOnMap(position)) CenterOnAt(view.Viewport().center(), position);
+}
+
+void TMapHost::CenterOnAt(const QPointF& point, const TLatLong& position) {
+    PanUntil(*this, point, [&] { return Projection().ToDevice(position); });
+}
+
+/// Pans so that what lay at `from` in the projection `before` lies at `to`.
+void TMapHost::Carry(const TMapProjection& before, const QPointF& from, const QPointF& to) {
+    PanUntil(*this, to, [&]() -> std::optional<QPointF> {
+        const TMapProjection now = Projection();
+        // By way of a position the point would creep on a map whose two conversions are not exact inverses.
+        if (now.Plane() == before.Plane()) return now.PlaneToDevice().map(before.DeviceToPlane().map(from));
+        const auto position = before.ToLatLon(from);
+        return position ? now.ToDevice(*position) : std::nullopt;
+    });
+}
+
+void TMapHost::KeepPositionInView(const TLatLong& position, std::optional<double>) {
+    const TMapProjection view = Projection();
+    if (!view.IsOnMap(position)) return;
+    const QRectF& area = view.Viewport();
+    const QPointF offset = view.ToDevice(position).value_or(area.center()) - area.center();
+    const double share = (100 - CenterProximity.Get()) / 100.0;
+    if (std::abs(offset.x()) >= area.width() / 2 * share || std::abs(offset.y()) >= area.height() / 2 * share) {
+        CenterOn(position);
+    }
+}
+
+void TMapHost::BeginDragPan(const QPoint& point) {
+    dragPan_ = TDragPan{point, {}};
+}
+
+void TMapHost::DragPan(const QPoint& offset) {
+    KeepMoving();
+    if (!dragPan_) return PanBy(offset);
+    const QPoint from = dragPan_->Start - std::exchange(dragPan_->Offset, offset);
+    Carry(Projection(), from, dragPan_->Start - offset);
+}
+
+void TMapHost::EndDragPan() {
+    dragPan_.reset();
+    settleTimer_.Stop();
+    update();
+}
+
+void TMapHost::KeepMoving() {
+    settleTimer_.StartOnce(SettleTime);
+}
+
+void TMapHost::ViewChanged() {
+    update();
+    emit OnViewChanged();
+}
+
+void TMapHost::Redraw() {
+    frame_.Discard();
+    update();
+}
+
+void TMapHost::paintEvent(QPaintEvent*) {
+    const TMapProjection view = Projection();
+    QPainter painter(this);
+    for (const QRect& outside : QRegion(rect()) - view.Viewport().toRect()) painter.fillRect(outside, palette().window());
+    if (view.Viewport().isEmpty()) return;
+    painter.setClipRect(view.Viewport());
+    PaintFrame(painter, view);
+    {
+        const TPainterState state(painter);
+        PaintAfterMap(painter, view);
+    }
+    if (layers_) layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+    if (gesture_) gesture_->Paint(painter, view);
+    QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
+}
+
+void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
+    if (frame_.Image().devicePixelRatio() != devicePixelRatioF()) frame_.Discard();
+    if (frame_.DrawCachedView(painter, view)) return;
+    const bool hurried = settleTimer_.IsActive() && renderTime_ > SlowRender;
+    if (hurried && frame_.DrawPreview(painter, view, palette().window().color())) return;
+
+    const int margin = BufferMargin();
+    const TMapProjection buffered = view.WithViewport(view.Viewport().adjusted(-margin, -margin, margin, margin));
+    RenderFrame(buffered);
+    painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
+    QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
+}
+
+void TMapHost::RenderFrame(const TMapProjection& view) {
+    const auto start = Ticks();
+    QString failure;
+    frame_.Render(view, devicePixelRatioF(), [&](QPainter& painter) {
+        painter.fillRect(view.Viewport(), palette().window());
+        try {
+            PaintMap(painter, view);
+        } catch (const std::exception& error) {
+            failure = MessageOf(error);
+        }
+    });
+    if (!HasOwnNightColors()) ApplyColorLookupTable(frame_.Image());
+    frame_.Amend([&](QPainter& painter) {
+        if (layers_) layers_->Paint(painter, view, TLayerOrder::Overlay, TLayerStack::LastKeptWithMap);
+        if (failure.isEmpty()) return;
+        // A message box cannot open during a paint, and would come back with the next one.
+        painter.setBackground(palette().window());
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setPen(palette().windowText().color());
+        painter.drawText(view.Viewport(), Qt::AlignCenter, failure);
+    });
+    renderTime_ = Ticks() - start;
+}

@@ -1,0 +1,194 @@
+#include "mapview/objects/map_icon.h"
+
+#include <QFontMetrics>
+
+#include "core/graphics/pictures.h"
+#include "mapview/paint/map_painting.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+
+namespace {
+
+/// The caption's rim or box adds a pixel on every side.
+constexpr QSize CaptionRim{2, 2};
+
+/// A BMP's transparent colour is that of its bottom-left pixel; a GIF that names none has black.
+QImage ClearBackground(QImage picture, bool isGif) {
+    if (!picture.hasAlphaChannel() && picture.format() == QImage::Format_Indexed8 && !isGif) {
+        picture.setColor(picture.pixelIndex(0, picture.height() - 1), 0);
+    } else if (!picture.hasAlphaChannel()) {
+        picture.convertTo(QImage::Format_ARGB32);
+        const QRgb background = isGif ? qRgb(0, 0, 0) : picture.pixel(0, picture.height() - 1);
+        auto* pixels = reinterpret_cast<QRgb*>(picture.bits());
+        std::replace(pixels, pixels + qsizetype{picture.width()} * picture.height(), background, QRgb{0});
+    }
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage ReadIcon(const QString& path) {
+    const bool isGif = HasExtension(path, ".GIF");
+    if (!isGif && !HasExtension(path, ".BMP")) return {};
+    try {
+        const QImage picture = LoadGraphicFile(FindPath(path).value_or(path));
+        return picture.isNull() ? picture : ClearBackground(picture, isGif);
+    } catch (const ECorvane&) {
+        return {};
+    }
+}
+
+/// The icon with `density` pixels to a screen pixel, in the mode's colours. Objects with one icon share the result.
+const QImage& PreparedIcon(const QImage& icon, double density, DisplayMode mode) {
+    constexpr std::size_t MostKept = 2048;
+    static std::map<std::tuple<qint64, double, DisplayMode>, QImage> prepared;
+    if (mode == DisplayMode::Day && density == icon.devicePixelRatio()) return icon;
+    if (prepared.size() > MostKept) prepared.clear();
+    QImage& picture = prepared[{icon.cacheKey(), density, mode}];
+    if (picture.isNull()) {
+        const QSize size = (icon.deviceIndependentSize() * density).toSize().expandedTo({1, 1});
+        picture = icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        ApplyColorLookupTable(picture, mode);
+        picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(density);
+    }
+    return picture;
+}
+
+double DensityOf(const QPainter& painter, double scale) {
+    return painter.device()->devicePixelRatioF() * scale;
+}
+
+/// `rect` is in screen pixels about the anchor. Whole pixels keep the picture sharp.
+void DrawPicture(QPainter& painter, const QImage& picture, const QPointF& anchor, const QRect& rect, double scale) {
+    const QPointF corner = QPointF(Round(anchor.x()), Round(anchor.y())) + QPointF(rect.topLeft()) * scale;
+    if (scale == 1) {
+        painter.drawImage(corner, picture);
+    } else {
+        painter.drawImage(QRectF(corner, QSizeF(rect.size()) * scale), picture);
+    }
+}
+
+}  // namespace
+
+QImage LoadIconDib(const QString& path) {
+    static QHash<QString, QImage> icons;
+    const QString key = path.toLower();
+    if (const auto known = icons.constFind(key); known != icons.cend()) return *known;
+    QImage icon = ReadIcon(path);
+    if (!icon.isNull()) icons.insert(key, icon);
+    return icon;
+}
+
+void TCvnObject::SetIconFile(const QString& path) {
+    const QImage picture = LoadIconDib(path);
+    if (picture.isNull()) return;
+    SetIcon(picture);
+    iconFile_ = path;
+}
+
+void TCvnObject::SetIcon(const QImage& picture) {
+    iconFile_.clear();
+    icon_ = picture;
+    LookChanged();
+}
+
+template <class T>
+void TCvnObject::SetCaptionField(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    captionSize_ = {};
+    captionImage_ = {};
+    LookChanged();
+}
+
+void TCvnObject::SetCaption(const QString& text) {
+    SetCaptionField(caption_, text);
+}
+
+void TCvnObject::SetCaptionPosition(TCaptionPosition position) {
+    SetCaptionField(captionPosition_, position);
+}
+
+void TCvnObject::SetCaptionStyle(TCaptionStyle style) {
+    SetCaptionField(captionStyle_, style);
+}
+
+void TCvnObject::SetCaptionColor(const QColor& color) {
+    SetCaptionField(captionColor_, color);
+}
+
+void TCvnObject::SetFont(const QFont& font, const QColor& color) {
+    SetCaptionField(font_, font);
+    SetCaptionField(fontColor_, color);
+}
+
+void TCvnObject::SetRotation(double degrees) {
+    const double toATenth = Round(degrees * 10) / 10.0;
+    if (std::exchange(rotation_, toATenth) != toATenth) LookChanged();
+}
+
+QRect TCvnObject::IconRect() const {
+    const QSize size = icon_.deviceIndependentSize().toSize();
+    return {QPoint(-size.width() / 2, -size.height() / 2), size};
+}
+
+QSize TCvnObject::CaptionSize() const {
+    if (!captionSize_.isValid()) {
+        const QFontMetrics metrics(font_);
+        captionSize_ = QSize(metrics.horizontalAdvance(caption_), metrics.height()) + CaptionRim;
+    }
+    return captionSize_;
+}
+
+QRect TCvnObject::CaptionRect() const {
+    if (caption_.isEmpty() || captionPosition_ == TCaptionPosition::None) return {};
+    const QRect icon = IconRect();
+    const QSize size = CaptionSize();
+    QRect rect(QPoint(-size.width() / 2, -size.height() / 2), size);
+    switch (captionPosition_) {
+        case TCaptionPosition::Right: rect.moveLeft(icon.right() + 1); break;
+        case TCaptionPosition::Above: rect.moveBottom(icon.top() - 1); break;
+        case TCaptionPosition::Left: rect.moveRight(icon.left() - 1); break;
+        default: rect.moveTop(icon.bottom() + 1); break;
+    }
+    return rect;
+}
+
+QImage TCvnObject::ComposeCaption(double density, DisplayMode mode) const {
+    const QColor text = QColor::fromRgba(TransformColor(fontColor_.rgba(), mode));
+    const QColor back = QColor::fromRgba(TransformColor(captionColor_.rgba(), mode));
+    QImage image((CaptionSize() * density).expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(captionStyle_ == TCaptionStyle::Box ? back : Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font_);
+    DrawOutlinedText(painter, {}, caption_, text, captionStyle_ == TCaptionStyle::Outlined ? back : Qt::transparent);
+    return image;
+}
+
+void TCvnObject::DrawScaled(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
+    DrawIcon(painter, anchor, scale, mode);
+    DrawCaption(painter, anchor, scale, mode);
+}
+
+void TCvnObject::DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
+    if (icon_.isNull()) return;
+    const QImage& picture = PreparedIcon(icon_, DensityOf(painter, scale), mode);
+    if (rotation_ == 0) return DrawPicture(painter, picture, anchor, IconRect(), scale);
+    const TPainterState state(painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(anchor);
+    painter.rotate(rotation_);
+    const QSizeF size = icon_.deviceIndependentSize() * scale;
+    painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture);
+}
+
+void TCvnObject::DrawCaption(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
+    const QRect rect = CaptionRect();
+    if (rect.isEmpty()) return;
+    const double density = DensityOf(painter, scale);
+    if (captionImage_.isNull() || captionImage_.devicePixelRatio() != density || captionMode_ != mode) {
+        captionImage_ = ComposeCaption(density, mode);
+        captionMode_ = mode;
+    }
+    DrawPicture(painter, captionImage_, anchor, rect, scale);
+}

@@ -1,0 +1,33 @@
+#include "mapview/objects/map_object.h"
+
+#include "mapview/objects/object_layer.h"
+
+bool TCvnMapObject::Active() const {
+    return active_.value_or((layerBits_ & layer_.LayerMask()) == layerBits_);
+}
+
+void TCvnMapObject::SetPosition(const TLatLong& position) {
+    position_ = position;
+    layer_.Reindex(*this);
+    Notify(OnMoved);
+}
+
+void TCvnMapObject::SetHidden(bool hidden) {
+    if (std::exchange(hidden_, hidden) == hidden) return;
+    layer_.Reindex(*this);
+    Notify(OnChange);
+}
+
+void TCvnMapObject::SetActive(bool active) {
+    active_ = active;
+    LookChanged();
+}
+
+void TCvnMapObject::BringToFront() {
+    raised_ = ++layer_.lastSerial_;
+    LookChanged();
+}
+
+void TCvnMapObject::LookChanged() {
+    if (!hidden_) emit layer_.OnChange();
+}

@@ -1,0 +1,249 @@
+#include "mapview/objects/object_layer.h"
+
+#include <QPainter>
+
+#include "platform/numbers.h"
+
+namespace {
+
+// In screen pixels.
+constexpr double IconCell = 4;
+constexpr double CaptionCell = 8;
+/// How far outside the view an object may lie and still reach into it.
+constexpr double Reach = 200;
+constexpr int DragThreshold = 10;
+
+/// With more objects in view than this, captions that would cover each other are left out.
+constexpr std::size_t Crowd = 200;
+
+/// Square cells that move with the map, so that panning does not change which object wins one.
+class TOccupancy {
+public:
+    TOccupancy(const TMapProjection& projection, double screenPixels)
+        : side_(screenPixels * projection.SymbolScale()) {
+        const double margin = Reach * projection.SymbolScale() + side_;
+        const QRectF area = projection.Viewport().adjusted(-margin, -margin, margin, margin);
+        origin_ = {area.left() + std::remainder(projection.PlaneToDevice().dx() - area.left(), side_),
+                   area.top() + std::remainder(projection.PlaneToDevice().dy() - area.top(), side_)};
+        columns_ = Ceil(area.width() / side_) + 1;
+        rows_ = Ceil(area.height() / side_) + 1;
+        taken_.resize(static_cast<std::size_t>(columns_) * rows_);
+    }
+
+    /// Takes the cells under the rectangle, unless one of them is taken.
+    bool Take(const QRectF& rect) {
+        const QPoint first = CellOf(rect.topLeft());
+        const QPoint last = CellOf(rect.bottomRight());
+        for (int row = first.y(); row <= last.y(); ++row) {
+            if (std::find(At(first.x(), row), At(last.x() + 1, row), true) != At(last.x() + 1, row)) return false;
+        }
+        for (int row = first.y(); row <= last.y(); ++row) std::fill(At(first.x(), row), At(last.x() + 1, row), true);
+        return true;
+    }
+
+private:
+    QPoint CellOf(const QPointF& point) const {
+        const QPointF cell = (point - origin_) / side_;
+        return {std::clamp(Trunc(cell.x()), 0, columns_ - 1), std::clamp(Trunc(cell.y()), 0, rows_ - 1)};
+    }
+    std::vector<bool>::iterator At(int column, int row) { return taken_.begin() + qint64{row} * columns_ + column; }
+
+    double side_;
+    QPointF origin_;
+    int columns_;
+    int rows_;
+    std::vector<bool> taken_;
+};
+
+QRectF OnDevice(const QRect& rect, const QPointF& anchor, double scale) {
+    return {anchor + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale};
+}
+
+}  // namespace
+
+TCvnMapObject& TObjectLayer::Add(std::uint32_t layerBits) {
+    const std::uint64_t serial = ++lastSerial_;
+    return objects_.try_emplace(objects_.end(), serial, *this, layerBits, serial)->second;
+}
+
+void TObjectLayer::Delete(const TCvnMapObject* object) {
+    if (!object || &object->layer_ != this) return;
+    const auto found = objects_.find(object->serial_);
+    if (drag_ && drag_->Object == object) drag_.reset();
+    Unindex(found->second);
+    objects_.erase(found);
+    emit OnChange();
+}
+
+std::vector<TCvnMapObject*> TObjectLayer::All() {
+    std::vector<TCvnMapObject*> all;
+    for (auto& [serial, object] : objects_) all.push_back(&object);
+    return all;
+}
+
+void TObjectLayer::SetLayerMask(std::uint32_t mask) {
+    layerMask_ = mask;
+    for (auto& [serial, object] : objects_) object.active_.reset();
+    emit OnChange();
+}
+
+void TObjectLayer::UsePlane(const std::shared_ptr<const TMapPlane>& plane) {
+    if (plane == plane_) return;
+    plane_ = plane;
+    index_.clear();
+    for (auto& [serial, object] : objects_) Index(object);
+}
+
+void TObjectLayer::Index(TCvnMapObject& object) {
+    object.indexedX_.reset();
+    const auto point = plane_ && !object.hidden_ ? plane_->ToPlaneOnMap(object.position_) : std::nullopt;
+    if (!point) return;
+    object.indexedX_ = point->x();
+    index_.emplace(std::pair(point->x(), object.serial_), TIndexed{point->y(), &object});
+}
+
+void TObjectLayer::Unindex(TCvnMapObject& object) {
+    if (object.indexedX_) index_.erase({*object.indexedX_, object.serial_});
+}
+
+void TObjectLayer::Reindex(TCvnMapObject& object) {
+    Unindex(object);
+    Index(object);
+    emit OnChange();
+}
+
+/// The objects in and near the viewport, the oldest first.
+std::vector<TObjectLayer::TPlacement> TObjectLayer::Candidates(const TMapProjection& projection) {
+    UsePlane(projection.Plane());
+    const double reach = Reach * projection.SymbolScale();
+    const QRectF area = projection.VisiblePlaneRect(reach);
+    const QRectF near = projection.Viewport().adjusted(-reach, -reach, reach, reach);
+    std::vector<std::pair<std::uint64_t, TPlacement>> found;
+    for (auto entry = index_.lower_bound({area.left(), 0}); entry != index_.end(); ++entry) {
+        const auto& [x, serial] = entry->first;
+        const auto& [y, object] = entry->second;
+        if (x > area.right()) break;
+        if (y < area.top() || y > area.bottom()) continue;
+        const QPointF anchor = projection.PlaneToDevice().map(QPointF(x, y));
+        if (near.contains(anchor)) found.emplace_back(serial, TPlacement{object, anchor});
+    }
+    std::ranges::sort(found, {}, &decltype(found)::value_type::first);
+
+    std::vector<TPlacement> candidates;
+    candidates.reserve(found.size());
+    for (auto& [serial, placement] : found) {
+        if (drag_ && drag_->Object == placement.Object && drag_->Position) continue;
+        if (!ShowsObjectAt || ShowsObjectAt(placement.Object->position_)) candidates.push_back(placement);
+    }
+    if (const auto dragged = drag_ && drag_->Position ? projection.ToDevice(*drag_->Position) : std::nullopt) {
+        candidates.push_back({drag_->Object, *dragged});
+    }
+    return candidates;
+}
+
+std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection& projection) {
+    std::vector<TPlacement> placements = Candidates(projection);
+    TOccupancy icons(projection, IconCell);
+    std::erase_if(placements, [&](const TPlacement& placement) {
+        return !icons.Take(QRectF(placement.Anchor, QSizeF(0, 0))) && placement.Object->raised_ == 0;
+    });
+    if (placements.size() > Crowd) {
+        TOccupancy captions(projection, CaptionCell);
+        for (auto& [object, anchor, withCaption] : placements) {
+            const QRect caption = object->CaptionRect();
+            withCaption = !caption.isEmpty() &&
+                          (captions.Take(OnDevice(caption, anchor, projection.SymbolScale())) || object->raised_ > 0);
+        }
+    }
+    const auto raised = std::ranges::stable_partition(placements, [](auto& each) { return each.Object->raised_ == 0; });
+    std::stable_partition(placements.begin(), raised.begin(), [](auto& each) { return !each.Object->Active(); });
+    std::ranges::sort(raised, {}, [](auto& each) { return each.Object->raised_; });
+    return placements;
+}
+
+void TObjectLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    const DisplayMode mode = projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day;
+    const double scale = projection.SymbolScale();
+    const std::vector<TPlacement> placements = Layout(projection);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // No icon covers a caption, except one that was brought to the front.
+    const auto raised = std::ranges::find_if(placements, [](auto& each) { return each.Object->raised_ > 0; });
+    const std::span below(placements.begin(), raised);
+    for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode);
+    for (const TPlacement& each : below) {
+        if (each.WithCaption) each.Object->DrawCaption(painter, each.Anchor, scale, mode);
+    }
+    for (const TPlacement& each : std::span(raised, placements.end())) {
+        each.Object->DrawScaled(painter, each.Anchor, scale, mode);
+    }
+}
+
+TCvnMapObject* TObjectLayer::Find(const QPoint& point, const TMapProjection& projection, bool activeOnly) {
+    const std::vector<TPlacement> placements = Layout(projection);
+    TCvnMapObject* byCaption = nullptr;
+    for (const auto& [object, anchor, withCaption] : placements | std::views::reverse) {
+        if (activeOnly && !object->Active()) continue;
+        const QPoint offset = point - anchor.toPoint();
+        if (object->IconRect().contains(offset)) return object;
+        if (!byCaption && withCaption && object->CaptionRect().contains(offset)) byCaption = object;
+    }
+    return byCaption;
+}
+
+TCvnMapObject* TObjectLayer::ObjectAt(const QPoint& point, const TMapProjection& projection) {
+    return Find(point, projection, false);
+}
+
+QString TObjectLayer::HintAt(const QPoint& point, const TMapProjection& projection) {
+    const TCvnMapObject* object = ObjectAt(point, projection);
+    return object ? object->Hint() : QString();
+}
+
+bool TObjectLayer::MouseDown(const TMapMouseEvent& event, const TMapProjection& projection) {
+    TCvnMapObject* object = Find(event.Point, projection, true);
+    if (!object) return false;
+    if (event.Button == Qt::LeftButton) {
+        const QPointF anchor = projection.ToDevice(object->position_).value_or(event.Point);
+        drag_ = TDrag{object, event.Point, anchor - event.Point};
+    }
+    object->BringToFront();
+    TCvnMapObject::Notify(object->OnMouseDown, event);
+    return true;
+}
+
+void TObjectLayer::MouseDrag(const TMapMouseEvent& event, const TMapProjection& projection) {
+    if (!drag_) return;
+    const QPoint moved = event.Point - drag_->Start;
+    drag_->Moved |= std::abs(moved.x()) > DragThreshold || std::abs(moved.y()) > DragThreshold;
+    if (!drag_->Moved || !drag_->Object->Draggable()) return;
+    const auto position = projection.ToLatLon(event.Point + drag_->Grip);
+    if (!position || !projection.IsOnMap(*position) || (ShowsObjectAt && !ShowsObjectAt(*position))) return;
+    drag_->Position = position;
+    emit OnChange();
+}
+
+void TObjectLayer::MouseUp(const TMapMouseEvent& event, const TMapProjection& projection) {
+    MouseDrag(event, projection);
+    const std::optional<TDrag> drag = std::exchange(drag_, std::nullopt);
+    if (!drag) return;
+    TCvnMapObject& object = *drag->Object;
+    if (!drag->Moved) return TCvnMapObject::Notify(object.OnClick);
+    // Any handler may delete the object.
+    const std::uint64_t serial = object.serial_;
+    if (drag->Position) {
+        object.SetPosition(*drag->Position);
+        if (objects_.contains(serial)) TCvnMapObject::Notify(object.OnDragged);
+    }
+    if (objects_.contains(serial)) TCvnMapObject::Notify(object.OnMouseUp, event);
+}
+
+void TObjectLayer::MouseCancel() {
+    drag_.reset();
+    emit OnChange();
+}
+
+bool TObjectLayer::DblClick(const TMapMouseEvent& event, const TMapProjection& projection) {
+    const TCvnMapObject* object = Find(event.Point, projection, true);
+    if (object) TCvnMapObject::Notify(object->OnDblClick);
+    return object != nullptr;
+}

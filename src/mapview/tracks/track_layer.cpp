@@ -1,0 +1,140 @@
+#include "mapview/tracks/track_layer.h"
+
+#include <QFontInfo>
+
+#include "mapview/paint/map_painting.h"
+#include "mapview/tracks/stamp_sheet.h"
+#include "mapview/tracks/track_cache.h"
+#include "platform/format.h"
+
+namespace {
+
+/// With more vertices in a frame of the screen than this, the tracks are stamped rather than stroked.
+constexpr std::size_t MostStroked = 2000;
+/// More numbers of one track than this in view would only cover each other.
+constexpr std::size_t MostLabels = 1000;
+/// How far a label reaches from its point, in screen pixels.
+constexpr double LabelReach = 60;
+
+struct TOutline {
+    const TMapTrack& Track;
+    std::span<const TTrackVertex> Vertices;
+};
+
+/// The vertices that carry a marker or a number and lie at most `margin` outside the viewport.
+std::vector<TTrackVertex> MarkedVertices(const TOutline& outline, const TMapProjection& projection, double margin) {
+    const QRectF area = projection.Viewport().adjusted(-margin, -margin, margin, margin);
+    std::vector<TTrackVertex> marked;
+    std::ranges::copy_if(outline.Vertices, std::back_inserter(marked), [&](const TTrackVertex& vertex) {
+        return vertex.Index != TTrackVertex::Unmarked && area.contains(vertex.Point);
+    });
+    return marked;
+}
+
+void Stroke(QPainter& painter, const TMapProjection& projection, const TOutline& outline) {
+    const TMapTrack& track = outline.Track;
+    if (track.LineWidth() > 0) {
+        constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
+        std::vector<QPointF> points;
+        for (const TTrackVertex& vertex : outline.Vertices) {
+            if (!vertex.Joined) points.emplace_back(Gap, Gap);
+            points.push_back(vertex.Point);
+        }
+        painter.setPen(MapPen(projection, track.LineColor(), track.LineWidth()));
+        DrawPolyline(painter, projection.Viewport(), points);
+    }
+    if (track.MarkerSize() > 0) {
+        const double side = track.MarkerSize() * projection.SymbolScale();
+        const QColor fill = projection.Ink(track.FillColor());
+        for (const TTrackVertex& vertex : MarkedVertices(outline, projection, side)) {
+            const QPoint corner = (vertex.Point - QPointF(side, side) / 2).toPoint();
+            painter.fillRect(QRectF(corner, QSizeF(side, side)), fill);
+        }
+    }
+}
+
+void Stamp(TStampSheet& sheet, const TMapProjection& projection, const TOutline& outline) {
+    const auto& [track, vertices] = outline;
+    const double scale = projection.SymbolScale();
+    if (track.LineWidth() > 0) sheet.DrawLines(vertices, projection.Ink(track.LineColor()), track.LineWidth() * scale);
+    if (track.MarkerSize() > 0) sheet.DrawMarkers(vertices, projection.Ink(track.FillColor()), track.MarkerSize() * scale);
+}
+
+void Label(QPainter& painter, const TMapProjection& projection, const TOutline& outline, const TRouteLabels& labels) {
+    const double scale = projection.SymbolScale();
+    const std::vector<TTrackVertex> marked = MarkedVertices(outline, projection, LabelReach * scale);
+    if (marked.size() > MostLabels) return;
+    const TPainterState state(painter);
+    QFont font = labels.Font;
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    painter.setFont(font);
+    painter.scale(scale, scale);
+    const double half = outline.Track.MarkerSize() / 2.0;
+    for (const TTrackVertex& vertex : marked) {
+        const QString text = FormatInvariant("%3.3d", vertex.Index + 1);
+        const QPoint corner = (vertex.Point / scale + QPointF(half, -half)).toPoint();
+        DrawOutlinedText(painter, corner, text, projection.Ink(labels.TextColor), projection.Ink(labels.Background));
+    }
+}
+
+}  // namespace
+
+TTrackLayer::TTrackLayer() : TMapLayer(TLayerOrder::Tracks) {}
+
+TTrackLayer::~TTrackLayer() = default;
+
+void TTrackLayer::Add(TMapTrack& track, bool first) {
+    Remove(track);
+    const auto entry = entries_.insert(first ? entries_.begin() : entries_.end(), {&track, std::make_unique<TTrackCache>()});
+    connect(&track, &TMapTrack::OnPointsReplaced, this,
+            [this, &track, cache = entry->Cache.get()](int start, int removed, int added) {
+                cache->Replace(start, removed, added);
+                if (!track.Hidden()) emit OnChange();
+            });
+    connect(&track, &TMapTrack::OnChange, this, &TMapLayer::OnChange);
+    connect(&track, &QObject::destroyed, this, [this, gone = &track] { Forget(gone); });
+    emit OnChange();
+}
+
+void TTrackLayer::Remove(TMapTrack& track) {
+    track.disconnect(this);
+    Forget(&track);
+}
+
+void TTrackLayer::Forget(const TMapTrack* track) {
+    if (std::erase_if(entries_, [track](const TEntry& entry) { return entry.Track == track; }) > 0) emit OnChange();
+}
+
+std::vector<TMapTrack*> TTrackLayer::All() const {
+    std::vector<TMapTrack*> tracks;
+    std::ranges::transform(entries_, std::back_inserter(tracks), &TEntry::Track);
+    return tracks;
+}
+
+void TTrackLayer::SetLabels(const TRouteLabels& labels) {
+    labels_ = labels;
+    emit OnChange();
+}
+
+void TTrackLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    std::vector<TOutline> outlines;
+    std::size_t vertexCount = 0;
+    for (const auto& [track, cache] : entries_) {
+        if (track->Hidden()) continue;
+        const double margin = (LabelReach + std::max(track->LineWidth(), track->MarkerSize())) * projection.SymbolScale();
+        const auto vertices = cache->Outline(*track, projection, margin);
+        if (!vertices.empty()) outlines.push_back({*track, vertices});
+        vertexCount += vertices.size();
+    }
+
+    if (vertexCount > MostStroked && projection.Medium() == TMapMedium::Screen) {
+        TStampSheet sheet(sheet_, projection.Viewport(), painter.device()->devicePixelRatioF());
+        for (const TOutline& outline : outlines) Stamp(sheet, projection, outline);
+        painter.drawImage(projection.Viewport().topLeft(), sheet_);
+    } else {
+        for (const TOutline& outline : outlines) Stroke(painter, projection, outline);
+    }
+    for (const TOutline& outline : outlines) {
+        if (labels_.Show && outline.Track.NumberPoints()) Label(painter, projection, outline, labels_);
+    }
+}
