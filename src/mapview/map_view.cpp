@@ -173,7 +173,7 @@ void TCvnMap::SetMapName(const QString& name) {
 }
 
 bool TCvnMap::IsPositionOnMap(const TLatLong& position) const {
-    if (const QString named = GetAppProfile().GetNearestPlaceName(position); !named.isEmpty()) {
+    if (const QString named = GetAppProfile().FindNearestChartFile(position); !named.isEmpty()) {
         return FileNameOf(GetMapFileName()).compare(named, Qt::CaseInsensitive) == 0;
     }
     return MapKind() == TMapKind::Vector || host_->IsOnMap(position);

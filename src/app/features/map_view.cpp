@@ -1,0 +1,141 @@
+#include "mapview/map_view.h"
+
+#include "app/features/features.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/ui/tool_cursors.h"
+#include "mapview/map_kinds.h"
+#include "mapview/ui/map_info_form.h"
+#include "mapview/ui/plot_marker.h"
+#include "mapview/ui/zoom_dialog.h"
+#include "platform/format.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+const TSetting<QString> MapFileFolder{"Map", "Open Folder", {}};
+const TSetting<QString> DrawingFolder{"Draw", "Folder", {}};
+
+QString StartFolder(const TSetting<QString>& last) {
+    return last.Get().isEmpty() ? GetMyDocumentsFolder() : last.Get();
+}
+
+void AddZoomCommands(AppContext& app, TCvnMap& view) {
+    const auto hasMap = [&view] { return view.HasMap(); };
+    app.Commands.Add(Menu::View, "ZoomIn", Translate("F0101230", "Zoom In"), [&view] { view.Host().ScaleUp(); })
+        .WithIcon(ToolIcon("zoom-in"))
+        .WithShortcut(QKeySequence::ZoomIn)
+        .EnabledWhen(hasMap);
+    app.Commands.Add(Menu::View, "ZoomOut", Translate("F0101220", "Zoom Out"), [&view] { view.Host().ScaleDown(); })
+        .WithIcon(ToolIcon("zoom-out"))
+        .WithShortcut(QKeySequence::ZoomOut)
+        .EnabledWhen(hasMap);
+    app.Commands.Add(Menu::View, "ZoomAll", Translate("Map.ZoomAll", "Zoom All"), [&view] { view.ShowWholeMap(); })
+        .WithIcon(ToolIcon("maximize"))
+        .EnabledWhen(hasMap)
+        .VisibleWhen([] { return !GetAppProfile().HideZoomAll; });
+    app.Commands
+        .Add(Menu::View, "ZoomTo", Translate("Map.ZoomTo", "Set Zoom..."),
+             [&app, &view] {
+                 TCvnZoomDlg dialog(&app.Window, view.GetZoom());
+                 if (dialog.Execute()) view.SetZoom(dialog.Factor());
+             })
+        .WithIcon(ToolIcon("percent"))
+        .EnabledWhen([&view] { return view.MapKind() == TMapKind::Raster; });
+}
+
+void OpenMapFile(AppContext& app, TCvnMap& view) {
+    const auto file = ChooseFileToOpen(
+        &app.Window, {Translate("Map.OpenFileTitle", "Open Map File"), view.Kinds().Filters(), StartFolder(MapFileFolder)});
+    if (!file) return;
+    MapFileFolder.Set(FolderOf(file->Path));
+    view.OpenFile(file->Path);
+}
+
+void AddMapCommands(AppContext& app, TCvnMap& view) {
+    const auto hasMap = [&view] { return view.HasMap(); };
+    app.Commands
+        .Add(Menu::Maps, "OpenMapFile", Translate("Map.OpenFile", "Open Map &File..."),
+             [&app, &view] { OpenMapFile(app, view); })
+        .WithIcon(ToolIcon("folder-open"));
+    app.Commands.Add(Menu::File, "CloseMap", Translate("Map.Close", "&Close Map"), [&view] { view.CloseMap(); })
+        .EnabledWhen(hasMap);
+    auto& information = app.Own<TMapInfoForm>(view, &app.Window);
+    app.Commands
+        .Add(Menu::File, "MapInformation", Translate("G06510", "Map Information"),
+             [&information] { information.Present(); })
+        .WithIcon(ToolIcon("info"))
+        .EnabledWhen(hasMap);
+}
+
+TFileRequest DrawingRequest(const QString& title) {
+    return {title, {Translate("Drawing.Files", "Drawings") + " (*.cdr)"}, StartFolder(DrawingFolder)};
+}
+
+void OpenDrawing(TCvnMap& view, const QString& path) {
+    if (view.LoadPathsFromFile(path) == 0) {
+        throw EBadData(Format(Translate("Drawing.NoneInFile", "%s holds no drawing."), path));
+    }
+}
+
+void AddDrawingCommands(AppContext& app, TCvnMap& view) {
+    const auto hasDrawing = [&view] { return !view.Paths().IsEmpty(); };
+    app.Commands.Add(Menu::Drawing, "OpenDrawing", Translate("Drawing.Open", "&Open..."), [&app, &view] {
+        const auto file = ChooseFileToOpen(&app.Window, DrawingRequest(Translate("Drawing.OpenTitle", "Open Drawing")));
+        if (!file) return;
+        DrawingFolder.Set(FolderOf(file->Path));
+        OpenDrawing(view, file->Path);
+    });
+    const auto save = [&app, &view] {
+        const auto file = ChooseFileToSave(&app.Window, DrawingRequest(Translate("Drawing.SaveTitle", "Save Drawing")));
+        if (!file) return;
+        DrawingFolder.Set(FolderOf(file->Path));
+        view.SavePathsToFile(file->Path);
+    };
+    app.Commands.Add(Menu::Drawing, "SaveDrawing", Translate("Drawing.Save", "&Save..."), save).EnabledWhen(hasDrawing);
+    const auto clear = [&view] {
+        if (Confirm(Translate("Drawing.ConfirmClear", "Remove all drawn lines from the map?"))) view.ClearPaths();
+    };
+    app.Commands.Add(Menu::Drawing, "ClearDrawing", Translate("Drawing.Clear", "&Clear"), clear).EnabledWhen(hasDrawing);
+    app.FileOpeners.Add({".CDR"}, [&view](const QString& path) { OpenDrawing(view, path); });
+}
+
+/// The drawing lasts from one run to the next. Its file is written only once it has been read and the drawing changed.
+void KeepDrawing(AppContext& app, TCvnMap& view) {
+    const QString path = GetAppDataFolder() + "Corvane/Current.cdr";
+    const auto stored = std::make_shared<std::optional<QByteArray>>();
+    app.On(&AppContext::Started, [&view, path, stored] {
+        view.LoadPathsFromFile(path);
+        *stored = WritePaths(view.Paths().All());
+    });
+    app.On(&AppContext::SaveLibraries, [&view, path, stored] {
+        const QByteArray drawing = WritePaths(view.Paths().All());
+        if (!*stored || drawing == **stored) return;
+        view.SavePathsToFile(path);
+        *stored = drawing;
+    });
+}
+
+}  // namespace
+
+void AddMapView(AppContext& app) {
+    auto& view = app.Own<TCvnMap>(app.Own<TMapKinds>());
+    app.Window.setCentralWidget(&view);
+    view.SetMouseMode(TMouseTool::Grab);
+    view.setCursor(ToolCursor(MapCursor::GrabOpen));
+    view.setFocus();
+    app.Own<TPlotMarker>(view);
+
+    TAppProfile& profile = GetAppProfile();
+    profile.GetMapViewHandler = [shown = QPointer(&view)]() -> QWidget* { return shown; };
+    profile.GetViewCentreHandler = [shown = QPointer(&view)] { return shown ? shown->GetCenter() : InvalidLatLong; };
+
+    AddZoomCommands(app, view);
+    AddMapCommands(app, view);
+    AddDrawingCommands(app, view);
+    KeepDrawing(app, view);
+    QObject::connect(&view, &TCvnMap::OnMapChange, &app.Commands, &TCommandRegistry::Refresh);
+}

@@ -1,0 +1,169 @@
+#include <QPainter>
+
+#include "mapview/display_settings.h"
+#include "mapview/paint/map_painting.h"
+#include "mapview/ui/plot_marker.h"
+#include "platform/byte_stream.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Blue = qRgb(0, 0, 255);
+constexpr QRgb Sea = TTestMap::SeaColor;
+
+class LinesTest : public MapViewTest {
+protected:
+    LinesTest() {
+        Track.SetLineColor(Qt::red);
+        Track.SetFillColor(Qt::blue);
+        Track.SetLineWidth(4);
+        View.AddTrack(Track);
+    }
+
+    TMapTrack Track;
+};
+
+}  // namespace
+
+TEST_F(LinesTest, ATrackFollowsAppendsEditsBreaksAndHiding) {
+    Track.AddPoint({At(20, 50)});
+    Track.AddPoint({At(100, 50)});
+    EXPECT_EQ(Pixel({60, 50}), Red);
+    Track.AddPoint({At(200, 50), true});
+    Track.AddPoint({At(300, 50)});
+    EXPECT_EQ(Pixel({150, 50}), Sea);
+    EXPECT_EQ(Pixel({250, 50}), Red);
+
+    Track.SetPoint(0, {At(100, 130)});
+    Track.InsertPoint(3, {At(200, 100)});
+    EXPECT_EQ(Pixel({60, 50}), Sea);
+    EXPECT_EQ(Pixel({100, 90}), Red);
+    EXPECT_EQ(Pixel({250, 75}), Red);
+    Track.DeletePoint(2);
+    Track.SetMarkerSize(8);
+    EXPECT_EQ(Pixel({150, 75}), Red);
+    EXPECT_EQ(Pixel({302, 52}), Blue);
+    EXPECT_THROW(Track.SetPoint(4, {}), EMapTrack);
+
+    Track.SetHidden(true);
+    EXPECT_EQ(Pixel({100, 90}), Sea);
+}
+
+TEST_F(LinesTest, ALegWithBothEndsFarAwayStillCrossesTheView) {
+    Track.SetPoints({{{47, -60}}, {{47, 80}}});
+    View.SetVectorScale(500);
+    EXPECT_EQ(Pixel({20, 150}), Red);
+}
+
+TEST_F(LinesTest, ALegAcrossTheDateLineTakesTheShortWay) {
+    Track.SetPoints({{{0, 170}}, {{0, -170}}});
+    View.SetVectorScale(20'000'000);
+    for (const auto& [longitude, color] : {std::pair{175.0, Red}, {-175.0, Red}, {0.0, Sea}}) {
+        View.CenterOn({0, longitude});
+        EXPECT_EQ(Pixel({200, 150}), color) << longitude;
+    }
+}
+
+TEST_F(LinesTest, PointsThatWereOffOneMapShowOnTheNext) {
+    Track.SetPoints({{At(20, 250)}, {At(100, 250)}});
+    View.OpenFile(TTestSheet::Path);
+    Pixel({0, 0});
+    View.OpenFile(TTestMap::Path);
+    EXPECT_EQ(Pixel({60, 250}), Red);
+}
+
+TEST_F(LinesTest, TracksLieInTheirOrderAndLeaveWhenDestroyed) {
+    Track.SetPoints({{At(20, 50)}, {At(100, 50)}});
+    {
+        TMapTrack route;
+        route.SetLineColor(Qt::blue);
+        route.SetLineWidth(12);
+        route.SetPoints(Track.Points());
+        View.AddTrack(route, true);
+        EXPECT_EQ(Pixel({60, 50}), Red);
+        EXPECT_EQ(Pixel({60, 54}), Blue);
+    }
+    EXPECT_EQ(Pixel({60, 54}), Sea);
+}
+
+TEST_F(LinesTest, ADenseTrackLooksOnTheScreenAsItDoesInAnExport) {
+    for (int i = 0; i < 20'000; ++i) {
+        const double radius = 5 + i / 80.0;
+        Track.AddPoint({At(200 + radius * std::cos(i / 150.0), 150 + radius * std::sin(i / 150.0)), i % 1000 == 0});
+    }
+    Track.AddPoint({At(-9000, 100)});
+    Track.SetLineWidth(3);
+    const QImage screen = Screenshot(View, "dense_track").scaled(View.size());
+    const QImage exported = View.RenderForCopy();
+    int inked = 0;
+    int different = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            inked += screen.pixel(x, y) == Red;
+            different += std::abs(qGreen(screen.pixel(x, y)) - qGreen(exported.pixel(x, y))) > 128;
+        }
+    }
+    EXPECT_GT(inked, 10'000);
+    EXPECT_LT(different, 100);
+}
+
+TEST_F(LinesTest, PaperGetsTheSameLinesWithScaledPens) {
+    Track.SetPoints({{At(20, 50)}, {At(100, 50)}, {At(140, 120)}, {At(300, 90)}});
+    Track.SetMarkerSize(6);
+    Track.SetNumberPoints(true);
+    View.TrackOverlays().SetLabels({.Show = true});
+    View.SetSelection(At(30, 200), At(150, 280));
+    TPlotMarker(View).Plot(At(260, 220), "Anchorage", false);
+    Screenshot(View, "route");
+
+    QImage page(1000, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    View.Render(painter, View.Projection().Fitted(View.rect(), {100, 100, 800, 600}).OnMedium(TMapMedium::Paper, 2));
+    EXPECT_EQ(page.pixel(220, 203), Red);
+    EXPECT_EQ(page.pixel(220, 205), Sea);
+    EXPECT_EQ(page.pixel(135, 205), Blue);
+    EXPECT_EQ(page.pixel(300, 500), Sea);
+    EXPECT_EQ(page.pixel(50, 50), qRgb(255, 255, 255));
+}
+
+TEST_F(LinesTest, ADrawnPathIsKeptSavedAndLoaded) {
+    int created = 0;
+    QObject::connect(&View, &TCvnMap::OnPathCreate, [&] { ++created; });
+    DrawLineColor.Set(Qt::blue);
+    View.SetMouseMode(TMouseTool::Path);
+    DragMouse(View, {{20, 50}, {100, 50}, {100, 120}});
+    EXPECT_EQ(Pixel({100, 90}), Blue);
+
+    View.SavePathsToFile(HomePath("a.cdr"));
+    View.ClearPaths();
+    EXPECT_EQ(Pixel({100, 90}), Sea);
+    EXPECT_EQ(View.LoadPathsFromFile(HomePath("missing.cdr")), 0);
+    EXPECT_EQ(View.LoadPathsFromFile(HomePath("a.cdr")), 1);
+    EXPECT_EQ(Pixel({100, 90}), Blue);
+    EXPECT_EQ(created, 2);
+
+    QObject::connect(&View, &TCvnMap::OnPathCreate, &View, &TCvnMap::RemovePath);
+    DragMouse(View, {{300, 50}, {300, 120}});
+    EXPECT_EQ(View.Paths().All().size(), 1);
+}
+
+TEST(PathFile, HasItsLayoutAndSurvivesDamage) {
+    const QByteArray good = WritePaths({{{{45, -90}}, QColor(1, 2, 3), 4}, {}});
+    EXPECT_EQ(good.toHex(), "01000000200000000102030004000000010000000000" "00c000000040ffffffff");
+    ASSERT_EQ(ReadPaths(good).size(), 1);
+    EXPECT_NEAR(ReadPaths(good)[0].Points.at(0).Longitude, -90.000000042, 1e-9);
+
+    const auto changed = [&](int offset, std::uint32_t value) {
+        return QByteArray(good).replace(offset, 4, ByteWriter().U32(value).Data());
+    };
+    const std::pair<QByteArray, std::size_t> cases[] = {
+        {good + changed(0, 7) + good, 2},            // another type of record
+        {good + changed(28, 0) + good, 2},           // no end marker
+        {good + changed(16, 0x7FFFFFFF) + good, 2},  // more points than fit
+        {good + changed(4, 0) + good, 1},            // no length
+        {good + good.left(30), 1},
+    };
+    for (const auto& [bytes, count] : cases) EXPECT_EQ(ReadPaths(bytes).size(), count) << bytes.toHex().data();
+}

@@ -1,0 +1,164 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPainter>
+
+#include "mapview/ui/plot_marker.h"
+#include "support/mapview/map_view_test.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Blue = qRgb(0, 0, 255);
+
+class ObjectsTest : public MapViewTest {
+protected:
+    std::vector<TCvnMapObject*> Shown() {
+        std::vector<TCvnMapObject*> shown;
+        for (const auto& placement : View.MapObjects().Layout(View.Projection())) shown.push_back(placement.Object);
+        return shown;
+    }
+};
+
+}  // namespace
+
+TEST_F(ObjectsTest, AMarkerStaysOnItsFeatureThroughZoomAndRotation) {
+    View.CenterOn(At(230, 170));
+    TCvnMapObject& marker = AddMarker(TTestMap::Island);
+    for (const double up : {0, 90, 270}) {
+        for (const double scale : {250'000, 100'000}) {
+            View.SetOrientation(CVN_OTHER_UP, up);
+            View.SetVectorScale(scale);
+            marker.SetHidden(false);
+            EXPECT_EQ(Pixel(PointOf(TTestMap::Island)), Red) << up << ' ' << scale;
+            marker.SetHidden(true);
+            EXPECT_EQ(Pixel(PointOf(TTestMap::Island)), TTestMap::LandColor) << up << ' ' << scale;
+        }
+    }
+}
+
+TEST_F(ObjectsTest, TheOldestOfACellShowsUnlessAnotherIsBroughtToTheFront) {
+    TCvnMapObject* first = &AddMarker({47, 8});
+    TCvnMapObject* second = &AddMarker({47, 8.00001}, Qt::blue);
+    TCvnMapObject* third = &AddMarker({47, 8.00002});
+    AddMarker({91, 8});
+    AddMarker({10, 8});
+    EXPECT_THAT(Shown(), ElementsAre(first));
+    View.DeleteMapObject(first);
+    EXPECT_THAT(Shown(), ElementsAre(second));
+    EXPECT_EQ(Pixel({200, 150}), Blue);
+    third->BringToFront();
+    EXPECT_THAT(Shown(), ElementsAre(second, third));
+    EXPECT_EQ(Pixel({200, 150}), Red);
+}
+
+TEST_F(ObjectsTest, ObjectsOutliveTheMapAndShowOnlyInsideItsBorder) {
+    TCvnMapObject* inside = &AddMarker(TTestSheet::PositionOf({50, 500}));
+    TCvnMapObject* inCollar = &AddMarker(TTestSheet::PositionOf({5, 500}));
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(inside->Position());
+    EXPECT_THAT(Shown(), ElementsAre(inside));
+    inCollar->SetPosition(TTestSheet::PositionOf({20, 500}));
+    inside->SetPosition({0, 0});
+    EXPECT_THAT(Shown(), ElementsAre(inCollar));
+}
+
+TEST_F(ObjectsTest, AnActiveObjectIsClickedAndDraggedAndAnInactiveOneLetsTheMouseThrough) {
+    QStringList events;
+    TCvnMapObject& marker = AddMarker(At(100, 100), Qt::red, 2);
+    marker.SetDraggable(true);
+    marker.OnClick = [&] { events << "click"; };
+    marker.OnDblClick = [&] { events << "double"; };
+    marker.OnDragged = [&] { events << "dragged"; };
+    QObject::connect(&View, &TCvnMap::OnMouseUp, [&] { events << "map"; });
+
+    View.SetLayerMask(5);
+    DragMouse(View, {{102, 103}, {300, 50}});
+    View.SetLayerMask(6);
+    DragMouse(View, {{102, 103}, {112, 93}});
+    DoubleClickMouse(View, {100, 100});
+    EXPECT_THAT(std::exchange(events, {}), ElementsAre("map", "click", "click", "double"));
+    EXPECT_EQ(marker.Position(), At(100, 100));
+
+    PressMouse(View, {102, 103});
+    MoveMouse(View, {302, 53}, Qt::LeftButton);
+    EXPECT_EQ(Pixel({300, 50}), Red);
+    EXPECT_EQ(Pixel({100, 100}), TTestMap::SeaColor);
+    EXPECT_EQ(marker.Position(), At(100, 100));
+    ReleaseMouse(View, {302, 53});
+    EXPECT_THAT(events, ElementsAre("dragged"));
+    EXPECT_THAT(PointOf(marker.Position()), IsNearPoint(QPointF(300, 50), 0.01));
+
+    marker.SetDraggable(false);
+    DragMouse(View, {{300, 50}, {50, 250}});
+    EXPECT_EQ(Pixel({300, 50}), Red);
+}
+
+TEST_F(ObjectsTest, AHandlerMayDeleteItsObject) {
+    TCvnMapObject& pressed = AddMarker(At(100, 100));
+    pressed.OnMouseDown = [&](const TMapMouseEvent&) { View.DeleteMapObject(&pressed); };
+    TCvnMapObject& moved = AddMarker(At(300, 100));
+    moved.SetDraggable(true);
+    moved.OnMoved = [&] { View.DeleteMapObject(&moved); };
+    moved.OnDragged = [] { FAIL(); };
+    DragMouse(View, {{100, 100}, {150, 150}});
+    DragMouse(View, {{300, 100}, {150, 150}});
+    EXPECT_EQ(View.MapObjects().Count(), 0);
+}
+
+TEST_F(ObjectsTest, ThePlotMarkerGivesItsHintAndItsContextMenu) {
+    TPlotMarker plot(View);
+    const TLatLong wreck = At(390, 20);
+    plot.Plot(At(20, 20), "First", false);
+    plot.Plot(wreck, "Wreck", true);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown()[0]->Caption(), "Wreck");
+    EXPECT_TRUE(View.MapObjects().HintAt({200, 150}, View.Projection()).contains("47"));
+
+    TCvnMapObject* asked = nullptr;
+    QObject::connect(&View, &TCvnMap::OnContextMenu, [&](QPoint, TCvnMapObject* object) { asked = object; });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, {203, 148}, {});
+    QApplication::sendEvent(&View.Host(), &request);
+    EXPECT_EQ(asked, Shown()[0]);
+    plot.Hide();
+    EXPECT_THAT(Shown(), ElementsAre());
+}
+
+TEST(MapIcon, LoadsABitmapWithItsCornerColourClearedAndKeepsItWhenAFileIsBad) {
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QPainter(&picture).fillRect(12, 0, 8, 8, Qt::blue);
+    ASSERT_TRUE(picture.save(HomePath("Arrow.bmp")));
+    ASSERT_TRUE(picture.save(HomePath("Arrow.png")));
+
+    TCvnObject icon;
+    icon.SetIconFile(HomePath("ARROW.BMP"));
+    for (const QString& bad : {HomePath("Arrow.png"), HomePath("none.bmp"), WriteHomeFile("bad.gif", "GIF89a")}) {
+        icon.SetIconFile(bad);
+    }
+    EXPECT_EQ(icon.IconFile(), HomePath("ARROW.BMP"));
+
+    icon.SetRotation(90);
+    QImage page(200, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    icon.DrawScaled(painter, {100, 100}, 3);
+    EXPECT_EQ(page.pixel(136, 100), Blue);
+    EXPECT_EQ(page.pixel(100, 64), qRgb(255, 255, 255));
+}
+
+TEST(MapIcon, TheCaptionLiesBesideTheIcon) {
+    TCvnObject icon;
+    icon.SetIcon(SolidIcon(Qt::red, 32));
+    icon.SetCaption("Harbour");
+    EXPECT_EQ(icon.Bounds(), QRect(-16, -16, 32, 32));
+    icon.SetCaptionPosition(TCaptionPosition::Right);
+    EXPECT_EQ(icon.CaptionRect().left(), 16);
+    icon.SetCaptionPosition(TCaptionPosition::Above);
+    EXPECT_EQ(icon.CaptionRect().bottom(), -17);
+    icon.SetCaptionPosition(TCaptionPosition::Left);
+    EXPECT_EQ(icon.CaptionRect().right(), -17);
+    icon.SetCaptionPosition(TCaptionPosition::Below);
+    EXPECT_EQ(icon.CaptionRect().top(), 16);
+}

@@ -1,0 +1,329 @@
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "core/geo/great_circle.h"
+#include "core/graphics/display_mode.h"
+#include "mapview/display_settings.h"
+#include "mapview/paint/map_painting.h"
+#include "mapview/ui/dashboard_frame.h"
+#include "mapview/ui/map_info_form.h"
+#include "support/mapview/map_view_test.h"
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+namespace {
+
+constexpr QPointF Centre{200, 150};
+
+using ViewTest = MapViewTest;
+
+class TFillLayer : public TMapLayer {
+public:
+    TFillLayer(TLayerOrder order, QColor color) : TMapLayer(order), color_(color) {}
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override {
+        ++Paints;
+        if (!color_.isValid()) throw ECorvane("No colour");
+        painter.fillRect(projection.Viewport(), projection.Ink(color_));
+    }
+
+    int Paints = 0;
+
+private:
+    QColor color_;
+};
+
+class TExtentMap : public TCvnVectorMap {
+public:
+    void Open(const TMapSource&) override { ShowArea({13, 20, 10, 24}); }
+    void PaintMap(QPainter&, const TMapProjection&) override {}
+};
+
+}  // namespace
+
+TEST_F(ViewTest, AnswersNeutrallyWithNoMap) {
+    View.CloseMap();
+    View.ZoomIn();
+    View.CenterOn({1, 2});
+    View.KeepPositionInView({1, 2});
+    EXPECT_EQ(View.MapKind(), TMapKind::None);
+    EXPECT_EQ(View.GetCenter(), (TLatLong{-181, -181}));
+    EXPECT_EQ(View.GetZoom(), 1);
+    EXPECT_EQ(View.GetRotation(), 0);
+    EXPECT_EQ(View.LatLonToMapXY({10, 20}), QPointF(20, 10));
+    EXPECT_EQ(View.BearingToScreenAngle({10, 20}, 33), 33);
+    EXPECT_FALSE(View.IsPositionOnMap({10, 20}));
+    EXPECT_EQ(View.MapName(), "");
+    EXPECT_EQ(Pixel(Centre), View.palette().window().color().rgb());
+}
+
+TEST_F(ViewTest, AnnouncesChangesOfTypeButNotBetweenRasterMapsOrOnFailure) {
+    QStringList events;
+    QObject::connect(&View, &TCvnMap::OnMapTypeChanging, [&] { events << "leaving " + View.GetMapFileName(); });
+    QObject::connect(&View, &TCvnMap::OnMapTypeChanged, [&] { events << "type"; });
+    QObject::connect(&View, &TCvnMap::OnMapChange, [&] { events << "map"; });
+
+    const TLatLong centre = View.GetCenter();
+    EXPECT_THROW(View.OpenFile("broken.TST"), EBadData);
+    EXPECT_THROW(View.OpenFile("unknown.xyz"), ECorvane);
+    View.OpenFile(HomePath());
+    EXPECT_THAT(events, ElementsAre());
+    EXPECT_EQ(View.MapName(), "Test Island");
+    EXPECT_EQ(View.GetCenter(), centre);
+
+    View.OpenFile("testsheet:");
+    EXPECT_THAT(std::exchange(events, {}), ElementsAre("leaving TESTMAP:", "type", "map"));
+    EXPECT_EQ(View.MapName(), "");
+    View.SetMapName("Old name");
+    View.OpenFile(TTestSheet::Path);
+    EXPECT_THAT(events, ElementsAre("map"));
+    EXPECT_EQ(View.MapName(), "");
+}
+
+TEST_F(ViewTest, AnotherMapMayBeOpenedFromAMouseSignal) {
+    QObject::connect(&View, &TCvnMap::OnMouseUp, [&] { View.OpenFile(TTestSheet::Path); });
+    DragMouse(View, {{10, 10}});
+    Settle();
+    EXPECT_EQ(View.MapKind(), TMapKind::Raster);
+    EXPECT_EQ(View.findChildren<TMapHost*>().size(), 1);
+}
+
+TEST_F(ViewTest, GrabAndWheelKeepThePlaceUnderThePointer) {
+    View.SetMouseMode(TMouseTool::Grab);
+    for (const char* path : {TTestMap::Path, TTestSheet::Path}) {
+        View.OpenFile(path);
+        View.SetVectorScale(20'000'000);
+        View.SetOrientation(CVN_OTHER_UP, 30);
+        const TLatLong held = At(50, 60);
+        DragMouse(View, {{50, 60}, {120, 100}, {300, 250}});
+        EXPECT_THAT(PointOf(held), IsNearPoint(QPointF(300, 250), 0.2)) << path;
+
+        const double metres = View.Projection().MetresPerPixel();
+        TurnWheel(View, {300, 250}, 60);
+        EXPECT_EQ(View.Projection().MetresPerPixel(), metres);
+        TurnWheel(View, {300, 250}, 60);
+        EXPECT_NEAR(View.Projection().MetresPerPixel() / metres, 0.5, 0.01);
+        EXPECT_THAT(PointOf(held), IsNearPoint(QPointF(300, 250), 0.2)) << path;
+    }
+}
+
+TEST_F(ViewTest, KeysPanByStepsHalfPagesAndPages) {
+    const std::tuple<Qt::Key, Qt::KeyboardModifiers, QPointF> cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, {32, 0}},        {Qt::Key_Left, Qt::ShiftModifier, {-400, 0}},
+        {Qt::Key_Up, Qt::ControlModifier, {0, -150}},    {Qt::Key_PageDown, Qt::NoModifier, {0, 300}},
+        {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, {0, 0}},
+    };
+    for (const auto& [key, modifiers, shift] : cases) {
+        const TLatLong target = View.ScreenToLatLon(Centre + shift);
+        QTest::keyClick(&View.Host(), key, modifiers);
+        EXPECT_THAT(PointOf(target), IsNearPoint(Centre, 0.01)) << key;
+    }
+    QTest::keyClick(&View.Host(), Qt::Key_Plus);
+    EXPECT_EQ(View.GetVectorScale(), 125'000);
+    EXPECT_NEAR(View.Projection().Scale(), 125'000, 0.01);
+    View.SetVectorScale(100);
+    EXPECT_EQ(View.GetVectorScale(), 500);
+}
+
+TEST_F(ViewTest, OrientationTurnsThisMapAndTheNext) {
+    double north = 0;
+    QObject::connect(&View, &TCvnMap::OnUpdateCompass, [&](double angle) { north = angle; });
+    View.SetOrientation(CVN_COURSE_UP, 90);
+    EXPECT_NEAR(north, 270, 1e-6);
+    View.OpenFile("other.tst");
+    EXPECT_NEAR(View.BearingToScreenAngle(TTestMap::Island, 135), 45, 0.2);
+    View.SetOrientation(CVN_NORTH_UP, 90);
+    EXPECT_NEAR(north, 0, 1e-6);
+
+    // The sheet's pixels are square in degrees, so north-east leans east.
+    View.OpenFile(TTestSheet::Path);
+    EXPECT_NEAR(View.BearingToScreenAngle({47.5, 8.5}, 45), 55.9, 0.2);
+}
+
+TEST(Projection, ABearingOnAMapThatGivesOnePixelForEverythingIsZero) {
+    const TMapProjection sheet = TTestSheet().NativeProjection();
+    EXPECT_EQ(TMapProjection(sheet.Plane(), QTransform(0, 0, 0, 0, 5, 5), sheet.Viewport()).BearingToAngle({47, 8}, 80), 0);
+}
+
+TEST_F(ViewTest, KeepsAPositionInViewAndLooksAhead) {
+    View.KeepPositionInView(At(299, 200));
+    View.KeepPositionInView({91, 0});
+    EXPECT_THAT(PointOf(TTestMap::Island), IsNearPoint(Centre, 0.01));
+    const TLatLong boat = At(300, 150);
+    View.KeepPositionInViewAhead(boat, 90);
+    EXPECT_THAT(PointOf(boat), IsNearPoint(Centre, 0.01));
+
+    CourseAhead.Set(true);
+    for (const auto& [heading, anchor] : {std::pair{90, QPointF(100, 150)}, {0, {200, 225}}, {225, {275, 75}}}) {
+        View.KeepPositionInViewAhead(boat, heading);
+        EXPECT_THAT(PointOf(boat), IsNearPoint(anchor, 0.1)) << heading;
+    }
+}
+
+TEST_F(ViewTest, AMapOfExtentsPansAndZoomsByThem) {
+    View.OpenHost(std::make_unique<TExtentMap>());
+    View.Pan(TPanDirection::East, TPanStep::Step);
+    EXPECT_NEAR(View.GetMapBounds().West, 20.32, 1e-9);
+    View.ZoomIn();
+    EXPECT_NEAR(View.GetMapBounds().North, 12.25, 1e-9);
+    View.ZoomOut();
+    View.ZoomToArea({5, 5}, {5, 5});
+    View.CenterOn({50, 60});
+    EXPECT_NEAR(View.GetMapBounds().East, 62, 1e-9);
+    EXPECT_NEAR(View.GetMapBounds().South, 48.5, 1e-9);
+}
+
+TEST_F(ViewTest, TheRangeCircleStopsAtItsLimitAndAStrayReleaseIsIgnored) {
+    std::vector<TLatLong> releases;
+    QObject::connect(&View, &TCvnMap::OnMouseUp, [&](const TMapMouseEvent& up) { releases.push_back(up.Position); });
+    View.SetMouseMode(TMouseTool::RangeCircle);
+    View.SetRangeLimit(1000);
+    ReleaseMouse(View, {10, 10});
+    DragMouse(View, {{200, 150}, {390, 150}});
+    ASSERT_EQ(releases.size(), 1);
+    EXPECT_NEAR(SolveGeodesic(TTestMap::Island, releases[0]).Distance, 1000, 0.01);
+    EXPECT_NEAR(SolveGeodesic(TTestMap::Island, releases[0]).ForwardAzimuth, 90, 0.1);
+}
+
+TEST_F(ViewTest, TheRubberRectangleShowsOnlyWhileItIsDragged) {
+    View.SetMouseMode(TMouseTool::RubberRect);
+    PressMouse(View, {20, 20});
+    MoveMouse(View, {100, 80}, Qt::LeftButton);
+    EXPECT_LT(qGray(Pixel({60, 80})), 100);
+    ReleaseMouse(View, {100, 80});
+    EXPECT_EQ(Pixel({60, 80}), TTestMap::SeaColor);
+}
+
+TEST_F(ViewTest, HoverComesOnceAfterASecondOfRest) {
+    TManualClock clock;
+    MoveMouse(View, {50, 50});
+    clock.Advance(900ms);
+    MoveMouse(View, {52, 52});
+    clock.Advance(5s);
+    EXPECT_EQ(Map().Hovers, 1);
+    MoveMouse(View, {53, 50});
+    clock.Advance(900ms);
+    PressMouse(View, {53, 50});
+    clock.Advance(5s);
+    EXPECT_EQ(Map().Hovers, 1);
+}
+
+TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
+    TManualClock clock;
+    Map().Margin = 100;
+    Map().OnRender = [&] { clock.Advance(80ms); };
+    View.Invalidate();
+    Pixel(Centre);
+    const int renders = Map().Renders;
+
+    AddMarker(At(20, 20));
+    View.Host().PanBy({90, 0});
+    EXPECT_EQ(Pixel({110, 150}), TTestMap::LandColor);
+    EXPECT_EQ(Map().Renders, renders);
+
+    // A slow map is stretched until the wheel rests.
+    TurnWheel(View, {110, 150});
+    EXPECT_EQ(Pixel({110, 175}), TTestMap::LandColor);
+    EXPECT_EQ(Map().Renders, renders);
+    clock.Advance(1s);
+    Pixel(Centre);
+    EXPECT_EQ(Map().Renders, renders + 1);
+
+    Map().OnRender = [] { throw EBadData("Damaged"); };
+    View.Invalidate();
+    EXPECT_EQ(Pixel({5, 290}), View.palette().window().color().rgb());
+}
+
+TEST_F(ViewTest, LayersPaintInOrderInsideTheBorderAndSurviveEachOther) {
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(TTestSheet::PositionOf({100, 500}));
+    TFillLayer broken(TLayerOrder::Overlay, QColor());
+    TFillLayer overlay(TLayerOrder::Overlay, Qt::green);
+    {
+        TFillLayer vessels(TLayerOrder::Vessels, Qt::blue);
+        for (TFillLayer* layer : {&vessels, &broken, &overlay}) View.Layers().Add(*layer);
+        EXPECT_EQ(Pixel(Centre), qRgb(0, 0, 255));
+        EXPECT_EQ(Pixel({105, 150}), qRgb(0, 0, 255));
+    }
+    EXPECT_EQ(Pixel(Centre), qRgb(0, 255, 0));
+    EXPECT_EQ(Pixel({105, 150}), qRgb(255, 255, 255));
+    EXPECT_EQ(overlay.Paints, 1);
+    overlay.SetVisible(false);
+    EXPECT_EQ(Pixel(Centre), qRgb(255, 255, 255));
+}
+
+TEST_F(ViewTest, NightDimsTheScreenButNotACopy) {
+    AddMarker(At(50, 50), Qt::white);
+    SetDisplayMode(DisplayMode::Night);
+    EXPECT_LT(qGray(Pixel({300, 50})), 100);
+    EXPECT_LT(qGray(Pixel({50, 50})), 100);
+    const QImage copy = View.RenderForCopy();
+    SetDisplayMode(DisplayMode::Day);
+    EXPECT_EQ(copy.pixel(300, 50), TTestMap::SeaColor);
+    EXPECT_EQ(copy.pixel(50, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(Pixel({300, 50}), TTestMap::SeaColor);
+}
+
+TEST_F(ViewTest, ASelectionFromAVectorMapCopiesFromARasterMap) {
+    View.SetSelection({47.9, 8.1}, {47.8, 8.3});
+    EXPECT_EQ(View.GetSelectionCorner(0), (TLatLong{47.8, 8.1}));
+    EXPECT_THROW(View.GetSelectionCorner(2), ECorvane);
+    View.OpenFile(TTestSheet::Path);
+    AddMarker({47.85, 8.15});
+    EXPECT_EQ(View.SelectionRect(), QRect(100, 100, 200, 100));
+    View.CopyToClipboard();
+    const QImage copy = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copy.size(), QSize(200, 100));
+    EXPECT_EQ(copy.pixel(50, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(copy.pixel(0, 0), qRgb(255, 255, 255));
+
+    View.SetSelection({47.9, 8.1}, {47.8, 8.1});
+    EXPECT_THROW(View.RenderForCopy(), ECorvane);
+    View.SetSelection({47.9, 8.1}, {47.9, 8.1});
+    EXPECT_FALSE(View.HasSelection());
+    EXPECT_EQ(View.RenderForCopy().size(), QSize(1000, 1000));
+}
+
+TEST_F(ViewTest, ASelectionAroundPointsHasAMarginInsideTheImage) {
+    View.OpenFile(TTestSheet::Path);
+    const auto at = [](double x, double y) { return TTestSheet::PositionOf({x, y}); };
+    View.SetSelectionAround(TLatLongArray{at(15, 100), at(200, 300), at(5000, 0)}, {}, {}, false);
+    EXPECT_EQ(View.SelectionRect(), QRect(0, 80, 220, 240));
+    View.SetSelectionAround(TLatLongArray{at(15, 100), at(5000, 0)}, at(400, 400), at(300, 500), false);
+    EXPECT_EQ(View.SelectionRect(), QRect(300, 400, 100, 100));
+    View.SetSelectionAround(TLatLongArray{at(15, 100)}, at(400, 400), at(300, 500), false);
+    EXPECT_FALSE(View.HasSelection());
+}
+
+TEST_F(ViewTest, TheCourseLineTellsWhenItSpansHalfTheView) {
+    EXPECT_FALSE(View.SetCourseProjection(At(10, 50), At(200, 50)));
+    EXPECT_TRUE(View.SetCourseProjection(At(10, 50), At(220, 50)));
+    EXPECT_EQ(Pixel({100, 50}), qRgb(255, 0, 0));
+    EXPECT_FALSE(View.SetCourseProjection(At(10, 50), {-91, 0}));
+    EXPECT_EQ(Pixel({100, 50}), TTestMap::SeaColor);
+}
+
+TEST_F(ViewTest, TheInformationWindowFollowsTheMap) {
+    TMapInfoForm form(View, nullptr);
+    View.OpenFile("harbour.tst");
+    EXPECT_TRUE(Child<QPlainTextEdit>(form, "InfoMemo").toPlainText().contains("harbour.tst"));
+    Screenshot(form, "map_information");
+    View.CloseMap();
+    EXPECT_EQ(Child<QPlainTextEdit>(form, "InfoMemo").toPlainText(), "No Map Information Available");
+}
+
+TEST(DashboardFrame, CollapsesToItsCaptionAndBack) {
+    TDashboardFrame frame("Chart");
+    frame.resize(260, 200);
+    frame.show();
+    Screenshot(frame, "dashboard_frame");
+    Press(frame, "CollapseButton");
+    frame.SetCollapsed(true);
+    EXPECT_LT(frame.height(), 50);
+    frame.Expand();
+    EXPECT_EQ(frame.height(), 200);
+    Press(frame, "CloseButton");
+    EXPECT_TRUE(frame.isHidden());
+}
