@@ -152,8 +152,9 @@ void TCvnMap::ConnectHost() {
     pass(&TMapHost::OnDoCreateWP, &TCvnMap::OnDoCreateWP);
     pass(&TMapHost::OnDoPlotPoint, &TCvnMap::OnDoPlotPoint);
     pass(&TMapHost::OnRotationChanged, [this] { emit OnUpdateCompass(GetRotation()); });
-    pass(&TMapHost::OnPathDrawn,
-         [this](const TLatLongArray& points) { PathCreated({points, DrawLineColor.Get(), DrawLineWidth.Get()}); });
+    pass(&TMapHost::OnPathDrawn, [this](const TLatLongArray& points) {
+        PathCreated({points, DrawLineColor.Get(), DrawLineWidth.Get()});
+    });
 }
 
 void TCvnMap::HostViewChanged() {
@@ -241,7 +242,8 @@ bool TCvnMap::SetCourseProjection(const TLatLong& start, const TLatLong& end) {
     if (!HasMap() || !IsValidLatLong(start) || !IsValidLatLong(end)) return false;
     const auto from = LatLonToScreen(start);
     const auto to = LatLonToScreen(end);
-    return from && to && (2 * std::abs(to->x() - from->x()) >= width() || 2 * std::abs(to->y() - from->y()) >= height());
+    return from && to &&
+           (2 * std::abs(to->x() - from->x()) >= width() || 2 * std::abs(to->y() - from->y()) >= height());
 }
 
 void TCvnMap::PathCreated(TCvnPath path) {
@@ -265,5 +267,6 @@ void TCvnMap::resizeEvent(QResizeEvent*) {
 }
 
 void TCvnMap::contextMenuEvent(QContextMenuEvent* event) {
-    ReportErrors([&] { emit OnContextMenu(event->pos(), HasMap() ? objects_.ObjectAt(event->pos(), Projection()) : nullptr); });
+    ReportErrors(
+        [&] { emit OnContextMenu(event->pos(), HasMap() ? objects_.ObjectAt(event->pos(), Projection()) : nullptr); });
 }

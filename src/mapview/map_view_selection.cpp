@@ -1,8 +1,9 @@
+#include "mapview/map_view.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include "core/translate.h"
-#include "mapview/map_view.h"
 #include "mapview/paint/map_painting.h"
 #include "platform/numbers.h"
 
@@ -79,7 +80,8 @@ std::optional<QRect> TCvnMap::SelectionRect() const {
     // Beyond this the width of the rectangle would not fit its type.
     constexpr double Farthest = 1e9;
     const QRectF box = QRectF(*first, *second).normalized() & QRectF(-Farthest, -Farthest, 2 * Farthest, 2 * Farthest);
-    const QRect rect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
+    const QRect rect(QPoint(Round(box.left()), Round(box.top())),
+                     QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
     return rect.isEmpty() ? std::nullopt : std::optional(rect);
 }
 

@@ -151,7 +151,9 @@ TEST_F(LinesTest, ADrawnPathIsKeptSavedAndLoaded) {
 
 TEST(PathFile, HasItsLayoutAndSurvivesDamage) {
     const QByteArray good = WritePaths({{{{45, -90}}, QColor(1, 2, 3), 4}, {}});
-    EXPECT_EQ(good.toHex(), "01000000200000000102030004000000010000000000" "00c000000040ffffffff");
+    EXPECT_EQ(good.toHex(),
+              "01000000200000000102030004000000010000000000"
+              "00c000000040ffffffff");
     ASSERT_EQ(ReadPaths(good).size(), 1);
     EXPECT_NEAR(ReadPaths(good)[0].Points.at(0).Longitude, -90.000000042, 1e-9);
 

@@ -111,8 +111,10 @@ TEST_F(ViewTest, GrabAndWheelKeepThePlaceUnderThePointer) {
 
 TEST_F(ViewTest, KeysPanByStepsHalfPagesAndPages) {
     const std::tuple<Qt::Key, Qt::KeyboardModifiers, QPointF> cases[] = {
-        {Qt::Key_Right, Qt::NoModifier, {32, 0}},        {Qt::Key_Left, Qt::ShiftModifier, {-400, 0}},
-        {Qt::Key_Up, Qt::ControlModifier, {0, -150}},    {Qt::Key_PageDown, Qt::NoModifier, {0, 300}},
+        {Qt::Key_Right, Qt::NoModifier, {32, 0}},
+        {Qt::Key_Left, Qt::ShiftModifier, {-400, 0}},
+        {Qt::Key_Up, Qt::ControlModifier, {0, -150}},
+        {Qt::Key_PageDown, Qt::NoModifier, {0, 300}},
         {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, {0, 0}},
     };
     for (const auto& [key, modifiers, shift] : cases) {
@@ -144,7 +146,8 @@ TEST_F(ViewTest, OrientationTurnsThisMapAndTheNext) {
 
 TEST(Projection, ABearingOnAMapThatGivesOnePixelForEverythingIsZero) {
     const TMapProjection sheet = TTestSheet().NativeProjection();
-    EXPECT_EQ(TMapProjection(sheet.Plane(), QTransform(0, 0, 0, 0, 5, 5), sheet.Viewport()).BearingToAngle({47, 8}, 80), 0);
+    EXPECT_EQ(TMapProjection(sheet.Plane(), QTransform(0, 0, 0, 0, 5, 5), sheet.Viewport()).BearingToAngle({47, 8}, 80),
+              0);
 }
 
 TEST_F(ViewTest, KeepsAPositionInViewAndLooksAhead) {

@@ -11,6 +11,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddUserGrids);
 
     // The map view and the kinds of map
+    CVN_FEATURE(AddMapView);
 
     // The map library
 

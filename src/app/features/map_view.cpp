@@ -48,8 +48,8 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {
-    const auto file = ChooseFileToOpen(
-        &app.Window, {Translate("Map.OpenFileTitle", "Open Map File"), view.Kinds().Filters(), StartFolder(MapFileFolder)});
+    const auto file = ChooseFileToOpen(&app.Window, {Translate("Map.OpenFileTitle", "Open Map File"),
+                                                     view.Kinds().Filters(), StartFolder(MapFileFolder)});
     if (!file) return;
     MapFileFolder.Set(FolderOf(file->Path));
     view.OpenFile(file->Path);
@@ -99,7 +99,8 @@ void AddDrawingCommands(AppContext& app, TCvnMap& view) {
     const auto clear = [&view] {
         if (Confirm(Translate("Drawing.ConfirmClear", "Remove all drawn lines from the map?"))) view.ClearPaths();
     };
-    app.Commands.Add(Menu::Drawing, "ClearDrawing", Translate("Drawing.Clear", "&Clear"), clear).EnabledWhen(hasDrawing);
+    app.Commands.Add(Menu::Drawing, "ClearDrawing", Translate("Drawing.Clear", "&Clear"), clear)
+        .EnabledWhen(hasDrawing);
     app.FileOpeners.Add({".CDR"}, [&view](const QString& path) { OpenDrawing(view, path); });
 }
 

@@ -134,7 +134,8 @@ void TMapHost::Redraw() {
 void TMapHost::paintEvent(QPaintEvent*) {
     const TMapProjection view = Projection();
     QPainter painter(this);
-    for (const QRect& outside : QRegion(rect()) - view.Viewport().toRect()) painter.fillRect(outside, palette().window());
+    for (const QRect& outside : QRegion(rect()) - view.Viewport().toRect())
+        painter.fillRect(outside, palette().window());
     if (view.Viewport().isEmpty()) return;
     painter.setClipRect(view.Viewport());
     PaintFrame(painter, view);

@@ -1,10 +1,11 @@
+#include "mapview/host/map_host.h"
+
 #include <QKeyEvent>
 #include <QToolTip>
 
 #include "core/profile/app_profile.h"
 #include "core/ui/message_box.h"
 #include "core/ui/tool_cursors.h"
-#include "mapview/host/map_host.h"
 
 using namespace std::chrono_literals;
 
@@ -205,7 +206,8 @@ void TMapHost::wheelEvent(QWheelEvent* event) {
 
 void TMapHost::TurnWheel(const QPointF& point, bool forward) {
     KeepMoving();
-    if (!GetAppProfile().MouseWheelZoom) return Pan(forward ? TPanDirection::North : TPanDirection::South, TPanStep::Step);
+    if (!GetAppProfile().MouseWheelZoom)
+        return Pan(forward ? TPanDirection::North : TPanDirection::South, TPanStep::Step);
     const TMapProjection before = Projection();
     if (forward) {
         ZoomIn();

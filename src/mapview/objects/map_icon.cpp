@@ -45,7 +45,8 @@ const QImage& PreparedIcon(const QImage& icon, double density, DisplayMode mode)
     QImage& picture = prepared[{icon.cacheKey(), density, mode}];
     if (picture.isNull()) {
         const QSize size = (icon.deviceIndependentSize() * density).toSize().expandedTo({1, 1});
-        picture = icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        picture =
+            icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
         ApplyColorLookupTable(picture, mode);
         picture.convertTo(QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(density);

@@ -19,8 +19,7 @@ constexpr std::size_t Crowd = 200;
 /// Square cells that move with the map, so that panning does not change which object wins one.
 class TOccupancy {
 public:
-    TOccupancy(const TMapProjection& projection, double screenPixels)
-        : side_(screenPixels * projection.SymbolScale()) {
+    TOccupancy(const TMapProjection& projection, double screenPixels) : side_(screenPixels * projection.SymbolScale()) {
         const double margin = Reach * projection.SymbolScale() + side_;
         const QRectF area = projection.Viewport().adjusted(-margin, -margin, margin, margin);
         origin_ = {area.left() + std::remainder(projection.PlaneToDevice().dx() - area.left(), side_),

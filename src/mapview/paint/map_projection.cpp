@@ -81,9 +81,10 @@ TMapProjection::TMapProjection(const TCvnVectorMapping& mapping)
                      mapping.ScreenDpi()) {}
 
 TMapProjection TMapProjection::Fitted(const QRectF& source, const QRectF& target) const {
-    const QTransform stretch = QTransform::fromTranslate(-source.left(), -source.top()) *
-                               QTransform::fromScale(target.width() / source.width(), target.height() / source.height()) *
-                               QTransform::fromTranslate(target.left(), target.top());
+    const QTransform stretch =
+        QTransform::fromTranslate(-source.left(), -source.top()) *
+        QTransform::fromScale(target.width() / source.width(), target.height() / source.height()) *
+        QTransform::fromTranslate(target.left(), target.top());
     return TMapProjection(plane_, toDevice_ * stretch, target, dpi_).OnMedium(medium_, symbolScale_);
 }
 
@@ -129,8 +130,8 @@ TLatLongBox TMapProjection::VisibleBox() const {
         for (int column = 0; column <= steps; ++column) {
             const QPointF offset(viewport_.width() * column / steps, viewport_.height() * row / steps);
             if (const auto position = ToLatLon(viewport_.topLeft() + offset)) {
-                ExtendLatLongBox(box, {std::clamp(position->Latitude, -90.0, 90.0),
-                                       std::clamp(position->Longitude, -180.0, 180.0)});
+                ExtendLatLongBox(
+                    box, {std::clamp(position->Latitude, -90.0, 90.0), std::clamp(position->Longitude, -180.0, 180.0)});
             }
         }
     }

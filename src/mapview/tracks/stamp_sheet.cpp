@@ -22,11 +22,13 @@ public:
         for (int phase = 0; phase < Phases * Phases; ++phase) {
             const QPointF shift = (QPointF(phase % Phases, phase / Phases) + QPointF(0.5, 0.5)) / Phases;
             for (int pixel = 0; pixel < side_ * side_; ++pixel) {
-                const QPointF offset = QPointF(pixel % side_, pixel / side_) + QPointF(1, 1) * (1 - side_ / 2.0) - shift;
+                const QPointF offset =
+                    QPointF(pixel % side_, pixel / side_) + QPointF(1, 1) * (1 - side_ / 2.0) - shift;
                 const double distance = shape == TShape::Disc ? std::hypot(offset.x(), offset.y())
                                                               : std::max(std::abs(offset.x()), std::abs(offset.y()));
                 const double cover = std::clamp(size / 2 + 0.5 - distance, 0.0, 1.0);
-                stamps_.push_back(qPremultiply(qRgba(color.red(), color.green(), color.blue(), Round(cover * color.alpha()))));
+                stamps_.push_back(
+                    qPremultiply(qRgba(color.red(), color.green(), color.blue(), Round(cover * color.alpha()))));
             }
         }
     }
@@ -95,7 +97,8 @@ void TStampSheet::DrawLines(std::span<const TTrackVertex> vertices, const QColor
         }
         const int stamps = static_cast<int>(std::max(std::abs(line.dx()), std::abs(line.dy())) * stampsPerPixel) + 1;
         const QPointF step = (line.p2() - line.p1()) * (1.0 / stamps);
-        for (int stamp = vertices[i - 1].Joined ? 1 : 0; stamp <= stamps; ++stamp) brush.Stamp(line.p1() + step * stamp);
+        for (int stamp = vertices[i - 1].Joined ? 1 : 0; stamp <= stamps; ++stamp)
+            brush.Stamp(line.p1() + step * stamp);
     }
 }
 

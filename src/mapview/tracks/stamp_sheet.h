@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+
 #include <span>
 
 #include "mapview/tracks/track_cache.h"

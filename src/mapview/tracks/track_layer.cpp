@@ -57,7 +57,8 @@ void Stamp(TStampSheet& sheet, const TMapProjection& projection, const TOutline&
     const auto& [track, vertices] = outline;
     const double scale = projection.SymbolScale();
     if (track.LineWidth() > 0) sheet.DrawLines(vertices, projection.Ink(track.LineColor()), track.LineWidth() * scale);
-    if (track.MarkerSize() > 0) sheet.DrawMarkers(vertices, projection.Ink(track.FillColor()), track.MarkerSize() * scale);
+    if (track.MarkerSize() > 0)
+        sheet.DrawMarkers(vertices, projection.Ink(track.FillColor()), track.MarkerSize() * scale);
 }
 
 void Label(QPainter& painter, const TMapProjection& projection, const TOutline& outline, const TRouteLabels& labels) {
@@ -85,7 +86,8 @@ TTrackLayer::~TTrackLayer() = default;
 
 void TTrackLayer::Add(TMapTrack& track, bool first) {
     Remove(track);
-    const auto entry = entries_.insert(first ? entries_.begin() : entries_.end(), {&track, std::make_unique<TTrackCache>()});
+    const auto entry =
+        entries_.insert(first ? entries_.begin() : entries_.end(), {&track, std::make_unique<TTrackCache>()});
     connect(&track, &TMapTrack::OnPointsReplaced, this,
             [this, &track, cache = entry->Cache.get()](int start, int removed, int added) {
                 cache->Replace(start, removed, added);
@@ -121,7 +123,8 @@ void TTrackLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     std::size_t vertexCount = 0;
     for (const auto& [track, cache] : entries_) {
         if (track->Hidden()) continue;
-        const double margin = (LabelReach + std::max(track->LineWidth(), track->MarkerSize())) * projection.SymbolScale();
+        const double margin =
+            (LabelReach + std::max(track->LineWidth(), track->MarkerSize())) * projection.SymbolScale();
         const auto vertices = cache->Outline(*track, projection, margin);
         if (!vertices.empty()) outlines.push_back({*track, vertices});
         vertexCount += vertices.size();

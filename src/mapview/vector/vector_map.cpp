@@ -26,14 +26,15 @@ TKeepInZone KeepInZoneOf(QSize view, int proximityPercent, std::optional<double>
     const QPointF back(-std::sin(DegToRad(*direction)), std::cos(DegToRad(*direction)));
     const double share = std::max(std::abs(back.x()) * 4 / std::max(view.width(), 1),
                                   std::abs(back.y()) * 4 / std::max(view.height(), 1));
-    return {{Round(view.width() / 2.0 + back.x() / share), Round(view.height() / 2.0 + back.y() / share)}, tolerance(4)};
+    return {{Round(view.width() / 2.0 + back.x() / share), Round(view.height() / 2.0 + back.y() / share)},
+            tolerance(4)};
 }
 
 TMapProjection TCvnVectorMap::Projection() const {
     const double xScale = std::max(width(), 1) / (extent_.East - extent_.West);
     const double yScale = std::max(height(), 1) / (extent_.North - extent_.South);
-    return {GeographicPlane(), QTransform(xScale, 0, 0, -yScale, -extent_.West * xScale, extent_.North * yScale), rect(),
-            static_cast<double>(logicalDpiX())};
+    return {GeographicPlane(), QTransform(xScale, 0, 0, -yScale, -extent_.West * xScale, extent_.North * yScale),
+            rect(), static_cast<double>(logicalDpiX())};
 }
 
 bool TCvnVectorMap::IsOnMap(const TLatLong& position) const {

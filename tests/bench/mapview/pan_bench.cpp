@@ -1,4 +1,5 @@
 #include <QPainter>
+
 #include <random>
 
 #include "bench/bench.h"
