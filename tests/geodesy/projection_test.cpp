@@ -35,7 +35,7 @@ TEST(Projection, EveryTypeConvertsAlikeAfterStorageAndInEitherOrderOfSetUp) {
         ++types;
         const auto type = static_cast<ProjectionType>(code);
         TProjection original(type);
-        if (original.ParamSize() > 0) original.SetParams(params);
+        original.SetParams(params);
         original.SetDatum(Nad27());
         TProjection fromRecord(type);
         fromRecord.SetDatum(Nad27());
@@ -56,6 +56,7 @@ TEST(Projection, StoredLayouts) {
     EXPECT_EQ(ByteReader(TProjFrenchNTF({.Zone = 4}).SaveToRecord()).Seek(60).I32(), -2);
     EXPECT_EQ(TProjFrenchNTF({.Zone = 4}).With({.Zone = 9}).GetParams(), "\4");
     EXPECT_EQ(TProjMichelin().SaveToString(), "\x1A");
+    EXPECT_EQ(TProjMichelin().With({}).Params().LatitudeOfOrigin, 48.86);
     EXPECT_TRUE(TProjCan().GetParams().isEmpty());
     EXPECT_THROW(ProjectionFromString({}), EBadData);
     EXPECT_THROW(ProjectionFromString(utm.SaveToString().chopped(1)), EBadData);

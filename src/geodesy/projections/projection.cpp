@@ -58,7 +58,7 @@ void TProjection::SetDatum(const TDatum* datum) {
 }
 
 void TProjection::SetParams(const TProjectionParams& params) {
-    TakeParams(params);
+    if (type_ != ProjectionType::Michelin) TakeParams(params);
     Derive();
 }
 

@@ -119,7 +119,8 @@ void TProjection::LoadFromRecord(const QByteArray& record) {
     if (type_ == ProjectionType::FrenchNTF) {
         params.Zone = std::ranges::find(FrenchZones, params.Zone, &TFrenchZoneForms::InRecord) - FrenchZones;
     }
-    SetParams(params);
+    TakeParams(params);
+    Derive();
 }
 
 QByteArray TProjection::SaveToString() const {

@@ -74,7 +74,7 @@ private:
     TStripChooser choose_;
 };
 
-/// National grids set the longitude that they find within 180° of Greenwich.
+/// A grid always gives longitudes within 180° of Greenwich.
 class TTmGrid : public TTransverseMercator {
 public:
     using TTransverseMercator::TTransverseMercator;
@@ -199,7 +199,7 @@ TFormulas MakeIsraeliItmGrid(const TFormulaInputs& inputs) {
     return Grid(inputs, {31.734393611111113, 1.0000067, {35.20451694444444, 219'529.584, 626'907.39}});
 }
 
-/// The true grid is stereographic; this comes within some tens of metres of it.
+/// An approximation: the true grid is stereographic.
 TFormulas MakeDutchGrid(const TFormulaInputs& inputs) {
     return Grid(inputs, {52.156160556, 0.9999079, {5.387638889, 155'000, 463'000}});
 }
