@@ -6,7 +6,8 @@
 TEST_F(Journey, AUserGridIsStillThereAfterARestart) {
     User.Reject("UserGridDialog", [](QDialog& list) {
         TDialogScript editor;
-        editor.Accept("EditGridDlg", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("North\\South"); });
+        editor.Accept("EditGridDlg",
+                      [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("North\\South"); });
         Press(list, "NewButton");
     });
     Run("UserGrids");
