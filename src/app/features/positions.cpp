@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "core/objects/observers.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -22,6 +23,9 @@ void ShowSunCalculator(AppContext& app) {
 void AddPositions(AppContext& app) {
     // All editions share the depth units: the first one to run settles them.
     SetDepthUnits(GetDepthUnits());
+
+    // Location edits know nothing of the features; they follow the grid setting through this list.
+    app.On(&AppContext::SettingsChanged, [] { SettingsObservers().Notify(); });
 
     auto& plotPoint = app.Own<TPlotPtForm>(&app.Window);
     app.Commands

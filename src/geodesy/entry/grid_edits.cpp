@@ -105,6 +105,7 @@ public:
         row_ = MakeCombo("RowComboBox", QString("AB" + UtmBands + "YZ").split("", Qt::SkipEmptyParts));
         auto* lists = new QHBoxLayout;
         column->addRow(lists);
+        lists->setSpacing(FieldSpacing);
         lists->addWidget(hemisphere_);
         lists->addWidget(row_);
     }

@@ -1,0 +1,252 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/objects/base_waypoint.h"
+#include "core/objects/observers.h"
+#include "geodesy/datums/grid_datums.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/grid_edits.h"
+#include "geodesy/entry/grid_pages.h"
+#include "geodesy/entry/location_edit.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "geodesy/entry/number_edits.h"
+#include "geodesy/entry/waypoint_drag.h"
+#include "geodesy/projections/user_grid.h"
+#include "geodesy/text/grid_references.h"
+#include "support/dialog_script.h"
+#include "support/geodesy/positions.h"
+#include "support/scoped_locale.h"
+
+namespace {
+
+QString Type(QLineEdit& field, const QString& keys) {
+    field.clear();
+    QTest::keyClicks(&field, keys);
+    return field.text();
+}
+
+QString TextOf(const QWidget& panel, const QString& field) {
+    return Child<QLineEdit>(panel, field).text();
+}
+
+/// Types what the fields show once more, so that the position has to be read from them.
+void Retype(const QWidget& page) {
+    for (QLineEdit* field : page.findChildren<QLineEdit*>()) Type(*field, field->text());
+}
+
+QTabWidget& Pages(const TLocationEdit& edit) {
+    return Child<QTabWidget>(edit, "PageControl");
+}
+
+void TurnTo(TLocationEdit& edit, int page) {
+    QTabBar* tabs = Pages(edit).tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+}
+
+void ChooseGrid(DisplayGrid grid) {
+    LocationGrid.Set(grid);
+    SettingsObservers().Notify();
+}
+
+}  // namespace
+
+TEST(NumberEdits, RefuseKeysThatSpoilTheNumber) {
+    const TScopedLocale german(QLocale::German);
+    TCvnFloatEdit real;
+    EXPECT_EQ(Type(real, "-,"), "-,");
+    EXPECT_EQ(real.Value(), 0);
+    EXPECT_EQ(Type(real, "1-.x,5,e2"), "1,52");
+    EXPECT_EQ(real.Value(), 1.52);
+    real.SetRange(1, 10);
+    EXPECT_EQ(Type(real, "-11"), "1");
+    real.SetValue(11);
+    EXPECT_EQ(real.Value(), 1);
+
+    TCvnIntEdit integer;
+    EXPECT_EQ(Type(integer, "+-1-"), "-1");
+    EXPECT_EQ(Type(integer, "92233720368547758079"), "9223372036854775807");
+    TCvnHexEdit hex;
+    EXPECT_EQ(Type(hex, "G1Gf"), "1f");
+    EXPECT_EQ(hex.Value(), 31);
+    hex.SetValue(-1);
+    EXPECT_EQ(hex.Value(), -1);
+}
+
+TEST(NumberEdits, ShowAnyValueWithoutAnExponent) {
+    TCvnFloatEdit edit;
+    for (const double value : {1e-9, -2.5e20, 0.25}) {
+        edit.SetValue(value);
+        EXPECT_EQ(edit.Value(), value);
+        EXPECT_FALSE(edit.text().contains('e', Qt::CaseInsensitive));
+    }
+    edit.SetFormatString("%.3f");
+    edit.SetValue(2);
+    EXPECT_EQ(edit.text(), "2.000");
+}
+
+TEST(MeasurementEdits, ConvertBetweenUnits) {
+    TCvnDistEdit distance;
+    distance.SetDistance(1000);
+    distance.SetUnits(TCvnDistanceUnits::Miles);
+    EXPECT_EQ(TextOf(distance, "DistanceEdit"), "0.621371192237334");
+    TCvnSpeedEdit speed;
+    speed.SetSpeed(10);
+    speed.SetUnits(TCvnSpeedUnits::Knots);
+    EXPECT_DOUBLE_EQ(speed.GetSpeed(), 18.52);
+    TCvnAltEdit altitude;
+    altitude.SetDistance(10.6);
+    EXPECT_EQ(altitude.GetDistance(), 11);
+    altitude.SetUnits(TCvnDistanceUnits::Feet);
+    altitude.SetDistance(10.6);
+    EXPECT_EQ(TextOf(altitude, "DistanceEdit"), "35");
+}
+
+TEST(AngleEdits, ReadTheirFields) {
+    TDMSEdit angle;
+    angle.SetNSEW(TDMS_NSEW::EastWest);
+    angle.SetValue(-12.5125);
+    EXPECT_DOUBLE_EQ(angle.GetValue(), -12.5125);
+    Type(Child<QLineEdit>(angle, "MinEdit"), "");
+    EXPECT_THROW(angle.GetValue(), ECorvane);
+
+    TLatLongEdit position;
+    position.SetPosition({-12.5, 45});
+    Type(Child<QLineEdit>(position, "LatMinEdit"), "");
+    EXPECT_EQ(position.GetPosition(), (TLatLong{-12, 45}));
+    EXPECT_EQ(position.GetPositionText(), "12° S 45° E");
+    Type(Child<QLineEdit>(position, "LatDegEdit"), "90");
+    Type(Child<QLineEdit>(position, "LatMinEdit"), "30");
+    EXPECT_THROW(position.GetPosition(), ECorvane);
+}
+
+TEST(LocationEdit, CopyAndPasteKeepThePositionOnAnyDatum) {
+    const TScopedDisplayDatum datum(GridDatum(GridDatumId::Agd84));
+    const TLatLong place{-33.865, 151.21};
+    TLocationEdit edit;
+    const auto openMenu = [&]() -> QMenu& {
+        delete edit.findChild<QMenu*>("ClipboardMenu");
+        emit Child<QWidget>(edit, "LatLongEdit").customContextMenuRequested({});
+        return Child<QMenu>(edit, "ClipboardMenu");
+    };
+    QApplication::clipboard()->setText("1° N 2° S");
+    EXPECT_FALSE(Child<QAction>(openMenu(), "PastePosition").isEnabled());
+    edit.SetPosition(place);
+    Press(openMenu(), "CopyPosition");
+    edit.SetPosition({});
+    Press(openMenu(), "PastePosition");
+    EXPECT_LT(MetresApart(edit.GetPosition(), place), 0.3);
+}
+
+TEST(LocationEdit, ATypedPositionSurvivesATurnToEveryPageThatCoversIt) {
+    const auto places = PlacesInGrids();
+    for (const auto& [home, place] : places) {
+        LocationGrid.Set(home);
+        TLocationEdit edit;
+        edit.SetPosition(place);
+        TurnTo(edit, 1);
+        Retype(*Pages(edit).currentWidget());
+        const TLatLong typed = edit.GetPosition();
+        EXPECT_LT(MetresApart(typed, place), 1) << static_cast<int>(home);
+        EXPECT_NE(typed, place) << "It was not read from the fields of " << static_cast<int>(home);
+
+        for (const auto& [other, otherPlace] : places) {
+            if (!GridPageOf(other).Covers(place)) continue;
+            ChooseGrid(other);
+            EXPECT_LT(MetresApart(edit.GetPosition(), place), 1);
+            // In and around its homeland, the other page's own numbers must hold the position too.
+            if (MetresApart(otherPlace, place) > 300000) continue;
+            Retype(*Pages(edit).currentWidget());
+            EXPECT_LT(MetresApart(edit.GetPosition(), place), 2)
+                << static_cast<int>(home) << " to " << static_cast<int>(other);
+            edit.SetPosition(typed);
+        }
+        TurnTo(edit, 0);
+        Retype(*Pages(edit).currentWidget());
+        EXPECT_LT(MetresApart(edit.GetPosition(), place), 1.3);
+    }
+}
+
+TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
+    LocationGrid.Set(DisplayGrid::GaussKruger);
+    TLocationEdit edit;
+    edit.SetPosition({50, 1});
+    TDialogScript user;
+    user.Message("Invalid location for the current grid", QMessageBox::Retry);
+    TurnTo(edit, 1);
+    EXPECT_EQ(Pages(edit).currentIndex(), 0);
+    EXPECT_EQ(Pages(edit).tabBar()->currentIndex(), 0);
+    EXPECT_EQ(edit.GetPosition(), (TLatLong{50, 1}));
+    user.Message("Invalid location for the current grid", QMessageBox::Cancel);
+    TurnTo(edit, 1);
+    EXPECT_EQ(TextOf(edit, "ZoneEdit"), "4");
+
+    ChooseGrid(DisplayGrid::Mgrs);
+    Type(Child<QLineEdit>(edit, "ReferenceEdit"), "33U");
+    EXPECT_THROW(edit.GetPosition(), MGRSError);
+    user.Message("Invalid Grid Coordinates", QMessageBox::Retry);
+    TurnTo(edit, 0);
+    EXPECT_EQ(Pages(edit).currentIndex(), 1);
+    ChooseGrid(DisplayGrid::UtmWgs84);
+    EXPECT_EQ(edit.GetPosition().Latitude, 52.5);
+}
+
+TEST(LocationEdit, NamesAndUsesTheUsersGrid) {
+    LocationGrid.Set(DisplayGrid::User);
+    TLocationEdit edit;
+    edit.SetPosition({1, 10});
+    TurnTo(edit, 1);
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "");
+    UserGridList().Add({"Harbour", {.CentralMeridian = 10, .ScaleFactor = 1, .FalseEasting = 500}, Wgs84Datum()});
+    UserGridList().SetDefault("Harbour");
+    SettingsObservers().Notify();
+    LoadUserGrids();
+    EXPECT_EQ(Pages(edit).tabText(1), "Harbour");
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "500.0");
+}
+
+TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
+    TLocationEdit edit;
+    const QSignalSpy changes(&edit, &TLocationEdit::OnChange);
+    const auto drop = [&](const QMimeData& data) {
+        QDragEnterEvent enter({}, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QDropEvent release({}, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&edit, &enter);
+        if (enter.isAccepted()) QApplication::sendEvent(&edit, &release);
+    };
+    QMimeData data;
+    data.setText("1° N 2° E");
+    drop(data);
+    Type(Child<QLineEdit>(edit, "EastEdit"), "5");
+    EXPECT_EQ(changes.size(), 0);
+
+    TCvnBaseWaypoint waypoint;
+    waypoint.SetLocation({3, 4});
+    SetDraggedWaypoint(data, waypoint);
+    drop(data);
+    EXPECT_EQ(edit.GetPosition(), (TLatLong{3, 4}));
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST(GridEdits, ShowTheZone) {
+    using enum DisplayGrid;
+    const std::tuple<DisplayGrid, TLatLong, const char*> cases[] = {
+        {UtmWgs84, {85, 10}, "0 North Z"}, {UtmWgs84, {-81, 0}, "0 South A"}, {UtmWgs84, {80.5, 10}, "33 North X"},
+        {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "1"},
+        {French, {48.9, 2}, "I"},          {FinnishKkj, {60, 19}, "0"}};
+    for (const auto& [grid, place, expected] : cases) {
+        const std::unique_ptr<TGridEdit> edit(MakeGridEdit(grid, nullptr));
+        edit->SetPosition(place);
+        QStringList shown;
+        if (auto* zone = edit->findChild<QLineEdit*>("ZoneEdit")) shown << zone->text();
+        for (const QComboBox* list : edit->findChildren<QComboBox*>()) shown << list->currentText();
+        EXPECT_EQ(shown.join(' '), expected);
+    }
+}

@@ -1,0 +1,84 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/objects/observers.h"
+#include "geodesy/entry/location_edit.h"
+#include "geodesy/ui/plot_point_window.h"
+#include "geodesy/ui/sun_calculator.h"
+#include "geodesy/ui/utm_zone_dialog.h"
+#include "support/dialog_script.h"
+#include "support/geodesy/positions.h"
+
+TEST(PlotPointWindow, EnterPlotsAndEscapeHidesThePoint) {
+    TPlotPtForm window(nullptr);
+    TLatLongArray plotted;
+    int hidden = 0;
+    QObject::connect(&window, &TPlotPtForm::OnPlot, [&](const TLatLong& place) { plotted.push_back(place); });
+    QObject::connect(&window, &TPlotPtForm::OnHide, [&] { ++hidden; });
+    window.Present();
+    auto& location = Child<TLocationEdit>(window, "LocationEdit");
+    location.SetPosition({48.8582, 2.2945});
+    Screenshot(window, "plot_point");
+    QTest::keyClick(&Child<QLineEdit>(window, "LatDegEdit"), Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(plotted, (TLatLongArray{{48.8582, 2.2945}}));
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(window.isVisible());
+
+    auto& mgrs = Child<QLineEdit>(window, "MgrsEdit");
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, {2, 2});
+    EXPECT_EQ(mgrs.text(), "31UDQ4825111932");
+    mgrs.setText("27WWL0000098128");
+    QTest::mouseClick(&window, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier, {2, 2});
+    EXPECT_LT(MetresApart(window.GetLocation(), {64.01, -21}), 1);
+    Child<QTabWidget>(window, "PageControl").setCurrentIndex(1);
+    Settle();
+    Screenshot(window, "plot_point_grid");
+}
+
+TEST(UtmZoneDialog, OnlyOkChangesTheZone) {
+    TUTMZoneDlg dialog(nullptr);
+    dialog.South = true;
+    const auto choose = [](QDialog& shown) {
+        EXPECT_EQ(Child<QSpinBox>(shown, "ZoneSpinEdit").value(), 1);
+        Child<QSpinBox>(shown, "ZoneSpinEdit").setValue(33);
+        Screenshot(shown, "utm_zone");
+    };
+    TDialogScript user;
+    user.Reject("UTMZoneDlg", choose).Accept("UTMZoneDlg", choose);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Zone, 0);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(std::pair(dialog.Zone, dialog.South), std::pair(33, true));
+}
+
+TEST(SunCalculator, FollowsTheReceiverTheDateAndTheZone) {
+    TfrmSRCalc window(true, nullptr);
+    window.Present();
+    const auto shown = [&](const char* name) { return Child<QLineEdit>(window, name).text(); };
+    const auto receive = [](const TLatLong& place) {
+        GpsObservers().Notify(nullptr, GpsEvent::Position, {.Status = GpsFixStatus::Fix, .Location = place});
+    };
+    auto& date = Child<QDateEdit>(window, "DateEdit");
+    date.setDate({2024, 5, 21});
+    QTest::keyClick(&date, Qt::Key_PageUp);
+    Child<QCheckBox>(window, "UseSystemZoneCheckBox").setChecked(false);
+    Child<QSpinBox>(window, "BiasHourEdit").setValue(0);
+    Child<QSpinBox>(window, "BiasMinuteEdit").setValue(30);
+    receive({51.5074, -0.1278});
+    EXPECT_EQ(shown("SunriseTimeEdit"), "4:13");
+    Child<QSpinBox>(window, "BiasHourEdit").setValue(-1);
+    EXPECT_EQ(shown("SunriseTimeEdit"), "2:13");
+    Screenshot(window, "sun_calculator");
+
+    receive({78, 15});
+    EXPECT_EQ(shown("SunsetTimeEdit") + ", " + shown("SpecialConditionsEdit"), "N/A, Sun up all day");
+    Child<QCheckBox>(window, "UseGpsCheckBox").setChecked(false);
+    receive({0, 0});
+    EXPECT_EQ(shown("SunsetTimeEdit"), "N/A");
+}
