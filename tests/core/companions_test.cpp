@@ -1,0 +1,20 @@
+#include "core/companions.h"
+
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(Companions, AreFoundWhateverTheCaseOfTheirNames) {
+    const QString shared = GetCommonAppDataFolder() + "Corvane/";
+    ASSERT_TRUE(shared.startsWith(HomePath()));
+    EXPECT_FALSE(IsPalmAppInstalled() || IsPocketPcAppInstalled() || IsLmvViewerInstalled());
+    for (const char* name : {"palm/app/cvnpalm.prc", "PocketPC/App/SH3/CVNWM5.EXE", "Sweden/lmvk32.exe"}) {
+        SaveFile(shared + name, QByteArray("x"));
+    }
+    EXPECT_TRUE(IsPalmAppInstalled() && IsPocketPcAppInstalled());
+    EXPECT_EQ(FindLmvViewer(), shared + "Sweden/lmvk32.exe");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "core/geo/angles.h"
+#include "core/geo/area.h"
+#include "core/geo/lat_long_box.h"
+#include "core/geo/map_scale.h"
+#include "support/test_support.h"
+
+namespace {
+
+using std::numbers::pi;
+
+TEST(Angles, HalfTurnsArePositive) {
+    EXPECT_EQ(VectorAngle(-0.0, -1.0), pi);
+    EXPECT_EQ(VectorAngle(0.0, -0.0), 0);
+    EXPECT_EQ(RadiansToDegrees180(-pi), 180);
+    EXPECT_NEAR(RadiansToDegrees180(3 * pi / 2), -90, 1e-12);
+    EXPECT_EQ(NormalizeAzimuth(-1e-20), 0);
+}
+
+TEST(LatLongBox, GrowsOverlapsAndCrossesTheDateLine) {
+    const TLatLongBox box = LatLongBoxOfCorners({1, 2}, {5, -3}, {-4, 0}, {0, 7});
+    EXPECT_EQ(box, (TLatLongBox{5, -3, -4, 7}));
+    EXPECT_TRUE(LatLongBoxesIntersect(box, {9, 7, 5, 8}));
+    EXPECT_FALSE(LatLongBoxesIntersect(box, {9, 7.1, 5, 8}));
+    EXPECT_EQ(UnionLatLongBoxes(box, {9, 7, 5, 8}), (TLatLongBox{9, -3, -4, 8}));
+
+    const TLatLongBox crossing{10, 170, 0, -170};
+    EXPECT_TRUE(PointInLatLongBox({5, 175}, crossing) && PointInLatLongBox({5, -175}, crossing));
+    EXPECT_FALSE(PointInLatLongBox({5, 0}, crossing));
+    EXPECT_TRUE(LatLongBoxContains({9, 175, 1, -175}, crossing));
+    EXPECT_FALSE(LatLongBoxContains({9, -175, 1, 175}, crossing));
+}
+
+TEST(TrackArea, AgreesWithPlanimeter) {
+    const std::vector<TLatLongArray> outlines{
+        {{0, 0}, {0, 0.01}, {0.01, 0.01}, {0.01, 0}},
+        {{50, 8}, {50, 8.2}, {50.1, 8.1}},
+        // Repeated points, and the first again at the end.
+        {{50, 8}, {50, 8.2}, {50, 8.2}, {50.1, 8.2}, {50.1, 8}, {50, 8}},
+        // A U with points along its sides, which starts in a corner that is no ear.
+        {{1.1, 0.1}, {1.1, 0.2}, {1.3, 0.2}, {1.3, 0.3}, {1, 0.3}, {1, 0.2}, {1, 0.1}, {1, 0}, {1.3, 0}, {1.3, 0.1}},
+        {{-17, 179.9}, {-17, -179.9}, {-16.9, 179.95}, {-16.8, -179.9}, {-16.8, 179.9}},
+    };
+    for (const TLatLongArray& outline : outlines) {
+        QString input;
+        for (const TLatLong& point : outline) input += QString("%1 %2\n").arg(point.Latitude).arg(point.Longitude);
+        const double expected = std::abs(RunTool("Planimeter", {}, input.toLatin1()).trimmed().split(' ').last().toDouble());
+        EXPECT_NEAR(ComputeTrackArea(outline), expected, expected * 1e-4) << input.toStdString();
+    }
+    EXPECT_THROW(ComputeTrackArea(TLatLongArray{{1, 1}, {2, 2}, {2, 2}, {1, 1}}), ECorvane);
+    EXPECT_THROW(ComputeTrackArea({}), ECorvane);
+}
+
+TEST(MapScale, IsGroundOverPaperOrZero) {
+    const QRect area(0, 0, 200, 100);
+    const auto metrePerPixel = [](QPoint pixel) { return TLatLong{0, pixel.x() / 111319.49}; };
+    EXPECT_EQ(ComputeMapScale(96, area, metrePerPixel), 3780);
+    EXPECT_EQ(ComputeMapScale(0, area, metrePerPixel), 0);
+    EXPECT_EQ(ComputeMapScale(96, area, [](QPoint) -> TLatLong { throw ECorvane("Off the map"); }), 0);
+}
+
+}  // namespace

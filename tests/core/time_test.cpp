@@ -1,0 +1,67 @@
+#include <QScopeGuard>
+
+#include "core/time/iso8601.h"
+#include "core/time/local_time.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr double Hour = 1.0 / 24;
+
+TDateTime At(const char* text) {
+    return ToDateTime(QDateTime::fromString(QString(text) + 'Z', Qt::ISODateWithMs));
+}
+
+auto IsAt(const char* text) {
+    return testing::DoubleNear(At(text), 1e-9);
+}
+
+TEST(LocalTime, UsesTheOffsetInForceAroundAChangeOfTheClocks) {
+    const auto restore = qScopeGuard([zone = qgetenv("TZ")] {
+        zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        tzset();
+    });
+    qputenv("TZ", "EST5EDT,M3.2.0,M11.1.0");
+    tzset();
+    const std::pair<const char*, const char*> localAndUtc[] = {
+        {"2024-03-10T01:59:59.250", "2024-03-10T06:59:59.250"}, {"2024-03-10T03:00:00", "2024-03-10T07:00:00"},
+        {"2024-11-03T01:30:00", "2024-11-03T05:30:00"},         {"2024-11-03T02:30:00", "2024-11-03T07:30:00"}};
+    for (const auto& [local, utc] : localAndUtc) {
+        EXPECT_THAT(LocalTimeToUtc(At(local)), IsAt(utc));
+        EXPECT_THAT(UtcToLocalTime(At(utc)), IsAt(local));
+    }
+    EXPECT_EQ(DateTimeToUnixTime(At("1970-01-01T00:00:00.600")), 5 * 3600 + 1);
+    EXPECT_EQ(UtcToLocalTime(0), 0);
+}
+
+TEST(Duration, LeavesOutEmptyDaysAndHours) {
+    EXPECT_EQ(FormatDuration(1.5), "1 days 12:00:00");
+    EXPECT_EQ(FormatDuration(-0.01), "-14:24");
+    EXPECT_EQ(FormatDuration(2 * Hour + 59.9 / SecondsPerDay), "02:00:59");
+    EXPECT_EQ(FormatDuration(2 + Hour / 2), "2 days 00:30:00");
+}
+
+TEST(Iso8601, WritesTheZone) {
+    const TDateTime time = At("2009-05-01T12:34:56.789");
+    EXPECT_EQ(FormatIso8601(Hour / 120, time), "2009-05-01T12:34:56.789Z");
+    EXPECT_EQ(FormatIso8601(2 * Hour, time), "2009-05-01T12:34:56.789+02:00");
+    EXPECT_EQ(FormatIso8601(-3.5 * Hour, time), "2009-05-01T12:34:56.789-03:30");
+}
+
+TEST(Iso8601, ReadsEveryForm) {
+    const std::pair<QString, const char*> cases[] = {
+        {" 2009-05-01T12:34:56.5+02:00\n", "2009-05-01T10:34:56.500"},
+        {"2009-05-01T12:34:56Z", "2009-05-01T12:34:56"},
+        {"2009-123T1234-0130", "2009-05-03T14:04:00"},
+        {"2009123T12.5+01", "2009-05-03T11:30:00"},
+        {"2009-05T12:34.5", "2009-05-01T12:34:30"},
+        {"20090501T93456.5", "2009-05-01T09:34:56.500"},
+    };
+    for (const auto& [text, utc] : cases) EXPECT_THAT(ParseIso8601(text), IsAt(utc)) << text.toStdString();
+    for (const QString bad : {"", "2009-05-01", "090501T12", "2009-13-01T12", "2009-05-01T1:30", "2009-05-01Tnoon", "2009-05-01T12Zx"}) {
+        EXPECT_THROW(ParseIso8601(bad), EIso8601) << bad.toStdString();
+        EXPECT_FALSE(TryParseIso8601(bad));
+    }
+}
+
+}  // namespace
