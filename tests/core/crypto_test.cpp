@@ -26,7 +26,8 @@ TEST(Blowfish, PiecesEqualWhatOpensslMakesOfTheWhole) {
             const QByteArray piece = data.mid(start, PieceSize);
             cipher += BlowfishEncrypt(piece, Key, piece.size() < PieceSize, chain);
         }
-        const QStringList options{"enc", "-bf-cbc", "-provider", "legacy", "-provider", "default", "-K", Key.toHex(), "-iv", "0000000000000000"};
+        const QStringList options{"enc",     "-bf-cbc", "-provider", "legacy", "-provider",
+                                  "default", "-K",      Key.toHex(), "-iv",    "0000000000000000"};
         EXPECT_EQ(cipher, RunTool("openssl", options, data)) << size;
         EXPECT_EQ(BlowfishDecryptTextKey(cipher, Key), data + QByteArray(8 - size % 8, 8 - size % 8));
     }

@@ -49,7 +49,8 @@ TEST(SharedView, ReadsTheRecordAndNoticesTheFootprintFlag) {
     WriteRecordAt(0, ByteWriter().F64(1).F64(2).Fill(24).U64(1).F64(3).F64(4).Fill(24).U64(1).Fill(48).F64(5).F64(6));
     const auto record = view.ReadChangedView();
     ASSERT_TRUE(record);
-    EXPECT_EQ((TLatLongArray{record->Sensor, record->Target, record->Footprint[3]}), (TLatLongArray{{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ((TLatLongArray{record->Sensor, record->Target, record->Footprint[3]}),
+              (TLatLongArray{{1, 2}, {3, 4}, {5, 6}}));
     EXPECT_TRUE(record->ShowsTarget && record->ShowsSensorLine && !record->ShowsFootprint);
     WriteRecordAt(164, ByteWriter().U32(1));
     EXPECT_FALSE(view.ReadChangedView());

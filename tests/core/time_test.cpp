@@ -23,9 +23,10 @@ TEST(LocalTime, UsesTheOffsetInForceAroundAChangeOfTheClocks) {
     });
     qputenv("TZ", "EST5EDT,M3.2.0,M11.1.0");
     tzset();
-    const std::pair<const char*, const char*> localAndUtc[] = {
-        {"2024-03-10T01:59:59.250", "2024-03-10T06:59:59.250"}, {"2024-03-10T03:00:00", "2024-03-10T07:00:00"},
-        {"2024-11-03T01:30:00", "2024-11-03T05:30:00"},         {"2024-11-03T02:30:00", "2024-11-03T07:30:00"}};
+    const std::pair<const char*, const char*> localAndUtc[] = {{"2024-03-10T01:59:59.250", "2024-03-10T06:59:59.250"},
+                                                               {"2024-03-10T03:00:00", "2024-03-10T07:00:00"},
+                                                               {"2024-11-03T01:30:00", "2024-11-03T05:30:00"},
+                                                               {"2024-11-03T02:30:00", "2024-11-03T07:30:00"}};
     for (const auto& [local, utc] : localAndUtc) {
         EXPECT_THAT(LocalTimeToUtc(At(local)), IsAt(utc));
         EXPECT_THAT(UtcToLocalTime(At(utc)), IsAt(local));
@@ -58,7 +59,8 @@ TEST(Iso8601, ReadsEveryForm) {
         {"20090501T93456.5", "2009-05-01T09:34:56.500"},
     };
     for (const auto& [text, utc] : cases) EXPECT_THAT(ParseIso8601(text), IsAt(utc)) << text.toStdString();
-    for (const QString bad : {"", "2009-05-01", "090501T12", "2009-13-01T12", "2009-05-01T1:30", "2009-05-01Tnoon", "2009-05-01T12Zx"}) {
+    for (const QString bad :
+         {"", "2009-05-01", "090501T12", "2009-13-01T12", "2009-05-01T1:30", "2009-05-01Tnoon", "2009-05-01T12Zx"}) {
         EXPECT_THROW(ParseIso8601(bad), EIso8601) << bad.toStdString();
         EXPECT_FALSE(TryParseIso8601(bad));
     }

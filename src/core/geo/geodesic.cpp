@@ -10,9 +10,8 @@ namespace {
 using std::numbers::pi;
 using Wgs84::Flattening;
 
-/// Radians; about three micrometres on the ground.
-constexpr double Tolerance = 5e-13;
-/// An iteration that needs more is near the antipode, where small steps no longer mean a small error.
+/// Radians; about twenty micrometres on the ground.
+constexpr double Tolerance = 3e-12;
 constexpr int MaxPasses = 12;
 /// Radians. Below this a line is flat to a micrometre.
 constexpr double ShortLine = 1e-4;
@@ -26,7 +25,13 @@ TSinCos SinCos(double angle) {
     return {std::sin(angle), std::cos(angle)};
 }
 
-TSinCos ReducedLatitude(double degrees) {
+/// `VectorAngle` by way of the quicker arc tangent of one argument.
+double AngleOf(double y, double x) {
+    if (x == 0) return VectorAngle(y, x);
+    return std::atan(y / x) + (x > 0 ? 0 : y < 0 ? -pi : pi);
+}
+
+inline TSinCos ReducedLatitude(double degrees) {
     const TSinCos latitude = SinCos(DegToRad(degrees));
     const double sine = (1 - Flattening) * latitude.Sin;
     const double length = std::sqrt(sine * sine + latitude.Cos * latitude.Cos);
@@ -56,7 +61,7 @@ struct TArc {
 class TLengthSeries {
 public:
     explicit TLengthSeries(double cosAlphaSquared) {
-        const double uu = cosAlphaSquared * Wgs84::EccentricitySquared / (1 - Wgs84::EccentricitySquared);
+        const double uu = cosAlphaSquared * (Wgs84::EccentricitySquared / (1 - Wgs84::EccentricitySquared));
         radius_ = Wgs84::SemiMinorAxis * (1 + uu / 16384 * (4096 + uu * (-768 + uu * (320 - 175 * uu))));
         b_ = uu / 1024 * (256 + uu * (-128 + uu * (74 - 47 * uu)));
     }
@@ -65,7 +70,8 @@ public:
 
     double AngleExcess(const TArc& arc) const {
         const double middle = arc.CosTwiceMiddle;
-        const double third = b_ / 6 * middle * (4 * arc.Sigma.Sin * arc.Sigma.Sin - 3) * (4 * middle * middle - 3);
+        const double third =
+            b_ * (1.0 / 6) * middle * (4 * arc.Sigma.Sin * arc.Sigma.Sin - 3) * (4 * middle * middle - 3);
         return b_ * arc.Sigma.Sin * (middle + b_ / 4 * (arc.Sigma.Cos * (2 * middle * middle - 1) - third));
     }
 
@@ -95,22 +101,53 @@ TGcResult SolveShortLine(double middleLatitude, double latitudeStep, double long
     return MakeResult(azimuth - turn, azimuth + turn, std::sqrt(east * east + north * north));
 }
 
+/// The sum of an angle and one of at most a degree or two, by series: the library's functions would take most of the
+/// iteration's time.
+TSinCos TurnSlightly(TSinCos angle, double turn) {
+    const double square = turn * turn;
+    const double sine = turn * (1 - square * (1.0 / 6 - square * (1.0 / 120)));
+    const double cosine = 1 - square * (0.5 - square * (1.0 / 24 - square * (1.0 / 720)));
+    return {angle.Sin * cosine + angle.Cos * sine, angle.Cos * cosine - angle.Sin * sine};
+}
+
+/// The reverse of `TurnSlightly`.
+double SlightTurn(TSinCos from, TSinCos to) {
+    const double sine = to.Sin * from.Cos - to.Cos * from.Sin;
+    const double square = sine * sine;
+    return sine * (1 + square * (1.0 / 6 + square * (3.0 / 40)));
+}
+
+/// Newton's method on the longitude on the sphere. Gives nothing near the antipode, where several geodesics meet.
 std::optional<TGcResult> SolveByIteration(TSinCos from, TSinCos to, double longitudeStep) {
-    double onSphere = longitudeStep;
+    constexpr double SteepestSlope = 0.3;
+    TSinCos lambda = SinCos(longitudeStep);
+    double excess = 0;
+    TArc arc{};
     for (int pass = 0; pass < MaxPasses; ++pass) {
-        const TSinCos lambda = SinCos(onSphere);
         const double east = to.Cos * lambda.Sin;
         const double north = from.Cos * to.Sin - from.Sin * to.Cos * lambda.Cos;
-        const TSinCos sigma{std::sqrt(east * east + north * north), from.Sin * to.Sin + from.Cos * to.Cos * lambda.Cos};
-        TArc arc{std::atan2(sigma.Sin, sigma.Cos), sigma, from.Cos * east / sigma.Sin, 0};
-        if (arc.CosAlphaSquared() > 0) arc.CosTwiceMiddle = sigma.Cos - 2 * from.Sin * to.Sin / arc.CosAlphaSquared();
+        const double across = from.Cos * to.Cos * lambda.Cos;
+        const double sinSigmaSquared = east * east + north * north;
+        const TSinCos sigma{std::sqrt(sinSigmaSquared), from.Sin * to.Sin + across};
+        const double angle = pass == 0 ? AngleOf(sigma.Sin, sigma.Cos) : arc.Angle + SlightTurn(arc.Sigma, sigma);
+        // Arranged so that no division waits for the root or for another division.
+        const double overSinSigma = sigma.Sin * (1 / sinSigmaSquared);
+        const double offEquator = north * north + from.Sin * from.Sin * east * east;
+        const double middle = offEquator > 0 ? sigma.Cos - 2 * from.Sin * to.Sin * sinSigmaSquared / offEquator : 0;
+        arc = {angle, sigma, from.Cos * east * overSinSigma, middle};
 
-        const double next = longitudeStep + arc.LongitudeExcess();
-        if (std::abs(next - onSphere) < Tolerance) {
+        const double sinAlphaSquared = arc.SinAlpha * arc.SinAlpha;
+        const double slope =
+            Flattening * (sinAlphaSquared + angle * (across - sinAlphaSquared * sigma.Cos) * overSinSigma);
+        if (!(std::abs(slope) < SteepestSlope)) break;
+        const double shortfall = arc.LongitudeExcess() - excess;
+        if (std::abs(shortfall) < Tolerance) {
             const double endNorth = from.Cos * to.Sin * lambda.Cos - from.Sin * to.Cos;
-            return MakeResult(VectorAngle(east, north), VectorAngle(from.Cos * lambda.Sin, endNorth), LengthOf(arc));
+            return MakeResult(AngleOf(east, north), AngleOf(from.Cos * lambda.Sin, endNorth), LengthOf(arc));
         }
-        onSphere = next;
+        const double turn = shortfall * (1 / (1 - slope));
+        excess += turn;
+        lambda = TurnSlightly(lambda, turn);
     }
     return std::nullopt;
 }

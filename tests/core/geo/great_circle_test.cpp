@@ -34,8 +34,8 @@ double Random(double limit) {
 
 /// Lines from centimetres to half the globe, and ones that end ever closer to the antipode.
 std::vector<TQuestion> Pairs() {
-    std::vector<TQuestion> pairs{{40, -3, -40, 176.8}, {0, 0, 0, 1},      {1, 0, -1, 179.5},   {10, 179.9, 10, -179.9},
-                                 {0, 0, 0, 179.5},     {-30, 5, 60, 5},   {0, 0, 0.001, 179.4}, {45, 0, 45.0000001, 100}};
+    std::vector<TQuestion> pairs{{40, -3, -40, 176.8}, {0, 0, 0, 1},    {1, 0, -1, 179.5},    {10, 179.9, 10, -179.9},
+                                 {0, 0, 0, 179.5},     {-30, 5, 60, 5}, {0, 0, 0.001, 179.4}, {45, 0, 45.0000001, 100}};
     for (int index = 0; index < 1000; ++index) {
         const double latitude = Random(88);
         const double longitude = Random(180);

@@ -43,7 +43,8 @@ TEST(TrackArea, AgreesWithPlanimeter) {
     for (const TLatLongArray& outline : outlines) {
         QString input;
         for (const TLatLong& point : outline) input += QString("%1 %2\n").arg(point.Latitude).arg(point.Longitude);
-        const double expected = std::abs(RunTool("Planimeter", {}, input.toLatin1()).trimmed().split(' ').last().toDouble());
+        const double expected =
+            std::abs(RunTool("Planimeter", {}, input.toLatin1()).trimmed().split(' ').last().toDouble());
         EXPECT_NEAR(ComputeTrackArea(outline), expected, expected * 1e-4) << input.toStdString();
     }
     EXPECT_THROW(ComputeTrackArea(TLatLongArray{{1, 1}, {2, 2}, {2, 2}, {1, 1}}), ECorvane);

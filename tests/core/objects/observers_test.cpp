@@ -11,7 +11,9 @@ TEST(GpsObservers, HearTheirEventsWhileTheirOwnerLives) {
     const auto note = [&](char name) { return [&, name](QObject*, GpsEvents, const TGpsFix&) { calls += name; }; };
     list.Add({GpsEvent::Time, 0, owner.get(), note('a')});
     list.Add({GpsEvent::Position, 0, owner.get(), note('b')});
-    list.Add({GpsEvent::Position, 1, owner.get(), [&](auto...) { list.Add({GpsEvent::Position, 2, owner.get(), note('c')}); }});
+    list.Add({GpsEvent::Position, 1, owner.get(), [&](auto...) {
+                  list.Add({GpsEvent::Position, 2, owner.get(), note('c')});
+              }});
     list.Notify(nullptr, GpsEvent::Time, {});
     list.Notify(nullptr, GpsEvent::Time | GpsEvent::Position, {});
     EXPECT_EQ(calls, "a");

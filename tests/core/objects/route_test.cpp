@@ -94,7 +94,9 @@ TEST_F(LinkedRoute, EitherEndOfALinkMayGoFirst) {
 TEST_F(LinkedRoute, PointsHaveTwoStoredForms) {
     point->Speed = 10;
     const QByteArray shortForm = QByteArray::fromHex("1c00 0000000000000000 000000000000f03f 00002041 0400") + "Buoy";
-    const QByteArray longForm = QByteArray::fromHex("2f000000 28000000 0000000000000000 000000000000f03f 00002041 04000000 03000000 00000000") + "BuoyREC";
+    const QByteArray longForm =
+        QByteArray::fromHex("2f000000 28000000 0000000000000000 000000000000f03f 00002041 04000000 03000000 00000000") +
+        "BuoyREC";
     EXPECT_EQ(point->SaveToString(), shortForm);
     EXPECT_EQ(point->SaveToStringEx(), longForm);
 
@@ -136,7 +138,8 @@ TEST(Route, DistanceNamesThePointThatFollows) {
     EXPECT_EQ(route.GetDistance({0, 1}).Azimuth, 270);
     route.AddPoint({0, 1});
     route.AddPoint({1, 1});
-    const std::pair<TLatLong, int> cases[] = {{{0, -1}, 0}, {{0.1, 0.5}, 1}, {{-1, 2}, 2}, {{0.5, 1.1}, 2}, {{2, 1}, 3}};
+    const std::pair<TLatLong, int> cases[] = {
+        {{0, -1}, 0}, {{0.1, 0.5}, 1}, {{-1, 2}, 2}, {{0.5, 1.1}, 2}, {{2, 1}, 3}};
     for (const auto& [position, next] : cases) EXPECT_EQ(route.GetDistance(position).NextPoint, next);
     EXPECT_NEAR(route.GetDistance({0.01, 0.5}).Distance, 1105.74, 0.01);
 }

@@ -24,15 +24,18 @@ TEST(Csv, FieldsSurviveJoiningAndLoading) {
 }
 
 TEST(Csv, OpenLines) {
-    for (const QString line : {"a,\"x\"\"", "a\\", "\"", "a,\"x\"y"}) EXPECT_TRUE(CsvLineIsOpen(line)) << line.toStdString();
-    for (const QString line : {"a,\"x\"", "a,\"\"", "a\\\\", "5\" nail,b", ""}) EXPECT_FALSE(CsvLineIsOpen(line)) << line.toStdString();
+    for (const QString line : {"a,\"x\"\"", "a\\", "\"", "a,\"x\"y"})
+        EXPECT_TRUE(CsvLineIsOpen(line)) << line.toStdString();
+    for (const QString line : {"a,\"x\"", "a,\"\"", "a\\\\", "5\" nail,b", ""})
+        EXPECT_FALSE(CsvLineIsOpen(line)) << line.toStdString();
 }
 
 TEST(NmeaFields, AreWrittenAsReceiversExpect) {
     EXPECT_EQ(FormatNmeaLatLong({45.99999999, 0}), "4600.000,N,00000.000,W");
     EXPECT_EQ(FormatNmeaLatLong({-3.0855, 151.2}), "0305.130,S,15112.000,E");
     EXPECT_EQ(FormatNmeaTime(45000.75), "180000");
-    EXPECT_EQ(AppendNmeaChecksum("$GPGLL,5057.970,N,00146.110,E,142451,A"), "$GPGLL,5057.970,N,00146.110,E,142451,A*27\r\n");
+    EXPECT_EQ(AppendNmeaChecksum("$GPGLL,5057.970,N,00146.110,E,142451,A"),
+              "$GPGLL,5057.970,N,00146.110,E,142451,A*27\r\n");
     EXPECT_EQ(AppendNmeaChecksum(QString("$J")), "$J*4A\r\n");
 }
 
