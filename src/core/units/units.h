@@ -30,6 +30,8 @@ constexpr double KmhPer(TCvnSpeedUnits units) {
     }
 }
 
+inline constexpr double UnknownAltitude = -10000000;
+
 /// Altitudes, depths and the like are marked as unknown by -1000000 and below.
 constexpr bool IsKnownValue(double value) {
     return value > -1000000;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "libraries/waypoints/waypoint_library.h"
+
+// The program's own waypoint file: a magic, then for each folder its path, a count and its waypoints' records.
+
+/// The file is not one of the program's waypoint files; it may be of another kind with the same extension.
+struct ECorvaneWP : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+struct TWaypointFolderBlock {
+    /// `\Waypoints\Trip`; or `.` and `.\Trip`, which are read relative to the current folder.
+    QString Path;
+    std::vector<TCvnWP*> Waypoints;
+};
+
+/// `folder` under the path given, then all below it.
+std::vector<TWaypointFolderBlock> FolderBlocks(const TFolder& folder, const QString& path);
+QByteArray EncodeWaypointFile(const std::vector<TWaypointFolderBlock>& blocks);
+/// The whole library.
+QByteArray EncodeWaypointFile(const TWaypointLibrary& library);
+
+/// Adds the waypoints of a file of the program's own that the library does not have yet. When it throws, those before
+/// the fault stay.
+void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName);

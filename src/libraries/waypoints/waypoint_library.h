@@ -1,0 +1,90 @@
+#pragma once
+
+#include <optional>
+
+#include "core/geo/lat_long_box.h"
+#include "core/library/folder_tree.h"
+#include "core/units/units.h"
+#include "libraries/waypoints/waypoint.h"
+
+struct TWaypointHit {
+    TCvnWP* Waypoint = nullptr;
+    /// Metres.
+    double Distance = 0;
+};
+
+/// All the user's waypoints. It always has the top-level folder "Waypoints". Where a folder is optional, none means
+/// the current folder when adding and the whole library when searching. Features get it with
+/// `app.Get<TWaypointLibrary>()`; `ItemAdded`, `ItemChanged` and `ItemRemoving` tell of its waypoints.
+class TWaypointLibrary : public TItemTree<TCvnWP> {
+    Q_OBJECT
+public:
+    /// How a name that is taken is made unique.
+    static constexpr const char* Numbering = "%s (%3.3d)";
+
+    enum class Naming {
+        /// The name itself, made unique; an empty one gives the folder's next number.
+        AsGiven,
+        /// The name followed by four digits.
+        Numbered
+    };
+
+    TWaypointLibrary();
+    ~TWaypointLibrary() override;
+
+    /// The folder "Waypoints".
+    TFolder& MainFolder();
+
+    /// A new waypoint, dated now, that looks as the user's defaults say.
+    TCvnWP& AddWaypoint(TFolder* folder, const QString& name, const TLatLong& position,
+                        double altitude = UnknownAltitude, Naming naming = Naming::AsGiven);
+    /// In the current folder under the next number. An unknown altitude is asked of `QueryElevation`.
+    TCvnWP& AddWaypointAt(const TLatLong& position, double altitude = UnknownAltitude);
+    /// In `\Waypoints\MOB`, which becomes the current folder.
+    TCvnWP& AddMobWaypoint(const TLatLong& position);
+    /// R0001, R0002... in `\Waypoints\Routes`.
+    TCvnWP& AddRouteWaypoint(const TLatLong& position);
+    /// The library's waypoint for a record of a route file, added below `\Waypoints\Routes` when there is none.
+    /// Throws EBadData for a damaged record.
+    TCvnWP& LinkRouteWaypoint(const QString& routeName, const QByteArray& record);
+    /// Takes a finished waypoint in, renaming it when its name is taken. Missing folders are created.
+    TCvnWP& InsertWaypoint(std::shared_ptr<TCvnWP> waypoint, const QString& folderPath = {});
+    TCvnWP& InsertWaypoint(std::shared_ptr<TCvnWP> waypoint, TFolder& folder);
+    /// Renames it when the folder has one of its name.
+    void MoveWaypoint(TCvnWP& waypoint, TFolder& folder);
+
+    TCvnWP* FindWaypointInFolder(const TFolder* folder, const QString& name) const;
+    /// By `IsSameWaypoint`. Without a folder: in the current one, or with sub-folders in the first top-level one.
+    bool ContainsWaypoint(const TCvnBaseWaypoint& waypoint, TFolder* folder, bool withSubFolders) const;
+    /// The first whose name begins with `prefix` and that is nearer than `metres`, in the current folder or in all.
+    std::optional<TWaypointHit> FindWaypointByNamePrefixNear(const QString& prefix, const TLatLong& position,
+                                                             double metres, bool allFolders) const;
+    /// Among those of that name, when one is given.
+    std::optional<TWaypointHit> FindNearestWaypoint(const TLatLong& position, const QString& name = {}) const;
+    std::vector<TCvnWP*> CollectWaypointsInRect(const TLatLongBox& box, TFolder* folder = nullptr,
+                                                bool withHidden = false) const;
+    /// By `WaypointsMatch`, sub-folders included.
+    TCvnWP* FindMatchingWaypoint(const TCvnBaseWaypoint& waypoint, TFolder* folder = nullptr) const;
+    /// The library's own waypoint behind a route point's link; null when it is not here.
+    TCvnWP* Find(const TCvnBaseWaypoint* waypoint) const;
+
+    void DeleteWaypoint(TCvnWP& waypoint) { RemoveItem(&waypoint); }
+    /// Deletes the folder with all in it; a top-level folder stays, emptied.
+    void DeleteFolderContents(TFolder& folder);
+    /// Empties the first top-level folder and makes it the current one.
+    void ClearLibrary();
+    /// Sub-folders included.
+    void SetFolderHidden(TFolder& folder, bool hidden);
+
+    /// Metres above the sea, or `UnknownAltitude`. Set by whoever knows heights.
+    std::function<double(const TLatLong&)> QueryElevation;
+
+private:
+    QString NextNumberedName(const TFolder& folder, const QString& stem);
+    QString NextNumber(const TFolder& folder);
+    void NoteNumber(const TCvnWP& waypoint);
+
+    int lastAutomaticNumber_ = 0;
+    /// The largest number among the names of a folder, while only waypoints have been added since it was found.
+    std::unordered_map<const TFolder*, std::int64_t> largestNumbers_;
+};
