@@ -109,6 +109,11 @@ void TCvnBaseMap::SetMapInfo(const TCvnMapInfo& record) {
     mapInfo_->Assign(record);
 }
 
+std::vector<TMapSheet> TCvnBaseMap::Sheets() const {
+    if (!mapInfo_) return {};
+    return {{&*mapInfo_, PixelOffset()}};
+}
+
 const TCvnMapInfo& TCvnBaseMap::RequireMapInfo() const {
     if (!mapInfo_) throw ECvnMapError("Map Not Valid");
     return *mapInfo_;

@@ -33,6 +33,13 @@ enum class TRasterMapType {
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
 
+/// One of the maps that make up a reader's image.
+struct TMapSheet {
+    const TCvnMapInfo* Record = nullptr;
+    /// Where the record's pixel (0, 0) lies in the image.
+    QPoint Origin;
+};
+
 /// The base of all raster map readers. A format supplies `OpenFile` and `DecodeRect`; caching, reduction, display
 /// colours and painting are done here. Pixels are those of the unturned image at full resolution, and pixel (x, y)
 /// covers the square from there to (x + 1, y + 1). Whatever decodes passes the format's exceptions on.
@@ -85,6 +92,8 @@ public:
     void SetMapInfo(const TCvnMapInfo& record);
     /// Where the image lies in the pixels of its record.
     virtual QPoint PixelOffset() const { return {}; }
+    /// The map's border is that of all its sheets together. Unless the reader shows a set, the one sheet of its record.
+    virtual std::vector<TMapSheet> Sheets() const;
     /// Whether the two conversions work. Unless a reader knows better they go through the record.
     virtual bool IsReferenced() const { return mapInfo_.has_value(); }
     virtual TDoublePoint LatLonToPixel(const TLatLong& location) const;

@@ -12,6 +12,8 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // The map view and the kinds of map
     CVN_FEATURE(AddMapView);
+    CVN_FEATURE(AddViewAids);
+    CVN_FEATURE(AddRasterMaps);
 
     // The map library
 

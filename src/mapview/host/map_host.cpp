@@ -51,6 +51,13 @@ void TMapHost::SetLayers(TLayerStack* layers) {
     });
 }
 
+void TMapHost::RenderMap(QImage& picture, const TMapProjection& projection) {
+    QPainter painter(&picture);
+    PaintMap(painter, projection);
+    painter.end();
+    if (!HasOwnNightColors()) ApplyColorLookupTable(picture);
+}
+
 const TDatum& TMapHost::GetDatum() const {
     return DefaultDatum();
 }

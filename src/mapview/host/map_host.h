@@ -57,6 +57,8 @@ public:
     /// Draws the bare map over the viewport of any projection of this map's plane: the window's, an overview's, a
     /// page's. Use day colours unless `HasOwnNightColors`.
     virtual void PaintMap(QPainter& painter, const TMapProjection& projection) = 0;
+    /// The same onto a picture for the screen, in the colours of the display mode.
+    void RenderMap(QImage& picture, const TMapProjection& projection);
     virtual bool IsRaster() const { return false; }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.

@@ -1,0 +1,31 @@
+#include <QMenuBar>
+
+#include "mapview/grid/user_layers.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/raster/synthetic_map.h"
+
+TEST_F(Journey, AScannedMapOpensWithGridOverviewAndOrientation) {
+    const TSyntheticFormat format;
+    const QString chart = WriteHomeFile("chart.syn", "x");
+    User.File(chart);
+    Run("OpenMapFile");
+    const auto menus = Window().menuBar()->actions().size();
+    App().Get<TCvnMap>().RefreshMap();
+    EXPECT_EQ(Window().menuBar()->actions().size(), menus);
+    EXPECT_FALSE(App().Commands.Find("DisplayScale")->isEnabled());
+
+    Run("GridLines");
+    User.Accept("ScreenLLGridIntervalDlg");
+    Run("GridInterval");
+    EXPECT_EQ(LLGridInterval.Get(), 60);
+    Run("Overview");
+    EXPECT_TRUE(Child<QWidget>(Window(), "Overview").isVisible());
+    User.Accept("CvnOrientationDlg", [](QDialog& dialog) { Press(dialog, "NorthUpRadioButton"); });
+    Run("Orientation");
+    Screenshot(Window(), "raster_map");
+
+    Restart();
+    EXPECT_EQ(App().Get<TCvnMap>().Orientation(), CVN_NORTH_UP);
+    EXPECT_TRUE(App().Get<TCvnLayersForm>().GridVisible());
+}

@@ -1,0 +1,170 @@
+#include <QMenu>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include "core/crypto/crc.h"
+#include "geodesy/datums/grid_datums.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "raster/raster_readers.h"
+#include "support/dialog_script.h"
+#include "support/mapview/raster_view_test.h"
+
+namespace {
+
+TEST_F(RasterViewTest, AMarkerStaysOnItsFeatureOfANad27MapThroughZoomAndRotation) {
+    const TLatLong feature{47.9, -122.8};
+    Open({.Datum = GridDatum(GridDatumId::Nad27), .Marks = {feature}});
+    // The corners were given on WGS84: a datum shift on the way would move these by 13 pixels.
+    EXPECT_THAT(*View.LatLonToMapXY({48, -123}), IsNearPoint(QPointF(0, 0), 0.5));
+    EXPECT_NEAR(View.LatLonToMapXY(feature)->x(), 2000, 0.5);
+
+    TCvnMapObject& marker = View.AddMapObject(0);
+    marker.SetIcon(SolidIcon(Qt::green, 2));
+    marker.SetPosition(feature);
+    View.CenterOn(feature);
+    View.Host().PanBy({5, -3});
+    for (const double up : {0, 90, 270, 30}) {
+        for (const double zoom : {1.0, 4.0, 0.75}) {
+            SCOPED_TRACE(testing::Message() << up << " degrees at " << zoom);
+            const TLatLong centre = View.GetCenter();
+            View.SetOrientation(CVN_OTHER_UP, up);
+            View.SetZoom(zoom);
+            EXPECT_THAT(PointOf(centre), IsNearPoint(View.Projection().Viewport().center(), 2.5));
+            marker.SetHidden(true);
+            const QPointF mark = CentreOfColour(TSyntheticChart::MarkColour);
+            marker.SetHidden(false);
+            EXPECT_THAT(PointOf(feature), IsNearPoint(mark, 0.5 + zoom / 2));
+            EXPECT_THAT(CentreOfColour(qRgb(0, 255, 0)), IsNearPoint(mark, 1.5 + zoom / 2));
+            EXPECT_NEAR(std::remainder(View.BearingToScreenAngle(feature, up), 360), 0, 0.2);
+        }
+    }
+    View.SetOrientation(CVN_OTHER_UP, 90);
+    EXPECT_EQ(Map().Geometry().TurnedSize(), QSize(3000, 4000));
+    EXPECT_THAT(*View.LatLonToMapXY({48, -122.6}), IsNearPoint(QPointF(0, 0), 0.5));
+}
+
+TEST_F(RasterViewTest, ZoomClimbsItsLadderWithinItsLimits) {
+    Open();
+    const auto walk = [this](auto step) {
+        std::vector<double> factors;
+        for (int i = 0; i < 8; ++i) {
+            (View.*step)();
+            factors.push_back(View.GetZoom());
+        }
+        return factors;
+    };
+    View.SetZoom(0.01);
+    EXPECT_THAT(walk(&TCvnMap::ZoomIn), testing::ElementsAre(0.12, 0.25, 0.5, 1, 2, 4, 8, 8));
+    EXPECT_THAT(walk(&TCvnMap::ZoomOut), testing::ElementsAre(4, 2, 1, 0.5, 0.25, 0.12, 0.06, 0.06));
+    EXPECT_EQ(Pixel({300, 250}), View.palette().window().color().rgb());
+
+    View.ZoomToArea({47.85, -122.7}, {47.9, -122.9});
+    EXPECT_NEAR(PointOf({47.9, -122.9}).x(), 0, 2);
+    EXPECT_NEAR(PointOf({47.85, -122.7}).x(), View.Projection().Viewport().width(), 2);
+    const double zoom = View.GetZoom();
+    View.ZoomToArea({47.9, -122.8}, {47.9, -122.8});
+    EXPECT_EQ(View.GetZoom(), zoom);
+
+    Press(Map(), "Zoom400Menu");
+    emit Map().GetMapMenus()[0]->aboutToShow();
+    EXPECT_TRUE(Child<QAction>(Map(), "Zoom400Menu").isChecked());
+    TDialogScript user;
+    user.Accept("CacheSizeDlg", [](QDialog& dialog) { Child<QSpinBox>(dialog, "SpinEdit").setValue(64); });
+    Press(Map(), "CacheMenu");
+    Open();
+    EXPECT_EQ(Map().Reader().CacheSize(), 64 << 20);
+}
+
+TEST_F(RasterViewTest, ScrollBarsAndViewFollowEachOtherEvenOnAVeryWideMap) {
+    Open({.Size = {400'000, 3000}});
+    auto& bar = Child<QScrollBar>(Map(), "HorizontalScrollBar");
+    bar.setValue(100);
+    Child<QScrollBar>(Map(), "VerticalScrollBar").setValue(50);
+    EXPECT_EQ(View.Projection().DeviceToPlane().map(QPointF(10, 10)), QPointF(110, 60));
+    View.SetZoom(8);
+    View.Host().PanBy({1e9, 0});
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(View.Projection().VisiblePlaneRect().right(), 400'000);
+}
+
+TEST_F(RasterViewTest, APictureWithoutRecordPansButHasNoPositions) {
+    View.SetOrientation(CVN_OTHER_UP, 90);
+    Open({.TrueColour = true, .Referenced = false});
+    EXPECT_TRUE(Map().IsTrueColour());
+    EXPECT_EQ(Map().Geometry().Rotation(), 0);
+    EXPECT_FALSE(IsValidLatLong(View.GetCenter()));
+    EXPECT_FALSE(View.IsPositionOnMap({10, 10}));
+    EXPECT_FALSE(Map().GetPointBeyondMap(TPanDirection::North));
+    View.RefreshMap();
+    EXPECT_EQ(Map().GetMapInfoText(), "File Name: chart.syn");
+    View.SetMouseMode(TMouseTool::Grab);
+    DragMouse(View, {{200, 200}, {150, 200}, {100, 200}});
+    EXPECT_EQ(Pixel({50, 50}), TSyntheticChart::DarkColour);
+}
+
+TEST_F(RasterViewTest, ARecordGivesBorderTextsFirstViewAndFrames) {
+    const TSyntheticFormat format;
+    TCvnMapInfo record = TSyntheticChart().Record(WriteHomeFile("chart.syn", "x"));
+    record.BorderPolygon = {{0, 0, 1000, 500}, {0, 0, 3000, 500}, {0, 0, 3000, 2500}, {0, 0, 1000, 2500}};
+    View.OpenMapRecordAt(record, {47.91, -122.81}, 25'000);
+    EXPECT_EQ(View.GetZoom(), 2);
+    EXPECT_THAT(PointOf({47.91, -122.81}), IsNearPoint(View.Projection().Viewport().center(), 1));
+    EXPECT_FALSE(View.IsPositionOnMap({47.9, -122.95}));
+    EXPECT_THAT(Map().GetMapInfoText().toStdString(), testing::StartsWith("Name:           Synthetic chart\n"));
+
+    const auto beyond = [&](TPanDirection side) { return ToQPointF(record.LatLonToPixel(Map().GetPointBeyondMap(side).value())); };
+    EXPECT_NEAR(beyond(TPanDirection::North).y(), 490, 0.1);
+    EXPECT_NEAR(beyond(TPanDirection::East).x(), 3010, 0.1);
+
+    TCvnMapFrame frame;
+    frame.FileName = WriteHomeFile("frame.syn", "x");
+    record.AddFrame(frame);
+    record.SavedView = TSavedView{{47.88, -122.75}};
+    View.OpenMapRecordAt(record, InvalidLatLong, 0);
+    EXPECT_EQ(View.GetMapFileName(), frame.FileName);
+    EXPECT_EQ(Map().GetCurrentFrame(), 0);
+    EXPECT_THAT(PointOf({47.88, -122.75}), IsNearPoint(View.Projection().Viewport().center(), 1));
+}
+
+TEST_F(RasterViewTest, EachSheetOfASetBringsItsOwnBorder) {
+    struct TSet : TSyntheticMap {
+        std::vector<TMapSheet> Sheets() const override { return {{&Small, {0, 0}}, {&Large, {1000, 0}}}; }
+        TCvnMapInfo Small = TSyntheticChart{.Size = {1000, 1000}}.Record();
+        TCvnMapInfo Large = TSyntheticChart{.Size = {3000, 3000}}.Record();
+    };
+    const TSyntheticFormat restore;
+    RasterReaders().Files.Add({".set"}, [] { return std::make_unique<TSet>(); });
+    View.OpenFile("sheets.set");
+    const auto plane = View.Projection().Plane();
+    for (const auto& [point, inside] : {std::pair(QPointF(500, 500), true), {{500, 2000}, false}, {{3500, 2500}, true}}) {
+        EXPECT_EQ(plane->Contains(point), inside);
+        EXPECT_EQ(plane->Border().contains(point), inside);
+    }
+}
+
+TEST_F(RasterViewTest, AnExportedCopyOpensAgainAndNeverCostsAFile) {
+    const TSyntheticFormat format;
+    const QString source = WriteHomeFile("chart.syn", "pixels");
+    const QString copy = HomePath("copy.cx3");
+    View.OpenFile(source);
+    EXPECT_THROW(Map().ExportMapCopy(HomePath("./chart.syn")), EFileError);
+    EXPECT_EQ(ReadWholeFile(source), "pixels");
+    Map().ExportMapCopy(copy);
+    const QByteArray bytes = ReadWholeFile(copy);
+    EXPECT_EQ(bytes.right(12), ByteWriter().U32(Crc32(bytes.chopped(12))).I32(0).I32(6).Data());
+
+    QFile::remove(source);
+    EXPECT_THROW(Map().ExportMapCopy(copy), EFileError);
+    EXPECT_EQ(ReadWholeFile(copy), bytes);
+
+    View.OpenFile(copy);
+    EXPECT_EQ(View.GetMapRecord()->FileName, copy);
+    View.RefreshMap();
+    Map().ExportMapCopy(HomePath("second.cx3"));
+    View.OpenFile(HomePath("second.cx3"));
+    EXPECT_TRUE(View.IsPositionOnMap({47.9, -122.8}));
+}
+
+}  // namespace
