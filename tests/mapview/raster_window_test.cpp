@@ -98,7 +98,7 @@ TEST_F(RasterViewTest, APictureWithoutRecordPansButHasNoPositions) {
     EXPECT_FALSE(View.IsPositionOnMap({10, 10}));
     EXPECT_FALSE(Map().GetPointBeyondMap(TPanDirection::North));
     View.RefreshMap();
-    EXPECT_EQ(Map().GetMapInfoText(), "File Name: chart.syn");
+    EXPECT_EQ(View.GetMapFileName(), "chart.syn");
     View.SetMouseMode(TMouseTool::Grab);
     DragMouse(View, {{200, 200}, {150, 200}, {100, 200}});
     EXPECT_EQ(Pixel({50, 50}), TSyntheticChart::DarkColour);
@@ -114,7 +114,9 @@ TEST_F(RasterViewTest, ARecordGivesBorderTextsFirstViewAndFrames) {
     EXPECT_FALSE(View.IsPositionOnMap({47.9, -122.95}));
     EXPECT_THAT(Map().GetMapInfoText().toStdString(), testing::StartsWith("Name:           Synthetic chart\n"));
 
-    const auto beyond = [&](TPanDirection side) { return ToQPointF(record.LatLonToPixel(Map().GetPointBeyondMap(side).value())); };
+    const auto beyond = [&](TPanDirection side) {
+        return ToQPointF(record.LatLonToPixel(Map().GetPointBeyondMap(side).value()));
+    };
     EXPECT_NEAR(beyond(TPanDirection::North).y(), 490, 0.1);
     EXPECT_NEAR(beyond(TPanDirection::East).x(), 3010, 0.1);
 
@@ -138,7 +140,8 @@ TEST_F(RasterViewTest, EachSheetOfASetBringsItsOwnBorder) {
     RasterReaders().Files.Add({".set"}, [] { return std::make_unique<TSet>(); });
     View.OpenFile("sheets.set");
     const auto plane = View.Projection().Plane();
-    for (const auto& [point, inside] : {std::pair(QPointF(500, 500), true), {{500, 2000}, false}, {{3500, 2500}, true}}) {
+    for (const auto& [point, inside] :
+         {std::pair(QPointF(500, 500), true), {{500, 2000}, false}, {{3500, 2500}, true}}) {
         EXPECT_EQ(plane->Contains(point), inside);
         EXPECT_EQ(plane->Border().contains(point), inside);
     }

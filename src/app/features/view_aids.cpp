@@ -13,12 +13,15 @@ namespace {
 
 void AddOverview(AppContext& app, TCvnMap& view) {
     auto& overview = app.Own<TMapOverview>(view, &app.Window);
-    app.Commands.Add(Menu::View, "Overview", Translate("F0101210", "Overview"),
-                     [&overview] { overview.SetOverviewVisible(!overview.GetOverviewVisible()); })
+    app.Commands
+        .Add(Menu::View, "Overview", Translate("F0101210", "Overview"),
+             [&overview] { overview.SetOverviewVisible(!overview.GetOverviewVisible()); })
         .WithIcon(ToolIcon("picture-in-picture-2"))
         .EnabledWhen([&view] { return view.HasMap(); })
         .CheckedWhen([&overview] { return overview.GetOverviewVisible(); });
-    QObject::connect(&overview, &TMapOverview::VisibilityChanged, &overview, [&app] { app.Commands.Refresh(); }, Qt::QueuedConnection);
+    QObject::connect(
+        &overview, &TMapOverview::VisibilityChanged, &overview, [&app] { app.Commands.Refresh(); },
+        Qt::QueuedConnection);
     app.On(&AppContext::Closing, [&overview] { overview.SetOverviewVisible(false); });
 }
 
@@ -27,8 +30,9 @@ void AddOrientation(AppContext& app, TCvnMap& view) {
     const auto apply = [&] { view.SetOrientation(orientation.GetMode(), orientation.GetUpAngle()); };
     QObject::connect(&orientation, &TMapOrientation::OnChange, &view, apply);
     apply();
-    app.Commands.Add(Menu::View, "Orientation", Translate("View.Orientation", "Orientation..."),
-                     [&] { TCvnOrientationDlg(orientation, &app.Window).Execute(); })
+    app.Commands
+        .Add(Menu::View, "Orientation", Translate("View.Orientation", "Orientation..."),
+             [&] { TCvnOrientationDlg(orientation, &app.Window).Execute(); })
         .WithIcon(ToolIcon("compass"));
 }
 
@@ -41,8 +45,9 @@ void EditInterval(QWidget* parent, const TSetting<int>& interval) {
 
 void AddGridLines(AppContext& app, TCvnMap& view) {
     auto& layers = app.Own<TCvnLayersForm>(view.Layers());
-    app.Commands.Add(Menu::View, "GridLines", Translate("View.GridLines", "Grid Lines"),
-                     [&layers] { layers.SetGridVisible(!layers.GridVisible()); })
+    app.Commands
+        .Add(Menu::View, "GridLines", Translate("View.GridLines", "Grid Lines"),
+             [&layers] { layers.SetGridVisible(!layers.GridVisible()); })
         .WithIcon(ToolIcon("grid-3x3"))
         .CheckedWhen([&layers] { return layers.GridVisible(); });
     app.Commands.Add(Menu::View, "GridInterval", Translate("View.GridInterval", "Grid Interval..."), [&] {
@@ -58,11 +63,14 @@ void AddGridLines(AppContext& app, TCvnMap& view) {
 }
 
 void AddDisplayScale(AppContext& app, TCvnMap& view) {
-    app.Commands.Add(Menu::View, "DisplayScale", Translate("View.DisplayScale", "Display Scale..."), [&] {
-        TCvnScaleDlg dialog(&app.Window);
-        dialog.SetScale(view.GetVectorScale());
-        if (dialog.Execute()) view.SetVectorScale(dialog.GetScale());
-    }).EnabledWhen([&view] { return view.MapKind() == TMapKind::Vector; });
+    app.Commands
+        .Add(Menu::View, "DisplayScale", Translate("View.DisplayScale", "Display Scale..."),
+             [&] {
+                 TCvnScaleDlg dialog(&app.Window);
+                 dialog.SetScale(view.GetVectorScale());
+                 if (dialog.Execute()) view.SetVectorScale(dialog.GetScale());
+             })
+        .EnabledWhen([&view] { return view.MapKind() == TMapKind::Vector; });
 }
 
 /// The open map's own menus stand in the bar before Help.

@@ -44,7 +44,8 @@ TLatLongArray PositionsAt(const TMapProjection& projection, const QPolygonF& poi
     for (const QPointF& point : points) {
         auto position = PositionAt(projection, point);
         if (!position) continue;
-        if (!projection.Plane()->IsGeographic()) position->Longitude = middle + NormalizeDegrees180(position->Longitude - middle);
+        if (!projection.Plane()->IsGeographic())
+            position->Longitude = middle + NormalizeDegrees180(position->Longitude - middle);
         positions.push_back(*position);
     }
     return positions;
@@ -63,8 +64,10 @@ QPolygonF EdgeSamples(const QRectF& area, double step) {
 
 bool LiesBeside(const TGridSystem& system, const TLatLongArray& positions) {
     return std::ranges::any_of(std::array{TBandClass::Below, TBandClass::Above}, [&](TBandClass side) {
-        return std::ranges::all_of(positions, [&](const TLatLong& at) { return system.LatitudeClass(at.Latitude) == side; }) ||
-               std::ranges::all_of(positions, [&](const TLatLong& at) { return system.LongitudeClass(at.Longitude) == side; });
+        return std::ranges::all_of(positions,
+                                   [&](const TLatLong& at) { return system.LatitudeClass(at.Latitude) == side; }) ||
+               std::ranges::all_of(positions,
+                                   [&](const TLatLong& at) { return system.LongitudeClass(at.Longitude) == side; });
     });
 }
 
@@ -149,7 +152,8 @@ void TGridLines::AddLines(bool constantX, const QRectF& extent) {
         if (system_.IsLatLong() && line.Value < extent.left()) continue;
         for (int j = 0; j < PointsPerLine; ++j) {
             const double along = std::min(extent.top() - overshoot + j * step, extent.bottom() + overshoot);
-            line.Points.push_back(system_.GridToLatLon(constantX ? TDoublePoint{line.Value, along} : TDoublePoint{along, line.Value}));
+            line.Points.push_back(
+                system_.GridToLatLon(constantX ? TDoublePoint{line.Value, along} : TDoublePoint{along, line.Value}));
         }
         lines_.push_back(std::move(line));
     }
@@ -157,8 +161,9 @@ void TGridLines::AddLines(bool constantX, const QRectF& extent) {
 
 void TGridLines::Paint(QPainter& painter, const TMapProjection& projection) const {
     for (const TGridLine& line : lines_) {
-        const QPolygonF points = projection.Plane()->IsGeographic() ? projection.PlaneToDevice().map(Unbroken(line.Points))
-                                                                    : projection.ToDevice(line.Points);
+        const QPolygonF points = projection.Plane()->IsGeographic()
+                                     ? projection.PlaneToDevice().map(Unbroken(line.Points))
+                                     : projection.ToDevice(line.Points);
         DrawPolyline(painter, projection.Viewport(), points);
     }
 }

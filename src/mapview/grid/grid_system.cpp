@@ -118,7 +118,8 @@ TZonedProjection User() {
     const TUserGrid* grid = DefaultUserGrid();
     if (!grid) throw EGridLines();
     const double meridian = grid->GetCentralMeridian();
-    return {grid->Projection(), {UserGridLatitude, meridian - UserGridReach, -UserGridLatitude, meridian + UserGridReach}};
+    return {grid->Projection(),
+            {UserGridLatitude, meridian - UserGridReach, -UserGridLatitude, meridian + UserGridReach}};
 }
 
 TZonedProjection Utm(const TProjection& utm, const TLatLong& reference) {
@@ -177,7 +178,8 @@ TGridSystem::TGridSystem(DisplayGrid grid, const TLatLong& reference) : grid_(gr
 }
 
 QString TGridSystem::GetGridName() const {
-    const bool standIn = grid_ == DisplayGrid::Krovak || grid_ == DisplayGrid::Hungarian || grid_ == DisplayGrid::LambertNc;
+    const bool standIn =
+        grid_ == DisplayGrid::Krovak || grid_ == DisplayGrid::Hungarian || grid_ == DisplayGrid::LambertNc;
     const auto names = DisplayGridNames();
     const auto name = std::ranges::find(names, grid_, &TDisplayGridName::Grid);
     return standIn || name == names.end() ? QString() : Translate(name->Name);
@@ -191,8 +193,9 @@ double TGridSystem::NearBand(double longitude) const {
 
 TDoublePoint TGridSystem::LatLonToGrid(const TLatLong& position) const {
     if (projection_) {
-        return projection_->Wgs84ToXY(NormalizeLongitude({std::clamp(position.Latitude, band_.South, band_.North),
-                                                          std::clamp(NearBand(position.Longitude), band_.West, band_.East)}));
+        return projection_->Wgs84ToXY(
+            NormalizeLongitude({std::clamp(position.Latitude, band_.South, band_.North),
+                                std::clamp(NearBand(position.Longitude), band_.West, band_.East)}));
     }
     const TLatLong shown = datum_.FromWGS84(NormalizeLongitude(position));
     const double longitude = position.Longitude + NormalizeDegrees180(shown.Longitude - position.Longitude);
@@ -215,7 +218,8 @@ TBandClass TGridSystem::LongitudeClass(double longitude) const {
 bool TGridSystem::IsInGridArea(const TLatLong& position) const {
     const bool swedish = grid_ == DisplayGrid::Swedish || grid_ == DisplayGrid::Sweref99;
     if (swedish && position.Latitude > SwedishLabelLimit) return false;
-    return LatitudeClass(position.Latitude) == TBandClass::Inside && LongitudeClass(position.Longitude) == TBandClass::Inside;
+    return LatitudeClass(position.Latitude) == TBandClass::Inside &&
+           LongitudeClass(position.Longitude) == TBandClass::Inside;
 }
 
 QString TGridSystem::FormatEastingLabel(double value) const {

@@ -22,7 +22,8 @@ void ExportMapCopy(const TCvnMapInfo& record, const QString& target) {
     if (QFileInfo(source.Path()).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
         throw EFileError(target + Translate("Export.OwnFile", ": A map cannot be exported over its own file"));
     }
-    if (source.Size() > INT_MAX) throw EFileError(source.Path() + Translate("Export.TooLarge", ": The file is too large to export"));
+    if (source.Size() > INT_MAX)
+        throw EFileError(source.Path() + Translate("Export.TooLarge", ": The file is too large to export"));
 
     // The stored name tells the format of the image, which an export's own name does not.
     TCvnMapInfo stored;

@@ -55,10 +55,14 @@ QPointF DirectionOf(TPanDirection side) {
     }
 }
 
-/// How far along the line from `start`, in lengths of the unit vector `direction`, its last crossing of an outline lies.
-std::optional<double> LastCrossing(const std::vector<QPolygonF>& outlines, const QPointF& start, const QPointF& direction) {
+/// How far along the line from `start`, in lengths of the unit vector `direction`, its last crossing of an outline
+/// lies.
+std::optional<double> LastCrossing(const std::vector<QPolygonF>& outlines, const QPointF& start,
+                                   const QPointF& direction) {
     const auto along = [&](const QPointF& point) { return QPointF::dotProduct(point - start, direction); };
-    const auto beside = [&](const QPointF& point) { return QPointF::dotProduct(point - start, {-direction.y(), direction.x()}); };
+    const auto beside = [&](const QPointF& point) {
+        return QPointF::dotProduct(point - start, {-direction.y(), direction.x()});
+    };
     std::optional<double> last;
     for (const QPolygonF& outline : outlines) {
         QPointF from = outline.back();
@@ -89,7 +93,8 @@ void TMapScrollBox::Open(const TMapSource& source) {
     // The name inside a file is whatever its author chose, and must not be opened or copied later.
     if (record_ && openedByPath_) record_->FileName = reader_->FileName();
 
-    const bool asItComes = source.Record && !source.Position && (source.Path.isEmpty() || source.Path == source.Record->FileName);
+    const bool asItComes =
+        source.Record && !source.Position && (source.Path.isEmpty() || source.Path == source.Record->FileName);
     if (asItComes) ShowFrame(0);
     if (record_ && record_->Scale > 0 && source.TargetScale > 0) SetZoom(record_->Scale / source.TargetScale);
     ShowFirstView(source.Position);
@@ -97,10 +102,12 @@ void TMapScrollBox::Open(const TMapSource& source) {
 
 void TMapScrollBox::ShowFirstView(const std::optional<TLatLong>& wanted) {
     if (wanted && IsOnMap(*wanted)) return CenterOn(*wanted);
-    if (record_ && record_->SavedView && IsOnMap(record_->SavedView->Centre)) return CenterOn(record_->SavedView->Centre);
+    if (record_ && record_->SavedView && IsOnMap(record_->SavedView->Centre))
+        return CenterOn(record_->SavedView->Centre);
     const QPointF middle = QRectF({}, reader_->ImageSize()).center();
     const TRasterMapType type = reader_->GetMapType();
-    const bool wholeCountry = type == TRasterMapType::Swiss || type == TRasterMapType::Swedish || type == TRasterMapType::Krenlow;
+    const bool wholeCountry =
+        type == TRasterMapType::Swiss || type == TRasterMapType::Swedish || type == TRasterMapType::Krenlow;
     // A turned map has nothing in the corners of its box.
     if (wholeCountry || geometry_.Rotation() != 0 || (!openedByPath_ && plane_->Contains(middle))) {
         CenterOnImagePoint(middle);
@@ -125,9 +132,8 @@ void TMapScrollBox::Adopt(std::shared_ptr<TCvnBaseMap> reader) {
 int TMapScrollBox::GetCurrentFrame() const {
     if (!record_) return -1;
     const auto& frames = record_->Frames();
-    const auto shown = std::ranges::find_if(frames, [this](const TCvnMapFrame& frame) {
-        return FindPath(frame.FileName) == reader_->FileName();
-    });
+    const auto shown = std::ranges::find_if(
+        frames, [this](const TCvnMapFrame& frame) { return FindPath(frame.FileName) == reader_->FileName(); });
     return shown == frames.end() ? -1 : static_cast<int>(shown - frames.begin());
 }
 
@@ -233,7 +239,8 @@ void TMapScrollBox::ShowWholeMap() {
 /// A mere point is only centred.
 void TMapScrollBox::ZoomToTurnedRect(const QRectF& rect) {
     Change([&](TRasterGeometry& geometry) {
-        const double spans = std::max(rect.width() / geometry.WindowSize.width(), rect.height() / geometry.WindowSize.height());
+        const double spans =
+            std::max(rect.width() / geometry.WindowSize.width(), rect.height() / geometry.WindowSize.height());
         // Down to a step of the zoom scale, so that all of the rectangle fits.
         if (spans > 0) geometry.SetZoom(LimitedZoom(std::floor(ZoomUnit / spans) / ZoomUnit));
         geometry.CenterOnImagePoint(geometry.ImageToTurned().inverted().map(rect.center()));
@@ -300,7 +307,8 @@ QMenu* TMapScrollBox::MakeZoomMenu() {
         QAction* item = MakeAction(menu, QString("Zoom%1Menu").arg(percent), QString::number(percent) + " %", {},
                                    [this, percent] { SetZoom(percent / Percent); });
         item->setCheckable(true);
-        connect(menu, &QMenu::aboutToShow, item, [this, item, percent] { item->setChecked(Round(GetZoom() * Percent) == percent); });
+        connect(menu, &QMenu::aboutToShow, item,
+                [this, item, percent] { item->setChecked(Round(GetZoom() * Percent) == percent); });
         menu->addAction(item);
     }
     menu->addAction(MakeAction(menu, "ZoomOtherMenu", Translate("F0101040", "Other ..."), {}, [this] {

@@ -44,7 +44,8 @@ QString RasterInfoText(const TCvnBaseMap& reader, bool openedByPath) {
         return text.isEmpty() ? RightsOf(reader) : text + "\n\n" + RightsOf(reader);
     }
     const QString fileLabel = Translate("G06520", "File Name:");
-    return reader.MapInfo() ? RecordText(*reader.MapInfo(), fileLabel, reader.FileName()) : fileLabel + ' ' + reader.FileName();
+    return reader.MapInfo() ? RecordText(*reader.MapInfo(), fileLabel, reader.FileName())
+                            : fileLabel + ' ' + reader.FileName();
 }
 
 QString RasterCopyright(const TCvnBaseMap& reader) {

@@ -30,7 +30,8 @@ QString IntervalLabel() {
 }  // namespace
 
 TScreenGridIntervalDlg::TScreenGridIntervalDlg(QWidget* parent)
-    : TDialog(parent, "ScreenGridIntervalDlg", IntervalTitle()), intervalEdit_(Make<TCvnIntEdit>(this, "IntervalEdit")) {
+    : TDialog(parent, "ScreenGridIntervalDlg", IntervalTitle()),
+      intervalEdit_(Make<TCvnIntEdit>(this, "IntervalEdit")) {
     AddForm()->addRow(IntervalLabel(), intervalEdit_);
     SetInterval(FirstMetricInterval);
 }
@@ -44,7 +45,8 @@ int TScreenGridIntervalDlg::GetInterval() const {
 }
 
 TScreenLLGridIntervalDlg::TScreenLLGridIntervalDlg(QWidget* parent)
-    : TDialog(parent, "ScreenLLGridIntervalDlg", IntervalTitle()), intervalEdit_(Make<TDMSEdit>(this, "IntervalDMSEdit")) {
+    : TDialog(parent, "ScreenLLGridIntervalDlg", IntervalTitle()),
+      intervalEdit_(Make<TDMSEdit>(this, "IntervalDMSEdit")) {
     intervalEdit_->SetDMSLabel(true);
     QFormLayout* form = AddForm();
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);

@@ -38,7 +38,9 @@ QImage NewPicture(const QWidget& panel) {
 }  // namespace
 
 TOverviewWindow::TOverviewWindow(TCvnMap& view, QWidget* parent, const QString& objectName)
-    : TToolWindow(parent, objectName, Translate("F0101210", "Overview")), View(view), Panel(Make<TOverviewPanel>(this, "OverviewPanel")) {
+    : TToolWindow(parent, objectName, Translate("F0101210", "Overview")),
+      View(view),
+      Panel(Make<TOverviewPanel>(this, "OverviewPanel")) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -106,7 +108,8 @@ void TCorvaneOVForm::FitToMap(const QSize& turnedSize) {
 }
 
 QTransform TCorvaneOVForm::TurnedToPanel(const QSize& turnedSize) const {
-    return QTransform::fromScale(1.0 * Panel->width() / turnedSize.width(), 1.0 * Panel->height() / turnedSize.height());
+    return QTransform::fromScale(1.0 * Panel->width() / turnedSize.width(),
+                                 1.0 * Panel->height() / turnedSize.height());
 }
 
 void TCorvaneOVForm::BuildPicture() {
@@ -149,8 +152,10 @@ void TCorvaneOVForm::MoveView(const QPoint& boxTopLeft) {
 TCvnVectorOvForm::TCvnVectorOvForm(TCvnMap& view, QWidget* parent) : TOverviewWindow(view, parent, "VectorOverview") {
     auto* bar = Make<QToolBar>(this, "ZoomBar");
     bar->setIconSize(ToolIconSize);
-    bar->addAction(MakeAction(this, "ZoomInButton", Translate("F0101230", "Zoom In"), ToolIcon("zoom-in"), [&view] { view.ZoomIn(); }));
-    bar->addAction(MakeAction(this, "ZoomOutButton", Translate("F0101220", "Zoom Out"), ToolIcon("zoom-out"), [&view] { view.ZoomOut(); }));
+    bar->addAction(MakeAction(this, "ZoomInButton", Translate("F0101230", "Zoom In"), ToolIcon("zoom-in"),
+                              [&view] { view.ZoomIn(); }));
+    bar->addAction(MakeAction(this, "ZoomOutButton", Translate("F0101220", "Zoom Out"), ToolIcon("zoom-out"),
+                              [&view] { view.ZoomOut(); }));
     layout()->setMenuBar(bar);
 }
 
@@ -160,8 +165,9 @@ QRectF TCvnVectorOvForm::SurroundingsInWindow() const {
     QSizeF size = QSizeF(Panel->size()).scaled(view.Viewport().size() * ViewsAcross, Qt::KeepAspectRatioByExpanding);
     const auto* map = View.HostAs<TCvnVectorMap>();
     const TLatLongBox coverage = map ? map->GetCoverage() : view.VisibleBox();
-    const QRectF limits =
-        view.PlaneToDevice().mapRect(QRectF(QPointF(coverage.West, coverage.South), QPointF(coverage.East, coverage.North))) | view.Viewport();
+    const QRectF limits = view.PlaneToDevice().mapRect(
+                              QRectF(QPointF(coverage.West, coverage.South), QPointF(coverage.East, coverage.North))) |
+                          view.Viewport();
     size = size.boundedTo(size.scaled(limits.size(), Qt::KeepAspectRatioByExpanding));
     const QPointF centre = view.Viewport().center();
     return {QPointF(StartWithin(centre.x(), size.width(), limits.left(), limits.right()),
@@ -197,7 +203,8 @@ bool TCvnVectorOvForm::FollowView() {
 }
 
 void TCvnVectorOvForm::MoveView(const QPoint& boxTopLeft) {
-    if (shown_) View.Host().PanBy(WindowToPanel().inverted().map(QPointF(boxTopLeft)) - View.Projection().Viewport().topLeft());
+    if (shown_)
+        View.Host().PanBy(WindowToPanel().inverted().map(QPointF(boxTopLeft)) - View.Projection().Viewport().topLeft());
 }
 
 TMapOverview::TMapOverview(TCvnMap& view, QWidget* owner) : view_(view), raster_(view, owner), vector_(view, owner) {

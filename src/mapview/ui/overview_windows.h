@@ -5,7 +5,8 @@
 
 class TOverviewPanel;
 
-/// What the two overviews share: while shown they follow the view, and they draw their picture once things have settled.
+/// What the two overviews share: while shown they follow the view, and they draw their picture once things have
+/// settled.
 class TOverviewWindow : public TToolWindow {
     Q_OBJECT
 protected:
