@@ -24,3 +24,24 @@ QByteArray EncodeWaypointFile(const TWaypointLibrary& library);
 /// Adds the waypoints of a file of the program's own that the library does not have yet. When it throws, those before
 /// the fault stay.
 void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName);
+
+/// Keeps a library in one file from run to run.
+class TWaypointStore {
+public:
+    TWaypointStore(TWaypointLibrary& library, const QString& fileName) : library_(library), fileName_(fileName) {}
+
+    /// A missing file is an empty library. One that cannot be read to its end is copied aside, and the error that is
+    /// thrown says where to.
+    void Load();
+    /// Does nothing before `Load`. Throws when the file could not be written, also when a copy beside it could.
+    void Save();
+
+private:
+    QString SetAside();
+
+    TWaypointLibrary& library_;
+    QString fileName_;
+    bool loaded_ = false;
+    /// The file is unreadable and no copy of it could be made.
+    bool mustKeepFile_ = false;
+};

@@ -82,9 +82,12 @@ public:
 private:
     QString NextNumberedName(const TFolder& folder, const QString& stem);
     QString NextNumber(const TFolder& folder);
-    void NoteNumber(const TCvnWP& waypoint);
+    QString FreeName(const TFolder& folder, const QString& name);
+    void Adopt(TCvnWP& waypoint);
+    void ForgetNumbers();
 
     int lastAutomaticNumber_ = 0;
-    /// The largest number among the names of a folder, while only waypoints have been added since it was found.
+    // So that naming need not search. Both hold only while no waypoint leaves a folder or is renamed.
     std::unordered_map<const TFolder*, std::int64_t> largestNumbers_;
+    QHash<std::pair<const TFolder*, QString>, int> lastSuffixes_;
 };

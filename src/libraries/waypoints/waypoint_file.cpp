@@ -1,0 +1,152 @@
+#include "libraries/waypoints/waypoint_file.h"
+
+#include <QFileInfo>
+
+#include "core/translate.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr char Magic[] = "C3WPT--.--";
+constexpr std::size_t LengthSize = 4;
+
+void Require(const ByteReader& in, std::size_t count) {
+    if (in.Remaining() < count) throw EBadData(Translate("Waypoint.ShortRead", "Invalid waypoint file - Short read"));
+}
+
+QByteArray ReadRecord(ByteReader& in) {
+    Require(in, LengthSize);
+    const std::size_t start = in.Position();
+    const std::size_t length = in.U32();
+    if (length < LengthSize) throw EBadData(Translate("Waypoint.InvalidFile", "Invalid waypoint file"));
+    Require(in, length);
+    return in.Seek(start).Bytes(LengthSize + length);
+}
+
+void AddUnlessKnown(TWaypointLibrary& library, TFolder& folder, std::shared_ptr<TCvnWP> waypoint) {
+    const QString name = waypoint->Name();
+    for (int suffix = 1; const TCvnWP* namesake = library.FindItem(folder, waypoint->Name()); ++suffix) {
+        if (IsSameWaypoint(*namesake, *waypoint)) return;
+        waypoint->SetName(FormatInvariant(TWaypointLibrary::Numbering, name, suffix));
+    }
+    library.Add(folder, std::move(waypoint));
+}
+
+void ReadFolderRecords(ByteReader& in, TWaypointLibrary& library, TFolder& folder) {
+    Require(in, LengthSize);
+    for (std::uint32_t left = in.U32(); left > 0; --left) {
+        auto waypoint = std::make_shared<TCvnWP>();
+        waypoint->LoadFromString(ReadRecord(in));
+        AddUnlessKnown(library, folder, std::move(waypoint));
+    }
+}
+
+QString ReadFolderPath(ByteReader& in) {
+    try {
+        return in.AtEnd() ? QString() : in.ZeroEndedText();
+    } catch (const EBadData&) {
+        throw EBadData(Translate("Waypoint.PrematureEnd", "Premature end of file!"));
+    }
+}
+
+QString AbsolutePath(const QString& path, const QString& base) {
+    if (path.startsWith(".\\")) return base + path.mid(1);
+    return path.startsWith('.') ? base : path;
+}
+
+void RemoveEmptyHandheldFolder(TWaypointLibrary& library) {
+    TFolder* folder = library.FindFolder("Palm");
+    if (folder && folder->Children().empty() && folder->ItemIds().empty()) library.RemoveFolder(*folder);
+}
+
+}  // namespace
+
+std::vector<TWaypointFolderBlock> FolderBlocks(const TFolder& folder, const QString& path) {
+    std::vector<TWaypointFolderBlock> blocks{{path, TWaypointLibrary::ItemsOf(folder)}};
+    for (const auto& child : folder.Children()) {
+        std::ranges::move(FolderBlocks(*child, path + '\\' + child->Name()), std::back_inserter(blocks));
+    }
+    return blocks;
+}
+
+QByteArray EncodeWaypointFile(const std::vector<TWaypointFolderBlock>& blocks) {
+    ByteWriter out;
+    out.Bytes({Magic, sizeof Magic});
+    for (const auto& [path, waypoints] : blocks) {
+        out.ZeroEndedText(path).U32(waypoints.size());
+        for (const TCvnWP* waypoint : waypoints) out.Bytes(waypoint->SaveToString());
+    }
+    return out.Data();
+}
+
+QByteArray EncodeWaypointFile(const TWaypointLibrary& library) {
+    std::vector<TWaypointFolderBlock> blocks;
+    for (const TFolder* folder : library.Folders()) blocks.push_back({folder->Path(), library.ItemsOf(*folder)});
+    return EncodeWaypointFile(blocks);
+}
+
+void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName) {
+    if (!QFileInfo::exists(fileName)) throw EFileError(Translate("Waypoint.FileNotFound", "Waypoint file not found"));
+    ByteReader in(ReadWholeFile(fileName));
+    if (in.AtEnd()) return;
+    if (in.Size() < sizeof Magic || in.Bytes(sizeof Magic).toUpper() != QByteArray(Magic, sizeof Magic)) {
+        throw ECorvaneWP(Translate("Waypoint.InvalidHeader", "Invalid Waypoint File Header"));
+    }
+    const TTreeUpdate update(library);
+    const QString base = library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
+    for (QString path = ReadFolderPath(in); !path.isEmpty(); path = ReadFolderPath(in)) {
+        ReadFolderRecords(in, library, library.FolderOfPath(AbsolutePath(path, base)));
+    }
+    RemoveEmptyHandheldFolder(library);
+}
+
+void TWaypointStore::Load() {
+    loaded_ = true;
+    mustKeepFile_ = false;
+    fileName_ = FindPath(fileName_).value_or(fileName_);
+    if (!QFileInfo::exists(fileName_)) return;
+    try {
+        OpenWaypointFile(library_, fileName_);
+    } catch (const std::exception& error) {
+        throw ECorvane(fileName_ + ": " + MessageOf(error) + "\n\n" + SetAside());
+    }
+}
+
+QString TWaypointStore::SetAside() {
+    QString copy;
+    for (int number = 1; copy.isEmpty() || QFileInfo::exists(copy); ++number) {
+        copy = FormatInvariant("%s%s (unreadable %d).WPT", FolderOf(fileName_), BaseNameOf(fileName_), number);
+    }
+    try {
+        CopyFileSafely(fileName_, copy);
+        return Format(Translate("Waypoint.SetAside", "Some waypoints may be missing. The file was kept as %s."), copy);
+    } catch (const EFileError&) {
+        mustKeepFile_ = true;
+        return Translate("Waypoint.FileKept", "Some waypoints may be missing. The file will not be overwritten.");
+    }
+}
+
+void TWaypointStore::Save() {
+    if (!loaded_) return;
+    const QByteArray contents = EncodeWaypointFile(library_);
+    QString reason =
+        Format(Translate("Waypoint.NotOverwritten", "%s could not be read and was left as it is."), fileName_);
+    try {
+        if (!mustKeepFile_) return SaveFile(fileName_, contents);
+    } catch (const EFileError& error) {
+        reason = error.Message();
+    }
+    const QString copy = FolderOf(fileName_) + Translate("Waypoint.CopyOf", "Copy of") + ' ' + FileNameOf(fileName_);
+    try {
+        SaveFile(copy, contents);
+    } catch (const EFileError&) {
+        throw EFileError(Translate("Waypoint.NotSaved", "The waypoints could not be saved.") + "\n\n" + reason);
+    }
+    throw EFileError(reason + "\n\n" +
+                     Format(Translate("Waypoint.SavedAsCopy",
+                                      "The waypoints were saved as %s instead. Import that file to get them back."),
+                            copy));
+}
