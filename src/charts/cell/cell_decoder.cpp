@@ -1,0 +1,273 @@
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "charts/cell/enc_cell.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr int EdgeRecordName = 130;
+constexpr std::size_t CompilationScaleAt = 8;
+constexpr std::size_t CoordinateFactorAt = 16;
+constexpr std::size_t CoordinateSize = 8;
+constexpr std::size_t SoundingSize = 12;
+constexpr std::size_t NodePointerSize = 9;
+constexpr std::size_t SpatialPointerSize = 8;
+constexpr std::size_t FeaturePointerSize = 9;
+
+// Values in the pointer fields.
+constexpr int BeginningNode = 1;
+constexpr int EndNode = 2;
+constexpr int ReverseOrientation = 2;
+constexpr int TruncatedBoundary = 3;
+constexpr int Masked = 1;
+
+/// Ranks the points as the Douglas-Peucker method would drop them.
+std::vector<float> RankPoints(const TLatLongArray& points) {
+    struct TSpan {
+        std::size_t First, Last;
+        float Limit;
+    };
+    constexpr float Always = std::numeric_limits<float>::infinity();
+    std::vector<float> significance(points.size(), Always);
+    if (points.size() <= 2) return significance;
+    const double squeeze = std::cos(DegToRad(points.front().Latitude));
+    std::vector<TSpan> spans{{0, points.size() - 1, Always}};
+    while (!spans.empty()) {
+        const auto [first, last, limit] = spans.back();
+        spans.pop_back();
+        const auto offset = [&, origin = points[first]](std::size_t i) {
+            return QPointF((points[i].Longitude - origin.Longitude) * squeeze, points[i].Latitude - origin.Latitude);
+        };
+        const QPointF chord = offset(last);
+        const double chordSquared = QPointF::dotProduct(chord, chord);
+        const QPointF along = chordSquared > 0 ? chord / chordSquared : QPointF();
+        std::size_t farthest = (first + last) / 2;
+        double largest = 0;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const QPointF away = offset(i) - chord * std::clamp(QPointF::dotProduct(offset(i), along), 0.0, 1.0);
+            if (const double squared = QPointF::dotProduct(away, away); squared > largest) {
+                largest = squared;
+                farthest = i;
+            }
+        }
+        const float rank = significance[farthest] = std::min<float>(limit, std::sqrt(largest));
+        if (farthest - first > 1) spans.push_back({first, farthest, rank});
+        if (last - farthest > 1) spans.push_back({farthest, last, rank});
+    }
+    return significance;
+}
+
+/// Follows pointers through a table of all vector records, so that the order of records does not matter.
+class TCellDecoder {
+public:
+    explicit TCellDecoder(const TS57File& file) : file_(file) {}
+
+    TEncCell Decode() {
+        cell_.Info = file_.Info;
+        ReadDatasetParameters();
+        IndexVectors();
+        for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        LinkFeatures();
+        std::vector<TLatLongBox> boxes;
+        for (const TEncFeature& feature : cell_.Features) {
+            boxes.push_back(feature.Bounds);
+            if (feature.ObjectClass == S57Class::DEPARE) {
+                cell_.DeepestContour = std::max(cell_.DeepestContour, feature.Number(S57Attr::DRVAL1).value_or(0));
+            }
+            cell_.Extent = UnionLatLongBoxes(cell_.Extent, feature.Bounds);
+        }
+        if (cell_.Extent == EmptyChartBox) throw ES57File("The cell holds no chart objects");
+        cell_.Index = TEncSpatialIndex(boxes);
+        return std::move(cell_);
+    }
+
+private:
+    struct TVector {
+        const TIso8211Record* Record = nullptr;
+        /// Its place in the cell, once it was decoded as an edge.
+        std::optional<int> Edge;
+    };
+
+    void NoteFlaw(const char* flaw) {
+        if (cell_.Flaw.isEmpty()) cell_.Flaw = flaw;
+    }
+
+    void ReadDatasetParameters() {
+        const auto record =
+            std::ranges::find_if(file_.Records, [](const auto& each) { return each.FindField("DSPM"); });
+        if (record != file_.Records.end()) {
+            ByteReader in = record->FindField("DSPM")->Reader();
+            cell_.CompilationScale = in.Seek(CompilationScaleAt).I32();
+            coordinateFactor_ = in.Seek(CoordinateFactorAt).U32();
+            soundingFactor_ = in.U32();
+        }
+        if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
+    }
+
+    void IndexVectors() {
+        vectors_.reserve(file_.Records.size());
+        for (const TIso8211Record& record : file_.Records) {
+            if (const TIso8211Field* identifier = record.FindField("VRID")) {
+                ByteReader in = identifier->Reader();
+                vectors_[ReadRecordIdentity(in)].Record = &record;
+            }
+        }
+    }
+
+    TVector* FindVector(TRecordIdentity identity) {
+        const auto found = vectors_.find(identity);
+        if (found != vectors_.end()) return &found->second;
+        NoteFlaw("A spatial record is missing");
+        return nullptr;
+    }
+
+    /// Calls `take` with a reader at each element of the record's fields of that tag.
+    template <class TTake>
+    static void ForEachElement(const TIso8211Record& record, std::string_view tag, std::size_t size, TTake take) {
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.Tag != tag) continue;
+            for (ByteReader in = field.Reader(); in.Remaining() >= size;) take(in);
+        }
+    }
+
+    TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
+
+    void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
+        ForEachElement(record, "SG2D", CoordinateSize, [&](ByteReader& in) { points.push_back(ReadPosition(in)); });
+    }
+
+    std::optional<int> DecodeEdge(const TIso8211Record& record) {
+        const TVector* start = nullptr;
+        const TVector* end = nullptr;
+        ForEachElement(record, "VRPT", NodePointerSize, [&](ByteReader& in) {
+            const TVector* node = FindVector(ReadRecordIdentity(in));
+            const int topology = in.Skip(2).U8();
+            in.Skip(1);
+            if (topology == BeginningNode) start = node;
+            if (topology == EndNode) end = node;
+        });
+        TEncEdge edge;
+        const TIso8211Field* inner = record.FindField("SG2D");
+        edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
+        if (start) AppendCoordinates(*start->Record, edge.Points);
+        AppendCoordinates(record, edge.Points);
+        if (end) AppendCoordinates(*end->Record, edge.Points);
+        if (edge.Points.size() < 2) {
+            NoteFlaw("An edge has no coordinates");
+            return std::nullopt;
+        }
+        for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
+        edge.Significance = RankPoints(edge.Points);
+        cell_.Edges.push_back(std::move(edge));
+        return cell_.Edges.size() - 1;
+    }
+
+    const TLatLong& StartOf(const TEncEdgeUse& use) const {
+        const TLatLongArray& points = cell_.Edges[use.Edge].Points;
+        return use.Reversed ? points.back() : points.front();
+    }
+    const TLatLong& EndOf(const TEncEdgeUse& use) const { return StartOf({use.Edge, !use.Reversed}); }
+    bool IsClosed(const TEncChain& chain) const { return StartOf(chain.front()) == EndOf(chain.back()); }
+
+    /// Joins edges in their stored order.
+    std::vector<TEncChain> JoinEdges(const TEncChain& uses, bool asRings) const {
+        std::vector<TEncChain> chains;
+        for (const TEncEdgeUse& use : uses) {
+            if (chains.empty() || EndOf(chains.back().back()) != StartOf(use) || (asRings && IsClosed(chains.back()))) {
+                chains.emplace_back();
+            }
+            chains.back().push_back(use);
+        }
+        return chains;
+    }
+
+    /// Updates leave the edges of some areas out of order.
+    void CloseRings(std::vector<TEncChain>& chains) {
+        for (std::size_t i = 0; i < chains.size(); ++i) {
+            while (!IsClosed(chains[i])) {
+                const TLatLong end = EndOf(chains[i].back());
+                const auto next = std::find_if(chains.begin() + i + 1, chains.end(), [&](const TEncChain& chain) {
+                    return StartOf(chain.front()) == end || EndOf(chain.back()) == end;
+                });
+                if (next == chains.end()) {
+                    NoteFlaw("An area is not closed");
+                    break;
+                }
+                if (StartOf(next->front()) != end) {
+                    std::ranges::reverse(*next);
+                    for (TEncEdgeUse& use : *next) use.Reversed = !use.Reversed;
+                }
+                chains[i].insert(chains[i].end(), next->begin(), next->end());
+                chains.erase(next);
+            }
+        }
+    }
+
+    void AddNode(const TIso8211Record& node, TEncFeature& feature) const {
+        if (feature.ObjectClass != S57Class::SOUNDG) return AppendCoordinates(node, feature.Points);
+        ForEachElement(node, "SG3D", SoundingSize, [&](ByteReader& in) {
+            feature.Points.push_back(ReadPosition(in));
+            feature.Depths.push_back(in.I32() / soundingFactor_);
+        });
+    }
+
+    void ReadGeometry(const TIso8211Record& record, TEncFeature& feature) {
+        TEncChain uses;
+        ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
+            const TRecordIdentity identity = ReadRecordIdentity(in);
+            const bool reversed = in.U8() == ReverseOrientation;
+            const bool truncated = in.U8() == TruncatedBoundary;
+            const bool masked = in.U8() == Masked;
+            TVector* vector = FindVector(identity);
+            if (!vector) return;
+            if (identity >> 32 != EdgeRecordName) return AddNode(*vector->Record, feature);
+            if (!vector->Edge) vector->Edge = DecodeEdge(*vector->Record);
+            if (vector->Edge) uses.push_back({*vector->Edge, reversed, truncated || masked});
+        });
+        const bool isArea = feature.Primitive == S57Primitive::Area;
+        feature.Chains = JoinEdges(uses, isArea);
+        if (isArea) CloseRings(feature.Chains);
+        for (const TEncEdgeUse& use : uses) {
+            TEncEdge& edge = cell_.Edges[use.Edge];
+            edge.BordersLand |= feature.ObjectClass == S57Class::LNDARE;
+            feature.Bounds = UnionLatLongBoxes(feature.Bounds, edge.Bounds);
+        }
+        for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
+    }
+
+    void AddFeature(const TIso8211Record& record) {
+        std::optional<TS57Feature> head = TS57Feature::Read(record, file_.Info.NationalEncoding);
+        if (!head) return;
+        const int index = cell_.Features.size();
+        ReadGeometry(record, cell_.Features.emplace_back(TEncFeature{std::move(*head)}));
+        if (const TIso8211Field* name = record.FindField("FOID")) featureNames_[name->Reader().U64()] = index;
+        ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
+            relations_.emplace_back(index, in.U64());
+            in.Skip(1).BytesUntil(UnitTerminator);
+        });
+    }
+
+    /// A pointer may name a feature of another cell; that is no flaw.
+    void LinkFeatures() {
+        for (const auto& [index, name] : relations_) {
+            const auto found = featureNames_.find(name);
+            if (found != featureNames_.end()) cell_.Features[index].Related.push_back(found->second);
+        }
+    }
+
+    const TS57File& file_;
+    TEncCell cell_;
+    double coordinateFactor_ = 0;
+    double soundingFactor_ = 0;
+    std::unordered_map<TRecordIdentity, TVector> vectors_;
+    std::unordered_map<std::uint64_t, int> featureNames_;
+    std::vector<std::pair<int, std::uint64_t>> relations_;
+};
+
+}  // namespace
+
+TEncCell TEncCell::Decode(const TS57File& file) {
+    return TCellDecoder(file).Decode();
+}

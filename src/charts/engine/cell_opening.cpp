@@ -1,0 +1,220 @@
+#include "charts/engine/cell_opening.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <mutex>
+
+#include "core/crypto/md5.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+/// The third character of a cell's name is its navigational purpose.
+constexpr int PurposeAt = 2;
+constexpr int CellNameLength = 8;
+constexpr int LastUpdateNumber = 999;
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// Some producers write the purposes 1 to 6 as the letters I to N.
+QString WithOtherPurposeSpelling(QString name) {
+    static const QString spellings = "123456IJKLMN";
+    const qsizetype index = name.size() > PurposeAt + 1 ? spellings.indexOf(name[PurposeAt].toUpper()) : -1;
+    if (index >= 0) name[PurposeAt] = spellings[(index + spellings.size() / 2) % spellings.size()];
+    return name;
+}
+
+QString NameWithoutPurpose(const QString& path) {
+    QString name = BaseNameOf(path).toUpper();
+    if (name.size() == CellNameLength && name[PurposeAt] >= '1' && name[PurposeAt] <= '9') name[PurposeAt] = '/';
+    return name;
+}
+
+bool BelongsToCell(const QString& name, const QString& cellName) {
+    const QString base = BaseNameOf(name);
+    const QString cellBase = BaseNameOf(cellName);
+    return name.size() == cellName.size() &&
+           (SameName(base, cellBase) || SameName(base, WithOtherPurposeSpelling(cellBase)));
+}
+
+/// The folder is emptied, so one that has meanwhile become another user's is not taken.
+QString GetWorkFolder() {
+    const QString stored = EncSettingsKey().ReadString("WorkDir");
+    const QFileInfo info(QDir::cleanPath(stored));
+    if (info.isDir() && !info.isSymLink() && info.ownerId() == geteuid()) return WithTrailingSlash(stored);
+    const QString folder = WithTrailingSlash(CreateTempFolder());
+    EncSettingsKey().WriteString("WorkDir", folder);
+    return folder;
+}
+
+void ClearWorkFolder(const QString& folder) {
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + name);
+}
+
+/// Names are put into upper case, so that one file stands for each update. A file that is there already stays.
+void CopyCellFile(const QString& source, const QString& workFolder) {
+    const QString target = workFolder + FileNameOf(source).toUpper();
+    if (QFile::exists(target) || !IsPlainS57File(source)) return;
+    // Scratch copies need not reach the disk, but a missing one would silently drop an update.
+    const QByteArray contents = ReadWholeFile(source);
+    QFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() || !copy.flush()) {
+        throw EFileError(target + ": " + copy.errorString());
+    }
+}
+
+void CopyFilesOfCell(const QString& path, const QString& workFolder) {
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (BelongsToCell(name, FileNameOf(path))) CopyCellFile(folder.filePath(name), workFolder);
+    }
+}
+
+/// The folder that holds the exchange set, or else the cell's own.
+QString UpdateSearchRoot(const QString& cellPath) {
+    const QString folder = WithTrailingSlash(QFileInfo(cellPath).absolutePath());
+    const qsizetype exchangeSet = folder.lastIndexOf("/ENC_ROOT/", -1, Qt::CaseInsensitive);
+    return exchangeSet >= 0 ? folder.left(exchangeSet + 1) : folder;
+}
+
+QStringList SearchUpdates(const QString& cellPath) {
+    static std::mutex lock;
+    static TS57UpdateList list;
+    const std::lock_guard guard(lock);
+    list.SetRoot(UpdateSearchRoot(cellPath));
+    return list.FindUpdates(cellPath);
+}
+
+/// Settings that cannot be saved are no reason to show no chart.
+void NoteOpening(const std::optional<QString>& fileName) {
+    if (fileName) {
+        EncSettingsKey().WriteString("Opening", *fileName);
+    } else {
+        EncSettingsKey().DeleteValue("Opening");
+    }
+    try {
+        Settings::Flush();
+    } catch (const EFileError& error) {
+        qWarning("%s", error.what());
+    }
+}
+
+bool LoadCachedCell(const QString& cacheFile, const TS57Info& base, TS57File& cell) {
+    if (!QFile::exists(cacheFile)) return false;
+    try {
+        cell.LoadFromFile(cacheFile);
+        if (cell.Info.DataSetName == base.DataSetName && cell.Info.Edition == base.Edition &&
+            cell.Info.UpdateNumber >= base.UpdateNumber) {
+            return true;
+        }
+    } catch (const ECorvane& error) {
+        qWarning("%s: %s", qUtf8Printable(cacheFile), error.what());
+    }
+    QFile::remove(cacheFile);
+    return false;
+}
+
+/// Without a cache file the cell is only merged again the next time.
+void StoreCachedCell(const QString& cacheFile, TS57File& cell) {
+    try {
+        cell.SaveToFile(cacheFile);
+    } catch (const EFileError& error) {
+        qWarning("%s", error.what());
+    }
+}
+
+}  // namespace
+
+Settings EncSettingsKey() {
+    return AppSettings("ENC");
+}
+
+Settings EncErrorFilesKey() {
+    return EncSettingsKey().Sub("Error Files\\4.5.0");
+}
+
+bool IsErrorFile(const QString& fileName) {
+    const Settings key = EncErrorFilesKey();
+    return std::ranges::any_of(key.ValueNames(),
+                               [&](const QString& name) { return SameName(key.ReadString(name), fileName); });
+}
+
+QString EncCacheFolder() {
+    return GetMyDocumentsFolder() + "Corvane/Maps/ENC Cache/";
+}
+
+QString EncCacheFileName(const QString& cellPath) {
+    const QString digest = Md5HexOfString(cellPath);
+    return EncCacheFolder() + digest.left(2) + '/' + digest.mid(2, 2) + '/' + digest.mid(4);
+}
+
+bool IsPlainS57File(const QString& fileName) {
+    static const QRegularExpression leader(R"(^\d{5}3LE1 09\d{5}...[1-9][1-9]04)",
+                                           QRegularExpression::DotMatchesEverythingOption);
+    return leader.match(QString::fromLatin1(TInputFile(fileName).ReadUpTo(0, Iso8211LeaderSize))).hasMatch();
+}
+
+QString UpdateFileName(const QString& cellPath, int number) {
+    const QString name = ChangeExtension(FileNameOf(cellPath), FormatInvariant(".%3.3d", number));
+    if (const auto path = FindPath(FolderOf(cellPath) + name)) return *path;
+    return FindPath(FolderOf(cellPath) + WithOtherPurposeSpelling(name)).value_or(QString());
+}
+
+TS57File MergeUpdatesIntoCache(const QString& cellPath, const QString& sourcePath) {
+    const QString cacheFile = EncCacheFileName(sourcePath);
+    TS57File cell;
+    if (!LoadCachedCell(cacheFile, TS57Info::LoadFromFile(cellPath), cell)) cell.LoadFromFile(cellPath);
+    const int loadedNumber = cell.Info.UpdateNumber;
+    for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
+        const QString update = UpdateFileName(cellPath, number);
+        if (update.isEmpty()) break;
+        QStringList misfits;
+        if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
+            cell.ApplyUpdateFile(update, &misfits);
+    }
+    if (cell.Info.UpdateNumber != loadedNumber) StoreCachedCell(cacheFile, cell);
+    return cell;
+}
+
+void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open) {
+    if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
+    const QString workFolder = GetWorkFolder();
+    ClearWorkFolder(workFolder);
+    const auto tidyUp = qScopeGuard([&] {
+        NoteOpening(std::nullopt);
+        ClearWorkFolder(workFolder);
+    });
+    // The files beside the cell come first: those found elsewhere may belong to another edition.
+    CopyCellFile(fileName, workFolder);
+    CopyFilesOfCell(fileName, workFolder);
+    if (searchUpdateFiles) {
+        for (const QString& update : SearchUpdates(fileName)) CopyFilesOfCell(update, workFolder);
+    }
+    NoteOpening(fileName);
+    open(MergeUpdatesIntoCache(workFolder + FileNameOf(fileName).toUpper(), fileName));
+}
+
+void TS57UpdateList::SetRoot(const QString& folder) {
+    if (folder != root_) files_.reset();
+    root_ = folder;
+}
+
+QStringList TS57UpdateList::FindUpdates(const QString& cellFileName) {
+    static const QRegularExpression updateExtension(R"(\.(?!000)\d{3}$)");
+    if (!files_) files_ = FindFiles(root_, "*.???", Search::Recursive).filter(updateExtension);
+    const QString wanted = NameWithoutPurpose(cellFileName);
+    QStringList updates;
+    for (const QString& path : *files_) {
+        if (NameWithoutPurpose(path) == wanted) updates += path;
+    }
+    return updates;
+}

@@ -1,0 +1,238 @@
+#include "charts/iso8211/iso8211.h"
+
+#include <QStringList>
+
+#include "platform/files.h"
+
+namespace {
+
+// Offsets in the leader.
+constexpr std::size_t RecordLengthAt = 0;
+constexpr std::size_t BaseAddressAt = 12;
+constexpr std::size_t LengthWidthAt = 20;
+constexpr std::size_t PositionWidthAt = 21;
+constexpr std::size_t TagWidthAt = 23;
+
+constexpr std::size_t CountWidth = 5;
+constexpr std::size_t LargestCount = 99999;
+constexpr int DeepestFormatNesting = 32;
+
+bool IsDigit(char character) {
+    return character >= '0' && character <= '9';
+}
+
+std::string_view Take(ByteReader& in, std::size_t count) {
+    if (count > in.Remaining()) throw EIso8211("Short read");
+    return {in.View(count).data(), count};
+}
+
+std::size_t ReadDecimal(std::string_view digits) {
+    std::size_t value = 0;
+    for (const char digit : digits) {
+        if (digit == ' ' && value == 0) continue;
+        if (!IsDigit(digit)) throw EIso8211("Invalid number in a record header");
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
+std::size_t ReadByteCount(std::string_view count) {
+    const char kind = count.back();
+    if (IsDigit(kind)) return ReadDecimal(count);
+    if (kind != 'B' && kind != 'b') throw EIso8211("Invalid byte count field");
+    return ByteReader(QByteArray(count.data(), count.size()), kind == 'B' ? ByteOrder::Big : ByteOrder::Little).U32();
+}
+
+std::size_t DigitCount(std::size_t value) {
+    return value < 10 ? 1 : 1 + DigitCount(value / 10);
+}
+
+char* WriteDecimal(char* out, std::size_t width, std::size_t value) {
+    for (std::size_t i = width; i-- > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+/// The length of the first item of a list of formats: up to the first comma outside parentheses.
+qsizetype FirstItemLength(QStringView list) {
+    int depth = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] == '(') ++depth;
+        if (list[i] == ')') --depth;
+        if (list[i] == ',' && depth == 0) return i;
+    }
+    return list.size();
+}
+
+/// Expands groups and repeat counts, to at most `limit` formats.
+QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
+    if (depth > DeepestFormatNesting) throw EIso8211("Invalid Iso8211 DDR");
+    QStringList formats;
+    while (!list.isEmpty() && formats.size() < limit) {
+        const QStringView item = list.first(FirstItemLength(list));
+        list = list.mid(item.size() + 1);
+        const auto digits = std::ranges::find_if_not(item, [](QChar c) { return c.isDigit(); }) - item.begin();
+        if (digits > 0) {
+            const QStringList once = ParseFormats(item.mid(digits), limit, depth + 1);
+            const qsizetype repeats = std::min<qsizetype>(item.first(digits).toInt(), limit);
+            for (qsizetype i = 0; i < repeats && formats.size() < limit; ++i) formats += once;
+        } else if (item.startsWith('(') && item.endsWith(')')) {
+            formats += ParseFormats(item.sliced(1, item.size() - 2), limit, depth + 1);
+        } else if (!item.isEmpty() && item.front().isLetter()) {
+            formats += item.toString();
+        } else {
+            throw EIso8211("Invalid Iso8211 DDR");
+        }
+    }
+    return formats;
+}
+
+}  // namespace
+
+void TIso8211Record::ReadFromStream(ByteReader& in) {
+    const std::string_view leader = Take(in, Iso8211LeaderSize);
+    std::ranges::copy(leader, Leader.begin());
+    const std::size_t length = ReadByteCount(leader.substr(RecordLengthAt, CountWidth));
+    const std::size_t base = ReadByteCount(leader.substr(BaseAddressAt, CountWidth));
+    const std::size_t tagWidth = ReadDecimal(leader.substr(TagWidthAt, 1));
+    const std::size_t lengthWidth = ReadDecimal(leader.substr(LengthWidthAt, 1));
+    const std::size_t positionWidth = ReadDecimal(leader.substr(PositionWidthAt, 1));
+    const std::size_t entrySize = tagWidth + lengthWidth + positionWidth;
+    if (entrySize == 0 || base <= Iso8211LeaderSize || (length != 0 && length < base)) {
+        throw EIso8211("Invalid record leader");
+    }
+
+    const std::string_view directory = Take(in, base - Iso8211LeaderSize);
+    const std::size_t count = (directory.size() - 1) / entrySize;
+    const auto placeOf = [&](std::size_t index) {
+        const std::string_view numbers = directory.substr(index * entrySize + tagWidth);
+        return std::pair(ReadDecimal(numbers.substr(lengthWidth, positionWidth)),
+                         ReadDecimal(numbers.substr(0, lengthWidth)));
+    };
+    // A record too long for the leader gives its length as 0.
+    std::size_t areaSize = length == 0 ? 0 : length - base;
+    for (std::size_t i = 0; length == 0 && i < count; ++i) {
+        const auto [position, size] = placeOf(i);
+        areaSize = std::max(areaSize, position + size);
+    }
+
+    const std::string_view area = Take(in, areaSize);
+    Fields.clear();
+    Fields.reserve(count);
+    // Fields that overlap could make a small file fill the memory.
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [position, size] = placeOf(i);
+        used += size;
+        if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
+        AddField(directory.substr(i * entrySize, tagWidth), std::string(area.substr(position, size)));
+    }
+}
+
+void TIso8211Record::WriteToStream(QByteArray& out) const {
+    std::size_t tagWidth = 0;
+    std::size_t longest = 0;
+    std::size_t areaSize = 0;
+    for (const TIso8211Field& field : Fields) {
+        tagWidth = std::max(tagWidth, field.Tag.size());
+        longest = std::max(longest, field.Data.size());
+        areaSize += field.Data.size();
+    }
+    const std::size_t lengthWidth = DigitCount(longest);
+    const std::size_t positionWidth = DigitCount(Fields.empty() ? 0 : areaSize - Fields.back().Data.size());
+    const std::size_t base = Iso8211LeaderSize + Fields.size() * (tagWidth + lengthWidth + positionWidth) + 1;
+    const std::size_t length = base + areaSize;
+
+    out.append(length, ' ');
+    char* const record = out.data() + out.size() - length;
+    char* entry = std::ranges::copy(Leader, record).out;
+    WriteDecimal(record + RecordLengthAt, CountWidth, length > LargestCount ? 0 : length);
+    WriteDecimal(record + BaseAddressAt, CountWidth, base);
+    WriteDecimal(record + LengthWidthAt, 1, lengthWidth);
+    WriteDecimal(record + PositionWidthAt, 1, positionWidth);
+    WriteDecimal(record + TagWidthAt, 1, tagWidth);
+    std::size_t position = 0;
+    for (const TIso8211Field& field : Fields) {
+        entry = std::ranges::copy(field.Tag, entry + tagWidth - field.Tag.size()).out;
+        entry = WriteDecimal(entry, lengthWidth, field.Data.size());
+        entry = WriteDecimal(entry, positionWidth, position);
+        std::memcpy(record + base + position, field.Data.data(), field.Data.size());
+        position += field.Data.size();
+    }
+    *entry = FieldTerminator;
+}
+
+const TIso8211Field* TIso8211Record::FindField(std::string_view tag) const {
+    const auto found = std::ranges::find(Fields, tag, &TIso8211Field::Tag);
+    return found == Fields.end() ? nullptr : &*found;
+}
+
+TIso8211Field* TIso8211Record::FindField(std::string_view tag) {
+    return const_cast<TIso8211Field*>(std::as_const(*this).FindField(tag));
+}
+
+TIso8211Field& TIso8211Record::AddField(std::string_view tag, std::string data) {
+    return Fields.emplace_back(std::string(tag), std::move(data));
+}
+
+std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) const {
+    const TIso8211Field* field = FindField(tag);
+    if (!field) return {};
+    const QString description = QString::fromLatin1(field->Data.data(), field->Data.size());
+    const QStringList units = description.section(FieldTerminator, 0, 0).split(UnitTerminator);
+    if (units.size() < 2) return {};
+    const QStringList names = units[1].split('!');
+    const QStringList formats = ParseFormats(units.value(2), names.size());
+    std::vector<TIso8211Variable> variables;
+    for (const QString& name : names) variables.push_back({name, formats.value(variables.size())});
+    return variables;
+}
+
+void TIso8211::Clear() {
+    DDR = {};
+    Records.clear();
+    FileName.clear();
+}
+
+bool TIso8211::IsAborted(qint64 current, qint64 total, const TIso8211Record& record) const {
+    bool abort = false;
+    if (OnProgress) OnProgress(current, total, record, abort);
+    return abort;
+}
+
+void TIso8211::LoadFromStream(const QByteArray& bytes) {
+    Clear();
+    ByteReader in(bytes);
+    TIso8211DDR description;
+    description.ReadFromStream(in);
+    std::vector<TIso8211DR> records;
+    const bool aborted = IsAborted(in.Position(), in.Size(), description);
+    while (!aborted && !in.AtEnd()) {
+        TIso8211DR record;
+        record.ReadFromStream(in);
+        if (IsAborted(in.Position(), in.Size(), record)) break;
+        records.push_back(std::move(record));
+    }
+    DDR = std::move(description);
+    Records = std::move(records);
+}
+
+void TIso8211::LoadFromFile(const QString& fileName) {
+    LoadFromStream(ReadWholeFile(fileName));
+    FileName = fileName;
+}
+
+QByteArray TIso8211::SaveToStream() {
+    QByteArray out;
+    const qint64 last = std::ssize(Records) - 1;
+    DDR.WriteToStream(out);
+    if (IsAborted(0, last, DDR)) return out;
+    for (qint64 i = 0; i <= last; ++i) {
+        Records[i].WriteToStream(out);
+        if (IsAborted(i, last, Records[i])) break;
+    }
+    return out;
+}
+
+void TIso8211::SaveToFile(const QString& fileName) {
+    SaveFile(fileName, SaveToStream());
+}

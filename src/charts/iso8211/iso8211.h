@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/byte_stream.h"
+
+struct EIso8211 : EBadData {
+    using EBadData::EBadData;
+};
+
+inline constexpr char FieldTerminator = '\x1E';
+inline constexpr char UnitTerminator = '\x1F';
+inline constexpr std::size_t Iso8211LeaderSize = 24;
+
+/// Most fields are short enough for `std::string` to hold them without an allocation, and a cell has 100,000.
+struct TIso8211Field {
+    std::string Tag;
+    /// The bytes of the file, with the field terminator.
+    std::string Data;
+
+    /// Valid while the field is unchanged.
+    ByteReader Reader() const { return ByteReader(QByteArray::fromRawData(Data.data(), Data.size())); }
+    bool operator==(const TIso8211Field&) const = default;
+};
+
+/// The directory and the leader's counts are worked out when the record is written, so `Fields` may be changed freely.
+struct TIso8211Record {
+    std::array<char, Iso8211LeaderSize> Leader{};
+    std::vector<TIso8211Field> Fields;
+
+    void ReadFromStream(ByteReader& in);
+    void WriteToStream(QByteArray& out) const;
+
+    /// The first field with that tag, or null.
+    const TIso8211Field* FindField(std::string_view tag) const;
+    TIso8211Field* FindField(std::string_view tag);
+    TIso8211Field& AddField(std::string_view tag, std::string data);
+};
+
+using TIso8211DR = TIso8211Record;
+
+struct TIso8211Variable {
+    QString Name;
+    QString Format;
+};
+
+/// The data descriptive record, which leads a file.
+struct TIso8211DDR : TIso8211Record {
+    /// The subfields of a field; none when the tag is not described.
+    std::vector<TIso8211Variable> GetVariables(std::string_view tag) const;
+};
+
+/// A whole ISO/IEC 8211 file. Subfields are not decoded.
+class TIso8211 {
+public:
+    virtual ~TIso8211() = default;
+
+    /// A load that fails leaves the object empty.
+    virtual void LoadFromStream(const QByteArray& bytes);
+    void LoadFromFile(const QString& fileName);
+    virtual QByteArray SaveToStream();
+    void SaveToFile(const QString& fileName);
+    void Clear();
+
+    TIso8211DDR DDR;
+    std::vector<TIso8211DR> Records;
+    QString FileName;
+    /// Called after each record; setting `abort` ends the operation.
+    std::function<void(qint64 current, qint64 total, const TIso8211Record& record, bool& abort)> OnProgress;
+
+protected:
+    bool IsAborted(qint64 current, qint64 total, const TIso8211Record& record) const;
+};

@@ -1,0 +1,207 @@
+#include <unordered_map>
+#include <unordered_set>
+
+#include "charts/s57/s57_file.h"
+#include "platform/paths.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+enum class Instruction { Insert = 1, Delete, Modify };
+
+constexpr std::size_t VectorVersionAt = 5;
+constexpr std::size_t VectorInstructionAt = 7;
+constexpr std::size_t FeatureInstructionAt = 11;
+constexpr std::size_t VersionSize = 2;
+constexpr std::size_t RecordNumberFieldSize = 3;
+constexpr QStringView DeleteMark = u"\x7F";
+
+/// A field that is an array, and the field of an update that says which of its elements change.
+struct TArrayField {
+    std::string_view ControlTag;
+    std::string_view Tag;
+    std::size_t ElementSize;
+    bool ElementsEndInText = false;
+};
+
+constexpr TArrayField ArrayFields[] = {
+    {"VRPC", "VRPT", 9}, {"SGCC", "SG2D", 8}, {"SGCC", "SG3D", 12}, {"FSPC", "FSPT", 8}, {"FFPC", "FFPT", 9, true},
+};
+
+const TIso8211Field* FindIdentifier(const TIso8211Record& record) {
+    const auto found = std::ranges::find_if(
+        record.Fields, [](const TIso8211Field& field) { return field.Tag == "VRID"sv || field.Tag == "FRID"sv; });
+    return found == record.Fields.end() ? nullptr : &*found;
+}
+
+TRecordIdentity IdentityOf(const TIso8211Field& identifier) {
+    ByteReader in = identifier.Reader();
+    return ReadRecordIdentity(in);
+}
+
+std::size_t ElementOffset(const TArrayField& array, const std::string& data, int index) {
+    std::size_t offset = 0;
+    for (int i = 0; i < index && offset < data.size(); ++i) {
+        offset += array.ElementSize;
+        if (array.ElementsEndInText) offset = std::min(data.find(UnitTerminator, offset), data.size()) + 1;
+    }
+    if (index < 0 || offset >= data.size()) throw ES57File("Patch refers to an element that does not exist");
+    return offset;
+}
+
+void ApplyFieldUpdateInstruction(const TArrayField& array, const TIso8211Record& update, TIso8211Record& target) {
+    const TIso8211Field* control = update.FindField(array.ControlTag);
+    if (!control) return;
+    ByteReader in = control->Reader();
+    const auto instruction = static_cast<Instruction>(in.U8());
+    const int first = in.U16() - 1;
+    const int count = in.U16();
+    if (instruction < Instruction::Insert || instruction > Instruction::Modify) {
+        throw ES57File("Unrecognized patch command");
+    }
+
+    std::string elements;
+    if (instruction != Instruction::Delete) {
+        const TIso8211Field* source = update.FindField(array.Tag);
+        if (!source) return;
+        elements = source->Data.substr(0, source->Data.size() - 1);
+    }
+    if (TIso8211Field* field = target.FindField(array.Tag)) {
+        const std::size_t start = ElementOffset(array, field->Data, first);
+        const int replaced = instruction == Instruction::Insert ? 0 : count;
+        field->Data.replace(start, ElementOffset(array, field->Data, first + replaced) - start, elements);
+    } else if (instruction == Instruction::Insert) {
+        target.AddField(array.Tag, elements + FieldTerminator);
+    }
+}
+
+void UpdateAttributes(const TIso8211Field& changes, S57Encoding changesEncoding, TIso8211Record& target,
+                      S57Encoding encoding) {
+    TIso8211Field* field = target.FindField(changes.Tag);
+    if (!field) field = &target.AddField(changes.Tag, {});
+    std::vector<TS57Attribute> attributes = DecodeAttributes(field->Data, encoding);
+    for (const TS57Attribute& change : DecodeAttributes(changes.Data, changesEncoding)) {
+        const auto present = std::ranges::find(attributes, change.Code, &TS57Attribute::Code);
+        if (change.Value == DeleteMark) {
+            if (present != attributes.end()) attributes.erase(present);
+        } else if (present != attributes.end()) {
+            *present = change;
+        } else {
+            attributes.push_back(change);
+        }
+    }
+    field->Data = EncodeAttributes(attributes, encoding);
+    if (attributes.empty()) target.Fields.erase(target.Fields.begin() + (field - target.Fields.data()));
+}
+
+/// Applies the records of one update. A deleted record stays, without fields, until `Compact`.
+class TMerger {
+public:
+    TMerger(TS57File& cell, const TS57PatchFile& patch) : cell_(cell), patchEncoding_(patch.Info.NationalEncoding) {
+        // Only the few records that the update names are indexed.
+        std::unordered_set<TRecordIdentity> named;
+        for (const TIso8211Record& record : patch.Records) {
+            if (const TIso8211Field* identifier = FindIdentifier(record)) named.insert(IdentityOf(*identifier));
+        }
+        for (std::size_t i = 0; i < cell.Records.size(); ++i) {
+            const TIso8211Field* identifier = FindIdentifier(cell.Records[i]);
+            if (identifier && named.contains(IdentityOf(*identifier))) index_.emplace(IdentityOf(*identifier), i);
+        }
+    }
+
+    void ApplyUpdateRecord(const TIso8211Record& update) {
+        const TIso8211Field* identifier = FindIdentifier(update);
+        if (!identifier) return;
+        const TRecordIdentity identity = IdentityOf(*identifier);
+        const std::size_t instructionAt = identifier->Tag == "VRID" ? VectorInstructionAt : FeatureInstructionAt;
+        switch (static_cast<Instruction>(identifier->Reader().Seek(instructionAt).U8())) {
+            case Instruction::Insert:
+                if (!index_.emplace(identity, cell_.Records.size()).second) throw ES57File("Duplicate record");
+                cell_.Records.push_back(update);
+                break;
+            case Instruction::Delete:
+                FindRecord(identity).Fields.clear();
+                index_.erase(identity);
+                break;
+            case Instruction::Modify: Modify(update, FindRecord(identity)); break;
+        }
+    }
+
+    void Compact() {
+        std::erase_if(cell_.Records, [](const TIso8211Record& record) { return record.Fields.empty(); });
+        std::uint16_t number = 0;
+        for (TIso8211Record& record : cell_.Records) {
+            ++number;
+            TIso8211Field& first = record.Fields.front();
+            if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
+                std::memcpy(first.Data.data(), &number, sizeof number);
+            }
+        }
+    }
+
+private:
+    TIso8211Record& FindRecord(TRecordIdentity identity) {
+        const auto found = index_.find(identity);
+        if (found == index_.end()) throw ES57File("Original record not found");
+        return cell_.Records[found->second];
+    }
+
+    void Modify(const TIso8211Record& update, TIso8211Record& target) const {
+        for (const TArrayField& array : ArrayFields) ApplyFieldUpdateInstruction(array, update, target);
+        for (const TIso8211Field& field : update.Fields) {
+            if (field.Tag == "ATTF" || field.Tag == "ATTV") {
+                UpdateAttributes(field, S57Encoding::Latin1, target, S57Encoding::Latin1);
+            } else if (field.Tag == "NATF") {
+                UpdateAttributes(field, patchEncoding_, target, cell_.Info.NationalEncoding);
+            } else if (field.Tag == "VRID" && field.Reader().Seek(VectorVersionAt).U16() != 0) {
+                if (TIso8211Field* own = target.FindField("VRID")) {
+                    own->Data.replace(VectorVersionAt, VersionSize, field.Data, VectorVersionAt, VersionSize);
+                }
+            }
+        }
+    }
+
+    TS57File& cell_;
+    S57Encoding patchEncoding_;
+    std::unordered_map<TRecordIdentity, std::size_t> index_;
+};
+
+}  // namespace
+
+bool TS57File::Accepts(const TS57PatchFile& patch, QStringList* messages) const {
+    const auto complain = [&](const char* message, const char* error) {
+        if (!messages) throw ES57File(error);
+        messages->append(FileNameOf(patch.FileName) + message);
+    };
+    if (BaseNameOf(patch.Info.DataSetName) != BaseNameOf(Info.DataSetName)) {
+        complain(": This patch does not apply to the base chart.", "Patch does not apply to this data set");
+        return false;
+    }
+    if (patch.Info.Edition != Info.Edition) {
+        complain(": This patch does not apply to the edition of the base chart.",
+                 "Patch does not apply to this edition");
+        return false;
+    }
+    if (patch.Info.UpdateNumber != qint64{Info.UpdateNumber} + 1) {
+        complain(": An earlier patch has not been applied.", "Earlier patch not applied");
+    }
+    return true;
+}
+
+void TS57File::ApplyUpdate(const TS57PatchFile& patch, QStringList* messages) {
+    if (!Accepts(patch, messages)) return;
+    TMerger merger(*this, patch);
+    for (std::size_t i = 1; i < patch.Records.size(); ++i) {
+        merger.ApplyUpdateRecord(patch.Records[i]);
+        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return;
+    }
+    Info.UpdateNumber = patch.Info.UpdateNumber;
+    merger.Compact();
+}
+
+void TS57File::ApplyUpdateFile(const QString& fileName, QStringList* messages) {
+    TS57PatchFile patch;
+    patch.LoadFromFile(fileName);
+    ApplyUpdate(patch, messages);
+}

@@ -1,0 +1,146 @@
+#include <QDir>
+
+#include "charts/drawing/enc_chart.h"
+#include "charts/engine/cell_opening.h"
+#include "charts/engine/s57.h"
+#include "support/charts/s57_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+TS57Builder Cell(int update = 0, int edition = 1) {
+    return TS57Builder{.Update = update, .Edition = edition}.AddSquare(1, S57Class::M_COVR, 0, 0, 100);
+}
+
+void WriteUpdate(const QString& name, int number, int edition = 1) {
+    TS57Builder{.Update = number, .Edition = edition}.AddPoint(100 + number, S57Class::BOYLAT, 5, 5).Write(name);
+}
+
+std::pair<int, int> EditionAndUpdate(const QString& path) {
+    TS57 engine;
+    engine.AddChartFile(path, true);
+    const TS57Info& info = engine.Charts().at(0).Chart->Cell().Info;
+    return {info.Edition, info.UpdateNumber};
+}
+
+}  // namespace
+
+TEST(CellOpening, MergesUpToTheFirstGapAndRemembersItInTheCache) {
+    const QString cell = Cell().Write("XX5TEST1.000");
+    WriteUpdate("XX5TEST1.001", 1);
+    WriteUpdate("XX5TEST1.003", 3);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 1));
+    QFile::remove(HomePath("XX5TEST1.001"));
+    WriteUpdate("xxmtest1.002", 2);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 3));
+    WriteUpdate("XX5TEST1.004", 4, 2);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 3));
+}
+
+TEST(CellOpening, AReissueOrANewEditionOverridesTheCache) {
+    const QString cell = Cell().Write("XX5TEST1.000");
+    WriteUpdate("XX5TEST1.001", 1);
+    EditionAndUpdate(cell);
+    Cell(5).Write("XX5TEST1.000");
+    WriteUpdate("XX5TEST1.006", 6);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 6));
+    QFile::resize(EncCacheFileName(cell), 100);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 6));
+    Cell(0, 2).Write("XX5TEST1.000");
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(2, 0));
+    EXPECT_FALSE(QFile::exists(EncCacheFileName(cell)));
+}
+
+TEST(CellOpening, FindsUpdatesAnywhereInTheExchangeSet) {
+    const QString cell = Cell().Write("set/ENC_ROOT/XX/5/XX5TEST1.000");
+    WriteUpdate("set/ENC_ROOT/XX/5/XX5TEST1.001", 1);
+    WriteUpdate("set/old/XX5TEST1.001", 1, 0);
+    WriteUpdate("set/week2/XX5TEST1.002", 2);
+    EXPECT_EQ(EditionAndUpdate(cell), std::pair(1, 2));
+}
+
+TEST(CellOpening, FailuresLeaveNothingBehind) {
+    const QString cell = Cell().Write("XX5TEST1.000");
+    OpenMergedCell(cell, true, [&](const TS57File&) { EXPECT_EQ(EncSettingsKey().ReadString("Opening"), cell); });
+    TS57Builder{.Update = 1}.Add({FeatureId(99, S57Delete)}).Write("XX5TEST1.001");
+    TS57 engine;
+    EXPECT_THAT([&] { engine.AddChartFile(cell, true); },
+                testing::ThrowsMessage<ECorvane>(testing::StrEq("XX5TEST1.000: Original record not found")));
+    EXPECT_FALSE(EncSettingsKey().Find("Opening"));
+    EXPECT_FALSE(QFile::exists(EncCacheFileName(cell)));
+    EXPECT_TRUE(QDir(EncSettingsKey().ReadString("WorkDir")).isEmpty());
+
+    EncErrorFilesKey().WriteString("0", cell.toUpper());
+    EXPECT_FALSE(engine.AddChartFile(cell, true));
+    EXPECT_FALSE(engine.AddChartFile(WriteHomeFile("other.000", "no chart at all, only some text"), true));
+    EXPECT_FALSE(engine.AddChartFile("worldmap:", true));
+    EXPECT_THROW(engine.AddChartFile("chart.kap", true), ECorvane);
+    engine.OnError = [](const QString&, const QString&, bool& abort) { abort = true; };
+    EXPECT_FALSE(
+        engine.AddChartFile(Cell().Add({FeatureId(2), SpatialPointers(S57Edge, {77})}).Write("flawed.000"), true));
+    EXPECT_TRUE(engine.Charts().empty());
+}
+
+TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
+    TS57Builder builder;
+    builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area), SpatialPointers(S57Edge, {1, 3, 2})});
+    for (const int id : {1, 2, 3}) {
+        builder.Add({VectorId(S57Edge, id), NodePointers(id, id % 3 + 1)});
+        builder.Add({VectorId(S57ConnectedNode, id), Coordinates({id == 2 ? 100 : 0, id == 3 ? 100 : 0})});
+    }
+    const TEncCell cell = TEncCell::Decode(builder.File());
+    EXPECT_EQ(cell.Flaw, "");
+    EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
+    EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
+    EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
+}
+
+TEST(EncCell, DamageIsRefusedOrSurvived) {
+    const QByteArray sound = Cell().AddPoint(2, S57Class::BOYLAT, 5, 5, {{S57Attr::COLOUR, "3"}}).Bytes();
+    int refused = 0;
+    for (qsizetype i = 0; i < sound.size(); ++i) {
+        try {
+            TS57File file;
+            file.LoadFromStream(QByteArray(sound).replace(i, 1, "9"));
+            TEncCell::Decode(file);
+        } catch (const ECorvane&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(EncCollection, SortsDescribesAndSurvivesItsStoredForm) {
+    TS57 engine;
+    EXPECT_EQ(engine.CollectionToString(), QByteArray("\0S57", 4) + QByteArray(16, 0));
+    engine.BeginUpdate();
+    engine.AddChartFile(TS57Builder{.Name = "FINE.000", .Scale = 22'000}
+                            .AddSquare(1, S57Class::M_COVR, 0, 0, 10)
+                            .AddSquare(2, S57Class::M_COVR, 0, 10, 10, {{S57Attr::CATCOV, "2"}})
+                            .Write("fine.000"),
+                        false);
+    engine.AddChartFile(Cell().Write("coarse.000"), false);
+    engine.EndUpdate();
+    engine.AssignDefaultDisplayScales();
+
+    TS57 copy;
+    copy.CollectionFromString(engine.CollectionToString());
+    EXPECT_EQ(copy.CollectionToString(), engine.CollectionToString());
+    EXPECT_EQ(copy.Charts().at(0).DisplayScale, 1'000'000);
+    EXPECT_EQ(copy.ChartNameAt({0.1, 0.05}), "FINE 1:22000");
+    EXPECT_EQ(copy.ChartNameAt({0.05, 0.15}), "XX5TEST1 1:50000");
+    EXPECT_FALSE(copy.IsCovered({1.01, 0.5}));
+    EXPECT_TRUE(
+        copy.CollectionDescription().startsWith("XX5TEST1.000\r\n    Agency: Office of Coast Survey, USA\r\n    "
+                                                "Compilation Scale: 1:50000\r\n    Intended Use: Harbour\r\nFINE"));
+
+    TS57MapInfo edited = copy.Charts()[0];
+    edited.FileName = edited.FileName.toUpper();
+    edited.AlwaysDisplay = true;
+    EXPECT_EQ(edited.SaveToString().left(12), QByteArray::fromHex("01000000 00 06 0000 40420F00"));
+    copy.AddChartInfo(edited.SaveToString());
+    EXPECT_THROW(copy.CollectionFromString(engine.CollectionToString().chopped(1)), EBadData);
+    EXPECT_THROW(copy.CollectionFromString(QByteArray(20, 'x')), EBadData);
+    ASSERT_EQ(copy.Charts().size(), 2);
+    EXPECT_TRUE(copy.Charts()[0].AlwaysDisplay);
+}

@@ -1,0 +1,137 @@
+#include "support/charts/s57_builder.h"
+#include "support/test_support.h"
+
+using enum S57Attr;
+using testing::ElementsAre;
+using testing::ThrowsMessage;
+
+namespace {
+
+TIso8211Record ReadRecord(const QByteArray& bytes) {
+    ByteReader in(bytes);
+    TIso8211Record record;
+    record.ReadFromStream(in);
+    return record;
+}
+
+/// The first record of its own of a cell, after an update of one record.
+TIso8211Record Updated(std::vector<TIso8211Field> base, std::vector<TIso8211Field> update) {
+    TS57File cell = TS57Builder().Add(base).File();
+    cell.ApplyUpdate(TS57Builder{.Update = 1}.Add(update).File());
+    return cell.Records.at(2);
+}
+
+}  // namespace
+
+TEST(Iso8211, LaysRecordsOutAndReadsEveryKindOfCount) {
+    TIso8211Record record;
+    record.Leader.fill(' ');
+    record.AddField("0001", "ab\x1E");
+    QByteArray bytes;
+    record.WriteToStream(bytes);
+    EXPECT_EQ(bytes, QByteArray("00034       00031   11 4000130\036ab\036"));
+    EXPECT_EQ(ReadRecord(QByteArray("\0\0\0\042B", 5) + bytes.mid(5)).Fields, record.Fields);
+    EXPECT_EQ(ReadRecord(QByteArray("\042\0\0\0b", 5) + bytes.mid(5)).Fields, record.Fields);
+    EXPECT_THAT([&] { ReadRecord("0003x" + bytes.mid(5)); },
+                ThrowsMessage<EIso8211>(testing::StrEq("Invalid byte count field")));
+    EXPECT_THAT([&] { ReadRecord(bytes.chopped(1)); }, ThrowsMessage<EIso8211>(testing::StrEq("Short read")));
+    EXPECT_THROW(ReadRecord(QByteArray(bytes).replace("000130", "000131")), EIso8211);
+
+    record.AddField("SG2D", std::string(120'000, 'x'));
+    bytes.clear();
+    record.WriteToStream(bytes);
+    EXPECT_TRUE(bytes.startsWith("00000"));
+    EXPECT_EQ(ReadRecord(bytes).Fields, record.Fields);
+}
+
+TEST(Iso8211, ExpandsFormatControls) {
+    const auto formats = [](const std::string& controls) {
+        TIso8211DDR ddr;
+        ddr.AddField("TEST", "name\037*A!B!C!D!E!F\037" + controls + "\036");
+        QStringList texts;
+        for (const TIso8211Variable& variable : ddr.GetVariables("TEST"))
+            texts += variable.Name + "=" + variable.Format;
+        return texts.join(' ');
+    };
+    EXPECT_EQ(formats("(A(2),2b11,3(b12,b14))"), "*A=A(2) B=b11 C=b11 D=b12 E=b14 F=b12");
+    EXPECT_EQ(formats("((b11,b12),A)"), "*A=b11 B=b12 C=A D= E= F=");
+    EXPECT_THROW(formats("(?)"), EIso8211);
+}
+
+TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
+    const QByteArray bytes = TS57Builder().Bytes();
+    TIso8211 file;
+    file.LoadFromStream(bytes);
+    EXPECT_THROW(file.LoadFromStream(bytes.chopped(3)), EIso8211);
+    EXPECT_TRUE(file.Records.empty() && file.DDR.Fields.empty());
+    file.OnProgress = [](qint64, qint64, const TIso8211Record& record, bool& abort) {
+        abort = record.FindField("DSPM");
+    };
+    file.LoadFromStream(bytes);
+    EXPECT_EQ(file.Records.size(), 1);
+}
+
+TEST(S57Update, ChangesElementsOfArrays) {
+    const auto edge = [](int instruction, int index, int count) {
+        return *Updated({VectorId(S57Edge, 1), Coordinates({1, 1, 2, 2, 3, 3})},
+                        {VectorId(S57Edge, 1, S57Modify), ArrayControl("SGCC", instruction, index, count),
+                         Coordinates({9, 9})})
+                    .FindField("SG2D");
+    };
+    EXPECT_EQ(edge(S57Insert, 1, 1), Coordinates({9, 9, 1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(edge(S57Insert, 4, 1), Coordinates({1, 1, 2, 2, 3, 3, 9, 9}));
+    EXPECT_EQ(edge(S57Delete, 2, 2), Coordinates({1, 1}));
+    EXPECT_EQ(edge(S57Modify, 2, 1), Coordinates({1, 1, 9, 9, 3, 3}));
+    EXPECT_THROW(edge(4, 1, 1), ES57File);
+    EXPECT_THROW(edge(S57Delete, 3, 2), ES57File);
+    EXPECT_THROW(edge(S57Insert, 0, 1), ES57File);
+}
+
+TEST(S57Update, AddsFieldsThatTheTargetLacks) {
+    EXPECT_EQ(Updated({VectorId(S57Edge, 1)},
+                      {VectorId(S57Edge, 1, S57Modify), ArrayControl("SGCC", S57Insert, 1, 1), Coordinates({9, 9})})
+                  .Fields.back(),
+              Coordinates({9, 9}));
+    const TIso8211Field pointers = SpatialPointers(S57Edge, {7});
+    EXPECT_EQ(Updated({FeatureId(1)}, {FeatureId(1, S57Modify), ArrayControl("FSPC", S57Insert, 1, 1), pointers})
+                  .Fields.back(),
+              pointers);
+    EXPECT_EQ(Updated({FeatureId(1)}, {FeatureId(1, S57Modify), Attributes({{COLOUR, "3"}})}).Fields.back(),
+              Attributes({{COLOUR, "3"}}));
+    EXPECT_FALSE(Updated({FeatureId(1)}, {FeatureId(1, S57Modify), Attributes({{COLOUR, "\x7F"}})}).FindField("ATTF"));
+}
+
+TEST(S57Update, MergesAttributesEntryByEntry) {
+    // The code of CATHLK is the byte of a unit terminator, and so is one half of the Cyrillic letter.
+    const TIso8211Record merged =
+        Updated({FeatureId(1), Attributes({{CATHLK, "1"}, {COLOUR, "3"}, {OBJNAM, "A"}}),
+                 NationalAttributes({{NOBJNM, "Порт"}, {NINFOM, "x"}})},
+                {FeatureId(1, S57Modify), Attributes({{COLOUR, "\x7F"}, {HEIGHT, "4"}, {OBJNAM, "B"}}),
+                 NationalAttributes({{NINFOM, "\x7F"}, {NTXTDS, "é"}})});
+    const std::vector<TS57Attribute> expected{
+        {CATHLK, "1"}, {OBJNAM, "B"}, {HEIGHT, "4"}, {NOBJNM, "Порт"}, {NTXTDS, "é"}};
+    EXPECT_EQ(TS57Feature::Read(merged, S57Encoding::Ucs2)->Attributes, expected);
+}
+
+TEST(S57Update, ChecksThatItFitsAndRenumbers) {
+    TS57File cell = TS57Builder().Add({FeatureId(1)}).Add({FeatureId(2)}).File();
+    const TS57File gap =
+        TS57Builder{.Update = 12, .Name = "XX5TEST1.012"}.Add({FeatureId(1, S57Delete)}).Add({FeatureId(3)}).File();
+    EXPECT_THROW(cell.ApplyUpdate(gap), ES57File);
+    QStringList messages;
+    cell.ApplyUpdate(TS57Builder{.Update = 1, .Name = "xx5test1.001"}.File(), &messages);
+    cell.ApplyUpdate(TS57Builder{.Update = 1, .Edition = 2}.File(), &messages);
+    EXPECT_EQ(cell.Info.UpdateNumber, 0);
+    cell.ApplyUpdate(gap, &messages);
+    EXPECT_THAT(messages, ElementsAre(": This patch does not apply to the base chart.",
+                                      ": This patch does not apply to the edition of the base chart.",
+                                      ": An earlier patch has not been applied."));
+    cell.LoadFromStream(cell.SaveToStream());
+    EXPECT_EQ(cell.Info.UpdateNumber, 12);
+    EXPECT_EQ(cell.Info.IssueDate, "20240202");
+    EXPECT_THAT(cell.Records.back().Fields, ElementsAre(S57Field("0001", ByteWriter().U16(4)), FeatureId(3)));
+    EXPECT_THROW(cell.ApplyUpdate(TS57Builder{.Update = 13}.Add({FeatureId(2)}).File()), ES57File);
+    EXPECT_THROW(cell.ApplyUpdate(
+                     TS57Builder{.Update = 13}.Add({FeatureId(2, S57Delete)}).Add({FeatureId(2, S57Modify)}).File()),
+                 ES57File);
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Writes the S-57 dictionary and the header of its codes from the s57*.csv tables of the gdal-data package.
+
+Usage: make_s57_dictionary.py FOLDER_OF_THE_TABLES
+"""
+import csv
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+FIRST_EXTENSION_CODE = 500
+SPELLING = {"whity": "withy", "clearence": "clearance", "pipline": "pipeline", "reguraly": "regularly"}
+
+
+def rows(folder, name, code_column=0):
+    with open(folder / name, encoding="latin-1", newline="") as table:
+        return [row for row in csv.reader(table)
+                if len(row) > 2 and row[code_column].isdigit() and int(row[code_column]) > 0]
+
+
+def words(text):
+    return " ".join(SPELLING.get(word, word) for word in text.split())
+
+
+def enumeration(name, table):
+    members = "".join(f"    {row[2]} = {row[0]},\n" for row in table
+                      if int(row[0]) < FIRST_EXTENSION_CODE and row[2].isidentifier())
+    return f"enum class {name} : std::uint16_t {{\n{members}}};\n"
+
+
+def main(folder):
+    classes = rows(folder, "s57objectclasses.csv")
+    attributes = rows(folder, "s57attributes.csv")
+    lines = [("C", row[0], row[2], words(row[1])) for row in classes]
+    lines += [("A", row[0], row[3], words(row[1])) for row in attributes]
+    lines += [("V", row[0], row[1], words(row[2])) for row in rows(folder, "s57expectedinput.csv")]
+    lines += [("P", row[2], row[1], words(",".join(row[3:]))) for row in rows(folder, "s57agencies.csv", 2)]
+    (ROOT / "resources/enc/dictionary.tsv").write_text("".join("\t".join(line) + "\n" for line in lines), "utf-8")
+    (ROOT / "src/charts/s57/s57_codes.h").write_text(
+        "// Written by tools/make_s57_dictionary.py.\n#pragma once\n\n#include <cstdint>\n\n"
+        + enumeration("S57Class", classes) + "\n" + enumeration("S57Attr", attributes))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(Path(sys.argv[1]))
