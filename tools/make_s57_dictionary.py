@@ -9,6 +9,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 FIRST_EXTENSION_CODE = 500
+FIRST_MILITARY_CODE = 20000
 SPELLING = {"whity": "withy", "clearence": "clearance", "pipline": "pipeline", "reguraly": "regularly"}
 
 
@@ -16,6 +17,11 @@ def rows(folder, name, code_column=0):
     with open(folder / name, encoding="latin-1", newline="") as table:
         return [row for row in csv.reader(table)
                 if len(row) > 2 and row[code_column].isdigit() and int(row[code_column]) > 0]
+
+
+def in_charts(table):
+    """Navigational charts hold neither military layers nor cartographic objects, whose acronyms start with '$'."""
+    return [row for row in table if int(row[0]) < FIRST_MILITARY_CODE and not row[2].startswith("$")]
 
 
 def words(text):
@@ -29,8 +35,8 @@ def enumeration(name, table):
 
 
 def main(folder):
-    classes = rows(folder, "s57objectclasses.csv")
-    attributes = rows(folder, "s57attributes.csv")
+    classes = in_charts(rows(folder, "s57objectclasses.csv"))
+    attributes = in_charts(rows(folder, "s57attributes.csv"))
     lines = [("C", row[0], row[2], words(row[1])) for row in classes]
     lines += [("A", row[0], row[3], words(row[1])) for row in attributes]
     lines += [("V", row[0], row[1], words(row[2])) for row in rows(folder, "s57expectedinput.csv")]
