@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "geodesy/datums/datum_registry.h"
+#include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/shared_grids.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -48,6 +49,13 @@ constexpr TNamedProjection NamedProjections[] = {
     {"Swedish", ProjectionType::Swedish, SwedishGridProjection},
     {"Sweden SWEREF 99 TM", ProjectionType::SweRef99, Sweref99GridProjection},
 };
+
+const TDatum* DatumOfName(const QString& name) {
+    static const QHash<QString, GridDatumId> ShortNames{
+        {"WGS84", GridDatumId::Wgs84}, {"NAD27", GridDatumId::Nad27}, {"NAD83", GridDatumId::Nad83}};
+    const auto known = ShortNames.find(NormalizeDatumName(name));
+    return known != ShortNames.end() ? &GridDatum(*known) : DatumRegistry().FindDatum(name);
+}
 
 QStringList ReadLines(const QString& path) {
     QStringList lines = SplitLines(DecodeTextFile(ReadWholeFile(path, FileSizeLimit)));
@@ -126,7 +134,7 @@ void TTiffTFW::ParseHeaderLine(const QString& line) {
     } else if (key == "ZN=") {
         ParseZone(value);
     } else if (key == "DM=") {
-        if (const TDatum* datum = DatumRegistry().FindDatum(value)) Datum = *datum;
+        if (const TDatum* datum = DatumOfName(value)) Datum = *datum;
     } else if (key == "ET=" || key == "DT=") {
         (key == "ET=" ? DateET : DateDT) = ParseDate(value);
     }

@@ -30,6 +30,12 @@ double ScaleOf(const QTransform& transform) {
     return std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
 }
 
+/// Only the raster engine is done with a picture when the call that draws it returns.
+bool CanKeepPicture(const QPainter& painter, const QSize& size) {
+    return painter.paintEngine()->type() == QPaintEngine::Raster &&
+           qint64{size.width()} * size.height() <= LargestPaintBuffer;
+}
+
 int LightestIndex(const QList<QRgb>& palette) {
     return std::ranges::max_element(palette, {}, [](QRgb colour) { return qGray(colour); }) - palette.begin();
 }
@@ -83,7 +89,8 @@ void TCvnBaseMap::Close() {
     mapInfo_.reset();
     zoomScale_ = ZoomUnit;
     zone_ = 0;
-    paintBuffer_ = {};
+    paintBuffer_ = std::vector<QRgb>();
+    frame_ = {};
 }
 
 QString TCvnBaseMap::GetInfoText() const {
@@ -97,6 +104,7 @@ void TCvnBaseMap::SetCacheSize(qint64 bytes) {
 
 void TCvnBaseMap::DiscardTiles() {
     if (pyramid_) pyramid_->Clear();
+    frame_.Invalidate();
 }
 
 void TCvnBaseMap::SetZone(int zone) {
@@ -146,6 +154,26 @@ QList<QRgb> TCvnBaseMap::DisplayPalette() const {
 
 void TCvnBaseMap::Paint(QPainter& painter, const QRectF& deviceRect, TMapColours colours) {
     if (!pyramid_ || !painter.worldTransform().isInvertible()) return;
+    const QTransform imageToPixels = painter.deviceTransform();
+    const QTransform deviceToPixels = painter.worldTransform().inverted() * imageToPixels;
+    const QRect pixels = deviceToPixels.mapRect(deviceRect).toRect();
+    const bool worthKeeping = colours == TMapColours::Display && imageToPixels.type() > QTransform::TxTranslate &&
+                              !pixels.isEmpty() && CanKeepPicture(painter, pixels.size());
+    if (!worthKeeping) return PaintTiles(painter, deviceRect, colours);
+
+    if (std::exchange(frameMode_, GetDisplayMode()) != GetDisplayMode()) frame_.Invalidate();
+    const QTransform frameToPixels = QTransform::fromTranslate(pixels.left(), pixels.top());
+    const QImage& frame =
+        frame_.Update(imageToPixels * frameToPixels.inverted(), pixels.size(),
+                      [&](QPainter& onFrame, const QRect& rect) { PaintTiles(onFrame, rect, colours); });
+    painter.save();
+    painter.setWorldTransform({});
+    painter.setWorldTransform(frameToPixels * painter.deviceTransform().inverted());
+    painter.drawImage(0, 0, frame);
+    painter.restore();
+}
+
+void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapColours colours) {
     const int level = LevelForScale(ScaleOf(painter.deviceTransform()));
     const QTransform levelToDevice = QTransform::fromScale(1 << level, 1 << level) * painter.worldTransform();
     const QRectF visible = levelToDevice.inverted().mapRect(deviceRect) & pyramid_->LevelRect(level);
@@ -171,13 +199,12 @@ void TCvnBaseMap::Paint(QPainter& painter, const QRectF& deviceRect, TMapColours
 }
 
 QImage TCvnBaseMap::PictureForPainting(const QPainter& painter, const QSize& size) {
-    // Only the raster engine is done with a picture when the call that draws it returns.
-    const qint64 pixels = qint64{size.width()} * size.height();
-    if (painter.paintEngine()->type() != QPaintEngine::Raster || pixels > LargestPaintBuffer) {
+    if (!CanKeepPicture(painter, size)) {
         QImage picture = NewMapImage(size, QImage::Format_RGB32);
         picture.fill(Qt::white);
         return picture;
     }
+    const qint64 pixels = qint64{size.width()} * size.height();
     if (std::ssize(paintBuffer_) < pixels) paintBuffer_.resize(pixels);
     return {reinterpret_cast<uchar*>(paintBuffer_.data()), size.width(), size.height(), QImage::Format_RGB32};
 }

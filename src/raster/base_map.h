@@ -3,9 +3,10 @@
 #include <QImage>
 
 #include "maprecord/map_info.h"
+#include "raster/frame_cache.h"
 #include "raster/raster_source.h"
 
-class QPainter;
+enum class DisplayMode;
 class TTilePyramid;
 
 struct ECvnMapError : ECorvane {
@@ -140,6 +141,7 @@ protected:
 private:
     const TCvnMapInfo& RequireMapInfo() const;
     TTilePyramid& RequirePyramid();
+    void PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapColours colours);
     QImage PictureForPainting(const QPainter& painter, const QSize& size);
     void PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect, TMapColours colours);
 
@@ -152,4 +154,6 @@ private:
     int zone_ = 0;
     /// Kept between frames, since fresh memory costs more than filling it.
     std::vector<QRgb> paintBuffer_;
+    TFrameCache frame_;
+    DisplayMode frameMode_{};
 };

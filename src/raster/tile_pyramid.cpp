@@ -1,10 +1,13 @@
 #include "raster/tile_pyramid.h"
 
+#include <sys/mman.h>
+
 #include <QThread>
 
 #include <atomic>
 #include <bit>
 #include <future>
+#include <mutex>
 
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
@@ -35,6 +38,10 @@ std::vector<TTileKey> TilesUnder(int level, const QRect& rect) {
     return keys;
 }
 
+TTileKey KeyOfBlock(const QRect& block) {
+    return {0, block.top() / TileSize, block.left() / TileSize};
+}
+
 QRect Enlarged(const QRect& rect, int levels) {
     return {rect.topLeft() * (1 << levels), rect.size() * (1 << levels)};
 }
@@ -57,6 +64,14 @@ void CopyOverlap(const QImage& source, const QPoint& sourceAt, QImage& target, c
     }
 }
 
+/// Touching fresh memory a small page at a time costs more than decoding into it.
+void PreferHugePages(const QImage& image) {
+    constexpr std::size_t HugePage = 2 << 20;
+    void* start = const_cast<uchar*>(image.constBits());
+    std::size_t size = image.sizeInBytes();
+    if (std::align(HugePage, HugePage, start, size)) madvise(start, size / HugePage * HugePage, MADV_HUGEPAGE);
+}
+
 /// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 others, and passes on a failure.
 void RunJobs(int count, int threads, const std::function<void(int)>& job) {
     std::atomic<int> next = 0;
@@ -73,6 +88,7 @@ void RunJobs(int count, int threads, const std::function<void(int)>& job) {
 
 QImage NewMapImage(const QSize& size, QImage::Format format) {
     QImage image(size, format);
+    PreferHugePages(image);
     if (image.isNull()) {
         throw ECvnMapError(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
@@ -137,13 +153,7 @@ TTilePyramid::TTileSet TTilePyramid::Fetch(const std::vector<TTileKey>& keys) {
         if (tile.isNull() && key.Level > 0) tile = FromReducingSource(key);
         if (tile.isNull()) missing.push_back(key);
     }
-    for (const auto& [key, tile] : DecodeTiles(missing)) {
-        if (tiles.contains(key)) {
-            tiles[key] = tile;
-        } else if (!used_.Contains(key)) {
-            spare_.PutTile(key, tile);
-        }
-    }
+    Decode(missing, tiles);
     for (const auto& [key, tile] : tiles) {
         if (!used_.Contains(key)) used_.PutTile(key, tile);
     }
@@ -151,8 +161,11 @@ TTilePyramid::TTileSet TTilePyramid::Fetch(const std::vector<TTileKey>& keys) {
 }
 
 QImage TTilePyramid::Cached(const TTileKey& key) {
-    const QImage tile = used_.GetTile(key);
-    return tile.isNull() ? spare_.TakeTile(key) : tile;
+    if (const QImage tile = used_.GetTile(key); !tile.isNull()) return tile;
+    if (key.Level > 0) return spare_.TakeTile(key);
+    const QRect block = BlocksUnder({key}).front();
+    const QImage pixels = spare_.GetTile(KeyOfBlock(block));
+    return pixels.isNull() ? pixels : pixels.copy(TileRect(key).translated(-block.topLeft()));
 }
 
 /// Zooming out, and the overview, need not go back to the file.
@@ -205,24 +218,33 @@ QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
                         reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
 }
 
-/// Gives these tiles, which are all of one level, and those that come with their blocks.
-TTilePyramid::TTileSet TTilePyramid::DecodeTiles(const std::vector<TTileKey>& keys) const {
-    if (keys.empty()) return {};
-    const int level = keys.front().Level;
-    const std::vector<QRect> blocks = BlocksUnder(keys);
+/// Fills in the `missing` ones of `tiles`, which are all of one level.
+void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles) {
+    if (missing.empty()) return;
+    const int level = missing.front().Level;
+    const std::vector<QRect> blocks = BlocksUnder(missing);
     const int threads = layout_.Concurrent ? std::min(QThread::idealThreadCount(), MostThreads) : 1;
 
-    TTileSet tiles;
-    std::mutex tilesLock;
+    TTileSet decoded;
+    std::mutex resultLock;
     RunJobs(std::ssize(blocks), threads, [&](int index) {
         const QImage piece = DecodeBlock(blocks[index], level);
         const QPoint pieceAt = blocks[index].topLeft() / (1 << level);
-        const std::lock_guard lock(tilesLock);
-        for (const TTileKey& key : TilesUnder(level, {pieceAt, piece.size()})) {
-            QImage& tile = tiles[key];
+        const std::lock_guard lock(resultLock);
+        const auto keys = TilesUnder(level, {pieceAt, piece.size()});
+        if (level == 0 && keys.size() > 1) spare_.PutTile(KeyOfBlock(blocks[index]), piece);
+        for (const TTileKey& key : keys) {
+            if (level == 0 && !tiles.contains(key)) continue;
+            QImage& tile = decoded[key];
             if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
             CopyOverlap(piece, pieceAt, tile, TileRect(key).topLeft());
         }
     });
-    return tiles;
+    for (const auto& [key, tile] : decoded) {
+        if (tiles.contains(key)) {
+            tiles[key] = tile;
+        } else if (!used_.Contains(key)) {
+            spare_.PutTile(key, tile);
+        }
+    }
 }

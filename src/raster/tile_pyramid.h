@@ -36,15 +36,15 @@ private:
     QImage FromReducingSource(const TTileKey& key);
     std::vector<QRect> BlocksUnder(const std::vector<TTileKey>& keys) const;
     QImage DecodeBlock(const QRect& block, int level) const;
-    TTileSet DecodeTiles(const std::vector<TTileKey>& keys) const;
+    void Decode(const std::vector<TTileKey>& missing, TTileSet& tiles);
 
     TRasterSource& source_;
     TRasterLayout layout_;
     /// What the reduced tiles were averaged with.
     QList<QRgb> reductionPalette_;
     TTiles used_;
-    /// Tiles that came with a block and have not been asked for. Kept apart, so that a wide image does not fill the
-    /// whole cache with what nobody looks at.
+    /// What came along unasked: whole blocks at full resolution, under the key of their first tile, and reduced tiles.
+    /// Kept apart, so that a wide image does not fill the whole cache with what nobody looks at.
     TTiles spare_;
 };
 

@@ -1,11 +1,18 @@
 #include "app/features/features.h"
 
+#include "maprecord/record_loaders.h"
+#include "raster/raster_readers.h"
+
 // One line a feature; each is defined in the file of its name.
 #define CVN_FEATURE(add)   \
     void add(AppContext&); \
     add(app)
 
 void AddFeatures([[maybe_unused]] AppContext& app) {
+    // These outlive a main window, and each one fills them anew.
+    RecordLoaders() = {};
+    RasterReaders() = {};
+
     // Positions and grids
     CVN_FEATURE(AddPositions);
     CVN_FEATURE(AddUserGrids);

@@ -69,9 +69,13 @@ void TSyntheticMap::DecodeRect(const QRect& rect, QImage& target) {
     const auto fill = [&](const QRect& area, int index) {
         Fill(target, (area & rect).translated(-rect.topLeft()), index);
     };
-    for (int y = rect.top() / Side * Side; y <= rect.bottom(); y += Side) {
-        for (int x = rect.left() / Side * Side; x <= rect.right(); x += Side)
-            fill({x, y, Side, Side}, SquareIndex(x, y));
+    for (int row = 0; row < rect.height(); ++row) {
+        const int y = rect.top() + row;
+        if (row > 0 && y % Side != 0) {
+            std::memcpy(target.scanLine(row), target.constScanLine(row - 1), target.bytesPerLine());
+            continue;
+        }
+        for (int x = rect.left() / Side * Side; x <= rect.right(); x += Side) fill({x, y, Side, 1}, SquareIndex(x, y));
     }
     for (const QRect& mark : marks_) fill(mark, MarkIndex);
 }
