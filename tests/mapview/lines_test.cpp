@@ -94,7 +94,8 @@ TEST_F(LinesTest, ADenseTrackLooksOnTheScreenAsItDoesInAnExport) {
     }
     Track.AddPoint({At(-9000, 100)});
     Track.SetLineWidth(3);
-    const QImage screen = Screenshot(View, "dense_track").scaled(View.size());
+    const QImage screen =
+        Screenshot(View, "dense_track").scaled(View.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage exported = View.RenderForCopy();
     int inked = 0;
     int different = 0;

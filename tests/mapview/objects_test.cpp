@@ -95,6 +95,21 @@ TEST_F(ObjectsTest, AnActiveObjectIsClickedAndDraggedAndAnInactiveOneLetsTheMous
     EXPECT_EQ(Pixel({300, 50}), Red);
 }
 
+TEST_F(ObjectsTest, ACrowdKeepsUpWithADragOfTheMapAndWithChangesDuringIt) {
+    for (int i = 0; i < 900; ++i) AddMarker(At(i * 5 % 1500, 250 + i / 300 * 5), Qt::blue);
+    TCvnMapObject& boat = AddMarker(At(700, 100));
+    Pixel({0, 0});
+    View.Host().BeginDragPan({200, 150});
+    for (const int shift : {10, 150, 400, 450}) {
+        View.Host().DragPan({shift, shift / 20});
+        EXPECT_EQ(Pixel({395, 255 - shift / 20.0}), Blue) << shift;
+    }
+    EXPECT_EQ(Pixel({250, 78}), Red);
+    boat.SetPosition(At(50, 50));
+    EXPECT_EQ(Pixel({250, 78}), TTestMap::SeaColor);
+    EXPECT_EQ(Pixel({50, 50}), Red);
+}
+
 TEST_F(ObjectsTest, AHandlerMayDeleteItsObject) {
     TCvnMapObject& pressed = AddMarker(At(100, 100));
     pressed.OnMouseDown = [&](const TMapMouseEvent&) { View.DeleteMapObject(&pressed); };

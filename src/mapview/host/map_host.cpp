@@ -109,6 +109,7 @@ void TMapHost::KeepPositionInView(const TLatLong& position, std::optional<double
 
 void TMapHost::BeginDragPan(const QPoint& point) {
     dragPan_ = TDragPan{point, {}};
+    HoldProportions(true);
 }
 
 void TMapHost::DragPan(const QPoint& offset) {
@@ -119,7 +120,11 @@ void TMapHost::DragPan(const QPoint& offset) {
 }
 
 void TMapHost::EndDragPan() {
-    dragPan_.reset();
+    if (const auto drag = std::exchange(dragPan_, std::nullopt)) {
+        const TMapProjection held = Projection();
+        HoldProportions(false);
+        Carry(held, drag->Start - drag->Offset, drag->Start - drag->Offset);
+    }
     settleTimer_.Stop();
     update();
 }
@@ -150,7 +155,7 @@ void TMapHost::paintEvent(QPaintEvent*) {
         const TPainterState state(painter);
         PaintAfterMap(painter, view);
     }
-    if (layers_) layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+    if (layers_) layers_->Paint(painter, view.Dragged(dragPan_.has_value()), TLayerStack::FirstOfEveryFrame);
     if (gesture_) gesture_->Paint(painter, view);
     QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
 }

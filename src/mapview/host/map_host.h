@@ -175,6 +175,8 @@ protected:
     virtual bool HasOwnNightColors() const { return false; }
     /// Pixels rendered beyond each edge of the window, so that a slow kind can be panned without rendering.
     virtual int BufferMargin() const { return 0; }
+    /// On during a drag: a map whose proportions follow its centre keeps them, so that pictures can be reused.
+    virtual void HoldProportions(bool /*hold*/) {}
     /// Painted in every frame, between the map and the layers: highlights, a cursor.
     virtual void PaintAfterMap(QPainter& /*painter*/, const TMapProjection& /*projection*/) {}
     /// The pointer has rested for a second with no button down.

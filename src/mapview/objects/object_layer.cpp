@@ -60,6 +60,10 @@ QRectF OnDevice(const QRect& rect, const QPointF& anchor, double scale) {
 
 }  // namespace
 
+TObjectLayer::TObjectLayer() : TMapLayer(TLayerOrder::Objects) {
+    connect(this, &TMapLayer::OnChange, this, [this] { dragCache_.Discard(); });
+}
+
 TCvnMapObject& TObjectLayer::Add(std::uint32_t layerBits) {
     const std::uint64_t serial = ++lastSerial_;
     return objects_.try_emplace(objects_.end(), serial, *this, layerBits, serial)->second;
@@ -161,9 +165,14 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
 }
 
 void TObjectLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    dragCache_.Paint(painter, projection, crowded_, std::bind_front(&TObjectLayer::Draw, this));
+}
+
+void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     const DisplayMode mode = projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day;
     const double scale = projection.SymbolScale();
     const std::vector<TPlacement> placements = Layout(projection);
+    crowded_ = placements.size() > Crowd;
     painter.setRenderHint(QPainter::Antialiasing, false);
     // No icon covers a caption, except one that was brought to the front.
     const auto raised = std::ranges::find_if(placements, [](auto& each) { return each.Object->raised_ > 0; });

@@ -3,12 +3,13 @@
 #include <map>
 
 #include "mapview/objects/map_object.h"
+#include "mapview/paint/drag_cache.h"
 
 /// The objects of a view: indexed by their place on the map's plane, thinned out where they crowd, and dragged.
 class TObjectLayer : public TMapLayer {
     Q_OBJECT
 public:
-    TObjectLayer() : TMapLayer(TLayerOrder::Objects) {}
+    TObjectLayer();
 
     TCvnMapObject& Add(std::uint32_t layerBits);
     /// Null is ignored.
@@ -61,6 +62,7 @@ private:
         std::optional<TLatLong> Position = {};
     };
 
+    void Draw(QPainter& painter, const TMapProjection& projection);
     void UsePlane(const std::shared_ptr<const TMapPlane>& plane);
     void Index(TCvnMapObject& object);
     void Unindex(TCvnMapObject& object);
@@ -75,4 +77,7 @@ private:
     /// The shown objects that lie on `plane_`, by x and serial.
     std::map<std::pair<double, std::uint64_t>, TIndexed> index_;
     std::optional<TDrag> drag_;
+    /// As of the last drawing.
+    bool crowded_ = false;
+    TDragCache dragCache_;
 };

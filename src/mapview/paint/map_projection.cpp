@@ -101,6 +101,12 @@ TMapProjection TMapProjection::OnMedium(TMapMedium medium, double symbolScale) c
     return copy;
 }
 
+TMapProjection TMapProjection::Dragged(bool dragged) const {
+    TMapProjection copy = *this;
+    copy.dragged_ = dragged;
+    return copy;
+}
+
 std::optional<QPointF> TMapProjection::ToDevice(const TLatLong& position) const {
     const auto point = plane_->ToPlane(position);
     return point ? std::optional(toDevice_.map(*point)) : std::nullopt;

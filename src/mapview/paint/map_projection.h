@@ -57,6 +57,7 @@ public:
     TMapProjection WithViewport(const QRectF& viewport) const;
     /// For a page or a picture on which one screen pixel of a pen, icon or text takes `symbolScale` device units.
     TMapProjection OnMedium(TMapMedium medium, double symbolScale = 1) const;
+    TMapProjection Dragged(bool dragged) const;
 
     const std::shared_ptr<const TMapPlane>& Plane() const { return plane_; }
     const QTransform& PlaneToDevice() const { return toDevice_; }
@@ -64,6 +65,8 @@ public:
     /// The part of the device that is being painted.
     const QRectF& Viewport() const { return viewport_; }
     TMapMedium Medium() const { return medium_; }
+    /// The user is dragging the map, and a frame without this mark will follow.
+    bool IsDragged() const { return dragged_; }
     /// Multiply pen widths and the sizes of symbols and texts by it.
     double SymbolScale() const { return symbolScale_; }
     /// Device units an inch.
@@ -102,4 +105,5 @@ private:
     double dpi_;
     TMapMedium medium_ = TMapMedium::Screen;
     double symbolScale_ = 1;
+    bool dragged_ = false;
 };

@@ -25,7 +25,8 @@ void TVectorBuffer::Render(const TMapProjection& projection, double pixelRatio,
                            const std::function<void(QPainter&)>& render) {
     const QSizeF pixels = projection.Viewport().size() * pixelRatio;
     const QSize size(std::max(Ceil(pixels.width()), 1), std::max(Ceil(pixels.height()), 1));
-    if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+    if (image_.size() != size) image_ = QImage(size, format_);
+    if (image_.hasAlphaChannel()) image_.fill(0);
     image_.setDevicePixelRatio(pixelRatio);
     projection_ = projection;
     Amend(render);

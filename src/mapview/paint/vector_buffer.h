@@ -7,6 +7,9 @@
 /// A rendered picture of a map with the projection that it was rendered by, from which later views can be served.
 class TVectorBuffer {
 public:
+    /// A format with alpha gives a picture that starts out transparent.
+    explicit TVectorBuffer(QImage::Format format = QImage::Format_RGB32) : format_(format) {}
+
     /// Makes the picture ready for `projection`'s viewport and lets `render` fill it, in device points.
     void Render(const TMapProjection& projection, double pixelRatio, const std::function<void(QPainter&)>& render);
     /// Paints more onto what was rendered.
@@ -27,6 +30,7 @@ private:
     /// Where the picture's corner lies in a view that it holds.
     std::optional<QPointF> CornerIn(const TMapProjection& view) const;
 
+    QImage::Format format_;
     QImage image_;
     std::optional<TMapProjection> projection_;
 };

@@ -11,6 +11,8 @@ namespace {
 
 /// With more vertices in a frame of the screen than this, the tracks are stamped rather than stroked.
 constexpr std::size_t MostStroked = 2000;
+/// From here on, drawing the tracks costs more than laying a picture of them over the map.
+constexpr std::size_t ManyVertices = 300;
 /// More numbers of one track than this in view would only cover each other.
 constexpr std::size_t MostLabels = 1000;
 /// How far a label reaches from its point, in screen pixels.
@@ -80,7 +82,9 @@ void Label(QPainter& painter, const TMapProjection& projection, const TOutline& 
 
 }  // namespace
 
-TTrackLayer::TTrackLayer() : TMapLayer(TLayerOrder::Tracks) {}
+TTrackLayer::TTrackLayer() : TMapLayer(TLayerOrder::Tracks) {
+    connect(this, &TMapLayer::OnChange, this, [this] { dragCache_.Discard(); });
+}
 
 TTrackLayer::~TTrackLayer() = default;
 
@@ -119,18 +123,22 @@ void TTrackLayer::SetLabels(const TRouteLabels& labels) {
 }
 
 void TTrackLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    dragCache_.Paint(painter, projection, vertexCount_ > ManyVertices, std::bind_front(&TTrackLayer::Draw, this));
+}
+
+void TTrackLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     std::vector<TOutline> outlines;
-    std::size_t vertexCount = 0;
+    vertexCount_ = 0;
     for (const auto& [track, cache] : entries_) {
         if (track->Hidden()) continue;
         const double margin =
             (LabelReach + std::max(track->LineWidth(), track->MarkerSize())) * projection.SymbolScale();
         const auto vertices = cache->Outline(*track, projection, margin);
         if (!vertices.empty()) outlines.push_back({*track, vertices});
-        vertexCount += vertices.size();
+        vertexCount_ += vertices.size();
     }
 
-    if (vertexCount > MostStroked && projection.Medium() == TMapMedium::Screen) {
+    if (vertexCount_ > MostStroked && projection.Medium() == TMapMedium::Screen) {
         TStampSheet sheet(sheet_, projection.Viewport(), painter.device()->devicePixelRatioF());
         for (const TOutline& outline : outlines) Stamp(sheet, projection, outline);
         painter.drawImage(projection.Viewport().topLeft(), sheet_);

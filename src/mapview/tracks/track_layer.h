@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 
+#include "mapview/paint/drag_cache.h"
 #include "mapview/paint/map_layer.h"
 #include "mapview/tracks/map_track.h"
 
@@ -39,10 +40,14 @@ private:
         std::unique_ptr<TTrackCache> Cache;
     };
 
+    void Draw(QPainter& painter, const TMapProjection& projection);
     void Forget(const TMapTrack* track);
 
     std::vector<TEntry> entries_;
     TRouteLabels labels_;
     /// What dense tracks are stamped into; kept so that no frame allocates it.
     QImage sheet_;
+    /// In the last drawing.
+    std::size_t vertexCount_ = 0;
+    TDragCache dragCache_;
 };

@@ -5,6 +5,8 @@ namespace {
 constexpr double LargestScale = 500;
 constexpr double SmallestScale = 200'000'000;
 constexpr double FirstScale = 25'000'000;
+/// How far held proportions may be from the true ones, so that the map hardly jumps when they are let go.
+constexpr double MostDistortion = 0.01;
 
 }  // namespace
 
@@ -25,7 +27,19 @@ TCvnVectorMapping TNewVectorMap::Mapping() const {
 void TNewVectorMap::SetCentre(const TLatLong& centre) {
     if (!std::isfinite(centre.Latitude + centre.Longitude)) return;
     mapping_.SetCentre(centre);
+    if (mapping_.FixedAspect()) {
+        TCvnVectorMapping free = mapping_;
+        free.SetFixedAspect(false);
+        if (std::abs(mapping_.AspectFactor() / free.AspectFactor() - 1) > MostDistortion) mapping_ = free;
+    }
     ViewChanged();
+}
+
+void TNewVectorMap::HoldProportions(bool hold) {
+    const double before = mapping_.AspectFactor();
+    mapping_.SetAspectFactor(before);
+    mapping_.SetFixedAspect(hold);
+    if (mapping_.AspectFactor() != before) ViewChanged();
 }
 
 void TNewVectorMap::PanBy(const QPointF& pixels) {

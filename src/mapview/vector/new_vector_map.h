@@ -29,6 +29,7 @@ public:
 
 protected:
     void ShowArea(const TLatLongBox& area) override;
+    void HoldProportions(bool hold) override;
 
 private:
     void Fit(const std::vector<std::pair<TLatLong, TLatLong>>& diagonals);

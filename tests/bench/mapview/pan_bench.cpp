@@ -7,6 +7,9 @@
 
 namespace {
 
+/// Wide enough that pictures kept for the drag run out and are drawn again.
+constexpr double DragRadius = 250;
+
 /// A view of a whole frame over the test map.
 struct TScene {
     TScene() {
@@ -15,15 +18,15 @@ struct TScene {
         View.OpenFile(TTestMap::Path);
     }
 
-    /// Each iteration drags the map a little further round a small circle and paints a frame.
+    /// Each iteration drags the map ten pixels further round a circle and paints a frame.
     void Pan(benchmark::State& state) {
         QImage frame(FrameSize, QImage::Format_RGB32);
         View.render(&frame, {}, {}, QWidget::DrawChildren);
         View.Host().BeginDragPan(View.rect().center());
         double angle = 0;
         for (auto _ : state) {
-            angle += 0.3;
-            View.Host().DragPan((QPointF(std::cos(angle), std::sin(angle)) * 30).toPoint());
+            angle += 10 / DragRadius;
+            View.Host().DragPan((QPointF(std::cos(angle), std::sin(angle)) * DragRadius).toPoint());
             View.render(&frame, {}, {}, QWidget::DrawChildren);
         }
     }
@@ -60,7 +63,7 @@ const TBenchmark track("MapView/Track1MPan", 16, [](benchmark::State& state) {
     TScene scene;
     const TMapProjection projection = scene.View.Projection();
     const double pixelsAFix = 3.6 / projection.MetresPerPixel();
-    const QRectF waters = projection.Viewport().adjusted(50, 50, -50, -50);
+    const QRectF waters = projection.Viewport().adjusted(DragRadius, DragRadius, -DragRadius, -DragRadius);
     std::normal_distribution<double> turn(0, 0.02);
     TMapTrack line;
     line.SetLineWidth(2);
