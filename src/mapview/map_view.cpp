@@ -153,6 +153,7 @@ void TCvnMap::ConnectHost() {
     pass(&TMapHost::OnDoPlotPoint, &TCvnMap::OnDoPlotPoint);
     pass(&TMapHost::OnRotationChanged, [this] { emit OnUpdateCompass(GetRotation()); });
     pass(&TMapHost::OnPathDrawn, [this](const TLatLongArray& points) {
+        if (TakePath && TakePath(points)) return;
         PathCreated({points, DrawLineColor.Get(), DrawLineWidth.Get()});
     });
 }

@@ -144,6 +144,8 @@ public:
 
     // The drawing
 
+    /// Is offered each line of the path tool; one that it takes does not join the drawing.
+    std::function<bool(const TLatLongArray& points)> TakePath;
     TPathLayer& Paths() { return paths_; }
     void RemovePath(const TCvnPath& path) { paths_.Remove(path); }
     void ClearPaths() { paths_.Clear(); }

@@ -19,6 +19,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // The map view and the kinds of map
     CVN_FEATURE(AddMapView);
+    CVN_FEATURE(AddMapModes);
     CVN_FEATURE(AddViewAids);
     CVN_FEATURE(AddRasterMaps);
 

@@ -6,7 +6,6 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
-#include "core/ui/tool_cursors.h"
 #include "mapview/map_kinds.h"
 #include "mapview/ui/map_info_form.h"
 #include "mapview/ui/plot_marker.h"
@@ -125,8 +124,6 @@ void KeepDrawing(AppContext& app, TCvnMap& view) {
 void AddMapView(AppContext& app) {
     auto& view = app.Own<TCvnMap>(app.Own<TMapKinds>());
     app.Window.setCentralWidget(&view);
-    view.SetMouseMode(TMouseTool::Grab);
-    view.setCursor(ToolCursor(MapCursor::GrabOpen));
     view.setFocus();
     app.Own<TPlotMarker>(view);
 

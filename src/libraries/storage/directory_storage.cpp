@@ -1,0 +1,225 @@
+#include "libraries/storage/directory_storage.h"
+
+#include <QDirIterator>
+#include <QSet>
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/text/encodings.h"
+#include "core/tools/file_tools.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr double BackupSeconds = 31 * SecondsPerDay;
+
+QString CleanDirectory(const QString& directory) {
+    return WithTrailingSlash(QDir(directory).absolutePath());
+}
+
+/// Directories that begin with a dot are not the library's.
+QString DirectoryName(const TFolder& folder) {
+    const QString name = UrlEncode(folder.Name());
+    return name.startsWith('.') ? "%2E" + name.mid(1) : name;
+}
+
+QString WithoutExtension(const QString& path) {
+    return path.left(path.lastIndexOf('.'));
+}
+
+/// A backup's age counts from when it became one.
+void StampBackup(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) file.setFileTime(ToQDateTime(NowUtc()), QFileDevice::FileModificationTime);
+}
+
+/// Renames a file that was never read, and whose name is needed, to a name that nothing purges.
+void SetAside(const QString& path) {
+    QString kept = path + ".kept";
+    for (int number = 2; QFileInfo::exists(kept); ++number) kept = path + ".kept" + QString::number(number);
+    ReplaceFile(path, kept);
+}
+
+bool Holds(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.size() == contents.size() && file.open(QIODevice::ReadOnly) && file.readAll() == contents;
+}
+
+bool IsSameFile(const QString& first, const QString& second) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(QFileInfo(first).filesystemFilePath(), QFileInfo(second).filesystemFilePath(),
+                                       ignored);
+}
+
+}  // namespace
+
+TDirectoryStorage::TDirectoryStorage(TFolderTree& tree, QString rootPath, TItemFiles files)
+    : tree_(tree), rootPath_(std::move(rootPath)), files_(std::move(files)) {
+    connect(&tree_, &TFolderTree::ItemRemoving, this, [this](TItemId item) {
+        for (TKnownFile& file : known_) {
+            if (file.Item == item) file.Item = nullptr;
+        }
+    });
+}
+
+QStringList TDirectoryStorage::Load(const QString& directory) {
+    QStringList unread;
+    if (directory.isEmpty() || !QFileInfo(directory).isDir()) return unread;
+    const TTreeUpdate update(tree_);
+    TFolder& root = tree_.FolderOfPath(rootPath_);
+    LoadDirectory(root, CleanDirectory(directory), unread);
+    tree_.DeleteEmptyFolders(root);
+    tree_.SetCurrentFolder(root);
+    return unread;
+}
+
+void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread) {
+    const QDir listing(directory);
+    const QStringList names = listing.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QSet<QString> bases;
+    for (const QString& name : names) {
+        if (!name.endsWith(files_.Extension, Qt::CaseInsensitive)) continue;
+        bases.insert(WithoutExtension(name));
+        LoadFile(folder, directory + name, unread);
+    }
+    for (const QString& name : files_.InterruptedExtension.isEmpty() ? QStringList() : names) {
+        if (!name.endsWith(files_.InterruptedExtension, Qt::CaseInsensitive)) continue;
+        const QString base = WithoutExtension(name);
+        if (!bases.contains(base)) {
+            LoadFile(folder, directory + name, unread);
+        } else if (folder.HasItemNamed(UrlDecode(base))) {
+            known_[directory + name] = {};
+        }
+    }
+    for (const QFileInfo& child : listing.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const bool leadsBack =
+            child.isSymLink() &&
+            WithTrailingSlash(listing.canonicalPath()).startsWith(WithTrailingSlash(child.canonicalFilePath()));
+        if (leadsBack) continue;
+        TFolder& below = tree_.FolderOfPath(folder.Path() + '\\' + UrlDecode(child.fileName()));
+        LoadDirectory(below, directory + child.fileName() + '/', unread);
+    }
+}
+
+void TDirectoryStorage::LoadFile(TFolder& folder, const QString& path, QStringList& unread) {
+    const QString name = UrlDecode(WithoutExtension(path.mid(path.lastIndexOf('/') + 1)));
+    if (folder.HasItemNamed(name)) return;
+    known_.remove(path);
+    try {
+        const TItemId item = files_.Read(folder, name, path);
+        known_[path] = {item, tree_.PathOf(item)};
+    } catch (const std::exception&) {
+        unread << path;
+    }
+}
+
+void TDirectoryStorage::Save(const QString& directory) {
+    const TFolder* root = tree_.FindFolder(rootPath_);
+    if (directory.isEmpty() || !root) return;
+    const QString top = CleanDirectory(directory);
+    if (!QDir().mkpath(top)) throw EFileError(files_.CannotCreateDirectory + '\n' + top);
+    std::vector<TPlacement> placements;
+    Place(*root, top, FilesInPlace(top), placements);
+    WriteAll(placements);
+    RetireOthers(top, placements);
+    PurgeBackups(top);
+}
+
+/// An item that has kept its name and folder keeps its file, however that is spelt.
+QHash<TItemId, QString> TDirectoryStorage::FilesInPlace(const QString& directory) const {
+    QHash<TItemId, QString> inPlace;
+    for (auto file = known_.begin(); file != known_.end(); ++file) {
+        if (tree_.FolderOf(file->Item) && file->LibraryPath == tree_.PathOf(file->Item) &&
+            file.key().startsWith(directory) && file.key().endsWith(files_.Extension, Qt::CaseInsensitive)) {
+            inPlace[file->Item] = file.key();
+        }
+    }
+    return inPlace;
+}
+
+void TDirectoryStorage::Place(const TFolder& folder, const QString& directory, const QHash<TItemId, QString>& inPlace,
+                              std::vector<TPlacement>& placements) const {
+    for (TItemId item : folder.ItemIds()) {
+        placements.push_back({item, inPlace.value(item, directory + UrlEncode(tree_.NameOf(item)) + files_.Extension)});
+    }
+    for (const auto& child : folder.Children())
+        Place(*child, directory + DirectoryName(*child) + '/', inPlace, placements);
+}
+
+/// A file that holds the only copy of an item with a new name is replaced after that item has been written.
+void TDirectoryStorage::WriteAll(std::vector<TPlacement> pending) {
+    QSet<TItemId> unwritten;
+    for (const TPlacement& placement : pending) unwritten.insert(placement.Item);
+    std::exception_ptr firstError;
+    bool inCircle = false;
+    while (!pending.empty()) {
+        std::vector<TPlacement> waiting;
+        for (const TPlacement& placement : pending) {
+            const TItemId holder = known_.value(placement.Path).Item;
+            if (holder != placement.Item && unwritten.contains(holder) && !std::exchange(inCircle, false)) {
+                waiting.push_back(placement);
+                continue;
+            }
+            try {
+                Write(placement);
+                unwritten.remove(placement.Item);
+            } catch (const std::exception&) {
+                if (!firstError) firstError = std::current_exception();
+            }
+        }
+        inCircle = waiting.size() == pending.size();
+        if (inCircle && firstError) break;
+        pending = std::move(waiting);
+    }
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void TDirectoryStorage::Write(const TPlacement& placement) {
+    const auto& [item, path] = placement;
+    const bool exists = QFileInfo(path).isFile();
+    if (exists && known_.value(path).Item == item && files_.IsModified && !files_.IsModified(item)) return;
+
+    const QByteArray contents = files_.Write(item);
+    if (!exists || !Holds(path, contents)) {
+        if (exists && known_.contains(path)) {
+            const QString backup = WithoutExtension(path) + files_.BackupExtension;
+            CopyFileSafely(path, backup);
+            StampBackup(backup);
+        } else if (exists) {
+            SetAside(path);
+        } else if (const QString directory = QFileInfo(path).path(); !QDir().mkpath(directory)) {
+            throw EFileError(files_.CannotCreateDirectory + '\n' + directory);
+        }
+        SaveFile(path, contents);
+    }
+    known_[path] = {item, tree_.PathOf(item)};
+}
+
+void TDirectoryStorage::RetireOthers(const QString& directory, const std::vector<TPlacement>& placements) {
+    QMultiHash<QString, QString> inUse;
+    for (const TPlacement& placement : placements) inUse.insert(placement.Path.toCaseFolded(), placement.Path);
+    for (const QString& path : known_.keys()) {
+        const QStringList alike = inUse.values(path.toCaseFolded());
+        if (!path.startsWith(directory) || alike.contains(path)) continue;
+        // On a memory card, two spellings name one file.
+        const bool used = std::ranges::any_of(alike, [&](const QString& other) { return IsSameFile(path, other); });
+        if (!used && QFileInfo::exists(path)) {
+            const QString backup = WithoutExtension(path) + files_.BackupExtension;
+            StampBackup(path);
+            ReplaceFile(path, backup);
+        }
+        known_.remove(path);
+    }
+}
+
+void TDirectoryStorage::PurgeBackups(const QString& directory) const {
+    QDirIterator backups(directory, {'*' + files_.BackupExtension}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (backups.hasNext()) {
+        const QString path = backups.next();
+        if (std::round((NowUtc() - GetFileDateTime(path)) * SecondsPerDay) > BackupSeconds) QFile::remove(path);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+
+#include "core/library/folder_tree.h"
+
+/// How one kind of item is kept in files.
+struct TItemFiles {
+    /// Such as ".TRK".
+    QString Extension;
+    /// Of a file's previous version, which is kept for 31 days, such as ".~RK".
+    QString BackupExtension;
+    /// Optional: of a file that an interrupted save left behind. It is read when the file itself is missing.
+    QString InterruptedExtension = {};
+    /// The message for a directory that cannot be made.
+    QString CannotCreateDirectory;
+    /// Reads the file, adds the item to the folder and gives it. Throws, having added nothing, for a bad file.
+    std::function<TItemId(TFolder& folder, const QString& name, const QString& path)> Read;
+    /// The contents of the item's file.
+    std::function<QByteArray(TItemId item)> Write;
+    /// Optional: false spares the comparison of an item with the file that it came from.
+    std::function<bool(TItemId item)> IsModified = {};
+};
+
+/// Keeps a top-level folder of a library as a tree of directories with one file an item. It remembers which files it
+/// read or wrote, and retires no others. Whenever a save stops, each file is whole.
+class TDirectoryStorage : public QObject {
+public:
+    /// `rootPath` is such as `\Tracks`.
+    TDirectoryStorage(TFolderTree& tree, QString rootPath, TItemFiles files);
+
+    /// Adds what the directory holds, passing over names that the library has, and drops the folders that are left
+    /// empty. Gives the files that could not be read. A directory that is missing or has no name holds nothing.
+    QStringList Load(const QString& directory);
+    /// Writes what differs from its file, keeping the previous version; then turns the files of items that were
+    /// deleted, renamed or moved into backups and deletes old backups. An item that cannot be written does not stop the
+    /// others: the first error is thrown afterwards, and nothing is retired. Does nothing for an empty name.
+    void Save(const QString& directory);
+    /// Call it after emptying the library for a new load, so that a save in between retires nothing.
+    void Forget() { known_.clear(); }
+
+private:
+    struct TKnownFile {
+        /// Null once the file is due for retirement.
+        TItemId Item = nullptr;
+        /// Where the item was when the file was read or written.
+        QString LibraryPath;
+    };
+    struct TPlacement {
+        TItemId Item;
+        QString Path;
+    };
+
+    void LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread);
+    void LoadFile(TFolder& folder, const QString& path, QStringList& unread);
+    QHash<TItemId, QString> FilesInPlace(const QString& directory) const;
+    void Place(const TFolder& folder, const QString& directory, const QHash<TItemId, QString>& inPlace,
+               std::vector<TPlacement>& placements) const;
+    void WriteAll(std::vector<TPlacement> pending);
+    void Write(const TPlacement& placement);
+    void RetireOthers(const QString& directory, const std::vector<TPlacement>& placements);
+    void PurgeBackups(const QString& directory) const;
+
+    TFolderTree& tree_;
+    QString rootPath_;
+    TItemFiles files_;
+    /// By path.
+    QHash<QString, TKnownFile> known_;
+};
