@@ -3,6 +3,7 @@
 #include <QSpinBox>
 
 #include "core/crypto/crc.h"
+#include "core/graphics/display_mode.h"
 #include "geodesy/datums/grid_datums.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/byte_stream.h"
@@ -87,6 +88,32 @@ TEST_F(RasterViewTest, ScrollBarsAndViewFollowEachOtherEvenOnAVeryWideMap) {
     View.Host().PanBy({1e9, 0});
     EXPECT_EQ(bar.value(), bar.maximum());
     EXPECT_EQ(View.Projection().VisiblePlaneRect().right(), 400'000);
+}
+
+TEST_F(RasterViewTest, APannedPictureIsTheOneThatAFreshPaintGives) {
+    Open();
+    for (const double up : {0, 30}) {
+        View.SetOrientation(CVN_OTHER_UP, up);
+        View.SetZoom(0.75);
+        View.CenterOn({47.99, -122.8});
+        for (const QPoint& step : {QPoint(37, 11), {-50, -23}, {0, 90}, {-7, 0}, {700, 0}}) {
+            View.grab();
+            View.Host().PanBy(step);
+            const QImage panned = View.grab().toImage();
+            View.Invalidate();
+            const QImage fresh = View.grab().toImage();
+            int wrong = 0;
+            for (int y = 0; y < fresh.height(); ++y) {
+                for (int x = 0; x < fresh.width(); ++x) wrong += std::abs(qRed(panned.pixel(x, y)) - qRed(fresh.pixel(x, y))) > 12;
+            }
+            // The slanted edge of the image may fall to either side of a few pixels.
+            EXPECT_LE(wrong, up == 0 ? 0 : 20) << up << " degrees, " << step.x();
+        }
+    }
+    const QRgb day = Pixel({200, 200});
+    SetDisplayMode(DisplayMode::Night);
+    EXPECT_EQ(Pixel({200, 200}), TransformColor(day));
+    SetDisplayMode(DisplayMode::Day);
 }
 
 TEST_F(RasterViewTest, APictureWithoutRecordPansButHasNoPositions) {

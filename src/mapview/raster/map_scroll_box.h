@@ -2,6 +2,7 @@
 
 #include "mapview/host/map_host.h"
 #include "mapview/raster/raster_geometry.h"
+#include "mapview/raster/scroll_buffer.h"
 #include "raster/base_map.h"
 
 class QScrollBar;
@@ -28,6 +29,7 @@ public:
     TMapProjection Projection() const override;
     TMapProjection NativeProjection() const override;
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
+    void Redraw() override;
     bool IsRaster() const override { return true; }
     std::optional<TLatLong> GetPointBeyondMap(TPanDirection side) const override;
 
@@ -67,6 +69,7 @@ protected:
 private:
     void Adopt(std::shared_ptr<TCvnBaseMap> reader);
     void ShowFirstView(const std::optional<TLatLong>& wanted);
+    void PaintImage(QPainter& painter, const TMapProjection& projection);
     double RotationForUpDirection() const;
     void ZoomToTurnedRect(const QRectF& rect);
     /// The one way in which the view changes.
@@ -83,6 +86,8 @@ private:
     /// Its window size is not kept up, since a hidden widget learns of a new size late.
     TRasterGeometry geometry_;
     std::optional<double> upDirection_;
+    /// The bare map, without the layers.
+    TScrollBuffer buffer_;
     QScrollBar* horizontalBar_;
     QScrollBar* verticalBar_;
     std::vector<QMenu*> menus_;
