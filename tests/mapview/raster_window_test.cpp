@@ -96,15 +96,18 @@ TEST_F(RasterViewTest, APannedPictureIsTheOneThatAFreshPaintGives) {
         View.SetOrientation(CVN_OTHER_UP, up);
         View.SetZoom(0.75);
         View.CenterOn({47.99, -122.8});
-        for (const QPoint& step : {QPoint(37, 11), {-50, -23}, {0, 90}, {-7, 0}, {700, 0}}) {
-            View.grab();
-            View.Host().PanBy(step);
+        for (const QPoint& step : {QPoint(37, 11), {-50, -23}, {0, 90}, {-7, 0}, {400, 0}}) {
+            for (int i = 0; i < 3; ++i) {
+                View.grab();
+                View.Host().PanBy(step);
+            }
             const QImage panned = View.grab().toImage();
             View.Invalidate();
             const QImage fresh = View.grab().toImage();
             int wrong = 0;
             for (int y = 0; y < fresh.height(); ++y) {
-                for (int x = 0; x < fresh.width(); ++x) wrong += std::abs(qRed(panned.pixel(x, y)) - qRed(fresh.pixel(x, y))) > 12;
+                for (int x = 0; x < fresh.width(); ++x)
+                    wrong += std::abs(qRed(panned.pixel(x, y)) - qRed(fresh.pixel(x, y))) > 12;
             }
             // The slanted edge of the image may fall to either side of a few pixels.
             EXPECT_LE(wrong, up == 0 ? 0 : 20) << up << " degrees, " << step.x();
@@ -114,6 +117,18 @@ TEST_F(RasterViewTest, APannedPictureIsTheOneThatAFreshPaintGives) {
     SetDisplayMode(DisplayMode::Night);
     EXPECT_EQ(Pixel({200, 200}), TransformColor(day));
     SetDisplayMode(DisplayMode::Day);
+}
+
+TEST_F(RasterViewTest, AFailedDecodeLeavesNoOldPixelsBehind) {
+    Open();
+    View.grab();
+    auto& reader = static_cast<TSyntheticMap&>(Map().Reader());
+    reader.FailDecoding = true;
+    View.Host().PanBy({300, 0});
+    EXPECT_EQ(Pixel({350, 50}), View.palette().window().color().rgb());
+    reader.FailDecoding = false;
+    View.Host().PanBy({1, 0});
+    EXPECT_EQ(Pixel({350, 50}), reader.ColourAt(651, 50));
 }
 
 TEST_F(RasterViewTest, APictureWithoutRecordPansButHasNoPositions) {

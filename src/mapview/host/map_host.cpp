@@ -134,6 +134,7 @@ void TMapHost::KeepMoving() {
 }
 
 void TMapHost::ViewChanged() {
+    viewChanged_ = true;
     update();
     emit OnViewChanged();
 }
@@ -160,9 +161,24 @@ void TMapHost::paintEvent(QPaintEvent*) {
     QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
 }
 
+/// False when a layer has to be kept with the map, or when the map fails, which `RenderFrame` then tells.
+bool TMapHost::PaintDirectly(QPainter& painter, const TMapProjection& view) {
+    const auto isKept = [](const TMapLayer* layer) { return layer->Order() <= TLayerStack::LastKeptWithMap; };
+    if (layers_ && std::ranges::any_of(layers_->FromTop(), isKept)) return false;
+    try {
+        PaintMap(painter, view);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (std::exchange(viewChanged_, false))
+        QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
+    return true;
+}
+
 void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     if (frame_.Image().devicePixelRatio() != devicePixelRatioF()) frame_.Discard();
     if (frame_.DrawCachedView(painter, view)) return;
+    if (KeepsOwnPicture() && PaintDirectly(painter, view)) return frame_.Discard();
     const bool hurried = settleTimer_.IsActive() && renderTime_ > SlowRender;
     if (hurried && frame_.DrawPreview(painter, view, palette().window().color())) return;
 

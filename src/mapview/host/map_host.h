@@ -173,6 +173,8 @@ protected:
 
     /// The kind follows the display mode in `PaintMap`; otherwise the host dims what it drew.
     virtual bool HasOwnNightColors() const { return false; }
+    /// `PaintMap` fills the window from a picture of the kind's own, in display colours, which the host need not copy.
+    virtual bool KeepsOwnPicture() const { return false; }
     /// Pixels rendered beyond each edge of the window, so that a slow kind can be panned without rendering.
     virtual int BufferMargin() const { return 0; }
     /// On during a drag: a map whose proportions follow its centre keeps them, so that pictures can be reused.
@@ -200,6 +202,7 @@ private:
     };
 
     void PaintFrame(QPainter& painter, const TMapProjection& view);
+    bool PaintDirectly(QPainter& painter, const TMapProjection& view);
     void RenderFrame(const TMapProjection& view);
     void KeepMoving();
     void Carry(const TMapProjection& before, const QPointF& from, const QPointF& to);
@@ -215,6 +218,8 @@ private:
 
     QPointer<TLayerStack> layers_;
     TVectorBuffer frame_;
+    /// Since the last `PaintDirectly`.
+    bool viewChanged_ = true;
     std::chrono::milliseconds renderTime_{};
     /// Runs while the user keeps moving the view.
     TClockTimer settleTimer_{[this] { update(); }};

@@ -185,10 +185,10 @@ TMapProjection TMapScrollBox::NativeProjection() const {
 void TMapScrollBox::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const bool isWindow = projection.Medium() == TMapMedium::Screen && projection.Viewport() == Projection().Viewport();
     if (!isWindow) return PaintImage(painter, projection);
-    painter.drawImage(0, 0, buffer_.PictureOf(projection, painter.device()->devicePixelRatioF(), [&](QPainter& buffer, const QRectF& part) {
+    buffer_.Draw(painter, projection, [&](QPainter& buffer, const QRectF& part) {
         buffer.fillRect(part, palette().window());
         PaintImage(buffer, projection.WithViewport(part));
-    }));
+    });
 }
 
 void TMapScrollBox::Redraw() {

@@ -64,6 +64,7 @@ signals:
 
 protected:
     bool HasOwnNightColors() const override { return true; }
+    bool KeepsOwnPicture() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <cstring>
-
 #include "platform/numbers.h"
 
 namespace {
@@ -23,15 +21,12 @@ std::optional<QPoint> ShiftBetween(const TMapProjection& from, const TMapProject
     return near && (exact - shift).manhattanLength() < Tolerance ? std::optional(shift) : std::nullopt;
 }
 
-/// Gives where the pixels that were kept lie now.
-QRect MovePixels(QImage& image, const QPoint& shift) {
-    const QRect kept = image.rect() & image.rect().translated(shift);
-    const auto at = [&image](int x, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)) + x; };
-    for (int row = 0; row < kept.height(); ++row) {
-        const int y = shift.y() > 0 ? kept.bottom() - row : kept.top() + row;
-        std::memmove(at(kept.left(), y), at(kept.left() - shift.x(), y - shift.y()), kept.width() * sizeof(QRgb));
-    }
-    return kept;
+int Wrapped(int value, int length) {
+    return (value % length + length) % length;
+}
+
+QRectF InViewPoints(const QRect& pixels, double pixelRatio) {
+    return {QPointF(pixels.topLeft()) / pixelRatio, QSizeF(pixels.size()) / pixelRatio};
 }
 
 std::vector<QRect> PiecesOf(const QRect& strip) {
@@ -45,26 +40,49 @@ std::vector<QRect> PiecesOf(const QRect& strip) {
 
 }  // namespace
 
-const QImage& TScrollBuffer::PictureOf(const TMapProjection& view, double pixelRatio, const TPaint& paint) {
+void TScrollBuffer::Draw(QPainter& painter, const TMapProjection& view, const TPaint& paint) {
+    const double pixelRatio = painter.device()->devicePixelRatioF();
     const QSize size(Ceil(view.Viewport().width() * pixelRatio), Ceil(view.Viewport().height() * pixelRatio));
     if (size != image_.size() || pixelRatio != image_.devicePixelRatio()) {
         image_ = QImage(size, QImage::Format_RGB32);
         image_.setDevicePixelRatio(pixelRatio);
         Discard();
     }
+    Update(view, paint);
+    ForEachPiece(image_.rect(), [&](const QRect& piece, const QPoint& offset) {
+        painter.drawImage(InViewPoints(piece, pixelRatio).topLeft(), image_, piece.translated(offset));
+    });
+}
+
+void TScrollBuffer::ForEachPiece(const QRect& rect,
+                                 const std::function<void(const QRect&, const QPoint&)>& visit) const {
+    for (const int y : {corner_.y(), corner_.y() - image_.height()}) {
+        for (const int x : {corner_.x(), corner_.x() - image_.width()}) {
+            const QRect piece = rect & image_.rect().translated(-x, -y);
+            if (!piece.isEmpty()) visit(piece, {x, y});
+        }
+    }
+}
+
+void TScrollBuffer::Update(const TMapProjection& view, const TPaint& paint) {
+    const double pixelRatio = image_.devicePixelRatio();
     const auto shift = shown_ ? ShiftBetween(*shown_, view, pixelRatio) : std::nullopt;
+    const QRect kept = shift ? image_.rect() & image_.rect().translated(*shift) : QRect();
+    corner_ = kept.isEmpty() ? QPoint()
+                             : QPoint(Wrapped(corner_.x() - shift->x(), image_.width()),
+                                      Wrapped(corner_.y() - shift->y(), image_.height()));
     // A failure below leaves the picture half done.
     Discard();
-    const QRect kept = shift ? MovePixels(image_, *shift) : QRect();
 
     const bool inPieces = view.PlaneToDevice().isRotating() && !kept.isEmpty();
-    const QTransform pixelsToView = QTransform::fromScale(1 / pixelRatio, 1 / pixelRatio);
     QPainter painter(&image_);
     for (const QRect& strip : QRegion(image_.rect()) - kept) {
-        for (const QRect& piece : inPieces ? PiecesOf(strip) : std::vector{strip}) {
-            paint(painter, pixelsToView.mapRect(QRectF(piece)));
+        for (const QRect& part : inPieces ? PiecesOf(strip) : std::vector{strip}) {
+            ForEachPiece(part, [&](const QRect& piece, const QPoint& offset) {
+                painter.setTransform(QTransform::fromTranslate(offset.x() / pixelRatio, offset.y() / pixelRatio));
+                paint(painter, InViewPoints(piece, pixelRatio));
+            });
         }
     }
     shown_ = view;
-    return image_;
 }
