@@ -250,16 +250,16 @@ private:
     }
 
     void DrawLabelAt(const TEncLabel& label, const QPointF& centre) {
-        const bool isName = label.Style >= EncTextStyle::Place;
+        const bool saidOnce = label.Style >= EncTextStyle::Place || label.Style == EncTextStyle::Aid;
         const auto isNear = [&](const QPointF& other) {
             return QLineF(centre, other).length() < SameNameDistance * view_.Zoom;
         };
-        if (isName && std::ranges::any_of(names_[label.Text], isNear)) return;
+        if (saidOnce && std::ranges::any_of(names_[label.Text], isNear)) return;
         const TEncSprite text = sprites_.Text(label);
         for (const double rows : {0.0, -0.7, 0.7, -1.4, 1.4, -2.1, 2.1}) {
             const QPointF position = centre + QPointF(0, rows * text.Image.height());
             if (!IsWhollyInView(text, position) || !TryDraw(text, position)) continue;
-            if (isName) names_[label.Text].push_back(position);
+            if (saidOnce) names_[label.Text].push_back(position);
             return;
         }
     }
@@ -276,7 +276,7 @@ private:
     TEncLinePainter lines_;
     TEncLabelPlacer placer_;
     std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1> layers_;
-    /// Where each name was written: a bay or a town often comes in several pieces.
+    /// Where each name or bearing was written: a bay or a leading line often comes in several pieces.
     QHash<QString, std::vector<QPointF>> names_;
 };
 
