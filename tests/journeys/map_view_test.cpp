@@ -1,5 +1,6 @@
 #include "support/mapview/map_view_test.h"
 
+#include "geodesy/ui/plot_point_window.h"
 #include "support/app/journey.h"
 
 using MapViewJourney = Journey;
@@ -16,6 +17,10 @@ TEST_F(MapViewJourney, OpensZoomsAndClosesAMapFile) {
     Run("OpenMapFile");
     EXPECT_EQ(view.GetMapFileName(), HomePath("island.tst"));
     Screenshot(Window(), "main_window_with_map");
+
+    emit App().Get<TPlotPtForm>().OnPlot({50, 9}, "Wreck", true);
+    EXPECT_EQ(view.GetCenter(), (TLatLong{50, 9}));
+    EXPECT_NE(view.MapObjects().ObjectAt(view.rect().center(), view.Projection()), nullptr);
 
     Run("MapInformation");
     EXPECT_TRUE(Child<QWidget>(Window(), "MapInfoForm").isVisible());

@@ -6,6 +6,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "mapview/map_kinds.h"
 #include "mapview/ui/map_info_form.h"
 #include "mapview/ui/plot_marker.h"
@@ -119,13 +120,24 @@ void KeepDrawing(AppContext& app, TCvnMap& view) {
     });
 }
 
+void AddPlotMarker(AppContext& app, TCvnMap& view) {
+    auto& marker = app.Own<TPlotMarker>(view);
+    const auto plot = [&marker](const TLatLong& position, const QString& caption, bool goTo) {
+        ReportErrors([&] { marker.Plot(position, caption, goTo); });
+    };
+    const auto& window = app.Get<TPlotPtForm>();
+    QObject::connect(&window, &TPlotPtForm::OnPlot, &view, plot);
+    QObject::connect(&window, &TPlotPtForm::OnHide, &view, [&marker] { marker.Hide(); });
+    QObject::connect(&view, &TCvnMap::OnDoPlotPoint, &view,
+                     [plot](const TLatLong& position) { plot(position, {}, true); });
+}
+
 }  // namespace
 
 void AddMapView(AppContext& app) {
     auto& view = app.Own<TCvnMap>(app.Own<TMapKinds>());
     app.Window.setCentralWidget(&view);
     view.setFocus();
-    app.Own<TPlotMarker>(view);
 
     TAppProfile& profile = GetAppProfile();
     profile.GetMapViewHandler = [shown = QPointer(&view)]() -> QWidget* { return shown; };
@@ -135,5 +147,6 @@ void AddMapView(AppContext& app) {
     AddMapCommands(app, view);
     AddDrawingCommands(app, view);
     KeepDrawing(app, view);
+    AddPlotMarker(app, view);
     QObject::connect(&view, &TCvnMap::OnMapChange, &app.Commands, &TCommandRegistry::Refresh);
 }
