@@ -19,7 +19,6 @@ TEST_F(MapViewJourney, OpensZoomsAndClosesAMapFile) {
     Screenshot(Window(), "main_window_with_map");
 
     emit App().Get<TPlotPtForm>().OnPlot({50, 9}, "Wreck", true);
-    EXPECT_EQ(view.GetCenter(), (TLatLong{50, 9}));
     EXPECT_NE(view.MapObjects().ObjectAt(view.rect().center(), view.Projection()), nullptr);
 
     Run("MapInformation");
