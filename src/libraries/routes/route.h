@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include "core/geo/lat_long_box.h"
+#include "core/objects/base_route.h"
+
+class TWaypointLibrary;
+
+/// A route point counts as being at a waypoint when it is nearer than this many metres.
+inline constexpr double RouteLinkDistance = 0.1;
+
+/// The route of the library, and of everything that delivers routes. It starts with the look of `RouteDefaults`. Hold a
+/// `TUpdateLock` while adding many points. Windows on a route follow `OnChange` and close on `destroyed`. Its files
+/// are in `route_file.h`.
+class TCvnRoute : public TCvnBaseRoute {
+public:
+    TCvnRoute();
+
+    /// Round all points; nothing without any.
+    std::optional<TLatLongBox> GetBounds() const;
+    /// Links each unlinked point to the waypoint that is there, or to a new hidden one in `\Waypoints\Routes`.
+    void LinkPointsToLibrary(TWaypointLibrary& waypoints);
+
+    /// A point of a route in an exchange file.
+    struct TPcx5Point {
+        TLatLong Location;
+        QString Name;
+        double Altitude = 0;
+        double Time = 0;
+    };
+    /// Replaces the points. Each is linked to the waypoint that is there, or to a new one in `\Waypoints\<routeName>`.
+    void AddPcx5Route(const QString& routeName, const std::vector<TPcx5Point>& points, TWaypointLibrary& waypoints);
+};
+
+/// As many points, each within a millionth of a degree of its counterpart.
+bool HaveSamePoints(const TCvnBaseRoute& first, const TCvnBaseRoute& second);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "libraries/routes/route.h"
+
+// The .RTE files. Readers replace the route's points, and link them when they are given the waypoints. For a bad file
+// they throw, having changed neither the route nor the waypoints. Writers keep the previous file as a backup.
+
+/// The numbers are stored.
+enum class RouteFileVersion { Short = 3, WithWaypoints = 4 };
+inline const TSetting<RouteFileVersion> RouteFileVersionSetting{"Route", "FileVersion", RouteFileVersion::Short};
+
+/// Versions 3 and 4; the look is taken too, but not a name.
+void ReadRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
+/// Version 1. Waypoints that the library lacks are added to its current folder.
+void ReadLegacyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
+/// Whichever of the two the file is.
+void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
+
+QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);
+void WriteRouteFile(const TCvnBaseRoute& route, const QString& path, RouteFileVersion version);
+void WriteLegacyRouteFile(const TCvnBaseRoute& route, const QString& path);

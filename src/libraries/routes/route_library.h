@@ -1,0 +1,101 @@
+#pragma once
+
+#include <span>
+
+#include "libraries/routes/route.h"
+#include "libraries/storage/directory_storage.h"
+
+/// One point of a library route.
+struct TRoutePick {
+    TCvnRoute* Route = nullptr;
+    int Index = 0;
+
+    TCvnRoutePoint& Point() const { return Route->GetPoint(Index); }
+};
+
+struct TRouteHit {
+    TCvnRoute* Route = nullptr;
+    TRouteDistance Where;
+};
+
+/// The user's routes, below the folder `\Routes`. It needs no window: a change to a route reaches the list and the map
+/// by itself, and `ItemAdded`, `ItemChanged` and `ItemRemoving` tell everybody else. Names are unique within a folder.
+class TRouteLibrary : public TItemTree<TCvnRoute> {
+    Q_OBJECT
+public:
+    explicit TRouteLibrary(TWaypointLibrary& waypoints);
+
+    /// Those that the points are linked to.
+    TWaypointLibrary& Waypoints() const { return waypoints_; }
+    TFolder& RootFolder();
+    void SelectRootFolder() { SetCurrentFolder(RootFolder()); }
+
+    /// Adds what the directory holds, and gives the files that could not be read; those are left as they are.
+    QStringList LoadRouteLibrary(const QString& directory);
+    void SaveRouteLibrary(const QString& directory);
+    /// Empties `\Routes` for another load; its files stay.
+    void ClearLibrary();
+
+    // New routes. A name that is taken gets a number, and an empty one becomes "New Route".
+
+    /// Takes a route that was filled elsewhere, under its `Name`.
+    TCvnRoute& AddRoute(TFolder& folder, std::shared_ptr<TCvnRoute> route);
+    TCvnRoute& NewRouteInFolder(TFolder& folder, const QString& name = {});
+    TCvnRoute& NewRouteInSelectedFolder(const QString& name = {});
+    /// Creates the folder when it is missing, and makes it the current one.
+    TCvnRoute& NewRouteInFolderPath(const QString& name, const QString& folderPath);
+
+    TCvnRoute* FindRouteInFolder(const QString& name, const QString& folderPath) const;
+    /// By `HaveSamePoints`: in the folder (the current one when null) or, when `deep`, in or below it (anywhere when
+    /// null).
+    bool ContainsRoute(const TCvnBaseRoute& route, TFolder* folder, bool deep) const;
+    std::optional<TRouteHit> FindNearestRoute(const TLatLong& position, bool withHidden) const;
+    std::vector<TCvnRoute*> CollectRoutesNear(const TLatLong& position, double metres, bool withHidden) const;
+    std::vector<TCvnRoute*> CollectRoutesInRect(const TLatLongBox& area, bool withHidden) const;
+
+    /// A route that is not in the library is left alone.
+    void DeleteRoute(TCvnRoute* route);
+    /// Throws when another route of its folder has the name. A blank name changes nothing.
+    void RenameRoute(TCvnRoute& route, const QString& name);
+    /// Replaces the folder's route of the same name.
+    void MoveRoute(TCvnRoute& route, TFolder& folder);
+    /// Adds "New Folder", made unique.
+    TFolder& AddFolder(TFolder& parent);
+    /// With all that it holds. Throws for a top-level folder.
+    void DeleteFolder(TFolder& folder);
+
+    // Drawing on the map
+
+    TCvnRoute* DrawnRoute() const { return drawn_; }
+    void SetDrawnRoute(TCvnRoute* route);
+    /// These two add to the route that is being drawn, else to a new one in the current folder.
+    void AppendPointAt(const TLatLong& position);
+    /// Leaves out the positions that stay within `RouteDefaults::CrossTrackError` of the rest.
+    void AddPolyline(std::span<const TLatLong> positions);
+
+    // The point that is being edited on the map
+
+    /// Nothing when none was picked, or when it has since gone.
+    std::optional<TRoutePick> Picked() const;
+    void Pick(const std::optional<TRoutePick>& pick);
+    /// Among the routes that are shown; without any, the earlier pick stays and nothing is given.
+    std::optional<TRoutePick> PickNearestRoutePoint(const TLatLong& position);
+    void MovePickedPoint(const TLatLong& position);
+    void DeletePickedPoint();
+
+signals:
+    void OnPointPicked();
+    void DrawnRouteChanged();
+
+private:
+    void RouteChanged(TCvnRoute& route);
+    void RouteRemoving(TCvnRoute& route);
+    TCvnRoute& RouteToDrawOn();
+
+    TWaypointLibrary& waypoints_;
+    TDirectoryStorage storage_;
+    TCvnRoute* drawn_ = nullptr;
+    TCvnRoute* pickedRoute_ = nullptr;
+    /// Only compared, as the point may have been deleted.
+    const TCvnRoutePoint* pickedPoint_ = nullptr;
+};
