@@ -28,7 +28,7 @@ void TCvnCommPool::ReleasePort(QObject& owner) {
     TCvnComm* port = use.mapped().Port;
     disconnect(use.mapped().OwnerGone);
     port->disconnect(&owner);
-    if (std::ranges::any_of(uses_, [port](const auto& other) { return other.second.Port == port; })) return;
+    if (OwnerCount(*port) > 0) return;
     port->Close();
     port->deleteLater();  // Its own signal may have led here.
 }
@@ -38,4 +38,8 @@ TCvnComm* TCvnCommPool::Find(const QString& port) const {
         if (IsSamePort(port, use.Port->GetSettings().Port)) return use.Port;
     }
     return nullptr;
+}
+
+int TCvnCommPool::OwnerCount(const TCvnComm& port) const {
+    return std::ranges::count_if(uses_, [&](const auto& use) { return use.second.Port == &port; });
 }

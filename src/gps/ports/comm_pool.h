@@ -20,6 +20,7 @@ public:
     void ReleasePort(QObject& owner);
 
     bool IsInUse(const QString& port) const { return Find(port) != nullptr; }
+    bool IsShared(const TCvnComm& port) const { return OwnerCount(port) > 1; }
 
 private:
     struct TUse {
@@ -28,6 +29,7 @@ private:
     };
 
     TCvnComm* Find(const QString& port) const;
+    int OwnerCount(const TCvnComm& port) const;
 
     std::map<const QObject*, TUse> uses_;
 };

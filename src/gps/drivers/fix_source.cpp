@@ -1,0 +1,34 @@
+#include "gps/drivers/fix_source.h"
+
+void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
+    static constexpr std::pair<FixChange, void (TFixSource::*)()> Signals[] = {
+        {FixChange::Status, &TFixSource::OnStatusChanged},
+        {FixChange::Time, &TFixSource::OnTimeChanged},
+        {FixChange::Vector, &TFixSource::OnVectorChanged},
+        {FixChange::Altitude, &TFixSource::OnAltChanged},
+        {FixChange::Geoid, &TFixSource::OnGeoidChanged},
+        {FixChange::MagneticVariation, &TFixSource::OnMagneticVariationChanged},
+        {FixChange::Satellites, &TFixSource::OnSatChanged},
+        {FixChange::Depth, &TFixSource::OnDepthChanged},
+        {FixChange::Position, &TFixSource::OnLocationChanged},
+    };
+
+    fix.Valid = fix.Valid && IsValidLatLong(fix.Location);
+    fix.Differential = fix.Valid && fix.Differential;
+    fix.Status = fix.Differential ? GpsFixStatus::Differential : GpsFixStatus::Fix;
+    if (!fix.Valid) {
+        fix.Status = GpsFixStatus::NoFix;
+        fix.Location = fix_.Location;
+        changes.setFlag(FixChange::Position, false);
+    }
+    for (double* value : {&fix.Speed, &fix.Course, &fix.Altitude, &fix.Time}) {
+        if (!std::isfinite(*value)) *value = 0;
+    }
+    if (fix.Status != fix_.Status) changes |= FixChange::Status;
+    fix_ = fix;
+
+    emit OnChange(changes);
+    for (const auto& [change, signal] : Signals) {
+        if (changes & change) emit(this->*signal)();
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFile>
+
+/// A hex dump of what a driver sends (">> ") and receives ("<< ").
+class TProtocolLog {
+public:
+    enum class Direction { Sent, Received };
+
+    ~TProtocolLog();
+
+    /// Appends to that file from now on; an empty name closes the log. Throws EFileError.
+    void SetFile(const QString& path);
+    void Add(Direction direction, const QByteArray& bytes);
+
+private:
+    void WritePending(qsizetype count);
+
+    QFile file_;
+    Direction direction_ = Direction::Received;
+    QByteArray pending_;
+    /// Bytes written since the direction last changed.
+    qint64 offset_ = 0;
+};

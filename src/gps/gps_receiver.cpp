@@ -1,0 +1,285 @@
+#include "gps/gps_receiver.h"
+
+#include "core/objects/observers.h"
+#include "core/translate.h"
+#include "gps/nmea/nmea_writer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto OldAfter = 5s;
+constexpr auto LostAfter = 30s;
+constexpr auto SearchAfter = 10s;
+
+GpsEvents EventsOf(FixChanges changes) {
+    GpsEvents events;
+    events.setFlag(GpsEvent::Status, changes.testFlag(FixChange::Status));
+    events.setFlag(GpsEvent::Time, changes.testFlag(FixChange::Time));
+    events.setFlag(GpsEvent::Position, changes.testAnyFlags(FixChange::Position | FixChange::Altitude));
+    events.setFlag(GpsEvent::Vector, changes.testFlag(FixChange::Vector));
+    events.setFlag(GpsEvent::MagneticVariation, changes.testFlag(FixChange::MagneticVariation));
+    return events;
+}
+
+TCommSettings StoredPort() {
+    return StringToCommSettings(GpsPortSettings.Get());
+}
+
+}  // namespace
+
+TGpsReceiver::TGpsReceiver(TCvnCommPool& pool) : pool_(pool), driver_(std::make_unique<TCvnGPS>()) {
+    connect(&aisInput_, &TFixSource::OnChange, this, [this](FixChanges changes) { Take(aisInput_.Fix(), changes); });
+    connect(&aisInput_, &TFixSource::OnRecReceived, this, &TFixSource::OnRecReceived);
+    connect(&dgps_, &TDgpsClient::OnCorrections, this, [this](const QByteArray& bytes) {
+        TCvnComm* port = driver_->Comm();
+        if (port && !port->IsCongested() && !driver_->Transfer().IsRunning()) port->WriteText(bytes);
+    });
+    connect(&scanner_, &TPortScanner::OnDetected, this, [this](const TDetectedDevice& device) {
+        if (device.Kind == DeviceKind::Ais) {
+            emit OnAisDetected({device.Port, device.BaudRate});
+        } else {
+            ApplyDetectedDevice(device);
+        }
+    });
+    secondTimer_.Start(1s);
+}
+
+TGpsReceiver::~TGpsReceiver() {
+    blockSignals(true);
+    CloseConnection();
+}
+
+void TGpsReceiver::OpenConnection() {
+    CloseConnection();
+    CreateDriver();
+    connected_ = !locked_;
+    if (connected_) AttachPort();
+    ApplySettings();
+    emit OnModelChanged();
+}
+
+void TGpsReceiver::CloseConnection() {
+    connected_ = false;
+    scanner_.Stop();
+    driver_->Transfer().Cancel();
+    SetLineUp(false);
+    driver_->SetComm(nullptr);
+    pool_.ReleasePort(*this);
+    emit OnConnectionChanged();
+}
+
+void TGpsReceiver::CreateDriver() {
+    const TReceiverModel& model = Model();
+    logger_ = model.CreateLogger ? model.CreateLogger() : nullptr;
+    driver_ = model.CreateDriver ? model.CreateDriver() : std::make_unique<TCvnGPS>();
+    connect(driver_.get(), &TFixSource::OnChange, this, [this](FixChanges changes) {
+        if (changes & FixChange::Depth) lastDepth_ = Ticks();
+        if (!simulating_) Take(driver_->Fix(), changes);
+    });
+    connect(driver_.get(), &TFixSource::OnRecReceived, this, &TGpsReceiver::HearSentence);
+    connect(driver_.get(), &TCvnGPS::OnGpsInfo, this, &TGpsReceiver::OnConnectionChanged);
+    connect(driver_.get(), &TCvnGPS::OnRecLog, this, &TGpsReceiver::OnRecLog);
+    connect(driver_.get(), &TCvnGPS::OnMessage, this, &TGpsReceiver::OnMessage);
+    try {
+        SetLogFileName(QString(logFileName_));
+    } catch (const EFileError& error) {
+        emit OnMessage(error.Message(), MessageKind::Error);
+    }
+}
+
+void TGpsReceiver::AttachPort() {
+    if (!Model().UsesSerialPort) return SetLineUp(true);
+    TCvnComm& port = pool_.AcquirePort(*this, StoredPort(), [this](const QByteArray& bytes) { driver_->Receive(bytes); });
+    driver_->SetComm(&port);
+    connect(&port, &TCvnComm::OnStatusChanged, this, &TGpsReceiver::PortStatusChanged);
+    PortStatusChanged();
+}
+
+void TGpsReceiver::PortStatusChanged() {
+    const TCvnComm& port = *driver_->Comm();
+    if (!port.IsOpen()) driver_->Transfer().Fail(port.StatusText());
+    SetLineUp(port.IsOpen());
+    emit OnConnectionChanged();
+}
+
+void TGpsReceiver::SetLineUp(bool isUp) {
+    if (std::exchange(lineUp_, isUp) == isUp) return;
+    driver_->Nmea().DropPartialSentence();
+    try {
+        isUp ? driver_->Open() : driver_->Close();
+    } catch (const ECorvane& error) {
+        emit OnMessage(error.Message(), MessageKind::Error);
+    }
+    if (isUp || simulating_) return;
+    cutOff_ = true;
+    UpdateState();
+}
+
+void TGpsReceiver::ApplySettings() {
+    for (TCvnGPS* input : {driver_.get(), &aisInput_}) {
+        input->Nmea().Sentences = IntegerToSentenceSet(GpsSentenceMask.Get());
+        input->Nmea().AnyTalker = GpsAnyTalker.Get();
+        input->Nmea().SetChecksumRequired(GpsEnforceChecksum.Get());
+    }
+    driver_->Datum = GetGpsDatum();
+    SearchIfSilent();
+    emit OnConnectionChanged();
+}
+
+void TGpsReceiver::ApplyModel(int number) {
+    const TReceiverModel& model = Models.Find(number);
+    GpsModel.Set(model.Number);
+    DeviceIconSubfolder.Set(model.IconSubfolder);
+    TCommSettings port = StoredPort();
+    if (model.BaudRate > 0) port.BaudRate = model.BaudRate;
+    SetPortSettings(port);
+}
+
+void TGpsReceiver::SetPortSettings(const TCommSettings& settings) {
+    GpsPortSettings.Set(CommSettingsToString(settings));
+    OpenConnection();
+}
+
+void TGpsReceiver::ApplyDetectedDevice(const TDetectedDevice& device) {
+    if (driver_->Transfer().IsRunning()) return;
+    GpsModel.Set(NmeaModel);
+    SetPortSettings({device.Port, device.BaudRate});
+}
+
+void TGpsReceiver::DevicesChanged() {
+    if (!connected_ || Model().UsesSerialPort || driver_->Transfer().IsRunning()) return;
+    lineUp_ = false;
+    SetLineUp(true);
+}
+
+QString TGpsReceiver::ConnectionText() const {
+    if (locked_) return Translate("Gps.Lent", "The port is in use for an upload.");
+    QStringList lines;
+    if (driver_->Comm()) lines << driver_->Comm()->StatusText();
+    if (scanner_.IsRunning()) lines << Translate("Gps.Searching", "Searching for a receiver...");
+    return lines.join(' ');
+}
+
+std::optional<TConnectionInfo> TGpsReceiver::GetConnectionInfo() const {
+    if (!Model().TakesMaps) return std::nullopt;
+    return Model().UsesSerialPort ? TConnectionInfo{"COM", StoredPort().Port} : TConnectionInfo{"USB", {}};
+}
+
+void TGpsReceiver::LockGps() {
+    if (locked_) throw ECvnGps(Translate("Gps.Locked", "Gps is already locked."));
+    locked_ = true;
+    CloseConnection();
+}
+
+void TGpsReceiver::UnlockGps() {
+    if (std::exchange(locked_, false)) OpenConnection();
+}
+
+void TGpsReceiver::SetLogFileName(const QString& path) {
+    logFileName_.clear();
+    driver_->SetLogFile(path);
+    logFileName_ = path;
+}
+
+std::optional<std::chrono::milliseconds> TGpsReceiver::FixAge() const {
+    return lastPosition_ ? std::optional(Ticks() - *lastPosition_) : std::nullopt;
+}
+
+std::optional<double> TGpsReceiver::Depth() const {
+    return lastDepth_ && Ticks() - *lastDepth_ < OldAfter && !simulating_ ? driver_->Nmea().Depth() : std::nullopt;
+}
+
+void TGpsReceiver::HandleAisLocation(const QByteArray& sentence) {
+    if (GpsUseAisLocation.Get() && !simulating_) aisInput_.ProcessInput(sentence);
+}
+
+void TGpsReceiver::SetAisOwnShipFix(const TLatLong& position, double course, double kmPerHour) {
+    if (GpsUseAisLocation.Get() && !simulating_ && IsValidLatLong(position)) TakeMadeUpFix(position, course, kmPerHour);
+}
+
+void TGpsReceiver::Simulate(const TLatLong& position, double course, double kmPerHour) {
+    simulating_ = true;
+    TakeMadeUpFix(position, course, kmPerHour);
+}
+
+void TGpsReceiver::EndSimulation() {
+    if (!std::exchange(simulating_, false)) return;
+    lastPosition_.reset();
+    Invalidate();
+}
+
+void TGpsReceiver::HearSentence(const QByteArray& sentence) {
+    if (scanner_.IsRunning() && driver_->Comm()) {
+        // The port that was silent speaks again, perhaps at another rate.
+        scanner_.Stop();
+        GpsPortSettings.Set(CommSettingsToString(driver_->Comm()->GetSettings()));
+        emit OnConnectionChanged();
+    }
+    if (!simulating_) emit OnRecReceived(sentence);
+}
+
+void TGpsReceiver::Take(TGpsFix fix, FixChanges changes) {
+    if (fix.Valid && changes & FixChange::Position) {
+        lastPosition_ = Ticks();
+        cutOff_ = false;
+    } else if (fix.Valid || !changes.testAnyFlags(FixChange::Status | FixChange::Time)) {
+        // Only a position makes a fix valid, and a sentence about something else does not make it void.
+        fix.Valid = Fix().Valid;
+        fix.Location = Fix().Location;
+    }
+    Announce(fix, changes);
+    UpdateState();
+    if (const GpsEvents events = EventsOf(changes)) GpsObservers().Notify(driver_.get(), events, Fix());
+}
+
+void TGpsReceiver::TakeMadeUpFix(const TLatLong& position, double course, double kmPerHour) {
+    const TGpsFix fix{.Valid = true, .Location = position, .Time = NowUtc(), .Speed = kmPerHour, .Course = course};
+    emit OnRecReceived(BuildRmcSentence(fix).trimmed());
+    Take(fix, FixChange::Position | FixChange::Time | FixChange::Vector);
+}
+
+void TGpsReceiver::Invalidate() {
+    TGpsFix fix = Fix();
+    fix.Valid = false;
+    Take(fix, FixChange::Status);
+}
+
+void TGpsReceiver::UpdateState() {
+    const auto age = FixAge();
+    FixState state = Fix().Differential ? FixState::Differential : FixState::Fix;
+    if (age >= LostAfter) {
+        state = FixState::Lost;
+    } else if (!Fix().Valid) {
+        state = FixState::NoFix;
+    } else if (cutOff_ || age >= OldAfter) {
+        state = FixState::Old;
+    }
+    if (std::exchange(state_, state) != state) emit OnStateChanged();
+}
+
+void TGpsReceiver::EverySecond() {
+    if (Fix().Valid && FixAge() >= LostAfter) Invalidate();
+    UpdateState();
+    SearchIfSilent();
+    emit OnSecond();
+}
+
+void TGpsReceiver::SearchIfSilent() {
+    const bool wasSearching = scanner_.IsRunning();
+    const bool isSilent = !lineUp_ || TimeSinceLastSentence() > SearchAfter;
+    // The makers' own protocols are silent until they are asked.
+    if (connected_ && isSilent && GpsAutoDetect.Get() && Model().Number == NmeaModel) {
+        scanner_.Start();
+        TCvnComm* port = driver_->Comm();
+        if (lineUp_ && !pool_.IsShared(*port) && Ticks() - lastBaudChange_ >= ListeningTime) {
+            lastBaudChange_ = Ticks();
+            port->SetBaudRate(NextBaudRateToTry(port->GetSettings().BaudRate));
+        }
+    } else if (wasSearching) {
+        scanner_.Stop();
+        TCvnComm* port = driver_->Comm();
+        if (port && !pool_.IsShared(*port)) port->SetBaudRate(StoredPort().BaudRate);
+    }
+    if (scanner_.IsRunning() != wasSearching) emit OnConnectionChanged();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QFlags>
+
+#include "core/objects/gps_fix.h"
+#include "gps/nmea/line_splitter.h"
+#include "gps/nmea/satellites.h"
+#include "gps/nmea/sentence.h"
+
+/// The numbers are stored.
+enum class NmeaSentence { Rmc = 1, Gga = 2, Gsv = 4, Gsa = 8, Rmb = 0x10, Vtg = 0x20, Gll = 0x40, Dbt = 0x80, Dpt = 0x100 };
+Q_DECLARE_FLAGS(NmeaSentences, NmeaSentence)
+Q_DECLARE_OPERATORS_FOR_FLAGS(NmeaSentences)
+
+inline constexpr NmeaSentences DepthSentences = NmeaSentence::Dbt | NmeaSentence::Dpt;
+inline constexpr NmeaSentences AllSentences = NmeaSentences::fromInt(0x1FF);
+/// Depths are left out, since they take the place of altitudes in the track log.
+inline constexpr NmeaSentences DefaultSentences = AllSentences & ~DepthSentences;
+
+constexpr int SentenceSetToInteger(NmeaSentences sentences) {
+    return sentences.toInt();
+}
+
+constexpr NmeaSentences IntegerToSentenceSet(int mask) {
+    return NmeaSentences::fromInt(mask) & AllSentences;
+}
+
+enum class FixChange {
+    Position = 1,
+    Time = 2,
+    Vector = 4,
+    Altitude = 8,
+    Geoid = 0x10,
+    Satellites = 0x20,
+    Status = 0x40,
+    MagneticVariation = 0x80,
+    Depth = 0x100,
+    Steering = 0x200,
+};
+Q_DECLARE_FLAGS(FixChanges, FixChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FixChanges)
+
+/// Where the receiver itself is navigating to.
+struct TReceiverSteering {
+    QString Destination;
+    /// Metres; positive to the right of the leg.
+    double CrossTrack = 0;
+    double Distance = 0;
+    double Bearing = 0;
+};
+
+/// Reads NMEA 0183. A void or impossible position only ever makes the fix invalid; the last good one stays.
+class TCvnNMEA {
+public:
+    NmeaSentences Sentences = DefaultSentences;
+    /// Otherwise only GP is heard, and any depth sounder.
+    bool AnyTalker = true;
+    /// A time without a date that lies before the previous one belongs to the next day. Otherwise it belongs to the
+    /// day that brings it nearest.
+    bool LogFileMode = false;
+
+    /// Each sentence whose checksum passes, of whatever kind, before it is read.
+    std::function<void(std::string_view sentence)> OnSentence;
+    /// After each sentence that told something new. A position is new when it or its time differs from the last.
+    std::function<void(FixChanges changes)> OnChange;
+
+    /// A checksum that is there must be right either way.
+    void SetChecksumRequired(bool required) { checksumRequired_ = required; }
+    bool IsChecksumRequired() const { return checksumRequired_; }
+
+    /// Takes bytes as they come from the line.
+    void ProcessText(std::string_view bytes);
+    /// Takes one sentence without its line end.
+    void ProcessSentence(std::string_view sentence);
+    /// Forgets a sentence that was begun.
+    void DropPartialSentence() { splitter_.Clear(); }
+
+    const TGpsFix& Fix() const { return fix_; }
+    /// UTC; below 1 until a sentence has told the date.
+    TDateTime GetFixTime() const { return fix_.Time; }
+    /// Metres below the transducer, or below the keel or waterline when the sounder states an offset.
+    std::optional<double> Depth() const { return depth_; }
+    /// Seconds.
+    double DifferentialAge() const { return differentialAge_; }
+    std::optional<double> HorizontalDilution() const { return dilution_; }
+    int SatellitesUsed() const { return usedByGga_.value_or(satellites_.UsedCount()); }
+    std::vector<TSatellite> Satellites() const { return satellites_.InView(); }
+    const std::optional<TReceiverSteering>& Steering() const { return steering_; }
+
+private:
+    void ReadRmc(const TNmeaFields& fields);
+    void ReadGga(const TNmeaFields& fields);
+    void ReadGsv(const TNmeaFields& fields);
+    void ReadGsa(const TNmeaFields& fields);
+    void ReadRmb(const TNmeaFields& fields);
+    void ReadVtg(const TNmeaFields& fields);
+    void ReadGll(const TNmeaFields& fields);
+    void ReadDbt(const TNmeaFields& fields);
+    void ReadDpt(const TNmeaFields& fields);
+
+    void TakeTime(std::optional<int> timeOfDay, std::optional<int> day = {});
+    /// Gives whether the fix is valid.
+    bool TakePosition(const std::optional<TLatLong>& position, bool isTimed, std::optional<bool> differential);
+    void TakeVector(std::optional<double> kmPerHour, std::optional<double> course);
+    void TakeValue(double& field, std::optional<double> value, FixChange change);
+    std::optional<bool> IsDifferentialMode(char mode) const;
+
+    bool checksumRequired_ = true;
+    TNmeaLineSplitter splitter_;
+    FixChanges changes_;
+    TGpsFix fix_;
+    int day_ = 0;
+    /// Milliseconds since midnight, of the last time and of the last position.
+    int timeOfDay_ = -1;
+    int positionTimeOfDay_ = -1;
+    double differentialAge_ = 0;
+    std::optional<double> depth_;
+    std::optional<double> dilution_;
+    std::optional<int> usedByGga_;
+    std::optional<TReceiverSteering> steering_;
+    TSatelliteTable satellites_;
+};
+
+/// One fix for each time at which a log has a valid position. Where its sentences disagree, the last counts.
+std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log);
