@@ -29,6 +29,8 @@ TCommSettings StoredPort() {
 }  // namespace
 
 TGpsReceiver::TGpsReceiver(TCvnCommPool& pool) : pool_(pool), driver_(std::make_unique<TCvnGPS>()) {
+    // Connected first, so that every other listener finds the state up to date.
+    connect(this, &TFixSource::OnChange, this, &TGpsReceiver::UpdateState);
     connect(&aisInput_, &TFixSource::OnChange, this, [this](FixChanges changes) { Take(aisInput_.Fix(), changes); });
     connect(&aisInput_, &TFixSource::OnRecReceived, this, &TFixSource::OnRecReceived);
     connect(&dgps_, &TDgpsClient::OnCorrections, this, [this](const QByteArray& bytes) {
@@ -229,7 +231,6 @@ void TGpsReceiver::Take(TGpsFix fix, FixChanges changes) {
         fix.Location = Fix().Location;
     }
     Announce(fix, changes);
-    UpdateState();
     if (const GpsEvents events = EventsOf(changes)) GpsObservers().Notify(driver_.get(), events, Fix());
 }
 

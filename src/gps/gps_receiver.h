@@ -69,6 +69,8 @@ public:
     const QString& LogFileName() const { return logFileName_; }
 
     bool IsFixValid() const { return Fix().Valid; }
+    /// Valid, and not old.
+    bool IsFixCurrent() const { return state_ == FixState::Fix || state_ == FixState::Differential; }
     FixState State() const { return state_; }
     /// Since the last valid position; empty until there was one.
     std::optional<std::chrono::milliseconds> FixAge() const;

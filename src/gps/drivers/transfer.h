@@ -10,6 +10,8 @@ class TGpsTransfer : public QObject {
 public:
     /// Starts at 0 of 100, with the counter shown.
     void Begin(const QString& statusText = {});
+    /// Forgets how the last one ended.
+    void Reset() { state_ = TransferState::Idle; }
     // Each of these three does nothing unless it is running.
     void Finish() { End(TransferState::Done); }
     void Cancel() { End(TransferState::Cancelled); }

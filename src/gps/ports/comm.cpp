@@ -65,11 +65,11 @@ void TCvnComm::WriteText(const QByteArray& bytes) {
     if (IsOpen() && port_.bytesToWrite() < MaxUnsentBytes) port_.write(bytes);
 }
 
-bool TCvnComm::IsCongested() const {
+bool TCvnComm::IsCongested(std::chrono::milliseconds limit) const {
     int inKernel = 0;
     if (!IsOpen()) return false;
     ioctl(port_.handle(), TIOCOUTQ, &inKernel);
-    return port_.bytesToWrite() + inKernel > settings_.BaudRate / BitsPerByteOnTheLine;
+    return port_.bytesToWrite() + inKernel > settings_.BaudRate / BitsPerByteOnTheLine * limit.count() / 1000;
 }
 
 void TCvnComm::SetBaudRate(int rate) {

@@ -27,8 +27,8 @@ public:
 
     /// Never waits. Does nothing while the port is closed.
     void WriteText(const QByteArray& bytes);
-    /// Whether what was written will keep the line busy for more than a second.
-    bool IsCongested() const;
+    /// Whether what was written will keep the line busy for longer than that.
+    bool IsCongested(std::chrono::milliseconds limit = std::chrono::seconds(1)) const;
     /// What was written before still goes out at the old rate.
     void SetBaudRate(int rate);
     /// Closes the port for good.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/objects/base_route.h"
+#include "gps/gps_receiver.h"
+#include "gps/navigation/steering.h"
+
+struct TArrivalOptions {
+    /// Metres.
+    double Distance = 100;
+    bool Audible = true;
+    bool Visible = true;
+};
+
+/// A point without a name gets its number.
+std::vector<TNavPoint> NavPointsOf(const TCvnBaseRoute& route);
+
+/// Leads the vessel to a point or along a route. It steps to the next leg inside the arrival circle or abeam of the
+/// point; the last point is reached only inside the circle.
+class TNavigator : public QObject {
+    Q_OBJECT
+public:
+    explicit TNavigator(const TGpsReceiver& receiver);
+
+    std::function<TArrivalOptions()> ArrivalOptions = [] { return TArrivalOptions(); };
+
+    /// The leg starts where the vessel is.
+    void GoTo(const TNavPoint& destination);
+    /// Heads for its first point. Follows edits to the route, and goes on with a copy when it is destroyed.
+    /// Throws ECorvane for an empty one.
+    void SetRoute(const QString& name, const TCvnBaseRoute& route);
+    /// Makes that point the destination.
+    void SetTarget(int index);
+    void Stop();
+
+    bool IsActive() const { return !points_.empty(); }
+    const QString& Name() const { return name_; }
+    const std::vector<TNavPoint>& Points() const { return points_; }
+    int Target() const { return target_; }
+    /// Empty without a valid fix.
+    const std::optional<TSteering>& Steering() const { return steering_; }
+    /// Metres to the last point.
+    std::optional<double> DistanceToEnd() const;
+
+signals:
+    /// The points or the target.
+    void OnPlanChanged();
+    /// `Steering` changed.
+    void OnSteering();
+    void OnArrival(const TNavPoint& point, bool isLast);
+
+private:
+    void Begin(const QString& name, std::vector<TNavPoint> points);
+    void TakeEdits(const TCvnBaseRoute& route);
+    void Aim(int index);
+    void Update();
+    /// Gives whether there is a further leg to look at.
+    bool SteerLeg();
+
+    const TGpsReceiver& receiver_;
+    QMetaObject::Connection routeEdits_;
+    QString name_;
+    std::vector<TNavPoint> points_;
+    int target_ = 0;
+    /// Metres from the target to the last point.
+    double beyondTarget_ = 0;
+    /// Empty until the next fix settles it.
+    std::optional<TNavPoint> origin_;
+    std::optional<TSteering> steering_;
+};

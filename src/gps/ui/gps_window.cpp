@@ -1,0 +1,205 @@
+#include "gps/ui/gps_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "gps/ui/comm_settings_dialog.h"
+#include "gps/ui/instruments/dials.h"
+#include "gps/ui/instruments/live_panels.h"
+#include "gps/ui/transfer_dialogs.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+enum Page { PositionPage, ModelPage };
+
+constexpr int MonitorLines = 500;
+
+}  // namespace
+
+TCvnGPSForm::TCvnGPSForm(TGpsReceiver& receiver, QWidget* parent)
+    : TToolWindow(parent, "GPSForm", Translate("Gps.Title", "GPS")), receiver_(receiver), pages_(Make<QTabWidget>(this, "Pages")) {
+    pages_->addTab(BuildPositionPage(), Translate("Gps.Position", "Position"));
+    pages_->addTab(BuildModelPage(), Translate("Gps.ModelPage", "Model"));
+    pages_->addTab(BuildDisplayPage(), Translate("Gps.DisplayPage", "Display"));
+    pages_->addTab(BuildDataPage(), Translate("Gps.DataPage", "Data"));
+    auto* connection = MakePlainLabel(this, "ConnectionLabel");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(connection);
+
+    const auto showConnection = [this, connection] { connection->setText(receiver_.ConnectionText()); };
+    showConnection();
+    connect(&receiver, &TGpsReceiver::OnConnectionChanged, this, showConnection);
+    connect(&receiver, &TGpsReceiver::OnMessage, this, [](const QString& text, MessageKind kind) { ShowMessageBox(text, kind); },
+            Qt::QueuedConnection);
+}
+
+void TCvnGPSForm::ShowPositionPage() {
+    pages_->setCurrentIndex(PositionPage);
+    Present();
+}
+
+void TCvnGPSForm::ShowModelPage() {
+    pages_->setCurrentIndex(ModelPage);
+    Present();
+}
+
+bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
+    const QPointer<TCvnGPS> driver = &receiver_.Driver();
+    if (driver->Transfer().IsRunning()) return false;
+    driver->AskRouteNumber = [](const TRouteNumberRequest& request) {
+        TGarRouteNoDlg dialog(request, QApplication::activeWindow());
+        return dialog.Execute() ? std::optional(dialog.RouteNumber()) : std::nullopt;
+    };
+    driver->Transfer().Reset();
+    try {
+        start(*driver);
+    } catch (...) {
+        if (driver) driver->Transfer().Cancel();
+        throw;
+    }
+    return driver && TXferStatDlg(driver->Transfer(), QApplication::activeWindow()).Execute();
+}
+
+QWidget* TCvnGPSForm::BuildPositionPage() {
+    auto* page = Make<QWidget>(this, "PositionPage");
+    auto* sky = Make<TSkyView>(page, "SkyView");
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Make<TFixPanel>(page, "FixPanel", receiver_, TFixPanel::Detail::All));
+    layout->addWidget(sky, 1);
+    FollowReceiver(*sky, receiver_, [this, sky] {
+        const bool isHeard = receiver_.TimeSinceLastSentence() < std::chrono::seconds(10);
+        sky->SetSatellites(isHeard ? receiver_.Driver().GetSatellites() : std::vector<TSatellite>());
+    });
+    return page;
+}
+
+QWidget* TCvnGPSForm::BuildModelPage() {
+    auto* page = Make<QWidget>(this, "ModelPage");
+    auto* models = Make<QComboBox>(page, "ModelComboBox");
+    auto* info = MakePlainLabel(page, "InfoLabel");
+    auto* downloadAll = MakeButton(page, "DownloadAllButton", Translate("Gps.DownloadAll", "Download All Data"), [this] { emit OnDownloadAll(); });
+    auto* form = new QFormLayout(page);
+    form->addRow(Translate("Gps.Model", "&Receiver:"), models);
+    form->addRow(info);
+    form->addRow(downloadAll);
+    form->addRow(BuildPortGroup(page));
+    form->addRow(BuildDgpsGroup(page));
+
+    const auto showModel = [=, this] {
+        models->clear();
+        for (const TReceiverModel& model : receiver_.Models.All()) models->addItem(model.Name, model.Number);
+        models->setCurrentIndex(models->findData(receiver_.Model().Number));
+        form->setRowVisible(downloadAll, receiver_.Logger() != nullptr);
+    };
+    const auto showInfo = [=, this] {
+        info->setText(receiver_.Driver().InfoText());
+        form->setRowVisible(info, !info->text().isEmpty());
+    };
+    showModel();
+    showInfo();
+    connect(&receiver_, &TGpsReceiver::OnModelChanged, this, showModel, Qt::QueuedConnection);
+    connect(&receiver_, &TGpsReceiver::OnConnectionChanged, this, showInfo);
+    connect(models, &QComboBox::activated, this, [=, this] { ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); }); });
+    return page;
+}
+
+QWidget* TCvnGPSForm::BuildPortGroup(QWidget* page) {
+    auto* group = Make<QGroupBox>(page, "PortGroup", Translate("Gps.Input", "Input"));
+    auto* settings = MakePlainLabel(group, "PortLabel");
+    auto* change = MakeButton(group, "ChangePortButton", Translate("Port.Change", "Change &Port..."), [this] {
+        if (const auto chosen = EditCommSettings(this, StringToCommSettings(GpsPortSettings.Get()))) receiver_.SetPortSettings(*chosen);
+    });
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(RowOf({settings, change}));
+    const auto addSwitch = [&](const QString& name, const QString& caption, const TSetting<bool>& setting) {
+        layout->addWidget(MakeSettingBox(group, name, caption, setting, [this] { receiver_.ApplySettings(); }));
+    };
+    addSwitch("AutoDetectCheckBox", Translate("Gps.AutoDetect", "&Find the port and baud rate automatically"), GpsAutoDetect);
+    addSwitch("AnyTalkerCheckBox", Translate("Gps.AnyTalker", "Accept any &talker, not only GP"), GpsAnyTalker);
+    addSwitch("ChecksumCheckBox", Translate("Gps.Checksum", "Require chec&ksums"), GpsEnforceChecksum);
+    addSwitch("AisLocationCheckBox", Translate("Gps.AisLocation", "Use the position from the &AIS receiver"), GpsUseAisLocation);
+
+    const auto refresh = [=, this] {
+        settings->setText(GpsPortSettings.Get());
+        change->setEnabled(receiver_.Model().UsesSerialPort);
+    };
+    refresh();
+    connect(&receiver_, &TGpsReceiver::OnConnectionChanged, this, refresh);
+    return group;
+}
+
+QWidget* TCvnGPSForm::BuildDgpsGroup(QWidget* page) {
+    TDgpsClient& dgps = receiver_.Dgps();
+    auto* group = Make<QGroupBox>(page, "DgpsGroup", Translate("G03930", "DGPS-IP"));
+    auto* status = MakePlainLabel(group, "DgpsLabel");
+    auto* button = MakeButton(group, "DgpsButton", {}, [&dgps] { dgps.IsWanted() ? dgps.Disconnect() : dgps.Connect(); });
+    group->setLayout(RowOf({status, button}));
+    const auto refresh = [=, &dgps] {
+        status->setText(dgps.StatusText());
+        button->setText(dgps.IsWanted() ? Translate("Dgps.Disconnect", "Dis&connect") : Translate("Dgps.Connect", "&Connect"));
+    };
+    refresh();
+    connect(&dgps, &TDgpsClient::OnStatusChanged, this, refresh);
+    return group;
+}
+
+QWidget* TCvnGPSForm::BuildDisplayPage() {
+    auto* page = Make<QWidget>(this, "DisplayPage");
+    auto* form = new QFormLayout(page);
+    const auto changed = [this] { emit OnDisplayChanged(); };
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->addRow(MakeSettingBox(page, "VectorCheckBox", Translate("Gps.Vector", "Course &vector"), CourseVectorEnabled, changed),
+                 MakeSettingSpin(page, "VectorSpinEdit", CourseVectorSeconds, 1, 86400, ' ' + Translate("G03740", "Sec."), changed));
+    form->addRow(MakeSettingBox(page, "ProjectionCheckBox", Translate("Gps.Projection", "Course Projection"), CourseProjectionEnabled, changed),
+                 MakeSettingColor(page, "ProjectionColorButton", CourseProjectionColor, changed));
+    form->addRow(Translate("Gps.Icon", "Position icon:"),
+                 MakeSettingIcon(page, "IconButton", Translate("Gps.IconButton", "Display..."), PositionIconFile, ChooseIcon, changed));
+    return page;
+}
+
+QWidget* TCvnGPSForm::BuildDataPage() {
+    auto* page = Make<QWidget>(this, "DataPage");
+    auto* monitor = Make<QPlainTextEdit>(page, "Monitor");
+    monitor->setReadOnly(true);
+    monitor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    monitor->setMaximumBlockCount(MonitorLines);
+    monitor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* logName = MakePlainLabel(page, "LogLabel");
+    auto* logButton = MakeButton(page, "LogButton", {}, [this] { ToggleLog(); });
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(monitor);
+    layout->addLayout(RowOf({logName, logButton}));
+
+    const auto addLine = [monitor](const QString& line) {
+        if (monitor->isVisible()) monitor->appendPlainText(line);
+    };
+    connect(&receiver_, &TGpsReceiver::OnRecLog, this, addLine);
+    connect(&receiver_, &TFixSource::OnRecReceived, this, [addLine](const QByteArray& line) { addLine(QString::fromLatin1(line)); });
+    const auto showLog = [=, this] {
+        logName->setText(receiver_.LogFileName());
+        logButton->setText(logName->text().isEmpty() ? Translate("Gps.StartLog", "&Log to File...") : Translate("Gps.StopLog", "Stop &Logging"));
+    };
+    connect(logButton, &QPushButton::clicked, this, showLog);
+    FollowReceiver(*page, receiver_, showLog);
+    return page;
+}
+
+void TCvnGPSForm::ToggleLog() {
+    if (!receiver_.LogFileName().isEmpty()) return receiver_.SetLogFileName({});
+    const auto file = ChooseFileToSave(this, {Translate("Gps.LogTitle", "Protocol Log"), {Translate("Gps.LogFilter", "Log files (*.log)")}, GetMyDocumentsFolder() + "gps.log"});
+    if (file) receiver_.SetLogFileName(file->Path);
+}
+
+TBriefGPSForm::TBriefGPSForm(const TGpsReceiver& receiver, QWidget* parent) : TToolWindow(parent, "BriefGPSForm", Translate("Gps.BriefTitle", "Brief GPS")) {
+    setLayout(RowOf({Make<TFixPanel>(this, "FixPanel", receiver, TFixPanel::Detail::Position)}));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QGridLayout>
+#include <QWidget>
+#include <optional>
+
+/// One value of an instrument: a small caption over large figures, which shrink to fit.
+class TReadout : public QWidget {
+    Q_OBJECT
+public:
+    TReadout(const QString& caption, QWidget* parent);
+
+    /// What follows the last blank is drawn small, as the unit, when it is a word. An empty text shows dashes.
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }
+    /// For names and positions, which are drawn whole.
+    void SetPlain() { plain_ = true; }
+    void SetCaption(const QString& caption);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+    QString text_;
+    bool plain_ = false;
+};
+
+/// Lays readouts out in rows. Disable it to grey values that are old.
+class TReadoutPanel : public QWidget {
+public:
+    TReadoutPanel(int columns, QWidget* parent);
+
+    TReadout* Add(const QString& objectName, const QString& caption);
+    /// A row of its own, for a name or a position.
+    TReadout* AddWide(const QString& objectName, const QString& caption);
+
+private:
+    QGridLayout* grid_;
+    int columns_;
+    int cell_ = 0;
+};
+
+/// `font` at a multiple of its size.
+QFont ScaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal);
+/// The text colour of the widget's palette, let through by `opacity`.
+QColor InkOf(const QWidget& widget, double opacity = 1);

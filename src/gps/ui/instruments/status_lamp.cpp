@@ -1,0 +1,31 @@
+#include "gps/ui/instruments/status_lamp.h"
+
+#include <QPainter>
+
+#include "core/graphics/display_mode.h"
+
+QColor LampColor(Lamp lamp) {
+    static constexpr QRgb Colors[] = {0x8A9099, 0x2E9E5B, 0x2380D8, 0xE39A12, 0xD9382E};
+    return AdaptColorToDisplayMode(QColor(Colors[static_cast<int>(lamp)]));
+}
+
+TStatusLamp::TStatusLamp(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setIndent(fontMetrics().height() * 1.3);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void TStatusLamp::Show(Lamp lamp, const QString& text) {
+    if (std::exchange(lamp_, lamp) != lamp) update();
+    setText(text);
+}
+
+void TStatusLamp::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(LampColor(lamp_));
+    const double radius = fontMetrics().height() * 0.35;
+    painter.drawEllipse(QPointF(radius * 1.6, height() / 2.0), radius, radius);
+}

@@ -1,0 +1,109 @@
+#include "gps/ui/side_frames.h"
+
+#include <QPainter>
+
+#include "core/ui/dialog.h"
+#include "core/units/measurement_text.h"
+#include "gps/ui/instruments/dials.h"
+#include "gps/ui/instruments/live_panels.h"
+#include "platform/format.h"
+
+namespace {
+
+void FillFromTop(QWidget& frame, QWidget* panel) {
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(panel);
+    layout->addStretch();
+}
+
+struct TBarUnit {
+    double Metres;
+    const char* Symbol;
+};
+
+/// The user's large unit when the bar has room for one, else the small one.
+TBarUnit BarUnitFor(double metres) {
+    const TUnitSystem system = DistanceUnits.Get();
+    if (system == TUnitSystem::Statute) return metres >= MetresPerMile ? TBarUnit{MetresPerMile, "mi"} : TBarUnit{MetresPerFoot, "ft"};
+    if (system == TUnitSystem::Nautical && metres >= MetresPerNauticalMile / 10) return {MetresPerNauticalMile, "nm"};
+    return metres >= MetresPerKilometre ? TBarUnit{MetresPerKilometre, "km"} : TBarUnit{1, "m"};
+}
+
+/// The greatest of 1, 2, 5, 10, 20 and so on that does not exceed `value`.
+double RoundDown(double value) {
+    const double power = std::pow(10, std::floor(std::log10(value)));
+    return power * (value >= 5 * power ? 5 : value >= 2 * power ? 2 : 1);
+}
+
+}  // namespace
+
+TGpsInfoFrame::TGpsInfoFrame(const TGpsReceiver& receiver, QWidget* parent) : QWidget(parent) {
+    FillFromTop(*this, Make<TFixPanel>(this, "FixPanel", receiver, TFixPanel::Detail::Motion));
+}
+
+TNavInfoFrame::TNavInfoFrame(const TGpsReceiver& receiver, const TNavigator& navigator, QWidget* parent) : QWidget(parent) {
+    FillFromTop(*this, Make<TSteeringPanel>(this, "SteeringPanel", receiver, navigator, Qt::Vertical));
+}
+
+void TCompassInfoFrame::DrawCompass(double metresPerPixel, double northAngle) {
+    metresPerPixel_ = metresPerPixel;
+    northAngle_ = northAngle;
+    update();
+}
+
+void TCompassInfoFrame::SetScale(qint64 denominator) {
+    scale_ = denominator;
+    update();
+}
+
+QImage TCompassInfoFrame::RenderImage() const {
+    QImage image(sizeHint(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setOpacity(0.85);
+    Draw(painter, image.width());
+    return image;
+}
+
+void TCompassInfoFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Draw(painter, width());
+}
+
+void TCompassInfoFrame::Draw(QPainter& painter, int width) const {
+    const double line = fontMetrics().height();
+    const double radius = line * 3.8;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width / 2.0, radius + line * 0.4);
+    DrawCompassCard(painter, *this, radius, northAngle_);
+
+    painter.save();
+    painter.rotate(northAngle_);
+    painter.setPen(Qt::NoPen);
+    for (const QColor& color : {LampColor(Lamp::Danger), InkOf(*this, 0.45)}) {
+        painter.setBrush(color);
+        painter.drawPolygon(QPolygonF({{0, -radius * 0.58}, {-radius * 0.13, 0}, {radius * 0.13, 0}}));
+        painter.rotate(180);
+    }
+    painter.restore();
+
+    painter.translate(0, radius + line * 1.6);
+    painter.setFont(font());
+    painter.setPen(InkOf(*this));
+    if (scale_ > 0) painter.drawText(QRectF(-width / 2.0, line * 0.7, width, line), Qt::AlignCenter, FormatScale(scale_));
+    if (metresPerPixel_ > 0 && std::isfinite(metresPerPixel_)) DrawScaleBar(painter, width - 2 * line);
+}
+
+void TCompassInfoFrame::DrawScaleBar(QPainter& painter, double room) const {
+    constexpr int Segments = 4;
+    const double line = fontMetrics().height();
+    const TBarUnit unit = BarUnitFor(room * metresPerPixel_);
+    const double count = RoundDown(room * metresPerPixel_ / unit.Metres);
+    const double length = count * unit.Metres / metresPerPixel_;
+    painter.drawText(QRectF(-room / 2, -line * 1.1, room, line), Qt::AlignCenter, Format("%.6g %s", count, unit.Symbol));
+    for (int i = 0; i < Segments; ++i) {
+        painter.setBrush(i % 2 ? palette().base() : InkOf(*this));
+        painter.drawRect(QRectF(length * i / Segments - length / 2, 0, length / Segments, line * 0.3));
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class TGpsReceiver;
+class TNavigator;
+
+/// The dashboard of speed, course and altitude.
+class TGpsInfoFrame : public QWidget {
+    Q_OBJECT
+public:
+    TGpsInfoFrame(const TGpsReceiver& receiver, QWidget* parent);
+};
+
+/// The dashboard of the leg that is being steered.
+class TNavInfoFrame : public QWidget {
+    Q_OBJECT
+public:
+    TNavInfoFrame(const TGpsReceiver& receiver, const TNavigator& navigator, QWidget* parent);
+};
+
+/// The dashboard of the map's north and scale.
+class TCompassInfoFrame : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    /// `northAngle` is in degrees clockwise from the top of the view. Without metres there is no scale bar.
+    void DrawCompass(double metresPerPixel, double northAngle = 0);
+    /// 0 for none.
+    void SetScale(qint64 denominator);
+    /// Compass and scale on a clear ground, to lay over a map.
+    QImage RenderImage() const;
+
+    QSize sizeHint() const override { return QSize(12, 12) * fontMetrics().height(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Draw(QPainter& painter, int width) const;
+    void DrawScaleBar(QPainter& painter, double room) const;
+
+    double metresPerPixel_ = 0;
+    double northAngle_ = 0;
+    qint64 scale_ = 0;
+};
