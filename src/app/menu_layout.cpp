@@ -38,7 +38,7 @@ const TMenuLayout Menus[] = {
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"}, "EncDisplaySettings EditEncCollection - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"}, "SunriseSunset MagneticVariation SynchronizeTime -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
-     "Preferences AdvancedPreferences LibraryFolders UserGrids - Dgps AisSettings - WaypointOptions RouteOptions "
+     "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions RouteOptions "
      "TrackOptions DrawingOptions GeocachingSettings -"},
     {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
 

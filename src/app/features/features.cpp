@@ -28,6 +28,8 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Waypoints, routes and tracks
 
     // Receivers and navigation
+    CVN_FEATURE(AddGps);
+    CVN_FEATURE(AddNavigation);
 
     // Exchange with files and devices
 

@@ -11,6 +11,7 @@
 #include "platform/user_folders.h"
 #include "support/dialog_script.h"
 #include "support/environment.h"
+#include "support/sound_log.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     ApplyTheme();
     QApplication::setQuitOnLastWindowClosed(false);
     TDialogScript::Install();
+    const TSoundLog insteadOfTheLoudspeaker;
     testing::UnitTest::GetInstance()->listeners().Append(new TFreshStart);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,154 @@
+#include "gps/navigation/anchor_watch.h"
+#include "gps/navigation/nmea_output.h"
+#include "gps/navigation/simulator.h"
+#include "gps/navigation/trip.h"
+#include "support/gps/nmea_receiver.h"
+#include "support/sound_log.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Navigation : public testing::Test {
+protected:
+    Navigation() {
+        Device.ConnectTo(Gps);
+        Output.SetPortSettings({Pilot.PortName(), 115200});
+        Route.AddPoint({0, 0}, "Start");
+        Route.AddPoint({0.01, 0}, "Bouée, *1");
+        Route.AddPoint({0.01, 0.01});
+        QObject::connect(&Navigator, &TNavigator::OnArrival, [this](const TNavPoint& point) { Arrivals << point.Name; });
+    }
+
+    /// All that has been sent to the pilot since the last call.
+    QByteArrayList Sent() {
+        QObject marker;
+        Pool.AcquirePort(marker, {Pilot.PortName()}).WriteText("END");
+        EXPECT_TRUE(WaitUntil([&] { return Pilot.Received().endsWith("END"); }));
+        QByteArrayList lines = Pilot.TakeReceived().split('\n');
+        lines.removeLast();
+        for (QByteArray& line : lines) {
+            EXPECT_TRUE(IsNmeaChecksumValid(line.toStdString()) && line.size() < 82) << line.data();
+            line.chop(4);
+        }
+        return lines;
+    }
+
+    TManualClock Clock;
+    TSimulatedNmeaReceiver Device;
+    TPtyPeer Pilot;
+    TCvnCommPool Pool;
+    TGpsReceiver Gps{Pool};
+    TNavigator Navigator{Gps};
+    TNmeaOutput Output{Pool, Gps, Navigator};
+    TCvnBaseRoute Route;
+    QStringList Arrivals;
+};
+
+// At the equator a hundredth of a degree is 1105.7 m northwards and 1113.2 m eastwards.
+TEST_F(Navigation, VesselRightOfTheLegIsToldToSteerLeft) {
+    Navigator.SetRoute("Harbour", Route);
+    Device.Report({0, 0});
+    Sent();
+    Clock.Advance(1s);
+    Device.Report({0.005, 0.001}, 18.52, 0);
+    EXPECT_NEAR(Navigator.Steering()->CrossTrack, 111.3, 0.1);
+    EXPECT_NEAR(*Navigator.DistanceToEnd(), 564.0 + 1113.2, 0.2);
+    EXPECT_THAT(Sent(), testing::ElementsAre("$GPAPB,A,A,0.060,L,N,V,V,0.0,T,Bouee1,348.6,T,348.6,T",
+                                             "$GPRMB,A,0.060,L,Start,Bouee1,0000.6000,N,00000.0000,E,0.305,348.6,9.8,V"));
+    Clock.Advance(10s);
+    Navigator.SetTarget(2);
+    EXPECT_THAT(Sent(), testing::IsEmpty()) << "Nobody is steered by an old fix";
+}
+
+TEST_F(Navigation, SimulatedRouteIsNavigatedToItsEnd) {
+    TSimulator simulator(Gps);
+    const TTrip trip(Gps);
+    SimulatorSpeed.Set(180);
+    simulator.SetRoute("Harbour", Route);
+    Navigator.SetRoute("Harbour", Route);
+    simulator.Start();
+    Clock.Advance(10s);
+    Device.Report({40, 40});
+    EXPECT_NEAR(Gps.Fix().Location.Latitude, 500 / 110574.3, 1e-7);
+    Clock.Advance(40s);
+
+    EXPECT_EQ(Arrivals, (QStringList{"Start", "Bouée, *1", "003"}));
+    EXPECT_FALSE(Navigator.IsActive() || simulator.IsRunning() || Gps.IsFixValid());
+    EXPECT_EQ(trip.Distance(), 0);
+    const QByteArrayList sent = Sent();
+    ASSERT_GT(sent.size(), 80);
+    EXPECT_THAT(sent[sent.size() - 2].toStdString(), testing::MatchesRegex("\\$GPAPB,A,A,0.000,.,N,A,V,90.0,T,003,90.0,T,90.0,T"));
+    EXPECT_THAT(sent.last().toStdString(), testing::EndsWith(",Bouee1,003,0000.6000,N,00000.6000,E,0.037,90.0,97.2,A"));
+}
+
+TEST_F(Navigation, PassingAbeamStepsOnButDoesNotArrive) {
+    Navigator.SetRoute("Harbour", Route);
+    Device.Report({0, 0});
+    Device.Report({0.0101, -0.003});
+    EXPECT_EQ(Navigator.Target(), 2);
+    Device.Report({0.013, 0.011});
+    EXPECT_TRUE(Navigator.IsActive());
+    Navigator.SetTarget(1);
+    EXPECT_EQ(Navigator.Target(), 1) << "A point behind the vessel can be chosen again";
+}
+
+TEST_F(Navigation, FollowsEditsAndOutlivesTheRoute) {
+    auto route = std::make_unique<TCvnBaseRoute>();
+    route->Assign(Route);
+    Navigator.SetRoute("Harbour", *route);
+    Device.Report({0, 0});
+    route->DeletePoint(0);
+    EXPECT_EQ(Navigator.Target(), 0);
+    route.reset();
+    Device.Report({0.005, 0});
+    EXPECT_NEAR(Navigator.Steering()->Distance, 552.9, 0.1);
+}
+
+TEST_F(Navigation, ForwardsTheReceiverButNotItsSteeringBesideOurs) {
+    const QByteArray input = Sentence("$IIMTW,26.5,C") + Sentence("$GPXTE,A,A,0.1,L,N") + "$IIMTW,26.5,C*00\r\n";
+    OutputForwarded.Set(true);
+    Device.Play(input);
+    Navigator.GoTo({"Far", {1, 1}});
+    Device.Play(input);
+    EXPECT_THAT(Sent(), testing::ElementsAre("$IIMTW,26.5,C", "$GPXTE,A,A,0.1,L,N", "$IIMTW,26.5,C"));
+}
+
+TEST_F(Navigation, AnchorAlarmSoundsOutsideTheCircleAndWithoutAPosition) {
+    TSoundLog sounds;
+    TAnchorWatch watch(Gps);
+    Device.Report({0, 0});
+    watch.Arm({0, 0});
+    Device.Report({0.0004, 0});
+    EXPECT_EQ(watch.GetWatchState(), WatchState::Armed);
+    Device.Report({0.0005, 0});
+    Clock.Advance(2s);
+    watch.Silence();
+    Clock.Advance(59s);
+    EXPECT_EQ(sounds.Played, (QStringList{"alarm", "alarm"}));
+    Clock.Advance(1s);
+    EXPECT_EQ(sounds.Played.size(), 3);
+
+    Device.Report({0, 0});
+    Clock.Advance(29s);
+    EXPECT_EQ(watch.GetWatchState(), WatchState::Armed);
+    Clock.Advance(1s);
+    EXPECT_EQ(watch.GetWatchState(), WatchState::Alarm);
+}
+
+TEST_F(Navigation, TripCountsMotionButNotWandering) {
+    TTrip trip(Gps);
+    for (const auto& [latitude, speed] : {std::pair{0.0, 0}, {0.0001, 0}, {0.0, 0}, {0.001, 40}, {0.002, 42}}) {
+        Clock.Advance(10s);
+        Device.Report({latitude, 0}, speed);
+    }
+    EXPECT_NEAR(trip.Distance(), 221.1, 0.1);
+    EXPECT_NEAR(trip.AverageSpeed(), 39.8, 0.1);
+    trip.Reset();
+    trip.SaveSettings();
+    EXPECT_EQ(TTrip(Gps).Distance(), 0);
+    EXPECT_NEAR(TTrip(Gps).Odometer(), 221.1, 0.1);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "core/units/measurement_text.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "geodesy/text/location_text.h"
+#include "gps/ui/anchor_window.h"
+#include "gps/ui/distance_windows.h"
+#include "gps/ui/gps_window.h"
+#include "gps/ui/instruments/readout.h"
+#include "gps/ui/navigation_window.h"
+#include "gps/ui/side_frames.h"
+#include "gps/ui/simulator_window.h"
+#include "gps/ui/trip_window.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
+#include "support/sound_log.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class NavigationJourney : public Journey {
+protected:
+    void ChoosePort(QWidget& window, const QString& port) {
+        User.Accept("CommSettingsDlg", [&](QDialog& dialog) {
+            Child<QComboBox>(dialog, "PortComboBox").setCurrentText(port);
+            Screenshot(dialog, "port");
+        });
+        Press(window, "ChangePortButton");
+    }
+
+    static void ShootPages(QWidget& window) {
+        auto& pages = Child<QTabWidget>(window, "Pages");
+        for (int page = pages.count() - 1; page >= 0; --page) {
+            pages.setCurrentIndex(page);
+            Screenshot(window, window.objectName() + QString::number(page));
+        }
+    }
+
+    TManualClock Clock;
+    TSoundLog Sounds;
+};
+
+TEST_F(NavigationJourney, LogOnATerminalFiresTheAnchorAlarmAndAPulledCableShowsAnOldFix) {
+    REQUIRE_SAMPLES();
+    const QByteArray log = ReadWholeFile(SamplePath("nmea/bundg_zeus_9.log"));
+    auto& gps = App().Get<TCvnGPSForm>();
+    auto& anchor = App().Get<TCvnAnchorForm>();
+    const auto& status = Child<QLabel>(gps, "FixStatus");
+    TPtyPeer plotter;
+    Run("Gps");
+    ChoosePort(gps, plotter.PortName());
+    gps.ShowPositionPage();
+    plotter.Send(log.left(5000));
+    ASSERT_TRUE(WaitUntil([&] { return status.text() == "Fix, 12 satellites"; }));
+
+    Run("AnchorWatch");
+    Press(anchor, "DropButton");
+    anchor.hide();
+    plotter.Send(log.mid(5000) + "$GPRMC,095005,A,52");
+    const QString end = FormatLocation(ReadNmeaFixes(log).back().Location);
+    ASSERT_TRUE(WaitUntil([&] { return Child<TReadout>(gps, "PositionReadout").Text() == end; }));
+    EXPECT_TRUE(anchor.isVisible());
+    EXPECT_EQ(Sounds.Played, QStringList{"alarm"});
+    Run("Odometer");
+    Run("BriefGps");
+    ShootPages(gps);
+    Screenshot(anchor, "anchor");
+    Screenshot(App().Get<TTripForm>(), "trip");
+
+    plotter.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return status.text().startsWith("Old fix"); }));
+    EXPECT_FALSE(Child<TReadout>(gps, "PositionReadout").isEnabled());
+    Screenshot(App().Get<TBriefGPSForm>(), "brief_old");
+
+    plotter.Plug();
+    Restart();
+    EXPECT_TRUE(App().Get<TGpsReceiver>().Driver().Comm()->IsOpen());
+    EXPECT_GT(App().Get<TTrip>().Distance(), 300);
+}
+
+TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
+    TCvnBaseRoute route;
+    route.AddPoint({52.88, 5.35}, "Stavoren");
+    route.AddPoint({52.885, 5.34}, "Fairway");
+    route.AddPoint({52.895, 5.345}, "North buoy");
+    auto& navigation = App().Get<TCvnNavForm>();
+    auto& simulator = App().Get<TCvnSimForm>();
+    navigation.ChooseRoute = simulator.ChooseRoute = [&](QWidget*) { return TChosenRoute{"Evening sail", &route}; };
+    TPtyPeer pilot;
+    for (const char* id : {"Navigation", "Simulator", "ShowGpsDashboard", "ShowNavigationDashboard", "ShowCompassDashboard"}) Run(id);
+    ChoosePort(navigation, pilot.PortName());
+    Press(navigation, "RouteButton");
+    Press(simulator, "RouteButton");
+    Child<TCvnSpeedEdit>(simulator, "SimulatorSpeed").SetSpeed(72);
+    Press(simulator, "StartButton");
+
+    Clock.Advance(42s);
+    EXPECT_EQ(Child<TReadout>(App().Get<TNavInfoFrame>(), "WaypointReadout").Text(), "North buoy");
+    EXPECT_EQ(Child<QLabel>(navigation, "ArrivalNotice").text(), "Arrived at Fairway.");
+    App().Get<TCompassInfoFrame>().DrawCompass(6.6, 20);
+    App().Get<TCompassInfoFrame>().SetScale(25000);
+    ShootPages(navigation);
+    Screenshot(simulator, "simulator");
+    Screenshot(Window(), "dashboards");
+
+    Clock.Advance(70s);
+    EXPECT_EQ(Sounds.Played, (QStringList{"notice", "notice", "warning"}));
+    EXPECT_TRUE(WaitUntil([&] { return QString(pilot.Received()).contains(QRegularExpression("RMB.*Fairwa,Northb.*,A\\*")); }));
+}
+
+TEST_F(NavigationJourney, MeasuresFromTheVessel) {
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    device.Report({0, 10});
+    constexpr double Degree = 111319.491;
+
+    Run("Distance");
+    auto& distance = App().Get<TDistanceForm>();
+    Child<TLatLongEdit>(distance, "ToEdit").SetPosition({0, 11});
+    Press(distance, "FromGpsButton");
+    EXPECT_EQ(Child<TReadout>(distance, "DistanceReadout").Text(), FormatDistanceFine(Degree));
+    Screenshot(distance, "distance");
+
+    Run("Destination");
+    auto& destination = App().Get<TDestinationForm>();
+    Press(destination, "FromGpsButton");
+    Child<TCvnDistEdit>(destination, "Distance").SetDistance(110574.389);
+    Child<QDoubleSpinBox>(destination, "BearingEdit").setValue(180);
+    EXPECT_EQ(Child<TReadout>(destination, "DestinationReadout").Text(), FormatLocation({-1, 10}));
+    Screenshot(destination, "destination");
+
+    Run("CursorWindow");
+    auto& popUp = App().Get<TCvnLocForm>();
+    popUp.SetCursorLocation({0, 11}, {200, 200});
+    EXPECT_FALSE(popUp.isVisible());
+    Clock.Advance(300ms);
+    EXPECT_TRUE(Child<QLabel>(popUp, "LocationLabel").text().contains("GPS->Cursor: " + FormatDistance(Degree)));
+    Screenshot(popUp, "cursor");
+}
+
+TEST(NmeaProbe, PrintsEachValidFixOnce) {
+    const QByteArray log = SentencesOf({.Valid = true, .Location = {52.5, -5.25}, .Time = 45000.5}) + Sentence("$GPGLL,1000.0,N,01000.0,E,120001,V");
+    EXPECT_EQ(Probe({"nmea", WriteHomeFile("log.nmea", log)}), QJsonArray{QJsonValue(QJsonArray{52.5, -5.25})});
+}
+
+}  // namespace
