@@ -38,12 +38,14 @@ const TMenuLayout Menus[] = {
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"}, "EncDisplaySettings EditEncCollection - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"}, "SunriseSunset MagneticVariation SynchronizeTime -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
-     "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions RouteOptions "
+     "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
+     "RouteOptions "
      "TrackOptions DrawingOptions GeocachingSettings -"},
     {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
 
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
-    {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing", Menu::File},
+    {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
+     Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "", Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "", Menu::Maps},

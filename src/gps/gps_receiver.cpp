@@ -92,7 +92,8 @@ void TGpsReceiver::CreateDriver() {
 
 void TGpsReceiver::AttachPort() {
     if (!Model().UsesSerialPort) return SetLineUp(true);
-    TCvnComm& port = pool_.AcquirePort(*this, StoredPort(), [this](const QByteArray& bytes) { driver_->Receive(bytes); });
+    TCvnComm& port =
+        pool_.AcquirePort(*this, StoredPort(), [this](const QByteArray& bytes) { driver_->Receive(bytes); });
     driver_->SetComm(&port);
     connect(&port, &TCvnComm::OnStatusChanged, this, &TGpsReceiver::PortStatusChanged);
     PortStatusChanged();

@@ -18,7 +18,8 @@ protected:
         Route.AddPoint({0, 0}, "Start");
         Route.AddPoint({0.01, 0}, "Bouée, *1");
         Route.AddPoint({0.01, 0.01});
-        QObject::connect(&Navigator, &TNavigator::OnArrival, [this](const TNavPoint& point) { Arrivals << point.Name; });
+        QObject::connect(&Navigator, &TNavigator::OnArrival,
+                         [this](const TNavPoint& point) { Arrivals << point.Name; });
     }
 
     /// All that has been sent to the pilot since the last call.
@@ -55,8 +56,9 @@ TEST_F(Navigation, VesselRightOfTheLegIsToldToSteerLeft) {
     Device.Report({0.005, 0.001}, 18.52, 0);
     EXPECT_NEAR(Navigator.Steering()->CrossTrack, 111.3, 0.1);
     EXPECT_NEAR(*Navigator.DistanceToEnd(), 564.0 + 1113.2, 0.2);
-    EXPECT_THAT(Sent(), testing::ElementsAre("$GPAPB,A,A,0.060,L,N,V,V,0.0,T,Bouee1,348.6,T,348.6,T",
-                                             "$GPRMB,A,0.060,L,Start,Bouee1,0000.6000,N,00000.0000,E,0.305,348.6,9.8,V"));
+    EXPECT_THAT(Sent(),
+                testing::ElementsAre("$GPAPB,A,A,0.060,L,N,V,V,0.0,T,Bouee1,348.6,T,348.6,T",
+                                     "$GPRMB,A,0.060,L,Start,Bouee1,0000.6000,N,00000.0000,E,0.305,348.6,9.8,V"));
     Clock.Advance(10s);
     Navigator.SetTarget(2);
     EXPECT_THAT(Sent(), testing::IsEmpty()) << "Nobody is steered by an old fix";
@@ -79,7 +81,8 @@ TEST_F(Navigation, SimulatedRouteIsNavigatedToItsEnd) {
     EXPECT_EQ(trip.Distance(), 0);
     const QByteArrayList sent = Sent();
     ASSERT_GT(sent.size(), 80);
-    EXPECT_THAT(sent[sent.size() - 2].toStdString(), testing::MatchesRegex("\\$GPAPB,A,A,0.000,.,N,A,V,90.0,T,003,90.0,T,90.0,T"));
+    EXPECT_THAT(sent[sent.size() - 2].toStdString(),
+                testing::MatchesRegex("\\$GPAPB,A,A,0.000,.,N,A,V,90.0,T,003,90.0,T,90.0,T"));
     EXPECT_THAT(sent.last().toStdString(), testing::EndsWith(",Bouee1,003,0000.6000,N,00000.6000,E,0.037,90.0,97.2,A"));
 }
 

@@ -42,7 +42,8 @@ protected:
 };
 
 TEST(CommSettings, SurviveAsText) {
-    for (const QString text : {"None,4800,N,8,1,N", "ttyUSB0,38400,E,7,2,H", "/dev/serial/by-id/usb-Acme,_Inc,9600,N,8,1,X"}) {
+    for (const QString text :
+         {"None,4800,N,8,1,N", "ttyUSB0,38400,E,7,2,H", "/dev/serial/by-id/usb-Acme,_Inc,9600,N,8,1,X"}) {
         EXPECT_EQ(CommSettingsToString(StringToCommSettings(text)), text);
     }
     EXPECT_EQ(CommSettingsToString(StringToCommSettings("ttyS0,-5,Q,99")), "ttyS0,4800,N,8,1,N");
@@ -52,7 +53,8 @@ TEST_F(Receiver, PortIsSharedAndSaysWhyItCannotOpen) {
     QByteArray heard;
     {
         QObject other;
-        Pool.OpenPort(other, {QFileInfo(Device.PortName()).canonicalFilePath()}, [&](const QByteArray& bytes) { heard += bytes; });
+        Pool.OpenPort(other, {QFileInfo(Device.PortName()).canonicalFilePath()},
+                      [&](const QByteArray& bytes) { heard += bytes; });
         Device.Play("one");
         EXPECT_THROW(Pool.OpenPort(other, {HomePath("absent")}), ECvnComm);
         Pool.OpenPort(other, {Device.PortName()}, [&](const QByteArray& bytes) { heard += bytes; });
@@ -99,7 +101,8 @@ TEST_F(Receiver, AutoDetectionTellsAReceiverFromAis) {
     TPtyPeer ais;
     TPtyPeer other;
     QString aisPort;
-    QObject::connect(&Gps, &TGpsReceiver::OnAisDetected, [&](const TCommSettings& settings) { aisPort = settings.Port; });
+    QObject::connect(&Gps, &TGpsReceiver::OnAisDetected,
+                     [&](const TCommSettings& settings) { aisPort = settings.Port; });
     Gps.Scanner().ListPorts = [&] { return QStringList{ais.PortName(), other.PortName()}; };
     GpsAutoDetect.Set(true);
     ASSERT_TRUE(WaitUntil([&] {
@@ -141,10 +144,13 @@ TEST_F(Receiver, CorrectionsReachThePortExceptDuringATransfer) {
     QTcpSocket* link = server.nextPendingConnection();
 
     Gps.Driver().Transfer().Begin();
-    QObject::connect(&Gps.Dgps(), &TDgpsClient::OnCorrections, link, [&] {
-        Gps.Driver().Transfer().Finish();
-        link->write("second");
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        &Gps.Dgps(), &TDgpsClient::OnCorrections, link,
+        [&] {
+            Gps.Driver().Transfer().Finish();
+            link->write("second");
+        },
+        Qt::SingleShotConnection);
     link->write("first");
     ASSERT_TRUE(WaitUntil([&] { return Device.Received().endsWith("second"); }));
     EXPECT_EQ(Device.Received(), "second");
@@ -169,7 +175,8 @@ TEST_F(Receiver, TransferIsShownCompletedCancelledOrFailed) {
     });
     EXPECT_TRUE(download());
     Gps.SetLogFileName({});
-    EXPECT_THAT(ReadWholeFile(HomePath("gps.log")).toStdString(), testing::MatchesRegex(">> 0000 47 45 54 +:GET *\r\n<< 0000 61 62 +:ab *\r\n"));
+    EXPECT_THAT(ReadWholeFile(HomePath("gps.log")).toStdString(),
+                testing::MatchesRegex(">> 0000 47 45 54 +:GET *\r\n<< 0000 61 62 +:ab *\r\n"));
 
     user.Reject("XferStatDlg");
     EXPECT_FALSE(download());

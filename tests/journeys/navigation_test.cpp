@@ -93,7 +93,9 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
     auto& simulator = App().Get<TCvnSimForm>();
     navigation.ChooseRoute = simulator.ChooseRoute = [&](QWidget*) { return TChosenRoute{"Evening sail", &route}; };
     TPtyPeer pilot;
-    for (const char* id : {"Navigation", "Simulator", "ShowGpsDashboard", "ShowNavigationDashboard", "ShowCompassDashboard"}) Run(id);
+    for (const char* id :
+         {"Navigation", "Simulator", "ShowGpsDashboard", "ShowNavigationDashboard", "ShowCompassDashboard"})
+        Run(id);
     ChoosePort(navigation, pilot.PortName());
     Press(navigation, "RouteButton");
     Press(simulator, "RouteButton");
@@ -111,7 +113,8 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
 
     Clock.Advance(70s);
     EXPECT_EQ(Sounds.Played, (QStringList{"notice", "notice", "warning"}));
-    EXPECT_TRUE(WaitUntil([&] { return QString(pilot.Received()).contains(QRegularExpression("RMB.*Fairwa,Northb.*,A\\*")); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return QString(pilot.Received()).contains(QRegularExpression("RMB.*Fairwa,Northb.*,A\\*")); }));
 }
 
 TEST_F(NavigationJourney, MeasuresFromTheVessel) {
@@ -145,7 +148,8 @@ TEST_F(NavigationJourney, MeasuresFromTheVessel) {
 }
 
 TEST(NmeaProbe, PrintsEachValidFixOnce) {
-    const QByteArray log = SentencesOf({.Valid = true, .Location = {52.5, -5.25}, .Time = 45000.5}) + Sentence("$GPGLL,1000.0,N,01000.0,E,120001,V");
+    const QByteArray log = SentencesOf({.Valid = true, .Location = {52.5, -5.25}, .Time = 45000.5}) +
+                           Sentence("$GPGLL,1000.0,N,01000.0,E,120001,V");
     EXPECT_EQ(Probe({"nmea", WriteHomeFile("log.nmea", log)}), QJsonArray{QJsonValue(QJsonArray{52.5, -5.25})});
 }
 

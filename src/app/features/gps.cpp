@@ -20,13 +20,21 @@ void AddGps(AppContext& app) {
     if (!GetAppProfile().GpsEnabled) return;
     auto& window = app.Own<TCvnGPSForm>(receiver, &app.Window);
     auto& brief = app.Own<TBriefGPSForm>(receiver, &app.Window);
-    app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"), &app.Own<TGpsInfoFrame>(receiver, &app.Window));
+    app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"),
+                            &app.Own<TGpsInfoFrame>(receiver, &app.Window));
 
-    app.Commands.Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"), [&] { GpsPortSettings.Get() == GpsPortSettings.Default && !receiver.FixAge() ? window.ShowModelPage() : window.ShowPositionPage(); })
+    app.Commands
+        .Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"),
+             [&] {
+                 GpsPortSettings.Get() == GpsPortSettings.Default && !receiver.FixAge() ? window.ShowModelPage()
+                                                                                        : window.ShowPositionPage();
+             })
         .WithIcon(ToolIcon("satellite"));
     app.Commands.Add(Menu::Navigate, "BriefGps", Translate("Gps.BriefCommand", "&Brief GPS"), [&] { brief.Present(); });
-    app.Commands.Add(Menu::Settings, "GpsSettings", Translate("Gps.SettingsCommand", "&GPS..."), [&] { window.ShowModelPage(); });
-    app.Commands.Add(Menu::Settings, "Dgps", Translate("Dgps.Command", "&DGPS..."), [&] { ChooseDgpsSource(app.Window, receiver.Dgps()); });
+    app.Commands.Add(Menu::Settings, "GpsSettings", Translate("Gps.SettingsCommand", "&GPS..."),
+                     [&] { window.ShowModelPage(); });
+    app.Commands.Add(Menu::Settings, "Dgps", Translate("Dgps.Command", "&DGPS..."),
+                     [&] { ChooseDgpsSource(app.Window, receiver.Dgps()); });
 
     app.On(&AppContext::Started, [&] {
         receiver.OpenConnection();

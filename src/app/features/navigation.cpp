@@ -2,12 +2,16 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/units/measurement_text.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/side_frames.h"
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_view.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -16,36 +20,66 @@ TCommand& AddWindowCommand(AppContext& app, const QString& id, const QString& ca
 }
 
 void AddMeasuring(AppContext& app, const TGpsReceiver& receiver) {
-    AddWindowCommand(app, "Distance", Translate("Distance.Command", "&Distance"), app.Own<TDistanceForm>(receiver, &app.Window));
-    AddWindowCommand(app, "Destination", Translate("Destination.Command", "D&estination"), app.Own<TDestinationForm>(receiver, &app.Window));
+    AddWindowCommand(app, "Distance", Translate("Distance.Command", "&Distance"),
+                     app.Own<TDistanceForm>(receiver, &app.Window));
+    AddWindowCommand(app, "Destination", Translate("Destination.Command", "D&estination"),
+                     app.Own<TDestinationForm>(receiver, &app.Window));
     app.Own<TDistForm>(&app.Window);
-    app.Own<TCvnLocForm>(receiver, &app.Window);
-    app.Commands.Add(Menu::Dashboards, "CursorWindow", Translate("Gps.CursorCommand", "GPS to Cursor"), [] { CursorWindow.Set(!CursorWindow.Get()); })
+}
+
+void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& view) {
+    auto& popUp = app.Own<TCvnLocForm>(receiver, &app.Window);
+    view.installEventFilter(&popUp);
+    QObject::connect(&view, &TCvnMap::OnMouseMove, &popUp, [&](const TMapMouseEvent& event) {
+        popUp.SetCursorLocation(event.Position, view.mapToGlobal(event.Point));
+    });
+    app.Commands
+        .Add(Menu::Dashboards, "CursorWindow", Translate("Gps.CursorCommand", "GPS to Cursor"),
+             [] { CursorWindow.Set(!CursorWindow.Get()); })
         .CheckedWhen([] { return CursorWindow.Get(); });
-    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &app.Own<TCompassInfoFrame>(&app.Window));
+}
+
+void AddCompass(AppContext& app, const TCvnMap& view) {
+    auto& compass = app.Own<TCompassInfoFrame>(&app.Window);
+    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
+    const auto refresh = [&] {
+        const double zoom = view.GetZoom();
+        const TCvnMapInfo* record = view.GetMapRecord();
+        const qint64 scale =
+            view.GetVectorScale() > 0 || !record ? view.GetVectorScale() : Round64(record->Scale / zoom);
+        compass.DrawCompass(view.HasMap() ? view.GetMetresPerPixel() / zoom : 0, view.GetRotation());
+        compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
+    };
+    QObject::connect(&view, &TCvnMap::OnViewChanged, &compass, refresh);
+    QObject::connect(&view, &TCvnMap::OnMapChange, &compass, refresh);
 }
 
 void AddSteering(AppContext& app, TGpsReceiver& receiver) {
     auto& navigator = app.Own<TNavigator>(receiver);
     auto& output = app.Own<TNmeaOutput>(app.Get<TCvnCommPool>(), receiver, navigator);
     auto& simulator = app.Own<TSimulator>(receiver);
-    AddWindowCommand(app, "Navigation", Translate("Nav.Command", "&Navigation"), app.Own<TCvnNavForm>(receiver, navigator, output, &app.Window))
+    AddWindowCommand(app, "Navigation", Translate("Nav.Command", "&Navigation"),
+                     app.Own<TCvnNavForm>(receiver, navigator, output, &app.Window))
         .WithIcon(ToolIcon("navigation"));
-    AddWindowCommand(app, "Simulator", Translate("Sim.Command", "&Simulator"), app.Own<TCvnSimForm>(simulator, &app.Window));
-    app.Window.AddDashboard("NavigationDashboard", Translate("Nav.Title", "Navigation"), &app.Own<TNavInfoFrame>(receiver, navigator, &app.Window));
+    AddWindowCommand(app, "Simulator", Translate("Sim.Command", "&Simulator"),
+                     app.Own<TCvnSimForm>(simulator, &app.Window));
+    app.Window.AddDashboard("NavigationDashboard", Translate("Nav.Title", "Navigation"),
+                            &app.Own<TNavInfoFrame>(receiver, navigator, &app.Window));
     app.On(&AppContext::Started, [&] { output.Open(); });
     app.On(&AppContext::Closing, [&] { simulator.Stop(); });
 }
 
 void AddTrip(AppContext& app, const TGpsReceiver& receiver) {
     auto& trip = app.Own<TTrip>(receiver);
-    AddWindowCommand(app, "Odometer", Translate("Trip.Command", "Trip &Odometer"), app.Own<TTripForm>(receiver, trip, &app.Window));
+    AddWindowCommand(app, "Odometer", Translate("Trip.Command", "Trip &Odometer"),
+                     app.Own<TTripForm>(receiver, trip, &app.Window));
     app.On(&AppContext::SaveLibraries, [&] { trip.SaveSettings(); });
 }
 
 void AddAnchorWatch(AppContext& app, const TGpsReceiver& receiver) {
     auto& watch = app.Own<TAnchorWatch>(receiver);
-    AddWindowCommand(app, "AnchorWatch", Translate("Anchor.Command", "&Anchor Watch"), app.Own<TCvnAnchorForm>(receiver, watch, &app.Window))
+    AddWindowCommand(app, "AnchorWatch", Translate("Anchor.Command", "&Anchor Watch"),
+                     app.Own<TCvnAnchorForm>(receiver, watch, &app.Window))
         .WithIcon(ToolIcon("anchor"))
         .CheckedWhen([&] { return watch.GetWatchState() != WatchState::Off; });
     app.On(&AppContext::Closing, [&] { watch.Disarm(); });
@@ -56,6 +90,8 @@ void AddAnchorWatch(AppContext& app, const TGpsReceiver& receiver) {
 void AddNavigation(AppContext& app) {
     auto& receiver = app.Get<TGpsReceiver>();
     AddMeasuring(app, receiver);
+    AddCursorWindow(app, receiver, app.Get<TCvnMap>());
+    AddCompass(app, app.Get<TCvnMap>());
     if (!GetAppProfile().GpsEnabled) return;
     AddSteering(app, receiver);
     AddTrip(app, receiver);

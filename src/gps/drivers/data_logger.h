@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+
 #include <functional>
 
 #include "gps/drivers/transfer_types.h"

@@ -32,7 +32,8 @@ bool TCvnGPS::CheckConnection() {
     if (!port_) return OnTx != nullptr;
     if (port_->IsOpen()) return true;
     emit OnMessage(Translate("Gps.NotOpen",
-                             "The connection to the GPS is not open!\r\n\r\nAttach your GPS and set the port\r\nfrom the 'Settings|GPS' menu."),
+                             "The connection to the GPS is not open!\r\n\r\nAttach your GPS and set the port\r\nfrom "
+                             "the 'Settings|GPS' menu."),
                    MessageKind::Error);
     return false;
 }
@@ -53,5 +54,6 @@ void TCvnGPS::SetInfoText(const QString& text) {
 }
 
 void TCvnGPS::SayNotSupported() {
-    emit OnMessage(Translate("Gps.NotSupported", "This feature is not supported by the selected GPS"), MessageKind::Information);
+    emit OnMessage(Translate("Gps.NotSupported", "This feature is not supported by the selected GPS"),
+                   MessageKind::Information);
 }

@@ -88,7 +88,8 @@ protected:
     void Send(const QByteArray& bytes);
     /// Whether `Send` reaches anything. Tells the user when the port is not open.
     bool CheckConnection();
-    /// For drivers that decode fixes themselves. The position is in `Datum`, and counts only with `FixChange::Position`.
+    /// For drivers that decode fixes themselves. The position is in `Datum`, and counts only with
+    /// `FixChange::Position`.
     void PublishFix(TGpsFix fix, FixChanges changes);
     void NoteValidData() { lastValidData_ = Ticks(); }
     void SetInfoText(const QString& text);

@@ -22,7 +22,8 @@ void TProtocolLog::SetFile(const QString& path) {
     if (path.isEmpty()) return;
     file_.setFileName(path);
     if (!file_.open(QIODevice::Append | QIODevice::Unbuffered)) {
-        throw EFileError(Format(Translate("Gps.LogFailed", "The log %s cannot be written: %s"), path, file_.errorString()));
+        throw EFileError(
+            Format(Translate("Gps.LogFailed", "The log %s cannot be written: %s"), path, file_.errorString()));
     }
 }
 

@@ -27,7 +27,9 @@ inline constexpr int NmeaModel = 0;
 /// The models that can be chosen, NMEA 0183 first. `app/` adds the makers' own.
 class TReceiverModels {
 public:
-    TReceiverModels() { Add({NmeaModel, "NMEA 0183", [] { return std::make_unique<TCvnGPS>(); }}); }
+    TReceiverModels() {
+        Add({NmeaModel, "NMEA 0183", [] { return std::make_unique<TCvnGPS>(); }});
+    }
 
     void Add(TReceiverModel model) { models_.push_back(std::move(model)); }
     const std::vector<TReceiverModel>& All() const { return models_; }

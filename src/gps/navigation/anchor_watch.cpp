@@ -51,7 +51,8 @@ void TAnchorWatch::Check() {
     const auto toAnchor = ToAnchor();
     // Losing the fix never ends an alarm.
     const bool isAdrift = toAnchor ? toAnchor->Distance > AnchorAlarmDistance.Get() : state_ == WatchState::Alarm;
-    const WatchState state = isAdrift || Ticks() - lastSeen_ >= LongestBlindTime ? WatchState::Alarm : WatchState::Armed;
+    const WatchState state =
+        isAdrift || Ticks() - lastSeen_ >= LongestBlindTime ? WatchState::Alarm : WatchState::Armed;
     if (state != state_) SetState(state);
 }
 

@@ -72,7 +72,8 @@ void TNavigator::TakeEdits(const TCvnBaseRoute& route) {
     // The same point stays the target, though it may have another index now. A route may call at it twice.
     std::optional<int> same;
     for (int i = 0; i < std::ssize(points_); ++i) {
-        if (points_[i].Location == destination && (!same || std::abs(i - target_) < std::abs(*same - target_))) same = i;
+        if (points_[i].Location == destination && (!same || std::abs(i - target_) < std::abs(*same - target_)))
+            same = i;
     }
     SetTarget(same.value_or(std::min(target_, route.Count() - 1)));
 }
@@ -95,7 +96,9 @@ void TNavigator::Update() {
     }
     if (!origin_) {
         // A point that the user picks behind the vessel is steered for directly, not passed over again.
-        const bool hasLeg = target_ > 0 && !ComputeSteering(points_[target_ - 1], points_[target_], receiver_.Fix(), 0).PassedPerpendicular;
+        const bool hasLeg =
+            target_ > 0 &&
+            !ComputeSteering(points_[target_ - 1], points_[target_], receiver_.Fix(), 0).PassedPerpendicular;
         origin_ = hasLeg ? points_[target_ - 1] : TNavPoint{{}, receiver_.Fix().Location};
     }
     while (SteerLeg()) {
@@ -105,7 +108,8 @@ void TNavigator::Update() {
 bool TNavigator::SteerLeg() {
     const TNavPoint destination = points_[target_];
     const bool isLast = target_ + 1 == std::ssize(points_);
-    steering_ = ComputeSteering(*origin_, destination, receiver_.Fix(), std::max(ArrivalOptions().Distance, SmallestArrivalDistance));
+    steering_ = ComputeSteering(*origin_, destination, receiver_.Fix(),
+                                std::max(ArrivalOptions().Distance, SmallestArrivalDistance));
     if (isLast && !steering_->InArrivalCircle) steering_->PassedPerpendicular = false;
     const bool hasArrived = steering_->InArrivalCircle || steering_->PassedPerpendicular;
     emit OnSteering();

@@ -5,7 +5,8 @@
 #include "core/units/units.h"
 
 void TSimulator::SetRoute(const QString& name, const TCvnBaseRoute& route) {
-    if (route.Count() < 2) throw ECorvane(Translate("Sim.ShortRoute", "The simulator needs a route of at least two points."));
+    if (route.Count() < 2)
+        throw ECorvane(Translate("Sim.ShortRoute", "The simulator needs a route of at least two points."));
     name_ = name;
     points_ = NavPointsOf(route);
     distances_ = {0};
@@ -49,6 +50,7 @@ void TSimulator::Report() {
     const TGcResult leg = SolveGeodesic(from, to);
     const TLatLong position = GreatCircleDestination(from, travelled_ - distances_[next - 1], leg.ForwardAzimuth);
     const TGcResult ahead = SolveGeodesic(position, to);
-    receiver_.Simulate(position, ahead.Distance > 1 ? ahead.ForwardAzimuth : leg.ForwardAzimuth, paused_ ? 0 : SimulatorSpeed.Get());
+    receiver_.Simulate(position, ahead.Distance > 1 ? ahead.ForwardAzimuth : leg.ForwardAzimuth,
+                       paused_ ? 0 : SimulatorSpeed.Get());
     emit OnChange();
 }

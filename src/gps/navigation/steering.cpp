@@ -44,7 +44,8 @@ std::optional<double> TSteering::SecondsToGo() const {
     return Distance / MetresPerKilometre / ClosingSpeed * 3600;
 }
 
-TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix, double arrivalDistance) {
+TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix,
+                          double arrivalDistance) {
     const TGcResult leg = SolveGeodesic(origin.Location, destination.Location);
     const TGcResult toGo = SolveGeodesic(fix.Location, destination.Location);
     // Seen from the destination, the angle between the leg and the vessel.
@@ -62,17 +63,19 @@ TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination,
 
 QByteArray BuildApbSentence(const TSteering& steering) {
     const QString bearing = BearingField(steering.Bearing);
-    const QString sentence = FormatInvariant("$GPAPB,A,A,%s,N,%s,%s,%s,T,%s,%s,T,%s,T", CrossTrackFields(steering),
-                                             Flag(steering.InArrivalCircle), Flag(steering.PassedPerpendicular),
-                                             BearingField(steering.LegBearing), IdOf(steering.Destination), bearing, bearing);
+    const QString sentence =
+        FormatInvariant("$GPAPB,A,A,%s,N,%s,%s,%s,T,%s,%s,T,%s,T", CrossTrackFields(steering),
+                        Flag(steering.InArrivalCircle), Flag(steering.PassedPerpendicular),
+                        BearingField(steering.LegBearing), IdOf(steering.Destination), bearing, bearing);
     return AppendNmeaChecksum(QStringView(sentence));
 }
 
 QByteArray BuildRmbSentence(const TSteering& steering) {
     const double miles = std::min(steering.Distance / MetresPerNauticalMile, 999.9);
-    const QString sentence = FormatInvariant(
-        "$GPRMB,A,%s,%s,%s,%s,%.*f,%s,%.1f,%s", CrossTrackFields(steering), IdOf(steering.Origin), IdOf(steering.Destination),
-        FormatNmeaPosition(steering.Destination.Location), miles < 10 ? 3 : 1, miles, BearingField(steering.Bearing),
-        steering.ClosingSpeed / KmhPerKnot, Flag(steering.InArrivalCircle || steering.PassedPerpendicular));
+    const QString sentence =
+        FormatInvariant("$GPRMB,A,%s,%s,%s,%s,%.*f,%s,%.1f,%s", CrossTrackFields(steering), IdOf(steering.Origin),
+                        IdOf(steering.Destination), FormatNmeaPosition(steering.Destination.Location),
+                        miles < 10 ? 3 : 1, miles, BearingField(steering.Bearing), steering.ClosingSpeed / KmhPerKnot,
+                        Flag(steering.InArrivalCircle || steering.PassedPerpendicular));
     return AppendNmeaChecksum(QStringView(sentence));
 }

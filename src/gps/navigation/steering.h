@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+
 #include <optional>
 
 #include "core/objects/gps_fix.h"
@@ -30,7 +31,8 @@ struct TSteering {
     std::optional<double> SecondsToGo() const;
 };
 
-TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix, double arrivalDistance);
+TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix,
+                          double arrivalDistance);
 
 // Ready to send. Bearings are true.
 QByteArray BuildApbSentence(const TSteering& steering);

@@ -19,10 +19,12 @@ constexpr std::chrono::seconds LongestGap{60};
 }  // namespace
 
 TTrip::TTrip(const TGpsReceiver& receiver)
-    : odometer_(StoredOdometer.Get()), distance_(StoredDistance.Get()), movingTime_(StoredMovingTime.Get()), maxSpeed_(StoredMaxSpeed.Get()) {
-    connect(&receiver, &TFixSource::OnLocationChanged, this, [this, &receiver] {
-        receiver.IsSimulating() ? counted_.reset() : AddFix(receiver.Fix());
-    });
+    : odometer_(StoredOdometer.Get()),
+      distance_(StoredDistance.Get()),
+      movingTime_(StoredMovingTime.Get()),
+      maxSpeed_(StoredMaxSpeed.Get()) {
+    connect(&receiver, &TFixSource::OnLocationChanged, this,
+            [this, &receiver] { receiver.IsSimulating() ? counted_.reset() : AddFix(receiver.Fix()); });
 }
 
 void TTrip::Reset() {

@@ -55,7 +55,8 @@ void TCvnNMEA::ReadRmc(const TNmeaFields& fields) {
     const auto time = fields.TimeOfDay(1);
     TakeTime(time, fields.Day(9));
     const bool isValid = fields.Letter(2) == 'A' && fields.Letter(12) != NoFixMode;
-    if (!TakePosition(isValid ? fields.Position(3) : std::nullopt, time.has_value(), IsDifferentialMode(fields.Letter(12)))) {
+    if (!TakePosition(isValid ? fields.Position(3) : std::nullopt, time.has_value(),
+                      IsDifferentialMode(fields.Letter(12)))) {
         return;
     }
     TakeVector(Times(fields.Number(7, 0, MaxSpeed), KmhPerKnot), fields.Number(8, 0, 360));
@@ -146,12 +147,15 @@ void TCvnNMEA::TakeTime(std::optional<int> timeOfDay, std::optional<int> day) {
 bool TCvnNMEA::TakePosition(const std::optional<TLatLong>& position, bool isTimed, std::optional<bool> differential) {
     fix_.Valid = position.has_value();
     fix_.Differential = fix_.Valid && differential.value_or(fix_.Differential);
-    const GpsFixStatus status = !fix_.Valid ? GpsFixStatus::NoFix : fix_.Differential ? GpsFixStatus::Differential : GpsFixStatus::Fix;
+    const GpsFixStatus status = !fix_.Valid         ? GpsFixStatus::NoFix
+                                : fix_.Differential ? GpsFixStatus::Differential
+                                                    : GpsFixStatus::Fix;
     const GpsFixStatus before = std::exchange(fix_.Status, status);
     if (before != status) changes_ |= FixChange::Status;
     if (!position) return false;
 
-    const bool isRepeat = isTimed && before != GpsFixStatus::NoFix && positionTimeOfDay_ == timeOfDay_ && *position == fix_.Location;
+    const bool isRepeat =
+        isTimed && before != GpsFixStatus::NoFix && positionTimeOfDay_ == timeOfDay_ && *position == fix_.Location;
     if (!isRepeat) changes_ |= FixChange::Position;
     fix_.Location = *position;
     positionTimeOfDay_ = timeOfDay_;

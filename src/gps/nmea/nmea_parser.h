@@ -8,7 +8,17 @@
 #include "gps/nmea/sentence.h"
 
 /// The numbers are stored.
-enum class NmeaSentence { Rmc = 1, Gga = 2, Gsv = 4, Gsa = 8, Rmb = 0x10, Vtg = 0x20, Gll = 0x40, Dbt = 0x80, Dpt = 0x100 };
+enum class NmeaSentence {
+    Rmc = 1,
+    Gga = 2,
+    Gsv = 4,
+    Gsa = 8,
+    Rmb = 0x10,
+    Vtg = 0x20,
+    Gll = 0x40,
+    Dbt = 0x80,
+    Dpt = 0x100
+};
 Q_DECLARE_FLAGS(NmeaSentences, NmeaSentence)
 Q_DECLARE_OPERATORS_FOR_FLAGS(NmeaSentences)
 

@@ -88,7 +88,8 @@ std::optional<int> TNmeaFields::Day(std::size_t index) const {
     if (!value || (*this)[index].size() != 6) return std::nullopt;
     const int digits = static_cast<int>(*value);
     const int shortYear = digits % 100;
-    const year_month_day date = year(shortYear + (shortYear < 80 ? 2000 : 1900)) / (digits / 100 % 100) / (digits / 10000);
+    const year_month_day date =
+        year(shortYear + (shortYear < 80 ? 2000 : 1900)) / (digits / 100 % 100) / (digits / 10000);
     if (!date.ok()) return std::nullopt;
     return static_cast<int>(UnixEpoch + sys_days(date).time_since_epoch().count());
 }

@@ -25,7 +25,8 @@ TDgpsClient::~TDgpsClient() {
 void TDgpsClient::Connect() {
     Disconnect();
     if (DgpsHost.Get().isEmpty()) {
-        throw ECorvane(Translate("Dgps.NoHost", "No source of DGPS corrections is set. Choose one under Settings, DGPS."));
+        throw ECorvane(
+            Translate("Dgps.NoHost", "No source of DGPS corrections is set. Choose one under Settings, DGPS."));
     }
     wanted_ = true;
     Call();
@@ -41,8 +42,10 @@ void TDgpsClient::Disconnect() {
 QString TDgpsClient::StatusText() const {
     if (!wanted_) return Translate("Dgps.Off", "Not connected.");
     switch (socket_.state()) {
-        case QAbstractSocket::ConnectedState: return Format(Translate("Dgps.Connected", "Connected to %s."), DgpsHost.Get());
-        case QAbstractSocket::UnconnectedState: return Format(Translate("Dgps.Retrying", "%s. Trying again."), socket_.errorString());
+        case QAbstractSocket::ConnectedState:
+            return Format(Translate("Dgps.Connected", "Connected to %s."), DgpsHost.Get());
+        case QAbstractSocket::UnconnectedState:
+            return Format(Translate("Dgps.Retrying", "%s. Trying again."), socket_.errorString());
         default: return Format(Translate("Dgps.Calling", "Calling %s..."), DgpsHost.Get());
     }
 }

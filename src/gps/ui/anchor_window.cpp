@@ -40,11 +40,14 @@ TCvnAnchorForm::TCvnAnchorForm(const TGpsReceiver& receiver, TAnchorWatch& watch
     auto* panel = Make<TReadoutPanel>(this, "AnchorReadouts", 2);
     distance_ = panel->Add("DistanceReadout", Translate("Anchor.Distance", "Distance to anchor"));
     bearing_ = panel->Add("BearingReadout", Translate("Anchor.Bearing", "Bearing to anchor"));
-    hereButton_ = MakeButton(this, "DropButton", Translate("Anchor.Drop", "&Anchor Here"), [this] { watch_.Arm(receiver_.Fix().Location); });
+    hereButton_ = MakeButton(this, "DropButton", Translate("Anchor.Drop", "&Anchor Here"),
+                             [this] { watch_.Arm(receiver_.Fix().Location); });
     hereButton_->setIcon(ToolIcon("anchor"));
-    silenceButton_ = MakeButton(this, "SilenceButton", Translate("Anchor.Silence", "&Silence"), [this] { watch_.Silence(); });
+    silenceButton_ =
+        MakeButton(this, "SilenceButton", Translate("Anchor.Silence", "&Silence"), [this] { watch_.Silence(); });
     silenceButton_->setToolTip(Translate("Anchor.SilenceHint", "Keeps the alarm quiet for a minute."));
-    offButton_ = MakeButton(this, "OffButton", Translate("Anchor.SwitchOff", "Watch &Off"), [this] { watch_.Disarm(); });
+    offButton_ =
+        MakeButton(this, "OffButton", Translate("Anchor.SwitchOff", "Watch &Off"), [this] { watch_.Disarm(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
@@ -62,12 +65,16 @@ QWidget* TCvnAnchorForm::BuildCircleGroup() {
     form->addRow(Translate("Anchor.Radius", "Radius:"), MakeRadiusEdit(group, watch_));
     anchor_ = Make<TLatLongEdit>(group, "AnchorPosition");
     form->addRow(Translate("Anchor.Position", "Anchor:"), anchor_);
-    moveButton_ = MakeButton(group, "MoveButton", Translate("Anchor.Move", "&Move Anchor to This Position"), [this] { watch_.Arm(anchor_->GetPosition()); });
+    moveButton_ = MakeButton(group, "MoveButton", Translate("Anchor.Move", "&Move Anchor to This Position"),
+                             [this] { watch_.Arm(anchor_->GetPosition()); });
     form->addRow(QString(), moveButton_);
-    form->addRow(Translate("Anchor.Line", "Line:"), RowOf({MakeSettingSpin(group, "LineWidthSpinEdit", AnchorCircleWidth, 1, 7, {}, changed),
-                                                           MakeSettingColor(group, "LineColorButton", AnchorCircleColor, changed), nullptr}));
+    form->addRow(Translate("Anchor.Line", "Line:"),
+                 RowOf({MakeSettingSpin(group, "LineWidthSpinEdit", AnchorCircleWidth, 1, 7, {}, changed),
+                        MakeSettingColor(group, "LineColorButton", AnchorCircleColor, changed), nullptr}));
     form->addRow(Translate("Anchor.Icon", "Icon:"),
-                 RowOf({MakeSettingIcon(group, "IconButton", Translate("G00150", "Change..."), AnchorIconFile, ChooseIcon, changed), nullptr}));
+                 RowOf({MakeSettingIcon(group, "IconButton", Translate("G00150", "Change..."), AnchorIconFile,
+                                        ChooseIcon, changed),
+                        nullptr}));
     return group;
 }
 
@@ -84,7 +91,8 @@ void TCvnAnchorForm::Refresh() {
     if (state == WatchState::Off) {
         status_->Show(Lamp::Off, Translate("Anchor.Off", "The watch is off"));
     } else if (state == WatchState::Alarm) {
-        status_->Show(Lamp::Danger, toAnchor ? Translate("Anchor.Dragging", "Alarm: outside the circle") : Translate("Anchor.Blind", "Alarm: no position"));
+        status_->Show(Lamp::Danger, toAnchor ? Translate("Anchor.Dragging", "Alarm: outside the circle")
+                                             : Translate("Anchor.Blind", "Alarm: no position"));
     } else if (receiver_.IsFixCurrent()) {
         status_->Show(Lamp::Good, Translate("Anchor.Armed", "Watching"));
     } else {

@@ -25,7 +25,9 @@ auto Storing(const TSetting<T>& setting, std::function<void()> changed) {
 }
 
 std::optional<QString> ChooseIconPicture(QWidget* parent) {
-    const auto file = ChooseFileToOpen(parent, {Translate("Gps.ChooseIcon", "Choose Icon"), {Translate("Gps.IconFilter", "Icons (*.bmp *.png)")}, GetIconsFolder()});
+    const auto file = ChooseFileToOpen(parent, {Translate("Gps.ChooseIcon", "Choose Icon"),
+                                                {Translate("Gps.IconFilter", "Icons (*.bmp *.png)")},
+                                                GetIconsFolder()});
     if (!file) return std::nullopt;
     const QString name = QDir(GetIconsFolder()).relativeFilePath(file->Path).replace('/', '\\');
     if (!FindIconFile(name)) throw ECorvane(Translate("Gps.IconOutside", "The picture must be in the icons folder."));
@@ -34,16 +36,16 @@ std::optional<QString> ChooseIconPicture(QWidget* parent) {
 
 }  // namespace
 
-QCheckBox* MakeSettingBox(QWidget* parent, const QString& objectName, const QString& caption, const TSetting<bool>& setting,
-                          std::function<void()> changed) {
+QCheckBox* MakeSettingBox(QWidget* parent, const QString& objectName, const QString& caption,
+                          const TSetting<bool>& setting, std::function<void()> changed) {
     auto* box = Make<QCheckBox>(parent, objectName, caption);
     box->setChecked(setting.Get());
     QObject::connect(box, &QCheckBox::toggled, Storing(setting, std::move(changed)));
     return box;
 }
 
-QWidget* MakeSettingSpin(QWidget* parent, const QString& objectName, const TSetting<int>& setting, int lowest, int highest,
-                         const QString& suffix, std::function<void()> changed) {
+QWidget* MakeSettingSpin(QWidget* parent, const QString& objectName, const TSetting<int>& setting, int lowest,
+                         int highest, const QString& suffix, std::function<void()> changed) {
     auto* spin = Make<QSpinBox>(parent, objectName);
     spin->setRange(lowest, highest);
     spin->setSuffix(suffix);
@@ -52,15 +54,17 @@ QWidget* MakeSettingSpin(QWidget* parent, const QString& objectName, const TSett
     return spin;
 }
 
-QWidget* MakeSettingColor(QWidget* parent, const QString& objectName, const TSetting<QColor>& setting, std::function<void()> changed) {
+QWidget* MakeSettingColor(QWidget* parent, const QString& objectName, const TSetting<QColor>& setting,
+                          std::function<void()> changed) {
     auto* button = Make<TColorButton>(parent, objectName);
     button->SetColor(setting.Get());
     QObject::connect(button, &TColorButton::ColorChanged, Storing(setting, std::move(changed)));
     return button;
 }
 
-QPushButton* MakeSettingIcon(QWidget* parent, const QString& objectName, const QString& caption, const TSetting<QString>& setting,
-                             const TIconChooser& chooser, std::function<void()> changed) {
+QPushButton* MakeSettingIcon(QWidget* parent, const QString& objectName, const QString& caption,
+                             const TSetting<QString>& setting, const TIconChooser& chooser,
+                             std::function<void()> changed) {
     QPushButton* button = MakeButton(parent, objectName, caption, [=, &chooser] {
         const auto name = chooser ? chooser(parent, setting.Get()) : ChooseIconPicture(parent);
         if (name) Storing(setting, changed)(*name);

@@ -25,14 +25,16 @@ using TIconChooser = std::function<std::optional<QString>(QWidget* parent, const
 
 // Controls that store their setting at once and then call `changed`.
 
-QCheckBox* MakeSettingBox(QWidget* parent, const QString& objectName, const QString& caption, const TSetting<bool>& setting,
-                          std::function<void()> changed = {});
-QWidget* MakeSettingSpin(QWidget* parent, const QString& objectName, const TSetting<int>& setting, int lowest, int highest,
-                         const QString& suffix, std::function<void()> changed);
-QWidget* MakeSettingColor(QWidget* parent, const QString& objectName, const TSetting<QColor>& setting, std::function<void()> changed);
+QCheckBox* MakeSettingBox(QWidget* parent, const QString& objectName, const QString& caption,
+                          const TSetting<bool>& setting, std::function<void()> changed = {});
+QWidget* MakeSettingSpin(QWidget* parent, const QString& objectName, const TSetting<int>& setting, int lowest,
+                         int highest, const QString& suffix, std::function<void()> changed);
+QWidget* MakeSettingColor(QWidget* parent, const QString& objectName, const TSetting<QColor>& setting,
+                          std::function<void()> changed);
 /// Shows the icon, and asks `chooser` for another. While that is empty, a picture of the icons folder is asked for.
-QPushButton* MakeSettingIcon(QWidget* parent, const QString& objectName, const QString& caption, const TSetting<QString>& setting,
-                             const TIconChooser& chooser, std::function<void()> changed);
+QPushButton* MakeSettingIcon(QWidget* parent, const QString& objectName, const QString& caption,
+                             const TSetting<QString>& setting, const TIconChooser& chooser,
+                             std::function<void()> changed);
 
 /// For text that may come from outside: never markup, and wrapped.
 QLabel* MakePlainLabel(QWidget* parent, const QString& objectName);

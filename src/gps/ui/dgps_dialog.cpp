@@ -23,7 +23,8 @@ constexpr std::pair<TText, int> Stations[] = {
 }  // namespace
 
 TDGPSDlg::TDGPSDlg(QWidget* parent)
-    : TDialog(parent, "DGPSDlg", Translate("G03920", "DGPS Source"), QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help),
+    : TDialog(parent, "DGPSDlg", Translate("G03920", "DGPS Source"),
+              QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help),
       source_(Make<QComboBox>(this, "SourceComboBox")),
       host_(Make<QLineEdit>(this, "HostEdit", DgpsHost.Get())),
       port_(Make<QSpinBox>(this, "PortEdit")),

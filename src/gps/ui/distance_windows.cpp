@@ -1,6 +1,7 @@
 #include "gps/ui/distance_windows.h"
 
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -19,12 +20,14 @@
 namespace {
 
 /// With a button that enters the vessel's position.
-TLatLongEdit* AddPositionRow(QFormLayout& form, const QString& name, const QString& caption, const TGpsReceiver& receiver) {
+TLatLongEdit* AddPositionRow(QFormLayout& form, const QString& name, const QString& caption,
+                             const TGpsReceiver& receiver) {
     auto* edit = Make<TLatLongEdit>(form.parentWidget(), name + "Edit");
-    auto* button = MakeButton(form.parentWidget(), name + "GpsButton", Translate("Gps.Title", "GPS"), [edit, &receiver] {
-        edit->SetPosition(receiver.Fix().Location);
-        emit edit->OnChange();
-    });
+    auto* button =
+        MakeButton(form.parentWidget(), name + "GpsButton", Translate("Gps.Title", "GPS"), [edit, &receiver] {
+            edit->SetPosition(receiver.Fix().Location);
+            emit edit->OnChange();
+        });
     button->setIcon(ToolIcon("locate-fixed"));
     button->setToolTip(Translate("Distance.GpsHint", "Take the position from the GPS"));
     FollowReceiver(*button, receiver, [button, &receiver] { button->setEnabled(receiver.IsFixValid()); });
@@ -43,7 +46,8 @@ std::optional<TLatLong> PositionIn(const TLatLongEdit& edit) {
 
 }  // namespace
 
-TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent) : TToolWindow(parent, "DistanceForm", Translate("Nav.Distance", "Distance")) {
+TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent)
+    : TToolWindow(parent, "DistanceForm", Translate("Nav.Distance", "Distance")) {
     auto* form = new QFormLayout(this);
     TLatLongEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
     TLatLongEdit* toEdit = AddPositionRow(*form, "To", Translate("Distance.To", "To:"), receiver);
@@ -64,7 +68,8 @@ TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent) : TT
     for (TLatLongEdit* edit : {fromEdit, toEdit}) connect(edit, &TLatLongEdit::OnChange, this, calculate);
 }
 
-TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent) : TToolWindow(parent, "DestinationForm", Translate("Destination.Title", "Destination")) {
+TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent)
+    : TToolWindow(parent, "DestinationForm", Translate("Destination.Title", "Destination")) {
     auto* form = new QFormLayout(this);
     TLatLongEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
     auto* bearing = Make<QDoubleSpinBox>(this, "BearingEdit");
@@ -74,7 +79,9 @@ TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent
     form->addRow(Translate("Destination.Bearing", "True bearing:"), RowOf({bearing, nullptr}));
     auto* distance = Make<TCvnDistEdit>(this, "Distance");
     const TUnitSystem system = DistanceUnits.Get();
-    distance->SetUnits(system == TUnitSystem::Nautical ? TCvnDistanceUnits::NauticalMiles : system == TUnitSystem::Statute ? TCvnDistanceUnits::Miles : TCvnDistanceUnits::Kilometres);
+    distance->SetUnits(system == TUnitSystem::Nautical  ? TCvnDistanceUnits::NauticalMiles
+                       : system == TUnitSystem::Statute ? TCvnDistanceUnits::Miles
+                                                        : TCvnDistanceUnits::Kilometres);
     form->addRow(Translate("Destination.Distance", "Distance:"), RowOf({distance, nullptr}));
     auto* panel = Make<TReadoutPanel>(this, "Results", 1);
     TReadout* result = panel->AddWide("DestinationReadout", Translate("Destination.Title", "Destination"));
@@ -82,7 +89,8 @@ TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent
 
     const auto calculate = [=] {
         const auto from = PositionIn(*fromEdit);
-        const TLatLong to = from ? GreatCircleDestination(*from, distance->GetDistance(), bearing->value()) : NoDestination;
+        const TLatLong to =
+            from ? GreatCircleDestination(*from, distance->GetDistance(), bearing->value()) : NoDestination;
         result->SetText(IsValidLatLong(to) ? FormatLocation(to) : QString());
     };
     connect(fromEdit, &TLatLongEdit::OnChange, this, calculate);
@@ -113,7 +121,9 @@ void TDistForm::SetBearing(double degrees) {
 }
 
 TCvnLocForm::TCvnLocForm(const TGpsReceiver& receiver, QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::WindowTransparentForInput), receiver_(receiver), label_(MakePlainLabel(this, "LocationLabel")) {
+    : QWidget(parent, Qt::ToolTip | Qt::WindowTransparentForInput),
+      receiver_(receiver),
+      label_(MakePlainLabel(this, "LocationLabel")) {
     setObjectName("LocForm");
     label_->setWordWrap(false);
     label_->setFrameShape(QFrame::StyledPanel);
@@ -138,6 +148,11 @@ void TCvnLocForm::SetCursorLocation(const TLatLong& position, const QPoint& scre
     delayTimer_.StartOnce(ShowDelay);
 }
 
+bool TCvnLocForm::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) Dismiss();
+    return false;
+}
+
 void TCvnLocForm::Dismiss() {
     delayTimer_.Stop();
     hide();
@@ -148,7 +163,8 @@ void TCvnLocForm::Appear() {
     QStringList lines{FormatLocation(position_), AltitudeText};
     if (receiver_.IsFixValid()) {
         const TGcResult line = SolveGeodesic(receiver_.Fix().Location, position_);
-        lines << Translate("Gps.ToCursor", "GPS->Cursor: ") + FormatDistance(line.Distance) + "  " + FormatBearing(receiver_.Fix().Location, line.ForwardAzimuth);
+        lines << Translate("Gps.ToCursor", "GPS->Cursor: ") + FormatDistance(line.Distance) + "  " +
+                     FormatBearing(receiver_.Fix().Location, line.ForwardAzimuth);
     }
     lines << Extra1Text << Extra2Text;
     lines.removeAll(QString());

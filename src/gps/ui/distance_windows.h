@@ -55,10 +55,11 @@ public:
     void SetFontColor(const QColor& color);
 
     void SetCursorLocation(const TLatLong& position, const QPoint& screenPoint);
-    /// For when the pointer leaves the map.
-    void Dismiss();
+    /// Install it on the map, and the pop-up goes away when the pointer leaves or clicks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Dismiss();
     void Appear();
 
     const TGpsReceiver& receiver_;

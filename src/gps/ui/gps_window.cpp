@@ -26,7 +26,9 @@ constexpr int MonitorLines = 500;
 }  // namespace
 
 TCvnGPSForm::TCvnGPSForm(TGpsReceiver& receiver, QWidget* parent)
-    : TToolWindow(parent, "GPSForm", Translate("Gps.Title", "GPS")), receiver_(receiver), pages_(Make<QTabWidget>(this, "Pages")) {
+    : TToolWindow(parent, "GPSForm", Translate("Gps.Title", "GPS")),
+      receiver_(receiver),
+      pages_(Make<QTabWidget>(this, "Pages")) {
     pages_->addTab(BuildPositionPage(), Translate("Gps.Position", "Position"));
     pages_->addTab(BuildModelPage(), Translate("Gps.ModelPage", "Model"));
     pages_->addTab(BuildDisplayPage(), Translate("Gps.DisplayPage", "Display"));
@@ -39,8 +41,9 @@ TCvnGPSForm::TCvnGPSForm(TGpsReceiver& receiver, QWidget* parent)
     const auto showConnection = [this, connection] { connection->setText(receiver_.ConnectionText()); };
     showConnection();
     connect(&receiver, &TGpsReceiver::OnConnectionChanged, this, showConnection);
-    connect(&receiver, &TGpsReceiver::OnMessage, this, [](const QString& text, MessageKind kind) { ShowMessageBox(text, kind); },
-            Qt::QueuedConnection);
+    connect(
+        &receiver, &TGpsReceiver::OnMessage, this,
+        [](const QString& text, MessageKind kind) { ShowMessageBox(text, kind); }, Qt::QueuedConnection);
 }
 
 void TCvnGPSForm::ShowPositionPage() {
@@ -87,7 +90,8 @@ QWidget* TCvnGPSForm::BuildModelPage() {
     auto* page = Make<QWidget>(this, "ModelPage");
     auto* models = Make<QComboBox>(page, "ModelComboBox");
     auto* info = MakePlainLabel(page, "InfoLabel");
-    auto* downloadAll = MakeButton(page, "DownloadAllButton", Translate("Gps.DownloadAll", "Download All Data"), [this] { emit OnDownloadAll(); });
+    auto* downloadAll = MakeButton(page, "DownloadAllButton", Translate("Gps.DownloadAll", "Download All Data"),
+                                   [this] { emit OnDownloadAll(); });
     auto* form = new QFormLayout(page);
     form->addRow(Translate("Gps.Model", "&Receiver:"), models);
     form->addRow(info);
@@ -109,7 +113,8 @@ QWidget* TCvnGPSForm::BuildModelPage() {
     showInfo();
     connect(&receiver_, &TGpsReceiver::OnModelChanged, this, showModel, Qt::QueuedConnection);
     connect(&receiver_, &TGpsReceiver::OnConnectionChanged, this, showInfo);
-    connect(models, &QComboBox::activated, this, [=, this] { ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); }); });
+    connect(models, &QComboBox::activated, this,
+            [=, this] { ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); }); });
     return page;
 }
 
@@ -117,17 +122,20 @@ QWidget* TCvnGPSForm::BuildPortGroup(QWidget* page) {
     auto* group = Make<QGroupBox>(page, "PortGroup", Translate("Gps.Input", "Input"));
     auto* settings = MakePlainLabel(group, "PortLabel");
     auto* change = MakeButton(group, "ChangePortButton", Translate("Port.Change", "Change &Port..."), [this] {
-        if (const auto chosen = EditCommSettings(this, StringToCommSettings(GpsPortSettings.Get()))) receiver_.SetPortSettings(*chosen);
+        if (const auto chosen = EditCommSettings(this, StringToCommSettings(GpsPortSettings.Get())))
+            receiver_.SetPortSettings(*chosen);
     });
     auto* layout = new QVBoxLayout(group);
     layout->addLayout(RowOf({settings, change}));
     const auto addSwitch = [&](const QString& name, const QString& caption, const TSetting<bool>& setting) {
         layout->addWidget(MakeSettingBox(group, name, caption, setting, [this] { receiver_.ApplySettings(); }));
     };
-    addSwitch("AutoDetectCheckBox", Translate("Gps.AutoDetect", "&Find the port and baud rate automatically"), GpsAutoDetect);
+    addSwitch("AutoDetectCheckBox", Translate("Gps.AutoDetect", "&Find the port and baud rate automatically"),
+              GpsAutoDetect);
     addSwitch("AnyTalkerCheckBox", Translate("Gps.AnyTalker", "Accept any &talker, not only GP"), GpsAnyTalker);
     addSwitch("ChecksumCheckBox", Translate("Gps.Checksum", "Require chec&ksums"), GpsEnforceChecksum);
-    addSwitch("AisLocationCheckBox", Translate("Gps.AisLocation", "Use the position from the &AIS receiver"), GpsUseAisLocation);
+    addSwitch("AisLocationCheckBox", Translate("Gps.AisLocation", "Use the position from the &AIS receiver"),
+              GpsUseAisLocation);
 
     const auto refresh = [=, this] {
         settings->setText(GpsPortSettings.Get());
@@ -142,11 +150,13 @@ QWidget* TCvnGPSForm::BuildDgpsGroup(QWidget* page) {
     TDgpsClient& dgps = receiver_.Dgps();
     auto* group = Make<QGroupBox>(page, "DgpsGroup", Translate("G03930", "DGPS-IP"));
     auto* status = MakePlainLabel(group, "DgpsLabel");
-    auto* button = MakeButton(group, "DgpsButton", {}, [&dgps] { dgps.IsWanted() ? dgps.Disconnect() : dgps.Connect(); });
+    auto* button =
+        MakeButton(group, "DgpsButton", {}, [&dgps] { dgps.IsWanted() ? dgps.Disconnect() : dgps.Connect(); });
     group->setLayout(RowOf({status, button}));
     const auto refresh = [=, &dgps] {
         status->setText(dgps.StatusText());
-        button->setText(dgps.IsWanted() ? Translate("Dgps.Disconnect", "Dis&connect") : Translate("Dgps.Connect", "&Connect"));
+        button->setText(dgps.IsWanted() ? Translate("Dgps.Disconnect", "Dis&connect")
+                                        : Translate("Dgps.Connect", "&Connect"));
     };
     refresh();
     connect(&dgps, &TDgpsClient::OnStatusChanged, this, refresh);
@@ -158,12 +168,16 @@ QWidget* TCvnGPSForm::BuildDisplayPage() {
     auto* form = new QFormLayout(page);
     const auto changed = [this] { emit OnDisplayChanged(); };
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->addRow(MakeSettingBox(page, "VectorCheckBox", Translate("Gps.Vector", "Course &vector"), CourseVectorEnabled, changed),
-                 MakeSettingSpin(page, "VectorSpinEdit", CourseVectorSeconds, 1, 86400, ' ' + Translate("G03740", "Sec."), changed));
-    form->addRow(MakeSettingBox(page, "ProjectionCheckBox", Translate("Gps.Projection", "Course Projection"), CourseProjectionEnabled, changed),
+    form->addRow(
+        MakeSettingBox(page, "VectorCheckBox", Translate("Gps.Vector", "Course &vector"), CourseVectorEnabled, changed),
+        MakeSettingSpin(page, "VectorSpinEdit", CourseVectorSeconds, 1, 86400, ' ' + Translate("G03740", "Sec."),
+                        changed));
+    form->addRow(MakeSettingBox(page, "ProjectionCheckBox", Translate("Gps.Projection", "Course Projection"),
+                                CourseProjectionEnabled, changed),
                  MakeSettingColor(page, "ProjectionColorButton", CourseProjectionColor, changed));
     form->addRow(Translate("Gps.Icon", "Position icon:"),
-                 MakeSettingIcon(page, "IconButton", Translate("Gps.IconButton", "Display..."), PositionIconFile, ChooseIcon, changed));
+                 MakeSettingIcon(page, "IconButton", Translate("Gps.IconButton", "Display..."), PositionIconFile,
+                                 ChooseIcon, changed));
     return page;
 }
 
@@ -184,10 +198,12 @@ QWidget* TCvnGPSForm::BuildDataPage() {
         if (monitor->isVisible()) monitor->appendPlainText(line);
     };
     connect(&receiver_, &TGpsReceiver::OnRecLog, this, addLine);
-    connect(&receiver_, &TFixSource::OnRecReceived, this, [addLine](const QByteArray& line) { addLine(QString::fromLatin1(line)); });
+    connect(&receiver_, &TFixSource::OnRecReceived, this,
+            [addLine](const QByteArray& line) { addLine(QString::fromLatin1(line)); });
     const auto showLog = [=, this] {
         logName->setText(receiver_.LogFileName());
-        logButton->setText(logName->text().isEmpty() ? Translate("Gps.StartLog", "&Log to File...") : Translate("Gps.StopLog", "Stop &Logging"));
+        logButton->setText(logName->text().isEmpty() ? Translate("Gps.StartLog", "&Log to File...")
+                                                     : Translate("Gps.StopLog", "Stop &Logging"));
     };
     connect(logButton, &QPushButton::clicked, this, showLog);
     FollowReceiver(*page, receiver_, showLog);
@@ -196,10 +212,13 @@ QWidget* TCvnGPSForm::BuildDataPage() {
 
 void TCvnGPSForm::ToggleLog() {
     if (!receiver_.LogFileName().isEmpty()) return receiver_.SetLogFileName({});
-    const auto file = ChooseFileToSave(this, {Translate("Gps.LogTitle", "Protocol Log"), {Translate("Gps.LogFilter", "Log files (*.log)")}, GetMyDocumentsFolder() + "gps.log"});
+    const auto file = ChooseFileToSave(this, {Translate("Gps.LogTitle", "Protocol Log"),
+                                              {Translate("Gps.LogFilter", "Log files (*.log)")},
+                                              GetMyDocumentsFolder() + "gps.log"});
     if (file) receiver_.SetLogFileName(file->Path);
 }
 
-TBriefGPSForm::TBriefGPSForm(const TGpsReceiver& receiver, QWidget* parent) : TToolWindow(parent, "BriefGPSForm", Translate("Gps.BriefTitle", "Brief GPS")) {
+TBriefGPSForm::TBriefGPSForm(const TGpsReceiver& receiver, QWidget* parent)
+    : TToolWindow(parent, "BriefGPSForm", Translate("Gps.BriefTitle", "Brief GPS")) {
     setLayout(RowOf({Make<TFixPanel>(this, "FixPanel", receiver, TFixPanel::Detail::Position)}));
 }

@@ -18,8 +18,8 @@ public:
     void ShowPositionPage();
     void ShowModelPage();
 
-    /// Has `start` begin a transfer on the driver, and shows its progress until it ends. Gives whether it was completed:
-    /// `RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); })`.
+    /// Has `start` begin a transfer on the driver, and shows its progress until it ends. Gives whether it was
+    /// completed: `RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); })`.
     bool RunTransfer(const std::function<void(TCvnGPS& driver)>& start);
 
 signals:

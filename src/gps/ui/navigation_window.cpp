@@ -41,8 +41,10 @@ TCvnNavForm::TCvnNavForm(const TGpsReceiver& receiver, TNavigator& navigator, TN
     routeButton_ = MakeButton(this, "RouteButton", Translate("Nav.AlongRoute", "&Route..."), [this] {
         if (const auto chosen = ChooseRoute(this)) SetRoute(chosen->Name, *chosen->Route);
     });
-    previousButton_ = MakeButton(this, "PreviousButton", Translate("Nav.Previous", "&Previous"), [this] { navigator_.SetTarget(navigator_.Target() - 1); });
-    nextButton_ = MakeButton(this, "NextButton", Translate("Nav.Next", "&Next"), [this] { navigator_.SetTarget(navigator_.Target() + 1); });
+    previousButton_ = MakeButton(this, "PreviousButton", Translate("Nav.Previous", "&Previous"),
+                                 [this] { navigator_.SetTarget(navigator_.Target() - 1); });
+    nextButton_ = MakeButton(this, "NextButton", Translate("Nav.Next", "&Next"),
+                             [this] { navigator_.SetTarget(navigator_.Target() + 1); });
     stopButton_ = MakeButton(this, "StopButton", Translate("Nav.Stop", "&Stop"), [this] { navigator_.Stop(); });
     waypointButton_->setIcon(ToolIcon("map-pin"));
     routeButton_->setIcon(ToolIcon("route"));
@@ -81,10 +83,12 @@ QWidget* TCvnNavForm::BuildRoutePage() {
     points_ = Make<QTreeWidget>(page, "PointList");
     points_->setRootIsDecorated(false);
     points_->setUniformRowHeights(true);
-    points_->setHeaderLabels({Translate("Nav.Waypoint", "Waypoint"), Translate("Gps.Course", "Course"), Translate("Nav.Distance", "Distance")});
+    points_->setHeaderLabels({Translate("Nav.Waypoint", "Waypoint"), Translate("Gps.Course", "Course"),
+                              Translate("Nav.Distance", "Distance")});
     points_->header()->setSectionResizeMode(QHeaderView::Stretch);
     points_->setToolTip(Translate("Nav.PointsHint", "Double-click a point to steer for it."));
-    connect(points_, &QTreeWidget::activated, this, [this](const QModelIndex& index) { navigator_.SetTarget(index.row()); });
+    connect(points_, &QTreeWidget::activated, this,
+            [this](const QModelIndex& index) { navigator_.SetTarget(index.row()); });
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(routeLabel_);
     layout->addWidget(points_);
@@ -95,13 +99,16 @@ QWidget* TCvnNavForm::BuildOutputPage(TNmeaOutput& output) {
     auto* page = Make<QWidget>(this, "OutputPage");
     auto* status = MakePlainLabel(page, "OutputPortLabel");
     auto* change = MakeButton(page, "ChangePortButton", Translate("Port.Change", "Change &Port..."), [this, &output] {
-        if (const auto chosen = EditCommSettings(this, StringToCommSettings(OutputPortSettings.Get()))) output.SetPortSettings(*chosen);
+        if (const auto chosen = EditCommSettings(this, StringToCommSettings(OutputPortSettings.Get())))
+            output.SetPortSettings(*chosen);
     });
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(RowOf({status, change}));
-    layout->addWidget(MakeSettingBox(page, "ApbCheckBox", Translate("Nav.SendApb", "Send &APB to the autopilot"), OutputApb));
+    layout->addWidget(
+        MakeSettingBox(page, "ApbCheckBox", Translate("Nav.SendApb", "Send &APB to the autopilot"), OutputApb));
     layout->addWidget(MakeSettingBox(page, "RmbCheckBox", Translate("Nav.SendRmb", "Send R&MB"), OutputRmb));
-    layout->addWidget(MakeSettingBox(page, "ForwardCheckBox", Translate("Nav.Forward", "&Forward the receiver's sentences"), OutputForwarded));
+    layout->addWidget(MakeSettingBox(page, "ForwardCheckBox",
+                                     Translate("Nav.Forward", "&Forward the receiver's sentences"), OutputForwarded));
     layout->addStretch();
     status->setText(output.StatusText());
     connect(&output, &TNmeaOutput::OnStatusChanged, this, [status, &output] { status->setText(output.StatusText()); });
@@ -111,7 +118,9 @@ QWidget* TCvnNavForm::BuildOutputPage(TNmeaOutput& output) {
 void TCvnNavForm::Refresh() {
     fixStatus_->Show(receiver_.IsSimulating() ? Lamp::Caution : LampOf(receiver_.State()), FixStatusText(receiver_));
     const auto toEnd = navigator_.DistanceToEnd();
-    routeLabel_->setText(toEnd ? Format(Translate("Nav.ToEnd", "%s: %s to go"), navigator_.Name(), FormatDistance(*toEnd)) : navigator_.Name());
+    routeLabel_->setText(toEnd
+                             ? Format(Translate("Nav.ToEnd", "%s: %s to go"), navigator_.Name(), FormatDistance(*toEnd))
+                             : navigator_.Name());
     waypointButton_->setEnabled(ChooseWaypoint != nullptr);
     routeButton_->setEnabled(ChooseRoute != nullptr);
     previousButton_->setEnabled(navigator_.Target() > 0);
@@ -125,7 +134,8 @@ void TCvnNavForm::UpdateRouteList() {
     // The rows are kept, since a click on one may have led here.
     while (points_->topLevelItemCount() > std::ssize(points)) delete points_->takeTopLevelItem(points.size());
     for (int i = 0; i < std::ssize(points); ++i) {
-        QTreeWidgetItem* row = i < points_->topLevelItemCount() ? points_->topLevelItem(i) : new QTreeWidgetItem(points_);
+        QTreeWidgetItem* row =
+            i < points_->topLevelItemCount() ? points_->topLevelItem(i) : new QTreeWidgetItem(points_);
         row->setText(0, points[i].Name);
         row->setIcon(0, i == navigator_.Target() ? ToolIcon("navigation") : QIcon());
         if (i == 0) continue;
@@ -141,7 +151,9 @@ void TCvnNavForm::AnnounceArrival(const TNavPoint& point, bool isLast) {
     const TArrivalOptions options = navigator_.ArrivalOptions();
     if (options.Audible) PlayTone(isLast ? AlertTone::Warning : AlertTone::Notice);
     if (!options.Visible) return;
-    notice_->Show(Lamp::Good, Format(isLast ? Translate("Nav.ArrivedAtEnd", "Arrived at %s. Navigation has ended.") : Translate("Nav.Arrived", "Arrived at %s."), point.Name));
+    notice_->Show(Lamp::Good, Format(isLast ? Translate("Nav.ArrivedAtEnd", "Arrived at %s. Navigation has ended.")
+                                            : Translate("Nav.Arrived", "Arrived at %s."),
+                                     point.Name));
     notice_->show();
     noticeTimer_.StartOnce(NoticeTime);
     show();

@@ -25,7 +25,8 @@ struct TBarUnit {
 /// The user's large unit when the bar has room for one, else the small one.
 TBarUnit BarUnitFor(double metres) {
     const TUnitSystem system = DistanceUnits.Get();
-    if (system == TUnitSystem::Statute) return metres >= MetresPerMile ? TBarUnit{MetresPerMile, "mi"} : TBarUnit{MetresPerFoot, "ft"};
+    if (system == TUnitSystem::Statute)
+        return metres >= MetresPerMile ? TBarUnit{MetresPerMile, "mi"} : TBarUnit{MetresPerFoot, "ft"};
     if (system == TUnitSystem::Nautical && metres >= MetresPerNauticalMile / 10) return {MetresPerNauticalMile, "nm"};
     return metres >= MetresPerKilometre ? TBarUnit{MetresPerKilometre, "km"} : TBarUnit{1, "m"};
 }
@@ -42,7 +43,8 @@ TGpsInfoFrame::TGpsInfoFrame(const TGpsReceiver& receiver, QWidget* parent) : QW
     FillFromTop(*this, Make<TFixPanel>(this, "FixPanel", receiver, TFixPanel::Detail::Motion));
 }
 
-TNavInfoFrame::TNavInfoFrame(const TGpsReceiver& receiver, const TNavigator& navigator, QWidget* parent) : QWidget(parent) {
+TNavInfoFrame::TNavInfoFrame(const TGpsReceiver& receiver, const TNavigator& navigator, QWidget* parent)
+    : QWidget(parent) {
     FillFromTop(*this, Make<TSteeringPanel>(this, "SteeringPanel", receiver, navigator, Qt::Vertical));
 }
 
@@ -91,7 +93,8 @@ void TCompassInfoFrame::Draw(QPainter& painter, int width) const {
     painter.translate(0, radius + line * 1.6);
     painter.setFont(font());
     painter.setPen(InkOf(*this));
-    if (scale_ > 0) painter.drawText(QRectF(-width / 2.0, line * 0.7, width, line), Qt::AlignCenter, FormatScale(scale_));
+    if (scale_ > 0)
+        painter.drawText(QRectF(-width / 2.0, line * 0.7, width, line), Qt::AlignCenter, FormatScale(scale_));
     if (metresPerPixel_ > 0 && std::isfinite(metresPerPixel_)) DrawScaleBar(painter, width - 2 * line);
 }
 
@@ -101,7 +104,8 @@ void TCompassInfoFrame::DrawScaleBar(QPainter& painter, double room) const {
     const TBarUnit unit = BarUnitFor(room * metresPerPixel_);
     const double count = RoundDown(room * metresPerPixel_ / unit.Metres);
     const double length = count * unit.Metres / metresPerPixel_;
-    painter.drawText(QRectF(-room / 2, -line * 1.1, room, line), Qt::AlignCenter, Format("%.6g %s", count, unit.Symbol));
+    painter.drawText(QRectF(-room / 2, -line * 1.1, room, line), Qt::AlignCenter,
+                     Format("%.6g %s", count, unit.Symbol));
     for (int i = 0; i < Segments; ++i) {
         painter.setBrush(i % 2 ? palette().base() : InkOf(*this));
         painter.drawRect(QRectF(length * i / Segments - length / 2, 0, length / Segments, line * 0.3));

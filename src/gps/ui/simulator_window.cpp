@@ -13,17 +13,20 @@
 namespace {
 
 QWidget* MakeSpeedEdit(QWidget* parent) {
-    static constexpr TCvnSpeedUnits UnitsOfSystem[] = {TCvnSpeedUnits::KilometresPerHour, TCvnSpeedUnits::Knots, TCvnSpeedUnits::MilesPerHour};
+    static constexpr TCvnSpeedUnits UnitsOfSystem[] = {TCvnSpeedUnits::KilometresPerHour, TCvnSpeedUnits::Knots,
+                                                       TCvnSpeedUnits::MilesPerHour};
     auto* edit = Make<TCvnSpeedEdit>(parent, "SimulatorSpeed");
     edit->SetUnits(UnitsOfSystem[std::clamp(static_cast<int>(DistanceUnits.Get()), 0, 2)]);
     edit->SetSpeed(SimulatorSpeed.Get());
-    QObject::connect(edit, &TMeasurementEdit::OnChange, [edit] { SimulatorSpeed.Set(std::max(edit->GetSpeed(), 0.0)); });
+    QObject::connect(edit, &TMeasurementEdit::OnChange,
+                     [edit] { SimulatorSpeed.Set(std::max(edit->GetSpeed(), 0.0)); });
     return edit;
 }
 
 }  // namespace
 
-TCvnSimForm::TCvnSimForm(TSimulator& simulator, QWidget* parent) : TToolWindow(parent, "SimForm", Translate("Sim.Title", "Simulator")), simulator_(simulator) {
+TCvnSimForm::TCvnSimForm(TSimulator& simulator, QWidget* parent)
+    : TToolWindow(parent, "SimForm", Translate("Sim.Title", "Simulator")), simulator_(simulator) {
     auto* name = MakePlainLabel(this, "RouteLabel");
     auto* choose = MakeButton(this, "RouteButton", Translate("Nav.AlongRoute", "&Route..."), [this] {
         if (const auto chosen = ChooseRoute(this)) SetRoute(chosen->Name, *chosen->Route);

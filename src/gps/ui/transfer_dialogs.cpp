@@ -9,7 +9,8 @@
 #include "gps/ui/controls.h"
 
 TXferStatDlg::TXferStatDlg(TGpsTransfer& transfer, QWidget* parent)
-    : TDialog(parent, "XferStatDlg", Translate("Transfer.Title", "GPS Transfer Status"), QDialogButtonBox::Cancel), transfer_(&transfer) {
+    : TDialog(parent, "XferStatDlg", Translate("Transfer.Title", "GPS Transfer Status"), QDialogButtonBox::Cancel),
+      transfer_(&transfer) {
     auto* bar = Make<QProgressBar>(this, "ProgressBar");
     auto* counter = Make<QLabel>(this, "CounterLabel");
     auto* memo = Make<QPlainTextEdit>(this, "StatusMemo");
@@ -28,7 +29,8 @@ TXferStatDlg::TXferStatDlg(TGpsTransfer& transfer, QWidget* parent)
     };
     refresh();
     connect(&transfer, &TGpsTransfer::OnChange, this, refresh);
-    connect(&transfer, &TGpsTransfer::OnEnd, this, [this](TransferState state) { done(state == TransferState::Done ? Accepted : Rejected); });
+    connect(&transfer, &TGpsTransfer::OnEnd, this,
+            [this](TransferState state) { done(state == TransferState::Done ? Accepted : Rejected); });
 }
 
 bool TXferStatDlg::Execute() {
@@ -41,7 +43,9 @@ bool TXferStatDlg::Execute() {
 }
 
 TGarRouteNoDlg::TGarRouteNoDlg(const TRouteNumberRequest& request, QWidget* parent)
-    : TDialog(parent, "GarRouteNoDlg", request.Caption.isEmpty() ? Translate("Transfer.RouteNumberTitle", "Garmin Route Number") : request.Caption),
+    : TDialog(
+          parent, "GarRouteNoDlg",
+          request.Caption.isEmpty() ? Translate("Transfer.RouteNumberTitle", "Garmin Route Number") : request.Caption),
       number_(Make<QSpinBox>(this, "RouteNumberSpinEdit")) {
     number_->setRange(request.Min, request.Max);
     number_->setValue(request.Number);

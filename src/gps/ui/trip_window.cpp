@@ -8,7 +8,8 @@
 #include "gps/ui/controls.h"
 #include "gps/ui/instruments/live_panels.h"
 
-TTripForm::TTripForm(const TGpsReceiver& receiver, TTrip& trip, QWidget* parent) : TToolWindow(parent, "TripForm", Translate("Trip.Title", "Trip")) {
+TTripForm::TTripForm(const TGpsReceiver& receiver, TTrip& trip, QWidget* parent)
+    : TToolWindow(parent, "TripForm", Translate("Trip.Title", "Trip")) {
     auto* panel = Make<TReadoutPanel>(this, "TripReadouts", 2);
     TReadout* distance = panel->Add("DistanceReadout", Translate("Nav.Distance", "Distance"));
     TReadout* time = panel->Add("MovingTimeReadout", Translate("Trip.MovingTime", "Time under way"));

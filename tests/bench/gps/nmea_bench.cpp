@@ -10,7 +10,8 @@ const TBenchmark parse("Nmea/Parse100k", 100, [](benchmark::State& state) {
     constexpr qsizetype PieceSize = 512;
     QByteArray log;
     for (int i = 0; i < Fixes; ++i) {
-        log += SentencesOf({.Valid = true, .Location = {52 + i * 1e-5, 5 + i * 1e-5}, .Time = 45000 + i / SecondsPerDay, .Speed = 9});
+        log += SentencesOf(
+            {.Valid = true, .Location = {52 + i * 1e-5, 5 + i * 1e-5}, .Time = 45000 + i / SecondsPerDay, .Speed = 9});
     }
     TCvnCommPool pool;
     TGpsReceiver receiver(pool);

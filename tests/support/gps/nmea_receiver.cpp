@@ -28,7 +28,8 @@ void TSimulatedNmeaReceiver::Report(const TLatLong& position, double kmPerHour, 
 void TSimulatedNmeaReceiver::Play(const QByteArray& bytes) {
     qsizetype read = 0;
     QObject scope;
-    QObject::connect(receiver_->Driver().Comm(), &TCvnComm::OnData, &scope, [&](const QByteArray& piece) { read += piece.size(); });
+    QObject::connect(receiver_->Driver().Comm(), &TCvnComm::OnData, &scope,
+                     [&](const QByteArray& piece) { read += piece.size(); });
     Send(bytes);
     EXPECT_TRUE(WaitUntil([&] { return read >= bytes.size(); }));
     Settle();

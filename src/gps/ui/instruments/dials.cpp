@@ -35,13 +35,15 @@ void DrawCompassCard(QPainter& painter, const QWidget& widget, double radius, do
     for (int degrees = 0; degrees < 360; degrees += 10) {
         const bool isMajor = degrees % 30 == 0;
         painter.setPen(QPen(InkOf(widget, isMajor ? 0.8 : 0.4), isMajor ? 1.5 : 1));
-        painter.drawLine(Polar(radius - 1, degrees + northAngle), Polar(radius * (isMajor ? 0.9 : 0.94), degrees + northAngle));
+        painter.drawLine(Polar(radius - 1, degrees + northAngle),
+                         Polar(radius * (isMajor ? 0.9 : 0.94), degrees + northAngle));
     }
     const QStringList letters = Translate("Compass.Letters", "N E S W").split(' ');
     painter.setFont(ScaledFont(widget.font(), 1, QFont::DemiBold));
     for (int i = 0; i < 4; ++i) {
         painter.setPen(i == 0 ? LampColor(Lamp::Danger) : InkOf(widget, 0.8));
-        DrawCentred(painter, Polar(radius * 0.9 - widget.fontMetrics().height() * 0.55, i * 90 + northAngle), letters.value(i));
+        DrawCentred(painter, Polar(radius * 0.9 - widget.fontMetrics().height() * 0.55, i * 90 + northAngle),
+                    letters.value(i));
     }
 }
 
@@ -88,7 +90,8 @@ void TSkyView::DrawSignals(QPainter& painter, const QRectF& area) const {
         const QPointF corner = area.topLeft() + QPointF(i % BarsInRow * cell.width(), i / BarsInRow * cell.height());
         QRectF bar = QRectF(corner, cell).adjusted(2, 2, -2, -labelHeight);
         painter.setPen(InkOf(*this, 0.7));
-        DrawCentred(painter, {bar.center().x(), bar.bottom() + labelHeight / 2}, QString::number(satellites_[i].Number));
+        DrawCentred(painter, {bar.center().x(), bar.bottom() + labelHeight / 2},
+                    QString::number(satellites_[i].Number));
         painter.setPen(Qt::NoPen);
         painter.setBrush(InkOf(*this, 0.07));
         painter.drawRoundedRect(bar, 2, 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+
 #include <optional>
 
 #include "gps/nmea/satellites.h"

@@ -36,14 +36,18 @@ struct TFixValue {
 };
 
 const TFixValue FixValues[] = {
-    {"SpeedReadout", TText{"Gps.Speed", "Speed"}, TFixPanel::Detail::Motion, [](const TGpsReceiver& gps) { return FormatSpeed(gps.Fix().Speed); }},
+    {"SpeedReadout", TText{"Gps.Speed", "Speed"}, TFixPanel::Detail::Motion,
+     [](const TGpsReceiver& gps) { return FormatSpeed(gps.Fix().Speed); }},
     {"CourseReadout", TText{"Gps.Course", "Course"}, TFixPanel::Detail::Motion,
      [](const TGpsReceiver& gps) { return FormatBearing(gps.Fix().Location, gps.Fix().Course); }},
-    {"AltitudeReadout", TText{"Gps.Altitude", "Altitude"}, TFixPanel::Detail::Motion, [](const TGpsReceiver& gps) { return FormatDepth(gps.Fix().Altitude); }},
+    {"AltitudeReadout", TText{"Gps.Altitude", "Altitude"}, TFixPanel::Detail::Motion,
+     [](const TGpsReceiver& gps) { return FormatDepth(gps.Fix().Altitude); }},
     {"TimeReadout", TText{"Gps.Time", "Time"}, TFixPanel::Detail::Motion,
      [](const TGpsReceiver& gps) {
          const TDateTime time = gps.Fix().Time;
-         return time > 0 ? ToQDateTime(UtcToLocalTime(time > 1 ? time : std::floor(NowUtc()) + time)).toString("HH:mm:ss") : QString();
+         return time > 0
+                    ? ToQDateTime(UtcToLocalTime(time > 1 ? time : std::floor(NowUtc()) + time)).toString("HH:mm:ss")
+                    : QString();
      }},
     {"DepthReadout", TText{"Gps.Depth", "Depth"}, TFixPanel::Detail::All,
      [](const TGpsReceiver& gps) { return gps.Depth() ? FormatDepth(*gps.Depth()) : QString(); }},
@@ -86,9 +90,12 @@ QString FixStatusText(const TGpsReceiver& receiver) {
     if (state == FixState::NoFix) return Translate("Gps.NoFix", "No fix");
     if (!receiver.IsFixCurrent()) {
         const QString age = FormatDuration(receiver.FixAge()->count() / 1000.0 / SecondsPerDay);
-        return Format(state == FixState::Old ? Translate("Gps.OldFix", "Old fix (%s)") : Translate("Gps.LostFix", "Fix lost (%s)"), age);
+        return Format(state == FixState::Old ? Translate("Gps.OldFix", "Old fix (%s)")
+                                             : Translate("Gps.LostFix", "Fix lost (%s)"),
+                      age);
     }
-    const QString kind = state == FixState::Fix ? Translate("Gps.Fix", "Fix") : Translate("Gps.DifferentialFix", "Differential fix");
+    const QString kind =
+        state == FixState::Fix ? Translate("Gps.Fix", "Fix") : Translate("Gps.DifferentialFix", "Differential fix");
     const int used = receiver.Driver().GetSatellitesUsed();
     return used > 0 ? Format(Translate("Gps.FixSatellites", "%s, %d satellites"), kind, used) : kind;
 }
@@ -121,7 +128,8 @@ TFixPanel::TFixPanel(const TGpsReceiver& receiver, Detail detail, QWidget* paren
     });
 }
 
-TSteeringPanel::TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& navigator, Qt::Orientation orientation, QWidget* parent)
+TSteeringPanel::TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& navigator, Qt::Orientation orientation,
+                               QWidget* parent)
     : QWidget(parent), receiver_(receiver), navigator_(navigator), dial_(Make<TSteeringDial>(this, "SteeringDial")) {
     auto* panel = Make<TReadoutPanel>(this, "SteeringReadouts", 2);
     waypoint_ = panel->AddWide("WaypointReadout", Translate("Nav.Waypoint", "Waypoint"));
@@ -130,7 +138,8 @@ TSteeringPanel::TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& n
     crossTrack_ = panel->Add("XteReadout", Translate("Nav.Xte", "Cross track"));
     crossTrack_->setToolTip(Translate("Nav.XteHint", "The arrow shows the way back to the leg."));
     timeToGo_ = panel->Add("TimeToGoReadout", Translate("Nav.TimeToGo", "Time to go"));
-    auto* layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    auto* layout =
+        new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
     layout->setContentsMargins({});
     layout->addWidget(dial_, 2);
     layout->addWidget(panel, 3);
@@ -144,15 +153,23 @@ void TSteeringPanel::Refresh() {
     std::optional<TSteering> steering = navigator_.Steering();
     const auto& own = receiver_.Driver().Nmea().Steering();
     if (!navigator_.IsActive() && own && receiver_.IsFixValid() && !receiver_.IsSimulating()) {
-        steering = {.Destination = {own->Destination}, .Distance = own->Distance, .Bearing = own->Bearing, .CrossTrack = own->CrossTrack};
+        steering = {.Destination = {own->Destination},
+                    .Distance = own->Distance,
+                    .Bearing = own->Bearing,
+                    .CrossTrack = own->CrossTrack};
     }
     const auto seconds = steering ? steering->SecondsToGo() : std::nullopt;
     setEnabled(receiver_.IsFixCurrent() || !steering);
-    waypoint_->SetCaption(steering && !navigator_.IsActive() ? Translate("Nav.ReceiverWaypoint", "Receiver's waypoint") : Translate("Nav.Waypoint", "Waypoint"));
-    waypoint_->SetText(navigator_.IsActive() ? navigator_.Points()[navigator_.Target()].Name : steering ? steering->Destination.Name : QString());
+    waypoint_->SetCaption(steering && !navigator_.IsActive() ? Translate("Nav.ReceiverWaypoint", "Receiver's waypoint")
+                                                             : Translate("Nav.Waypoint", "Waypoint"));
+    waypoint_->SetText(navigator_.IsActive() ? navigator_.Points()[navigator_.Target()].Name
+                       : steering            ? steering->Destination.Name
+                                             : QString());
     courseToSteer_->SetText(steering ? FormatBearing(receiver_.Fix().Location, steering->Bearing) : QString());
     distance_->SetText(steering ? FormatDistance(steering->Distance) : QString());
     crossTrack_->SetText(steering ? FormatCrossTrack(steering->CrossTrack) : QString());
     timeToGo_->SetText(seconds ? FormatDuration(*seconds / SecondsPerDay) : QString());
-    dial_->SetValues(receiver_.Fix().Course, steering ? std::optional(TSteeringDial::TTarget{steering->Bearing, steering->CrossTrack}) : std::nullopt);
+    dial_->SetValues(
+        receiver_.Fix().Course,
+        steering ? std::optional(TSteeringDial::TTarget{steering->Bearing, steering->CrossTrack}) : std::nullopt);
 }

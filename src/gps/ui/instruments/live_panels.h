@@ -28,7 +28,8 @@ public:
 /// A dial and readouts for the navigator's leg, or else for the receiver's own.
 class TSteeringPanel : public QWidget {
 public:
-    TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& navigator, Qt::Orientation orientation, QWidget* parent);
+    TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& navigator, Qt::Orientation orientation,
+                   QWidget* parent);
 
 private:
     void Refresh();

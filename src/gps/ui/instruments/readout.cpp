@@ -63,7 +63,8 @@ void TReadout::paintEvent(QPaintEvent*) {
     const QString unit = hasUnit ? text_.mid(blank) : QString();
     const double unitWidth = fontMetrics().horizontalAdvance(unit);
     const QFontMetricsF normal(ScaledFont(font(), 1, QFont::DemiBold));
-    const double fitting = std::min(area.height() / normal.height() * (plain_ ? 0.8 : 1), (area.width() - unitWidth) / normal.horizontalAdvance(figures) * 0.95);
+    const double fitting = std::min(area.height() / normal.height() * (plain_ ? 0.8 : 1),
+                                    (area.width() - unitWidth) / normal.horizontalAdvance(figures) * 0.95);
     painter.setFont(ScaledFont(font(), std::max(fitting, 0.7), QFont::DemiBold));
     const QFontMetricsF large(painter.font());
     const QPointF start(area.left(), area.center().y() + large.capHeight() / 2);
@@ -74,7 +75,8 @@ void TReadout::paintEvent(QPaintEvent*) {
     painter.drawText(start + QPointF(large.horizontalAdvance(figures), 0), unit);
 }
 
-TReadoutPanel::TReadoutPanel(int columns, QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)), columns_(columns) {
+TReadoutPanel::TReadoutPanel(int columns, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)), columns_(columns) {
     grid_->setContentsMargins({});
     grid_->setSpacing(4);
 }

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QWidget>
+
 #include <optional>
 
 /// One value of an instrument: a small caption over large figures, which shrink to fit.
