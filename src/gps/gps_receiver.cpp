@@ -30,7 +30,9 @@ TCommSettings StoredPort() {
 
 TGpsReceiver::TGpsReceiver(TCvnCommPool& pool) : pool_(pool), driver_(std::make_unique<TCvnGPS>()) {
     // Connected first, so that every other listener finds the state up to date.
-    connect(this, &TFixSource::OnChange, this, &TGpsReceiver::UpdateState);
+    connect(this, &TFixSource::OnChange, this, [this](FixChanges changes) {
+        if (changes.testAnyFlags(FixChange::Position | FixChange::Status)) UpdateState();
+    });
     connect(&aisInput_, &TFixSource::OnChange, this, [this](FixChanges changes) { Take(aisInput_.Fix(), changes); });
     connect(&aisInput_, &TFixSource::OnRecReceived, this, &TFixSource::OnRecReceived);
     connect(&dgps_, &TDgpsClient::OnCorrections, this, [this](const QByteArray& bytes) {

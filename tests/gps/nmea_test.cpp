@@ -20,27 +20,36 @@ protected:
 
 TEST(NmeaSamples, GiveTheFixesOfAnotherDecoder) {
     REQUIRE_SAMPLES();
-    for (const QString name :
-         {"bundg_zeus_9.log", "garmin15x.log", "haicom-305N.log", "neo-m8n.log", "taiohae_sailing.nmea"}) {
+    // With the number of different times among the valid RMC, GGA and GLL sentences.
+    const std::pair<QString, int> logs[] = {{"bundg_zeus_9.log", 149},
+                                            {"garmin15x.log", 7},
+                                            {"haicom-305N.log", 68},
+                                            {"neo-m8n.log", 24},
+                                            {"taiohae_sailing.nmea", 1018}};
+    for (const auto& [name, count] : logs) {
         SCOPED_TRACE(name.toStdString());
-        const auto fixes = ReadNmeaFixes(ReadWholeFile(SamplePath("nmea/" + name)));
+        const QByteArray log = ReadWholeFile(SamplePath("nmea/" + name));
+        const auto fixes = ReadNmeaFixes(log);
         const auto rows =
             ReadWholeFile(SamplePath("nmea/" + name.section('.', 0, 0) + ".expected.csv")).trimmed().split('\n').mid(1);
-        // The other decoder may leave the first fix out.
-        const qsizetype extra = std::ssize(fixes) - rows.size();
-        ASSERT_THAT(extra, testing::AnyOf(0, 1));
+        ASSERT_EQ(fixes.size(), count);
+        auto next = fixes.begin();
         for (int i = 0; i < rows.size(); ++i) {
             const QByteArrayList row = rows[i].trimmed().split(',');
-            const TGpsFix& fix = fixes[i + extra];
-            ASSERT_EQ(ToQDateTime(fix.Time).toString(Qt::ISODateWithMs), QString(row[0]));
+            // The other decoder passes over some valid fixes.
+            next = std::find_if(next, fixes.end(), [&](const TGpsFix& fix) {
+                return ToQDateTime(fix.Time).toString(Qt::ISODateWithMs) == row[0];
+            });
+            ASSERT_NE(next, fixes.end()) << rows[i].data();
+            const TGpsFix& fix = *next;
             ASSERT_NEAR(fix.Location.Latitude, row[1].toDouble(), 1e-8) << i;
             ASSERT_NEAR(fix.Location.Longitude, row[2].toDouble(), 1e-8) << i;
             const auto isNear = [&](double value, int column) {
                 return row[column].isEmpty() || std::abs(value - row[column].toDouble()) < 0.03;
             };
             ASSERT_TRUE(isNear(fix.Altitude, 3)) << rows[i].data();
-            // In this second the log has no RMC, and the other decoder made up a speed and a course.
-            if (row[0] == "2018-08-20T09:48:34.000Z") continue;
+            // For a second without an RMC the other decoder works out a speed of its own.
+            if (!log.contains("RMC," + row[0].mid(11, 8).replace(":", ""))) continue;
             ASSERT_TRUE(isNear(fix.Speed / 3.6, 4) && isNear(fix.Course, 5)) << rows[i].data();
         }
     }

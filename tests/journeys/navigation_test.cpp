@@ -103,10 +103,10 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
     Press(simulator, "StartButton");
 
     Clock.Advance(42s);
-    EXPECT_EQ(Child<TReadout>(App().Get<TNavInfoFrame>(), "WaypointReadout").Text(), "North buoy");
+    EXPECT_EQ(Child<TReadout>(Child<TNavInfoFrame>(Window(), "NavInfoFrame"), "WaypointReadout").Text(), "North buoy");
     EXPECT_EQ(Child<QLabel>(navigation, "ArrivalNotice").text(), "Arrived at Fairway.");
-    App().Get<TCompassInfoFrame>().DrawCompass(6.6, 20);
-    App().Get<TCompassInfoFrame>().SetScale(25000);
+    Child<TCompassInfoFrame>(Window(), "CompassFrame").DrawCompass(6.6, 20);
+    Child<TCompassInfoFrame>(Window(), "CompassFrame").SetScale(25000);
     ShootPages(navigation);
     Screenshot(simulator, "simulator");
     Screenshot(Window(), "dashboards");

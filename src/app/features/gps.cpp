@@ -21,7 +21,7 @@ void AddGps(AppContext& app) {
     auto& window = app.Own<TCvnGPSForm>(receiver, &app.Window);
     auto& brief = app.Own<TBriefGPSForm>(receiver, &app.Window);
     app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"),
-                            &app.Own<TGpsInfoFrame>(receiver, &app.Window));
+                            Make<TGpsInfoFrame>(&app.Window, "GpsInfoFrame", receiver));
 
     app.Commands
         .Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"),

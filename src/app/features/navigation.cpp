@@ -40,7 +40,7 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
 }
 
 void AddCompass(AppContext& app, const TCvnMap& view) {
-    auto& compass = app.Own<TCompassInfoFrame>(&app.Window);
+    auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
         const double zoom = view.GetZoom();
@@ -64,7 +64,7 @@ void AddSteering(AppContext& app, TGpsReceiver& receiver) {
     AddWindowCommand(app, "Simulator", Translate("Sim.Command", "&Simulator"),
                      app.Own<TCvnSimForm>(simulator, &app.Window));
     app.Window.AddDashboard("NavigationDashboard", Translate("Nav.Title", "Navigation"),
-                            &app.Own<TNavInfoFrame>(receiver, navigator, &app.Window));
+                            Make<TNavInfoFrame>(&app.Window, "NavInfoFrame", receiver, navigator));
     app.On(&AppContext::Started, [&] { output.Open(); });
     app.On(&AppContext::Closing, [&] { simulator.Stop(); });
 }

@@ -1,6 +1,7 @@
 #include "core/text/nmea_fields.h"
 
 #include <QLocale>
+#include <QtEndian>
 
 #include <numeric>
 
@@ -82,7 +83,11 @@ QString FormatNmeaLatLong(const TLatLong& location) {
 }
 
 std::uint8_t NmeaChecksum(QByteArrayView body) {
-    return std::accumulate(body.begin(), body.end(), std::uint8_t{0}, std::bit_xor<std::uint8_t>());
+    // Eight bytes at a time, folded into one at the end.
+    quint64 sum = 0;
+    for (; body.size() >= 8; body = body.sliced(8)) sum ^= qFromUnaligned<quint64>(body.data());
+    for (const int bits : {32, 16, 8}) sum ^= sum >> bits;
+    return std::accumulate(body.begin(), body.end(), static_cast<std::uint8_t>(sum), std::bit_xor<std::uint8_t>());
 }
 
 QByteArray AppendNmeaChecksum(QByteArrayView sentence) {

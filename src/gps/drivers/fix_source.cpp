@@ -28,6 +28,7 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
     fix_ = fix;
 
     emit OnChange(changes);
+#pragma GCC unroll 9
     for (const auto& [change, signal] : Signals) {
         if (changes & change) emit(this->*signal)();
     }

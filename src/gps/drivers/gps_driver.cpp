@@ -1,5 +1,7 @@
 #include "gps/drivers/gps_driver.h"
 
+#include <QScopedValueRollback>
+
 #include "core/translate.h"
 
 TCvnGPS::TCvnGPS() {
@@ -11,6 +13,7 @@ TCvnGPS::TCvnGPS() {
 }
 
 void TCvnGPS::Receive(const QByteArray& bytes) {
+    const QScopedValueRollback whileProcessing(arrival_, std::optional(Ticks()));
     LogReceivedData(bytes);
     ProcessInput(bytes);
 }

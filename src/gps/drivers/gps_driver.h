@@ -91,7 +91,7 @@ protected:
     /// For drivers that decode fixes themselves. The position is in `Datum`, and counts only with
     /// `FixChange::Position`.
     void PublishFix(TGpsFix fix, FixChanges changes);
-    void NoteValidData() { lastValidData_ = Ticks(); }
+    void NoteValidData() { lastValidData_ = arrival_ ? *arrival_ : Ticks(); }
     void SetInfoText(const QString& text);
     void SayNotSupported();
     // For drivers with a transport of their own.
@@ -104,5 +104,7 @@ private:
     TGpsTransfer transfer_;
     TProtocolLog log_;
     QString infoText_;
+    /// While `Receive` runs, so that the clock is read once for all its sentences.
+    std::optional<std::chrono::milliseconds> arrival_;
     std::chrono::milliseconds lastValidData_ = Ticks();
 };

@@ -1,5 +1,7 @@
 #include "gps/nmea/nmea_parser.h"
 
+#include <cstring>
+
 #include "core/units/units.h"
 
 namespace {
@@ -23,7 +25,7 @@ void TCvnNMEA::ProcessText(std::string_view bytes) {
 
 void TCvnNMEA::ProcessSentence(std::string_view sentence) {
     static constexpr struct {
-        std::string_view Name;
+        const char* Name;
         NmeaSentence Kind;
         void (TCvnNMEA::*Read)(const TNmeaFields&);
     } Readers[] = {
@@ -42,7 +44,7 @@ void TCvnNMEA::ProcessSentence(std::string_view sentence) {
     // P starts a maker's own sentence, such as $PGRMC, whose fields are others.
     if (sentence[1] == 'P') return;
     for (const auto& reader : Readers) {
-        if (sentence.substr(3, 4) != reader.Name || !Sentences.testFlag(reader.Kind)) continue;
+        if (std::memcmp(&sentence[3], reader.Name, 4) != 0 || !Sentences.testFlag(reader.Kind)) continue;
         if (!AnyTalker && !sentence.starts_with("$GP") && !DepthSentences.testFlag(reader.Kind)) return;
         (this->*reader.Read)(TNmeaFields(sentence));
         const FixChanges changes = std::exchange(changes_, {});
@@ -67,10 +69,10 @@ void TCvnNMEA::ReadRmc(const TNmeaFields& fields) {
 void TCvnNMEA::ReadGga(const TNmeaFields& fields) {
     const auto time = fields.TimeOfDay(1);
     TakeTime(time);
-    const int used = static_cast<int>(fields.Number(7, 0, 999).value_or(0));
+    const int used = fields.Whole(7, 999);
     if (std::exchange(usedByGga_, used) != used) changes_ |= FixChange::Satellites;
 
-    const int quality = static_cast<int>(fields.Number(6, 0, 9).value_or(0));
+    const int quality = fields.Whole(6, 9);
     const bool differential = quality == 2 || quality == 4 || quality == 5;  // DGPS, and fixed and float RTK.
     if (!TakePosition(quality > 0 ? fields.Position(2) : std::nullopt, time.has_value(), differential)) return;
     dilution_ = fields.Number(8, 0, 999);

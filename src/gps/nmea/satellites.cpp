@@ -12,17 +12,16 @@ constexpr std::size_t MaxGroups = 32;
 }  // namespace
 
 bool TSatelliteTable::ReadGsv(const TNmeaFields& fields) {
-    const auto whole = [&](std::size_t index, int highest) {
-        return static_cast<int>(fields.Number(index, 0, highest).value_or(0));
-    };
-    const int part = whole(2, 99);
+    const int part = fields.Whole(2, 99);
     if (part == 1) arriving_.clear();
     std::size_t at = 4;
     for (; at + 2 < fields.Count() && arriving_.size() < MaxSatellitesOfGroup; at += 4) {
-        const TSatellite satellite{whole(at, MaxNumber), whole(at + 1, 90), whole(at + 2, 360), whole(at + 3, 99)};
-        if (satellite.Number > 0) arriving_.push_back(satellite);
+        const int number = fields.Whole(at, MaxNumber);
+        if (number == 0) continue;
+        arriving_.emplace_back() = {number, fields.Whole(at + 1, 90), fields.Whole(at + 2, 360),
+                                    fields.Whole(at + 3, 99)};
     }
-    if (part == 0 || part != whole(1, 99)) return false;
+    if (part == 0 || part != fields.Whole(1, 99)) return false;
 
     if (groups_.size() > MaxGroups) groups_.clear();
     groups_[{fields[0][1], fields[0][2], fields.Letter(at)}].swap(arriving_);
@@ -33,7 +32,7 @@ bool TSatelliteTable::ReadGsv(const TNmeaFields& fields) {
 void TSatelliteTable::ReadGsa(const TNmeaFields& fields) {
     if (std::exchange(usedAreOld_, false)) used_.reset();
     for (std::size_t at = 3; at <= 14; ++at) {
-        if (const auto number = fields.Number(at, 1, MaxNumber)) used_.set(static_cast<int>(*number));
+        if (const int number = fields.Whole(at, MaxNumber)) used_.set(number);
     }
 }
 

@@ -8,23 +8,36 @@
 
 namespace {
 
-/// Stricter than `ParseDouble`: a field has neither an exponent nor blanks.
-std::optional<double> ParseDecimal(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.begin(), text.end(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != text.end() || !std::isfinite(value)) return std::nullopt;
-    return value;
+/// Not a number, unless the text is digits with a sign and a point at most. Much faster than `ParseDouble`.
+double ParseDecimal(std::string_view text) {
+    static constexpr double Powers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    if (text.empty() || text.size() >= std::size(Powers)) return NAN;
+    const bool isNegative = text[0] == '-';
+    if (isNegative || text[0] == '+') text.remove_prefix(1);
+    std::int64_t digits = 0;
+    int decimals = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits = digits * 10 + (text[i] - '0');
+        } else if (text[i] == '.' && decimals < 0 && text.size() > 1) {
+            decimals = text.size() - i - 1;
+        } else {
+            return NAN;
+        }
+    }
+    if (text.empty()) return NAN;
+    const double value = isNegative ? -digits : digits;
+    return decimals > 0 ? value / Powers[decimals] : value;
 }
 
-std::optional<double> ParseAngle(std::string_view digits, std::string_view side, std::string_view positive,
-                                 std::string_view negative) {
-    const auto value = ParseDecimal(digits);
-    if (!value || *value < 0 || (side != positive && side != negative)) return std::nullopt;
-    const double degrees = std::floor(*value / 100);
-    const double minutes = *value - degrees * 100;
-    if (minutes >= 60) return std::nullopt;
-    return (degrees + minutes / 60) * (side == positive ? 1 : -1);
+/// Not a number when it is unreadable.
+double ParseAngle(std::string_view digits, std::string_view side, char positive, char negative) {
+    const double value = ParseDecimal(digits);
+    if (!(value >= 0 && value <= 18000) || side.size() != 1 || (side[0] != positive && side[0] != negative)) return NAN;
+    const int degrees = static_cast<int>(value) / 100;
+    const double minutes = value - degrees * 100;
+    return minutes < 60 ? (degrees + minutes / 60) * (side[0] == positive ? 1 : -1) : NAN;
 }
 
 }  // namespace
@@ -40,10 +53,8 @@ bool IsNmeaChecksumValid(std::string_view sentence) {
 
 std::optional<TLatLong> TryParseNmeaLatLon(std::string_view latitude, std::string_view northSouth,
                                            std::string_view longitude, std::string_view eastWest) {
-    const auto north = ParseAngle(latitude, northSouth, "N", "S");
-    const auto east = ParseAngle(longitude, eastWest, "E", "W");
-    if (!north || !east || !IsValidLatLong({*north, *east})) return std::nullopt;
-    return TLatLong{*north, *east};
+    const TLatLong position{ParseAngle(latitude, northSouth, 'N', 'S'), ParseAngle(longitude, eastWest, 'E', 'W')};
+    return IsValidLatLong(position) ? std::optional(position) : std::nullopt;
 }
 
 TLatLong ParseNmeaLatLon(std::string_view latitude, std::string_view northSouth, std::string_view longitude,
@@ -52,19 +63,23 @@ TLatLong ParseNmeaLatLon(std::string_view latitude, std::string_view northSouth,
     throw EBadData("Invalid NMEA Lat/Long");
 }
 
-TNmeaFields::TNmeaFields(std::string_view sentence) {
-    sentence = sentence.substr(0, sentence.find('*'));
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= sentence.size() && count_ < fields_.size(); ++i) {
-        if (i < sentence.size() && sentence[i] != ',') continue;
-        fields_[count_++] = {sentence.data() + start, i - start};
-        start = i + 1;
+TNmeaFields::TNmeaFields(std::string_view sentence) : text_(sentence.data()) {
+    const std::size_t length = std::min(sentence.find('*'), sentence.size());
+    std::size_t next = 1;
+    starts_[0] = 0;
+    // Without a branch, since commas come too irregularly to be predicted.
+#pragma GCC unroll 8
+    for (std::size_t i = 0, end = length < MaxLength ? length : MaxLength; i < end; ++i) {
+        starts_[next] = i + 1;
+        next += sentence[i] == ',';
     }
+    if (length <= MaxLength) starts_[next++] = length + 1;
+    count_ = next - 1;
 }
 
 std::optional<double> TNmeaFields::Number(std::size_t index, double lowest, double highest) const {
-    const auto value = ParseDecimal((*this)[index]);
-    return value && *value >= lowest && *value <= highest ? value : std::nullopt;
+    const double value = ParseDecimal((*this)[index]);
+    return value >= lowest && value <= highest ? std::optional(value) : std::nullopt;
 }
 
 std::optional<TLatLong> TNmeaFields::Position(std::size_t index) const {

@@ -82,7 +82,7 @@ void TSkyView::DrawSky(QPainter& painter, double radius) const {
 
 void TSkyView::DrawSignals(QPainter& painter, const QRectF& area) const {
     constexpr int BarsInRow = 12;
-    const int rows = std::max(2, Ceil(satellites_.size() / double{BarsInRow}));
+    const int rows = std::max(1, Ceil(satellites_.size() / double{BarsInRow}));
     const QSizeF cell(area.width() / BarsInRow, area.height() / rows);
     painter.setFont(ScaledFont(font(), 0.7));
     const double labelHeight = painter.fontMetrics().height() + 4;

@@ -11,12 +11,12 @@ QColor LampColor(Lamp lamp) {
 
 TStatusLamp::TStatusLamp(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
-    setIndent(fontMetrics().height() * 1.3);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
 void TStatusLamp::Show(Lamp lamp, const QString& text) {
     if (std::exchange(lamp_, lamp) != lamp) update();
+    setIndent(fontMetrics().height() * 1.3);
     setText(text);
 }
 
