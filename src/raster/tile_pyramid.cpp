@@ -20,6 +20,8 @@ constexpr qint64 MostSpareBytes = qint64{64} << 20;
 constexpr int PaletteSize = 256;
 /// Each thread holds a whole block at full resolution.
 constexpr int MostThreads = 8;
+/// For less, starting a thread costs more than it saves.
+constexpr qint64 LeastPixelsPerThread = 8 * TileSize * TileSize;
 
 /// Powers of two nest with the tiles of every level, so the blocks under one tile also make up its neighbours whole.
 int BlockSide(int wanted, int imageSide) {
@@ -223,7 +225,9 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
     if (missing.empty()) return;
     const int level = missing.front().Level;
     const std::vector<QRect> blocks = BlocksUnder(missing);
-    const int threads = layout_.Concurrent ? std::min(QThread::idealThreadCount(), MostThreads) : 1;
+    const qint64 pixels = std::ssize(blocks) * blocks.front().width() * blocks.front().height();
+    const int worthwhile = static_cast<int>(std::clamp<qint64>(pixels / LeastPixelsPerThread, 1, MostThreads));
+    const int threads = layout_.Concurrent ? std::min(QThread::idealThreadCount(), worthwhile) : 1;
 
     TTileSet decoded;
     std::mutex resultLock;

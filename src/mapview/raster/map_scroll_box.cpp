@@ -1,7 +1,6 @@
 #include "mapview/raster/map_scroll_box.h"
 
 #include <QMenu>
-#include <QScrollBar>
 
 #include "core/geo/angles.h"
 #include "core/tools/file_tools.h"
@@ -11,6 +10,7 @@
 #include "mapview/raster/export_copy.h"
 #include "mapview/raster/raster_plane.h"
 #include "mapview/raster/raster_texts.h"
+#include "mapview/ui/flat_scroll_bar.h"
 #include "mapview/ui/number_dialogs.h"
 #include "mapview/ui/zoom_dialog.h"
 #include "raster/raster_readers.h"
@@ -186,8 +186,10 @@ void TMapScrollBox::PaintMap(QPainter& painter, const TMapProjection& projection
     const bool isWindow = projection.Medium() == TMapMedium::Screen && projection.Viewport() == Projection().Viewport();
     if (!isWindow) return PaintImage(painter, projection);
     buffer_.Draw(painter, projection, [&](QPainter& buffer, const QRectF& part) {
-        buffer.fillRect(part, palette().window());
-        PaintImage(buffer, projection.WithViewport(part));
+        const TMapProjection piece = projection.WithViewport(part);
+        const bool covered = QRectF({}, reader_->ImageSize()).contains(piece.VisiblePlaneRect(1));
+        if (!covered) buffer.fillRect(part, palette().window());
+        PaintImage(buffer, piece);
     });
 }
 
@@ -288,7 +290,7 @@ void TMapScrollBox::resizeEvent(QResizeEvent* event) {
 }
 
 QScrollBar* TMapScrollBox::MakeScrollBar(const QString& objectName, Qt::Orientation orientation, int step) {
-    auto* bar = Make<QScrollBar>(this, objectName, orientation);
+    auto* bar = Make<TFlatScrollBar>(this, objectName, orientation);
     bar->setSingleStep(step);
     bar->setCursor(Qt::ArrowCursor);
     bar->setAttribute(Qt::WA_NoMousePropagation);
