@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -27,9 +29,16 @@ public:
     /// Creates the program's one T. All are destroyed in the opposite order, before the main window.
     template <class T, class... Arguments>
     T& Own(Arguments&&... arguments) {
-        auto object = std::make_shared<T>(std::forward<Arguments>(arguments)...);
-        owned_.emplace_back(typeid(T), object);
-        return *object;
+        auto object = std::make_unique<T>(std::forward<Arguments>(arguments)...);
+        T& created = *object;
+        if constexpr (std::derived_from<T, QObject>) {
+            // Its Qt parent, such as a dashboard's dock, may delete it first.
+            const QPointer<QObject> alive = object.get();
+            owned_.emplace_back(typeid(T), std::shared_ptr<void>(object.release(), [alive](void*) { delete alive; }));
+        } else {
+            owned_.emplace_back(typeid(T), std::move(object));
+        }
+        return created;
     }
 
     /// Null when this edition has no T.
