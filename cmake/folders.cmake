@@ -10,10 +10,17 @@ set(precompiled_headers
 add_library(qt_base INTERFACE)
 target_link_libraries(qt_base INTERFACE Qt6::Widgets Qt6::Svg Qt6::Network Qt6::PrintSupport Qt6::SerialPort)
 
+# No two builds of a precompiled header are alike, so the compiler cache is told what it was made from instead.
+function(cvn_precompile target)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
+        CONTENT "${ARGN} ${CMAKE_CXX_COMPILER_VERSION} ${Qt6_VERSION} ${GTest_VERSION}" @ONLY)
+endfunction()
+
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/empty.cpp CONTENT "")
 add_library(precompiled OBJECT ${PROJECT_BINARY_DIR}/empty.cpp)
 target_link_libraries(precompiled PRIVATE qt_base)
-target_precompile_headers(precompiled PRIVATE ${precompiled_headers})
+cvn_precompile(precompiled ${precompiled_headers})
 
 # cvn_folder(<name> [USES <folders and libraries>...]): the library of all sources below src/<name>.
 # Folders named `plugins` hold what is built by cvn_plugin.
