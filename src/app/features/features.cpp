@@ -26,6 +26,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // The map library
 
     // Waypoints, routes and tracks
+    CVN_FEATURE(AddTracks);
 
     // Receivers and navigation
     CVN_FEATURE(AddGps);
