@@ -1,0 +1,19 @@
+#pragma once
+
+#include "raster/base_map.h"
+#include "raster/bsb/kapp_header.h"
+
+/// The reader of KAP and GEO charts.
+class TBSBMap : public TCvnBaseMap {
+public:
+    TRasterMapType GetMapType() const override { return TRasterMapType::Bsb; }
+    QString GetInfoText() const override { return "Place Holder"; }
+
+protected:
+    TRasterLayout OpenFile(const QString& fileName) override;
+    void CloseFile() override { header_.Reset(); }
+    void DecodeRect(const QRect& rect, QImage& target) override { header_.ReadRect(rect, target); }
+
+private:
+    TBSBKappHeader header_;
+};

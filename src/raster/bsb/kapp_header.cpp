@@ -1,0 +1,120 @@
+#include "raster/bsb/kapp_header.h"
+
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+#include "raster/bsb/chart_text.h"
+#include "raster/bsb/kapp_records.h"
+
+namespace {
+
+constexpr qint64 OffsetSize = 4;
+constexpr std::uint8_t MoreFollows = 0x80;
+constexpr std::uint8_t ValueBits = 0x7F;
+
+QByteArray ReadChartText(const TInputFile& file) {
+    constexpr qint64 BlockSize = 16 << 10;
+    QByteArray text;
+    while (text.size() < std::min(file.Size(), LongestChartText)) {
+        const QByteArray block = file.ReadUpTo(text.size(), BlockSize);
+        const qsizetype end = block.indexOf(EndOfChartText);
+        if (end >= 0 || block.isEmpty()) return text + block.left(end);
+        text += block;
+    }
+    return text;
+}
+
+/// Decodes columns `left` to `right` - 1 of a row. What its runs do not reach gets index 0.
+void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, uchar* pixels) {
+    const auto* next = reinterpret_cast<const std::uint8_t*>(row.data());
+    const auto* const end = next + row.size();
+    // The row's number.
+    while (next != end && (*next++ & MoreFollows)) continue;
+
+    qint64 column = 0;
+    while (next != end && column < right) {
+        std::uint8_t byte = *next++;
+        const int colour = (byte & ValueBits) >> (RunBits - bitsPerPixel);
+        qint64 count = byte & (ValueBits >> bitsPerPixel);
+        while ((byte & MoreFollows) && next != end) {
+            byte = *next++;
+            count = std::min(count << RunBits | (byte & ValueBits), right);
+        }
+        const qint64 from = std::max(column, left);
+        column = std::min(column + count + 1, right);
+        if (column > from) std::memset(pixels + (from - left), colour, column - from);
+    }
+    const qint64 reached = std::max(column, left);
+    std::memset(pixels + (reached - left), 0, right - reached);
+}
+
+}  // namespace
+
+void TBSBKappHeader::LoadFromFile(const QString& path) {
+    const auto found = FindPath(path);
+    Reset();
+    if (!found) return;
+    FileName = *found;
+    if (HasExtension(FileName, ".geo")) {
+        LoadGeoChart();
+    } else {
+        LoadKapChart();
+    }
+}
+
+void TBSBKappHeader::LoadKapChart() {
+    raster_ = std::make_shared<TInputFile>(FileName);
+    const QByteArray text = ReadChartText(*raster_);
+    try {
+        ParseKappText(FromAnsi(text), *this);
+    } catch (const EBadData& error) {
+        throw EBadData(FileName + ": " + error.Message());
+    }
+    // The text ends with Ctrl-Z, a zero and the depth, which some charts give nowhere else.
+    const QByteArray ending = raster_->ReadUpTo(text.size(), 3);
+    if (BitsPerPixel == 0 && ending.size() == 3) BitsPerPixel = ending.back();
+    ReadRowIndex();
+}
+
+void TBSBKappHeader::LoadGeoChart() {
+    try {
+        TSoftChartGeo description;
+        description.LoadFromFile(FileName);
+        const TSoftChartSection* section = description.FirstSection();
+        if (!section || !section->RasterHeader) return;
+        const TSoftChartNos& nos = *section->RasterHeader;
+        Width = nos.Width;
+        Height = nos.Height;
+        BitsPerPixel = nos.BitsPerPixel;
+        ColorTable = nos.Palette.mid(0, nos.PaletteCount);
+        raster_ = std::make_shared<TInputFile>(section->BitmapFile);
+        ReadRowIndex();
+        GeoReader = std::move(description);
+    } catch (const ECorvane&) {
+        // Other programs use the extension too; callers tell by `GeoReader`.
+    }
+}
+
+void TBSBKappHeader::ReadRowIndex() {
+    const qint64 indexSize = (qint64{Height} + 1) * OffsetSize;
+    const qint64 indexStart = raster_->Size() - indexSize;
+    if (Height <= 0 || indexStart < 0) return;
+    ByteReader index(raster_->ReadAt(indexStart, indexSize), ByteOrder::Big);
+    std::vector<std::uint32_t> offsets(indexSize / OffsetSize);
+    std::ranges::generate(offsets, [&index] { return index.U32(); });
+    if (offsets.back() == indexStart && std::ranges::is_sorted(offsets)) rowOffsets_ = std::move(offsets);
+}
+
+bool TBSBKappHeader::HasRows() const {
+    return !rowOffsets_.empty() && BitsPerPixel >= 1 && BitsPerPixel <= RunBits;
+}
+
+void TBSBKappHeader::ReadRect(const QRect& rect, QImage& target) const {
+    const std::uint32_t start = rowOffsets_.at(rect.top());
+    ByteReader rows(raster_->ReadAt(start, rowOffsets_.at(rect.bottom() + 1) - start));
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        DecodeRow(rows.View(rowOffsets_[y + 1] - rowOffsets_[y]), BitsPerPixel, rect.left(), rect.right() + 1,
+                  target.scanLine(y - rect.top()));
+    }
+}

@@ -1,0 +1,36 @@
+#include "raster/bsb/ui/bsb_windows.h"
+
+#include <QSpinBox>
+
+#include "core/translate.h"
+#include "raster/bsb/chart_records.h"
+
+TBSBProgressForm::TBSBProgressForm(QWidget* owner) : TProgressForm(owner) {
+    setObjectName("BSBProgressForm");
+    setWindowTitle(Translate("Chart.ImportProgress", "BSB Import Progress"));
+}
+
+void TBSBProgressForm::SetFileName(const QString& fileName) {
+    SetHeading(Translate("Chart.File", "File:") + ' ' + fileName);
+}
+
+TKappCalibrationSetupDlg::TKappCalibrationSetupDlg(QWidget* parent)
+    : TDialog(parent, "KappCalibrationSetupDlg", Translate("Chart.Calibration", "Kapp Calibration")) {
+    constexpr int MostPoints = 9999;
+    QFormLayout* form = AddForm();
+    const auto addEdit = [&](const QString& objectName, const QString& label, int value) {
+        auto* edit = Make<QSpinBox>(this, objectName);
+        edit->setMaximum(MostPoints);
+        edit->setValue(value);
+        form->addRow(label, edit);
+        return edit;
+    };
+    const TCalibration inForce = BlankChartCalibration();
+    linearEdit_ = addEdit("LinearEdit", Translate("Chart.FirstPower", "1st Power:"), inForce.LinearMinPoints);
+    quadraticEdit_ = addEdit("QuadraticEdit", Translate("Chart.SecondPower", "2nd Power:"), inForce.QuadraticMinPoints);
+    cubicEdit_ = addEdit("CubicEdit", Translate("Chart.ThirdPower", "3rd Power:"), inForce.CubicMinPoints);
+}
+
+void TKappCalibrationSetupDlg::Apply() {
+    KappThresholds() = {linearEdit_->value(), quadraticEdit_->value(), cubicEdit_->value()};
+}

@@ -1,0 +1,40 @@
+#include "raster/ecw/ecw_map.h"
+
+#include <mutex>
+
+#include "platform/component_library.h"
+#include "raster/map_files.h"
+#include "raster/tile_pyramid.h"
+
+TRasterLayout TEcwMap::OpenFile(const QString& fileName) {
+    const QString path = RequireMapFile(fileName);
+    TComponentLibrary library("NCSECWLib");
+    decltype(&EcwOpen) open = nullptr;
+    decltype(&EcwClose) close = nullptr;
+    library.Bind(open, "EcwOpen");
+    library.Bind(render_, "EcwRender");
+    library.Bind(close, "EcwClose");
+
+    QSize size;
+    EcwView* view = open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
+    if (!view) throw UnrecognizedMapFile(path);
+    view_.reset(view, close);
+    TakeOwnRecord(*this, [&] { return LoadJprRecord(path, [size] { return size; }); });
+    return {.Size = size};
+}
+
+QImage TEcwMap::DecodeReduced(int level, const QRect& rect) {
+    const QRect area(rect.topLeft() * (1 << level), rect.size() * (1 << level));
+    return RenderEcw(area & QRect({0, 0}, ImageSize()), rect.size());
+}
+
+QImage TEcwMap::RenderEcw(const QRect& area, const QSize& size) {
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
+    QImage image = NewMapImage(size, QImage::Format_ARGB32);
+    if (render_(view_.get(), area.left(), area.top(), area.width(), area.height(), size.width(), size.height(),
+                reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
+        throw UnrecognizedMapFile(FileName());
+    }
+    return std::move(image).convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "raster/base_map.h"
+#include "raster/ecw/ecw_api.h"
+
+/// The reader of ECW images, which an outside renderer draws. Opening throws EMissingComponent without it.
+class TEcwMap : public TCvnBaseMap {
+public:
+    TRasterMapType GetMapType() const override { return TRasterMapType::BigTiff; }
+
+protected:
+    TRasterLayout OpenFile(const QString& fileName) override;
+    void CloseFile() override { view_.reset(); }
+    void DecodeRect(const QRect& rect, QImage& target) override { target = RenderEcw(rect, rect.size()); }
+    QImage DecodeReduced(int level, const QRect& rect) override;
+
+private:
+    QImage RenderEcw(const QRect& area, const QSize& size);
+
+    decltype(&EcwRender) render_ = nullptr;
+    std::shared_ptr<EcwView> view_;
+};

@@ -1,0 +1,77 @@
+#include "raster/picture/bitmap_map.h"
+
+#include <QImageReader>
+
+#include "core/graphics/pictures.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "raster/map_files.h"
+#include "raster/tiff/tiff_file.h"
+
+namespace {
+
+bool IsTiffName(const QString& path) {
+    return HasExtension(path, ".tif") || HasExtension(path, ".tiff");
+}
+
+QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
+    QByteArray bytes = ReadWholeFile(path);
+    try {
+        // PCX has its palette at its end, so the trailer of an export must go. The last four bytes say where it starts.
+        if (typeExtension.toLower() == ".pcx" && !HasExtension(path, ".pcx")) {
+            bytes.truncate(ByteReader(bytes.right(4)).U32());
+        }
+        return DecodePicture(bytes);
+    } catch (const EBadData&) {
+        throw UnrecognizedMapFile(path);
+    }
+}
+
+/// A map has no transparency.
+QImage InMapFormat(QImage picture) {
+    if (picture.depth() > 8) {
+        const bool isPremultiplied = picture.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+        if (isPremultiplied) picture.convertTo(QImage::Format_ARGB32);
+        return std::move(picture).convertToFormat(QImage::Format_RGB32);
+    }
+    picture.convertTo(QImage::Format_Indexed8);
+    for (int i = 0; i < picture.colorCount(); ++i) picture.setColor(i, QColor(picture.color(i)).rgb());
+    return picture;
+}
+
+}  // namespace
+
+TRasterLayout TBitmapMap::OpenFile(const QString& fileName) {
+    const QString path = RequireMapFile(fileName);
+    picture_ = InMapFormat(DecodeMapPicture(path, TypeExtension));
+    if (picture_.depth() == 8 && picture_.colorCount() == 0) throw UnrecognizedMapFile(path);
+    TakeOwnRecord(*this, [&] {
+        return IsTiffName(path) ? LoadTiffRecord(path) : LoadJprRecord(path, [this] { return picture_.size(); });
+    });
+    return {.Size = picture_.size(), .Palette = picture_.depth() == 8 ? picture_.colorTable() : QList<QRgb>(), .Concurrent = true};
+}
+
+void TBitmapMap::DecodeRect(const QRect& rect, QImage& target) {
+    const qsizetype pixelSize = picture_.depth() / 8;
+    for (int y = 0; y < rect.height(); ++y) {
+        std::copy_n(picture_.constScanLine(rect.top() + y) + rect.left() * pixelSize, rect.width() * pixelSize,
+                    target.scanLine(y));
+    }
+}
+
+QSize GetImageFileInfo(const QString& path) {
+    try {
+        if (IsTiffName(path)) return TTiffFile(path, TiffMode::HeaderOnly).Size();
+        const QString file = RequireMapFile(path);
+        const QByteArrayList Formats{"bmp", "gif", "jpeg", "png"};
+        QImageReader reader(file);
+        return Formats.contains(reader.format()) ? reader.size() : ReadPicture(file).size();
+    } catch (const ECorvane&) {
+        return {};
+    }
+}
+
+std::optional<TCvnMapInfo> LoadPictureRecord(const QString& path) {
+    return LoadJprRecord(path, [&path] { return GetImageFileInfo(path); });
+}
