@@ -22,6 +22,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddMapModes);
     CVN_FEATURE(AddViewAids);
     CVN_FEATURE(AddRasterMaps);
+    CVN_FEATURE(AddRasterFormats);
 
     // The map library
 

@@ -21,5 +21,8 @@ TRasterLayout TBSBMap::OpenFile(const QString& fileName) {
     }
     // Whether to trust a doubtful projection is asked when the chart is installed, not each time that it opens.
     if (!HasDoubtfulProjection(header_)) TakeOwnRecord(*this, [this] { return MakeChartRecord(header_); });
-    return {.Size{header_.Width, header_.Height}, .Palette = header_.ColorTable, .BlockSize = BlockSize, .Concurrent = true};
+    return {.Size{header_.Width, header_.Height},
+            .Palette = header_.ColorTable,
+            .BlockSize = BlockSize,
+            .Concurrent = true};
 }

@@ -66,38 +66,39 @@ TProjection ProjectionOf(const TBSBKappHeader& header) {
     const auto& p = header.ProjectionParams;
     const double meridian = MeridianOf(header);
     switch (type) {
-        case UTM:
-            return {type, {.Zone = UtmZoneOf(meridian), .South = true}};
-        case GaussKruger:
-            return {type, {.Zone = Round(p[9])}};
+        case UTM: return {type, {.Zone = UtmZoneOf(meridian), .South = true}};
+        case GaussKruger: return {type, {.Zone = Round(p[9])}};
         case Sinusoidal:
         case WagnerIV:
-        case Polyconic:
-            return {type, {.CentralMeridian = meridian}};
+        case Polyconic: return {type, {.CentralMeridian = meridian}};
         case Lambert: {
             const auto [first, second] = p[5] == 0 && p[6] == 0 ? header.KnqParallels : std::array{p[5], p[6]};
             return {type, {.FirstParallel = first, .SecondParallel = second}};
         }
         case Albers:
         case AlbersSphere:
-            return {type, {.LatitudeOfOrigin = p[1], .CentralMeridian = meridian, .FirstParallel = p[5], .SecondParallel = p[6]}};
+            return {
+                type,
+                {.LatitudeOfOrigin = p[1], .CentralMeridian = meridian, .FirstParallel = p[5], .SecondParallel = p[6]}};
         case Cassini:
         case LambertAzimuthalSpherical:
         case Gnomonic:
-        case Bonne:
-            return {type, {.LatitudeOfOrigin = p[1], .CentralMeridian = meridian}};
+        case Bonne: return {type, {.LatitudeOfOrigin = p[1], .CentralMeridian = meridian}};
         case TM:
-            return {type, {.LatitudeOfOrigin = p[1], .CentralMeridian = TransverseMeridianOf(header),
-                           .ScaleFactor = p[2] == 0 ? 1 : p[2], .FalseEasting = p[4], .FalseNorthing = p[3]}};
-        default:
-            return TProjection(type);
+            return {type,
+                    {.LatitudeOfOrigin = p[1],
+                     .CentralMeridian = TransverseMeridianOf(header),
+                     .ScaleFactor = p[2] == 0 ? 1 : p[2],
+                     .FalseEasting = p[4],
+                     .FalseNorthing = p[3]}};
+        default: return TProjection(type);
     }
 }
 
 void ConfirmDoubtfulProjection(const TBSBKappHeader& header) {
-    const QString text =
-        Format(Translate("G01100", "%s:\r\nUnrecognized projection: %s\r\nEquidistant Cylindrical projection will be used"),
-               header.ChartName, header.ProjectionName);
+    const QString text = Format(
+        Translate("G01100", "%s:\r\nUnrecognized projection: %s\r\nEquidistant Cylindrical projection will be used"),
+        header.ChartName, header.ProjectionName);
     if (ShowMessageBox(text, MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel, UnknownProjectionHelp) !=
         QMessageBox::Ok) {
         throw ECorvane(Translate("G01110", "Invalid Projection"));

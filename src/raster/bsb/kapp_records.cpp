@@ -61,9 +61,12 @@ void ParseKnpRecord(THeader& header, const QString& body) {
                                                                 {"SP", &THeader::KnpSP},
                                                                 {"UN", &THeader::DepthUnits},
                                                                 {"SD", &THeader::SoundingDatum}};
-    static const std::map<QString, double THeader::*> Numbers = {
-        {"SC", &THeader::Scale},     {"PP", &THeader::ProjectionParameter}, {"PI", &THeader::ProjectionInterval},
-        {"SK", &THeader::SkewAngle}, {"DX", &THeader::KnpDX},               {"DY", &THeader::KnpDY}};
+    static const std::map<QString, double THeader::*> Numbers = {{"SC", &THeader::Scale},
+                                                                 {"PP", &THeader::ProjectionParameter},
+                                                                 {"PI", &THeader::ProjectionInterval},
+                                                                 {"SK", &THeader::SkewAngle},
+                                                                 {"DX", &THeader::KnpDX},
+                                                                 {"DY", &THeader::KnpDY}};
     for (const auto& [key, value] : SplitHeaderItems(body)) {
         const double number = ParseDouble(value).value_or(0);
         if (Texts.contains(key)) header.*Texts.at(key) = value;

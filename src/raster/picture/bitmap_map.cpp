@@ -16,6 +16,9 @@ bool IsTiffName(const QString& path) {
 }
 
 QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
+    // Qt's TIFF reader would have libtiff print a line for each GeoTIFF tag.
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
     QByteArray bytes = ReadWholeFile(path);
     try {
         // PCX has its palette at its end, so the trailer of an export must go. The last four bytes say where it starts.
@@ -49,7 +52,9 @@ TRasterLayout TBitmapMap::OpenFile(const QString& fileName) {
     TakeOwnRecord(*this, [&] {
         return IsTiffName(path) ? LoadTiffRecord(path) : LoadJprRecord(path, [this] { return picture_.size(); });
     });
-    return {.Size = picture_.size(), .Palette = picture_.depth() == 8 ? picture_.colorTable() : QList<QRgb>(), .Concurrent = true};
+    return {.Size = picture_.size(),
+            .Palette = picture_.depth() == 8 ? picture_.colorTable() : QList<QRgb>(),
+            .Concurrent = true};
 }
 
 void TBitmapMap::DecodeRect(const QRect& rect, QImage& target) {

@@ -133,7 +133,8 @@ std::vector<TTie> ChartTiePoints(std::span<const double> values, const TProjecti
     constexpr double SameDegrees = 0.00001;
     std::vector<TTie> ties;
     for (std::size_t at = 0; at + Size <= values.size(); at += Size) {
-        AddUnlessRepeated(ties, {.Pixel{values[at], values[at + 1]}, .Grid{values[at + 2], values[at + 3]}}, 1, SameDegrees);
+        AddUnlessRepeated(ties, {.Pixel{values[at], values[at + 1]}, .Grid{values[at + 2], values[at + 3]}}, 1,
+                          SameDegrees);
     }
     for (TTie& tie : ties) {
         tie.Location = {tie.Grid.Y, tie.Grid.X};
@@ -147,7 +148,8 @@ TProjection NamedProjection(const TGeoKeys& keys) {
     ProjectionType type = ProjectionType::None;
     GridDatumId datum = GridDatumId::Wgs84;
     TProjectionParams params;
-    if (const auto geographic = GeographicTypes.find(keys.Code(GeoKey::GeographicType)); geographic != GeographicTypes.end()) {
+    if (const auto geographic = GeographicTypes.find(keys.Code(GeoKey::GeographicType));
+        geographic != GeographicTypes.end()) {
         type = ProjectionType::EquidistantCylindrical;
         datum = geographic->second;
     }

@@ -28,7 +28,8 @@ QSize ReadSize(const TTiffHandle& tiff, std::uint32_t widthTag, std::uint32_t he
 }
 
 void CheckDecodable(const TTiffHandle& tiff) {
-    if (tiff.Number<std::uint16_t>(TIFFTAG_BITSPERSAMPLE) != 8 || tiff.Number<std::uint16_t>(TIFFTAG_SAMPLESPERPIXEL) != 1) {
+    if (tiff.Number<std::uint16_t>(TIFFTAG_BITSPERSAMPLE) != 8 ||
+        tiff.Number<std::uint16_t>(TIFFTAG_SAMPLESPERPIXEL) != 1) {
         throw TiffError(Translate("G01730", "Only 8 bit images are supported"));
     }
     const QList<int> Compressions{COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_PACKBITS, COMPRESSION_ADOBE_DEFLATE,

@@ -37,7 +37,8 @@ TTiffHandle::TTiffHandle(std::shared_ptr<const TInputFile> file) : file_(std::mo
     if (!ByteOrderMarks.contains(file_->ReadUpTo(0, 2))) {
         throw TiffError(file_->Path() + Translate("G01760", ": Invalid TIFF Header."));
     }
-    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                               TIFFOpenOptionsFree);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), LargestAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), KeepQuiet, nullptr);

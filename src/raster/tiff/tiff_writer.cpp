@@ -56,8 +56,8 @@ std::uint32_t WriteLongs(ByteWriter& out, const std::vector<std::uint32_t>& valu
 std::uint32_t WriteColourMap(ByteWriter& out, const QList<QRgb>& palette) {
     constexpr int ByteToShort = 257;
     const std::uint32_t start = out.Size();
-    for (const auto channel : {qRed, qGreen, qBlue}) {
-        for (int i = 0; i < ColourCount; ++i) out.U16(channel(palette.value(i)) * ByteToShort);
+    for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+        for (int i = 0; i < ColourCount; ++i) out.U16((QColor(palette.value(i)).*channel)() * ByteToShort);
     }
     return start;
 }
@@ -85,21 +85,21 @@ QByteArray EncodeTiff(const QImage& image) {
         out.Bytes(row).Fill(row.size() % 2);
     }
     WriteDirectory(out, {
-        {TIFFTAG_SUBFILETYPE, TIFF_LONG, 1, 0},
-        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, width},
-        {TIFFTAG_IMAGELENGTH, height > UINT16_MAX ? TIFF_LONG : TIFF_SHORT, 1, height},
-        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
-        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_PACKBITS},
-        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_PALETTE},
-        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, height, WriteLongs(out, offsets)},
-        {TIFFTAG_ROWSPERSTRIP, TIFF_SHORT, 1, 1},
-        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, height, WriteLongs(out, sizes)},
-        {TIFFTAG_XRESOLUTION, TIFF_RATIONAL, 1, WriteLongs(out, {DotsPerCentimetre, 1})},
-        {TIFFTAG_YRESOLUTION, TIFF_RATIONAL, 1, WriteLongs(out, {DotsPerCentimetre, 1})},
-        {TIFFTAG_RESOLUTIONUNIT, TIFF_SHORT, 1, RESUNIT_CENTIMETER},
-        {TIFFTAG_SOFTWARE, TIFF_ASCII, sizeof Software, softwareAt},
-        {TIFFTAG_COLORMAP, TIFF_SHORT, 3 * ColourCount, WriteColourMap(out, image.colorTable())},
-    });
+                            {TIFFTAG_SUBFILETYPE, TIFF_LONG, 1, 0},
+                            {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, width},
+                            {TIFFTAG_IMAGELENGTH, height > UINT16_MAX ? TIFF_LONG : TIFF_SHORT, 1, height},
+                            {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
+                            {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_PACKBITS},
+                            {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_PALETTE},
+                            {TIFFTAG_STRIPOFFSETS, TIFF_LONG, height, WriteLongs(out, offsets)},
+                            {TIFFTAG_ROWSPERSTRIP, TIFF_SHORT, 1, 1},
+                            {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, height, WriteLongs(out, sizes)},
+                            {TIFFTAG_XRESOLUTION, TIFF_RATIONAL, 1, WriteLongs(out, {DotsPerCentimetre, 1})},
+                            {TIFFTAG_YRESOLUTION, TIFF_RATIONAL, 1, WriteLongs(out, {DotsPerCentimetre, 1})},
+                            {TIFFTAG_RESOLUTIONUNIT, TIFF_SHORT, 1, RESUNIT_CENTIMETER},
+                            {TIFFTAG_SOFTWARE, TIFF_ASCII, sizeof Software, softwareAt},
+                            {TIFFTAG_COLORMAP, TIFF_SHORT, 3 * ColourCount, WriteColourMap(out, image.colorTable())},
+                        });
     return out.Data();
 }
 

@@ -1,0 +1,107 @@
+#include <QCoreApplication>
+
+#include "platform/byte_stream.h"
+#include "platform/component_library.h"
+#include "raster/ecw/ecw_map.h"
+#include "raster/picture/bitmap_map.h"
+#include "raster/picture/pack_bits.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+TEST(BitmapMap, OpensPicturesOfEveryDepth) {
+    QImage source(300, 20, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    for (int x = 256; x < 272; ++x) {
+        for (int y = 0; y < 16; ++y) source.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    const std::pair<QString, QImage::Format> cases[] = {
+        {"a.bmp", QImage::Format_Mono},  {"b.png", QImage::Format_Grayscale8}, {"c.png", QImage::Format_ARGB32},
+        {"d.jpg", QImage::Format_RGB32}, {"e.tif", QImage::Format_RGB32},      {"f.png", QImage::Format_Indexed8}};
+    for (const auto& [name, format] : cases) {
+        ASSERT_TRUE(source.convertToFormat(format).save(HomePath(name), nullptr, 100));
+        TBitmapMap map;
+        map.Open(HomePath(name));
+        EXPECT_EQ(map.DrawRect(source.rect()), source) << qPrintable(name);
+        EXPECT_EQ(GetImageFileInfo(HomePath(name)), source.size());
+        EXPECT_FALSE(map.IsReferenced());
+    }
+}
+
+TEST(BitmapMap, ReadsRunLengthBitmaps) {
+    const std::pair<int, QByteArray> cases[] = {{8, "0003 010001 00 0001"}, {4, "0310 0001"}};
+    for (const auto& [bits, codes] : cases) {
+        const QByteArray pixels = QByteArray::fromHex(codes);
+        ByteWriter bmp;
+        bmp.Bytes("BM").U32(62 + pixels.size()).U32(0).U32(62).U32(40).I32(3).I32(1).U16(1).U16(bits).U32(8 / bits);
+        bmp.U32(pixels.size()).Fill(8).U32(2).U32(0).U32(0xFF0000).U32(0x0000FF).Bytes(pixels);
+        TBitmapMap map;
+        map.Open(WriteHomeFile("runs.bmp", bmp.Data()));
+        const QImage image = map.DrawRect({0, 0, 3, 1});
+        EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 255));
+    }
+}
+
+TEST(BitmapMap, FindsThePaletteOfAPcxThatLeadsAnExport) {
+    ByteWriter file;
+    file.U8(10).U8(5).U8(1).U8(8).U32(0).U16(1).U16(0).Fill(53).U8(1).U16(2).Fill(60).U8(0).U8(1);
+    file.U8(12).Fill(3).U8(9).U8(8).U8(7).Fill(762);
+    const std::uint32_t pictureSize = file.Size();
+    file.Fill(100, 'x').U32(pictureSize);
+    TBitmapMap map;
+    map.TypeExtension = ".PCX";
+    map.Open(WriteHomeFile("export.cx3", file.Data()));
+    EXPECT_EQ(map.DrawRect({1, 0, 1, 1}).pixel(0, 0), qRgb(9, 8, 7));
+}
+
+TEST(BitmapMap, IsPlacedByItsJprFileAndOpensDespiteABadOne) {
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.save(HomePath("sheet.png"));
+    WriteHomeFile("SHEET.JPR", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,100,0\nrp3=49,10,0,100\n");
+    TBitmapMap map;
+    map.Open(HomePath("sheet.png"));
+    EXPECT_NEAR(map.PixelToLatLon({50, 0}).Longitude, 10.5, 1e-6);
+
+    WriteHomeFile("SHEET.JPR", "nonsense");
+    map.Open(HomePath("sheet.png"));
+    EXPECT_FALSE(map.IsReferenced());
+    EXPECT_THROW(LoadPictureRecord(HomePath("sheet.png")), ECorvane);
+}
+
+TEST(BitmapMap, ADamagedPictureIsNotOpened) {
+    const QString path = WriteHomeFile("bad.png", "\x89PNG\r\n\x1A\n and no more");
+    EXPECT_THAT([&] { TBitmapMap().Open(path); },
+                ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: Unrecognized image file")));
+    EXPECT_TRUE(GetImageFileInfo(path).isEmpty());
+}
+
+TEST(PackBits, FillsPaddedRowsAndNoMore) {
+    const auto unpack = [](const QByteArray& hex) { return UnpackBitsRows(QByteArray::fromHex(hex), 2, 2).toHex(); };
+    EXPECT_EQ(unpack("02414243"), "4142000043");
+    EXPECT_EQ(unpack("80 8155"), "5555000055550000");
+    EXPECT_THROW(unpack("0541"), EBadData);
+}
+
+TEST(EcwMap, NamesTheMissingRendererAndDrawsThroughIt) {
+    const QString path = WriteHomeFile("photo.ecw", "1000 800 800");
+    TEcwMap map;
+    if (!TComponentLibrary::IsAvailable("NCSECWLib")) {
+        EXPECT_THAT([&] { map.Open(path); }, ThrowsMessage<EMissingComponent>(HasSubstr("NCSECWLib")));
+    }
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    map.Open(path);
+    EXPECT_EQ(map.DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
+    map.OverviewSize = {250, 200};
+    EXPECT_EQ(map.GetBitmap().pixel(225, 100), qRgb(225, 100, 0));
+
+    map.Open(WriteHomeFile("photo.ecw", "1000 800 300"));
+    EXPECT_THROW(map.DrawRect({0, 400, 1, 1}), ECvnMapError);
+    EXPECT_THROW(map.Open(WriteHomeFile("photo.ecw", "damaged")), ECvnMapError);
+}
+
+}  // namespace

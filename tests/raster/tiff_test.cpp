@@ -1,0 +1,144 @@
+#include "geodesy/projections/projection.h"
+#include "platform/files.h"
+#include "raster/tiff/big_tiff.h"
+#include "raster/tiff/geo_keys.h"
+#include "raster/tiff/tiff_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+QImage GreyPattern(int width, int height) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    for (int i = 0; i < 256; ++i) image.setColor(i, qRgb(i, i, i));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.scanLine(y)[x] = x / 3 * 7 + y + y / 256;
+    }
+    return image;
+}
+
+/// The pattern at 600 x 600, as GDAL writes it with these options.
+QString GdalTiff(const QStringList& options) {
+    WriteTiffFile(GreyPattern(600, 600), HomePath("source.tif"));
+    RunTool("gdal_translate", options + QStringList{"-q", HomePath("source.tif"), HomePath("map.tif")});
+    return HomePath("map.tif");
+}
+
+QStringList Placed(const QString& system, const QString& corners) {
+    return QStringList{"-a_srs", system, "-a_ullr"} + corners.split(' ');
+}
+
+TEST(BigTiff, ReadsEveryLayoutInAnyOrder) {
+    const QImage expected = GreyPattern(600, 600).convertToFormat(QImage::Format_RGB32);
+    for (const QString options : {"-co ENDIANNESS=BIG", "-co COMPRESS=LZW -co PREDICTOR=2 -co BLOCKYSIZE=100",
+                                  "-co COMPRESS=PACKBITS -co BLOCKYSIZE=600", "-expand gray -co COMPRESS=LZW",
+                                  "-co TILED=YES -co BLOCKXSIZE=48 -co BLOCKYSIZE=80 -co COMPRESS=DEFLATE"}) {
+        TBigTiff map;
+        map.Open(GdalTiff(options.split(' ')));
+        const QRect corner(520, 530, 80, 70);
+        EXPECT_EQ(map.DrawRect(corner), expected.copy(corner)) << qPrintable(options);
+        EXPECT_EQ(map.DrawRect(expected.rect()), expected) << qPrintable(options);
+    }
+}
+
+TEST(BigTiff, RefusesWhatItCannotDecode) {
+    const auto open = [](const QString& path) { return [path] { TBigTiff().Open(path); }; };
+    EXPECT_THAT(open(GdalTiff({"-b", "1", "-b", "mask"})), ThrowsMessage<TiffError>(HasSubstr("Only 8 bit")));
+    EXPECT_THAT(open(GdalTiff({"-expand", "gray", "-co", "COMPRESS=JPEG"})),
+                ThrowsMessage<TiffError>(HasSubstr("Only backbits")));
+    EXPECT_EQ(TTiffFile(HomePath("map.tif"), TiffMode::HeaderOnly).Size(), QSize(600, 600));
+    EXPECT_THAT(open(WriteHomeFile("text.tif", "some text")),
+                ThrowsMessage<TiffError>(HasSubstr("Invalid TIFF Header")));
+
+    const QByteArray whole = ReadWholeFile(GdalTiff({"-co", "COMPRESS=LZW"}));
+    TBigTiff cut;
+    cut.Open(WriteHomeFile("cut.tif", "FF" + whole.mid(2, whole.size() * 3 / 4)));
+    EXPECT_THAT([&] { cut.DrawRect({0, 590, 9, 9}); }, ThrowsMessage<TiffError>(HasSubstr("cut.tif")));
+    EXPECT_EQ(cut.Draw({3, 0, 1, 1}).pixelIndex(0, 0), 7);
+}
+
+TEST(TiffWriter, WritesOneRowAndMoreThanSixteenBitsOfRows) {
+    for (const QImage& image : {GreyPattern(301, 1), GreyPattern(2, 70'000)}) {
+        WriteTiffFile(image, HomePath("out.tif"));
+        TBigTiff map;
+        map.Open(HomePath("out.tif"));
+        EXPECT_EQ(map.ImageSize(), image.size());
+        EXPECT_EQ(map.Draw(image.rect()), image);
+    }
+}
+
+TEST(TiffWriter, KeepsFewColoursAndReducesMany) {
+    QImage image(300, 1, QImage::Format_RGB32);
+    const auto firstPixelWritten = [&image] {
+        WriteTiffFile(image, HomePath("out.tif"));
+        return QImage(HomePath("out.tif")).pixel(0, 0);
+    };
+    image.fill(qRgb(250, 100, 3));
+    EXPECT_EQ(firstPixelWritten(), qRgb(250, 100, 3));
+    for (int x = 1; x < image.width(); ++x) image.setPixel(x, 0, qRgb(0, x / 256, x));
+    EXPECT_EQ(firstPixelWritten(), qRgb(255, 102, 0));
+    const TFullDisk full;
+    EXPECT_THAT(firstPixelWritten, ThrowsMessage<EFileError>(HasSubstr("Error writing TIFF file")));
+}
+
+TEST(GeoTiff, AgreesWithGdalOnWherePixelsLie) {
+    const std::pair<QString, QString> cases[] = {
+        {"+proj=merc +lon_0=15 +lat_ts=54 +x_0=500000 +y_0=-100000 +datum=WGS84", "510000 4200000 516000 4194000"},
+        {"+proj=merc +lon_0=110 +k=0.997 +x_0=3900000 +y_0=900000 +datum=WGS84", "4000000 500000 4006000 494000"},
+        {"EPSG:32733", "500000 7000000 506000 6994000"},
+        {"EPSG:4326", "179 -16 181 -18"}};
+    for (const auto& [system, corners] : cases) {
+        const QString path = GdalTiff(Placed(system, corners) << "-co"
+                                                              << "ENDIANNESS=BIG");
+        const auto words = RunTool("gdaltransform", {"-t_srs", "EPSG:4326", path}, "450 200\n").split(' ');
+        const auto record = LoadTiffRecord(path);
+        ASSERT_TRUE(record) << qPrintable(system);
+        const TDoublePoint pixel =
+            record->LatLonToPixel({words[1].toDouble(), std::remainder(words[0].toDouble(), 360)});
+        EXPECT_LT(std::hypot(pixel.X - 450, pixel.Y - 200), 0.05) << qPrintable(system);
+    }
+}
+
+TEST(GeoTiff, UnsupportedProjectionsAreNotGeoreferenced) {
+    for (const char* system : {"+proj=lcc +lat_1=33 +lat_2=45 +datum=WGS84", "+proj=tmerc +lon_0=10 +datum=WGS84",
+                               "+proj=utm +zone=18 +datum=WGS84 +units=ft"}) {
+        EXPECT_FALSE(LoadTiffRecord(GdalTiff(Placed(system, "5000 9000 6000 8000")))) << system;
+    }
+}
+
+TEST(GeoTiff, TheMetadataFileGivesTheBorder) {
+    const QString path = GdalTiff(Placed("EPSG:4326", "10 46 16 40"));
+    WriteHomeFile("metadata/map.fgd",
+                  " 1.5.1.1\tWest Bounding Coordinate:  11\r\n1.5.1.2 EAST BOUNDING COORDINATE: 15\n"
+                  "1.5.1.3 NORTH BOUNDING COORDINATE:45.25\n1.5.1.4 SOUTH BOUNDING COORDINATE: 41\n");
+    EXPECT_EQ(LoadTiffRecord(path).value().BorderPolygon.at(0).Pixel(), QPoint(100, 75));
+}
+
+TEST(GeoTiff, ReadsChartKeysAndSurvivesBadOnes) {
+    TGeoTiffTags tags{.KeyDirectory{1, 1,    0,     6, 1024, 0, 1,     2,     2048, 0, 1,     4326,  2054, 0,
+                                    1, 9103, 47009, 0, 1,    1, 47018, 34736, 1,    0, 47023, 34736, 12,   1},
+                      .DoubleParams{80000.2, 0, 0, 10, 50, 0.5, 0, 11, 50, 99, 0, 12, 50},
+                      .TiePoints{0,   0,    0, 600, 3000, 0, 9,   0,    0, 660, 3000, 0, 9, 9, 0,
+                                 660, 2940, 0, 0,   9,    0, 600, 2940, 0, 0,   9,    0, 1, 1, 0}};
+    const auto read = [&tags] {
+        TTiffGeoreference map;
+        ReadGeoKeys(tags, map);
+        return map;
+    };
+    const TTiffGeoreference chart = read();
+    EXPECT_EQ(chart.DepthUnits, "Fathoms");
+    EXPECT_EQ(chart.Scale, 80000);
+    ASSERT_EQ(chart.TiePoints.size(), 2);
+    EXPECT_EQ(chart.TiePoints[1].Location, (TLatLong{50, 12}));
+    ASSERT_EQ(chart.BorderPoints.size(), 4);
+    EXPECT_NEAR(chart.BorderPoints[2].Location.Latitude, 49, 1e-9);
+
+    tags.DoubleParams.pop_back();
+    EXPECT_FALSE(read().Projection);
+    tags.KeyDirectory[3] = 500;
+    EXPECT_FALSE(read().Projection);
+}
+
+}  // namespace
