@@ -1,0 +1,138 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/ui/open_links.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_markers.h"
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+
+namespace {
+
+void AddCommands(AppContext& app, TCvnWPForm& window) {
+    app.Commands
+        .Add(Menu::Navigate, "Waypoints", Translate("Waypoints.Command", "&Waypoints"),
+             [&window] { window.isVisible() ? window.hide() : window.Present(); })
+        .WithIcon(ToolIcon("map-pin"))
+        .CheckedWhen([&window] { return window.isVisible(); });
+    QObject::connect(&window, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    app.Commands
+        .Add(Menu::Navigate, "NewWaypoint", Translate("Waypoints.NewCommand", "New Waypoint..."),
+             [&window] { window.NewWaypoint(); })
+        .WithIcon(ToolIcon("map-pin-plus-inside"));
+    app.Commands.Add(Menu::Settings, "WaypointOptions", Translate("Waypoints.Options", "&Waypoint Options..."),
+                     [&window] { window.EditWaypointDefaults(); });
+    app.Commands
+        .Add(Menu::File, "SaveLibraries", Translate("Libraries.Save", "&Save Libraries"),
+             [&app] { emit app.SaveLibraries(); })
+        .WithIcon(ToolIcon("save"))
+        .WithShortcut(QKeySequence::Save);
+}
+
+void PlaceWaypoint(AppContext& app, const TLatLong& position) {
+    if (!app.Get<TCvnMap>().HasMap() || !IsValidLatLong(NormalizeLongitude(position))) return;
+    app.Get<TCvnWPForm>().SelectWaypoint(app.Get<TWaypointLibrary>().AddWaypointAt(position));
+}
+
+void AddModes(AppContext& app, TCvnWPForm& window) {
+    auto& modes = app.Get<TMapModes>();
+    const auto place = [&app](const TMapMouseEvent& event) { PlaceWaypoint(app, event.Position); };
+    const auto placeWithAlt = [place](const TMapMouseEvent& event) {
+        if (event.Modifiers & Qt::AltModifier) place(event);
+    };
+    const auto offerNew = [&app, &window](QMenu& menu, const TLatLong& position) {
+        if (!app.Get<TCvnMap>().HasMap() || !IsValidLatLong(position)) return;
+        menu.addAction(MakeAction(&menu, "NewWaypointHere", Translate("Waypoints.NewHere", "New Waypoint Here..."),
+                                  ToolIcon("map-pin-plus-inside"), [&window, position] { window.NewWaypoint(position); }));
+    };
+    modes.Add(MapMode::Waypoint, {.Cursor = MapCursor::Waypoint,
+                                  .ActiveLayers = WaypointLayer,
+                                  .OnMouseDown = placeWithAlt,
+                                  .OnDblClick = place,
+                                  .FillMenu = offerNew});
+    modes.Add(MapMode::PhotoWaypoint, {.Cursor = MapCursor::Camera, .ActiveLayers = WaypointLayer});
+
+    const auto addCommand = [&](MapMode mode, const QString& id, const QString& caption) -> TCommand& {
+        return app.Commands.Add(Menu::None, id, caption, [&modes, mode] { modes.SetMode(mode); })
+            .CheckedWhen([&modes, mode] { return modes.Current() == mode; })
+            .EnabledWhen([&modes, mode] { return modes.CanChoose(mode); });
+    };
+    addCommand(MapMode::Waypoint, "WaypointMode", Translate("Waypoints.Mode", "Waypoint Mode"))
+        .WithIcon(ToolIcon("map-pin-pen"))
+        .WithToolTip(Translate("Waypoints.ModeHint", "Waypoint Mode: double-click to place, drag to move"));
+    addCommand(MapMode::PhotoWaypoint, "ImageMode", Translate("Waypoints.PhotoMode", "Photo Waypoints"))
+        .WithIcon(ToolIcon("camera"));
+}
+
+void OfferWaypointItems(AppContext& app, QMenu& menu, TCvnWP& waypoint) {
+    auto& window = app.Get<TCvnWPForm>();
+    const auto add = [&, kept = app.Get<TWaypointLibrary>().Share(&waypoint)](
+                         const char* name, const QString& caption, std::function<void(TCvnWP&)> run) {
+        QAction* action = MakeAction(&menu, name, caption, {}, [kept, run] { run(*kept); });
+        menu.addAction(action);
+        return action;
+    };
+    add("EditWaypoint", Translate("Waypoints.EditItem", "Edit Waypoint..."),
+        [&window](TCvnWP& chosen) { window.EditWaypointProperties(chosen); });
+    QAction* locked = add("LockWaypoint", Translate("Waypoints.Locked", "Locked"),
+                          [](TCvnWP& chosen) { chosen.SetLocked(!chosen.Locked()); });
+    locked->setCheckable(true);
+    locked->setChecked(waypoint.Locked());
+    add("DeleteWaypoint", Translate("Waypoints.DeleteItem", "Delete Waypoint"),
+        [&window](TCvnWP& chosen) { window.DeleteWaypoints({&chosen}); });
+}
+
+void ConnectMap(AppContext& app, TCvnWPForm& window, TWaypointMarkers& markers) {
+    auto& view = app.Get<TCvnMap>();
+    auto& modes = app.Get<TMapModes>();
+    const auto showsPhotos = [&modes] { return modes.Current() == MapMode::PhotoWaypoint; };
+    markers.ShowOnlyPhotos(showsPhotos());
+    QObject::connect(&modes, &TMapModes::ModeChanged, &markers, [=, &markers] { markers.ShowOnlyPhotos(showsPhotos()); });
+    QObject::connect(&modes, &TMapModes::FillingMenu, &window, [&app](QMenu& menu, const TLatLong&, TCvnMapObject* object) {
+        if (TCvnWP* waypoint = TWaypointMarkers::WaypointOf(object)) OfferWaypointItems(app, menu, *waypoint);
+    });
+    QObject::connect(&markers, &TWaypointMarkers::OnClick, &window, [=, &app, &window](TCvnWP& waypoint) {
+        window.SelectWaypoint(waypoint);
+        if (showsPhotos()) ReportErrors([&] { OpenWaypointAttachments(waypoint.Links(), &app.Window); });
+    });
+    QObject::connect(&markers, &TWaypointMarkers::OnDblClick, &window, [=, &window](TCvnWP& waypoint) {
+        window.SelectWaypoint(waypoint);
+        if (!showsPhotos()) window.Present();
+    });
+    QObject::connect(&window, &TCvnWPForm::OnWaypointSelected, &markers, [&markers](TCvnWP& waypoint) {
+        if (TCvnMapObject* object = markers.MapObjectOf(waypoint)) object->BringToFront();
+    });
+    QObject::connect(&window, &TCvnWPForm::OnWaypointDblClick, &view,
+                     [&view](TCvnWP& waypoint) { view.CenterOn(waypoint.Location()); });
+    QObject::connect(&view, &TCvnMap::OnDoCreateWP, &window, [&app](const TLatLong& at) { PlaceWaypoint(app, at); });
+}
+
+}  // namespace
+
+void AddWaypoints(AppContext& app) {
+    auto& library = app.Own<TWaypointLibrary>();
+    auto& store = app.Own<TWaypointStore>(library, GetWaypointsFolder() + "CURRENT.WPT");
+    auto& watch = app.Own<TProximityWatch>(library);
+    auto& markers = app.Own<TWaypointMarkers>(library, app.Get<TCvnMap>());
+    auto& window = app.Own<TCvnWPForm>(library, watch, app.Commands, &app.Window);
+
+    app.On(&AppContext::Started, InstallWaypointIcons);
+    app.On(&AppContext::Started, [&store] { store.Load(); });
+    app.On(&AppContext::SaveLibraries, [&store] { store.Save(); });
+    app.On(&AppContext::Closing, [&window] { window.hide(); });
+    app.On(&AppContext::SettingsChanged, [&window] { window.RefreshTexts(); });
+    // Queued, so that no viewer or message holds up the handling of the fix.
+    QObject::connect(
+        &watch, &TProximityWatch::OnAlarm, &window,
+        [&app](const QStringList& links) { OpenAlarmLinks(links, &app.Window); }, Qt::QueuedConnection);
+
+    AddCommands(app, window);
+    AddModes(app, window);
+    ConnectMap(app, window, markers);
+}

@@ -1,0 +1,75 @@
+#include "libraries/waypoints/ui/open_links.h"
+
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "core/ui/sound.h"
+#include "libraries/waypoints/photos/audio_window.h"
+#include "libraries/waypoints/photos/photo_import.h"
+#include "libraries/waypoints/photos/photo_viewer.h"
+#include "platform/format.h"
+#include "platform/launch.h"
+#include "platform/paths.h"
+
+namespace {
+
+void ShowViewer(QWidget* parent, const QStringList& photos, const QStringList& sounds) {
+    auto viewer = std::make_unique<TJpegForm>(parent);
+    for (const QString& photo : photos) viewer->AddPhoto(photo);
+    for (const QString& sound : sounds) viewer->AddSound(sound);
+    viewer->ShowFirst();
+    viewer.release()->show();
+}
+
+void OpenHarmlessLink(const QString& link, QWidget* parent) {
+    if (!IsWebAddress(link) && !IsPhoto(link) && !IsPassiveDocument(ExistingLinkedFile(link))) {
+        throw ECorvane(Format(Translate("Links.NotOpened", "%s was not opened: it is no picture, sound or document."), link));
+    }
+    OpenLink(link, parent);
+}
+
+}  // namespace
+
+bool IsWebAddress(const QString& link) {
+    return link.startsWith("http:", Qt::CaseInsensitive) || link.startsWith("https:", Qt::CaseInsensitive);
+}
+
+void OpenLink(const QString& link, QWidget* parent) {
+    const bool isFile = !IsWebAddress(link);
+    if (isFile && IsPhoto(link)) return ShowViewer(parent, {link}, {});
+    if (isFile && IsSound(link)) return TCvnAudioForm::Present(ExistingLinkedFile(link), parent);
+    if (!(isFile ? OpenDocument(ExistingLinkedFile(link)) : OpenAddress(QUrl(link)))) {
+        throw ECorvane(Format(Translate("Links.CannotOpen", "%s could not be opened."), link));
+    }
+}
+
+void OpenWaypointAttachments(const QStringList& links, QWidget* parent) {
+    QStringList photos;
+    QStringList sounds;
+    for (const QString& link : links) {
+        if (IsPhoto(link) && FindPath(link)) photos << link;
+        if (IsSound(link) && FindPath(link)) sounds << link;
+    }
+    if (!photos.isEmpty()) {
+        ShowViewer(parent, photos, sounds);
+    } else if (!sounds.isEmpty()) {
+        OpenLink(sounds.first(), parent);
+    } else if (!links.isEmpty()) {
+        OpenHarmlessLink(links.first(), parent);
+    }
+}
+
+void OpenAlarmLinks(const QStringList& links, QWidget* parent) {
+    QStringList failures;
+    for (const QString& link : links) {
+        try {
+            if (IsSound(link) && !IsWebAddress(link)) {
+                PlaySoundFile(FindPath(link).value_or(link));
+            } else {
+                OpenHarmlessLink(link, parent);
+            }
+        } catch (const ECorvane& error) {
+            failures << error.Message();
+        }
+    }
+    if (!failures.isEmpty()) ShowWarningBox(failures.join('\n'));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Links come from imported files too, so only `OpenLink` opens what might be a program. `parent` owns the viewers.
+
+bool IsWebAddress(const QString& link);
+
+/// The user asked for this very link. Throws when it cannot be opened.
+void OpenLink(const QString& link, QWidget* parent);
+/// Shows the photos and sounds that exist; with none, opens the first link.
+void OpenWaypointAttachments(const QStringList& links, QWidget* parent);
+/// Opens each link of a proximity alarm, and then tells of those that failed.
+void OpenAlarmLinks(const QStringList& links, QWidget* parent);

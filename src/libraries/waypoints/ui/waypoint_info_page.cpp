@@ -1,0 +1,102 @@
+#include "libraries/waypoints/ui/waypoint_info_page.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/time/local_time.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/units/display_settings.h"
+#include "core/units/units.h"
+#include "geodesy/entry/location_edit.h"
+#include "geodesy/entry/measurement_edits.h"
+
+TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
+    : QWidget(parent),
+      name_(Make<QLineEdit>(this, "NameEdit")),
+      comment_(Make<QLineEdit>(this, "CommentEdit")),
+      proximity_(Make<TCvnDistEdit>(this, "ProximityEdit")),
+      date_(Make<QDateEdit>(this, "DatePicker")),
+      time_(Make<QTimeEdit>(this, "TimePicker")),
+      altitudeKnown_(Make<QCheckBox>(this, "AltitudeCheckBox", Translate("Waypoints.AltitudeLabel", "Altitude:"))),
+      altitude_(Make<TCvnDistEdit>(this, "AltitudeEdit")),
+      location_(Make<TLocationEdit>(this, "LocationEdit")),
+      description_(Make<QPlainTextEdit>(this, "WPMemo")) {
+    date_->setCalendarPopup(true);
+    if (!date_->displayFormat().contains("yyyy")) date_->setDisplayFormat(date_->displayFormat().replace("yy", "yyyy"));
+    time_->setDisplayFormat("HH:mm:ss");
+    description_->setTabChangesFocus(true);
+    connect(altitudeKnown_, &QCheckBox::toggled, altitude_, &QWidget::setEnabled);
+    setFocusProxy(name_);
+
+    auto* moment = new QHBoxLayout;
+    moment->addWidget(date_);
+    moment->addWidget(time_);
+    auto* form = new QFormLayout;
+    form->addRow(Translate("Waypoints.NameLabel", "Name:"), name_);
+    form->addRow(Translate("Waypoints.CommentLabel", "Comment:"), comment_);
+    form->addRow(Translate("Waypoints.ProximityLabel", "Proximity:"), proximity_);
+    form->addRow(Translate("Waypoints.DateLabel", "Date:"), moment);
+    form->addRow(altitudeKnown_, altitude_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(location_);
+    layout->addWidget(Make<QLabel>(this, "DescriptionLabel", Translate("Waypoints.DescriptionLabel", "Description:")));
+    layout->addWidget(description_, 1);
+    Fill(waypoint);
+}
+
+void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
+    name_->setText(waypoint.Name());
+    name_->selectAll();
+    comment_->setText(waypoint.Comment());
+    description_->setPlainText(waypoint.Description);
+    const bool metric = DistanceUnits.Get() == TUnitSystem::Metric;
+    for (TCvnDistEdit* edit : {proximity_, altitude_}) {
+        edit->SetUnits(metric ? TCvnDistanceUnits::Metres : TCvnDistanceUnits::Feet);
+    }
+    proximity_->SetDistance(waypoint.Proximity());
+    const bool known = IsKnownValue(waypoint.Altitude);
+    altitudeKnown_->setChecked(known);
+    altitude_->setEnabled(known);
+    altitude_->SetDistance(known ? waypoint.Altitude : 0);
+    const QDateTime local = ToQDateTime(UtcToLocalTime(waypoint.Time));
+    date_->setDate(local.date());
+    time_->setTime(local.time());
+    location_->SetPosition(waypoint.Location());
+
+    shown_ = Entries();
+    try {
+        shown_.Location = location_->GetPosition();
+    } catch (const ECorvane&) {
+        // Off the user's grid, or damaged: whatever is entered counts as a change.
+    }
+}
+
+TWaypointInfoPage::TEntries TWaypointInfoPage::Entries() const {
+    return {comment_->text(),
+            description_->toPlainText(),
+            proximity_->GetDistance(),
+            altitudeKnown_->isChecked() ? altitude_->GetDistance() : UnknownAltitude,
+            ToDateTime(date_->date(), time_->time()),
+            std::nullopt};
+}
+
+bool TWaypointInfoPage::HasName() const {
+    return !name_->text().trimmed().isEmpty();
+}
+
+void TWaypointInfoPage::WriteTo(TCvnWP& waypoint) const {
+    const TLatLong location = location_->GetPosition();
+    const TEntries entered = Entries();
+    if (entered.Description != shown_.Description) waypoint.Description = entered.Description;
+    if (entered.Altitude != shown_.Altitude) waypoint.Altitude = entered.Altitude;
+    if (entered.LocalTime != shown_.LocalTime) waypoint.Time = LocalTimeToUtc(entered.LocalTime);
+    if (entered.Comment != shown_.Comment) waypoint.SetComment(entered.Comment);
+    if (entered.Proximity != shown_.Proximity) waypoint.SetProximity(entered.Proximity);
+    if (location != shown_.Location) waypoint.SetLocation(location);
+    waypoint.SetName(name_->text());
+}

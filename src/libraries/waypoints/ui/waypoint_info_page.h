@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "libraries/waypoints/waypoint.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class TCvnDistEdit;
+class TLocationEdit;
+
+/// The fields of a waypoint in its properties dialog.
+class TWaypointInfoPage : public QWidget {
+    Q_OBJECT
+public:
+    TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent);
+
+    bool HasName() const;
+    /// Writes only what the user changed, since the fields round what they show. When an entry is wrong it throws
+    /// and writes nothing.
+    void WriteTo(TCvnWP& waypoint) const;
+
+private:
+    struct TEntries {
+        QString Comment;
+        QString Description;
+        double Proximity = 0;
+        double Altitude = 0;
+        TDateTime LocalTime = 0;
+        std::optional<TLatLong> Location;
+    };
+
+    void Fill(const TCvnWP& waypoint);
+    TEntries Entries() const;
+
+    QLineEdit* name_;
+    QLineEdit* comment_;
+    TCvnDistEdit* proximity_;
+    QDateEdit* date_;
+    QTimeEdit* time_;
+    QCheckBox* altitudeKnown_;
+    TCvnDistEdit* altitude_;
+    TLocationEdit* location_;
+    QPlainTextEdit* description_;
+    TEntries shown_;
+};

@@ -1,0 +1,433 @@
+#include "libraries/waypoints/ui/waypoints_window.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolTip>
+
+#include "core/commands.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "geodesy/entry/waypoint_drag.h"
+#include "libraries/waypoints/dragged_points.h"
+#include "libraries/waypoints/photos/photo_import.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/ui/links_page.h"
+#include "libraries/waypoints/ui/open_links.h"
+#include "libraries/waypoints/ui/select_icon_dialog.h"
+#include "libraries/waypoints/ui/waypoint_list.h"
+#include "libraries/waypoints/ui/waypoint_pages.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int WindowHelp = 500;
+constexpr int OptionsHelp = 530;
+constexpr int LinkMarkerWidth = 20;
+constexpr std::chrono::milliseconds DetailsDelay(100);
+constexpr const char* StoredColumns[] = {"Name", "Date", "Icon"};
+
+Settings ColumnSettings() {
+    return AppSettings("Waypoint").Sub("Columns");
+}
+
+QString WindowTitle() {
+    return Translate("Waypoints.Title", "Waypoint Library");
+}
+
+QStringList FilesOf(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+}  // namespace
+
+TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TCommandRegistry& commands, QWidget* parent)
+    : TToolWindow(parent, "CvnWPForm", WindowTitle()),
+      library_(library),
+      watch_(watch),
+      commands_(commands),
+      toolBar_(Make<QToolBar>(this, "ToolBar")),
+      searchEdit_(Make<QLineEdit>(this, "SearchEdit")),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library, WaypointColumns(pictures_))),
+      pages_(Make<TWaypointPages>(this, "Pages", library, watch)),
+      countLabel_(Make<QLabel>(this, "CountLabel")) {
+    MakeActions();
+    MakeToolBar();
+    SetUpBrowser();
+    connect(pages_, &TWaypointPages::OnEdit, editAction_, &QAction::trigger);
+    connect(pages_, &TWaypointPages::OnPick, this, &TCvnWPForm::SelectWaypoint);
+    connect(pages_, &TWaypointPages::OnActivate, this, &TCvnWPForm::OnWaypointDblClick);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(toolBar_, 1);
+    top->addWidget(searchEdit_);
+    auto* splitter = Make<QSplitter>(this, "Splitter", Qt::Vertical);
+    splitter->addWidget(browser_);
+    splitter->addWidget(pages_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(MakeBottomRow());
+    resize(fontMetrics().averageCharWidth() * 112, fontMetrics().height() * 36);
+    splitter->setSizes({height(), 1});
+    setAcceptDrops(true);
+    browser_->ItemView().setFocus();
+    UpdateDetails();
+}
+
+TCvnWPForm::~TCvnWPForm() {
+    // The views report their own end, when this is no window any more.
+    browser_->disconnect(this);
+}
+
+void TCvnWPForm::MakeActions() {
+    const auto onSingle = [this](auto run) {
+        return [this, run] {
+            if (TCvnWP* waypoint = SingleSelection()) run(*waypoint);
+        };
+    };
+    editAction_ = MakeAction(this, "EditAction", Translate("Waypoints.Edit", "Edit..."), ToolIcon("pencil"),
+                             onSingle([this](TCvnWP& waypoint) { EditWaypointProperties(waypoint); }));
+    renameAction_ = MakeAction(this, "RenameAction", Translate("Waypoints.Rename", "&Rename"), {},
+                               onSingle([this](TCvnWP& waypoint) { browser_->EditItemName(&waypoint); }));
+    deleteAction_ = MakeAction(this, "DeleteAction", Translate("Waypoints.Delete", "&Delete"), ToolIcon("trash-2"),
+                               [this] { DeleteWaypoints(SelectedWaypoints()); });
+    findMapAction_ = MakeAction(this, "FindMapAction", Translate("Waypoints.FindMap", "&Find Map..."), ToolIcon("map"),
+                                [this] { FindMap(); });
+    parentAction_ = MakeAction(this, "ParentAction", Translate("Waypoints.GoToParent", "Go To Parent"),
+                               ToolIcon("folder-up"), [this] {
+                                   if (TFolder* above = library_.CurrentFolder()->Parent()) library_.SetCurrentFolder(*above);
+                               });
+    newFolderAction_ =
+        MakeAction(this, "NewFolderAction", Translate("G01830", "New Folder"), ToolIcon("folder-plus"),
+                   [this] { browser_->EditFolderName(library_.AddNewFolder(*library_.CurrentFolder())); });
+    newFolderAction_->setToolTip(Translate("Waypoints.NewFolder", "New Waypoint Folder"));
+}
+
+void TCvnWPForm::MakeToolBar() {
+    toolBar_->setIconSize({20, 20});
+    toolBar_->addAction(MakeAction(this, "NewAction", Translate("Waypoints.NewWaypoint", "New Waypoint"),
+                                   ToolIcon("map-pin-plus-inside"), [this] { NewWaypoint(); }));
+    toolBar_->addActions({newFolderAction_, parentAction_});
+    toolBar_->addAction(MakeAction(this, "HelpAction", Translate("Waypoints.Help", "Help"),
+                                   ToolIcon("circle-question-mark"), [] { ShowHelp(WindowHelp); }));
+    toolBar_->addSeparator();
+
+    QAction* find = MakeAction(this, "FindAction", Translate("Waypoints.FindText", "Find Text"), ToolIcon("search"),
+                               [this] { FindText(); });
+    find->setShortcut(Qt::Key_F3);
+    searchEdit_->addAction(find, QLineEdit::TrailingPosition);
+    searchEdit_->setPlaceholderText(find->text());
+    connect(searchEdit_, &QLineEdit::returnPressed, find, &QAction::trigger);
+}
+
+void TCvnWPForm::SetUpBrowser() {
+    browser_->RenameItem = [this](TItemId item, const QString& name) {
+        if (!name.trimmed().isEmpty()) library_.RenameItem(item, name);
+    };
+    browser_->MoveItems = [this](const std::vector<TItemId>& items, TFolder& target) {
+        const TTreeUpdate update(library_);
+        for (TCvnWP* waypoint : library_.Typed(items)) library_.MoveWaypoint(*waypoint, target);
+    };
+    browser_->PrepareDrag = [](QMimeData& data, const std::vector<TItemId>& items) {
+        if (!items.empty()) SetDraggedWaypoint(data, TWaypointLibrary::ItemOf(items.front()));
+    };
+    browser_->AcceptsDrop = [](const QMimeData& data) { return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty(); };
+    browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) { TakeDrop(data, target); };
+
+    connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TCvnWPForm::SelectionChanged);
+    connect(browser_, &TLibraryBrowser::ItemActivated, this, [this](TItemId item) {
+        if (item) ReportErrors([&] { Activate(library_.ItemOf(item)); });
+    });
+    connect(browser_, &TLibraryBrowser::ItemMenuRequested, this, &TCvnWPForm::ShowItemMenu);
+    connect(browser_, &TLibraryBrowser::FolderMenuRequested, this, &TCvnWPForm::ShowFolderMenu);
+    connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, [this] { DeleteWaypoints(SelectedWaypoints()); });
+    connect(browser_, &TLibraryBrowser::DeleteFolderRequested, this, &TCvnWPForm::DeleteFolder);
+
+    QTreeView& list = browser_->ItemView();
+    list.viewport()->installEventFilter(this);
+    for (int column = 0; const char* name : StoredColumns) {
+        const int width = ColumnSettings().ReadInt(name, list.columnWidth(column));
+        list.setColumnWidth(column++, std::max(width, list.header()->minimumSectionSize()));
+    }
+}
+
+QLayout* TCvnWPForm::MakeBottomRow() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(countLabel_, 1);
+    row->addWidget(MakeButton(this, "NewButton", Translate("Waypoints.New", "&New..."), [this] { NewWaypoint(); }));
+    row->addWidget(MakeButton(this, "ImportButton", Translate("Waypoints.ImportPhotos", "Import jpg..."),
+                              [this] { ChoosePhotos(); }));
+    for (const auto& [action, name] : {std::pair(findMapAction_, "FindMapButton"), {deleteAction_, "DeleteButton"}}) {
+        QPushButton* button = MakeButton(this, name, action->text(), [run = action] { run->trigger(); });
+        connect(action, &QAction::changed, button, [button, shown = action] {
+            button->setEnabled(shown->isEnabled());
+            button->setVisible(shown->isVisible());
+        });
+        row->addWidget(button);
+    }
+    return row;
+}
+
+std::vector<TCvnWP*> TCvnWPForm::SelectedWaypoints() const {
+    return library_.Typed(browser_->SelectedIds());
+}
+
+std::vector<TCvnWP*> TCvnWPForm::ListedWaypoints() const {
+    TItemListModel& list = browser_->List();
+    list.CatchUp();
+    std::vector<TCvnWP*> waypoints;
+    for (int row = 0; TItemId item = list.ItemAt(row); ++row) waypoints.push_back(&library_.ItemOf(item));
+    return waypoints;
+}
+
+TCvnWP* TCvnWPForm::SingleSelection() const {
+    const std::vector<TCvnWP*> selected = SelectedWaypoints();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+void TCvnWPForm::SelectWaypoint(TCvnWP& waypoint) {
+    browser_->Select({&waypoint});
+}
+
+void TCvnWPForm::RefreshTexts() {
+    browser_->List().RefreshTexts();
+    UpdateDetails();
+}
+
+void TCvnWPForm::SelectionChanged() {
+    if (browser_->SelectedCount() > 1) return detailsTimer_.StartOnce(DetailsDelay);
+    detailsTimer_.Stop();
+    UpdateDetails();
+    if (TCvnWP* waypoint = SingleSelection()) emit OnWaypointSelected(*waypoint);
+}
+
+void TCvnWPForm::UpdateDetails() {
+    const std::vector<TCvnWP*> selected = SelectedWaypoints();
+    const bool single = selected.size() == 1;
+    const TFolder* folder = library_.CurrentFolder();
+    setWindowTitle(single ? WindowTitle() + " - " + library_.PathOf(selected.front()) : WindowTitle());
+    countLabel_->setText(Format(Translate("Waypoints.Count", "%d Waypoints"), browser_->List().rowCount()) + "    " +
+                         Format(Translate("Waypoints.Selected", "%d Selected"), selected.size()));
+    for (QAction* action : {editAction_, renameAction_, findMapAction_}) action->setEnabled(single);
+    findMapAction_->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TCvnWPForm::OnFindMap)));
+    deleteAction_->setEnabled(!selected.empty());
+    parentAction_->setEnabled(folder && folder->Parent());
+    newFolderAction_->setEnabled(folder);
+    pages_->Show(selected);
+    if (isVisible()) commands_.Refresh();
+}
+
+void TCvnWPForm::Activate(TCvnWP& waypoint) {
+    const QStringList links = waypoint.Links();
+    emit OnWaypointDblClick(waypoint);
+    if (std::exchange(pressedOnLinkMarker_, false)) OpenWaypointAttachments(links, parentWidget());
+}
+
+void TCvnWPForm::NewWaypoint() {
+    const auto& viewCentre = GetAppProfile().GetViewCentreHandler;
+    const TLatLong position = watch_.Fix().value_or(viewCentre ? viewCentre() : InvalidLatLong);
+    NewWaypoint(IsValidLatLong(position) ? position : TLatLong());
+}
+
+void TCvnWPForm::NewWaypoint(const TLatLong& position) {
+    const auto waypoint = library_.Share(&library_.AddWaypointAt(position));
+    if (Edit(*waypoint, Translate("Waypoints.NewWaypoint", "New Waypoint"))) {
+        SelectWaypoint(*waypoint);
+    } else {
+        library_.DeleteWaypoint(*waypoint);
+    }
+}
+
+bool TCvnWPForm::EditWaypointProperties(TCvnWP& waypoint) {
+    return Edit(waypoint, Translate("Waypoints.EditWaypoint", "Edit Waypoint"));
+}
+
+bool TCvnWPForm::Edit(TCvnWP& waypoint, const QString& title) {
+    const auto keptAlive = library_.Share(&waypoint);
+    TSelectIconDlg dialog(isVisible() ? this : parentWidget(), title, LookOf(waypoint));
+    dialog.SetWaypoint(waypoint);
+    if (!dialog.Execute()) return false;
+    SetLook(waypoint, dialog.Look());
+    return true;
+}
+
+void TCvnWPForm::EditWaypointDefaults() {
+    TSelectIconDlg dialog(parentWidget(), Translate("Waypoints.OptionsTitle", "Waypoint Options"), DefaultWaypointLook());
+    dialog.SetHelpContext(OptionsHelp);
+    if (dialog.Execute()) SetDefaultWaypointLook(dialog.Look());
+}
+
+void TCvnWPForm::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
+    if (waypoints.empty()) return;
+    const QString question = waypoints.size() == 1 ? Translate("Waypoints.DeleteOne", "Delete Waypoint?")
+                                                   : Translate("Waypoints.DeleteSeveral", "Delete Waypoints?");
+    if (!Confirm(question)) return;
+    // One alone is taken out in place, so that the list stays where it was scrolled to.
+    std::optional<TTreeUpdate> update;
+    if (waypoints.size() > 1) update.emplace(library_);
+    for (TCvnWP* waypoint : waypoints | std::views::reverse) library_.RemoveItem(waypoint);
+}
+
+void TCvnWPForm::DeleteFolder() {
+    const QString path = library_.CurrentFolder()->Path();
+    if (!Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) return;
+    // An alarm or a download may have made another folder the current one meanwhile.
+    if (TFolder* folder = library_.FindFolder(path)) library_.DeleteFolderContents(*folder);
+}
+
+void TCvnWPForm::ShowItemMenu(const QPoint& at) {
+    UpdateDetails();
+    QMenu menu(this);
+    menu.setObjectName("ListPopupMenu");
+    menu.addActions({editAction_, renameAction_, deleteAction_, findMapAction_});
+    menu.addSeparator();
+    menu.addAction(MakeAction(&menu, "SelectAllAction", Translate("Waypoints.SelectAll", "Select &All"), {},
+                              [this] { browser_->ItemView().selectAll(); }));
+    menu.addSeparator();
+    emit FillingItemMenu(menu);
+    menu.exec(at);
+}
+
+void TCvnWPForm::ShowFolderMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName("TreePopupMenu");
+    const auto add = [&](const char* name, const QString& caption, std::function<void(TFolder&)> run) {
+        menu.addAction(MakeAction(&menu, name, caption, {}, [this, run] { run(*library_.CurrentFolder()); }));
+    };
+    menu.addAction(newFolderAction_);
+    menu.addSeparator();
+    if (library_.CurrentFolder()->Parent()) {
+        add("RenameFolderAction", renameAction_->text(), [this](TFolder& folder) { browser_->EditFolderName(folder); });
+    }
+    add("DeleteFolderAction", deleteAction_->text(), [this](TFolder&) { DeleteFolder(); });
+    menu.addSeparator();
+    add("HideAllAction", Translate("Waypoints.HideAll", "Hide All"),
+        [this](TFolder& folder) { library_.SetFolderHidden(folder, true); });
+    add("ShowAllAction", Translate("Waypoints.ShowAll", "Show All"),
+        [this](TFolder& folder) { library_.SetFolderHidden(folder, false); });
+    menu.exec(at);
+}
+
+void TCvnWPForm::FindMap() {
+    TCvnWP* waypoint = SingleSelection();
+    if (!waypoint) return;
+    const bool askEdition = !(QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    if (!askEdition || !GetAppProfile().OpenEditionMapAt(waypoint->Location(), 0)) emit OnFindMap(*waypoint);
+}
+
+void TCvnWPForm::FindText() {
+    const QString text = searchEdit_->text().trimmed();
+    if (text.isEmpty()) return searchEdit_->setFocus();
+    const auto matches = [&](const TCvnWP* waypoint) { return MatchText(*waypoint, text) != TextMatch::None; };
+
+    std::vector<TCvnWP*> listed = ListedWaypoints();
+    const std::vector<TCvnWP*> selected = SelectedWaypoints();
+    const auto start = selected.empty() ? listed.begin() : std::ranges::find(listed, selected.front()) + 1;
+    auto found = std::find_if(start, listed.end(), matches);
+    if (found == listed.end()) {
+        TFolder* folder = NextFolderWithText(library_, text);
+        if (!folder) return QApplication::beep();
+        library_.SetCurrentFolder(*folder);
+        listed = ListedWaypoints();
+        found = std::ranges::find_if(listed, matches);
+        if (found == listed.end()) return;
+    }
+    SelectWaypoint(**found);
+    if (MatchText(**found, text) == TextMatch::Description) {
+        pages_->ShowInDescription(text);
+    } else {
+        pages_->setCurrentIndex(0);
+    }
+}
+
+void TCvnWPForm::ChoosePhotos() {
+    const QStringList filters = LinkFilters();
+    const QStringList paths = ChooseFilesToOpen(
+        this, {Translate("G02210", "Import Kodak Images"), {filters.first(), filters.last()}, pages_->Links().LinkFolder});
+    if (paths.isEmpty()) return;
+    pages_->Links().LinkFolder = FolderOf(paths.first());
+    ImportFiles(paths);
+}
+
+void TCvnWPForm::ImportFiles(const QStringList& paths) {
+    const auto selected = library_.Share(SingleSelection());
+    QStringList problems;
+    for (const QString& path : paths) {
+        try {
+            if (!IsPhoto(path) && !IsSound(path)) {
+                emit OnImportFile(path);
+            } else if (!ImportPhotoOrSound(library_, path, selected.get())) {
+                problems << Format(Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
+                                   FileNameOf(path));
+            }
+        } catch (const ECorvane& error) {
+            problems << error.Message();
+        }
+    }
+    constexpr int MostShown = 12;
+    problems.removeDuplicates();
+    if (!problems.isEmpty()) ShowWarningBox(problems.mid(0, MostShown).join('\n'));
+}
+
+void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
+    library_.SetCurrentFolder(target);
+    ImportFiles(FilesOf(data));
+    const TTreeUpdate update(library_);
+    for (const auto& [location, altitude] : DraggedPoints(data)) library_.AddWaypointAt(location, altitude);
+}
+
+void TCvnWPForm::showEvent(QShowEvent* event) {
+    if (!std::exchange(filled_, true)) commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+    UpdateDetails();
+    TToolWindow::showEvent(event);
+}
+
+void TCvnWPForm::hideEvent(QHideEvent* event) {
+    for (int column = 0; const char* name : StoredColumns) {
+        ColumnSettings().WriteInt(name, browser_->ItemView().columnWidth(column++));
+    }
+    TToolWindow::hideEvent(event);
+}
+
+bool TCvnWPForm::eventFilter(QObject* watched, QEvent* event) {
+    QTreeView& list = browser_->ItemView();
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressedOnLinkMarker_ = static_cast<QMouseEvent*>(event)->position().x() < LinkMarkerWidth;
+    } else if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const TItemId item = browser_->List().ItemAt(list.indexAt(help->pos()).row());
+        const QString hint = item ? "<p style='white-space:pre'>" + WaypointHint(library_.ItemOf(item)).toHtmlEscaped() : QString();
+        QToolTip::showText(help->globalPos(), hint, &list);
+        return true;
+    }
+    return TToolWindow::eventFilter(watched, event);
+}
+
+void TCvnWPForm::dragEnterEvent(QDragEnterEvent* event) {
+    event->setAccepted(browser_->AcceptsDrop(*event->mimeData()));
+}
+
+void TCvnWPForm::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    browser_->Drop(*event->mimeData(), *library_.CurrentFolder());
+}

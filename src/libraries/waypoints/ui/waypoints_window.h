@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "libraries/waypoints/waypoint_icons.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/clock.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QToolBar;
+class TCommandRegistry;
+class TLibraryBrowser;
+class TProximityWatch;
+class TWaypointPages;
+Q_MOC_INCLUDE(<QMenu>)
+
+/// The waypoint library's window. Its tool bar ends with the commands of `Menu::WaypointsWindow`.
+class TCvnWPForm : public TToolWindow {
+    Q_OBJECT
+public:
+    TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TCommandRegistry& commands, QWidget* parent);
+    ~TCvnWPForm() override;
+
+    TLibraryBrowser& Browser() const { return *browser_; }
+    /// In list order.
+    std::vector<TCvnWP*> SelectedWaypoints() const;
+    /// All of the current folder, in list order.
+    std::vector<TCvnWP*> ListedWaypoints() const;
+    /// Opens its folder and selects it alone; a hidden window stays hidden.
+    void SelectWaypoint(TCvnWP& waypoint);
+
+    /// Adds a waypoint and has the user edit it; Cancel takes it away again.
+    void NewWaypoint(const TLatLong& position);
+    /// At the fix; without one, at the centre of the map.
+    void NewWaypoint();
+    /// Gives whether the user confirmed.
+    bool EditWaypointProperties(TCvnWP& waypoint);
+    void EditWaypointDefaults();
+    /// Asks first.
+    void DeleteWaypoints(const std::vector<TCvnWP*>& waypoints);
+    /// Takes photos and sounds, and hands other files to `OnImportFile`. A file that fails is reported, and the
+    /// others go on.
+    void ImportFiles(const QStringList& paths);
+
+    /// For when units or formats have changed.
+    void RefreshTexts();
+
+signals:
+    /// One waypoint alone is selected now.
+    void OnWaypointSelected(TCvnWP& waypoint);
+    void OnWaypointDblClick(TCvnWP& waypoint);
+    /// "Find Map" is offered only while something is connected to this.
+    void OnFindMap(TCvnWP& waypoint);
+    /// A dropped file that is neither photo nor sound, to be read into the current folder. The receiver reports its
+    /// own errors.
+    void OnImportFile(const QString& path);
+    /// The list's menu is about to open; items may be appended.
+    void FillingItemMenu(QMenu& menu);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void MakeActions();
+    void MakeToolBar();
+    void SetUpBrowser();
+    QLayout* MakeBottomRow();
+
+    TCvnWP* SingleSelection() const;
+    void SelectionChanged();
+    void UpdateDetails();
+    void Activate(TCvnWP& waypoint);
+    bool Edit(TCvnWP& waypoint, const QString& title);
+    void ShowItemMenu(const QPoint& at);
+    void ShowFolderMenu(const QPoint& at);
+    void DeleteFolder();
+    void FindMap();
+    void FindText();
+    void ChoosePhotos();
+    void TakeDrop(const QMimeData& data, TFolder& target);
+
+    TWaypointLibrary& library_;
+    TProximityWatch& watch_;
+    TCommandRegistry& commands_;
+    TWaypointPictures pictures_;
+    QToolBar* toolBar_;
+    QLineEdit* searchEdit_;
+    TLibraryBrowser* browser_;
+    TWaypointPages* pages_;
+    QLabel* countLabel_;
+    QAction* parentAction_ = nullptr;
+    QAction* newFolderAction_ = nullptr;
+    QAction* editAction_ = nullptr;
+    QAction* renameAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* findMapAction_ = nullptr;
+    TClockTimer detailsTimer_{[this] { UpdateDetails(); }};
+    bool pressedOnLinkMarker_ = false;
+    bool filled_ = false;
+};
