@@ -2,6 +2,7 @@
 
 #include "geodesy/datums/datum.h"
 #include "gps/nmea/nmea_parser.h"
+#include "libraries/waypoints/waypoint_look.h"
 #include "platform/settings.h"
 
 // After changing one that concerns the input, call `TGpsReceiver::ApplySettings`.
@@ -14,8 +15,6 @@ inline const TSetting<bool> GpsAnyTalker{"GPS", "Any Talker", true};
 inline const TSetting<bool> GpsEnforceChecksum{"GPS", "Enforce Checksum", true};
 /// Positions that arrive on the AIS input count as the receiver's.
 inline const TSetting<bool> GpsUseAisLocation{"GPS", "AIS Location", false};
-/// The icon sub-folder of the model last chosen, ending in a backslash.
-inline const TSetting<QString> DeviceIconSubfolder{"GPS", "Icons", {}};
 
 /// The datum in which the receiver gives positions: WGS84 unless another is stored.
 TDatum GetGpsDatum();

@@ -28,6 +28,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // Waypoints, routes and tracks
     CVN_FEATURE(AddTracks);
+    CVN_FEATURE(AddWaypoints);
 
     // Receivers and navigation
     CVN_FEATURE(AddGps);

@@ -49,7 +49,8 @@ void AddModes(AppContext& app, TCvnWPForm& window) {
     const auto offerNew = [&app, &window](QMenu& menu, const TLatLong& position) {
         if (!app.Get<TCvnMap>().HasMap() || !IsValidLatLong(position)) return;
         menu.addAction(MakeAction(&menu, "NewWaypointHere", Translate("Waypoints.NewHere", "New Waypoint Here..."),
-                                  ToolIcon("map-pin-plus-inside"), [&window, position] { window.NewWaypoint(position); }));
+                                  ToolIcon("map-pin-plus-inside"),
+                                  [&window, position] { window.NewWaypoint(position); }));
     };
     modes.Add(MapMode::Waypoint, {.Cursor = MapCursor::Waypoint,
                                   .ActiveLayers = WaypointLayer,
@@ -72,8 +73,8 @@ void AddModes(AppContext& app, TCvnWPForm& window) {
 
 void OfferWaypointItems(AppContext& app, QMenu& menu, TCvnWP& waypoint) {
     auto& window = app.Get<TCvnWPForm>();
-    const auto add = [&, kept = app.Get<TWaypointLibrary>().Share(&waypoint)](
-                         const char* name, const QString& caption, std::function<void(TCvnWP&)> run) {
+    const auto add = [&, kept = app.Get<TWaypointLibrary>().Share(&waypoint)](const char* name, const QString& caption,
+                                                                              std::function<void(TCvnWP&)> run) {
         QAction* action = MakeAction(&menu, name, caption, {}, [kept, run] { run(*kept); });
         menu.addAction(action);
         return action;
@@ -93,10 +94,13 @@ void ConnectMap(AppContext& app, TCvnWPForm& window, TWaypointMarkers& markers) 
     auto& modes = app.Get<TMapModes>();
     const auto showsPhotos = [&modes] { return modes.Current() == MapMode::PhotoWaypoint; };
     markers.ShowOnlyPhotos(showsPhotos());
-    QObject::connect(&modes, &TMapModes::ModeChanged, &markers, [=, &markers] { markers.ShowOnlyPhotos(showsPhotos()); });
-    QObject::connect(&modes, &TMapModes::FillingMenu, &window, [&app](QMenu& menu, const TLatLong&, TCvnMapObject* object) {
-        if (TCvnWP* waypoint = TWaypointMarkers::WaypointOf(object)) OfferWaypointItems(app, menu, *waypoint);
-    });
+    QObject::connect(&modes, &TMapModes::ModeChanged, &markers,
+                     [=, &markers] { markers.ShowOnlyPhotos(showsPhotos()); });
+    QObject::connect(&modes, &TMapModes::FillingMenu, &window,
+                     [&app](QMenu& menu, const TLatLong&, TCvnMapObject* object) {
+                         if (TCvnWP* waypoint = TWaypointMarkers::WaypointOf(object))
+                             OfferWaypointItems(app, menu, *waypoint);
+                     });
     QObject::connect(&markers, &TWaypointMarkers::OnClick, &window, [=, &app, &window](TCvnWP& waypoint) {
         window.SelectWaypoint(waypoint);
         if (showsPhotos()) ReportErrors([&] { OpenWaypointAttachments(waypoint.Links(), &app.Window); });

@@ -101,6 +101,7 @@ protected:
         auto* drag = new QDrag(this);
         drag->setMimeData(ShowsFolders() ? new TLibraryDrag(tree, {}, tree.CurrentFolder())
                                          : new TLibraryDrag(tree, browser_.SelectedIds()));
+        if (!ShowsFolders() && browser_.PrepareDrag) browser_.PrepareDrag(*drag->mimeData(), browser_.SelectedIds());
         drag->exec(Qt::CopyAction | Qt::MoveAction);
     }
 

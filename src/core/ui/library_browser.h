@@ -57,6 +57,8 @@ public:
     /// For drops that come from elsewhere: files, or a `TLibraryDrag` of another tree. Both are empty at first.
     std::function<bool(const QMimeData& data)> AcceptsDrop;
     std::function<void(const QMimeData& data, TFolder& target)> TakeDrop;
+    /// Adds to a drag of items what other windows need to take it.
+    std::function<void(QMimeData& data, const std::vector<TItemId>& items)> PrepareDrag;
 
     /// Does what dropping `data` on the folder does.
     void Drop(const QMimeData& data, TFolder& target);

@@ -84,6 +84,13 @@ void PlaySoundFile(const QString& path, AlertTone fallback) {
     QFileInfo(path).isFile() ? Play([&] { return path; }) : PlayTone(fallback);
 }
 
+std::unique_ptr<QObject> OpenMediaPlayer(const QString& path, bool looping) {
+    if (Replacement || !TComponentLibrary::IsAvailable("cvn_sound")) return nullptr;
+    QObject* (*open)(const char* path, bool looping) = nullptr;
+    TComponentLibrary("cvn_sound").Bind(open, "CvnOpenMediaPlayer");
+    return std::unique_ptr<QObject>(open(path.toUtf8().constData(), looping));
+}
+
 TSoundPlayer SetSoundPlayer(TSoundPlayer player) {
     return std::exchange(Replacement, std::move(player));
 }

@@ -1,7 +1,5 @@
 #include "libraries/waypoints/waypoint_look.h"
 
-#include "platform/settings.h"
-
 namespace {
 
 const TSetting<QString> DefaultIcon{"Waypoint", "Icon", DefaultIconFile};

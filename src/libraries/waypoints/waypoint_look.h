@@ -1,9 +1,12 @@
 #pragma once
 
 #include "libraries/waypoints/waypoint.h"
+#include "platform/settings.h"
 
 /// The picture of a waypoint that has none of its own.
 inline constexpr const char* DefaultIconFile = "00000000.BMP";
+/// The icon sub-folder of the receiver model last chosen, ending in a backslash.
+inline const TSetting<QString> DeviceIconSubfolder{"GPS", "Icons", {}};
 
 /// An icon and how its caption is written.
 struct TWaypointLook {

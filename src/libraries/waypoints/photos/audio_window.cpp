@@ -23,8 +23,8 @@ TCvnAudioForm::TCvnAudioForm(QWidget* parent)
                               [this] { player_ ? Tell("play") : PlaySoundFile(path_); }));
     bar->addAction(MakeAction(this, "PauseAction", Translate("Audio.Pause", "Pause"), ToolIcon("pause"),
                               [this] { Tell("pause"); }));
-    bar->addAction(MakeAction(this, "StopAction", Translate("Audio.Stop", "Stop"), ToolIcon("square"),
-                              [this] { Tell("stop"); }));
+    bar->addAction(
+        MakeAction(this, "StopAction", Translate("Audio.Stop", "Stop"), ToolIcon("square"), [this] { Tell("stop"); }));
     (new QVBoxLayout(this))->addWidget(bar, 0, Qt::AlignCenter);
 }
 

@@ -72,7 +72,8 @@ void TJpegForm::AddThumbnail(const QIcon& icon, const QString& path) {
 }
 
 void TJpegForm::ShowFirst() {
-    if (strip_->count() == 0) throw EBadData(Translate("Picture.UnknownFormat", "This is not a known kind of picture."));
+    if (strip_->count() == 0)
+        throw EBadData(Translate("Picture.UnknownFormat", "This is not a known kind of picture."));
     strip_->setHidden(strip_->count() == 1);
     strip_->setCurrentRow(0);
     Pick(strip_->currentItem()->data(Qt::UserRole).toString());

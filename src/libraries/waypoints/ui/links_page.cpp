@@ -43,9 +43,10 @@ TLinksPage::TLinksPage(QWidget* parent)
     list_->setHeaderLabels({Translate("Links.File", "File"), Translate("Links.Directory", "Directory")});
     list_->setRootIsDecorated(false);
     list_->setColumnWidth(0, fontMetrics().averageCharWidth() * 32);
-    QPushButton* display = MakeButton(this, "DisplayButton", Translate("Links.Display", "Display"), [this] { DisplayLink(); });
-    QAction* remove = MakeAction(this, "DeleteLinkAction", Translate("Waypoints.Delete", "&Delete"), ToolIcon("trash-2"),
-                                 [this] { DeleteLink(); });
+    QPushButton* display =
+        MakeButton(this, "DisplayButton", Translate("Links.Display", "Display"), [this] { DisplayLink(); });
+    QAction* remove = MakeAction(this, "DeleteLinkAction", Translate("Waypoints.Delete", "&Delete"),
+                                 ToolIcon("trash-2"), [this] { DeleteLink(); });
     list_->addAction(remove);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto enable = [this, display, remove] {
@@ -80,8 +81,8 @@ QString TLinksPage::SelectedLink() const {
 
 void TLinksPage::AddLinks() {
     const auto waypoint = waypoint_.lock();
-    const QStringList paths =
-        ChooseFilesToOpen(this, {Translate("Links.SelectFile", "Select File to Link"), LinkFilters(), LinkFolder, AnyFilter});
+    const QStringList paths = ChooseFilesToOpen(
+        this, {Translate("Links.SelectFile", "Select File to Link"), LinkFilters(), LinkFolder, AnyFilter});
     if (!waypoint || paths.isEmpty()) return;
     LinkFolder = FolderOf(paths.first());
     waypoint->AddLinks(paths);
@@ -93,7 +94,8 @@ void TLinksPage::DisplayLink() {
     if (!waypoint || link.isEmpty()) return;
     if (!IsWebAddress(link) && !FindPath(link)) {
         const Filter filter = IsPhoto(link) ? PhotoFilter : IsSound(link) ? SoundFilter : AnyFilter;
-        const auto found = ChooseFileToOpen(this, {Translate("Links.FindFile", "Find Linked File"), LinkFilters(), link, filter});
+        const auto found =
+            ChooseFileToOpen(this, {Translate("Links.FindFile", "Find Linked File"), LinkFilters(), link, filter});
         if (!found) return;
         waypoint->ReplaceLink(link, found->Path);
         link = found->Path;

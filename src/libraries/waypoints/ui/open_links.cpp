@@ -22,7 +22,8 @@ void ShowViewer(QWidget* parent, const QStringList& photos, const QStringList& s
 
 void OpenHarmlessLink(const QString& link, QWidget* parent) {
     if (!IsWebAddress(link) && !IsPhoto(link) && !IsPassiveDocument(ExistingLinkedFile(link))) {
-        throw ECorvane(Format(Translate("Links.NotOpened", "%s was not opened: it is no picture, sound or document."), link));
+        throw ECorvane(
+            Format(Translate("Links.NotOpened", "%s was not opened: it is no picture, sound or document."), link));
     }
     OpenLink(link, parent);
 }

@@ -102,7 +102,8 @@ TSelectIconDlg::TSelectIconDlg(QWidget* parent, const QString& title, const TWay
       preview_(Make<TPreview>(this, "Preview", look_)) {
     pages_->addTab(MakeIconPage(purpose), Translate("G00892", "Icon"));
     if (purpose == Purpose::Waypoint) pages_->addTab(MakeCaptionPage(), Translate("Caption.Page", "Caption"));
-    connect(pages_, &QTabWidget::currentChanged, this, [this] { preview_->setHidden(pages_->currentWidget() == info_); });
+    connect(pages_, &QTabWidget::currentChanged, this,
+            [this] { preview_->setHidden(pages_->currentWidget() == info_); });
     Body()->addWidget(pages_, 1);
     Body()->addWidget(preview_);
     resize(fontMetrics().averageCharWidth() * 62, fontMetrics().height() * 28);
@@ -183,8 +184,8 @@ void TSelectIconDlg::ChooseFont() {
 void TSelectIconDlg::Apply() {
     if (!info_) return;
     if (!info_->HasName()) {
-        const auto answer = ShowMessageBox(Translate("Waypoint.InvalidName", "Invalid Waypoint Name"), MessageKind::Error,
-                                           QMessageBox::Retry | QMessageBox::Cancel);
+        const auto answer = ShowMessageBox(Translate("Waypoint.InvalidName", "Invalid Waypoint Name"),
+                                           MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) reject();
         throw ECancelled();
     }

@@ -17,7 +17,8 @@ public:
         Marker
     };
 
-    TSelectIconDlg(QWidget* parent, const QString& title, const TWaypointLook& look, Purpose purpose = Purpose::Waypoint);
+    TSelectIconDlg(QWidget* parent, const QString& title, const TWaypointLook& look,
+                   Purpose purpose = Purpose::Waypoint);
 
     /// OK writes the Info page to it. The look is the caller's to take.
     void SetWaypoint(TCvnWP& waypoint);

@@ -4,9 +4,10 @@
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "platform/paths.h"
 
-std::vector<TItemColumn> WaypointColumns(TWaypointPictures& pictures) {
+std::vector<TItemColumn> WaypointColumns() {
     // A blank of the marker's size keeps the names in line.
     QPixmap blank(64, 64);
     blank.fill(Qt::transparent);
@@ -29,7 +30,9 @@ std::vector<TItemColumn> WaypointColumns(TWaypointPictures& pictures) {
     TItemColumn& icon = columns[2];
     icon.Title = Translate("G00892", "Icon");
     icon.Text = OfItem<TCvnWP>([](const TCvnWP& waypoint) { return BaseNameOf(waypoint.IconFile()); });
-    icon.Icon = OfItem<TCvnWP>([&pictures](const TCvnWP& waypoint) { return QIcon(QPixmap::fromImage(pictures.Of(waypoint))); });
+    icon.Icon = OfItem<TCvnWP>([pictures = std::make_shared<TWaypointPictures>()](const TCvnWP& waypoint) {
+        return QIcon(QPixmap::fromImage(pictures->Of(waypoint)));
+    });
     icon.Width = 16;
 
     TItemColumn& comment = columns[3];

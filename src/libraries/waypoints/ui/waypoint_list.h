@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/library/item_list_model.h"
-#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_library.h"
 
 // What the list of the waypoints window shows of a waypoint, and what is searched in it.
 
-std::vector<TItemColumn> WaypointColumns(TWaypointPictures& pictures);
+std::vector<TItemColumn> WaypointColumns();
 QString WaypointHint(const TCvnWP& waypoint);
 
 enum class TextMatch { None, NameOrComment, Description };

@@ -64,7 +64,7 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
       commands_(commands),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
       searchEdit_(Make<QLineEdit>(this, "SearchEdit")),
-      browser_(Make<TLibraryBrowser>(this, "Browser", library, WaypointColumns(pictures_))),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library, WaypointColumns())),
       pages_(Make<TWaypointPages>(this, "Pages", library, watch)),
       countLabel_(Make<QLabel>(this, "CountLabel")) {
     MakeActions();
@@ -114,7 +114,8 @@ void TCvnWPForm::MakeActions() {
                                 [this] { FindMap(); });
     parentAction_ = MakeAction(this, "ParentAction", Translate("Waypoints.GoToParent", "Go To Parent"),
                                ToolIcon("folder-up"), [this] {
-                                   if (TFolder* above = library_.CurrentFolder()->Parent()) library_.SetCurrentFolder(*above);
+                                   if (TFolder* above = library_.CurrentFolder()->Parent())
+                                       library_.SetCurrentFolder(*above);
                                });
     newFolderAction_ =
         MakeAction(this, "NewFolderAction", Translate("G01830", "New Folder"), ToolIcon("folder-plus"),
@@ -150,7 +151,9 @@ void TCvnWPForm::SetUpBrowser() {
     browser_->PrepareDrag = [](QMimeData& data, const std::vector<TItemId>& items) {
         if (!items.empty()) SetDraggedWaypoint(data, TWaypointLibrary::ItemOf(items.front()));
     };
-    browser_->AcceptsDrop = [](const QMimeData& data) { return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty(); };
+    browser_->AcceptsDrop = [](const QMimeData& data) {
+        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty();
+    };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) { TakeDrop(data, target); };
 
     connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TCvnWPForm::SelectionChanged);
@@ -271,7 +274,8 @@ bool TCvnWPForm::Edit(TCvnWP& waypoint, const QString& title) {
 }
 
 void TCvnWPForm::EditWaypointDefaults() {
-    TSelectIconDlg dialog(parentWidget(), Translate("Waypoints.OptionsTitle", "Waypoint Options"), DefaultWaypointLook());
+    TSelectIconDlg dialog(parentWidget(), Translate("Waypoints.OptionsTitle", "Waypoint Options"),
+                          DefaultWaypointLook());
     dialog.SetHelpContext(OptionsHelp);
     if (dialog.Execute()) SetDefaultWaypointLook(dialog.Look());
 }
@@ -362,7 +366,8 @@ void TCvnWPForm::FindText() {
 void TCvnWPForm::ChoosePhotos() {
     const QStringList filters = LinkFilters();
     const QStringList paths = ChooseFilesToOpen(
-        this, {Translate("G02210", "Import Kodak Images"), {filters.first(), filters.last()}, pages_->Links().LinkFolder});
+        this,
+        {Translate("G02210", "Import Kodak Images"), {filters.first(), filters.last()}, pages_->Links().LinkFolder});
     if (paths.isEmpty()) return;
     pages_->Links().LinkFolder = FolderOf(paths.first());
     ImportFiles(paths);
@@ -376,8 +381,9 @@ void TCvnWPForm::ImportFiles(const QStringList& paths) {
             if (!IsPhoto(path) && !IsSound(path)) {
                 emit OnImportFile(path);
             } else if (!ImportPhotoOrSound(library_, path, selected.get())) {
-                problems << Format(Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
-                                   FileNameOf(path));
+                problems << Format(
+                    Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
+                    FileNameOf(path));
             }
         } catch (const ECorvane& error) {
             problems << error.Message();
@@ -415,7 +421,8 @@ bool TCvnWPForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const TItemId item = browser_->List().ItemAt(list.indexAt(help->pos()).row());
-        const QString hint = item ? "<p style='white-space:pre'>" + WaypointHint(library_.ItemOf(item)).toHtmlEscaped() : QString();
+        const QString hint =
+            item ? "<p style='white-space:pre'>" + WaypointHint(library_.ItemOf(item)).toHtmlEscaped() : QString();
         QToolTip::showText(help->globalPos(), hint, &list);
         return true;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/ui/dialog.h"
-#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
 
@@ -88,7 +87,6 @@ private:
     TWaypointLibrary& library_;
     TProximityWatch& watch_;
     TCommandRegistry& commands_;
-    TWaypointPictures pictures_;
     QToolBar* toolBar_;
     QLineEdit* searchEdit_;
     TLibraryBrowser* browser_;

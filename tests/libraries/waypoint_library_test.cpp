@@ -1,0 +1,197 @@
+#include "libraries/waypoints/waypoint_library.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "core/geo/great_circle.h"
+#include "libraries/waypoints/photos/photo_import.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/waypoint_file.h"
+#include "platform/byte_stream.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+const QByteArray Magic("C3WPT--.--", 11);
+
+QStringList Paths(const TWaypointLibrary& library) {
+    QStringList paths;
+    for (const TCvnWP* waypoint : library.AllItems()) paths << library.PathOf(waypoint);
+    return paths;
+}
+
+QByteArray Record(const QByteArray& body) {
+    return ByteWriter().U32(body.size()).Bytes(body).Data();
+}
+
+}  // namespace
+
+TEST(Waypoint, TheRecordHasItsStoredLayout) {
+    ByteWriter body;
+    for (const char* text : {"Café", "c", "d", "Fish.BMP", "Arial,255,9,1"}) body.ZeroEndedText(text);
+    body.F64(47.5).F64(-8.25).F64(410).F64(50).F64(45000.5).I32(7).I32(3).U8(1).U8(4).U8(1).U8(0).U8(1).U32(0x0000FF);
+    body.U32(8 + 12).U32(1).Bytes("a.jpg\rb.wav\r");
+    TCvnWP waypoint;
+    waypoint.LoadFromString(Record(body.Data()));
+    EXPECT_EQ(waypoint.Location(), (TLatLong{47.5, -8.25}));
+    EXPECT_EQ(std::tuple(waypoint.Altitude, waypoint.Proximity(), waypoint.Time), std::tuple(410, 50, 45000.5));
+    EXPECT_TRUE(waypoint.Hidden() && !waypoint.Locked() && waypoint.CaptionColor == Qt::red);
+    EXPECT_THAT(waypoint.Links(), ElementsAre("a.jpg", "b.wav"));
+    EXPECT_EQ(waypoint.SaveToString(), Record(body.Data()));
+    EXPECT_THROW(waypoint.LoadFromString(Record(body.Data()).chopped(1)), EBadData);
+
+    ByteWriter old;
+    for (const char* text : {"Old", "", "", "", "Camp.BMP", "Arial,0,8,0"}) old.ZeroEndedText(text);
+    waypoint.LoadFromString(Record(old.F64(1).F64(2).Data()));
+    EXPECT_EQ(waypoint.IconFile(), "Camp.BMP");
+    EXPECT_EQ(waypoint.Location(), (TLatLong{1, 2}));
+    EXPECT_TRUE(waypoint.Locked() && !IsKnownValue(waypoint.Altitude));
+}
+
+TEST(WaypointLibrary, NamesNewWaypoints) {
+    TWaypointLibrary library;
+    for (const char* name : {"00007", "12", "Camp", "camp", "Camp"}) library.AddWaypoint(nullptr, name, {});
+    EXPECT_EQ(Paths(library).last(), R"(\Waypoints\Camp (002))");
+    TCvnWP& numbered = library.AddWaypointAt({1, 190});
+    EXPECT_EQ(numbered.Name(), "00013");
+    EXPECT_EQ(numbered.Location().Longitude, -170);
+    numbered.SetName("40");
+    library.DeleteWaypoint(library.AddWaypointAt({}));
+    EXPECT_EQ(library.AddWaypointAt({}).Name(), "00041");
+    library.AddRouteWaypoint({});
+    EXPECT_EQ(library.PathOf(&library.AddRouteWaypoint({})), R"(\Waypoints\Routes\R0002)");
+    EXPECT_EQ(library.PathOf(&library.AddMobWaypoint({})), R"(\Waypoints\MOB\00001)");
+}
+
+TEST(WaypointLibrary, FindsAndCollects) {
+    TWaypointLibrary library;
+    TCvnWP& east = library.AddWaypoint(nullptr, "East", {0, 179});
+    TCvnWP& west = library.AddWaypoint(&library.FolderOfPath(R"(\Waypoints\Far)"), "West", {0, -179});
+    EXPECT_THAT(library.CollectWaypointsInRect({1, 170, -1, -170}), ElementsAre(&east, &west));
+    east.SetHidden(true);
+    EXPECT_THAT(library.CollectWaypointsInRect({1, 170, -1, -170}), ElementsAre(&west));
+    EXPECT_EQ(library.FindNearestWaypoint({0, -179.5})->Waypoint, &west);
+    EXPECT_EQ(library.FindNearestWaypoint({0, -179.5}, "EAST")->Waypoint, &east);
+    EXPECT_FALSE(library.FindWaypointByNamePrefixNear("we", {0, -179}, 10, false));
+    EXPECT_TRUE(library.FindWaypointByNamePrefixNear("we", {0, -179}, 10, true));
+    EXPECT_FALSE(library.ContainsWaypoint(TCvnWP(west), nullptr, false));
+    EXPECT_TRUE(library.ContainsWaypoint(TCvnWP(west), nullptr, true));
+    EXPECT_EQ(&library.LinkRouteWaypoint("Trip", west.SaveToString()), &west);
+
+    TCvnWP moved(west);
+    for (const double latitude : {1, 2, 1, 2}) {
+        moved.SetLocation({latitude, 0});
+        EXPECT_EQ(library.LinkRouteWaypoint("Trip", moved.SaveToString()).Location().Latitude, latitude);
+    }
+    EXPECT_EQ(library.ItemCount(), 4);
+}
+
+TEST(WaypointFile, ReadsRelativeFoldersOnceAndRefusesDamage) {
+    TWaypointLibrary source;
+    source.AddWaypoint(nullptr, "Ωμέγα", {1, 1});
+    source.AddWaypoint(&source.FolderOfPath(R"(\Waypoints\Sub)"), "B", {2, 2});
+    const QByteArray bytes = EncodeWaypointFile(FolderBlocks(source.MainFolder(), "."));
+
+    TWaypointLibrary library;
+    library.SetCurrentFolder(library.FolderOfPath(R"(\Waypoints\Trip)"));
+    library.AddWaypoint(nullptr, "Ωμέγα", {5, 5});
+    for (int pass = 0; pass < 2; ++pass) OpenWaypointFile(library, WriteHomeFile("a.wpt", bytes));
+    EXPECT_THAT(Paths(library),
+                ElementsAre(R"(\Waypoints\Trip\Ωμέγα)", R"(\Waypoints\Trip\Ωμέγα (001))", R"(\Waypoints\Trip\Sub\B)"));
+
+    const std::pair<QByteArray, const char*> damaged[] = {
+        {"X" + bytes.mid(1), "File Header"},
+        {Magic + "\\Way", "Premature end"},
+        {bytes.chopped(1), "Short read"},
+        {Magic + ByteWriter().ZeroEndedText(".").U32(1).U32(3).Data(), "Invalid waypoint file"}};
+    for (const auto& [contents, message] : damaged) {
+        const QString path = WriteHomeFile("bad.wpt", contents);
+        EXPECT_THAT([&] { OpenWaypointFile(library, path); }, ThrowsMessage<ECorvane>(HasSubstr(message)));
+    }
+}
+
+TEST(WaypointStore, LosesNothingToAFullDiskOrADamagedFile) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Save();
+    EXPECT_FALSE(QFile::exists(file));
+    store.Load();
+    for (const char* name : {"A", "B"}) library.AddWaypoint(nullptr, name, {1, 1});
+    store.Save();
+    const QByteArray saved = ReadWholeFile(file);
+    library.AddWaypointAt({});
+    {
+        const TFullDisk full(saved.size());
+        EXPECT_THAT([&] { store.Save(); }, ThrowsMessage<EFileError>(HasSubstr("could not be saved")));
+    }
+    EXPECT_EQ(ReadWholeFile(file), saved);
+
+    const QByteArray cut = saved.chopped(5);
+    SaveFile(file, cut);
+    library.ClearLibrary();
+    {
+        const TFullDisk full;
+        EXPECT_THAT([&] { store.Load(); }, ThrowsMessage<ECorvane>(HasSubstr("will not be overwritten")));
+    }
+    EXPECT_THAT([&] { store.Save(); }, ThrowsMessage<EFileError>(HasSubstr("Copy of CURRENT.WPT")));
+    EXPECT_EQ(ReadWholeFile(file), cut);
+    EXPECT_EQ(ReadWholeFile(HomePath("Copy of CURRENT.WPT")), EncodeWaypointFile(library));
+
+    EXPECT_THAT([&] { store.Load(); }, ThrowsMessage<ECorvane>(HasSubstr("was kept as")));
+    store.Save();
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)"));
+    EXPECT_EQ(ReadWholeFile(HomePath("CURRENT (unreadable 1).WPT")), cut);
+}
+
+TEST(ProximityWatch, AlarmsOnceOnTheWayIn) {
+    TWaypointLibrary library;
+    TProximityWatch watch(library);
+    auto inserted = std::make_shared<TCvnWP>();
+    inserted->SetProximity(100);
+    TCvnWP& buoy = library.InsertWaypoint(inserted);
+    std::vector<int> alarms;
+    int metres = 0;
+    QObject::connect(&watch, &TProximityWatch::OnAlarm, [&] { alarms.push_back(metres); });
+    for (const int distance : {50, 80, 150, 120, 90, 60, 95}) {
+        watch.CheckProximityAlarms(GreatCircleDestination({}, metres = distance, 180));
+    }
+    EXPECT_THAT(alarms, ElementsAre(90));
+
+    for (const auto& [course, sector] : {std::pair(350, 1), {330, 2}, {180, 5}, {60, 8}}) {
+        watch.CheckProximityAlarms(*watch.Fix(), course);
+        EXPECT_EQ(watch.index(0, 0).data(TProximityWatch::SectorRole).toInt(), sector);
+    }
+    buoy.SetProximity(0);
+    EXPECT_EQ(watch.rowCount(), 0);
+    buoy.SetProximity(5);
+    library.DeleteWaypoint(buoy);
+    EXPECT_EQ(watch.rowCount(), 0);
+}
+
+TEST(Photos, BecomeWaypointsWithTheirOwnSounds) {
+    REQUIRE_SAMPLES();
+    const QByteArray photo = ReadWholeFile(SamplePath("photo/lund.jpg"));
+    TWaypointLibrary library;
+    EXPECT_FALSE(ImportPhotoOrSound(library, WriteHomeFile("cut.jpg", photo.left(60)), nullptr));
+    if (!TComponentLibrary::IsAvailable("ImageIO")) {
+        EXPECT_THROW(ExtractSounds(WriteHomeFile("talk.jpg", photo + "WAVEfmt ")), EMissingComponent);
+    }
+
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    ImportPhotoOrSound(library, WriteHomeFile("a.jpg", photo + "<sound><sound><sound>"), nullptr);
+    ImportPhotoOrSound(library, WriteHomeFile("b.jpg", photo), nullptr);
+    const std::vector<TCvnWP*> made = library.AllItems();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_NEAR(made[0]->Location().Latitude, 55.6981666666667, 1e-9);
+    EXPECT_NEAR(made[0]->Location().Longitude, 13.1953888888889, 1e-9);
+    EXPECT_THAT(made[0]->Links(), ElementsAre(HomePath("a.jpg"), HomePath("a-0000.WAV"), HomePath("a-0002.WAV")));
+    EXPECT_EQ(ReadWholeFile(HomePath("a-0002.WAV")), "ccc");
+    EXPECT_THAT(made[1]->Links(), ElementsAre(HomePath("b.jpg")));
+}

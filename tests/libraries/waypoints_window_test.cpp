@@ -1,0 +1,151 @@
+#include "libraries/waypoints/ui/waypoints_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include "core/commands.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/sound.h"
+#include "libraries/waypoints/dragged_points.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/ui/open_links.h"
+#include "libraries/waypoints/waypoint_icons.h"
+#include "libraries/waypoints/waypoint_look.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class WaypointsWindow : public testing::Test {
+protected:
+    WaypointsWindow() { Window.show(); }
+
+    TCvnWP& Add(const QString& name, const QString& folder = "Waypoints") {
+        return Library.AddWaypoint(&Library.FolderOfPath(folder), name, {47.123456789012, 8.5});
+    }
+
+    QString WritePhoto(const QString& name) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        picture.save(HomePath(name));
+        return HomePath(name);
+    }
+
+    TDialogScript User;
+    TCommandRegistry Commands;
+    TWaypointLibrary Library;
+    TProximityWatch Watch{Library};
+    TCvnWPForm Window{Library, Watch, Commands, nullptr};
+};
+
+}  // namespace
+
+TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
+    InstallWaypointIcons();
+    DeviceIconSubfolder.Set(R"(Garmin\Garmin\)");
+    TCvnWP& waypoint = Add("Harbour", "Waypoints");
+    Add("Other", R"(Waypoints\Trip)");
+    waypoint.SetProximity(33.333333);
+    const TCvnWP before(waypoint);
+    Window.SelectWaypoint(waypoint);
+    User.Accept("SelectIconDlg", [](QDialog& dialog) {
+        Screenshot(dialog, "waypoint_info");
+        Child<QLineEdit>(dialog, "CommentEdit").setText("Sheltered");
+        Child<QTabWidget>(dialog, "Pages").setCurrentIndex(2);
+        Press(dialog, "TopCaption");
+        Screenshot(dialog, "waypoint_caption");
+        Child<QTabWidget>(dialog, "Pages").setCurrentIndex(1);
+        Child<QListWidget>(dialog, "IconList").setCurrentRow(7);
+        Screenshot(dialog, "waypoint_icons");
+    });
+    Press(Window, "EditButton");
+    Settle();
+    EXPECT_EQ(Child<QLabel>(Window, "CommentLabel").text(), "Sheltered");
+    EXPECT_EQ(waypoint.IconFile(), R"(Garmin\Garmin\00007.BMP)");
+    EXPECT_EQ(std::pair(waypoint.IconIndex, +waypoint.CaptionPosition), std::pair(7, 2));
+    EXPECT_EQ(waypoint.Location(), before.Location());
+    EXPECT_EQ(std::tuple(waypoint.Altitude, waypoint.Time, waypoint.Proximity()),
+              std::tuple(before.Altitude, before.Time, before.Proximity()));
+    const QImage icon = TWaypointPictures().Of(waypoint);
+    EXPECT_EQ(std::pair(qAlpha(icon.pixel(0, 0)), qAlpha(icon.pixel(12, 12))), std::pair(0, 255));
+    waypoint.AddWaypointLink("https://example.org/");
+    Screenshot(Window, "waypoints_window");
+
+    User.Accept("SelectIconDlg", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText(" "); })
+        .Message("Invalid Waypoint Name", QMessageBox::Cancel);
+    Press(Window, "NewButton");
+    EXPECT_EQ(Library.ItemCount(), 2);
+}
+
+TEST_F(WaypointsWindow, SetsFlagsMovesAndDeletesSeveral) {
+    TManualClock clock;
+    TCvnWP& a = Add("A");
+    TCvnWP& b = Add("B");
+    TFolder& trip = *Library.FolderOf(&Add("A", R"(Waypoints\Trip)"));
+    a.SetLocked(true);
+    Window.Browser().Select({&a, &b});
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(Child<QCheckBox>(Window, "LockedCheckBox").checkState(), Qt::PartiallyChecked);
+    Press(Window, "LockedCheckBox");
+    EXPECT_TRUE(a.Locked() && b.Locked());
+
+    Window.Browser().Drop(TLibraryDrag(Library, {&a, &b}), trip);
+    EXPECT_EQ(Library.PathOf(&a), R"(\Waypoints\Trip\A(001))");
+    Window.Browser().Select({&a, &b});
+    clock.Advance(std::chrono::milliseconds(100));
+    User.Message("Delete Waypoints?", QMessageBox::Yes);
+    Press(Window, "DeleteButton");
+    EXPECT_EQ(Library.ItemCount(), 1);
+}
+
+TEST_F(WaypointsWindow, SearchGoesOnIntoLaterFolders) {
+    TCvnWP& first = Add("Base Camp");
+    Add("Nothing", R"(Waypoints\A)");
+    TCvnWP& second = Add("Lake", R"(Waypoints\B)");
+    second.Description = "Good camping";
+    Child<QLineEdit>(Window, "SearchEdit").setText(" CAMP ");
+    for (TCvnWP* expected : {&first, &second, &second}) {
+        Press(Window, "FindAction");
+        EXPECT_THAT(Window.SelectedWaypoints(), ElementsAre(expected));
+    }
+    EXPECT_EQ(Child<QPlainTextEdit>(Window, "DescriptionMemo").textCursor().selectedText(), "camp");
+}
+
+TEST_F(WaypointsWindow, ADropGoesOnAfterAFileThatFails) {
+    TCvnWP& waypoint = Add("A");
+    Window.SelectWaypoint(waypoint);
+    QStringList handedOn;
+    QObject::connect(&Window, &TCvnWPForm::OnImportFile, [&](const QString& path) { handedOn << path; });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(HomePath("gone.jpg")), QUrl::fromLocalFile(WritePhoto("plain.jpg")),
+                  QUrl::fromLocalFile(HomePath("more.wpt"))});
+    SetDraggedPoints(data, {{{1, 2}, 300}});
+    User.Message("gone.jpg");
+    Window.Browser().Drop(data, Library.MainFolder());
+    EXPECT_THAT(waypoint.Links(), ElementsAre(HomePath("plain.jpg")));
+    EXPECT_THAT(handedOn, ElementsAre(HomePath("more.wpt")));
+    EXPECT_EQ(Library.AllItems().back()->Altitude, 300);
+}
+
+TEST_F(WaypointsWindow, LinksOpenSafely) {
+    QStringList played;
+    const TSoundPlayer before = SetSoundPlayer([&](const QString& path) { played << path; });
+    const QString sound = WriteHomeFile("bell.wav", "RIFF");
+    const QString script = WriteHomeFile("run.sh", "#!/bin/sh\n");
+    User.Message("gone.jpg\n" + script + " was not opened");
+    OpenAlarmLinks({HomePath("gone.jpg"), script, sound, WritePhoto("view.jpg")}, &Window);
+    EXPECT_THAT(played, ElementsAre(sound));
+    EXPECT_EQ(Child<QWidget>(Window, "JpegForm").size(), QSize(320, 200));
+
+    OpenWaypointAttachments({HomePath("gone.jpg"), sound}, &Window);
+    EXPECT_THAT(played, ElementsAre(sound, sound));
+    EXPECT_THROW(OpenWaypointAttachments({script}, &Window), ECorvane);
+    EXPECT_TRUE(IsWebAddress("HTTPS://example.org"));
+    SetSoundPlayer(before);
+}
