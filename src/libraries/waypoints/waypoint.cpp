@@ -214,7 +214,7 @@ void TCvnWP::LoadFromString(const QByteArray& record) {
     if (read.IconFile().isEmpty() && !font.isEmpty() && !font.contains(',')) {
         read.SetIconFile(std::exchange(font, ReadText(in, record)));
     }
-    Font = StringToFont(font, Font);
+    Font = SharedFont(font);
 
     const TFixedBlock block = ReadFixedBlock(in, CaptionColor);
     read.SetLocation(block.Location);
@@ -246,6 +246,16 @@ bool IsSameWaypoint(const TCvnBaseWaypoint& first, const TCvnBaseWaypoint& secon
 bool WaypointsMatch(const TCvnBaseWaypoint& first, const TCvnBaseWaypoint& second) {
     return SameTextsAndAltitude(first, second) && SameText(first.IconFile(), second.IconFile()) &&
            SolveGeodesic(first.Location(), second.Location()).Distance < LengthTolerance;
+}
+
+TCvnFont SharedFont(const QString& text) {
+    thread_local QString lastText;
+    thread_local TCvnFont lastFont;
+    if (text != lastText) {
+        lastText = text;
+        lastFont = StringToFont(text);
+    }
+    return lastFont;
 }
 
 QString FormatDateTimeOrNA(TDateTime utc) {

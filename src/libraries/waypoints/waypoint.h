@@ -54,5 +54,8 @@ bool IsSameWaypoint(const TCvnBaseWaypoint& first, const TCvnBaseWaypoint& secon
 /// Equal in name, comment, description, icon, altitude and position: how a route finds its waypoint again.
 bool WaypointsMatch(const TCvnBaseWaypoint& first, const TCvnBaseWaypoint& second);
 
+/// `StringToFont`, but waypoints in a row that name one font share it.
+TCvnFont SharedFont(const QString& text);
+
 /// A UTC time as local date and time, or "n/a" for one before 1950 or after 3000.
 QString FormatDateTimeOrNA(TDateTime utc);

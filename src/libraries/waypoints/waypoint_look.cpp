@@ -27,7 +27,7 @@ void SetLook(TCvnWP& waypoint, const TWaypointLook& look) {
 
 TWaypointLook DefaultWaypointLook() {
     return {.IconName = DefaultIcon.Get(),
-            .CaptionFont = StringToFont(DefaultFont.Get()),
+            .CaptionFont = SharedFont(DefaultFont.Get()),
             .CaptionColor = DefaultColor.Get(),
             .CaptionStyle = DefaultStyle.Get(),
             .CaptionPosition = static_cast<std::uint8_t>(DefaultPosition.Get())};

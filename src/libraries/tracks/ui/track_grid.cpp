@@ -9,6 +9,7 @@
 #include "core/translate.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
+#include "libraries/waypoints/dragged_points.h"
 
 namespace {
 
@@ -94,7 +95,9 @@ private:
 }  // namespace
 
 TPointsDrag::TPointsDrag(TTrackPoints points) : Points(std::move(points)) {
-    setData("application/x-corvane-points", {});
+    std::vector<TDraggedPoint> dragged;
+    for (const TTrackPoint& point : Points) dragged.push_back({point.Location, point.Altitude});
+    SetDraggedPoints(*this, dragged);
 }
 
 TCvnTrackGrid::TCvnTrackGrid(TCvn3Track& track, QWidget* parent) : QTableView(parent), track_(track) {
