@@ -96,7 +96,7 @@ private:
 
 TPointsDrag::TPointsDrag(TTrackPoints points) : Points(std::move(points)) {
     std::vector<TDraggedPoint> dragged;
-    for (const TTrackPoint& point : Points) dragged.push_back({point.Location, point.Altitude});
+    for (const auto& point : Points) dragged.push_back({point.Location, point.Altitude});
     SetDraggedPoints(*this, dragged);
 }
 
