@@ -23,6 +23,12 @@ struct TScene {
         View.resize(FrameSize);
     }
 
+    /// The map before it is freed by the event loop.
+    void Open(const QString& path) {
+        View.OpenFile(path);
+        Settle();
+    }
+
     void Paint() { View.render(&Frame, {}, {}, QWidget::DrawChildren); }
 
     /// Each frame is a brisk drag further along the image's diagonal. At its end the map is opened anew, off the
@@ -36,7 +42,7 @@ struct TScene {
         for (auto _ : state) {
             if (travelled >= course.length()) {
                 state.PauseTiming();
-                View.OpenFile(path);
+                Open(path);
                 turn();
                 const QSize size = Window().Reader().ImageSize();
                 course = {Margin, Margin, size.width() - Margin, size.height() - Margin};
@@ -84,7 +90,7 @@ void OpenAndPaint(benchmark::State& state, double zoom) {
     const QString path = BenchSample(state, Chart);
     TScene scene;
     for (auto _ : state) {
-        scene.View.OpenFile(path);
+        scene.Open(path);
         scene.View.SetZoom(zoom);
         scene.Paint();
     }
