@@ -1,0 +1,67 @@
+#include <QLineEdit>
+
+#include "core/ui/library_browser.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "mapview/map_modes.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+
+using TracksJourney = Journey;
+
+TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    auto& library = App().Get<TTrackLibrary>();
+    view.OpenFile(TTestMap::Path);
+    Run("TrackMode");
+    DragMouse(view, {{100, 100}, {200, 100}, {200, 200}});
+    EXPECT_TRUE(view.Paths().IsEmpty());
+    EXPECT_FALSE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
+
+    auto& form = Child<QWidget>(Window(), "FinishTrackForm");
+    Press(form, "EditRadioButton");
+    DragMouse(view, {{190, 190}, {190, 190}});
+    const TLatLong target = view.ScreenToLatLon({260, 240});
+    DragMouse(view, {{200, 200}, {230, 220}, {260, 240}});
+    Screenshot(form, "finish_track");
+    Screenshot(Window(), "track_on_map");
+    Child<QLineEdit>(form, "TrackNameEdit").setText("Round the bay");
+    Press(form, "DoneButton");
+    Settle();
+
+    DragMouse(view, {{50, 50}, {60, 90}});
+    User.Message("Delete Track Points?", QMessageBox::Yes);
+    Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+    EXPECT_EQ(library.FindItem(library.RootFolder(), "New Track"), nullptr);
+
+    Restart();
+    auto& next = App().Get<TTrackLibrary>();
+    const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
+    ASSERT_NE(track, nullptr);
+    EXPECT_NEAR(track->Points().back().Location.Latitude, target.Latitude, 1e-3);
+    EXPECT_NEAR(track->Points().back().Location.Longitude, target.Longitude, 1e-3);
+    EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
+}
+
+TEST_F(TracksJourney, RenamedMovedAndDeletedTracksComeBackRight) {
+    Run("TrackRecord");
+    App().Get<TTrackLibrary>().AddLiveFix(TrackPointAt({47, 8}));
+    App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Unwanted");
+    Restart();
+
+    Run("Tracks");
+    auto& library = App().Get<TTrackLibrary>();
+    auto& window = App().Get<TGPSTrackForm>();
+    window.SelectTrack(*library.FindItem(library.RootFolder(), "Unwanted"));
+    User.Message("Delete the selected track?", QMessageBox::Yes);
+    Press(window, "TrashButton");
+    window.Browser().RenameItem(library.ActiveTrack(), "Log");
+    window.Browser().Drop(TLibraryDrag(library, {library.ActiveTrack()}), library.FolderOfPath("Tracks\\June"));
+    window.ShowTrackExplorer(*library.ActiveTrack());
+    Restart();
+
+    auto& next = App().Get<TTrackLibrary>();
+    ASSERT_EQ(next.ItemCount(), 1);
+    EXPECT_EQ(next.PathOf(next.ActiveTrack()), "\\Tracks\\June\\Log");
+    EXPECT_EQ(next.ActiveTrack()->Count(), 1);
+}

@@ -1,0 +1,229 @@
+#include "libraries/tracks/track_library.h"
+
+#include <QDirIterator>
+
+#include "libraries/line_defaults.h"
+#include "libraries/tracks/track_tools.h"
+#include "mapview/tracks/map_track.h"
+#include "platform/byte_stream.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::FloatNear;
+
+namespace {
+
+/// Metres from 0 N 0 E.
+TLatLong At(double east, double north) {
+    return {north / 110'574.3, east / 111'319.5};
+}
+
+class TrackLibrary : public testing::Test {
+protected:
+    TCvn3Track& Add(const QString& name, int points, const QString& folder = "\\Tracks") {
+        TCvn3Track& track = Library.NewTrackInFolderPath(name, folder);
+        for (int index = 0; index < points; ++index) track.Add(TrackPointAt(At(index * 100, 0)));
+        return track;
+    }
+
+    void Save() { Library.SaveTrackLibrary(Folder); }
+
+    /// "path=points" of what the next run would find.
+    QStringList Stored() const {
+        TTrackLibrary next;
+        next.LoadTrackLibrary(Folder);
+        QStringList found;
+        for (const TCvn3Track* track : next.AllItems()) found << next.PathOf(track).mid(8) + '=' + QString::number(track->Count());
+        found.sort();
+        return found;
+    }
+
+    QStringList Files() const {
+        QStringList names;
+        for (QDirIterator file(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); file.hasNext();) {
+            names << file.next().mid(Folder.size());
+        }
+        names.sort();
+        return names;
+    }
+
+    const QString Folder = HomePath("tracks/");
+    TTrackLibrary Library;
+};
+
+TEST_F(TrackLibrary, AwkwardNamesComeBackAndStayInside) {
+    Add("x/y", 1);
+    Add("A", 2, "\\Tracks\\..");
+    Add("a", 3, "\\Tracks\\..");
+    Add(".b", 4, "\\Tracks\\.hidden");
+    Save();
+    EXPECT_THAT(Stored(), ElementsAre("..\\A=2", "..\\a (001)=3", ".hidden\\.b=4", "x/y=1"));
+    EXPECT_TRUE(Files().contains("x%2Fy.TRK"));
+}
+
+TEST_F(TrackLibrary, AnUnmodifiedTrackThatTakesAnothersNameIsWritten) {
+    Add("a", 1);
+    Add("b", 2);
+    Add("c", 3);
+    Save();
+    Library.ClearLibrary();
+    Save();
+    Library.LoadTrackLibrary(Folder);
+    Save();
+    EXPECT_THAT(Files(), ElementsAre("a.TRK", "b.TRK", "c.TRK"));
+
+    const auto find = [&](const char* name) { return Library.FindItem(Library.RootFolder(), name); };
+    Library.DeleteTrack(find("a"));
+    Library.RenameTrack(*find("b"), "a");
+    Save();
+    EXPECT_THAT(Stored(), ElementsAre("a=2", "c=3"));
+
+    Library.RenameTrack(*find("a"), "spare");
+    Library.RenameTrack(*find("c"), "a");
+    Library.RenameTrack(*find("spare"), "c");
+    Save();
+    EXPECT_THAT(Stored(), ElementsAre("a=3", "c=2"));
+}
+
+TEST_F(TrackLibrary, UnreadFilesSurviveAndBackupsLast31DaysFromRetirement) {
+    TManualClock clock;
+    Add("old", 2);
+    Save();
+    Library.ClearLibrary();
+    const QByteArray text = QByteArray("This is somebody's note, not a track. ").repeated(3);
+    WriteHomeFile("tracks/note.TRK", text);
+    WriteHomeFile("tracks/short.TRK", "CVNTRK\xFF\xFF" + QByteArray(22, 0));
+    ReplaceFile(Folder + "old.TRK", Folder + "old.TBK");
+    EXPECT_EQ(Library.LoadTrackLibrary(Folder).size(), 2);
+    EXPECT_EQ(Library.ItemCount(), 1);
+
+    clock.Advance(24h * 100);
+    Add("note", 1);
+    Library.SaveTrackLibrary({});
+    Save();
+    clock.Advance(24h * 31);
+    Save();
+    EXPECT_THAT(Files(), ElementsAre("note.TRK", "note.TRK.kept", "old.TRK", "old.~RK", "short.TRK"));
+    EXPECT_EQ(ReadWholeFile(Folder + "note.TRK.kept"), text);
+    clock.Advance(1s);
+    Save();
+    EXPECT_THAT(Files(), ElementsAre("note.TRK", "note.TRK.kept", "old.TRK", "short.TRK"));
+}
+
+TEST_F(TrackLibrary, AFullDiskLosesNothingThatWasSaved) {
+    TCvn3Track& grown = Add("grown", 2);
+    TCvn3Track& renamed = Add("renamed", 100);
+    Save();
+    for (int index = 0; index < 100; ++index) grown.Add(TrackPointAt(At(0, index)));
+    Library.RenameTrack(renamed, "other");
+    Add("renamed", 1);
+    for (const int room : {0, 1000}) {
+        const TFullDisk full(room);
+        EXPECT_THROW(Save(), EFileError);
+        EXPECT_THAT(Stored(), ElementsAre("grown=2", "renamed=100"));
+    }
+    Save();
+    EXPECT_THAT(Stored(), ElementsAre("grown=102", "other=100", "renamed=1"));
+}
+
+TEST_F(TrackLibrary, LogsFixesByDistanceAndTime) {
+    const auto offer = [&](double east, double seconds) {
+        TCvnTrackPoint fix = TrackPointAt(At(east, 0));
+        fix.Time = 45000 + seconds / SecondsPerDay;
+        Library.AddLiveFix(fix);
+        return Library.ActiveTrack() ? Library.ActiveTrack()->Count() : 0;
+    };
+    EXPECT_EQ(offer(0, 0), 0);
+    TrackDefaults::Record.Set(true);
+    EXPECT_EQ(offer(0, 0), 1);
+    EXPECT_EQ(offer(12, 10), 1);
+    EXPECT_EQ(offer(5, 100), 1);
+    EXPECT_EQ(offer(25, 1), 2);
+    EXPECT_EQ(offer(37, 16), 3);
+    Library.DeleteTrack(Library.ActiveTrack());
+    EXPECT_EQ(offer(0, 20), 1);
+}
+
+TEST_F(TrackLibrary, BoundsAndMapLineFollowLoadsAndEdits) {
+    Add("a", 3);
+    Save();
+    TCvn3Track track;
+    const TMapTrack& line = track.MapLine();
+    track.LoadFromFile(Folder + "a.TRK");
+    EXPECT_FALSE(track.Modified());
+    track.RecalcLegsAndSpeeds();
+    EXPECT_TRUE(track.Modified());
+    track.Add(TrackPointAt({1, 190}));
+    EXPECT_EQ(track.Bounds(), (TLatLongBox{1, -170, 0, At(200, 0).Longitude}));
+    track.SetPoint(1, TrackPointAt({-5, 9}, true));
+    EXPECT_EQ(track.Bounds(), (TLatLongBox{1, -170, -5, 9}));
+    ASSERT_EQ(line.Count(), 4);
+    EXPECT_TRUE(line.GetPoint(1).SegmentStart);
+    EXPECT_EQ(line.GetPoint(3).Location, (TLatLong{1, -170}));
+}
+
+TEST_F(TrackLibrary, ReadsTheOlderFileAndRefusesNonsense) {
+    const auto file = [](double latitude) {
+        ByteWriter out;
+        out.F64(0).F64(0).F64(738594).I32(120).U8(0);
+        out.F64(latitude).F64(At(10'000, 0).Longitude).F64(738594 + 1.0 / 24).I32(130).U8(0).U8(7);
+        return WriteHomeFile("old.trk", out.Data());
+    };
+    TCvn3Track track;
+    track.LoadLegacyFile(file(0));
+    for (const double bad : {91.0, std::nan("")}) EXPECT_THROW(track.LoadLegacyFile(file(bad)), EBadData);
+    ASSERT_EQ(track.Count(), 2);
+    EXPECT_NEAR(track.GetPoint(1).Speed, 10, 0.01);
+    EXPECT_NEAR(track.GetPoint(0).Time, 45000, 0.6);
+}
+
+TEST(TrackTools, ReductionAndInversionKeepSegments) {
+    const TTrackPoints points{TrackPointAt(At(0, 0), true),   TrackPointAt(At(100, 0), true), TrackPointAt(At(200, 0)),
+                              TrackPointAt(At(300, 0)),       TrackPointAt(At(400, 0), true), TrackPointAt(At(500, 50)),
+                              TrackPointAt(At(600, 50)),      TrackPointAt(At(700, 50))};
+    EXPECT_THAT(ReducedPoints(points, 1), ElementsAre(points[0], points[1], points[3], points[4], points[5], points[7]));
+    EXPECT_EQ(ReducedPoints(points, 0), points);
+
+    TCvn3Track track;
+    track.SetPoints(points);
+    const double length = track.GetLength();
+    track.SetPoints(InvertedPoints(points));
+    EXPECT_EQ(track.GetPoint(0).Location, points.back().Location);
+    EXPECT_NEAR(track.GetLength(), length, 0.01);
+    EXPECT_EQ(InvertedPoints(InvertedPoints(points)), points);
+}
+
+TEST(TrackTools, InterpolatesAltitudesWithinSegments) {
+    TCvn3Track track;
+    const auto add = [&](double east, float altitude, bool starts = false) {
+        TCvnTrackPoint point = TrackPointAt(At(east, 0), starts);
+        point.Altitude = altitude;
+        track.Add(point);
+    };
+    const float none = NoTrackAltitude;
+    add(0, 100), add(10, none), add(20, none), add(30, 130), add(30, none), add(30, 200), add(40, none, true), add(50, 9);
+    InterpolateAltitudes(track);
+    std::vector<float> altitudes;
+    for (const TCvnTrackPoint& point : track.Points()) altitudes.push_back(point.Altitude);
+    EXPECT_THAT(altitudes, ElementsAre(100, FloatNear(110, 0.01), FloatNear(120, 0.01), 130, 130, 200, none, 9));
+}
+
+TEST(TrackTools, AveragesAcrossTheDateLine) {
+    EXPECT_EQ(AveragePosition(TTrackPoints{TrackPointAt({10, 179}), TrackPointAt({20, -177})}), (TLatLong{15, -179}));
+}
+
+TEST(TrackTools, ThinsADrawnLine) {
+    const auto drawn = [](const TLatLongArray& line) {
+        TCvn3Track track;
+        AddPolyline(track, line, false);
+        return PositionsOf(track.Points());
+    };
+    EXPECT_THAT(drawn({At(0, 0), At(0, 0)}), ElementsAre(At(0, 0)));
+    EXPECT_THAT(drawn({At(0, 0), At(5, 0)}), ElementsAre(At(0, 0), At(5, 0)));
+    EXPECT_THAT(drawn({At(0, 0), At(100, 20), At(110, 15), At(300, 0)}), ElementsAre(At(0, 0), At(110, 15), At(300, 0)));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+
+#include "core/commands.h"
+#include "core/objects/base_route.h"
+#include "core/ui/library_browser.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "libraries/line_defaults.h"
+#include "libraries/tracks/ui/tool_dialogs.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/ui/line_options.h"
+#include "libraries/ui/select_route_dialog.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+class TracksWindow : public testing::Test {
+protected:
+    TracksWindow() {
+        for (int index = 0; index < 8; ++index) {
+            TCvnTrackPoint point = TrackPointAt({47 + 0.001 * std::min(index, 4), 8 + 0.001 * std::max(index, 4)});
+            point.Time = 45000 + index / 1440.0;
+            Track.Add(point);
+        }
+        Window.Present();
+    }
+
+    void ChooseFromMenu(TTrackExplorer& explorer, int row, const QString& item) {
+        explorer.Grid().SelectPoint(row);
+        emit explorer.Grid().customContextMenuRequested({5, explorer.Grid().rowViewportPosition(row) + 2});
+        Press(explorer, item);
+        Child<QWidget>(explorer, "GridPopupMenu").close();
+        Settle();
+    }
+
+    TDialogScript User;
+    TTrackLibrary Library;
+    TCommandRegistry Commands;
+    TGPSTrackForm Window{Library, Commands, nullptr};
+    TCvn3Track& Track = Library.NewTrackInSelectedFolder("Morning walk");
+};
+
+TEST_F(TracksWindow, ReducesUndoesSplitsAndInverts) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    User.Accept("TrackReduceDlg", [](QDialog& dialog) {
+        Press(dialog, "ReduceButton");
+        EXPECT_EQ(Child<QLabel>(dialog, "ReducedLabel").text(), "3");
+    });
+    Press(explorer, "ReduceButton");
+    EXPECT_EQ(Track.Count(), 3);
+    // What was recorded since the reduction outlasts the undo.
+    Track.Add(TrackPointAt({47.005, 8.008}));
+    Press(explorer, "UndoButton");
+    EXPECT_EQ(Track.Count(), 9);
+
+    ChooseFromMenu(explorer, 3, "ToggleSegment");
+    Press(explorer, "InvertButton");
+    EXPECT_TRUE(Track.IsSegmentStart(6));
+    Screenshot(explorer, "track_explorer");
+
+    explorer.Grid().SelectPoint(6);
+    User.Message("Delete point 7?");
+    QTest::keyClick(&explorer.Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Track.Count(), 8);
+    EXPECT_TRUE(Track.IsSegmentStart(6));
+}
+
+TEST_F(TracksWindow, EditsAPointAndTakesDroppedRows) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    TCvnTrackPoint expected = Track.GetPoint(2);
+    expected.Altitude = 440;
+    User.Accept("TrackPointEditDlg", [](QDialog& dialog) {
+        Child<TCvnDistEdit>(dialog, "AltitudeEdit").SetDistance(440);
+        Screenshot(dialog, "track_point");
+    });
+    ChooseFromMenu(explorer, 2, "EditPoint");
+    EXPECT_EQ(Track.GetPoint(2), expected);
+
+    explorer.Grid().Drop(TPointsDrag({TrackPointAt({1, 1}), TrackPointAt({2, 2})}), 3);
+    EXPECT_TRUE(Track.IsSegmentStart(3));
+    EXPECT_EQ(Track.GetPoint(4).Location, (TLatLong{2, 2}));
+    explorer.close();
+    Settle();
+    EXPECT_FALSE(Library.Picked());
+}
+
+TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
+    TCvn3Track& other = Library.NewTrackInSelectedFolder("Other");
+    TFolder& folder = Library.AddSubFolder(Library.RootFolder());
+    Library.AddNamedTrack(folder, "OTHER");
+    Library.SetActiveTrack(&Track);
+    Window.SelectTrack(Track);
+    Screenshot(Window, "tracks_window");
+    EXPECT_THROW(Window.Browser().RenameItem(&other, "morning WALK"), ECorvane);
+
+    const QPointer explorer(&Window.ShowTrackExplorer(Track));
+    explorer->Grid().SelectPoint(1);
+    User.Message("Other: Track Already Exists");
+    Window.Browser().Drop(TLibraryDrag(Library, {&other, &Track}), folder);
+    EXPECT_EQ(explorer->windowTitle(), "\\Tracks\\New Folder\\Morning walk");
+
+    Library.SetCurrentFolder(folder);
+    User.Message("all subfolders", QMessageBox::Yes).Message("Delete Active Track");
+    emit Window.Browser().DeleteFolderRequested();
+    EXPECT_EQ(Library.ItemCount(), 1);
+    EXPECT_FALSE(explorer || Library.ActiveTrack() || Library.Picked());
+}
+
+TEST(LineOptions, LimitsKeepTheirValuesWhileSwitchedOff) {
+    TDialogScript user;
+    user.Accept("TrackSettingsDlg", [](QDialog& dialog) {
+        Child<QSpinBox>(dialog, "IntervalEdit").setValue(30);
+        Child<TCvnDistEdit>(dialog, "MinDistEdit").SetDistance(0);
+        Press(dialog, "IntervalCheckBox");
+        Press(dialog, "MinDistCheckBox");
+        Screenshot(dialog, "track_options");
+    });
+    user.Accept("TrackSettingsDlg").Accept("RouteSettingsDlg", [](QDialog& dialog) {
+        Child<QComboBox>(dialog, "MoveWaypointsComboBox").setCurrentText("Always");
+        Screenshot(dialog, "route_options");
+    });
+    TTrackSettingsDlg(nullptr).Execute();
+    TTrackSettingsDlg(nullptr).Execute();
+    TRouteSettingsDlg(nullptr).Execute();
+    EXPECT_EQ(TrackDefaults::Interval.Get(), -31);
+    EXPECT_EQ(TrackDefaults::MinDistance.Get(), -1);
+    EXPECT_EQ(RouteMoveWaypoints.Get(), MoveWaypoints::Always);
+}
+
+TEST(SelectRoute, GivesTheSelectedRouteAndLeavesTheCurrentFolder) {
+    TItemTree<TCvnBaseRoute> routes([](const TCvnBaseRoute& route) { return route.Name; },
+                                    [](TCvnBaseRoute& route, const QString& name) { route.Name = name; });
+    TCvnBaseRoute& route = routes.Add(routes.FolderOfPath("Routes\\A"), std::make_shared<TCvnBaseRoute>());
+    routes.SetCurrentFolder(routes.FolderOfPath("Routes\\B"));
+    {
+        TCvnSelectRouteDlg dialog(nullptr, routes);
+        EXPECT_EQ(dialog.SelectedRoute(), nullptr);
+        Child<TLibraryBrowser>(dialog, "Browser").Select({&route});
+        EXPECT_EQ(dialog.SelectedRoute(), &route);
+    }
+    EXPECT_EQ(routes.CurrentFolder()->Name(), "B");
+}
+
+}  // namespace
