@@ -1,6 +1,13 @@
 #include "libraries/tracks/track_library.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDirIterator>
+#include <QtEndian>
+
+#include <csignal>
+#include <thread>
 
 #include "libraries/line_defaults.h"
 #include "libraries/tracks/track_tools.h"
@@ -36,7 +43,8 @@ protected:
         TTrackLibrary next;
         next.LoadTrackLibrary(Folder);
         QStringList found;
-        for (const TCvn3Track* track : next.AllItems()) found << next.PathOf(track).mid(8) + '=' + QString::number(track->Count());
+        for (const TCvn3Track* track : next.AllItems())
+            found << next.PathOf(track).mid(8) + '=' + QString::number(track->Count());
         found.sort();
         return found;
     }
@@ -129,6 +137,34 @@ TEST_F(TrackLibrary, AFullDiskLosesNothingThatWasSaved) {
     EXPECT_THAT(Stored(), ElementsAre("grown=102", "other=100", "renamed=1"));
 }
 
+TEST_F(TrackLibrary, AKillDuringASaveLosesNothing) {
+    for (const char* name : {"a", "b", "c"}) Add(name, 500);
+    Save();
+    for (const auto delay : {1ms, 4ms, 15ms}) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        while (saver == 0) {
+            for (TCvn3Track* track : Library.AllItems()) track->SetPoints(InvertedPoints(track->Points()));
+            Save();
+        }
+        std::this_thread::sleep_for(delay);
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+        EXPECT_THAT(Stored(), ElementsAre("a=500", "b=500", "c=500"));
+    }
+}
+
+TEST_F(TrackLibrary, AWrongStoredLegIsMeasuredAgain) {
+    Add("a", 2);
+    Save();
+    QByteArray bytes = ReadWholeFile(Folder + "a.TRK");
+    const qsizetype leg = bytes.size() - sizeof(TCvnTrackPoint) + offsetof(TCvnTrackPoint, LegDistance);
+    qToLittleEndian(100.1F, bytes.data() + leg);
+    TCvn3Track track;
+    track.LoadFromFile(WriteHomeFile("a.trk", bytes));
+    EXPECT_NEAR(track.GetLength(), 100, 0.001);
+}
+
 TEST_F(TrackLibrary, LogsFixesByDistanceAndTime) {
     const auto offer = [&](double east, double seconds) {
         TCvnTrackPoint fix = TrackPointAt(At(east, 0));
@@ -181,10 +217,11 @@ TEST_F(TrackLibrary, ReadsTheOlderFileAndRefusesNonsense) {
 }
 
 TEST(TrackTools, ReductionAndInversionKeepSegments) {
-    const TTrackPoints points{TrackPointAt(At(0, 0), true),   TrackPointAt(At(100, 0), true), TrackPointAt(At(200, 0)),
-                              TrackPointAt(At(300, 0)),       TrackPointAt(At(400, 0), true), TrackPointAt(At(500, 50)),
-                              TrackPointAt(At(600, 50)),      TrackPointAt(At(700, 50))};
-    EXPECT_THAT(ReducedPoints(points, 1), ElementsAre(points[0], points[1], points[3], points[4], points[5], points[7]));
+    const TTrackPoints points{TrackPointAt(At(0, 0), true), TrackPointAt(At(100, 0), true), TrackPointAt(At(200, 0)),
+                              TrackPointAt(At(300, 0)),     TrackPointAt(At(400, 0), true), TrackPointAt(At(500, 50)),
+                              TrackPointAt(At(600, 50)),    TrackPointAt(At(700, 50))};
+    EXPECT_THAT(ReducedPoints(points, 1),
+                ElementsAre(points[0], points[1], points[3], points[4], points[5], points[7]));
     EXPECT_EQ(ReducedPoints(points, 0), points);
 
     TCvn3Track track;
@@ -204,7 +241,8 @@ TEST(TrackTools, InterpolatesAltitudesWithinSegments) {
         track.Add(point);
     };
     const float none = NoTrackAltitude;
-    add(0, 100), add(10, none), add(20, none), add(30, 130), add(30, none), add(30, 200), add(40, none, true), add(50, 9);
+    add(0, 100), add(10, none), add(20, none), add(30, 130), add(30, none), add(30, 200), add(40, none, true),
+        add(50, 9);
     InterpolateAltitudes(track);
     std::vector<float> altitudes;
     for (const TCvnTrackPoint& point : track.Points()) altitudes.push_back(point.Altitude);
@@ -223,7 +261,8 @@ TEST(TrackTools, ThinsADrawnLine) {
     };
     EXPECT_THAT(drawn({At(0, 0), At(0, 0)}), ElementsAre(At(0, 0)));
     EXPECT_THAT(drawn({At(0, 0), At(5, 0)}), ElementsAre(At(0, 0), At(5, 0)));
-    EXPECT_THAT(drawn({At(0, 0), At(100, 20), At(110, 15), At(300, 0)}), ElementsAre(At(0, 0), At(110, 15), At(300, 0)));
+    EXPECT_THAT(drawn({At(0, 0), At(100, 20), At(110, 15), At(300, 0)}),
+                ElementsAre(At(0, 0), At(110, 15), At(300, 0)));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "core/objects/base_track.h"
 
 #include "core/geo/great_circle.h"
+#include "core/geo/wgs84.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -10,6 +12,21 @@ void MeasureLeg(const TCvnTrackPoint& previous, TCvnTrackPoint& point) {
     if (std::isnan(leg.Distance)) leg = {};
     point.LegDistance = static_cast<float>(leg.Distance);
     point.Course = static_cast<float>(leg.ForwardAzimuth);
+}
+
+/// Holds the stored leg against a flat estimate, at a small part of the cost of measuring it. A
+/// course that may never have been set does not fit.
+bool HasFittingLeg(const TCvnTrackPoint& previous, const TCvnTrackPoint& point) {
+    constexpr double Tolerance = 2e-5;
+    const double cosine = std::cos(DegToRad((previous.Location.Latitude + point.Location.Latitude) / 2));
+    const double w = 1 - Wgs84::EccentricitySquared * (1 - cosine * cosine);
+    const double north =
+        DegToRad(point.Location.Latitude - previous.Location.Latitude) * (1 - Wgs84::EccentricitySquared);
+    const double east = DegToRad(point.Location.Longitude - previous.Location.Longitude) * cosine * w;
+    // Both are the square of the length times w cubed, which spares a root and two divisions.
+    const double estimate = Wgs84::SemiMajorAxis * Wgs84::SemiMajorAxis * (north * north + east * east);
+    const double stored = w * w * w * point.LegDistance * std::abs(point.LegDistance);
+    return point.Course > 0 && point.Course < 360 && std::abs(stored - estimate) < estimate * 2 * Tolerance;
 }
 
 }  // namespace
@@ -57,6 +74,14 @@ void TCvnBaseTrack::SetPoint(int index, const TCvnTrackPoint& point) {
 void TCvnBaseTrack::SetPoints(std::vector<TCvnTrackPoint> points) {
     points_ = std::move(points);
     RecalcLegs();
+    Edited();
+}
+
+void TCvnBaseTrack::SetStoredPoints(std::vector<TCvnTrackPoint> points) {
+    points_ = std::move(points);
+    for (int index = 0; index < Count(); ++index) {
+        if (IsSegmentStart(index) || !HasFittingLeg(points_[index - 1], points_[index])) UpdateLeg(index);
+    }
     Edited();
 }
 

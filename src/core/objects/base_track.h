@@ -63,6 +63,8 @@ protected:
 private:
     void CheckIndex(int index) const;
     void UpdateLeg(int index);
+    /// Like `SetPoints`, but works out only the legs that do not fit their positions.
+    void SetStoredPoints(std::vector<TCvnTrackPoint> points);
     void Edited();
     void ChangeSegmentStart(int index, bool starts);
 

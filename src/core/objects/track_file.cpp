@@ -88,7 +88,7 @@ void TCvnBaseTrack::LoadFromStream(QIODevice& stream) {
     Description = header.Description;
     spareFlag_ = header.Flags & Spare;
     SetStyle(header.Style);
-    SetPoints(ReadPoints(stream, header));
+    SetStoredPoints(ReadPoints(stream, header));
 }
 
 void TCvnBaseTrack::SaveToFile(const QString& path) const {
