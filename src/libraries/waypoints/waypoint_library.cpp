@@ -1,7 +1,6 @@
 #include "libraries/waypoints/waypoint_library.h"
 
 #include "core/geo/great_circle.h"
-#include "libraries/waypoints/waypoint_look.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -54,7 +53,12 @@ TCvnWP& TWaypointLibrary::AddWaypoint(TFolder* folder, const QString& name, cons
     waypoint->SetLocation(NormalizeLongitude(position));
     waypoint->Altitude = altitude;
     waypoint->Time = NowUtc();
-    SetLook(*waypoint, DefaultWaypointLook());
+    if (!defaultLook_) {
+        defaultLook_ = DefaultWaypointLook();
+        QMetaObject::invokeMethod(
+            this, [this] { defaultLook_.reset(); }, Qt::QueuedConnection);
+    }
+    SetLook(*waypoint, *defaultLook_);
     return Add(*folder, std::move(waypoint));
 }
 

@@ -5,7 +5,7 @@
 #include "core/geo/lat_long_box.h"
 #include "core/library/folder_tree.h"
 #include "core/units/units.h"
-#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_look.h"
 
 struct TWaypointHit {
     TCvnWP* Waypoint = nullptr;
@@ -86,6 +86,8 @@ private:
     void Adopt(TCvnWP& waypoint);
     void ForgetNumbers();
 
+    /// Read once for all the waypoints that are added before control returns to the event loop.
+    std::optional<TWaypointLook> defaultLook_;
     int lastAutomaticNumber_ = 0;
     // So that naming need not search. Both hold only while no waypoint leaves a folder or is renamed.
     std::unordered_map<const TFolder*, std::int64_t> largestNumbers_;
