@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/features/features.h"
 #include "app/menu_layout.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -37,6 +39,7 @@ TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
     AddFeatures(*app_);
     AddFrameCommands();
     BuildMenusAndToolBars(*this, app_->Commands);
+    ApplyEdition();
     RestorePlacement();
 
     auto* devices = new TDeviceWatcher(app_.get());
@@ -55,6 +58,11 @@ void TCorvane45Main::Start() {
     app_->Commands.Refresh();
     secondTimer_.Start(1s);
     saveTimer_.Start(10min);
+}
+
+void TCorvane45Main::Restart() {
+    restartRequested_ = true;
+    close();
 }
 
 void TCorvane45Main::OpenFiles(const QStringList& paths) {
@@ -121,14 +129,34 @@ void TCorvane45Main::AddFrameCommands() {
         .WithShortcut(Qt::CTRL | Qt::Key_Q);
 }
 
+void TCorvane45Main::ApplyEdition() {
+    TAppProfile& profile = GetAppProfile();
+    if (windowTitle().isEmpty()) setWindowTitle(profile.GetApplicationTitle());
+    profile.AddMainMenuItems(*menuBar());
+    profile.AddToolbarButtons(*findChild<QToolBar*>("MainToolBar"));
+    if (QMenu* own = profile.GetEditionMenuItem(*this)) {
+        menuBar()->insertMenu(findChild<QMenu*>("HelpMenu")->menuAction(), own);
+    }
+    if (profile.RunInstallHook) profile.RunInstallationHook();
+    connect(qApp, &QApplication::applicationStateChanged, this, [busy = false](Qt::ApplicationState state) mutable {
+        if (state != Qt::ApplicationActive || std::exchange(busy, true)) return;
+        ReportErrors([] { GetAppProfile().OnApplicationActivate(); });
+        busy = false;
+    });
+}
+
 void TCorvane45Main::ShowChosenBars() {
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bar->setVisible(!HideToolBars.Get());
     statusBar()->setVisible(!HideStatusBar.Get());
 }
 
 void TCorvane45Main::RestorePlacement() {
-    LoadFormPlacement(*this, "Window");
-    setWindowState(StartMaximized.Get() ? Qt::WindowMaximized : Qt::WindowNoState);
+    if (GetAppProfile().UseSmallMainWindow()) {
+        resize(800, 600);
+    } else {
+        LoadFormPlacement(*this, "Window");
+        setWindowState(StartMaximized.Get() ? Qt::WindowMaximized : Qt::WindowNoState);
+    }
     ShowChosenBars();
 }
 

@@ -20,6 +20,9 @@ public:
 
     /// Shows the window and has the features load the user's data.
     void Start();
+    /// Closes the window, and asks that the program be started again.
+    void Restart();
+    bool RestartRequested() const { return restartRequested_; }
     /// Hands each file to the feature that opens its kind.
     void OpenFiles(const QStringList& paths);
 
@@ -34,12 +37,14 @@ protected:
 
 private:
     void AddFrameCommands();
+    void ApplyEdition();
     void ShowChosenBars();
     void RestorePlacement();
     void SavePlacement();
     void EverySecond();
 
     std::unique_ptr<AppContext> app_;
+    bool restartRequested_ = false;
     TClockTimer secondTimer_{[this] { EverySecond(); }};
     TClockTimer saveTimer_{[this] { emit app_->SaveLibraries(); }};
 };

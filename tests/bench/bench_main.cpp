@@ -85,7 +85,7 @@ TBenchmark::TBenchmark(const char* name, double limitInBlits, TBody body, double
         body(state);
         state.counters.emplace("peak_mb", PeakMegabytes());
     };
-    benchmark::RegisterBenchmark(name, measure)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name, measure)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 QString BenchSample(benchmark::State& state, const QString& name) {

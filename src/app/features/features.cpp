@@ -13,6 +13,9 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     RecordLoaders() = {};
     RasterReaders() = {};
 
+    // Before any library is read
+    CVN_FEATURE(AddBackups);
+
     // Positions and grids
     CVN_FEATURE(AddPositions);
     CVN_FEATURE(AddUserGrids);
@@ -42,4 +45,5 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);
+    CVN_FEATURE(AddGeneralCommands);
 }

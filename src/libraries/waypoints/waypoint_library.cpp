@@ -1,6 +1,8 @@
 #include "libraries/waypoints/waypoint_library.h"
 
 #include "core/geo/great_circle.h"
+#include "libraries/waypoints/waypoint_look.h"
+#include "libraries/waypoints/waypoint_numbering.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -8,7 +10,6 @@
 
 namespace {
 
-const TSetting<int> NumberLength{"Waypoint", "NumberLength", 5};
 constexpr int LongestNumber = 16;
 
 constexpr const char* MainFolderPath = R"(\Waypoints)";
@@ -203,7 +204,7 @@ QString TWaypointLibrary::NextNumber(const TFolder& folder) {
     if (isNew) {
         for (TItemId id : folder.ItemIds()) largest->second = std::max(largest->second, NumberOf(ItemOf(id)));
     }
-    return QString::number(largest->second + 1).rightJustified(std::clamp(NumberLength.Get(), 1, LongestNumber), '0');
+    return QString::number(largest->second + 1).rightJustified(std::clamp(WaypointNumberLength.Get(), 1, LongestNumber), '0');
 }
 
 QString TWaypointLibrary::FreeName(const TFolder& folder, const QString& name) {

@@ -1,0 +1,128 @@
+#include "app/backup/library_backup.h"
+
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "platform/archive.h"
+#include "platform/clock.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+constexpr int OldestBackup = 3;
+/// The entry of a prepared restore that lists its kinds, which may well have no files.
+const QString KindsEntry = "Kinds";
+
+const TSetting<int> LastBackupDay{"Backup", "Day", 0};
+
+struct TLibraryKind {
+    QString Extension;
+    /// In the archive.
+    QString Prefix;
+    QString Folder;
+    Search Depth;
+
+    QStringList Files() const { return FindFiles(Folder, '*' + Extension, Depth); }
+
+    /// Where the entry belongs, when it is one of this kind.
+    std::optional<QString> PathOf(const TZipEntry& entry) const {
+        if (!entry.Name.startsWith(Prefix) || !HasExtension(entry.Name, Extension)) return std::nullopt;
+        return JoinInside(Folder, entry.Name.sliced(Prefix.size()));
+    }
+};
+
+std::vector<TLibraryKind> LibraryKinds() {
+    return {{".CVN", "Maps/", GetMapLibraryFolder(), Search::Flat},
+            {".RTE", "Routes/", GetRoutesFolder(), Search::Recursive},
+            {".TRK", "Tracks/", GetTracksFolder(), Search::Recursive},
+            {".WPT", "Waypoints/", GetWaypointsFolder(), Search::Flat},
+            {".CDR", "Drawing/", GetAppDataFolder() + "Corvane/", Search::Flat}};
+}
+
+QString BackupPath(int number) {
+    return GetBackupFolder() + FormatInvariant("Backup%d.ZIP", number);
+}
+
+QString PreparedRestorePath() {
+    return GetBackupFolder() + "Restore.pending";
+}
+
+/// Nothing when there is no file to keep.
+std::optional<QByteArray> PackLibraries() {
+    TZipWriter archive;
+    bool empty = true;
+    for (const TLibraryKind& kind : LibraryKinds()) {
+        for (const QString& path : kind.Files()) {
+            if (!QFileInfo(path).isReadable()) continue;
+            archive.AddFile(kind.Prefix + QDir(kind.Folder).relativeFilePath(path), path);
+            empty = false;
+        }
+    }
+    if (empty) return std::nullopt;
+    return archive.ToBytes();
+}
+
+void Restore(const TLibraryKind& kind, const TZipReader& archive) {
+    QStringList others = kind.Files();
+    for (const TZipEntry& entry : archive.Entries()) {
+        if (const auto path = kind.PathOf(entry)) {
+            SaveFile(*path, archive.Read(entry));
+            others.removeOne(*path);
+        }
+    }
+    // A file that cannot be read is in no backup, so it stays.
+    for (const QString& path : others) {
+        if (QFileInfo(path).isReadable()) QFile::remove(path);
+    }
+}
+
+}  // namespace
+
+QString GetBackupFolder() {
+    return GetAppDataFolder() + "Corvane/Backup/";
+}
+
+void BackupLibrariesDaily() {
+    const int today = static_cast<int>(NowLocal());
+    if (LastBackupDay.Get() == today) return;
+    const auto packed = PackLibraries();
+    if (!packed) return;
+    // Written first, so that a full disk costs none of the older ones.
+    const QString fresh = GetBackupFolder() + "Backup.new";
+    SaveFile(fresh, *packed);
+    for (int number = OldestBackup; number > 0; --number) {
+        if (QFile::exists(BackupPath(number - 1))) ReplaceFile(BackupPath(number - 1), BackupPath(number));
+    }
+    ReplaceFile(fresh, BackupPath(0));
+    LastBackupDay.Set(today);
+}
+
+void PrepareRestore(const QString& archive, const QStringList& extensions) {
+    const TZipReader backup = TZipReader::Open(archive);
+    TZipWriter prepared;
+    prepared.Add(KindsEntry, extensions.join(' ').toUtf8());
+    bool isBackup = false;
+    for (const TLibraryKind& kind : LibraryKinds()) {
+        for (const TZipEntry& entry : backup.Entries()) {
+            if (!kind.PathOf(entry)) continue;
+            isBackup = true;
+            if (extensions.contains(kind.Extension)) prepared.Add(entry.Name, backup.Read(entry));
+        }
+    }
+    if (!isBackup) throw EBadData(Format(Translate("Backup.NotOne", "%s is not a backup of the libraries."), archive));
+    if (const auto present = PackLibraries()) SaveFile(GetBackupFolder() + "BeforeRestore.ZIP", *present);
+    prepared.Save(PreparedRestorePath());
+}
+
+void FinishRestore() {
+    if (!QFile::exists(PreparedRestorePath())) return;
+    // After a failure that the user is told of, the libraries live on and must not be replaced at some later start.
+    const auto done = qScopeGuard([] { QFile::remove(PreparedRestorePath()); });
+    const TZipReader archive = TZipReader::Open(PreparedRestorePath());
+    const QString extensions = archive.Read(archive.Find(KindsEntry).value());
+    for (const TLibraryKind& kind : LibraryKinds()) {
+        if (extensions.contains(kind.Extension)) Restore(kind, archive);
+    }
+}

@@ -1,0 +1,62 @@
+#include "app/features/features.h"
+#include "app/ui/about_box.h"
+#include "app/ui/advanced_preferences_dialog.h"
+#include "app/ui/preferences_dialog.h"
+#include "app/ui/small_dialogs.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "gps/gps_receiver.h"
+#include "gps/ui/sync_time_dialog.h"
+
+namespace {
+
+void AddSettingsCommands(AppContext& app) {
+    const auto preferences = [&app] {
+        if (TCvnPrefsDlg(&app.Window).Execute()) emit app.SettingsChanged();
+    };
+    app.Commands.Add(Menu::Settings, "Preferences", Translate("Menu.Preferences", "&Preferences..."), preferences)
+        .WithIcon(ToolIcon("settings"));
+    app.Commands.Add(Menu::Settings, "AdvancedPreferences", Translate("Menu.Advanced", "&Advanced..."), [&app] {
+        if (!TAdvancedPrefsDlg(&app.Window).Execute()) return;
+        if (auto* receiver = app.Find<TGpsReceiver>()) receiver->ApplySettings();
+        emit app.SettingsChanged();
+    });
+    app.Commands.Add(Menu::Settings, "DrawingOptions", Translate("Menu.DrawingOptions", "D&rawing..."),
+                     [&app] { TCvnDrawDlg(&app.Window).Execute(); });
+}
+
+void AddToolCommands(AppContext& app) {
+    const auto variation = [&app] {
+        auto* window = app.Find<TMagVarForm>();
+        (window ? *window : app.Own<TMagVarForm>(&app.Window)).Present();
+    };
+    app.Commands.Add(Menu::Tools, "MagneticVariation", Translate("Menu.Variation", "&Magnetic Variation..."), variation)
+        .WithIcon(ToolIcon("magnet"));
+    if (!GetAppProfile().GpsEnabled) return;
+    app.Commands
+        .Add(Menu::Tools, "SynchronizeTime", Translate("Menu.SyncTime", "Synchronize &Time..."),
+             [&app] { TSyncTimeDlg(&app.Window, app.Get<TGpsReceiver>()).Execute(); })
+        .WithIcon(ToolIcon("clock"));
+}
+
+void AddHelpCommands(AppContext& app) {
+    app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
+        if (UpdateCheckAddress.Get().isEmpty()) {
+            throw ECorvane(Translate("Updates.NoAddress", "No address is set at which to look for updates."));
+        }
+        if (!GetAppProfile().CheckForUpdates()) {
+            throw ECorvane(Translate("Updates.NoBrowser", "The update page could not be opened."));
+        }
+    });
+    app.Commands.Add(Menu::Help, "About", Translate("Menu.About", "&About..."), [&app] { ShowAbout(&app.Window, false); })
+        .WithIcon(ToolIcon("info"));
+}
+
+}  // namespace
+
+void AddGeneralCommands(AppContext& app) {
+    AddSettingsCommands(app);
+    AddToolCommands(app);
+    AddHelpCommands(app);
+}

@@ -1,0 +1,85 @@
+#include "app/ui/small_dialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/translate.h"
+#include "core/ui/color_button.h"
+#include "core/ui/line_width_box.h"
+#include "core/units/angle_text.h"
+#include "geodesy/almanac/magnetic_model.h"
+#include "geodesy/datums/datum.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/text/location_text.h"
+#include "mapview/display_settings.h"
+#include "platform/format.h"
+#include "platform/numbers.h"
+
+namespace {
+
+/// The user can select and copy its text.
+QLabel* AddValue(QFormLayout& form, const QString& objectName, const QString& caption, const QString& text = {}) {
+    auto* value = Make<QLabel>(form.parentWidget(), objectName, text);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form.addRow(caption, value);
+    return value;
+}
+
+QString MethodName(DatumKind kind) {
+    switch (kind) {
+        case DatumKind::ThreeParameter: return Translate("DatumInfo.Three", "Three Parameter");
+        case DatumKind::SevenParameter: return Translate("DatumInfo.Seven", "Seven Parameter");
+        default: return Translate("DatumInfo.Shift", "Shift");
+    }
+}
+
+}  // namespace
+
+TCvnDrawDlg::TCvnDrawDlg(QWidget* parent)
+    : TDialog(parent, "CvnDrawDlg", Translate("G03370", "Drawing Settings")),
+      width_(Make<TLineWidthBox>(this, "LineWidthComboBox", 0, 7)),
+      color_(Make<TColorButton>(this, "LineColorButton")) {
+    width_->SetLineWidth(DrawLineWidth.Get());
+    color_->SetColor(DrawLineColor.Get());
+    QFormLayout* form = AddForm();
+    form->addRow(Translate("G03380", "Line Width:"), width_);
+    form->addRow(Translate("G03390", "Line Color:"), color_);
+}
+
+void TCvnDrawDlg::Apply() {
+    DrawLineWidth.Set(width_->LineWidth());
+    DrawLineColor.Set(color_->Color());
+}
+
+TMagVarForm::TMagVarForm(QWidget* parent) : TToolWindow(parent, "MagVarForm", Translate("G05990", "Magnetic Variation")) {
+    auto* form = new QFormLayout(this);
+    auto* position = Make<TLatLongEdit>(this, "LatLongEdit");
+    form->addRow(position);
+    QLabel* location = AddValue(*form, "LocationLabel", Translate("G06000", "Location:"));
+    QLabel* variation = AddValue(*form, "VariationLabel", Translate("G06010", "Variation:"));
+    form->addRow(Make<QLabel>(this, "SignLabel", Translate("G06020", "Variation = True - Magnetic")));
+    QPushButton* calculate = MakeButton(this, "CalcButton", Translate("G06030", "Calculate"), [=] {
+        const TLatLong place = position->GetPosition();
+        location->setText(FormatLocation(place));
+        variation->setText(Format("%.4f°", GetMagneticVariation(place)));
+    });
+    calculate->setShortcut(Qt::Key_Return);
+    form->addRow(calculate);
+}
+
+TDatumInfoDlg::TDatumInfoDlg(QWidget* parent, const TDatum& datum)
+    : TDialog(parent, "DatumInfoDlg", Translate("DatumInfo.Title", "Datum Information"), QDialogButtonBox::Close) {
+    QFormLayout& form = *AddForm();
+    AddValue(form, "NameLabel", Translate("DatumInfo.Name", "Name:"), datum.GetName());
+    AddValue(form, "MethodLabel", Translate("DatumInfo.Method", "Method:"), MethodName(datum.Kind));
+    const std::pair<QString, double> parameters[] = {
+        {"Delta ER", datum.GetDeltaA()}, {"Delta F", datum.GetDeltaF()}, {"Delta X", datum.GetDeltaX()},
+        {"Delta Y", datum.GetDeltaY()},  {"Delta Z", datum.GetDeltaZ()}, {"RX", datum.GetRotationX()},
+        {"RY", datum.GetRotationY()},    {"RZ", datum.GetRotationZ()},   {"SF", datum.GetScalePpm()}};
+    for (const auto& [name, value] : parameters) {
+        AddValue(form, QString(name).remove(' ') + "Label", name + ':', FloatToText(value));
+    }
+    AddValue(form, "DLatLabel", "DLat:", FormatLatitude(datum.GetLatLonShift().Latitude));
+    AddValue(form, "DLongLabel", "DLong:", FormatLongitude(datum.GetLatLonShift().Longitude));
+}

@@ -1,0 +1,65 @@
+#include "app/backup/library_backup.h"
+
+#include "core/profile/program_folders.h"
+#include "platform/archive.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+namespace {
+
+QByteArray WaypointsIn(const QString& backupName) {
+    const TZipReader archive = TZipReader::Open(GetBackupFolder() + backupName);
+    return archive.Read(archive.Find("Waypoints/CURRENT.WPT").value());
+}
+
+TEST(LibraryBackup, KeepsOneADayAndFourInAll) {
+    TManualClock clock;
+    BackupLibrariesDaily();
+    EXPECT_TRUE(FindFiles(GetBackupFolder(), "*").isEmpty());
+
+    for (const char* day : {"1", "2", "3", "4", "5"}) {
+        SaveFile(GetWaypointsFolder() + "CURRENT.WPT", day);
+        BackupLibrariesDaily();
+        SaveFile(GetWaypointsFolder() + "CURRENT.WPT", "later that day");
+        BackupLibrariesDaily();
+        clock.Advance(std::chrono::hours(24));
+    }
+    {
+        const TFullDisk full;
+        EXPECT_THROW(BackupLibrariesDaily(), EFileError);
+    }
+    EXPECT_EQ(FindFiles(GetBackupFolder(), "*").size(), 4);
+    EXPECT_EQ(WaypointsIn("Backup0.ZIP") + WaypointsIn("Backup3.ZIP"), "52");
+}
+
+TEST(LibraryBackup, ARestoreReplacesTheChosenKindsAndCanBeUndone) {
+    SaveFile(GetWaypointsFolder() + "CURRENT.WPT", "old");
+    SaveFile(GetTracksFolder() + "Summer/Log.TRK", "old");
+    BackupLibrariesDaily();
+    SaveFile(GetWaypointsFolder() + "CURRENT.WPT", "new");
+    SaveFile(GetTracksFolder() + "Summer/Log.TRK", "new");
+    SaveFile(GetTracksFolder() + "Later.TRK", "new");
+
+    PrepareRestore(GetBackupFolder() + "Backup0.ZIP", {".TRK"});
+    FinishRestore();
+    EXPECT_EQ(FindFiles(GetTracksFolder(), "*", Search::Recursive), QStringList{GetTracksFolder() + "Summer/Log.TRK"});
+    EXPECT_EQ(ReadWholeFile(GetTracksFolder() + "Summer/Log.TRK"), "old");
+    EXPECT_EQ(ReadWholeFile(GetWaypointsFolder() + "CURRENT.WPT"), "new");
+
+    PrepareRestore(GetBackupFolder() + "BeforeRestore.ZIP", {".TRK"});
+    FinishRestore();
+    EXPECT_EQ(ReadWholeFile(GetTracksFolder() + "Later.TRK"), "new");
+}
+
+TEST(LibraryBackup, AnArchiveThatIsNoBackupChangesNothing) {
+    SaveFile(GetTracksFolder() + "Log.TRK", "mine");
+    TZipWriter hostile;
+    hostile.Add("Tracks/../Escape.TRK", "theirs");
+    hostile.Save(HomePath("hostile.zip"));
+    EXPECT_THROW(PrepareRestore(HomePath("hostile.zip"), {".TRK"}), EBadData);
+    FinishRestore();
+    EXPECT_EQ(ReadWholeFile(GetTracksFolder() + "Log.TRK"), "mine");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <QProcess>
+
+#include "app/backup/library_backup.h"
+#include "app/instance.h"
+#include "core/units/measurement_text.h"
+#include "geodesy/text/location_text.h"
+#include "gps/gps_settings.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "support/app/journey.h"
+
+namespace {
+
+void Choose(QDialog& dialog, const QString& boxName, const QString& text) {
+    auto& box = Child<QComboBox>(dialog, boxName);
+    box.setCurrentText(text);
+    ASSERT_EQ(box.currentText(), text);
+    emit box.activated(box.currentIndex());
+}
+
+TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
+    User.Accept("CvnPrefsDlg", [](QDialog& dialog) {
+        Choose(dialog, "LocationComboBox", "UTM (user)");
+        EXPECT_TRUE(Child<QWidget>(dialog, "UTMDatumComboBox").isEnabled());
+        Choose(dialog, "LocationComboBox", "MGRS");
+        Screenshot(dialog, "preferences");
+    });
+    Run("Preferences");
+    User.Accept("AdvancedWarningDlg", [](QDialog& dialog) { Press(dialog, "SilenceCheckBox"); });
+    User.Accept("AdvancedPrefsDlg", [](QDialog& dialog) {
+        Choose(dialog, "MGRSComboBox", "31U DQ 4825 1195");
+        Press(dialog, "DPTCheckBox");
+        Press(dialog, "DBTCheckBox");
+        Screenshot(dialog, "advanced_preferences");
+    });
+    Run("AdvancedPreferences");
+
+    Restart();
+
+    EXPECT_EQ(FormatLocation({48.8582, 2.2945}), "31U DQ 4825 1193");
+    EXPECT_EQ(IntegerToSentenceSet(GpsSentenceMask.Get()) & DepthSentences, NmeaSentence::Dbt);
+    User.Reject("AdvancedPrefsDlg").Reject("CvnPrefsDlg", [](QDialog& dialog) {
+        const auto& formats = Child<QComboBox>(dialog, "LocationComboBox");
+        EXPECT_EQ(formats.itemText(0) + '/' + formats.itemText(1), "MGRS/UTM (user)");
+    });
+    Run("AdvancedPreferences");
+    Run("Preferences");
+}
+
+TEST_F(Journey, TheSmallWindowsOpen) {
+    for (const auto& [command, window] : {std::pair{"About", "CvnAboutBox"}, {"DrawingOptions", "CvnDrawDlg"}}) {
+        User.Accept(window, [name = window](QDialog& dialog) { Screenshot(dialog, name); });
+        Run(command);
+    }
+    User.Message("No address is set");
+    Run("CheckForUpdates");
+
+    Run("MagneticVariation");
+    auto& variation = Child<QWidget>(Window(), "MagVarForm");
+    Press(variation, "CalcButton");
+    Screenshot(variation, "magnetic_variation");
+    EXPECT_TRUE(Child<QLabel>(variation, "VariationLabel").text().endsWith("°"));
+}
+
+TEST_F(Journey, ASecondStartHandsItsFileToTheFirst) {
+    TRunningInstance first;
+    ASSERT_TRUE(first.Claim());
+    first.Serve(Window());
+    QString opened;
+    App().FileOpeners.Add({".handed"}, [&](const QString& path) { opened = path; });
+    const QString file = WriteHomeFile("Ελλάς.handed", "");
+
+    QProcess second;
+    second.setWorkingDirectory(HomePath());
+    second.start(GetExecutableFolder() + "Corvane45", {"/Splash", "Ελλάς.handed", "missing.handed"});
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning && !opened.isEmpty(); }));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(opened, file);
+}
+
+TEST(Program, ClosesInOrderOnATerminationSignal) {
+    QProcess program;
+    program.start(GetExecutableFolder() + "Corvane45", {});
+    ASSERT_TRUE(WaitUntil([] { return TRequestChannel::Send(NotifyChannelName, int(InstanceRequest::RefreshDisplays)); }));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    Settings::Reload();
+    EXPECT_TRUE(AppSettings("Window").Find("Maximized"));
+}
+
+}  // namespace
