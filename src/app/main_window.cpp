@@ -11,7 +11,6 @@
 #include "app/features/features.h"
 #include "app/menu_layout.h"
 #include "core/profile/app_profile.h"
-#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"

@@ -101,9 +101,10 @@ void RemoveAssociations(const QString& namePrefix) {
 
 void AssociateFileKind(const TFileKind& kind) {
     const QString entry = NameOf(kind) + ".desktop";
-    SaveIfDifferent(EntriesFolder() + entry,
-                    QString("[Desktop Entry]\nType=Application\nName=Corvane\nExec=%1 %F\nMimeType=%2;\nNoDisplay=true\n")
-                        .arg(QuotedForExec(QCoreApplication::applicationFilePath()), kind.MimeType));
+    SaveIfDifferent(
+        EntriesFolder() + entry,
+        QString("[Desktop Entry]\nType=Application\nName=Corvane\nExec=%1 %F\nMimeType=%2;\nNoDisplay=true\n")
+            .arg(QuotedForExec(QCoreApplication::applicationFilePath()), kind.MimeType));
     const QString description = QString(R"(<?xml version="1.0" encoding="UTF-8"?>
 <mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
   <mime-type type="%1"><comment>%2</comment><glob pattern="*%3"/></mime-type>

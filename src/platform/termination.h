@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSocketNotifier>
+
 #include <functional>
 
 /// While one exists, a signal that would end the process calls `handler` from the event loop instead.

@@ -81,7 +81,8 @@ TEST_F(Journey, ASecondStartHandsItsFileToTheFirst) {
 TEST(Program, ClosesInOrderOnATerminationSignal) {
     QProcess program;
     program.start(GetExecutableFolder() + "Corvane45", {});
-    ASSERT_TRUE(WaitUntil([] { return TRequestChannel::Send(NotifyChannelName, int(InstanceRequest::RefreshDisplays)); }));
+    ASSERT_TRUE(
+        WaitUntil([] { return TRequestChannel::Send(NotifyChannelName, int(InstanceRequest::RefreshDisplays)); }));
     program.terminate();
     ASSERT_TRUE(program.waitForFinished());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

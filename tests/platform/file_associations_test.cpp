@@ -7,8 +7,9 @@
 TEST(FileAssociations, LeaveOtherProgramsClaimsAlone) {
     const TFileKind caches{".LOC", "application/xml-loc", "Caches & more"};
     const TFileKind weather{".GRB", "application/x-grib", "Weather"};
-    const QByteArray theirs = "[Added Associations]\napplication/xml-loc=a.desktop;\n[Default Applications]\n"
-                              "application/x-grib=b.desktop;\n";
+    const QByteArray theirs =
+        "[Added Associations]\napplication/xml-loc=a.desktop;\n[Default Applications]\n"
+        "application/x-grib=b.desktop;\n";
     const QString list = WriteHomeFile(".config/mimeapps.list", theirs);
 
     AssociateFileKind(caches);

@@ -49,7 +49,8 @@ void AddHelpCommands(AppContext& app) {
             throw ECorvane(Translate("Updates.NoBrowser", "The update page could not be opened."));
         }
     });
-    app.Commands.Add(Menu::Help, "About", Translate("Menu.About", "&About..."), [&app] { ShowAbout(&app.Window, false); })
+    app.Commands
+        .Add(Menu::Help, "About", Translate("Menu.About", "&About..."), [&app] { ShowAbout(&app.Window, false); })
         .WithIcon(ToolIcon("info"));
 }
 

@@ -140,7 +140,8 @@ void TAdvancedPrefsDlg::AddSentences(QFormLayout& form) {
 }
 
 void TAdvancedPrefsDlg::AddMapLibrary(QFormLayout& form) {
-    form.addRow(Translate("G03314", "Centering Proximity:"), MakeSpin("MapCenterSpinEdit", CenterProximity, 0, 100, "%"));
+    form.addRow(Translate("G03314", "Centering Proximity:"),
+                MakeSpin("MapCenterSpinEdit", CenterProximity, 0, 100, "%"));
     form.addRow(Translate("G03315", "Autoload Frequency:"),
                 MakeSpin("AutoloadFreqSpinEdit", AutoloadFrequency, 0, SecondsPerDay, Translate("G03740", "Sec.")));
 }

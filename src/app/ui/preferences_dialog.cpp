@@ -67,11 +67,12 @@ void TCvnPrefsDlg::AddUnits(QFormLayout& form) {
                            {{Translate("G03110", "Metric"), TUnitSystem::Metric},
                             {Translate("G03120", "Statute"), TUnitSystem::Statute},
                             {Translate("G03130", "Nautical"), TUnitSystem::Nautical}}));
-    form.addRow(Translate("Pref02020", "Latitude / Longitude:"),
-                MakeChoice("LLFormatComboBox", LatLongFormat,
-                           {{Translate("G03150", "Degrees"), TLatLongFormat::Degrees},
-                            {Translate("G03160", "Degrees, Minutes"), TLatLongFormat::DegreesMinutes},
-                            {Translate("G03170", "Degrees, Minutes, Seconds"), TLatLongFormat::DegreesMinutesSeconds}}));
+    form.addRow(
+        Translate("Pref02020", "Latitude / Longitude:"),
+        MakeChoice("LLFormatComboBox", LatLongFormat,
+                   {{Translate("G03150", "Degrees"), TLatLongFormat::Degrees},
+                    {Translate("G03160", "Degrees, Minutes"), TLatLongFormat::DegreesMinutes},
+                    {Translate("G03170", "Degrees, Minutes, Seconds"), TLatLongFormat::DegreesMinutesSeconds}}));
     form.addRow(Translate("Pref02030", "Altitude / Depth:"),
                 MakeChoice<TDepthUnits>("AltitudeDepthComboBox",
                                         {{Translate("G00361", "metres"), TDepthUnits::Metres},
@@ -177,8 +178,8 @@ void TCvnPrefsDlg::AddMaps(QFormLayout& form) {
 
 void TCvnPrefsDlg::AddHandhelds(QFormLayout& form) {
     if (IsPocketPcAppInstalled()) {
-        form.addRow(
-            MakeSwitch("CvnWMCheckBox", Translate("Pref01010", "Corvane Windows Mobile Edition"), WindowsMobileSupport));
+        form.addRow(MakeSwitch("CvnWMCheckBox", Translate("Pref01010", "Corvane Windows Mobile Edition"),
+                               WindowsMobileSupport));
     }
     if (IsPalmAppInstalled()) {
         form.addRow(MakeSwitch("CvnPalmCheckBox", Translate("Pref01020", "Corvane Palm Edition"), PalmSupport));

@@ -20,9 +20,9 @@ TRestoreDlg::TRestoreDlg(QWidget* parent) : TDialog(parent, "RestoreDlg", Transl
     addKind("WPCheckBox", Translate("G06660", "Waypoints"), ".WPT");
     addKind("DrawCheckBox", Translate("G06670", "Drawing"), ".CDR");
 
-    const QString notice = Translate("G06680", "All items of the selected type(s) will be replaced.") + "\n\n" +
-                           Translate("Backup.Restarts",
-                                     "The program then starts again, which ends navigation and the anchor watch.");
+    const QString notice =
+        Translate("G06680", "All items of the selected type(s) will be replaced.") + "\n\n" +
+        Translate("Backup.Restarts", "The program then starts again, which ends navigation and the anchor watch.");
     auto* label = Make<QLabel>(this, "NoticeLabel", notice);
     label->setWordWrap(true);
     Body()->addWidget(label);

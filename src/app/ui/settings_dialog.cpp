@@ -22,7 +22,8 @@ void TSettingsDialog::Apply() {
     for (const auto& store : stores_) store();
 }
 
-QCheckBox* TSettingsDialog::MakeSwitch(const QString& objectName, const QString& caption, const TSetting<bool>& setting) {
+QCheckBox* TSettingsDialog::MakeSwitch(const QString& objectName, const QString& caption,
+                                       const TSetting<bool>& setting) {
     auto* box = Make<QCheckBox>(this, objectName, caption);
     box->setChecked(setting.Get());
     OnOk([box, setting] { setting.Set(box->isChecked()); });

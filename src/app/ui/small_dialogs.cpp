@@ -52,7 +52,8 @@ void TCvnDrawDlg::Apply() {
     DrawLineColor.Set(color_->Color());
 }
 
-TMagVarForm::TMagVarForm(QWidget* parent) : TToolWindow(parent, "MagVarForm", Translate("G05990", "Magnetic Variation")) {
+TMagVarForm::TMagVarForm(QWidget* parent)
+    : TToolWindow(parent, "MagVarForm", Translate("G05990", "Magnetic Variation")) {
     auto* form = new QFormLayout(this);
     auto* position = Make<TLatLongEdit>(this, "LatLongEdit");
     form->addRow(position);

@@ -1,6 +1,7 @@
 #include "gps/ui/sync_time_dialog.h"
 
 #include <QLabel>
+
 #include <ctime>
 
 #include "core/time/local_time.h"
@@ -18,7 +19,8 @@ void SetRealClock(TDateTime utc) {
     if (clock_settime(CLOCK_REALTIME, &moment) == 0) return;
     const QString reason = qt_error_string();
     throw ECorvane(Format(
-        Translate("SyncTime.Refused", "The clock was not set: %s.\nSetting it needs an administrator's privilege."), reason));
+        Translate("SyncTime.Refused", "The clock was not set: %s.\nSetting it needs an administrator's privilege."),
+        reason));
 }
 
 QString ClockText(TDateTime local) {
@@ -51,7 +53,8 @@ TSyncTimeDlg::TSyncTimeDlg(QWidget* parent, const TGpsReceiver& receiver)
 
 void TSyncTimeDlg::Apply() {
     const auto time = GpsTimeNow();
-    if (!time) throw ECorvane(Translate("SyncTime.NoTime", "The clock was not set: the receiver has not told the time."));
+    if (!time)
+        throw ECorvane(Translate("SyncTime.NoTime", "The clock was not set: the receiver has not told the time."));
     SetSystemTime(*time);
 }
 

@@ -204,7 +204,8 @@ QString TWaypointLibrary::NextNumber(const TFolder& folder) {
     if (isNew) {
         for (TItemId id : folder.ItemIds()) largest->second = std::max(largest->second, NumberOf(ItemOf(id)));
     }
-    return QString::number(largest->second + 1).rightJustified(std::clamp(WaypointNumberLength.Get(), 1, LongestNumber), '0');
+    return QString::number(largest->second + 1)
+        .rightJustified(std::clamp(WaypointNumberLength.Get(), 1, LongestNumber), '0');
 }
 
 QString TWaypointLibrary::FreeName(const TFolder& folder, const QString& name) {

@@ -1,8 +1,8 @@
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "app/instance.h"
 #include "bench/bench.h"
@@ -27,7 +27,8 @@ double PeakMegabytesOf(const QProcess& program) {
 
 void Start(benchmark::State& state) {
     const QJsonObject screen{{"width", FrameSize.width()}, {"height", FrameSize.height()}};
-    const QString screens = WriteHomeFile("screens.json", QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    const QString screens =
+        WriteHomeFile("screens.json", QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
     for (auto _ : state) {
         QProcess program;
         program.start(GetExecutableFolder() + "Corvane45", {"/Splash", "-platform", "offscreen:configfile=" + screens});
