@@ -5,10 +5,14 @@
 #include "core/geo/lat_long_box.h"
 #include "core/objects/base_route.h"
 
+class TCvnWP;
 class TWaypointLibrary;
 
 /// A route point counts as being at a waypoint when it is nearer than this many metres.
 inline constexpr double RouteLinkDistance = 0.1;
+
+/// The nearest waypoint within `RouteLinkDistance`, of that name when one is given; null without any.
+TCvnWP* FindWaypointAt(const TWaypointLibrary& waypoints, const TLatLong& position, const QString& name = {});
 
 /// The route of the library, and of everything that delivers routes. It starts with the look of `RouteDefaults`. Hold a
 /// `TUpdateLock` while adding many points. Windows on a route follow `OnChange` and close on `destroyed`. Its files

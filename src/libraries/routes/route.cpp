@@ -1,0 +1,69 @@
+#include "libraries/routes/route.h"
+
+#include "core/geo/great_circle.h"
+#include "libraries/line_defaults.h"
+#include "libraries/waypoints/waypoint_library.h"
+
+TCvnWP* FindWaypointAt(const TWaypointLibrary& waypoints, const TLatLong& position, const QString& name) {
+    // About a metre; it spares nearly all of the geodesics.
+    constexpr double BandDegrees = 1e-5;
+    TCvnWP* nearest = nullptr;
+    double least = RouteLinkDistance;
+    for (TCvnWP* waypoint : waypoints.AllItems()) {
+        if (!(std::abs(waypoint->Location().Latitude - position.Latitude) < BandDegrees)) continue;
+        if (!name.isEmpty() && waypoint->Name().compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (const double distance = SolveGeodesic(position, waypoint->Location()).Distance; distance < least) {
+            least = distance;
+            nearest = waypoint;
+        }
+    }
+    return nearest;
+}
+
+TCvnRoute::TCvnRoute() {
+    SetStyle(RouteDefaults::Style.Get());
+}
+
+std::optional<TLatLongBox> TCvnRoute::GetBounds() const {
+    std::optional<TLatLongBox> bounds;
+    for (const TCvnRoutePoint& point : Points()) ExtendLatLongBox(bounds, point.Location());
+    return bounds;
+}
+
+void TCvnRoute::LinkPointsToLibrary(TWaypointLibrary& waypoints) {
+    const TUpdateLock lock(*this);
+    for (TCvnRoutePoint& point : Points()) {
+        if (point.Waypoint()) continue;
+        TCvnWP* waypoint = FindWaypointAt(waypoints, point.Location());
+        if (!waypoint) {
+            waypoint = &waypoints.AddRouteWaypoint(point.Location());
+            waypoint->SetHidden(true);
+        }
+        point.SetWaypoint(waypoint);
+        PointsEdited();
+    }
+}
+
+void TCvnRoute::AddPcx5Route(const QString& routeName, const std::vector<TPcx5Point>& points,
+                             TWaypointLibrary& waypoints) {
+    const TUpdateLock lock(*this);
+    Clear();
+    for (const TPcx5Point& point : points) {
+        TCvnWP* waypoint = FindWaypointAt(waypoints, point.Location);
+        if (!waypoint) {
+            TFolder& folder = waypoints.FolderOfPath((waypoints.MainFolder().Path() + '\\' + routeName).trimmed());
+            waypoint = &waypoints.AddWaypoint(&folder, point.Name, point.Location, point.Altitude);
+            waypoint->Time = point.Time;
+            waypoint->Changed();
+        }
+        AddPoint(point.Location).SetWaypoint(waypoint);
+    }
+}
+
+bool HaveSamePoints(const TCvnBaseRoute& first, const TCvnBaseRoute& second) {
+    constexpr double Degrees = 1e-6;
+    return std::ranges::equal(first.Points(), second.Points(), [](const TCvnRoutePoint& a, const TCvnRoutePoint& b) {
+        return std::abs(a.Location().Latitude - b.Location().Latitude) <= Degrees &&
+               std::abs(a.Location().Longitude - b.Location().Longitude) <= Degrees;
+    });
+}

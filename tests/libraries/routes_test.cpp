@@ -1,0 +1,156 @@
+#include <QDir>
+
+#include "libraries/routes/route_file.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+class Routes : public testing::Test {
+protected:
+    /// From a waypoint to a point of its own.
+    TCvnRoute& Passage(const QString& name = "Passage") {
+        TCvnRoute& route = Library.NewRouteInSelectedFolder(name);
+        route.AddWaypoint(Pier);
+        route.AddPoint({47.5, 8.5}, "Buoy").Speed = 9;
+        return route;
+    }
+
+    QStringList Files() const { return QDir(Directory).entryList(QDir::Files, QDir::Name); }
+
+    const QString Directory = HomePath("routes");
+    TWaypointLibrary Waypoints;
+    TCvnWP& Pier = Waypoints.AddWaypoint(nullptr, "Pier", {47, 8}, 406);
+    TRouteLibrary Library{Waypoints};
+};
+
+TEST_F(Routes, ReadsAndWritesTheStatedBytes) {
+    ByteWriter out;
+    out.U32(3).U32(38).Bytes("CVNRTE\xFF\xFF").U32(1).U16(2).U16(5).U16(7).U32(0xFF00).U32(0x80).U32(0);
+    out.U16(28).F64(47).F64(8).F32(12).U16(4).Bytes("Pier");
+    TCvnRoute route;
+    ReadRouteFile(route, WriteHomeFile("cut.rte", out.Data() + QByteArray("\x1C\0\1", 3)), &Waypoints);
+    ASSERT_EQ(route.Count(), 1);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
+    EXPECT_EQ(route.Style(), (TStoredLineStyle{0xFF00, 0x80, 5, 7, true}));
+    EXPECT_EQ(RouteFileBytes(route, RouteFileVersion::Short), out.Data());
+
+    for (const QByteArray& bad : {out.Data().left(37), QByteArray(90, 'x'), out.Data() + QByteArray(4, '\0')}) {
+        EXPECT_THROW(ReadAnyRouteFile(route, WriteHomeFile("bad.rte", bad), &Waypoints), EBadData);
+        EXPECT_EQ(route.Count(), 1);
+    }
+}
+
+TEST_F(Routes, OnlyTheLongFormBringsItsWaypointsAlong) {
+    const QString path = HomePath("Trip.RTE");
+    const TCvnRoute& written = Passage();
+    WriteRouteFile(written, path, RouteFileVersion::Short);
+    WriteRouteFile(written, path, RouteFileVersion::WithWaypoints);
+
+    TWaypointLibrary elsewhere;
+    TCvnRoute route;
+    ReadRouteFile(route, HomePath("Trip.RT~"), &elsewhere);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), nullptr);
+    EXPECT_EQ(route.GetPoint(0).Name, "Pier");
+    ReadRouteFile(route, path, &elsewhere);
+    ReadRouteFile(route, path, &elsewhere);
+    ASSERT_EQ(elsewhere.ItemCount(), 1);
+    EXPECT_EQ(elsewhere.PathOf(elsewhere.Find(route.GetPoint(0).Waypoint())), "\\Waypoints\\Routes\\Trip\\Pier");
+    EXPECT_EQ(route.GetPoint(1).Speed, 9);
+    EXPECT_TRUE(HaveSamePoints(route, written));
+}
+
+TEST_F(Routes, TheOlderFileKeepsAltitudeAndIcon) {
+    const QString path = HomePath("Long name.RTE");
+    Pier.IconIndex = 17;
+    WriteLegacyRouteFile(Passage(), path);
+    const QByteArray bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.size(), 64 + 85 + 14 + 85);
+
+    TWaypointLibrary elsewhere;
+    TCvnRoute route;
+    EXPECT_THROW(ReadLegacyRouteFile(route, WriteHomeFile("bad.rte", bytes + QByteArray(85, 'x')), &elsewhere),
+                 EBadData);
+    EXPECT_EQ(elsewhere.ItemCount(), 0);
+    ReadAnyRouteFile(route, path, &elsewhere);
+    EXPECT_EQ(route.GetPoint(0).Waypoint()->Altitude, 406);
+    EXPECT_EQ(route.GetPoint(0).Waypoint()->IconIndex, 17);
+    EXPECT_EQ(route.GetPoint(1).DisplayName(), "Long n");
+    EXPECT_EQ(route.GetPoint(1).Waypoint()->Altitude, UnknownAltitude);
+    ReadAnyRouteFile(route, path, &Waypoints);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
+}
+
+TEST_F(Routes, ASaveLosesNothing) {
+    WriteHomeFile("routes/Damaged.RTE", "not a route");
+    EXPECT_EQ(Library.LoadRouteLibrary(Directory).size(), 1);
+    TCvnRoute& kept = Passage("A/B");
+    TCvnRoute& unwanted = Passage("Old");
+    Library.MoveRoute(Passage(), Library.FolderOfPath("Routes\\.."));
+    Library.SaveRouteLibrary(Directory);
+
+    kept.AddPoint({48, 9});
+    Library.DeleteRoute(&unwanted);
+    {
+        const TFullDisk full;
+        EXPECT_THROW(Library.SaveRouteLibrary(Directory), EFileError);
+    }
+    TRouteLibrary next(Waypoints);
+    next.LoadRouteLibrary(Directory);
+    ASSERT_EQ(next.ItemCount(), 3);
+    EXPECT_EQ(next.FindRouteInFolder("A/B", "Routes")->Count(), 2);
+    EXPECT_NE(next.FindRouteInFolder("Passage", "Routes\\.."), nullptr);
+
+    Library.SaveRouteLibrary(Directory);
+    Library.ClearLibrary();
+    Library.SaveRouteLibrary(Directory);
+    EXPECT_THAT(Files(), testing::ElementsAre("A%2FB.RTE", "A%2FB.~TE", "Damaged.RTE", "Old.~TE"));
+}
+
+TEST_F(Routes, SearchesFollowMovedAndHiddenRoutes) {
+    TCvnRoute& route = Passage();
+    EXPECT_EQ(Passage().Name, "Passage (001)");
+    EXPECT_THROW(Library.RenameRoute(route, "passage (001)"), ECorvane);
+    Library.FindRouteInFolder("Passage (001)", "Routes")->SetHidden(true);
+    const TLatLongBox south{11, 9, 9, 11};
+    EXPECT_TRUE(Library.CollectRoutesInRect(south, true).empty());
+    Pier.SetLocation({10, 10});
+    EXPECT_EQ(Library.CollectRoutesInRect(south, true).size(), 2);
+    EXPECT_THAT(Library.CollectRoutesNear({10, 10.001}, 200, false), testing::ElementsAre(&route));
+    EXPECT_TRUE(Library.CollectRoutesNear({10, 10.01}, 200, true).empty());
+    EXPECT_EQ(Library.FindNearestRoute({0, 0}, false)->Route, &route);
+
+    Library.PickNearestRoutePoint({47, 8});
+    route.Reverse();
+    EXPECT_EQ(Library.Picked()->Index, 0);
+    EXPECT_FALSE(Library.ContainsRoute(TCvnRoute(), nullptr, true));
+    Library.DeletePickedPoint();
+    EXPECT_FALSE(Library.Picked());
+    Waypoints.DeleteWaypoint(Pier);
+    EXPECT_EQ(route.GetPoint(0).DisplayName(), "Pier");
+}
+
+TEST_F(Routes, DrawnLinesAreThinnedAndPointsLinked) {
+    TCvnRoute& route = Library.NewRouteInSelectedFolder();
+    Library.SetDrawnRoute(&route);
+    Library.AddPolyline(TLatLongArray{{47, 8}, {47.01, 8.00001}, {47.02, 8}});
+    Library.AppendPointAt({47.02, 8});
+    Library.AppendPointAt(InvalidLatLong);
+    ASSERT_EQ(route.Count(), 2);
+
+    route.LinkPointsToLibrary(Waypoints);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
+    EXPECT_EQ(route.GetPoint(1).DisplayName(), "R0001");
+    EXPECT_TRUE(route.GetPoint(1).Waypoint()->Hidden());
+
+    route.AddPcx5Route("Lake", {{{47, 8}, "Other"}, {{46, 7}, "Hut", 2000, 40000}}, Waypoints);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
+    EXPECT_EQ(Waypoints.PathOf(Waypoints.Find(route.GetPoint(1).Waypoint())), "\\Waypoints\\Lake\\Hut");
+    Library.DeleteRoute(&route);
+    EXPECT_EQ(Library.DrawnRoute(), nullptr);
+}
+
+}  // namespace
