@@ -32,10 +32,12 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Waypoints, routes and tracks
     CVN_FEATURE(AddTracks);
     CVN_FEATURE(AddWaypoints);
+    CVN_FEATURE(AddRoutes);
 
     // Receivers and navigation
     CVN_FEATURE(AddGps);
     CVN_FEATURE(AddNavigation);
+    CVN_FEATURE(AddRouteNavigation);
 
     // Exchange with files and devices
 

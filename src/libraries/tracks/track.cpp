@@ -162,10 +162,5 @@ void TCvn3Track::UpdateMapPoints() {
 }
 
 void TCvn3Track::UpdateMapLook() {
-    if (!mapLine_) return;
-    mapLine_->SetLineColor(LineColor());
-    mapLine_->SetLineWidth(LineWidth());
-    mapLine_->SetFillColor(FillColor());
-    mapLine_->SetMarkerSize(MarkerSize());
-    mapLine_->SetHidden(Hidden());
+    if (mapLine_) mapLine_->TakeLook(*this);
 }

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "core/library/folder_tree.h"
 #include "core/objects/base_route.h"
-#include "core/ui/dialog.h"
+#include "libraries/ui/library_chooser.h"
 
-class TLibraryBrowser;
+/// Name, number of points and length.
+std::vector<TItemColumn> RouteColumns(TFolderTree& routes, TCvnBaseRoute& (*routeOf)(TItemId));
 
-/// Lets the user pick a route from a library, without changing anything in it.
-class TCvnSelectRouteDlg : public TDialog {
+class TCvnSelectRouteDlg : public TLibraryChooser {
 public:
     template <std::derived_from<TCvnBaseRoute> Route>
     TCvnSelectRouteDlg(QWidget* parent, TItemTree<Route>& routes)
         : TCvnSelectRouteDlg(parent, routes,
                              [](TItemId id) -> TCvnBaseRoute& { return TItemTree<Route>::ItemOf(id); }) {}
-    ~TCvnSelectRouteDlg() override;
 
     /// Null when no row is selected, which OK allows.
-    TCvnBaseRoute* SelectedRoute() const;
-    QString SelectedName() const;
+    TCvnBaseRoute* SelectedRoute() const { return SelectedItem() ? &routeOf_(SelectedItem()) : nullptr; }
 
 private:
     using TRouteOf = TCvnBaseRoute& (*)(TItemId);
@@ -25,7 +22,4 @@ private:
     TCvnSelectRouteDlg(QWidget* parent, TFolderTree& routes, TRouteOf routeOf);
 
     TRouteOf routeOf_;
-    /// The library's current folder, which browsing moves and closing puts back.
-    QString previousFolder_;
-    TLibraryBrowser* browser_;
 };

@@ -1,5 +1,6 @@
 #include "mapview/tracks/map_track.h"
 
+#include "core/objects/base_line.h"
 #include "core/translate.h"
 
 namespace {
@@ -37,4 +38,12 @@ void TMapTrack::SetPoints(std::vector<TMapTrackPoint> points) {
     const int removed = Count();
     points_ = std::move(points);
     emit OnPointsReplaced(0, removed, Count());
+}
+
+void TMapTrack::TakeLook(const TCvnBaseLine& line) {
+    SetLineColor(line.LineColor());
+    SetLineWidth(line.LineWidth());
+    SetFillColor(line.FillColor());
+    SetMarkerSize(line.MarkerSize());
+    SetHidden(line.Hidden());
 }

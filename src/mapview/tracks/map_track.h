@@ -5,6 +5,8 @@
 
 #include "core/types.h"
 
+class TCvnBaseLine;
+
 struct EMapTrack : ECorvane {
     using ECorvane::ECorvane;
 };
@@ -53,6 +55,8 @@ public:
     void SetMarkerSize(int size) { SetLook(markerSize_, size); }
     void SetHidden(bool hidden) { SetLook(hidden_, hidden); }
     void SetNumberPoints(bool on) { SetLook(numberPoints_, on); }
+    /// Colours, sizes and visibility.
+    void TakeLook(const TCvnBaseLine& line);
 
 signals:
     /// `removed` points from `first` on gave way to `added` others.

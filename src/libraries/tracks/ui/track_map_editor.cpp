@@ -107,13 +107,11 @@ void TTrackMapEditor::BeginDrawing() {
     connect(form_, &TFinishTrackForm::OnClose, this, &TTrackMapEditor::EndDrawing);
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
     connect(form_, &TFinishTrackForm::OnEdit, this, [this] { SetMode(MapMode::TrackEdit); });
-    form_->adjustSize();
-    form_->move(view_.mapToGlobal(QPoint(view_.width() - form_->width(), 0)));
-    form_->show();
+    form_->ShowOver(view_);
 }
 
 void TTrackMapEditor::FinishDrawing() {
-    const QString name = form_->TrackName();
+    const QString name = form_->LineName();
     const TCvn3Track* namesake = library_.FindTrackInFolder(library_.FolderOf(drawn_), name);
     if (!namesake || namesake == drawn_) {
         library_.RenameTrack(*drawn_, name);

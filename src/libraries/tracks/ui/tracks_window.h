@@ -4,26 +4,21 @@
 
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
+#include "libraries/ui/line_window.h"
 
-class QMenu;
-class TCommandRegistry;
-class TLibraryBrowser;
 Q_MOC_INCLUDE(<QMenu>)
 
 /// The window over the track library, and the keeper of the explorers.
-class TGPSTrackForm : public TToolWindow {
+class TGPSTrackForm : public TLineLibraryWindow {
     Q_OBJECT
 public:
     /// The commands of `Menu::TracksWindow` join the tool bar when it is first shown.
     TGPSTrackForm(TTrackLibrary& library, TCommandRegistry& commands, QWidget* parent);
     ~TGPSTrackForm() override;
 
-    TLibraryBrowser& Browser() const { return *browser_; }
     /// In list order.
     std::vector<TCvn3Track*> SelectedTracks() const;
     void SelectTrack(TCvn3Track& track);
-    /// While a track is being drawn, the list stays as it is.
-    void SetLocked(bool locked);
 
     /// Opens the track's one explorer, or brings it up.
     TTrackExplorer& ShowTrackExplorer(TCvn3Track& track);
@@ -32,8 +27,6 @@ public:
     TTrackServices Services;
 
 signals:
-    /// Onto a folder, which is now the current one.
-    void FilesDropped(const QStringList& paths);
     /// The list's menu is about to open; append items as children of `menu`.
     void FillingTrackMenu(QMenu& menu);
     /// Before it is shown: the time to add tools to it.
@@ -42,19 +35,15 @@ signals:
     void OnShowTrackPoint(const TLatLong& position);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void UpdateActions() override;
+    void NewFolder() override;
+    void DeleteFolder() override;
 
 private:
     void BuildToolBar();
     void SetUpBrowser();
-    void RestoreColumns();
-    void UpdateActions();
-    void ShowFolderMenu(const QPoint& at);
     void ShowTrackMenu(const QPoint& at);
 
-    void NewFolder();
-    void DeleteFolder();
     void DeleteSelected();
     void ToggleExplorer();
     void RenameTrack(TCvn3Track& track, const QString& name);
@@ -66,14 +55,8 @@ private:
     void SelectPickedPoint();
 
     TTrackLibrary& library_;
-    TCommandRegistry& commands_;
-    QToolBar* toolBar_;
-    TLibraryBrowser* browser_;
     QAction* newTrack_ = nullptr;
     QAction* details_ = nullptr;
     QAction* trash_ = nullptr;
-    QAction* up_ = nullptr;
-    QAction* newFolder_ = nullptr;
-    bool commandsAdded_ = false;
     std::map<const TCvn3Track*, std::unique_ptr<TTrackExplorer>> explorers_;
 };

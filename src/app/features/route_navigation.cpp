@@ -1,0 +1,65 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "gps/ui/navigation_window.h"
+#include "gps/ui/simulator_window.h"
+#include "libraries/line_defaults.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/ui/select_route_dialog.h"
+#include "libraries/waypoints/ui/waypoint_list.h"
+
+namespace {
+
+std::optional<TChosenRoute> ChooseRoute(QWidget* parent, TRouteLibrary& routes) {
+    TCvnSelectRouteDlg dialog(parent, routes);
+    if (!dialog.Execute() || !dialog.SelectedRoute()) return {};
+    return TChosenRoute{dialog.SelectedName(), dialog.SelectedRoute()};
+}
+
+std::optional<TNavPoint> ChooseWaypoint(QWidget* parent, TWaypointLibrary& waypoints) {
+    TLibraryChooser dialog(parent, "SelectWaypointDlg", Translate("SelectWaypoint.Title", "Select Waypoint"), waypoints,
+                           WaypointColumns());
+    if (!dialog.Execute() || !dialog.SelectedItem()) return {};
+    return TNavPoint{dialog.SelectedName(), TWaypointLibrary::ItemOf(dialog.SelectedItem()).Location()};
+}
+
+/// Hands the one selected route to `follower`, from the routes window's tool bar and from its list's menu.
+template <class Window>
+TCommand& AddFollowCommand(AppContext& app, const QString& id, const QString& caption, Window& follower,
+                           int fewestPoints) {
+    auto& window = app.Get<TCvnRouteForm>();
+    const auto follow = [&window, &follower] {
+        const TCvnRoute& route = *window.SelectedRoutes().at(0);
+        follower.SetRoute(route.Name, route);
+    };
+    TCommand& command = app.Commands.Add(Menu::RoutesWindow, id, caption, follow).EnabledWhen([&window, fewestPoints] {
+        const std::vector<TCvnRoute*> routes = window.SelectedRoutes();
+        return routes.size() == 1 && routes.front()->Count() >= fewestPoints;
+    });
+    QObject::connect(&window, &TCvnRouteForm::FillingRouteMenu, &command,
+                     [&command](QMenu& menu) { menu.addAction(&command); });
+    follower.ChooseRoute = [&app](QWidget* parent) { return ChooseRoute(parent, app.Get<TRouteLibrary>()); };
+    return command;
+}
+
+}  // namespace
+
+/// Gives navigation and the simulator the libraries' routes and waypoints, in the editions that have them.
+void AddRouteNavigation(AppContext& app) {
+    auto* navigation = app.Find<TCvnNavForm>();
+    if (!navigation) return;
+    navigation->ChooseWaypoint = [&app](QWidget* parent) {
+        return ChooseWaypoint(parent, app.Get<TWaypointLibrary>());
+    };
+    app.Get<TNavigator>().ArrivalOptions = [] {
+        return TArrivalOptions{RouteDefaults::Proximity.Get(), RouteDefaults::NotifyAudible.Get(),
+                               RouteDefaults::NotifyVisible.Get()};
+    };
+    AddFollowCommand(app, "NavigateRoute", Translate("Routes.Navigate", "Navigate"), *navigation, 1)
+        .WithIcon(ToolIcon("navigation"));
+    AddFollowCommand(app, "SimulateRoute", Translate("Routes.Simulate", "Follow Route in Simulator"),
+                     app.Get<TCvnSimForm>(), 2)
+        .WithIcon(ToolIcon("circle-play"));
+}

@@ -1,0 +1,58 @@
+#include "app/features/features.h"
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "libraries/libraries.h"
+#include "libraries/point_marker.h"
+#include "libraries/routes/ui/route_map_editor.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "mapview/ui/plot_marker.h"
+
+namespace {
+
+void LoadRoutes(TRouteLibrary& library) {
+    constexpr int MostNamed = 10;
+    const QStringList unread = library.LoadRouteLibrary(GetRoutesFolder());
+    if (unread.isEmpty()) return;
+    ShowWarningBox(Translate("Routes.Unread", "These route files could not be read, and are left as they are:") + '\n' +
+                   unread.mid(0, MostNamed).join('\n'));
+}
+
+void AddRouteCommands(AppContext& app, TCvnRouteForm& window, TRouteMapEditor& editor) {
+    app.Commands
+        .Add(Menu::Navigate, "Routes", Translate("Routes.Command", "&Routes"),
+             [&window] { window.isVisible() ? window.hide() : window.Present(); })
+        .WithIcon(ToolIcon("route"))
+        .CheckedWhen([&window] { return window.isVisible(); });
+    QObject::connect(&window, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    app.Commands
+        .Add(Menu::None, "RouteMode", Translate("Routes.Mode", "Route Mode"), [&editor] { editor.EnterRouteMode(); })
+        .WithIcon(ToolIcon("waypoints"))
+        .CheckedWhen([&editor] { return editor.InRouteMode(); })
+        .EnabledWhen([&modes = app.Get<TMapModes>()] { return modes.CanChoose(MapMode::RouteDraw); });
+}
+
+}  // namespace
+
+/// After the waypoints, so that they are loaded first and outlive the routes that link to them.
+void AddRoutes(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& waypoints = app.Get<TWaypointLibrary>();
+    auto& library = app.Own<TRouteLibrary>(waypoints);
+    app.Own<TLibraries>(TLibraries{waypoints, library, app.Get<TTrackLibrary>()});
+    auto& window = app.Own<TCvnRouteForm>(library, app.Commands, &app.Window);
+    auto& editor = app.Own<TRouteMapEditor>(library, window, view, app.Get<TMapModes>(), app.Get<TPointMarker>());
+    AddRouteCommands(app, window, editor);
+
+    QObject::connect(&window, &TCvnRouteForm::OnPointDblClick, &view, [&app, &view](const TLatLong& position) {
+        for (const auto& prepare : app.Get<TPlotMarker>().BeforePlot) prepare(position);
+        view.KeepPositionInView(position);
+    });
+    app.On(&AppContext::Started, [&library] { LoadRoutes(library); });
+    app.On(&AppContext::SaveLibraries, [&library] { library.SaveRouteLibrary(GetRoutesFolder()); });
+    app.On(&AppContext::Closing, [&window] { window.hide(); });
+}

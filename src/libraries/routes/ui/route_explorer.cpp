@@ -1,0 +1,159 @@
+#include "libraries/routes/ui/route_explorer.h"
+
+#include <QKeyEvent>
+#include <QToolBar>
+
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "libraries/routes/ui/route_dialogs.h"
+#include "libraries/ui/line_style_edit.h"
+#include "platform/format.h"
+
+namespace {
+
+constexpr int ExplorerHelp = 920;
+
+}  // namespace
+
+TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
+    : TToolWindow(parent, "RouteExplorer", route.Name),
+      route_(route),
+      toolBar_(Make<QToolBar>(this, "ToolBar")),
+      grid_(Make<TCvnRouteGrid>(this, "RouteGrid", route)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->setMenuBar(toolBar_);
+    layout->addWidget(grid_);
+    resize(fontMetrics().averageCharWidth() * 122, fontMetrics().height() * 18);
+    BuildToolBar();
+    BuildGridMenu();
+
+    connect(grid_, &TPointGrid::SelectionChanged, this, &TRouteExplorer::ReportSelection);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
+        ReportErrors([&] { emit OnPointDblClick(route_.GetPoint(cell.row()).Location()); });
+    });
+    connect(&route, &TCvnBaseLine::OnChange, this, &TRouteExplorer::UpdateActions);
+    UpdateActions();
+}
+
+QAction* TRouteExplorer::AddTool(const QString& objectName, const QString& caption, const QIcon& icon,
+                                 std::function<void()> run) {
+    toolBar_->addAction(MakeAction(this, objectName, caption, icon, std::move(run)));
+    return toolBar_->actions().back();
+}
+
+void TRouteExplorer::AddMoveTool(const QString& objectName, const QString& caption, const QIcon& icon,
+                                 std::function<int(TRun)> target) {
+    const auto move = [this, target] {
+        const TRun run = grid_->Selection().value();
+        const int first = target(run);
+        route_.MovePoints(run.First, run.Count(), first);
+        grid_->SelectRun({first, first + run.Count() - 1});
+    };
+    moves_.emplace_back(AddTool(objectName, caption, icon, move), std::move(target));
+}
+
+void TRouteExplorer::BuildToolBar() {
+    toolBar_->setIconSize({20, 20});
+    afterFileTools_ = AddTool("DisplayButton", Translate("G04730", "Display Options"), ToolIcon("palette"),
+                              [this] { EditDisplay(); });
+    needSelection_.push_back(
+        AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); }));
+    toolBar_->addSeparator();
+    AddMoveTool("MoveToEndButton", Translate("G04800", "Move to End"), ToolIcon("arrow-down-to-line"),
+                [this](TRun run) { return route_.Count() - run.Count(); });
+    AddMoveTool("MoveDownButton", Translate("G04790", "Move Down"), ToolIcon("arrow-down"),
+                [this](TRun run) { return std::min(run.First + 1, route_.Count() - run.Count()); });
+    AddMoveTool("MoveUpButton", Translate("G04780", "Move Up"), ToolIcon("arrow-up"),
+                [](TRun run) { return std::max(run.First - 1, 0); });
+    AddMoveTool("MoveToStartButton", Translate("G04770", "Move to Start"), ToolIcon("arrow-up-to-line"),
+                [](TRun) { return 0; });
+    invert_ =
+        AddTool("InvertButton", Translate("G04810", "Invert Route"), ToolIcon("arrow-down-up"), [this] { Invert(); });
+    toolBar_->addSeparator();
+    afterAnalysisTools_ =
+        AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(ExplorerHelp); });
+}
+
+void TRouteExplorer::BuildGridMenu() {
+    const auto add = [this](const QString& objectName, const QString& caption, std::function<void()> run) {
+        grid_->addAction(MakeAction(this, objectName, caption, {}, std::move(run)));
+        return grid_->actions().back();
+    };
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    needSelection_.push_back(add("EditPoint", Translate("G04980", "Edit Point"), [this] { EditPoint(); }));
+    add("SelectAll", Translate("G01960", "Select &All"), [this] { grid_->selectAll(); });
+    needSelection_.push_back(add("SelectPoint", Translate("G04970", "Select Point"),
+                                 [this] { grid_->SelectPoint(grid_->currentIndex().row()); }));
+    needSelection_.push_back(add("DeletePoint", Translate("G04990", "Delete Point"), [this] { DeleteSelected(); }));
+    needSelection_.back()->setShortcut(QKeySequence::Delete);
+    needSelection_.back()->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TRouteExplorer::AddFileTool(QAction* action) {
+    toolBar_->insertAction(afterFileTools_, action);
+}
+
+void TRouteExplorer::AddAnalysisTool(QAction* action) {
+    toolBar_->insertAction(afterAnalysisTools_, action);
+}
+
+void TRouteExplorer::UpdateActions() {
+    const auto run = grid_->Selection();
+    for (QAction* action : needSelection_) action->setEnabled(run.has_value());
+    for (const auto& [action, target] : moves_) action->setEnabled(run && target(*run) != run->First);
+    invert_->setEnabled(route_.Count() > 1);
+}
+
+void TRouteExplorer::ReportSelection() {
+    UpdateActions();
+    emit OnPointSelected(grid_->Selection().value_or(TRun{-1, -1}).First);
+}
+
+void TRouteExplorer::closeEvent(QCloseEvent*) {
+    emit OnExplorerClose();
+}
+
+void TRouteExplorer::keyPressEvent(QKeyEvent* event) {
+    const bool several = grid_->Selection().value_or(TRun()).Count() > 1;
+    if (!several || !event->matches(QKeySequence::Cancel)) return TToolWindow::keyPressEvent(event);
+    grid_->SelectPoint(grid_->currentIndex().row());
+}
+
+void TRouteExplorer::EditDisplay() {
+    TCvnTrackDisplayDlg dialog(this, Translate("G04820", "Route Display"), route_.Style());
+    if (dialog.Execute()) route_.SetStyle(dialog.Style());
+}
+
+void TRouteExplorer::DeleteSelected() {
+    const TRun run = grid_->Selection().value();
+    const QString question = run.Count() == 1
+                                 ? Format(Translate("G04830", "Delete point %d?"), run.First + 1)
+                                 : Format(Translate("G04840", "Delete points %d to %d?"), run.First + 1, run.Last + 1);
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    grid_->clearSelection();
+    {
+        const TUpdateLock lock(route_);
+        for (int index = run.Last; index >= run.First; --index) route_.DeletePoint(index);
+    }
+    grid_->SelectPoint(run.First);
+}
+
+void TRouteExplorer::Invert() {
+    const auto run = grid_->Selection();
+    const int last = route_.Count() - 1;
+    route_.Reverse();
+    if (!run) return;
+    grid_->SelectRun({last - run->Last, last - run->First});
+    // The same rows may now hold other points.
+    ReportSelection();
+}
+
+void TRouteExplorer::EditPoint() {
+    const int index = grid_->Selection().value().First;
+    TRPEditDlg dialog(this, route_.GetPoint(index));
+    if (dialog.Execute()) dialog.ApplyTo(route_, index);
+}

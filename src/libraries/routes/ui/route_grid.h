@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/objects/base_route.h"
+#include "libraries/ui/point_grid.h"
+
+/// The points of a route with their legs. It takes drops of waypoints, of a route or a track, and of their points.
+class TCvnRouteGrid : public TPointGrid {
+public:
+    TCvnRouteGrid(TCvnBaseRoute& route, QWidget* parent);
+
+    void Drop(const QMimeData& data, int index) override;
+    std::unique_ptr<QMimeData> DragOf(TRun run) const override;
+
+protected:
+    bool CanDrop(const QMimeData& data) const override;
+
+private:
+    TCvnBaseRoute& route_;
+};

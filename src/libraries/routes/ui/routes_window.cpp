@@ -1,0 +1,230 @@
+#include "libraries/routes/ui/routes_window.h"
+
+#include <QMenu>
+#include <QScreen>
+
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/ui/select_route_dialog.h"
+#include "libraries/waypoints/waypoint_library.h"
+
+namespace {
+
+constexpr int RoutesHelp = 910;
+
+std::vector<TItemColumn> Columns(TRouteLibrary& library) {
+    auto columns = RouteColumns(library, [](TItemId id) -> TCvnBaseRoute& { return TRouteLibrary::ItemOf(id); });
+    columns.push_back({.Title = Translate("F0300040", "Visible"),
+                       .Checked = OfItem<TCvnRoute>([](TCvnRoute& route) { return !route.Hidden(); }),
+                       .SetChecked = OfItem<TCvnRoute>([](TCvnRoute& route, bool shown) { route.SetHidden(!shown); }),
+                       .Width = 9});
+    return columns;
+}
+
+std::vector<TCvn3Track*> DraggedTracks(const QMimeData& data) {
+    const TLibraryDrag* drag = TLibraryDrag::From(&data);
+    if (!drag || !qobject_cast<TTrackLibrary*>(drag->Tree())) return {};
+    return TTrackLibrary::Typed(drag->Items());
+}
+
+/// Below `anchor` when it fits on the screen there, else above it.
+void PlaceNextTo(QWidget& window, const QWidget& anchor) {
+    const QRect screen = anchor.screen()->availableGeometry();
+    const QRect frame = anchor.frameGeometry();
+    const bool fits = frame.bottom() + window.height() <= screen.bottom();
+    window.move(std::max(screen.left(), std::min(frame.left(), screen.right() - window.width())),
+                fits ? frame.bottom() : std::max(screen.top(), frame.top() - window.height()));
+}
+
+}  // namespace
+
+TCvnRouteForm::TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands, QWidget* parent)
+    : TLineLibraryWindow({.ObjectName = "CvnRouteForm",
+                          .Title = Translate("F0300000", "Route Library"),
+                          .FolderMenuName = "RouteTreePopupMenu",
+                          .Tools = Menu::RoutesWindow,
+                          .Columns = Columns(library),
+                          .LineOf = [](TItemId id) -> TCvnBaseLine& { return TRouteLibrary::ItemOf(id); }},
+                         library, commands, parent),
+      library_(library) {
+    BuildToolBar();
+    SetUpBrowser();
+    TakeDroppedTracks();
+    TCvnRouteForm::UpdateActions();
+
+    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.erase(&route); });
+    for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
+        connect(&library, signal, this, &TCvnRouteForm::RenameExplorers);
+    }
+    connect(&library, &TFolderTree::FoldersChanged, this, &TCvnRouteForm::RenameExplorers);
+    connect(&library, &TRouteLibrary::OnPointPicked, this, &TCvnRouteForm::SelectPickedPoint);
+    connect(&library, &TRouteLibrary::DrawnRouteChanged, this, [this] { SetLocked(library_.DrawnRoute()); });
+}
+
+TCvnRouteForm::~TCvnRouteForm() {
+    Browser().disconnect(this);
+    hide();
+}
+
+void TCvnRouteForm::BuildToolBar() {
+    newRoute_ = AddTool("NewRouteButton", Translate("F0300110", "New Route"), ToolIcon("plus"),
+                        [this] { Browser().EditItemName(&library_.NewRouteInSelectedFolder()); });
+    details_ =
+        AddTool("DetailsButton", Translate("F0300100", "Details"), ToolIcon("table"), [this] { ToggleExplorer(); });
+    details_->setCheckable(true);
+    trash_ = AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); });
+    AddFolderTools(Translate("F0300130", "New Route Folder"), RoutesHelp);
+}
+
+void TCvnRouteForm::SetUpBrowser() {
+    TLibraryBrowser* browser = &Browser();
+    browser->RenameItem = [this](TItemId id, const QString& name) { RenameRoute(TRouteLibrary::ItemOf(id), name); };
+    browser->MoveItems = [this](const auto& ids, TFolder& target) { MoveRoutes(TRouteLibrary::Typed(ids), target); };
+    connect(browser, &TLibraryBrowser::ItemActivated, this, [this] {
+        for (TCvnRoute* route : SelectedRoutes()) ShowRouteExplorer(*route);
+    });
+    connect(browser, &TLibraryBrowser::ItemMenuRequested, this, &TCvnRouteForm::ShowRouteMenu);
+    connect(browser, &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
+}
+
+/// Each becomes a route. Other drops are taken as before.
+void TCvnRouteForm::TakeDroppedTracks() {
+    Browser().AcceptsDrop = [acceptsOthers = Browser().AcceptsDrop](const QMimeData& data) {
+        return !DraggedTracks(data).empty() || acceptsOthers(data);
+    };
+    Browser().TakeDrop = [this, takeOthers = Browser().TakeDrop](const QMimeData& data, TFolder& target) {
+        const std::vector<TCvn3Track*> tracks = DraggedTracks(data);
+        if (tracks.empty()) takeOthers(data, target);
+        for (const TCvn3Track* track : tracks) {
+            auto route = std::make_shared<TCvnRoute>();
+            for (const TCvnTrackPoint& point : track->Points()) route->AddPoint(point.Location);
+            SelectRoute(library_.AddRoute(target, std::move(route)));
+        }
+    };
+}
+
+std::vector<TCvnRoute*> TCvnRouteForm::SelectedRoutes() const {
+    return TRouteLibrary::Typed(Browser().SelectedIds());
+}
+
+void TCvnRouteForm::SelectRoute(TCvnRoute& route) {
+    Browser().Select({&route});
+}
+
+void TCvnRouteForm::UpdateActions() {
+    const std::vector<TCvnRoute*> routes = SelectedRoutes();
+    newRoute_->setEnabled(Browser().isEnabled());
+    trash_->setEnabled(Browser().isEnabled() && !routes.empty());
+    details_->setEnabled(!routes.empty());
+    details_->setChecked(!routes.empty() && ExplorerOf(routes.front()));
+    TLineLibraryWindow::UpdateActions();
+}
+
+void TCvnRouteForm::ShowRouteMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName("RouteListMenu");
+    AddItem(menu, "NewRoute1", Translate("G01900", "New Route"), [this] { newRoute_->trigger(); });
+    if (trash_->isEnabled()) AddItem(menu, "Delete2", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
+    AddSelectionItems(menu);
+    emit FillingRouteMenu(menu);
+    menu.exec(at);
+}
+
+void TCvnRouteForm::NewFolder() {
+    Browser().EditFolderName(library_.AddFolder(*library_.CurrentFolder()));
+}
+
+void TCvnRouteForm::DeleteFolder() {
+    TFolder& folder = *library_.CurrentFolder();
+    if (folder.Parent() && !Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
+    library_.DeleteFolder(folder);
+}
+
+void TCvnRouteForm::DeleteSelected() {
+    const std::vector<TCvnRoute*> routes = SelectedRoutes();
+    const QString question = routes.size() > 1 ? Translate("G01860", "Delete the selected routes?")
+                                               : Translate("G01850", "Delete the selected route?");
+    if (!Confirm(question)) return;
+    const TTreeUpdate update(library_);
+    for (TCvnRoute* route : routes) library_.DeleteRoute(route);
+}
+
+void TCvnRouteForm::RenameRoute(TCvnRoute& route, const QString& name) {
+    const TCvnRoute* namesake = library_.FindItem(*library_.FolderOf(&route), name);
+    if (namesake && namesake != &route) throw ECorvane(Translate("G01890", "A route with this name already exists"));
+    library_.RenameRoute(route, name);
+}
+
+void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target) {
+    bool replaceAll = false;
+    for (TCvnRoute* route : routes) {
+        if (!replaceAll && target.HasItemNamed(route->Name)) {
+            const auto answer =
+                ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),
+                               MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll);
+            replaceAll = answer == QMessageBox::YesToAll;
+            if (!replaceAll && answer != QMessageBox::Yes) continue;
+        }
+        library_.MoveRoute(*route, target);
+    }
+}
+
+TRouteExplorer* TCvnRouteForm::ExplorerOf(const TCvnRoute* route) const {
+    return explorers_.contains(route) ? explorers_.at(route).get() : nullptr;
+}
+
+void TCvnRouteForm::ToggleExplorer() {
+    TCvnRoute* route = SelectedRoutes().at(0);
+    if (ExplorerOf(route)) {
+        ExplorerOf(route)->close();
+    } else {
+        ShowRouteExplorer(*route);
+    }
+}
+
+TRouteExplorer& TCvnRouteForm::ShowRouteExplorer(TCvnRoute& route) {
+    if (!ExplorerOf(&route)) OpenExplorer(route);
+    ExplorerOf(&route)->Present();
+    SelectPickedPoint();
+    UpdateActions();
+    return *ExplorerOf(&route);
+}
+
+void TCvnRouteForm::OpenExplorer(TCvnRoute& route) {
+    // A sibling, so that it shows while this window is hidden.
+    TRouteExplorer* explorer = (explorers_[&route] = std::make_unique<TRouteExplorer>(route, parentWidget())).get();
+    RenameExplorers();
+    if (isVisible()) PlaceNextTo(*explorer, *this);
+    connect(explorer, &TRouteExplorer::OnPointDblClick, this, &TCvnRouteForm::OnPointDblClick);
+    connect(explorer, &TRouteExplorer::OnExplorerClose, this, [this, &route] { ExplorerClosed(route); });
+    connect(explorer, &TRouteExplorer::OnPointSelected, this, [this, &route](int index) {
+        library_.Pick(index >= 0 ? std::optional<TRoutePick>({&route, index}) : std::nullopt);
+    });
+    // The names of the linked waypoints are among what it shows.
+    for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemRemoving}) {
+        connect(&library_.Waypoints(), signal, explorer, [explorer] { explorer->Grid().viewport()->update(); });
+    }
+    emit ExplorerOpened(*explorer);
+}
+
+void TCvnRouteForm::ExplorerClosed(TCvnRoute& route) {
+    if (library_.Picked().value_or(TRoutePick()).Route == &route) library_.Pick({});
+    ExplorerOf(&route)->disconnect(this);
+    // It is still handling its own closing.
+    explorers_.extract(&route).mapped().release()->deleteLater();
+    UpdateActions();
+}
+
+void TCvnRouteForm::RenameExplorers() {
+    for (const auto& [route, explorer] : explorers_) explorer->setWindowTitle(library_.PathOf(route));
+}
+
+void TCvnRouteForm::SelectPickedPoint() {
+    const TRoutePick picked = library_.Picked().value_or(TRoutePick());
+    if (!ExplorerOf(picked.Route)) return;
+    TCvnRouteGrid& grid = ExplorerOf(picked.Route)->Grid();
+    if (const auto run = grid.Selection(); !run || run->First != picked.Index) grid.SelectPoint(picked.Index);
+}

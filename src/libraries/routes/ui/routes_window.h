@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
+#include "libraries/ui/line_window.h"
+
+Q_MOC_INCLUDE(<QMenu>)
+
+/// The window over the route library, and the keeper of the explorers.
+class TCvnRouteForm : public TLineLibraryWindow {
+    Q_OBJECT
+public:
+    /// The commands of `Menu::RoutesWindow` join the tool bar when it is first shown.
+    TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands, QWidget* parent);
+    ~TCvnRouteForm() override;
+
+    /// In list order.
+    std::vector<TCvnRoute*> SelectedRoutes() const;
+    void SelectRoute(TCvnRoute& route);
+
+    /// Opens the route's one explorer, or brings it up.
+    TRouteExplorer& ShowRouteExplorer(TCvnRoute& route);
+    TRouteExplorer* ExplorerOf(const TCvnRoute* route) const;
+
+signals:
+    /// The list's menu is about to open; append items as children of `menu`.
+    void FillingRouteMenu(QMenu& menu);
+    /// Before it is shown: the time to add tools to it.
+    void ExplorerOpened(TRouteExplorer& explorer);
+    /// The user wants to see the position on the map.
+    void OnPointDblClick(const TLatLong& position);
+
+protected:
+    void UpdateActions() override;
+    void NewFolder() override;
+    void DeleteFolder() override;
+
+private:
+    void BuildToolBar();
+    void SetUpBrowser();
+    void TakeDroppedTracks();
+    void ShowRouteMenu(const QPoint& at);
+
+    void DeleteSelected();
+    void ToggleExplorer();
+    void RenameRoute(TCvnRoute& route, const QString& name);
+    void MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target);
+
+    void OpenExplorer(TCvnRoute& route);
+    void ExplorerClosed(TCvnRoute& route);
+    void RenameExplorers();
+    void SelectPickedPoint();
+
+    TRouteLibrary& library_;
+    QAction* newRoute_ = nullptr;
+    QAction* details_ = nullptr;
+    QAction* trash_ = nullptr;
+    std::map<const TCvnRoute*, std::unique_ptr<TRouteExplorer>> explorers_;
+};

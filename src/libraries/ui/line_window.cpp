@@ -1,0 +1,172 @@
+#include "libraries/ui/line_window.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QUrl>
+
+#include "core/objects/observers.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "platform/format.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr const char* TreeWidthName = "Dir Width";
+
+QString ColumnWidthName(int column) {
+    return FormatInvariant("Column %d", column);
+}
+
+QStringList LocalFiles(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+}  // namespace
+
+TLineLibraryWindow::TLineLibraryWindow(TKind kind, TFolderTree& library, TCommandRegistry& commands, QWidget* parent)
+    : TToolWindow(parent, kind.ObjectName, kind.Title),
+      commands_(commands),
+      tools_(kind.Tools),
+      lineOf_(kind.LineOf),
+      toolBar_(Make<QToolBar>(this, "ToolBar")),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library, std::move(kind.Columns))) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins({});
+    layout->addWidget(toolBar_);
+    layout->addWidget(browser_, 1);
+    toolBar_->setIconSize({20, 20});
+    setMinimumSize(300, 150);
+    resize(fontMetrics().averageCharWidth() * 104, fontMetrics().height() * 19);
+    SetUpBrowser(kind.FolderMenuName);
+    RestoreColumns();
+}
+
+void TLineLibraryWindow::SetUpBrowser(const QString& folderMenuName) {
+    browser_->AcceptsDrop = [](const QMimeData& data) { return !LocalFiles(data).isEmpty(); };
+    browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
+        browser_->Tree().SetCurrentFolder(target);
+        emit FilesDropped(LocalFiles(data));
+    };
+    connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TLineLibraryWindow::UpdateActions);
+    connect(browser_, &TLibraryBrowser::FolderMenuRequested, this,
+            [this, folderMenuName](const QPoint& at) { ShowFolderMenu(folderMenuName, at); });
+    connect(browser_, &TLibraryBrowser::DeleteFolderRequested, this,
+            [this] { ReportErrors([this] { DeleteFolder(); }); });
+    connect(&SettingsObservers(), &TCvnNotifyEventHandlerList::Notified, &browser_->List(),
+            &TItemListModel::RefreshTexts);
+}
+
+QAction* TLineLibraryWindow::AddTool(const QString& objectName, const QString& caption, const QIcon& icon,
+                                     std::function<void()> run) {
+    QAction* action = MakeAction(this, objectName, caption, icon, std::move(run));
+    toolBar_->addAction(action);
+    return action;
+}
+
+void TLineLibraryWindow::AddFolderTools(const QString& newFolderCaption, int helpContext) {
+    toolBar_->addSeparator();
+    up_ = AddTool("UpTreeButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"),
+                  [&library = browser_->Tree()] { library.SetCurrentFolder(*library.CurrentFolder()->Parent()); });
+    newFolder_ = AddTool("NewFolderButton", newFolderCaption, ToolIcon("folder-plus"), [this] { NewFolder(); });
+    AddTool("HelpSpeedButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
+            [helpContext] { ShowHelp(helpContext); });
+}
+
+void TLineLibraryWindow::RestoreColumns() {
+    const Settings stored = AppSettings(objectName());
+    QTreeView& list = browser_->ItemView();
+    for (int column = 0; column < browser_->List().columnCount(); ++column) {
+        list.setColumnWidth(column, stored.ReadInt(ColumnWidthName(column), list.columnWidth(column)));
+    }
+    if (const int tree = stored.ReadInt(TreeWidthName); tree > 0) {
+        browser_->setSizes({tree, std::max(width() - tree, 1)});
+    }
+}
+
+void TLineLibraryWindow::showEvent(QShowEvent* event) {
+    if (!std::exchange(commandsAdded_, true)) commands_.Fill(*toolBar_, tools_);
+    TToolWindow::showEvent(event);
+}
+
+void TLineLibraryWindow::hideEvent(QHideEvent* event) {
+    const Settings stored = AppSettings(objectName());
+    stored.WriteInt(TreeWidthName, browser_->sizes().front());
+    for (int column = 0; column < browser_->List().columnCount(); ++column) {
+        stored.WriteInt(ColumnWidthName(column), browser_->ItemView().columnWidth(column));
+    }
+    TToolWindow::hideEvent(event);
+}
+
+void TLineLibraryWindow::SetLocked(bool locked) {
+    browser_->setEnabled(!locked);
+    UpdateActions();
+}
+
+void TLineLibraryWindow::UpdateActions() {
+    const TFolder* folder = browser_->Tree().CurrentFolder();
+    up_->setEnabled(browser_->isEnabled() && folder && folder->Parent());
+    newFolder_->setEnabled(browser_->isEnabled());
+    if (isVisible()) commands_.Refresh();
+}
+
+QAction* TLineLibraryWindow::AddItem(QMenu& menu, const QString& objectName, const QString& caption,
+                                     std::function<void()> run) {
+    QAction* action = MakeAction(&menu, objectName, caption, {}, std::move(run));
+    menu.addAction(action);
+    return action;
+}
+
+/// Adds the item unless it would change nothing.
+void TLineLibraryWindow::AddHideItem(QMenu& menu, const QString& objectName, const QString& caption,
+                                     std::vector<TItemId> items, bool hide) {
+    std::erase_if(items, [this, hide](TItemId item) { return lineOf_(item).Hidden() == hide; });
+    if (items.empty()) return;
+    AddItem(menu, objectName, caption, [this, items, hide] {
+        for (TItemId item : items) {
+            if (browser_->Tree().FolderOf(item)) lineOf_(item).SetHidden(hide);
+        }
+    });
+}
+
+void TLineLibraryWindow::AddSelectionItems(QMenu& menu) {
+    const std::vector<TItemId> selected = browser_->SelectedIds();
+    if (selected.size() == 1) {
+        AddItem(menu, "Rename2", Translate("G01950", "&Rename") + "\tF2",
+                [this, item = selected.front()] { browser_->EditItemName(item); });
+    }
+    menu.addSeparator();
+    AddItem(menu, "SelectAll1", Translate("G01960", "Select &All"), [this] { browser_->ItemView().selectAll(); });
+    menu.addSeparator();
+    AddHideItem(menu, "Hide1", Translate("G01970", "&Hide"), selected, true);
+    AddHideItem(menu, "Show1", Translate("G01980", "&Show"), selected, false);
+    menu.addSeparator();
+}
+
+void TLineLibraryWindow::ShowFolderMenu(const QString& objectName, const QPoint& at) {
+    TFolder& folder = *browser_->Tree().CurrentFolder();
+    QMenu menu(this);
+    menu.setObjectName(objectName);
+    AddItem(menu, "NewFolder1", Translate("F0010210", "&New Folder"), [this] { NewFolder(); });
+    menu.addSeparator();
+    if (folder.Parent()) {
+        AddItem(menu, "Rename1", Translate("G01950", "&Rename") + "\tF2",
+                [this, &folder] { browser_->EditFolderName(folder); });
+        AddItem(menu, "Delete1", Translate("G01940", "&Delete"), [this] { DeleteFolder(); });
+        menu.addSeparator();
+    }
+    std::vector<TItemId> items;
+    for (const TFolder* below : browser_->Tree().Folders(&folder)) {
+        std::ranges::copy(below->ItemIds(), std::back_inserter(items));
+    }
+    AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true);
+    AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false);
+    menu.exec(at);
+}

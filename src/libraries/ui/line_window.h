@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/commands.h"
+#include "core/library/item_list_model.h"
+#include "core/objects/base_line.h"
+#include "core/ui/dialog.h"
+
+class QMimeData;
+class TLibraryBrowser;
+
+/// What the windows over the track and the route library share: a tool bar above the browser, whose column widths are
+/// remembered, and the folder commands.
+class TLineLibraryWindow : public TToolWindow {
+    Q_OBJECT
+public:
+    TLibraryBrowser& Browser() const { return *browser_; }
+    /// While a line is being drawn, the list stays as it is.
+    void SetLocked(bool locked);
+
+signals:
+    /// Onto a folder, which is now the current one.
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    struct TKind {
+        QString ObjectName;
+        QString Title;
+        QString FolderMenuName;
+        /// Its commands join the tool bar when that is first shown.
+        Menu Tools;
+        std::vector<TItemColumn> Columns;
+        TCvnBaseLine& (*LineOf)(TItemId);
+    };
+
+    TLineLibraryWindow(TKind kind, TFolderTree& library, TCommandRegistry& commands, QWidget* parent);
+
+    QAction* AddTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
+    /// Ends the window's own tools.
+    void AddFolderTools(const QString& newFolderCaption, int helpContext);
+    static QAction* AddItem(QMenu& menu, const QString& objectName, const QString& caption, std::function<void()> run);
+    /// Rename, Select All, Hide and Show, as far as the selection allows.
+    void AddSelectionItems(QMenu& menu);
+
+    /// Overrides end by calling this one.
+    virtual void UpdateActions();
+    virtual void NewFolder() = 0;
+    virtual void DeleteFolder() = 0;
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SetUpBrowser(const QString& folderMenuName);
+    void RestoreColumns();
+    void ShowFolderMenu(const QString& objectName, const QPoint& at);
+    void AddHideItem(QMenu& menu, const QString& objectName, const QString& caption, std::vector<TItemId> items,
+                     bool hide);
+
+    TCommandRegistry& commands_;
+    Menu tools_;
+    TCvnBaseLine& (*lineOf_)(TItemId);
+    QToolBar* toolBar_;
+    TLibraryBrowser* browser_;
+    QAction* up_ = nullptr;
+    QAction* newFolder_ = nullptr;
+    bool commandsAdded_ = false;
+};

@@ -1,0 +1,104 @@
+#include <QLineEdit>
+#include <QMenu>
+
+#include "core/ui/library_browser.h"
+#include "gps/ui/navigation_window.h"
+#include "gps/ui/simulator_window.h"
+#include "libraries/line_defaults.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_modes.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+
+using RoutesJourney = Journey;
+
+TEST_F(RoutesJourney, ARouteIsDrawnReorderedReversedAndFollowsItsWaypoint) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    auto& library = App().Get<TRouteLibrary>();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    view.OpenFile(TTestMap::Path);
+    Run("RouteMode");
+    for (const QPoint at : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200), QPoint(60, 260)}) {
+        DragMouse(view, {at, at});
+    }
+    ASSERT_NE(library.DrawnRoute(), nullptr);
+    TCvnRoute& route = *library.DrawnRoute();
+    ASSERT_EQ(route.Count(), 4);
+    EXPECT_FALSE(App().Get<TMapModes>().CanChoose(MapMode::TrackDraw));
+
+    auto& form = Child<QWidget>(Window(), "FinishRouteForm");
+    Press(form, "EditRadioButton");
+    DragMouse(view, {{62, 258}, {62, 258}});
+    QMenu menu;
+    App().Get<TMapModes>().FillMenu(menu, {62, 258}, nullptr);
+    Press(menu, "DeleteRoutePoint");
+    DragMouse(view, {{190, 190}, {190, 190}});
+    DragMouse(view, {{200, 200}, {230, 220}, {260, 240}});
+    library.NewRouteInSelectedFolder("Taken");
+    Child<QLineEdit>(form, "RouteNameEdit").setText("taken");
+    User.Message("Use default route name?", QMessageBox::No);
+    Press(form, "DoneButton");
+    Child<QLineEdit>(form, "RouteNameEdit").setText("Passage");
+    Screenshot(form, "finish_route");
+    Press(form, "DoneButton");
+    Settle();
+
+    Run("Routes");
+    auto& window = App().Get<TCvnRouteForm>();
+    Press(window, "DetailsButton");
+    TRouteExplorer& explorer = *window.ExplorerOf(&route);
+    TCvnWP& pier = waypoints.AddWaypoint(nullptr, "Pier", view.ScreenToLatLon({320, 120}));
+    explorer.Grid().Drop(TLibraryDrag(waypoints, {&pier}), -1);
+    Press(explorer, "MoveUpButton");
+    Press(explorer, "InvertButton");
+    const TLatLong moved = view.ScreenToLatLon({340, 160});
+    pier.SetLocation(moved);
+    const QPoint expected[] = {{260, 240}, {340, 160}, {200, 100}, {100, 100}};
+    const TMapTrack& line = *view.TrackOverlays().All().at(1);
+    ASSERT_EQ(line.Count(), 4);
+    for (int index = 0; index < line.Count(); ++index) {
+        EXPECT_LT(QLineF(*view.LatLonToScreen(line.GetPoint(index).Location), expected[index]).length(), 2) << index;
+    }
+    Screenshot(window, "routes_window");
+    Screenshot(Window(), "route_on_map");
+
+    DragMouse(view, {{50, 50}, {50, 50}});
+    User.Message("Delete Route Points?", QMessageBox::Yes);
+    Press(Child<QWidget>(Window(), "FinishRouteForm"), "CancelButton");
+
+    Restart();
+    EXPECT_EQ(App().Get<TRouteLibrary>().ItemCount(), 2);
+    const TCvnRoute* loaded = App().Get<TRouteLibrary>().FindRouteInFolder("Passage", "Routes");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetPoint(1).Location(), moved);
+    EXPECT_NE(loaded->GetPoint(1).Waypoint(), nullptr);
+}
+
+TEST_F(RoutesJourney, NavigationAndSimulatorTakeRoutesAndWaypoints) {
+    TCvnWP& pier = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Pier", {47, 8});
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
+    route.AddWaypoint(pier);
+    route.AddPoint({47.1, 8});
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("SimulateRoute");
+    EXPECT_EQ(App().Get<TSimulator>().RouteName(), "Passage");
+    Run("NavigateRoute");
+    auto& navigator = App().Get<TNavigator>();
+    EXPECT_EQ(navigator.Points().size(), 2);
+    RouteDefaults::Proximity.Set(35);
+    EXPECT_EQ(navigator.ArrivalOptions().Distance, 35);
+
+    const auto pick = [](TItemId item) {
+        return [item](QDialog& dialog) {
+            Child<TLibraryBrowser>(dialog, "Browser").Select({item});
+            Screenshot(dialog, dialog.objectName());
+        };
+    };
+    User.Accept("SelectWaypointDlg", pick(&pier)).Accept("SelectRouteDlg", pick(&route));
+    auto& window = App().Get<TCvnNavForm>();
+    EXPECT_EQ(window.ChooseWaypoint(&window).value().Location, pier.Location());
+    EXPECT_EQ(window.ChooseRoute(&window).value().Route, &route);
+}

@@ -1,0 +1,118 @@
+#include <QAction>
+#include <QUrl>
+
+#include "core/ui/library_browser.h"
+#include "core/units/display_settings.h"
+#include "geodesy/entry/location_edit.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+QString Order(const TCvnRoute& route) {
+    QString names;
+    for (const TCvnRoutePoint& point : route.Points()) names += point.DisplayName();
+    return names;
+}
+
+class RouteWindows : public testing::Test {
+protected:
+    RouteWindows() {
+        for (int number = 1; number <= 4; ++number) Route.AddPoint({47.0 + number, 8}, QString::number(number));
+    }
+
+    TDialogScript User;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Library{Waypoints};
+    TCommandRegistry Commands;
+    TCvnRouteForm Window{Library, Commands, nullptr};
+    TCvnRoute& Route = Library.NewRouteInSelectedFolder("Passage");
+    TRouteExplorer& Explorer = Window.ShowRouteExplorer(Route);
+};
+
+TEST_F(RouteWindows, TheSelectionFollowsMovedAndInvertedPoints) {
+    Explorer.Grid().SelectRun({0, 1});
+    EXPECT_FALSE(Child<QAction>(Explorer, "MoveUpButton").isEnabled());
+    const std::tuple<const char*, const char*, int> steps[] = {{"MoveToEndButton", "3412", 2},
+                                                               {"MoveUpButton", "3124", 1},
+                                                               {"InvertButton", "4213", 1},
+                                                               {"MoveToStartButton", "2143", 0},
+                                                               {"MoveDownButton", "4213", 1}};
+    for (const auto& [button, order, first] : steps) {
+        Press(Explorer, button);
+        EXPECT_EQ(Order(Route), order);
+        EXPECT_EQ(Explorer.Grid().Selection()->First, first) << button;
+        EXPECT_EQ(Explorer.Grid().Selection()->Count(), 2) << button;
+        EXPECT_EQ(Library.Picked()->Index, first) << button;
+    }
+    User.Message("Delete points 2 to 3?", QMessageBox::Ok);
+    Press(Explorer, "TrashButton");
+    EXPECT_EQ(Order(Route), "43");
+}
+
+TEST_F(RouteWindows, DropsAreInsertedInOrderWithTheirLinks) {
+    TCvnWP& pier = Waypoints.AddWaypoint(nullptr, "A", {40, 8});
+    Explorer.Grid().Drop(TLibraryDrag(Waypoints, {&pier, &Waypoints.AddWaypoint(nullptr, "B", {41, 8})}), 1);
+    EXPECT_EQ(Order(Route), "1AB234");
+    Explorer.Grid().Drop(TLibraryDrag(Library, {&Route}), -1);
+    EXPECT_EQ(Order(Route), "1AB2341AB234");
+
+    TCvnRoute& other = Library.NewRouteInSelectedFolder();
+    Window.ShowRouteExplorer(other).Grid().Drop(*Explorer.Grid().DragOf({0, 1}), -1);
+    EXPECT_EQ(Order(other), "1A");
+    EXPECT_EQ(other.GetPoint(1).Waypoint(), &pier);
+
+    TTrackLibrary tracks;
+    TCvn3Track& track = tracks.NewTrackInSelectedFolder();
+    track.Add(TrackPointAt({10, 10}));
+    Window.Browser().Drop(TLibraryDrag(tracks, {&track}), Library.RootFolder());
+    EXPECT_EQ(Window.SelectedRoutes().at(0)->GetPoint(0).Location(), (TLatLong{10, 10}));
+
+    QStringList files;
+    QObject::connect(&Window, &TCvnRouteForm::FilesDropped, [&](const QStringList& paths) { files = paths; });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(HomePath("a.rte"))});
+    Window.Browser().Drop(data, Library.RootFolder());
+    EXPECT_EQ(files, QStringList{HomePath("a.rte")});
+}
+
+TEST_F(RouteWindows, EditingAPointRenewsTheLegs) {
+    DistanceUnits.Set(TUnitSystem::Nautical);
+    const double length = Route.TotalLength();
+    Explorer.Grid().SelectPoint(3);
+    User.Accept("RPEditDlg", [](QDialog& dialog) {
+        Child<TLocationEdit>(dialog, "LocationEdit").SetPosition({52, 8});
+        EXPECT_EQ(Child<TCvnSpeedEdit>(dialog, "PlannedSpeedEdit").GetUnits(), TCvnSpeedUnits::Knots);
+        Child<TCvnSpeedEdit>(dialog, "PlannedSpeedEdit").SetSpeed(18.52);
+        Screenshot(dialog, "route_point");
+    });
+    Press(Explorer, "EditPoint");
+    EXPECT_NEAR(Route.TotalLength() - length, 111'258, 50);
+    EXPECT_NEAR(Route.GetPoint(3).Speed, 18.52, 1e-3);
+    EXPECT_THAT(Explorer.Grid().model()->index(3, 6).data().toString().toStdString(), testing::StartsWith("12:00:"));
+    Screenshot(Explorer, "route_explorer");
+}
+
+TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
+    TFolder& folder = Library.AddFolder(Library.RootFolder());
+    TCvnRoute& namesake = Library.NewRouteInFolder(folder, "passage");
+    Window.ShowRouteExplorer(namesake);
+    User.Message("Passage already exists", QMessageBox::No).Message("Passage already exists", QMessageBox::Yes);
+    Window.Browser().Drop(TLibraryDrag(Library, {&Route}), folder);
+    EXPECT_EQ(Library.ItemCount(), 2);
+    Window.Browser().Drop(TLibraryDrag(Library, {&Route}), folder);
+    EXPECT_EQ(Library.ItemCount(), 1);
+    EXPECT_EQ(Explorer.windowTitle(), "\\Routes\\New Folder\\Passage");
+
+    Window.SelectRoute(Route);
+    User.Message("Delete the selected route?", QMessageBox::Yes);
+    Press(Window, "TrashButton");
+    EXPECT_EQ(Library.ItemCount(), 0);
+    EXPECT_EQ(Window.ExplorerOf(&Route), nullptr);
+}
+
+}  // namespace
