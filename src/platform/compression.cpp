@@ -59,6 +59,15 @@ Step Bzip2Step(int result) {
     return result >= BZ_OK ? Step::More : Step::Failed;
 }
 
+QByteArray InflateCounting(QByteArrayView packed, qsizetype limit, DeflateWrap wrap, qsizetype* used) {
+    z_stream stream{};
+    inflateInit2(&stream, WindowBits(wrap));
+    const auto end = qScopeGuard([&] { inflateEnd(&stream); });
+    QByteArray bytes = Pump(stream, packed, limit, [&] { return ZlibStep(inflate(&stream, Z_NO_FLUSH)); });
+    if (used) *used = stream.total_in;
+    return bytes;
+}
+
 constexpr qsizetype NoLimit = std::numeric_limits<qsizetype>::max();
 
 }  // namespace
@@ -72,10 +81,11 @@ QByteArray Deflate(QByteArrayView bytes, int level, DeflateWrap wrap) {
 }
 
 QByteArray Inflate(QByteArrayView packed, qsizetype limit, DeflateWrap wrap) {
-    z_stream stream{};
-    inflateInit2(&stream, WindowBits(wrap));
-    const auto end = qScopeGuard([&] { inflateEnd(&stream); });
-    return Pump(stream, packed, limit, [&] { return ZlibStep(inflate(&stream, Z_NO_FLUSH)); });
+    return InflateCounting(packed, limit, wrap, nullptr);
+}
+
+QByteArray InflatePrefix(QByteArrayView packed, qsizetype limit, qsizetype* used) {
+    return InflateCounting(packed, limit, DeflateWrap::Zlib, used);
 }
 
 QByteArray Bzip2Pack(QByteArrayView bytes, int level) {

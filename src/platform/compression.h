@@ -11,4 +11,6 @@ QByteArray Bzip2Pack(QByteArrayView bytes, int level = 9);
 // of the stream are ignored.
 
 QByteArray Inflate(QByteArrayView packed, qsizetype limit, DeflateWrap wrap = DeflateWrap::Zlib);
+/// A zlib stream of unknown length; `used`, when given, receives that length.
+QByteArray InflatePrefix(QByteArrayView packed, qsizetype limit, qsizetype* used);
 QByteArray Bzip2Unpack(QByteArrayView packed, qsizetype limit);

@@ -1,0 +1,139 @@
+#include <QFontDialog>
+#include <QStatusBar>
+
+#include "app/features/features.h"
+#include "app/file_kinds.h"
+#include "app/frame/status_panes.h"
+#include "app/frame/typed_words.h"
+#include "app/ui/small_dialogs.h"
+#include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "geodesy/datums/datum.h"
+#include "geodesy/text/bearing_text.h"
+#include "geodesy/text/display_grid.h"
+#include "gps/gps_receiver.h"
+#include "gps/ui/distance_windows.h"
+#include "mapview/display_settings.h"
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "raster/raster_readers.h"
+
+namespace {
+
+const TSetting<QString> LastMapFile{"Map", "Last File", {}};
+const TSetting<bool> DatumKeysEnabled{"Support", "datum", false};
+
+void AddMode(AppContext& app, MapMode mode, const QString& id, const QString& caption, const QIcon& icon,
+             TMapModeBehaviour behaviour) {
+    auto& modes = app.Get<TMapModes>();
+    modes.Add(mode, std::move(behaviour));
+    app.Commands.Add(Menu::None, id, caption, [&modes, mode] { modes.SetMode(mode); })
+        .WithIcon(icon)
+        .CheckedWhen([&modes, mode] { return modes.Current() == mode; })
+        .EnabledWhen([&modes, mode] { return modes.CanChoose(mode); });
+}
+
+TMapModeBehaviour Measuring(TCvnMap& view, TDistForm& readout, TStatusPanes& panes) {
+    const auto start = std::make_shared<TLatLong>(InvalidLatLong);
+    const auto measure = [&, start](const TMapMouseEvent& event) {
+        if (!IsValidLatLong(*start) || !IsValidLatLong(event.Position)) return;
+        const TGcResult line = SolveGeodesic(*start, event.Position);
+        readout.SetLocation(event.Position);
+        readout.SetDistance(line.Distance);
+        readout.SetBearing(line.ForwardAzimuth);
+        readout.show();
+        readout.move(view.mapToGlobal(event.Point) + QPoint(16, -readout.height() / 2));
+        panes.ShowStatus(FormatDistance(line.Distance) + "   " + FormatBearing(*start, line.ForwardAzimuth, true));
+    };
+    readout.setAttribute(Qt::WA_ShowWithoutActivating);
+    return {.Tool = TMouseTool::RubberLine,
+            .Cursor = MapCursor::Distance,
+            .OnMouseDown = [start](const TMapMouseEvent& event) { *start = event.Position; },
+            .OnMouseMove = measure,
+            .OnMouseUp = [start, &readout](const TMapMouseEvent&) {
+                *start = InvalidLatLong;
+                readout.hide();
+            }};
+}
+
+void AddModes(AppContext& app, TCvnMap& view, TStatusPanes& panes) {
+    AddMode(app, MapMode::Distance, "DistanceMode", Translate("Modes.Distance", "Distance"), ToolIcon("ruler"),
+            Measuring(view, app.Get<TDistForm>(), panes));
+    AddMode(app, MapMode::Draw, "DrawMode", Translate("Modes.Draw", "Draw on the Map"), ToolIcon("pencil-line"),
+            {.Tool = TMouseTool::Path, .Cursor = MapCursor::Draw});
+    AddMode(app, MapMode::Query, "QueryMode", Translate("Modes.Query", "Query the Map"), ToolIcon("badge-info"),
+            {.Cursor = MapCursor::MapQuery,
+             .OnClick = [&view](const TMapMouseEvent& event) { view.QueryFeaturesAt(event.Position); }});
+    auto& modes = app.Get<TMapModes>();
+    const auto holdStatus = [&] { panes.StatusHeld = modes.Current() == MapMode::Distance; };
+    QObject::connect(&modes, &TMapModes::ModeChanged, &panes, holdStatus);
+    holdStatus();
+}
+
+void ToggleProtocolLog(QWidget& window, TGpsReceiver& receiver) {
+    if (!receiver.LogFileName().isEmpty()) {
+        receiver.SetLogFileName({});
+        ShowInformationBox(Translate("Words.LogClosed", "Log Closed"));
+    } else if (const auto file = ChooseFileToSave(&window, {Translate("Words.LogTitle", "GPS Protocol log"),
+                                                            {Translate("Words.LogFiles", "Log Files") + " (*.log)"}})) {
+        receiver.SetLogFileName(file->Path);
+    }
+}
+
+void ClaimBikeTracks() {
+    const QString holder = AssociatedProgram(BikeTrackFiles);
+    const QString question = (holder + "\n\n" + Translate("Words.ClaimBtk", "Claim .BTK File Extension?")).trimmed();
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
+        AssociateFileKind(BikeTrackFiles);
+    }
+}
+
+void AddTypedWords(AppContext& app) {
+    auto& words = app.Own<TTypedWords>(app.Window);
+    auto& window = app.Window;
+    if (GetAppProfile().GpsEnabled) words.Add("LOG", [&] { ToggleProtocolLog(window, app.Get<TGpsReceiver>()); });
+    if (DatumKeysEnabled.Get()) words.Add("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
+    words.Add("KAP", [&] { app.Commands.Run("KappCalibration"); });
+    words.Add("BTK", ClaimBikeTracks);
+    words.Add("TOP", [&] {
+        window.setWindowFlags(window.windowFlags() ^ Qt::WindowStaysOnTopHint);
+        window.show();
+    });
+    words.Add("FON", [&] {
+        QFontDialog dialog(window.statusBar()->font(), &window);
+        if (dialog.exec()) window.statusBar()->setFont(dialog.selectedFont());
+    });
+}
+
+/// The name is forgotten while the program runs, so that a map that brought it down is not opened again.
+void OpenFirstMap(AppContext& app, TCvnMap& view) {
+    const QString last = LastMapFile.Get();
+    LastMapFile.Set({});
+    if (!view.HasMap() && RestoreLastMap.Get() && QFile::exists(last)) {
+        ReportErrors([&] {
+            Settings::Flush();
+            view.OpenFile(last);
+        });
+    }
+    if (!view.HasMap()) app.Commands.Run("WorldMap");
+}
+
+}  // namespace
+
+void AddMainFrame(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& panes = app.Own<TStatusPanes>(app.Window, view, app.Get<TGpsReceiver>());
+    app.On(&AppContext::SettingsChanged, [&] { panes.Refresh(); });
+    AddModes(app, view, panes);
+    AddTypedWords(app);
+    for (const auto& format : RasterReaders().Files.Entries()) {
+        app.FileOpeners.Add(format.Extensions, [&view](const QString& path) { view.OpenFile(path); });
+    }
+    app.On(&AppContext::Started, [&] { OpenFirstMap(app, view); });
+    app.On(&AppContext::Closing, [&] { LastMapFile.Set(view.GetMapFileName()); });
+}

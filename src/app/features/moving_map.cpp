@@ -1,0 +1,152 @@
+#include "app/features/features.h"
+#include "app/vessel/anchor_circle.h"
+#include "app/vessel/vessel_follower.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/units/display_settings.h"
+#include "geodesy/almanac/magnetic_model.h"
+#include "geodesy/ui/plot_point_window.h"
+#include "gps/gps_receiver.h"
+#include "gps/gps_settings.h"
+#include "gps/navigation/anchor_watch.h"
+#include "gps/navigation/navigator.h"
+#include "gps/ui/anchor_window.h"
+#include "gps/ui/gps_window.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/ui/select_icon_dialog.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "mapview/orientation.h"
+#include "platform/numbers.h"
+
+namespace {
+
+TCvnTrackPoint TrackPointOf(const TGpsReceiver& receiver) {
+    const TGpsFix& fix = receiver.Fix();
+    TCvnTrackPoint point{.RecordSize = sizeof(TCvnTrackPoint), .Location = fix.Location, .Time = fix.Time};
+    if (fix.Differential) point.Flags = TCvnTrackPoint::DifferentialFlag;
+    const bool logsDepths = IntegerToSentenceSet(GpsSentenceMask.Get()).testAnyFlags(DepthSentences);
+    point.Altitude = !logsDepths ? fix.Altitude : receiver.Depth() ? -*receiver.Depth() : UnknownAltitude;
+    point.Speed = fix.Speed;
+    if (!point.HasTime()) point.Time = NowUtc();
+    return point;
+}
+
+void LogFixes(AppContext& app, const TGpsReceiver& receiver) {
+    auto& tracks = app.Get<TTrackLibrary>();
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &tracks, [&, newSegment = true]() mutable {
+        TCvnTrackPoint point = TrackPointOf(receiver);
+        point.SetStartsSegment(std::exchange(newSegment, false));
+        tracks.AddLiveFix(point);
+    });
+}
+
+void WatchWaypoints(AppContext& app, const TGpsReceiver& receiver) {
+    auto& watch = app.Get<TProximityWatch>();
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &watch,
+                     [&] { watch.CheckProximityAlarms(receiver.Fix().Location, receiver.Fix().Course); });
+    QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &watch, [&] {
+        if (!receiver.IsFixValid()) watch.LoseFix();
+    });
+}
+
+void FollowVariation(AppContext& app, const TGpsReceiver& receiver) {
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &app, [&] {
+        if (VariationMode.Get() != TVariationMode::Automatic) return;
+        // To a hundredth of a degree, so that not every fix changes the stored settings.
+        UserVariation.Set(Round(GetMagneticVariation(receiver.Fix().Location) * 100) / 100.0);
+    });
+    QObject::connect(&receiver, &TFixSource::OnMagneticVariationChanged, &app, [&] {
+        if (VariationMode.Get() == TVariationMode::FromGps) UserVariation.Set(receiver.Fix().MagneticVariation);
+    });
+}
+
+void TurnMap(AppContext& app, const TGpsReceiver& receiver) {
+    auto& orientation = app.Get<TMapOrientation>();
+    auto& navigator = app.Get<TNavigator>();
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &orientation,
+                     [&] { orientation.SetCourse(receiver.Fix().Course); });
+    QObject::connect(&navigator, &TNavigator::OnSteering, &orientation, [&] {
+        if (navigator.Steering()) orientation.SetRouteBearing(navigator.Steering()->LegBearing);
+    });
+}
+
+std::optional<QString> ChooseMarkerIcon(QWidget* parent, const QString& current) {
+    TSelectIconDlg dialog(parent, Translate("Marker.ChooseIcon", "Select Icon"), {.IconName = current},
+                          TSelectIconDlg::Purpose::Marker);
+    return dialog.Execute() ? std::optional(dialog.Look().IconName) : std::nullopt;
+}
+
+void AddCentring(AppContext& app, TVesselFollower& follower) {
+    const auto add = [&](CentreOn what, const QString& id, const QString& caption, const QIcon& icon) {
+        const auto toggle = [&follower, what] { follower.SetCentring(follower.Centring() == what ? CentreOn::Nothing : what); };
+        app.Commands.Add(Menu::Navigate, id, caption, toggle).WithIcon(icon).CheckedWhen([&follower, what] {
+            return follower.Centring() == what;
+        });
+    };
+    const TAppProfile& profile = GetAppProfile();
+    if (profile.GpsEnabled) add(CentreOn::Gps, "CenterGps", Translate("Center.Gps", "Center GPS"), ToolIcon("locate-fixed"));
+    if (profile.ShowCenterTrack) add(CentreOn::Track, "CenterTrack", Translate("Center.Track", "Center Track"), ToolIcon("crosshair"));
+    if (profile.ShowCenterRoute) add(CentreOn::Route, "CenterRoute", Translate("Center.Route", "Center Route"), ToolIcon("focus"));
+
+    auto& view = app.Get<TCvnMap>();
+    auto& tracks = app.Get<TTrackLibrary>();
+    auto& routes = app.Get<TRouteLibrary>();
+    QObject::connect(&tracks, &TTrackLibrary::OnPointPicked, &follower, [&] {
+        const auto pick = tracks.Picked();
+        if (pick && follower.Centring() == CentreOn::Track) view.KeepPositionInView(pick->Track->GetPoint(pick->Index).Location);
+    });
+    QObject::connect(&routes, &TRouteLibrary::OnPointPicked, &follower, [&] {
+        const auto pick = routes.Picked();
+        if (pick && follower.Centring() == CentreOn::Route) view.KeepPositionInView(pick->Point().Location());
+    });
+    // The next fix would take the view away from the point again.
+    QObject::connect(&app.Get<TPlotPtForm>(), &TPlotPtForm::OnPlot, &follower,
+                     [&] { follower.SetCentring(CentreOn::Nothing); });
+}
+
+void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
+    const auto mark = [&] {
+        auto& window = app.Get<TCvnWPForm>();
+        window.SelectWaypoint(app.Get<TWaypointLibrary>().AddMobWaypoint(receiver.Fix().Location));
+    };
+    // An old position is better than none; before the first one there is nothing to mark.
+    app.Commands.Add(Menu::Navigate, "ManOverboard", Translate("Mob.Command", "Man Overboard"), mark)
+        .WithIcon(ToolIcon("life-buoy"))
+        .WithShortcut(Qt::Key_F12)
+        .EnabledWhen([&] { return receiver.FixAge().has_value(); })
+        .setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &app.Commands, &TCommandRegistry::Refresh);
+}
+
+void ShowAnchorWatch(AppContext& app, const TAnchorWatch& watch) {
+    app.Own<TAnchorCircle>(watch, app.Get<TCvnMap>());
+    app.Get<TCvnAnchorForm>().ChooseIcon = ChooseMarkerIcon;
+    // The button blinks during an alarm, as commands are refreshed every second.
+    app.Commands.Find("AnchorWatch")->CheckedWhen([&watch] {
+        const bool evenSecond = Ticks() / std::chrono::seconds(1) % 2 == 0;
+        return watch.GetWatchState() == WatchState::Armed || (watch.GetWatchState() == WatchState::Alarm && evenSecond);
+    });
+}
+
+}  // namespace
+
+void AddMovingMap(AppContext& app) {
+    const auto& receiver = app.Get<TGpsReceiver>();
+    auto& follower = app.Own<TVesselFollower>(receiver, app.Get<TCvnMap>());
+    AddCentring(app, follower);
+    if (!GetAppProfile().GpsEnabled) return;
+    LogFixes(app, receiver);
+    WatchWaypoints(app, receiver);
+    FollowVariation(app, receiver);
+    TurnMap(app, receiver);
+    AddManOverboard(app, receiver);
+    auto& gpsWindow = app.Get<TCvnGPSForm>();
+    gpsWindow.ChooseIcon = ChooseMarkerIcon;
+    QObject::connect(&gpsWindow, &TCvnGPSForm::OnDisplayChanged, &follower, &TVesselFollower::RefreshLook);
+    if (const auto* watch = app.Find<TAnchorWatch>()) ShowAnchorWatch(app, *watch);
+}

@@ -1,0 +1,161 @@
+#include "app/frame/status_panes.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "charts/ui/s57_map.h"
+#include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
+#include "core/time/local_time.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/units/measurement_text.h"
+#include "geodesy/datums/display_datums.h"
+#include "geodesy/projections/user_grid.h"
+#include "geodesy/text/display_grid.h"
+#include "geodesy/text/location_text.h"
+#include "gps/gps_receiver.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_view.h"
+#include "platform/format.h"
+#include "platform/numbers.h"
+
+namespace {
+
+void ShowText(QLabel& pane, const QString& text) {
+    pane.setText(text);
+    pane.setVisible(!text.isEmpty());
+}
+
+/// Puts the text on a ground of that day colour; an invalid one gives it back the window's look.
+void Highlight(QLabel& pane, const QColor& ground) {
+    QPalette palette;
+    if (ground.isValid()) {
+        palette.setColor(QPalette::Window, AdaptColorToDisplayMode(ground));
+        palette.setColor(QPalette::WindowText, AdaptColorToDisplayMode(Qt::white));
+    }
+    pane.setPalette(palette);
+    pane.setAutoFillBackground(ground.isValid());
+}
+
+QColor WarningOf(FixState state) {
+    switch (state) {
+        case FixState::Old: return {176, 112, 0};
+        case FixState::Lost: return {192, 36, 36};
+        default: return {};
+    }
+}
+
+QString SoundingsUnitsOf(const TCvnMap& view) {
+    if (const auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->ShowsCharts()) {
+        return GetDepthUnits() == TDepthUnits::Feet ? Translate("G01651", "Feet") : Translate("G01681", "Meters");
+    }
+    const QString units = view.GetMapRecord() ? view.GetMapRecord()->SoundingsUnits : QString();
+    const QStringList none = {"NA", "NONE", "UNKNOWN", "N/A", "NO DEPTHS"};
+    return none.contains(units, Qt::CaseInsensitive) ? QString() : units;
+}
+
+}  // namespace
+
+TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceiver& receiver)
+    : window_(window),
+      view_(view),
+      receiver_(receiver),
+      simulated_(AddPane("SimLabel")),
+      location_(AddPane("LocationLabel")),
+      cursor_(AddPane("CursorPane")),
+      status_(AddPane("StatusPane", 1)),
+      soundings_(AddPane("SoundingsPane")),
+      datum_(AddPane("DatumStatusPane")),
+      time_(AddPane("TimeStatusPane")),
+      zone_(AddPane("TzStatusPane")) {
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(&view, &TCvnMap::OnMouseMove, this, &TStatusPanes::ShowCursor);
+    connect(&view, &TCvnMap::OnMapChange, this, &TStatusPanes::Refresh);
+    connect(&view, &TCvnMap::OnInfoChange, this, &TStatusPanes::UpdateCaption);
+    connect(&view, &TCvnMap::OnSoundingsUnitsChange, this, &TStatusPanes::UpdateSoundingsPane);
+    connect(&view, &TCvnMap::OnZoomChange, this, [this] {
+        ShowStatus(view_.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view_.GetZoom() * 100)) : QString());
+    });
+    for (const auto signal : {&TFixSource::OnLocationChanged, &TFixSource::OnTimeChanged}) {
+        connect(&receiver, signal, this, &TStatusPanes::ShowFix);
+    }
+    connect(&receiver, &TGpsReceiver::OnStateChanged, this, &TStatusPanes::ShowFix);
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, &TStatusPanes::ShowFix);
+    timer_.Start(std::chrono::minutes(1));
+    Refresh();
+}
+
+QLabel* TStatusPanes::AddPane(const QString& objectName, int stretch) {
+    auto* pane = Make<QLabel>(window_.statusBar(), objectName);
+    pane->setTextFormat(Qt::PlainText);
+    pane->setContentsMargins(6, 1, 6, 1);
+    pane->setMinimumWidth(1);
+    window_.statusBar()->addPermanentWidget(pane, stretch);
+    return pane;
+}
+
+void TStatusPanes::Refresh() {
+    UpdateDatumPane();
+    UpdateSoundingsPane();
+    UpdateTimeZonePane();
+    UpdateCaption();
+    cursor_->clear();
+    ShowFix();
+}
+
+void TStatusPanes::ShowStatus(const QString& text) {
+    status_->setText(text);
+}
+
+void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
+    if (!IsValidLatLong(event.Position)) return cursor_->clear();
+    QString text = Translate("G00411", "CUR:") + ' ' + FormatLocation(event.Position);
+    if (const double depth = view_.Host().GetDepthAt(event.Position); depth != NoDepth) text += "   " + FormatDepth(depth);
+    cursor_->setText(text);
+    cursor_->setEnabled(event.OnMap);
+    if (!StatusHeld) ShowStatus(view_.Host().GetStatusTextAt(event.Position));
+}
+
+void TStatusPanes::ShowFix() {
+    const TGpsFix& fix = receiver_.Fix();
+    const QString place = receiver_.FixAge() ? Translate("G00180", "GPS:") + ' ' + FormatLocation(fix.Location)
+                                             : Translate("G00170", "GPS: No Fix");
+    ShowText(*location_, GetAppProfile().GpsEnabled ? place : QString());
+    const QDateTime local = ToQDateTime(UtcToLocalTime(fix.Time));
+    const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
+    ShowText(*time_, fix.Time > 1 ? clock : QString());
+    for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
+    ShowText(*simulated_, receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
+    Highlight(*simulated_, WarningOf(FixState::Lost));
+}
+
+void TStatusPanes::UpdateCaption() {
+    QString caption = GetAppProfile().GetApplicationTitle();
+    if (!view_.MapName().isEmpty()) caption += " - " + view_.MapName();
+    if (const TCvnMapInfo* record = view_.GetMapRecord(); record && record->Scale > 0) {
+        caption += "  (" + FormatScale(record->Scale) + ')';
+    }
+    window_.setWindowTitle(caption);
+}
+
+void TStatusPanes::UpdateDatumPane() {
+    SetDisplayDatum(view_.HasMap() ? &view_.GetDatum() : nullptr);
+    if (LocationGrid.Get() == DisplayGrid::User && DefaultUserGrid()) {
+        datum_->setText(DefaultUserGrid()->Datum().GetName());
+    } else {
+        datum_->setText(Wgs84Display.Get() || !view_.HasMap() ? Translate("G00160", "WGS84") : view_.GetDatum().GetName());
+    }
+}
+
+void TStatusPanes::UpdateSoundingsPane() {
+    const QString units = SoundingsUnitsOf(view_);
+    ShowText(*soundings_, units.isEmpty() ? units : Translate("G00330", "Soundings in") + ' ' + units);
+}
+
+void TStatusPanes::UpdateTimeZonePane() {
+    // The offset in force, since the time beside it is shown with that one.
+    const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    zone_->setText(FormatInvariant("GMT%s%2.2d:%2.2d", minutes > 0 ? "+" : "-", std::abs(minutes) / 60, std::abs(minutes) % 60));
+}

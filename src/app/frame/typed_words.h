@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+
+class QKeyEvent;
+
+/// Support functions that no menu offers: each is a word of three letters, typed on the map after Ctrl+E.
+class TTypedWords : public QObject {
+public:
+    /// Hears the keys that `window` and its children leave unused.
+    explicit TTypedWords(QWidget& window);
+
+    void Add(const QString& word, std::function<void()> run) { words_[word] = std::move(run); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Type(const QKeyEvent& key);
+
+    std::map<QString, std::function<void()>> words_;
+    /// Nothing unless Ctrl+E came before.
+    std::optional<QString> typed_;
+};

@@ -1,0 +1,244 @@
+#include "vector/shapes/shape_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "mapview/paint/map_painting.h"
+#include "mapview/paint/map_projection.h"
+#include "platform/numbers.h"
+#include "vector/shapes/polygon_clipping.h"
+
+namespace {
+
+constexpr double ClipMargin = 10;
+/// A point nearer than this to the last one kept, in both directions, is dropped.
+constexpr double DecimationDistance = 1;
+
+using TAttached = std::vector<int>;
+
+class TShapePainter {
+public:
+    TShapePainter(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style)
+        : painter_(painter),
+          projection_(projection),
+          layer_(layer),
+          style_(style),
+          view_(projection.VisibleBox()),
+          unit_(projection.SymbolScale()),
+          clip_(projection.Viewport().marginsAdded(QMarginsF(1, 1, 1, 1) * ClipMargin * unit_)),
+          labelColumn_(style.LabelsVisible && layer.LabelsInFile ? layer.AttributeNames.indexOf(layer.LabelField) : -1),
+          pen_(style.Pen.For(projection)),
+          brush_(style.Brush.For(projection)) {}
+
+    void Draw(ShapePass pass) {
+        std::vector<std::pair<const TShapeFeature*, TAttached>> shown;
+        for (const TShapeFeature* feature : layer_.SelectFeatures(view_)) {
+            TAttached attached;
+            if (style_.Attachments) {
+                attached = style_.Attachments->Matching(layer_.LayerIndex, layer_.AttributeNames, feature->Values);
+            }
+            if (!IsHiddenByAttachment(attached)) shown.emplace_back(feature, std::move(attached));
+        }
+        if (pass != ShapePass::Labels) {
+            for (const auto& [feature, attached] : shown) DrawGeometry(*feature, attached);
+        }
+        if (pass == ShapePass::Geometry) return;
+        painter_.setRenderHint(QPainter::Antialiasing);
+        for (const auto& [feature, attached] : shown) DrawLabel(*feature, attached);
+    }
+
+private:
+    std::shared_ptr<const TAttachmentContent> Find(const TAttached& attached, TAttachmentType type) const {
+        return attached.empty() ? nullptr : style_.Attachments->Find(attached, type);
+    }
+
+    bool IsHiddenByAttachment(const TAttached& attached) const {
+        const auto flags = Find(attached, TAttachmentType::Flags);
+        const auto scale = Find(attached, TAttachmentType::HideForScale);
+        return (flags && flags->Number == 1) || (scale && scale->Number <= projection_.Scale());
+    }
+
+    std::optional<QColor> OwnColor(const TAttached& attached) const {
+        const auto color = Find(attached, TAttachmentType::Color);
+        return color && qAlpha(color->Number) > 0 ? std::optional(QColor::fromRgba(color->Number)) : std::nullopt;
+    }
+
+    QBrush BrushOf(const TAttached& attached) const {
+        if (const auto color = OwnColor(attached)) return TCvnBrush{*color}.For(projection_);
+        const auto own = Find(attached, TAttachmentType::Brush);
+        return own ? own->Brush.For(projection_) : brush_;
+    }
+
+    bool HasCasing() const { return style_.CasingWidth > 0 && 2 * style_.CasingWidth < style_.Pen.Width; }
+
+    QPen PenOf(const TAttached& attached) const {
+        const auto color = OwnColor(attached);
+        if (const auto own = Find(attached, TAttachmentType::Pen); own && !color) return own->Pen.For(projection_);
+        TCvnPen pen = style_.Pen;
+        pen.Color = color.value_or(pen.Color);
+        if (HasCasing()) pen.Width -= 2 * style_.CasingWidth;
+        return pen.For(projection_);
+    }
+
+    QImage SymbolOf(const TAttached& attached) const {
+        auto own = Find(attached, TAttachmentType::Bitmap);
+        if (!own) own = Find(attached, TAttachmentType::Icon);
+        return own && style_.UseFeatureImages && !own->Picture.isNull() ? own->Picture : style_.Symbol;
+    }
+
+    /// Empty for a part that is out of view.
+    QPolygonF Project(const TShapePart& part) const {
+        QPolygonF points;
+        if (!LatLongBoxesIntersect(part.Bounds, view_)) return points;
+        const QTransform& t = projection_.PlaneToDevice();
+        const double xx = t.m11(), xy = t.m21(), x0 = t.dx(), yx = t.m12(), yy = t.m22(), y0 = t.dy();
+        QPointF last(qInf(), qInf());
+        for (const QPointF& place : part.Points) {
+            const QPointF point(xx * place.x() + xy * place.y() + x0, yx * place.x() + yy * place.y() + y0);
+            const QPointF step = point - last;
+            if (std::max(std::abs(step.x()), std::abs(step.y())) > DecimationDistance) points << (last = point);
+        }
+        return points;
+    }
+
+    void DrawGeometry(const TShapeFeature& feature, const TAttached& attached) {
+        if (feature.Type == TShapeType::Polygon) return DrawPolygon(feature, attached);
+        painter_.setRenderHint(QPainter::Antialiasing);
+        for (const TShapePart& part : feature.Parts) {
+            const QPolygonF points = Project(part);
+            if (feature.Type == TShapeType::Line) DrawLine(points, attached);
+            if (feature.Type == TShapeType::SinglePoint && !points.isEmpty()) DrawPoint(points.front(), attached);
+        }
+    }
+
+    void DrawPolygon(const TShapeFeature& feature, const TAttached& attached) {
+        std::vector<QPolygonF> rings;
+        QPainterPath area;
+        area.setFillRule(Qt::WindingFill);
+        for (const TShapePart& part : feature.Parts) {
+            QPolygonF ring = ClipPolygon(Project(part), clip_);
+            if (ring.isEmpty()) continue;
+            ring << QPointF(ring.front());
+            if (ring.size() > 3) area.addPolygon(ring);
+            rings.push_back(std::move(ring));
+        }
+        // The smooth outline hides the steps of the plain fill, which is several times as fast.
+        painter_.setRenderHint(QPainter::Antialiasing, pen_.style() == Qt::NoPen);
+        if (!area.isEmpty()) painter_.fillPath(area, BrushOf(attached));
+        painter_.setRenderHint(QPainter::Antialiasing);
+        painter_.setPen(pen_);
+        for (const QPolygonF& ring : rings) painter_.drawPolyline(ring);
+    }
+
+    void DrawLine(const QPolygonF& points, const TAttached& attached) {
+        if (HasCasing()) {
+            painter_.setPen(TCvnPen{style_.CasingColor, style_.Pen.Width}.For(projection_));
+            DrawPolyline(painter_, clip_, points);
+        }
+        painter_.setPen(PenOf(attached));
+        DrawPolyline(painter_, clip_, points);
+    }
+
+    void DrawPoint(const QPointF& point, const TAttached& attached) {
+        if (const QImage symbol = SymbolOf(attached); !symbol.isNull()) {
+            QRectF target({}, QSizeF(symbol.size()) * unit_);
+            target.moveCenter(point);
+            painter_.drawImage(target, InkedImage(WithColorKey(symbol), projection_));
+        } else if (style_.LabelPosition != TLabelPosition::Centred) {
+            painter_.setPen(PenOf(attached));
+            painter_.setBrush(Qt::NoBrush);
+            painter_.drawEllipse(point, style_.SymbolRadius * unit_, style_.SymbolRadius * unit_);
+        }
+    }
+
+    void DrawLabel(const TShapeFeature& feature, const TAttached& attached) {
+        const QString text = feature.Values.value(labelColumn_);
+        if (text.isEmpty() || feature.Type == TShapeType::MultiPoint) return;
+        const auto own = Find(attached, TAttachmentType::Font);
+        const TCvnVectorFont font = own ? own->Font.Over(style_.Font) : style_.Font;
+        if (font != font_) font_.emplace(font).Select(painter_, projection_);
+
+        const QTransform& toDevice = projection_.PlaneToDevice();
+        const TLatLongBox& box = feature.Bounds;
+        const QRectF bounds = toDevice.mapRect(QRectF(QPointF(box.West, box.South), QPointF(box.East, box.North)));
+        const bool isPoint = feature.Type == TShapeType::SinglePoint;
+        const bool isLine = feature.Type == TShapeType::Line;
+        // Spares measuring most of the texts that cannot fit.
+        if (!isPoint && bounds.width() + bounds.height() < text.size() * font.Size * unit_ / 4) return;
+        const QSizeF size = QFontMetricsF(painter_.font()).size(0, text);
+        if (isPoint) {
+            DrawText(text, size, bounds.center() + PointLabelOffset(size, attached), 0, false);
+        } else if (isLine && style_.LabelsAlongLines) {
+            for (const TShapePart& part : feature.Parts) DrawLabelAlongLine(text, size, Project(part));
+        } else if (size.width() <= bounds.width()) {
+            DrawText(text, size, bounds.center(), 0, isLine);
+        }
+    }
+
+    /// From a point to the middle of its label.
+    QPointF PointLabelOffset(const QSizeF& text, const TAttached& attached) const {
+        const QImage symbol = SymbolOf(attached);
+        const double radius = style_.SymbolRadius + 1;
+        const QSizeF gap = symbol.isNull() ? QSizeF(radius, radius) : QSizeF(symbol.size()) / 2 + QSizeF(2, 2);
+        const QSizeF reach = gap * unit_ + text / 2;
+        switch (style_.LabelPosition) {
+            case TLabelPosition::Above: return {0, -reach.height()};
+            case TLabelPosition::Right: return {reach.width(), 0};
+            case TLabelPosition::Below: return {0, reach.height()};
+            case TLabelPosition::Left: return {-reach.width(), 0};
+            default: return {};
+        }
+    }
+
+    void DrawLabelAlongLine(const QString& text, const QSizeF& size, const QPolygonF& points) {
+        if (style_.Repetition == TLabelRepetition::None) return;
+        const int step = std::max(static_cast<int>(style_.Repetition) - static_cast<int>(TLabelRepetition::Longest), 1);
+        std::vector<QLineF> segments;
+        for (qsizetype i = 0; i + 1 < points.size(); i += step) segments.emplace_back(points[i], points[i + 1]);
+        if (style_.Repetition == TLabelRepetition::Longest && !segments.empty()) {
+            segments = {std::ranges::max(segments, {}, &QLineF::length)};
+        }
+        for (const QLineF& segment : segments) {
+            if (segment.length() < size.width()) continue;
+            DrawText(text, size, segment.center(), RadToDeg(std::atan(segment.dy() / segment.dx())), true);
+        }
+    }
+
+    /// A label that would run into an earlier one is left out.
+    void DrawText(const QString& text, const QSizeF& size, const QPointF& centre, double degrees, bool boxed) {
+        const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+        const QTransform placing = QTransform::fromTranslate(centre.x(), centre.y()).rotate(degrees);
+        const QRectF room = placing.mapRect(box);
+        if (!room.intersects(clip_) || std::ranges::any_of(taken_, [&](const QRectF& r) { return r.intersects(room); })) return;
+        taken_.push_back(room);
+        const TPainterState state(painter_);
+        painter_.setTransform(placing, true);
+        if (boxed && style_.LabelBoxFill) painter_.fillRect(box, projection_.Ink(Qt::white));
+        painter_.drawText(QPointF(box.left(), box.top() + QFontMetricsF(painter_.font()).ascent()), text);
+        if (!boxed || !style_.LabelBoxFrame) return;
+        painter_.setPen(TCvnPen().For(projection_));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(box);
+    }
+
+    QPainter& painter_;
+    const TMapProjection& projection_;
+    const TCvnShape& layer_;
+    const TShapeStyle& style_;
+    TLatLongBox view_;
+    double unit_;
+    QRectF clip_;
+    qsizetype labelColumn_;
+    QPen pen_;
+    QBrush brush_;
+    /// The one that the painter has.
+    std::optional<TCvnVectorFont> font_;
+    std::vector<QRectF> taken_;
+};
+
+}  // namespace
+
+void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style, ShapePass pass) {
+    const TPainterState state(painter);
+    TShapePainter(painter, projection, layer, style).Draw(pass);
+}

@@ -1,0 +1,50 @@
+#include "vector/world_outline.h"
+
+#include <QPainter>
+
+#include "core/graphics/display_mode.h"
+#include "mapview/paint/map_projection.h"
+#include "platform/files.h"
+#include "vector/shapes/shape_painter.h"
+
+namespace {
+
+struct TWorldColours {
+    QColor Sea;
+    QColor Land;
+    QColor Coast;
+    QColor Names;
+};
+
+TWorldColours ColoursOf(DisplayMode mode) {
+    switch (mode) {
+        case DisplayMode::Night: return {{3, 9, 27}, {24, 21, 7}, {43, 52, 49}, {70, 76, 70}};
+        case DisplayMode::Dusk: return {{36, 51, 55}, {58, 56, 36}, {69, 69, 69}, {125, 125, 110}};
+        default: return {{132, 195, 231}, {206, 199, 123}, {90, 105, 99}, {66, 68, 48}};
+    }
+}
+
+const TCvnShape& WorldLakes() {
+    static const TCvnShape lakes = TCvnShape::LoadFromStream(ReadWholeFile(":/world/LAKES_CSH"));
+    return lakes;
+}
+
+}  // namespace
+
+const TCvnShape& WorldOutline() {
+    static const TCvnShape outline = TCvnShape::LoadFromStream(ReadWholeFile(":/world/WORLD_CSH"));
+    return outline;
+}
+
+void DrawWorld(QPainter& painter, const TMapProjection& projection) {
+    const TWorldColours colours = ColoursOf(projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day);
+    // On another medium nothing dims the colours a second time.
+    const TMapProjection undimmed = projection.OnMedium(TMapMedium::Export, projection.SymbolScale());
+    painter.fillRect(projection.Viewport(), colours.Sea);
+    // A line of at most one device pixel takes Qt's fast path.
+    const TCvnPen coast{colours.Coast, static_cast<float>(1 / painter.device()->devicePixelRatioF())};
+    TShapeStyle style{.Pen = coast, .Brush = {colours.Land}, .Font = {.Color = colours.Names, .Size = 12}};
+    DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Geometry);
+    DrawShape(painter, undimmed, WorldLakes(), {.Pen = coast, .Brush = {colours.Sea}});
+    DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Labels);
+}
