@@ -24,7 +24,7 @@ void SetGpsDatum(const TDatum& datum);
 
 inline const TSetting<bool> CourseVectorEnabled{"GPS", "Course Vector", true};
 inline const TSetting<int> CourseVectorSeconds{"GPS", "Course Vector Seconds", 120};
-/// The line of the course ahead, to the edge of the view.
+/// Draws the course vector as a line.
 inline const TSetting<bool> CourseProjectionEnabled{"GPS", "Course Projection", false};
 inline const TSetting<QColor> CourseProjectionColor{"GPS", "Course Projection Color", QColor(Qt::red)};
 /// Relative to the icons folder; empty for the program's own.

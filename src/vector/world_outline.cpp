@@ -37,7 +37,8 @@ const TCvnShape& WorldOutline() {
 }
 
 void DrawWorld(QPainter& painter, const TMapProjection& projection) {
-    const TWorldColours colours = ColoursOf(projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day);
+    const TWorldColours colours =
+        ColoursOf(projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day);
     // On another medium nothing dims the colours a second time.
     const TMapProjection undimmed = projection.OnMedium(TMapMedium::Export, projection.SymbolScale());
     painter.fillRect(projection.Viewport(), colours.Sea);

@@ -16,6 +16,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "platform/files.h"
+#include "libraries/line_defaults.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/sound_log.h"
@@ -85,6 +86,7 @@ TEST_F(NavigationJourney, LogOnATerminalFiresTheAnchorAlarmAndAPulledCableShowsA
 }
 
 TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
+    RouteDefaults::Proximity.Set(50);
     TCvnBaseRoute route;
     route.AddPoint({52.88, 5.35}, "Stavoren");
     route.AddPoint({52.885, 5.34}, "Fairway");

@@ -24,6 +24,7 @@ TEST_F(Journey, AScannedMapOpensWithGridOverviewAndOrientation) {
     User.Accept("CvnOrientationDlg", [](QDialog& dialog) { Press(dialog, "NorthUpRadioButton"); });
     Run("Orientation");
     Screenshot(Window(), "raster_map");
+    Run("CloseMap");
 
     Restart();
     EXPECT_EQ(App().Get<TCvnMap>().Orientation(), CVN_NORTH_UP);

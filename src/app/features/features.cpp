@@ -49,4 +49,6 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);
     CVN_FEATURE(AddGeneralCommands);
+    CVN_FEATURE(AddMovingMap);
+    CVN_FEATURE(AddMainFrame);
 }

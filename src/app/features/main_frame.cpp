@@ -55,10 +55,11 @@ TMapModeBehaviour Measuring(TCvnMap& view, TDistForm& readout, TStatusPanes& pan
             .Cursor = MapCursor::Distance,
             .OnMouseDown = [start](const TMapMouseEvent& event) { *start = event.Position; },
             .OnMouseMove = measure,
-            .OnMouseUp = [start, &readout](const TMapMouseEvent&) {
-                *start = InvalidLatLong;
-                readout.hide();
-            }};
+            .OnMouseUp =
+                [start, &readout](const TMapMouseEvent&) {
+                    *start = InvalidLatLong;
+                    readout.hide();
+                }};
 }
 
 void AddModes(AppContext& app, TCvnMap& view, TStatusPanes& panes) {

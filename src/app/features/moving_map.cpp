@@ -13,6 +13,7 @@
 #include "gps/navigation/navigator.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/line_defaults.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/proximity_watch.h"
@@ -40,7 +41,8 @@ void LogFixes(AppContext& app, const TGpsReceiver& receiver) {
     auto& tracks = app.Get<TTrackLibrary>();
     QObject::connect(&receiver, &TFixSource::OnLocationChanged, &tracks, [&, newSegment = true]() mutable {
         TCvnTrackPoint point = TrackPointOf(receiver);
-        point.SetStartsSegment(std::exchange(newSegment, false));
+        // No line is drawn over the stretch that went unrecorded.
+        point.SetStartsSegment(std::exchange(newSegment, !TrackDefaults::Record.Get()));
         tracks.AddLiveFix(point);
     });
 }
@@ -83,22 +85,28 @@ std::optional<QString> ChooseMarkerIcon(QWidget* parent, const QString& current)
 
 void AddCentring(AppContext& app, TVesselFollower& follower) {
     const auto add = [&](CentreOn what, const QString& id, const QString& caption, const QIcon& icon) {
-        const auto toggle = [&follower, what] { follower.SetCentring(follower.Centring() == what ? CentreOn::Nothing : what); };
+        const auto toggle = [&follower, what] {
+            follower.SetCentring(follower.Centring() == what ? CentreOn::Nothing : what);
+        };
         app.Commands.Add(Menu::Navigate, id, caption, toggle).WithIcon(icon).CheckedWhen([&follower, what] {
             return follower.Centring() == what;
         });
     };
     const TAppProfile& profile = GetAppProfile();
-    if (profile.GpsEnabled) add(CentreOn::Gps, "CenterGps", Translate("Center.Gps", "Center GPS"), ToolIcon("locate-fixed"));
-    if (profile.ShowCenterTrack) add(CentreOn::Track, "CenterTrack", Translate("Center.Track", "Center Track"), ToolIcon("crosshair"));
-    if (profile.ShowCenterRoute) add(CentreOn::Route, "CenterRoute", Translate("Center.Route", "Center Route"), ToolIcon("focus"));
+    if (profile.GpsEnabled)
+        add(CentreOn::Gps, "CenterGps", Translate("Center.Gps", "Center GPS"), ToolIcon("locate-fixed"));
+    if (profile.ShowCenterTrack)
+        add(CentreOn::Track, "CenterTrack", Translate("Center.Track", "Center Track"), ToolIcon("crosshair"));
+    if (profile.ShowCenterRoute)
+        add(CentreOn::Route, "CenterRoute", Translate("Center.Route", "Center Route"), ToolIcon("focus"));
 
     auto& view = app.Get<TCvnMap>();
     auto& tracks = app.Get<TTrackLibrary>();
     auto& routes = app.Get<TRouteLibrary>();
     QObject::connect(&tracks, &TTrackLibrary::OnPointPicked, &follower, [&] {
         const auto pick = tracks.Picked();
-        if (pick && follower.Centring() == CentreOn::Track) view.KeepPositionInView(pick->Track->GetPoint(pick->Index).Location);
+        if (pick && follower.Centring() == CentreOn::Track)
+            view.KeepPositionInView(pick->Track->GetPoint(pick->Index).Location);
     });
     QObject::connect(&routes, &TRouteLibrary::OnPointPicked, &follower, [&] {
         const auto pick = routes.Picked();

@@ -23,5 +23,6 @@ void AddNauticalCharts(AppContext& app) {
     kinds.AddWhen([](const TMapSource& source) { return !source.Collection.isEmpty(); }, MakeHost<TCvnS57Map>);
     app.FileOpeners.Add({".000"}, [&view](const QString& path) { view.OpenFile(path); });
     StoreEncColourTableForDisplayMode();
-    QObject::connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, &view, StoreEncColourTableForDisplayMode);
+    QObject::connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, &view,
+                     StoreEncColourTableForDisplayMode);
 }

@@ -63,7 +63,7 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
       view_(view),
       receiver_(receiver),
       simulated_(AddPane("SimLabel")),
-      location_(AddPane("LocationLabel")),
+      location_(AddPane("GpsLocationPane")),
       cursor_(AddPane("CursorPane")),
       status_(AddPane("StatusPane", 1)),
       soundings_(AddPane("SoundingsPane")),
@@ -112,7 +112,8 @@ void TStatusPanes::ShowStatus(const QString& text) {
 void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
     if (!IsValidLatLong(event.Position)) return cursor_->clear();
     QString text = Translate("G00411", "CUR:") + ' ' + FormatLocation(event.Position);
-    if (const double depth = view_.Host().GetDepthAt(event.Position); depth != NoDepth) text += "   " + FormatDepth(depth);
+    if (const double depth = view_.Host().GetDepthAt(event.Position); depth != NoDepth)
+        text += "   " + FormatDepth(depth);
     cursor_->setText(text);
     cursor_->setEnabled(event.OnMap);
     if (!StatusHeld) ShowStatus(view_.Host().GetStatusTextAt(event.Position));
@@ -145,7 +146,8 @@ void TStatusPanes::UpdateDatumPane() {
     if (LocationGrid.Get() == DisplayGrid::User && DefaultUserGrid()) {
         datum_->setText(DefaultUserGrid()->Datum().GetName());
     } else {
-        datum_->setText(Wgs84Display.Get() || !view_.HasMap() ? Translate("G00160", "WGS84") : view_.GetDatum().GetName());
+        datum_->setText(Wgs84Display.Get() || !view_.HasMap() ? Translate("G00160", "WGS84")
+                                                              : view_.GetDatum().GetName());
     }
 }
 
@@ -157,5 +159,6 @@ void TStatusPanes::UpdateSoundingsPane() {
 void TStatusPanes::UpdateTimeZonePane() {
     // The offset in force, since the time beside it is shown with that one.
     const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    zone_->setText(FormatInvariant("GMT%s%2.2d:%2.2d", minutes > 0 ? "+" : "-", std::abs(minutes) / 60, std::abs(minutes) % 60));
+    zone_->setText(
+        FormatInvariant("GMT%s%2.2d:%2.2d", minutes > 0 ? "+" : "-", std::abs(minutes) / 60, std::abs(minutes) % 60));
 }

@@ -23,7 +23,8 @@ void TCvnS57Map::Open(const TMapSource& source) {
             engine_.CollectionFromString(ToAnsi(source.Collection));
             engine_.AssignDefaultDisplayScales();
         }
-        if (!ShowsCharts()) throw ECvnVectorMap(Format(Translate("Enc.NoChart", "%s holds no chart that can be shown."), source.Path));
+        if (!ShowsCharts())
+            throw ECvnVectorMap(Format(Translate("Enc.NoChart", "%s holds no chart that can be shown."), source.Path));
         Title = BaseNameOf(source.Path);
         Coverage = *engine_.Extent();
     }

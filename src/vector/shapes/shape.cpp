@@ -56,6 +56,7 @@ void TCvnShape::Collect(const TCvnShapeQuadNode& node, const TLatLongBox& cell, 
     }
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
         const TLatLongBox part = QuadrantOf(cell, quadrant);
-        if (node.Quadrants[quadrant] && LatLongBoxesIntersect(part, box)) Collect(*node.Quadrants[quadrant], part, box, found);
+        if (node.Quadrants[quadrant] && LatLongBoxesIntersect(part, box))
+            Collect(*node.Quadrants[quadrant], part, box, found);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QPolygonF>
 #include <QStringList>
+
 #include <array>
 #include <memory>
 #include <vector>

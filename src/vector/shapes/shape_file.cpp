@@ -1,8 +1,9 @@
+#include "vector/shapes/shape.h"
+
 #include "core/translate.h"
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "platform/stored_text.h"
-#include "vector/shapes/shape.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ private:
     void ReadGeometry(ByteReader& in, std::uint32_t parts, TShapeFeature& feature) const {
         if (feature.Type == TShapeType::SinglePoint || feature.Type == TShapeType::MultiPoint) {
             const std::uint32_t count = in.U32();
-            feature.Parts = {{ReadPoints(in, feature.Type == TShapeType::SinglePoint ? count != 0 : count), feature.Bounds}};
+            feature.Parts = {
+                {ReadPoints(in, feature.Type == TShapeType::SinglePoint ? count != 0 : count), feature.Bounds}};
             return;
         }
         for (; parts > 0; --parts) {
@@ -138,7 +140,8 @@ TCvnShape TCvnShape::LoadFromStream(const QByteArray& bytes) {
     TCvnShape layer;
     layer.FileBounds = ReadBounds(in);
     const double degreesPerUnit = in.Skip(8).F64();
-    if (!isShapeFile || !(std::abs(degreesPerUnit) <= 1)) throw EShapeError(Translate("F0308500", "Invalid Shape file"));
+    if (!isShapeFile || !(std::abs(degreesPerUnit) <= 1))
+        throw EShapeError(Translate("F0308500", "Invalid Shape file"));
     layer.AttributeNames = SplitLines(in.Text32());
 
     TShapeReader reader(layer, degreesPerUnit);

@@ -209,7 +209,8 @@ private:
         const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
         const QTransform placing = QTransform::fromTranslate(centre.x(), centre.y()).rotate(degrees);
         const QRectF room = placing.mapRect(box);
-        if (!room.intersects(clip_) || std::ranges::any_of(taken_, [&](const QRectF& r) { return r.intersects(room); })) return;
+        if (!room.intersects(clip_) || std::ranges::any_of(taken_, [&](const QRectF& r) { return r.intersects(room); }))
+            return;
         taken_.push_back(room);
         const TPainterState state(painter_);
         painter_.setTransform(placing, true);
@@ -238,7 +239,8 @@ private:
 
 }  // namespace
 
-void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style, ShapePass pass) {
+void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style,
+               ShapePass pass) {
     const TPainterState state(painter);
     TShapePainter(painter, projection, layer, style).Draw(pass);
 }

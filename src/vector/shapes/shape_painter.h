@@ -34,4 +34,5 @@ struct TShapeStyle {
 enum class ShapePass { All, Geometry, Labels };
 
 /// Draws what the layer has in view of a projection of the geographic plane.
-void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style, ShapePass pass = ShapePass::All);
+void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style,
+               ShapePass pass = ShapePass::All);

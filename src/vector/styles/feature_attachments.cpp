@@ -74,7 +74,8 @@ bool MatchAttributeFilter(const QString& value, const QString& filter) {
     const auto range = inside ? inside : after("%OUT OF RANGE%");
     if (!range) return false;
     if (!range->contains("--")) return order(*range) == 0;
-    const bool within = order(range->section("--", 0, 0).trimmed()) >= 0 && order(range->section("--", 1).trimmed()) <= 0;
+    const bool within =
+        order(range->section("--", 0, 0).trimmed()) >= 0 && order(range->section("--", 1).trimmed()) <= 0;
     return within == inside.has_value();
 }
 
@@ -103,7 +104,8 @@ std::vector<int> TFeatureAttachments::Matching(int layerIndex, const QStringList
     return indexes;
 }
 
-std::shared_ptr<const TAttachmentContent> TFeatureAttachments::Find(const std::vector<int>& indexes, TAttachmentType type) {
+std::shared_ptr<const TAttachmentContent> TFeatureAttachments::Find(const std::vector<int>& indexes,
+                                                                    TAttachmentType type) {
     const auto found = std::ranges::find(indexes, type, [this](int index) { return items_[index].Type; });
     return found == indexes.end() ? nullptr : EnsureLoaded(*found);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+
 #include <vector>
 
 #include "vector/styles/drawing_styles.h"

@@ -1,0 +1,133 @@
+#include <QTest>
+
+#include "app/vessel/anchor_circle.h"
+#include "app/vessel/vessel_follower.h"
+#include "charts/ui/s57_map.h"
+#include "core/geo/great_circle.h"
+#include "geodesy/text/location_text.h"
+#include "gps/navigation/anchor_watch.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MovingMap : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    QString Pane(const char* name) { return Child<QLabel>(Window(), name).text(); }
+
+    bool Shows(const TLatLong& position) {
+        const auto point = View().LatLonToScreen(position);
+        return point && View().Projection().Viewport().contains(*point);
+    }
+
+    TManualClock Clock;
+    TSimulatedNmeaReceiver Device;
+};
+
+TEST_F(MovingMap, TheFirstStartShowsAWorldThatCanBeMoved) {
+    ASSERT_TRUE(View().HostAs<TCvnS57Map>());
+    Screenshot(Window(), "first_start");
+    const TLatLong lesotho{-29.5, 28.3};
+    const QPoint there = View().LatLonToScreen(lesotho)->toPoint();
+    const double scale = View().GetVectorScale();
+    TurnWheel(View(), there, 480);
+    EXPECT_LT(View().GetVectorScale(), scale / 2);
+    Run("GrabMode");
+    const QPointF before = *View().LatLonToScreen(lesotho);
+    DragMouse(View(), {{300, 300}, {320, 310}, {340, 330}});
+    EXPECT_LT(QLineF(*View().LatLonToScreen(lesotho), before + QPointF(40, 30)).length(), 10);
+
+    Run("DistanceMode");
+    DragMouse(View(), {{300, 300}, {400, 300}});
+    EXPECT_TRUE(Pane("StatusPane").contains("km"));
+    View().SetOrientation(CVN_OTHER_UP, 90);
+    EXPECT_NEAR(View().BearingToScreenAngle(lesotho, 180), 90, 0.5);
+}
+
+TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
+    REQUIRE_SAMPLES();
+    const auto& receiver = App().Get<TGpsReceiver>();
+    const QByteArray log = ReadWholeFile(SamplePath("nmea/taiohae_sailing.nmea"));
+    const qsizetype split = log.indexOf("\n$", log.size() / 10) + 1;
+    View().SetVectorScale(5000);
+    Run("TrackRecord");
+    Device.Play(log.first(split));
+    const TLatLong start = receiver.Fix().Location;
+    ASSERT_TRUE(Shows(start));
+
+    auto& anchor = App().Get<TAnchorWatch>();
+    anchor.Arm(start);
+    EXPECT_EQ(App().Get<TAnchorCircle>().Circle().Count(), 73);
+    const TLatLong whereItEnds{-8.91855, -140.10038};
+    App().Get<TWaypointLibrary>().AddWaypointAt(whereItEnds).SetProximity(SolveGeodesic(start, whereItEnds).Distance / 2);
+    int proximityAlarms = 0;
+    QObject::connect(&App().Get<TProximityWatch>(), &TProximityWatch::OnAlarm, &App(), [&] { ++proximityAlarms; });
+
+    Device.Play(log.sliced(split));
+
+    const TLatLong end = receiver.Fix().Location;
+    EXPECT_TRUE(Shows(end));
+    EXPECT_EQ(Pane("GpsLocationPane"), "GPS: " + FormatLocation(end));
+    EXPECT_EQ(anchor.GetWatchState(), WatchState::Alarm);
+    EXPECT_GE(proximityAlarms, 1);
+    const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
+    EXPECT_GT(track.GetLength(), SolveGeodesic(start, end).Distance * 0.9);
+}
+
+TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
+    REQUIRE_SAMPLES();
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    Window().OpenFiles({chart});
+    for (const char* command : {"TrackRecord", "ShowGpsDashboard", "ShowCompassDashboard"}) Run(command);
+    TLatLong position = View().GetCenter();
+    for (int leg = 0; leg < 30; ++leg) {
+        position = GreatCircleDestination(position, 40, 90 + leg * 2);
+        Device.Report(position, 11, 90 + leg * 2);
+        Clock.Advance(4s);
+        ASSERT_TRUE(Shows(position));
+    }
+    Run("ManOverboard");
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    const auto marked = waypoints.ItemsOf(*waypoints.FindFolder("\\Waypoints\\MOB"));
+    EXPECT_LT(SolveGeodesic(marked.at(0)->Location(), position).Distance, 1);
+    Screenshot(Window(), "under_way");
+    Run("Night");
+    Screenshot(Window(), "under_way_night");
+
+    Run("CenterGps");
+    const TLatLong centre = View().GetCenter();
+    Device.Report(GreatCircleDestination(position, 2000, 0));
+    EXPECT_EQ(View().GetCenter(), centre);
+    EXPECT_FALSE(Child<QLabel>(Window(), "GpsLocationPane").autoFillBackground());
+    Device.Unplug();
+    Clock.Advance(7s);
+    EXPECT_TRUE(Child<QLabel>(Window(), "GpsLocationPane").autoFillBackground()) << "An old fix is marked";
+
+    Restart();
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+}
+
+TEST_F(MovingMap, ATypedWordStartsTheProtocolLog) {
+    QTest::keyClicks(&View().Host(), "log");
+    User.File(HomePath("protocol"));
+    QTest::keyClick(&View().Host(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClicks(&View().Host(), "log");
+    EXPECT_EQ(App().Get<TGpsReceiver>().LogFileName(), HomePath("protocol.log"));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "vector/shapes/shape.h"
+
+#include <QXmlStreamReader>
+
+#include "mapview/paint/map_projection.h"
+#include "platform/compression.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+#include "vector/shapes/polygon_clipping.h"
+#include "vector/shapes/shape_painter.h"
+#include "vector/world_outline.h"
+
+namespace {
+
+constexpr QRgb Sea = qRgb(132, 195, 231);
+constexpr QRgb Land = qRgb(206, 199, 123);
+
+/// 100 by 100 pixels about a position.
+TMapProjection Around(const TLatLong& centre, double pixelsPerDegree) {
+    QTransform toDevice = QTransform::fromTranslate(50, 50).scale(pixelsPerDegree, -pixelsPerDegree);
+    return {GeographicPlane(), toDevice.translate(-centre.Longitude, -centre.Latitude), QRectF(0, 0, 100, 100)};
+}
+
+QImage Painted(const std::function<void(QPainter&)>& paint) {
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    paint(painter);
+    return picture;
+}
+
+ByteWriter& Bounds(ByteWriter& out) {
+    return out.F64(1).F64(2).F64(4).F64(6);
+}
+
+/// A line from (1, 2) to (4, 6) called "Road", for a record that will lie at `position`.
+QByteArray LineRecord(int kind, std::size_t position, bool packGeometry = false) {
+    ByteWriter points;
+    Bounds(points.U32(2)).I32(10).I32(20).I32(30).I32(40);
+    const QByteArray geometry = packGeometry ? Deflate(points.Data()) : points.Data();
+    ByteWriter out;
+    Bounds(out.U8(2).U32(0).U32(44).U32(1)).Text32("Road\r\n");
+    if (kind >= 259) out.U32(position + out.Size() + 8).U32(geometry.size());
+    return out.Bytes(geometry).Data();
+}
+
+QByteArray ShapeFile(int kind, int flags) {
+    ByteWriter out;
+    Bounds(out.U32(76).Bytes("CVN_CSH_").U32(kind).U32(flags | 16).U32(1)).F64(10).F64(0.1).Text32("NAME");
+    if (kind >= 260) {
+        const QByteArray block = Deflate(LineRecord(261, 0));
+        out.U32(56 + block.size()).Fill(40).U32(1).U32(1).U32(52).U32(block.size()).Bytes(block);
+    } else {
+        const QByteArray record = LineRecord(kind, out.Size(), kind == 259 && flags == 2);
+        out.Bytes(kind == 257 && flags == 2 ? Deflate(record) : record);
+    }
+    out.Text32("").U32(7).U32(1).U32(1).Text32("NAME");
+    if (kind >= 258) out.Text32("");
+    if (kind == 261) out.Text32("").U32(0);
+    return out.Data();
+}
+
+TEST(ShapeFile, EveryKindGivesTheSameLineAndNoCutOnePasses) {
+    for (const auto& [kind, flags] : {std::pair{257, 1}, {257, 2}, {258, 2}, {259, 1}, {259, 2}, {260, 1}, {261, 1}}) {
+        SCOPED_TRACE(kind * 10 + flags);
+        const QByteArray file = ShapeFile(kind, flags);
+        const TCvnShape layer = TCvnShape::LoadFromStream(file);
+        const auto found = layer.SelectFeatures({7, 4, 6, 5});
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0]->Values, QStringList{"Road"});
+        EXPECT_TRUE(found[0]->Parts.at(0).Points == QPolygonF({{1, 2}, {4, 6}}));
+        EXPECT_EQ(layer.LayerIndex, 7);
+        EXPECT_TRUE(layer.SelectFeatures({7, 4.1, 6, 5}).empty());
+        for (int size = 0; size < file.size(); ++size)
+            EXPECT_THROW(TCvnShape::LoadFromStream(file.first(size)), ECorvane);
+    }
+    EXPECT_THROW(TCvnShape::LoadFromStream(ShapeFile(257, 1).replace("CSH", "CSX")), EShapeError);
+}
+
+TEST(WorldOutline, LandAndWaterLieWhereTheyShould) {
+    const std::tuple<const char*, TLatLong, QRgb> places[] = {
+        {"Lesotho", {-29.2, 28.3}, Land},  {"Caspian", {42, 50.5}, Sea},       {"Lake Superior", {47.6, -87.5}, Sea},
+        {"Chukotka", {67, -178}, Land},    {"Norwegian Sea", {67, 0}, Sea},    {"Antarctica", {-85, 100}, Land},
+        {"Viti Levu", {-17.6, 178}, Land}, {"South Atlantic", {-16.5, 0}, Sea}};
+    for (const auto& [name, place, colour] : places) {
+        for (const double pixelsPerDegree : {300.0, 3e6}) {
+            const QImage view =
+                Painted([&, at = place](QPainter& painter) { DrawWorld(painter, Around(at, pixelsPerDegree)); });
+            EXPECT_EQ(view.pixel(50, 50), colour) << name;
+        }
+    }
+}
+
+TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {
+    const auto square = [](double half, bool hole) {
+        QPolygonF ring({{half, half}, {half, -half}, {-half, -half}, {-half, half}, {half, half}});
+        if (hole) std::ranges::reverse(ring);
+        return TShapePart{ring, {half, -half, -half, half}};
+    };
+    TCvnShape layer;
+    layer.AttributeNames = {"NAME"};
+    layer.AddFeature({TShapeType::Polygon, square(1, false).Bounds, {"enclave"}, {square(1, false)}});
+    layer.AddFeature({TShapeType::Polygon, square(4, false).Bounds, {"host"}, {square(4, false), square(2, true)}});
+    ByteWriter item;
+    item.U32(1).Text32("red").Text32("").U32(4).U32(0xFFFF0000);
+    const QString file = WriteHomeFile("styles", ByteWriter().U32(item.Size()).Bytes(item.Data()).Data());
+    const std::vector<TFeatureAttachment> rules = {{"red", TAttachmentType::Color, 0, "NAME", "%IN RANGE% a -- f"}};
+    const TShapeStyle style{.Brush = {Qt::blue}, .Attachments = std::make_shared<TFeatureAttachments>(file, 0, rules)};
+
+    const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, Around({}, 10), layer, style); });
+    EXPECT_EQ(view.pixel(50, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(view.pixel(65, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(view.pixel(80, 50), qRgb(0, 0, 255));
+}
+
+TEST(ShapePainter, AnEdgeThroughACornerStillCrossesTheView) {
+    const QPolygonF clipped = ClipPolygon(QPolygonF({{-5, -5}, {15, 15}, {15, -5}}), {0, 0, 10, 10});
+    EXPECT_TRUE(clipped.containsPoint({8, 2}, Qt::OddEvenFill));
+    EXPECT_FALSE(clipped.containsPoint({2, 8}, Qt::OddEvenFill));
+}
+
+TEST(DrawingStyles, APenFromXmlDrawsWithItsWidthAndDashes) {
+    QXmlStreamReader xml(R"(<PEN COLOR="-939589632" WIDTH="2.5" DASH="2"/>)");
+    xml.readNextStartElement();
+    TCvnPen pen;
+    pen.LoadFromXml(xml.attributes());
+    ByteReader emptyBlock(QByteArray(4, '\0'));
+    pen.LoadFromStream(emptyBlock);
+    pen.Opacity = 128;
+    EXPECT_TRUE(pen.For(Around({}, 1)) == QPen(QColor(255, 0, 0, 100), 2.5, Qt::DotLine, Qt::FlatCap, Qt::RoundJoin));
+}
+
+}  // namespace
