@@ -73,7 +73,10 @@ TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
     anchor.Arm(start);
     EXPECT_EQ(App().Get<TAnchorCircle>().Circle().Count(), 73);
     const TLatLong whereItEnds{-8.91855, -140.10038};
-    App().Get<TWaypointLibrary>().AddWaypointAt(whereItEnds).SetProximity(SolveGeodesic(start, whereItEnds).Distance / 2);
+    App()
+        .Get<TWaypointLibrary>()
+        .AddWaypointAt(whereItEnds)
+        .SetProximity(SolveGeodesic(start, whereItEnds).Distance / 2);
     int proximityAlarms = 0;
     QObject::connect(&App().Get<TProximityWatch>(), &TProximityWatch::OnAlarm, &App(), [&] { ++proximityAlarms; });
 
