@@ -6,6 +6,7 @@
 #include "raster/bsb/bsb_map.h"
 #include "raster/bsb/chart_records.h"
 #include "raster/bsb/ui/bsb_windows.h"
+#include "raster/cx4/cx4_map.h"
 #include "raster/ecw/ecw_map.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/raster_readers.h"
@@ -30,12 +31,14 @@ void RegisterRasterFormats() {
     readers.Add(tiffs, MakeReader<TBigTiff>, Translate("Format.Tiff", "TIFF and GeoTIFF images"));
     readers.Add(tiffs, MakeReader<TBitmapMap>);
     readers.Add(pictures, MakeReader<TBitmapMap>, Translate("Format.Pictures", "Pictures"));
+    readers.Add({".cx4"}, MakeReader<TCp2Map>, Translate("Format.Cx4", "Corvane maps"));
     readers.Add({".ecw"}, MakeReader<TEcwMap>, Translate("Format.Ecw", "ECW images"));
 
     auto& loaders = RecordLoaders().Files;
     loaders.Add(charts, LoadChartRecord);
     loaders.Add(tiffs, LoadTiffRecord);
     loaders.Add(pictures, LoadPictureRecord);
+    loaders.Add({".cx4"}, LoadCx4Record);
     RecordLoaders().ReloadChart = ReloadChartRecord;
 }
 

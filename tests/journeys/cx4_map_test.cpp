@@ -1,0 +1,18 @@
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/raster/cx4_writer.h"
+#include "support/raster/synthetic_map.h"
+
+TEST_F(Journey, ACx4MapKeepsItsMarkUnderItsPositionWhenTurned) {
+    const TSyntheticChart chart{.Size = {900, 700}, .Marks = {{47.92, -122.75}}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    User.File(WriteHomeFile("Sheet.CX4", TCx4Fixture{source.Draw({{}, chart.Size}), chart.Record()}.Bytes()));
+    Run("OpenMapFile");
+
+    auto& view = App().Get<TCvnMap>();
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    view.CenterOn(chart.Marks[0]);
+    const QImage frame = Screenshot(view, "cx4_map");
+    EXPECT_EQ(frame.pixel(view.LatLonToScreen(chart.Marks[0])->toPoint()), TSyntheticChart::MarkColour);
+}

@@ -1,0 +1,107 @@
+#include "core/profile/app_profile.h"
+#include "raster/cx4/cx4_map.h"
+#include "support/raster/cx4_writer.h"
+#include "support/raster/synthetic_map.h"
+#include "support/test_support.h"
+
+namespace {
+
+const TSyntheticChart Chart{.Size = {600, 580}, .Marks = {{47.9, -122.8}}};
+
+TCx4Fixture FixtureOf(TSyntheticChart chart, bool trueColour = false) {
+    chart.TrueColour = trueColour;
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    return {.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+}
+
+QImage AllOf(TCvnBaseMap& map) {
+    return map.DrawRect({{}, map.ImageSize()});
+}
+
+TEST(Cx4, EveryCodingGivesThePixelsAndPositions) {
+    for (const auto& [compression, trueColour, cpb2] :
+         {std::tuple{0, false, false}, {1, false, false}, {2, true, false}, {3, true, true}, {4, false, true}}) {
+        SCOPED_TRACE(compression);
+        TCx4Fixture file = FixtureOf(Chart, trueColour);
+        file.Compression = compression;
+        file.Cpb2 = cpb2;
+        TCp2Map map;
+        map.Open(WriteHomeFile("map.cx4", file.Bytes()));
+        const QImage shown = AllOf(map);
+        if (compression != 3) {
+            EXPECT_TRUE(shown == file.Picture.convertToFormat(QImage::Format_RGB32));
+        }
+        const QRgb atMark = shown.pixel(ToQPointF(map.LatLonToPixel(Chart.Marks[0])).toPoint());
+        EXPECT_GT(qRed(atMark) - qGreen(atMark), 240);
+    }
+}
+
+TEST(Cx4, ReadsEveryOptionalSectionAndZoomsOutFromTheQuarterTiles) {
+    for (const bool cpb2 : {false, true}) {
+        TCx4Fixture file = FixtureOf(Chart, true);
+        file.Cpb2 = cpb2;
+        file.Quarter = QImage(150, 145, QImage::Format_RGB32);
+        file.Quarter.fill(Qt::green);
+        file.Border = {{47.99, -122.99}, {47.99, -122.61}, {47.81, -122.8}};
+        const QString path = WriteHomeFile("map.cx4", file.Bytes());
+        const TCx4Map container(path);
+        EXPECT_EQ(container.GetOverviewBitmap().size(), QSize(150, 145));
+        EXPECT_EQ(container.PixelToLatLon({2, 0}, false), (TLatLong{20 + 42 + 92 + 208, 30 + 62 + 132 + 288}));
+        EXPECT_EQ(container.LatLonToPixel({2, 0}, false).X, 4 + 20 + 72);
+
+        TCp2Map map;
+        map.Open(path);
+        map.OverviewSize = {75, 73};
+        EXPECT_EQ(map.GetBitmap().pixel(30, 30), qRgb(0, 255, 0));
+        if (cpb2) continue;
+        EXPECT_EQ(container.Name + '|' + container.Copyright + '|' + container.MenuInfo[3], "Sheet|(c) Survey|d");
+        EXPECT_FALSE(map.GetAuxBitmap1().isNull());
+        EXPECT_EQ(container.ReadOverviewElevation()->GetElevation(99, 9), -4);
+        const TCvnMapInfo record = LoadCx4Record(path).value();
+        EXPECT_EQ(record.InfoText, "A test sheet");
+        EXPECT_TRUE(record.ContainsLatLon({47.9, -122.8}));
+        EXPECT_FALSE(record.ContainsLatLon({47.82, -122.98}));
+    }
+}
+
+TEST(Cx4, ADamagedFileIsRefusedOrShowsItsWholeTiles) {
+    TCx4Fixture file = FixtureOf(Chart);
+    const QByteArray whole = file.Bytes();
+    file.LowestReader = 0x20009;
+    const std::pair<QByteArray, const char*> refused[] = {
+        {whole.first(5), "Error reading CX4 file information"},
+        {QByteArray(whole).replace(0, 1, "D"), "Unrecognized CX4 file"},
+        {QByteArray(whole).replace(41, 1, "!"), "Error reading CX4 header"},
+        {file.Bytes(), "Unsupported CX4 Version"}};
+    for (const auto& [bytes, message] : refused) {
+        const QString path = WriteHomeFile("bad.cx4", bytes);
+EXPECT_THAT([&] { TCx4Map{path}; },
+                    testing::ThrowsMessage<ECx4>(message));
+    }
+
+    TCp2Map map;
+    map.Open(WriteHomeFile("cut.cx4", whole.chopped(200)));
+    EXPECT_EQ(AllOf(map).pixel(10, 10), file.Picture.pixel(10, 10));
+    EXPECT_THROW(TCx4Map(HomePath("cut.cx4")).GetTile(4, 4), ECx4);
+}
+
+TEST(Cx4, NeighbouringSheetsJoinIntoOneImage) {
+    const TSyntheticChart west{
+        .Size = Chart.Size, .NorthWest = {48, -123.4}, .SouthEast = {47.8, -123}, .Marks = {{47.9, -123.1}}};
+    const QStringList files = {WriteHomeFile("main.cx4", FixtureOf(Chart).Bytes()),
+                               WriteHomeFile("west.cx4", FixtureOf(west).Bytes()), HomePath("missing.cx4")};
+    GetAppProfile().ShowSeamlessDisplay = true;
+    SeamlessDisplay().Set(true);
+    TCp2Map map([&](const TCvnMapInfo&) { return files; });
+    map.Open(files.front());
+
+    EXPECT_EQ(map.ImageSize(), QSize(1200, 580));
+    EXPECT_EQ(map.PixelOffset(), QPoint(600, 0));
+    EXPECT_EQ(map.Sheets().size(), 2);
+    for (const TLatLong& mark : {Chart.Marks[0], west.Marks[0]}) {
+        EXPECT_EQ(AllOf(map).pixel(ToQPointF(map.LatLonToPixel(mark)).toPoint()), TSyntheticChart::MarkColour);
+    }
+}
+
+}  // namespace

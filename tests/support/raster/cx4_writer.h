@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+
+#include "maprecord/map_info.h"
+
+/// Lays a picture out as a CX4 or CPB2 file.
+struct TCx4Fixture {
+    /// Indexed8 or RGB32.
+    QImage Picture;
+    TCvnMapInfo Record;
+    int TileSide = 144;
+    int Compression = 2;
+    bool Cpb2 = false;
+    /// When it is not null, the file gets quarter tiles, an overview and a logo that show it.
+    QImage Quarter;
+    TLatLongArray Border;
+    std::uint32_t LowestReader = 0x20006;
+
+    QByteArray Bytes() const;
+};
