@@ -76,8 +76,7 @@ TEST(Cx4, ADamagedFileIsRefusedOrShowsItsWholeTiles) {
         {file.Bytes(), "Unsupported CX4 Version"}};
     for (const auto& [bytes, message] : refused) {
         const QString path = WriteHomeFile("bad.cx4", bytes);
-EXPECT_THAT([&] { TCx4Map{path}; },
-                    testing::ThrowsMessage<ECx4>(message));
+        EXPECT_THAT([&] { TCx4Map{path}; }, testing::ThrowsMessage<ECx4>(message));
     }
 
     TCp2Map map;
