@@ -43,6 +43,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Exchange with files and devices
 
     // AIS, weather and heights
+    CVN_FEATURE(AddAis);
 
     // Output
 

@@ -1,0 +1,282 @@
+#include "marine/ais/ais_layer.h"
+
+#include "core/geo/wgs84.h"
+#include "core/time/local_time.h"
+#include "core/units/measurement_text.h"
+#include "mapview/paint/map_painting.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr std::chrono::seconds RepaintInterval{3};
+constexpr int ManyVessels = 100;
+constexpr double UnknownDirection = 90;
+/// The part of the length ahead of the antenna at which the bow begins to narrow.
+constexpr double Shoulder = 0.8;
+
+// Screen pixels.
+constexpr double ViewMargin = 100;
+constexpr double LeastHullLength = 15;
+constexpr double TriangleTip = 10;
+constexpr double TriangleCorner = 11.2;
+constexpr double LostBarReach = 15;
+constexpr double HeadingLength = 30;
+constexpr double TurnMarkLength = 7.5;
+constexpr double SelectionReach = 12;
+constexpr double SelectionLeg = 5;
+constexpr double LabelDrop = 15;
+constexpr QMarginsF LabelPadding{3, 1, 3, 1};
+constexpr double HistoryDotRadius = 1.5;
+
+constexpr double TriangleCornerAngle = 150;
+constexpr QRgb SelectionFill = 0x40FF0000;
+
+/// x points east and y north.
+QPointF Toward(double azimuth, double length) {
+    return QPointF(std::sin(DegToRad(azimuth)), std::cos(DegToRad(azimuth))) * length;
+}
+
+/// From metres east and north of a position to the device.
+std::optional<QTransform> GroundToDevice(const TMapProjection& projection, const TLatLong& at, const QPointF& origin) {
+    // The trial steps lead away from the poles and from 180 degrees.
+    constexpr double StepDegrees = 0.001;
+    const double north = std::copysign(StepDegrees, -at.Latitude);
+    const double east = std::copysign(StepDegrees, -at.Longitude);
+    const auto northward = projection.ToDevice({at.Latitude + north, at.Longitude});
+    const auto eastward = projection.ToDevice({at.Latitude, at.Longitude + east});
+    if (!northward || !eastward) return std::nullopt;
+    const Wgs84::TRadii radii = Wgs84::RadiiAt(DegToRad(at.Latitude));
+    const QPointF x = (*eastward - origin) / (DegToRad(east) * radii.PrimeVertical * std::cos(DegToRad(at.Latitude)));
+    const QPointF y = (*northward - origin) / (DegToRad(north) * radii.Meridian);
+    return QTransform(x.x(), x.y(), y.x(), y.y(), origin.x(), origin.y());
+}
+
+/// In metres from the antenna, the bow first.
+QPolygonF Hull(const TShipDimensions& size, double direction) {
+    const auto at = [ahead = Toward(direction, 1), starboard = Toward(direction + 90, 1)](double along, double across) {
+        return ahead * along + starboard * across;
+    };
+    return QList{at(size.ToBow, (size.ToStarboard - size.ToPort) / 2.0), at(size.ToBow * Shoulder, size.ToStarboard),
+                 at(-size.ToStern, size.ToStarboard), at(-size.ToStern, -size.ToPort),
+                 at(size.ToBow * Shoulder, -size.ToPort)};
+}
+
+/// One painting of the traffic.
+class TTrafficPainter {
+public:
+    TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic)
+        : painter_(painter), projection_(projection), traffic_(traffic), settings_(traffic.GetSettings()) {}
+
+    void Draw() {
+        for (const auto& vessel : traffic_.Vessels()) {
+            if (traffic_.IsShown(*vessel) && vessel->MessageAge(now_) <= settings_.MinsForNotDisplay) {
+                DrawVessel(*vessel);
+            }
+        }
+        if (settings_.DrawNames && scale_ < settings_.MaxScaleToShowNames) DrawLabels();
+    }
+
+private:
+    struct TPlaced {
+        const TNmeaVdmVessel* Vessel;
+        QPointF Point;
+    };
+
+    QPen Pen(const TAisPen& style) const {
+        QPen pen = MapPen(projection_, QColor::fromRgba(style.Color), style.Width);
+        pen.setStyle(style.PenStyle());
+        return pen;
+    }
+
+    QColor Ink(QRgb color) const { return projection_.Ink(QColor::fromRgba(color)); }
+    bool IsLost(const TNmeaVdmVessel& vessel) const { return vessel.MessageAge(now_) > settings_.MinsForNotUpdating; }
+    bool IsSelected(const TNmeaVdmVessel& vessel) const { return vessel.Mmsi == traffic_.SelectedMmsi(); }
+
+    void DrawLine(const QPen& pen, const QPolygonF& points) {
+        painter_.setPen(pen);
+        DrawPolyline(painter_, reach_, points);
+    }
+
+    void DrawVessel(const TNmeaVdmVessel& vessel) {
+        if (settings_.PlotHistory && scale_ <= settings_.MaxScaleToDrawHistAndFuture) DrawHistory(vessel);
+        if (!vessel.HasValidPosition()) return;
+        const TLatLong position = traffic_.PositionOf(vessel, now_);
+        const auto point = projection_.ToDevice(position);
+        // At a large scale a hull or a prediction reaches into the view from far outside.
+        const TNavPoint& last = vessel.GetLastNavPoint();
+        const double ahead = last.Speed.value_or(0) * MetresPerKilometre / 60 * settings_.MinsForNextPoint;
+        const double extent = std::max<double>(ahead, vessel.GetLength()) / metresPerUnit_;
+        if (!point || !reach_.adjusted(-extent, -extent, extent, extent).contains(*point)) return;
+        const auto ground = GroundToDevice(projection_, position, *point);
+        if (!ground) return;
+
+        const QPointF bow = DrawBody(vessel, *ground);
+        if (IsSelected(vessel)) DrawSelection(*point);
+        if (last.Speed && last.Course && settings_.PlotFuture && scale_ <= settings_.MaxScaleToDrawFuture) {
+            if (*last.Speed > 0) DrawLine(predictionPen_, ground->map(PredictedTrack(last, settings_)));
+            if (last.Heading) DrawHeading(last, bow, *ground);
+        }
+        if (reach_.contains(*point)) placed_.push_back({&vessel, *point});
+    }
+
+    void DrawHistory(const TNmeaVdmVessel& vessel) {
+        QPolygonF points;
+        for (const TNavPoint& report : vessel.History()) {
+            const auto point = IsValidLatLong(report.Position) ? projection_.ToDevice(report.Position) : std::nullopt;
+            if (point && (points.isEmpty() || (*point - points.back()).manhattanLength() >= 1)) points << *point;
+        }
+        DrawLine(historyPen_, points);
+        // A filled dot is much cheaper than a ring of this size, and looks the same.
+        const double radius = (HistoryDotRadius + (settings_.HistoryCirclePen.Width - 1) / 2.0) * pixel_;
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(Ink(settings_.HistoryCirclePen.Color));
+        for (const QPointF& point : std::as_const(points)) {
+            if (reach_.contains(point)) painter_.drawEllipse(point, radius, radius);
+        }
+    }
+
+    QBrush FillOf(const TNmeaVdmVessel& vessel) const {
+        const auto& speed = vessel.GetLastNavPoint().Speed;
+        if (vessel.Danger) return Ink(settings_.DangerousVesselBrushColor);
+        if (!speed) return Qt::NoBrush;
+        if (IsLost(vessel)) return Ink(settings_.NotUpdatingVesselBrushColor);
+        return Ink(*speed <= settings_.MaxSpeedOfNotMoovingVessel ? settings_.NotMoovingVesselBrushColor
+                                                                  : settings_.MoovingVesselBrushColor);
+    }
+
+    /// Gives the bow, in metres from the antenna.
+    QPointF DrawBody(const TNmeaVdmVessel& vessel, const QTransform& ground) {
+        const TNavPoint& last = vessel.GetLastNavPoint();
+        const double direction = last.Heading.value_or(last.Course.value_or(UnknownDirection));
+        const bool toScale = scale_ <= settings_.MaxScaleToDrawVessel && vessel.GetBeam() > 0 &&
+                             vessel.GetLength() > LeastHullLength * metresPerPixel_;
+        const QPolygonF outline =
+            toScale ? Hull(vessel.Particulars.Dimensions, direction)
+                    : QPolygonF{Pixels(direction, TriangleTip), Pixels(direction + TriangleCornerAngle, TriangleCorner),
+                                Pixels(direction - TriangleCornerAngle, TriangleCorner)};
+        painter_.setPen(vessel.Danger ? dangerPen_ : outlinePen_);
+        painter_.setBrush(FillOf(vessel));
+        painter_.drawConvexPolygon(ground.map(outline));
+        if (IsLost(vessel)) {
+            const QPointF abeam = Pixels(direction + 90, LostBarReach);
+            DrawLine(historyPen_, ground.map(QPolygonF{abeam, -abeam}));
+        }
+        return outline.front();
+    }
+
+    void DrawHeading(const TNavPoint& last, const QPointF& bow, const QTransform& ground) {
+        QPolygonF line{bow, bow + Pixels(*last.Heading, HeadingLength)};
+        if (const double turn = last.RateOfTurn.value_or(0); turn != 0) {
+            line << line.back() + Pixels(*last.Course + std::copysign(90, turn), TurnMarkLength);
+        }
+        DrawLine(headingPen_, ground.map(line));
+    }
+
+    void DrawSelection(const QPointF& centre) {
+        const QPointF half = QPointF(SelectionReach, SelectionReach) * pixel_;
+        painter_.fillRect(QRectF(centre - half, centre + half), Ink(SelectionFill));
+        for (const QPointF side : {QPointF(1, 1), QPointF(1, -1), QPointF(-1, 1), QPointF(-1, -1)}) {
+            const QPointF corner = centre + side * SelectionReach * pixel_;
+            const QPointF leg = side * SelectionLeg * pixel_;
+            DrawLine(MapPen(projection_, Qt::red, 2),
+                     {corner - QPointF(leg.x(), 0), corner, corner - QPointF(0, leg.y())});
+        }
+    }
+
+    /// In a crowded harbour a label gives way to those of more interest. That of a dangerous vessel never does.
+    void DrawLabels() {
+        std::ranges::stable_sort(placed_, std::greater(), [this](const TPlaced& one) {
+            const bool moving = one.Vessel->GetLastNavPoint().Speed > settings_.MaxSpeedOfNotMoovingVessel;
+            return std::tuple(one.Vessel->Danger.has_value(), IsSelected(*one.Vessel), moving);
+        });
+        painter_.scale(pixel_, pixel_);
+        painter_.setFont(settings_.LabelFont);
+        painter_.setBrush(Ink(settings_.LabelBackground));
+        const QFontMetricsF metrics = painter_.fontMetrics();
+        std::vector<QRectF> taken;
+        for (const auto& [vessel, point] : placed_) {
+            const QString label = VesselLabel(*vessel);
+            const QSizeF text =
+                vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
+            const QSizeF size = text.grownBy(LabelPadding);
+            const QPoint corner = (point / pixel_ + QPointF(-size.width() / 2, LabelDrop)).toPoint();
+            const QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
+            const auto covers = [&box](const QRectF& other) { return box.intersects(other); };
+            if (!vessel->Danger && !IsSelected(*vessel) && std::ranges::any_of(taken, covers)) continue;
+            taken.push_back(box);
+            painter_.setPen(outlinePen_.color());
+            painter_.drawRect(box);
+            painter_.setPen(Ink(settings_.LabelColor));
+            painter_.drawText(box, Qt::AlignCenter | Qt::TextDontClip, label);
+        }
+    }
+
+    QPointF Pixels(double azimuth, double count) const { return Toward(azimuth, count * metresPerPixel_); }
+
+    QPainter& painter_;
+    const TMapProjection& projection_;
+    const TCvnNmeaVdm& traffic_;
+    const TAisSettings& settings_;
+    const TDateTime now_ = NowUtc();
+    const double scale_ = projection_.Scale();
+    /// Device units of a screen pixel.
+    const double pixel_ = projection_.SymbolScale();
+    const double metresPerUnit_ = projection_.MetresPerPixel();
+    const double metresPerPixel_ = metresPerUnit_ * pixel_;
+    const QRectF reach_ = projection_.Viewport() + QMarginsF(1, 1, 1, 1) * (ViewMargin * pixel_);
+    const QPen outlinePen_ = MapPen(projection_, Qt::black, 1);
+    const QPen dangerPen_ = MapPen(projection_, Qt::black, 2);
+    const QPen historyPen_ = Pen(settings_.HistoryPen);
+    const QPen headingPen_ = Pen(settings_.HeadingPen);
+    const QPen predictionPen_ = Pen(settings_.PathPredictPen);
+    std::vector<TPlaced> placed_;
+};
+
+}  // namespace
+
+TAisLayer::TAisLayer(const TCvnNmeaVdm& traffic) : TMapLayer(TLayerOrder::Vessels), traffic_(traffic) {
+    connect(&traffic, &TCvnNmeaVdm::OnVesselsUpdated, this, &TAisLayer::RepaintSoon);
+    connect(&traffic, &TCvnNmeaVdm::OnChange, this, &TAisLayer::Repaint);
+    connect(&traffic, &TCvnNmeaVdm::OnVesselSelected, this, &TAisLayer::Repaint);
+}
+
+void TAisLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    if (traffic_.GetVesselCount() == 0) return;
+    dragCache_.Paint(
+        painter, projection, traffic_.GetVesselCount() > ManyVessels,
+        [this](QPainter& target, const TMapProjection& view) { TTrafficPainter(target, view, traffic_).Draw(); });
+}
+
+void TAisLayer::RepaintSoon() {
+    outOfDate_ = true;
+    if (!pause_.IsActive()) Repaint();
+}
+
+void TAisLayer::Repaint() {
+    outOfDate_ = false;
+    pause_.StartOnce(RepaintInterval);
+    dragCache_.Discard();
+    emit OnChange();
+}
+
+QString VesselLabel(const TNmeaVdmVessel& vessel) {
+    QString label = vessel.Name.isEmpty() ? QString::number(vessel.Mmsi) : vessel.Name;
+    label += vessel.ClassB ? " (B)" : " (A)";
+    if (vessel.Danger) {
+        label += "\nTCPA=" + FormatDuration(vessel.Danger->Minutes / MinutesPerDay);
+        label += "\nCPA=" + FormatDistanceFine(vessel.Danger->Distance);
+    }
+    return label;
+}
+
+QPolygonF PredictedTrack(const TNavPoint& point, const TAisSettings& settings) {
+    const double metresAMinute = *point.Speed * MetresPerKilometre / 60;
+    const double turn = settings.RotForPathPredict ? point.RateOfTurn.value_or(0) : 0;
+    QPolygonF track{QPointF()};
+    if (turn == 0) return track << Toward(*point.Course, metresAMinute * settings.MinsForNextPoint);
+    const int stepsAMinute = settings.MinsForPrediction;
+    for (int step = 1; step <= settings.MinsForNextPoint * stepsAMinute; ++step) {
+        track << track.back() + Toward(*point.Course + turn * step / stepsAMinute, metresAMinute / stepsAMinute);
+    }
+    return track;
+}

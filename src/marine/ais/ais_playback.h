@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/byte_stream.h"
+#include "platform/clock.h"
+
+/// Plays a file of AIS input: a recording (.CAL) at its own pace, any other file two lines a tick.
+/// A recording is a run of records: the time as a TDateTime, a 32-bit length, and that many bytes of text.
+class TAisPlayback {
+public:
+    static constexpr std::chrono::milliseconds DefaultReadRate{500};
+
+    explicit TAisPlayback(std::function<void(const QByteArray& text)> deliver) : deliver_(std::move(deliver)) {}
+
+    /// Ends what was playing. Throws EFileError.
+    void Open(const QString& path);
+    void Stop();
+    bool IsPlaying() const { return timer_.IsActive(); }
+    void SetReadRate(std::chrono::milliseconds interval);
+
+private:
+    void Tick();
+    void PlayLines();
+    void PlayDueRecords();
+
+    std::function<void(const QByteArray&)> deliver_;
+    std::chrono::milliseconds readRate_ = DefaultReadRate;
+    ByteReader rest_{QByteArray()};
+    bool isRecording_ = false;
+    std::chrono::milliseconds started_{};
+    std::optional<TDateTime> firstTime_;
+    TClockTimer timer_{[this] { Tick(); }};
+};

@@ -1,0 +1,87 @@
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTreeView>
+
+#include "mapview/map_modes.h"
+#include "marine/ais/ais_input.h"
+#include "marine/ais/ui/ais_dashboard.h"
+#include "marine/ais/vessel_columns.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+#include "support/mapview/test_maps.h"
+#include "support/marine/ais_sentences.h"
+#include "support/pty_peer.h"
+
+TEST_F(Journey, SanFranciscoBayShowsOnTheMapAndInTheList) {
+    REQUIRE_SAMPLES();
+    const QString log = SamplePath("ais/san_francisco_bay.nmea");
+    auto& view = App().Get<TCvnMap>();
+    auto& traffic = App().Get<TCvnNmeaVdm>();
+    AddTestKinds(App().Get<TMapKinds>());
+    view.OpenFile(TTestMap::Path);
+    view.CenterOn({37.81, -122.39});
+    view.SetVectorScale(60'000);
+    const QImage empty = view.grab().toImage();
+
+    TPtyPeer receiver;
+    User.Accept("CommSettingsDlg",
+                [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(receiver.PortName()); });
+    Run("AisPort");
+    const TLatLong crossing{37.83, -122.45};
+    receiver.Send(ReadWholeFile(log) + '\n' + AisSentence({1, crossing, 12, 90, 90}).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return traffic.FindVessel(1); }));
+    EXPECT_EQ(traffic.GetVesselCount() - 1, Probe({"ais", log}).size());
+    EXPECT_NE(view.grab().toImage(), empty);
+    App().Get<TGpsReceiver>().Simulate({37.82, -122.42}, 0, 11);
+    EXPECT_TRUE(traffic.FindVessel(1)->Danger);
+
+    const TLatLong centre = view.GetCenter();
+    QMenu menu;
+    App().Get<TMapModes>().FillMenu(menu, view.LatLonToScreen(crossing)->toPoint(), nullptr);
+    Run("QueryAisTargets");
+    Settle();
+    auto& list = Child<QTreeView>(Window(), "VesselList");
+    const auto currentMmsi = [&] { return list.currentIndex().siblingAtColumn(2).data().toInt(); };
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_GT(list.model()->rowCount(), 150);
+    EXPECT_EQ(currentMmsi(), 1);
+    EXPECT_NEAR(view.GetCenter().Longitude, centre.Longitude, 1e-4);
+    emit list.header()->sectionClicked(static_cast<int>(VesselColumn::Cpa));
+    EXPECT_EQ(currentMmsi(), 1);
+    Screenshot(Window(), "ais_day");
+    Run("Night");
+    Screenshot(Window(), "ais_night");
+    Run("Day");
+
+    list.setCurrentIndex(list.model()->index(5, 0));
+    EXPECT_NEAR(view.GetCenter().Latitude, traffic.FindVessel(currentMmsi())->GetLastNavPoint().Position.Latitude,
+                1e-3);
+    for (int page = 1; page < 5; ++page) {
+        Child<QListWidget>(App().Get<TAISDashFrame>(), "PageList").setCurrentRow(page);
+        Settle();
+        Screenshot(App().Get<TAISDashFrame>(), QString("ais_page%1").arg(page));
+    }
+    User.Message("erase all vessels");
+    Press(Window(), "ClearData");
+    EXPECT_EQ(list.model()->rowCount(), 0);
+}
+
+TEST_F(Journey, AisOptionsLastAndCanBeReset) {
+    Run("AisSettings");
+    Child<QSpinBox>(Window(), "TCPAToShowDangerousEdit").setValue(12);
+    Press(Window(), "PredictionChkBox");
+    EXPECT_FALSE(Child<QWidget>(Window(), "ROT_PredictionCheckBox").isEnabled());
+    App().Get<TAISDashFrame>().SetCollapsed(true);
+
+    Restart();
+    const TAisSettings& settings = App().Get<TCvnNmeaVdm>().GetSettings();
+    EXPECT_EQ(settings.MinsForTCPA, 12);
+    EXPECT_EQ(settings.MetersForCPA, 900);
+    EXPECT_TRUE(App().Get<TAISDashFrame>().isVisible() && App().Get<TAISDashFrame>().IsCollapsed());
+    Run("Ais");
+    Press(App().Get<TAISDashFrame>(), "DefaultSettings");
+    EXPECT_EQ(Child<QSpinBox>(Window(), "TCPAToShowDangerousEdit").value(), 30);
+}

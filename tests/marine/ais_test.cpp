@@ -1,0 +1,267 @@
+#include <QTcpServer>
+
+#include "core/geo/great_circle.h"
+#include "core/text/nmea_fields.h"
+#include "marine/ais/ais_input.h"
+#include "marine/ais/ais_layer.h"
+#include "marine/ais/vessel_columns.h"
+#include "platform/numbers.h"
+#include "support/gps/nmea_receiver.h"
+#include "support/mapview/map_view_test.h"
+#include "support/marine/ais_sentences.h"
+#include "support/marine/sample_table.h"
+#include "support/sound_log.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using TRow = QMap<QString, QString>;
+
+void ExpectPosition(const TLatLong& position, const TRow& row) {
+    EXPECT_EQ(Round(position.Latitude * 600'000), row["lat"].toInt());
+    EXPECT_EQ(Round(position.Longitude * 600'000), row["lon"].toInt());
+}
+
+void ExpectReport(const TNavPoint& point, const TRow& row) {
+    ExpectPosition(point.Position, row);
+    EXPECT_EQ(point.Speed ? Round(*point.Speed / 0.1852) : 1023, row["speed"].toInt());
+    EXPECT_EQ(Round(point.Course.value_or(360) * 10), std::min(row["course"].toInt(), 3600));
+    EXPECT_EQ(point.Heading.value_or(361), std::min(row["heading"].toInt(), 361));
+    EXPECT_EQ(point.Status, row.value("status", "15").toInt());
+    const int turn = row.value("turn", "-128").toInt();
+    EXPECT_EQ(point.RateOfTurn.has_value(), std::abs(turn) < 127);
+    if (point.RateOfTurn) {
+        EXPECT_NEAR(*point.RateOfTurn, turn * std::abs(turn) / (4.733 * 4.733), 1e-9);
+    }
+}
+
+void ExpectReport(const TBaseStationReport& report, const TRow& row) {
+    ExpectPosition(report.Position, row);
+    const bool hasTime = QDateTime::fromString(row["timestamp"], Qt::ISODate).isValid();
+    EXPECT_EQ(report.Utc ? ToQDateTime(report.Utc).toString(Qt::ISODate) : "", hasTime ? row["timestamp"] : "");
+}
+
+/// The yardstick ends a text at its first fill character.
+void ExpectText(const QString& text, QString expected) {
+    EXPECT_THAT(text.toStdString(), testing::StartsWith(expected.replace('\'', ' ').trimmed().toStdString()));
+}
+
+void ExpectReport(const TStaticReport& report, const TRow& row) {
+    if (report.Name) ExpectText(*report.Name, row["shipname"]);
+    if (const auto& ship = report.Particulars) {
+        ExpectText(ship->CallSign, row["callsign"]);
+        const auto [bow, stern, port, starboard] = ship->Dimensions;
+        if (row.contains("to_bow")) {
+            EXPECT_THAT((std::array{ship->ShipType, bow, stern, port, starboard}),
+                        testing::ElementsAre(row["shiptype"].toInt(), row["to_bow"].toInt(), row["to_stern"].toInt(),
+                                             row["to_port"].toInt(), row["to_starboard"].toInt()));
+        }
+    }
+    if (const auto& voyage = report.Voyage) {
+        const auto [month, day, hour, minute] = voyage->Eta;
+        EXPECT_EQ(QString::asprintf("%02d-%02dT%02d:%02dZ", month, day, hour, minute), row["eta"]);
+        EXPECT_EQ(voyage->ImoNumber, row["imo"].toInt());
+        EXPECT_EQ(Round(voyage->Draught * 10), row["draught"].toInt());
+        ExpectText(voyage->Destination, row["destination"]);
+    }
+}
+
+TEST(AisSamples, EveryMessageOfAKnownTypeGivesTheExpectedFields) {
+    REQUIRE_SAMPLES();
+    for (const QString log : {"sample.aivdm", "ais-nmea.log", "nais400-merrimac.log", "san_francisco_bay.nmea"}) {
+        auto rows = ReadSampleTable("ais/" + log.section('.', 0, 0) + ".expected.csv");
+        std::erase_if(rows,
+                      [](const TRow& row) { return !QList{1, 2, 3, 4, 5, 18, 24}.contains(row["type"].toInt()); });
+        TAisSentenceReader reader;
+        std::size_t next = 0;
+        for (const QByteArray& line : ReadWholeFile(SamplePath("ais/" + log)).split('\n')) {
+            const auto message = reader.Read(line.trimmed().toStdString());
+            if (!message) continue;
+            SCOPED_TRACE(log.toStdString() + ": " + line.toStdString());
+            ASSERT_LT(next, rows.size());
+            const TRow& row = rows[next++];
+            ASSERT_EQ(std::pair(message->Type, message->Mmsi), std::pair(row["type"].toInt(), row["mmsi"].toInt()));
+            std::visit([&](const auto& report) { ExpectReport(report, row); }, message->Report);
+        }
+        EXPECT_EQ(next, rows.size());
+    }
+}
+
+class Ais : public testing::Test {
+protected:
+    void Hear(const TAisReport& report) { Traffic.ProcessText(AisSentence(report)); }
+    void Set(const std::function<void(TAisSettings&)>& change) {
+        TAisSettings settings = Traffic.GetSettings();
+        change(settings);
+        Traffic.SetSettings(settings);
+    }
+    const TNmeaVdmVessel& Vessel(int mmsi) { return *Traffic.FindVessel(mmsi); }
+
+    TManualClock Clock;
+    TCvnNmeaVdm Traffic;
+};
+
+TEST_F(Ais, OnlyMatchingFragmentsAreJoined) {
+    const auto part = [](const char* text) { return AppendNmeaChecksum(QByteArrayView(text)).toStdString(); };
+    const auto head = part("!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0");
+    const auto tail = part("!AIVDM,2,2,1,A,88888888880,2");
+    const auto otherId = part("!AIVDM,2,2,2,A,11111111110,2");
+    const auto otherChannel = part("!AIVDM,2,2,1,B,11111111110,2");
+    std::string damaged = AisSentence({1, {1, 1}});
+    damaged[20] ^= 1;
+    Traffic.ProcessText(tail + head + head + tail + damaged + part("!AIVDM,1,1,,A,13mqS8,0"));
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+
+    for (const char c : head + otherId + otherChannel + AisSentence({1, {1, 1}}) + tail) Traffic.ProcessText({&c, 1});
+    ASSERT_EQ(Traffic.GetVesselCount(), 2);
+    EXPECT_EQ(Vessel(351759000).Voyage.Destination, "NEW YORK");
+    EXPECT_EQ(GetColumnText(Vessel(351759000), VesselColumn::Eta), "05/15/14:00");
+    EXPECT_EQ(GetColumnText(Vessel(351759000), VesselColumn::ShipType), "Cargo Ship");
+    EXPECT_FALSE(Traffic.IsShown(Vessel(351759000)));
+}
+
+TEST_F(Ais, VesselsAreReckonedUntilLostAndThenRemoved) {
+    Set([](auto& settings) { settings.DeadReckoning = true; });
+    const TLatLong start{50, -4};
+    for (int i = 0; i < 20; ++i) Hear({1, start, 10, 90});
+    Hear({2, start, 102.3, 90});
+    Hear({.Mmsi = 3, .Position = start, .Knots = 10, .Course = 360, .Turn = 0, .ClassB = true});
+    EXPECT_EQ(Vessel(1).History().size(), 15U);
+    EXPECT_EQ(GetColumnText(Vessel(3), VesselColumn::Status), "-");
+    EXPECT_EQ(GetColumnText(Vessel(3), VesselColumn::RateOfTurn), "-");
+    const auto moved = [&](int mmsi) {
+        return SolveGeodesic(start, Traffic.PositionOf(Vessel(mmsi), NowUtc())).Distance;
+    };
+    Clock.Advance(4min);
+    EXPECT_NEAR(moved(1), 18520 * 4 / 60.0, 0.5);
+    EXPECT_EQ(moved(2) + moved(3), 0);
+    Clock.Advance(2min);
+    EXPECT_EQ(moved(1), 0);
+
+    Set([](auto& settings) { settings.ExcludeVesselClassB = true; });
+    EXPECT_EQ(Traffic.FindVessel(3), nullptr);
+    EXPECT_TRUE(TAisSettings::Load().ExcludeVesselClassB);
+    EXPECT_EQ(TAisSettings::Load().PathPredictPen.Color, 0xFFFF0000);
+    Hear({2, start});
+    Clock.Advance(5min);
+    EXPECT_EQ(Traffic.FindVessel(1), nullptr);
+    EXPECT_EQ(Traffic.GetVesselCount(), 1);
+}
+
+TEST_F(Ais, ACrossingRaisesTheAlarm) {
+    TSoundLog sounds;
+    Set([](auto& settings) { settings.AudibleAlertCPA = settings.ExcludeVesselClassB = true; });
+    const TOwnShipFix own{{37.7, -122.7}, 6 * 1.852, 0};
+    const TLatLong other{37.725, -122.65};
+    Hear({.Mmsi = 1, .Position = other, .Knots = 12, .Course = 270, .ClassB = true});
+    Hear({2, other, 12, 45});
+    Hear({3, other, 6, 0});
+    EXPECT_FALSE(Traffic.IsShown(Vessel(1)));
+    Traffic.UpdateOwnShip(own);
+    Traffic.UpdateOwnShip(own);
+
+    // Sails both second by second, and keeps the least distance.
+    std::pair closest{1e9, 0};
+    for (int second = 0; second < 1800; ++second) {
+        const double metresAKnot = second * 1852.0 / 3600;
+        const TGcResult gap = SolveGeodesic(RhumbLineDestination(own.Position, 6 * metresAKnot, 0),
+                                            RhumbLineDestination(other, 12 * metresAKnot, 270));
+        closest = std::min(closest, std::pair(gap.Distance, second));
+    }
+    ASSERT_TRUE(Vessel(1).Danger);
+    EXPECT_NEAR(Vessel(1).Danger->Distance, closest.first, 3);
+    EXPECT_NEAR(Vessel(1).Danger->Minutes * 60, closest.second, 2);
+    EXPECT_THAT(VesselLabel(Vessel(1)).toStdString(), testing::StartsWith("1 (B)\nTCPA=12:"));
+    EXPECT_TRUE(Traffic.IsShown(Vessel(1)));
+    EXPECT_FALSE(Vessel(2).Encounter->Cpa);
+    EXPECT_FALSE(Vessel(3).Encounter->Cpa);
+    EXPECT_LT(CompareColumn(Vessel(1), Vessel(2), VesselColumn::Cpa, NowUtc()), 0);
+    EXPECT_EQ(sounds.Played, QStringList{"alarm"});
+
+    Set([](auto& settings) { settings.MinsForTCPA = 10; });
+    Traffic.UpdateOwnShip(own);
+    EXPECT_FALSE(Vessel(1).Danger);
+    Traffic.UpdateOwnShip(std::nullopt);
+    EXPECT_EQ(GetColumnText(Vessel(1), VesselColumn::Range), "-");
+}
+
+TEST_F(Ais, ThePredictionBendsWithTheRateOfTurn) {
+    const QPolygonF track = PredictedTrack({.Speed = 24, .Course = 0, .Heading = {}, .RateOfTurn = 10}, {});
+    ASSERT_EQ(track.size(), 13);
+    EXPECT_NEAR(QLineF(track[0], track[1]).length(), 100, 1e-9);
+    EXPECT_NEAR(RadToDeg(std::atan2(track[12].x() - track[11].x(), track[12].y() - track[11].y())), 30, 1e-9);
+}
+
+TEST_F(Ais, FilesPlayAtTheirPace) {
+    TAisPlayback playback([&](const QByteArray& text) { Traffic.ProcessText(text.toStdString()); });
+    ByteWriter recording;
+    for (int i = 0; i < 4; ++i) recording.F64(45000 + i / SecondsPerDay).Text32(AisSentence({i + 1, {1, 1}}).c_str());
+    playback.Open(WriteHomeFile("log.cal", recording.Data().chopped(5)));
+    for (const int expected : {1, 2, 3, 3}) {
+        EXPECT_EQ(Traffic.GetVesselCount(), expected);
+        Clock.Advance(1s);
+    }
+    EXPECT_FALSE(playback.IsPlaying());
+
+    const QByteArray quoted = "12:00 \"" + QByteArray(AisSentence({5, {1, 1}}).c_str()).trimmed() + "\",x\n";
+    playback.Open(WriteHomeFile("log.txt", "noise\n" + quoted + AisSentence({6, {1, 1}}).c_str()));
+    Clock.Advance(500ms);
+    EXPECT_EQ(Traffic.GetVesselCount(), 4);
+    Clock.Advance(500ms);
+    EXPECT_EQ(Traffic.GetVesselCount(), 5);
+}
+
+TEST_F(Ais, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    GpsUseAisLocation.Set(true);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    input.SetHost("127.0.0.1", server.serverPort());
+    for (const int mmsi : {1, 2}) {
+        ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
+        QTcpSocket& line = *server.nextPendingConnection();
+        line.write(AisSentence({mmsi, {50.01, -4}}).c_str());
+        line.write(AisSentence({.Mmsi = 9, .Position = {50, -4}, .Address = "AIVDO"}).c_str());
+        line.disconnectFromHost();
+        ASSERT_TRUE(WaitUntil([&] { return input.HostStatusText().contains("again"); }));
+        EXPECT_EQ(Traffic.GetVesselCount(), mmsi);
+        Clock.Advance(5s);
+    }
+    EXPECT_NEAR(Vessel(1).Encounter.value().Range, 1112, 1);
+}
+
+TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    TPtyPeer peer;
+    input.SetPortSettings({peer.PortName(), 38400});
+    input.ReceiveData = false;
+    Clock.Advance(11s);
+    GpsAutoDetect.Set(true);
+    peer.Send(AisSentence({1, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
+    ASSERT_TRUE(WaitUntil([&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); }, 5s));
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+}
+
+TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedMap) {
+    TManualClock clock;
+    TCvnNmeaVdm traffic;
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    View.SetOrientation(CVN_OTHER_UP, 90);
+    traffic.ProcessText(AisSentence({1, At(80.5, 200), 10, 90, 90}));
+    const QPoint inside(82, 205);
+    EXPECT_GT(qGreen(Pixel(inside)), qRed(Pixel(inside)) + 50);
+    EXPECT_NE(Pixel({80, 170}), TTestMap::SeaColor);
+    EXPECT_EQ(Pixel({110, 200}), TTestMap::SeaColor);
+    clock.Advance(6min);
+    EXPECT_GT(qRed(Pixel(inside)), qGreen(Pixel(inside)) + 20);
+    traffic.ProcessText(AisSentence({1, {91, 181}, 10, 90, 90}));
+    EXPECT_EQ(Pixel({80, 170}), TTestMap::SeaColor);
+}
+
+}  // namespace
