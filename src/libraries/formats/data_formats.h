@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFlags>
+
+#include <deque>
+#include <functional>
+
+#include "libraries/formats/exchange_records.h"
+
+class QWidget;
+class TCvn3Track;
+class TCvnRoute;
+class TCvnWP;
+class TFolder;
+
+enum class DataKind { Waypoints = 1, Routes = 2, Tracks = 4 };
+Q_DECLARE_FLAGS(DataKinds, DataKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataKinds)
+inline constexpr DataKinds AllDataKinds = DataKind::Waypoints | DataKind::Routes | DataKind::Tracks;
+
+struct TReadRequest {
+    QString Path;
+    /// What the user is after. Whatever the reader gives is imported, so it may give more.
+    DataKinds Wanted = AllDataKinds;
+    /// The owner of dialogs; null when there is nobody to ask.
+    QWidget* Owner = nullptr;
+};
+
+/// What is to be exported, in list order.
+struct TDataSelection {
+    std::vector<TCvnWP*> Waypoints;
+    std::vector<TCvnRoute*> Routes;
+    std::vector<TCvn3Track*> Tracks;
+    /// Set when `Waypoints` are all those of this folder and the folders below it.
+    const TFolder* WaypointTree = nullptr;
+
+    /// Copies of it all; the waypoints of a tree name their folders.
+    TExchangeData Records() const;
+};
+
+struct TWriteRequest {
+    QString Path;
+    TDataSelection Selection;
+    QWidget* Owner = nullptr;
+};
+
+/// A kind of file with waypoints, routes or tracks. Reader and writer throw when they fail, and ECancelled when the
+/// user backs out of a dialog of theirs.
+struct TDataFormat {
+    QString Title;
+    /// Each with its dot; the first is given to new files.
+    QStringList Extensions;
+    DataKinds Holds;
+    /// Touches no library. Empty for a format that is only written.
+    std::function<TExchangeData(const TReadRequest&)> Read;
+    /// Saves through `SaveFile`; the user has agreed to replace the file. Empty for a format that is only read.
+    std::function<void(const TWriteRequest&)> Write;
+    /// Optional, for formats that share their extensions: claims a file by its first bytes, whatever its name.
+    std::function<bool(const QByteArray& start)> Recognises;
+    /// A file has room for one route or track, so the user names a file for each.
+    bool OneLinePerFile = false;
+    /// A file knows no folders, so "all waypoints" are those of the current folder alone.
+    bool CurrentFolderOnly = false;
+    /// Serves the extensions that no format has.
+    bool IsFallback = false;
+};
+
+/// The one list behind the import and export commands of the three libraries, dropped files and the probe.
+class TDataFormats {
+public:
+    enum class Use { Reading, Writing };
+
+    void Add(TDataFormat format) { formats_.push_back(std::move(format)); }
+    /// In the order added.
+    std::vector<const TDataFormat*> For(Use use, DataKinds kinds) const;
+
+    /// By the format that recognises the file, else by that of its extension; see also `ResolvePositions`. Routes and
+    /// tracks without a name get the file's. An error names the file.
+    TExchangeData Read(const TReadRequest& request) const;
+    /// The format of the path's extension, `preferred` when that is one of them. Throws when none writes it.
+    const TDataFormat& WriterOf(const QString& path, DataKind kind, const TDataFormat* preferred = nullptr) const;
+
+private:
+    const TDataFormat& ReaderOf(const TReadRequest& request) const;
+    const TDataFormat& FormatOfExtension(const QString& path, Use use, DataKinds kinds) const;
+
+    std::deque<TDataFormat> formats_;
+};
