@@ -50,6 +50,10 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);
     CVN_FEATURE(AddGeneralCommands);
+    CVN_FEATURE(AddMapDashboards);
+    CVN_FEATURE(AddNewMap);
+    CVN_FEATURE(AddSharedView);
+    CVN_FEATURE(AddCameraPointing);
     CVN_FEATURE(AddMovingMap);
     CVN_FEATURE(AddMainFrame);
 }

@@ -94,6 +94,13 @@ void ClaimBikeTracks() {
     }
 }
 
+void ToggleWheelZoom() {
+    bool& zooms = GetAppProfile().MouseWheelZoom;
+    zooms = !zooms;
+    ShowInformationBox(zooms ? Translate("Words.WheelOn", "Mouse Wheel Zooming Enabled")
+                             : Translate("Words.WheelOff", "Mouse Wheel Zooming Disabled"));
+}
+
 void AddTypedWords(AppContext& app) {
     auto& words = app.Own<TTypedWords>(app.Window);
     auto& window = app.Window;
@@ -101,6 +108,8 @@ void AddTypedWords(AppContext& app) {
     if (DatumKeysEnabled.Get()) words.Add("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
     words.Add("KAP", [&] { app.Commands.Run("KappCalibration"); });
     words.Add("BTK", ClaimBikeTracks);
+    words.Add("MWZ", ToggleWheelZoom);
+    words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
     words.Add("TOP", [&] {
         window.setWindowFlags(window.windowFlags() ^ Qt::WindowStaysOnTopHint);
         window.show();

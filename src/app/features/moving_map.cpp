@@ -6,7 +6,6 @@
 #include "core/ui/icons.h"
 #include "core/units/display_settings.h"
 #include "geodesy/almanac/magnetic_model.h"
-#include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
 #include "gps/gps_settings.h"
 #include "gps/navigation/anchor_watch.h"
@@ -22,6 +21,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "mapview/orientation.h"
+#include "mapview/ui/plot_marker.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -113,8 +113,7 @@ void AddCentring(AppContext& app, TVesselFollower& follower) {
         if (pick && follower.Centring() == CentreOn::Route) view.KeepPositionInView(pick->Point().Location());
     });
     // The next fix would take the view away from the point again.
-    QObject::connect(&app.Get<TPlotPtForm>(), &TPlotPtForm::OnPlot, &follower,
-                     [&] { follower.SetCentring(CentreOn::Nothing); });
+    app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) { follower.SetCentring(CentreOn::Nothing); });
 }
 
 void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {

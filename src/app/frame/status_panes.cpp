@@ -109,6 +109,11 @@ void TStatusPanes::ShowStatus(const QString& text) {
     status_->setText(text);
 }
 
+void TStatusPanes::ToggleSimLabel() {
+    marksSimulation_ = !marksSimulation_;
+    ShowFix();
+}
+
 void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
     if (!IsValidLatLong(event.Position)) return cursor_->clear();
     QString text = Translate("G00411", "CUR:") + ' ' + FormatLocation(event.Position);
@@ -128,7 +133,8 @@ void TStatusPanes::ShowFix() {
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
     ShowText(*time_, fix.Time > 1 ? clock : QString());
     for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
-    ShowText(*simulated_, receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
+    ShowText(*simulated_,
+             marksSimulation_ && receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
     Highlight(*simulated_, WarningOf(FixState::Lost));
 }
 

@@ -18,6 +18,8 @@ public:
     /// For when the map or the settings changed.
     void Refresh();
     void ShowStatus(const QString& text);
+    /// For demonstrations: the label that marks a simulation can be put away for this run.
+    void ToggleSimLabel();
 
     /// While this is set, the status pane is left to `ShowStatus`.
     bool StatusHeld = false;
@@ -42,5 +44,6 @@ private:
     QLabel* datum_;
     QLabel* time_;
     QLabel* zone_;
+    bool marksSimulation_ = true;
     TClockTimer timer_{[this] { UpdateTimeZonePane(); }};
 };

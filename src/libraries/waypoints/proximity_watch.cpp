@@ -3,7 +3,6 @@
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/units/measurement_text.h"
-#include "platform/format.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -50,7 +49,7 @@ QVariant TProximityWatch::data(const QModelIndex& index, int role) const {
     const auto distance = [&] {
         return row.LastDistance ? *row.LastDistance : SolveGeodesic(*fix_, waypoint->Location()).Distance;
     };
-    if (role == OrderRole) return FormatInvariant("%14.3f%s", fix_ ? distance() : 0, waypoint->Name().toCaseFolded());
+    if (role == OrderRole) return fix_ ? QVariant(distance()) : waypoint->Name().toCaseFolded();
     if (role == SectorRole) return fix_ ? row.DirectionSector : 0;
     if (role == Qt::TextAlignmentRole) return headerData(index.column(), Qt::Horizontal, role);
     if (role != Qt::DisplayRole) return {};

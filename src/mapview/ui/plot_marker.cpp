@@ -55,6 +55,11 @@ void TPlotMarker::Plot(const TLatLong& position, const QString& caption, bool go
     if (goTo) view_.KeepPositionInView(position);
 }
 
+void TPlotMarker::GoTo(const TLatLong& position) {
+    for (const auto& prepare : BeforePlot) prepare(position);
+    view_.KeepPositionInView(position);
+}
+
 void TPlotMarker::Hide() {
     if (marker_) marker_->SetHidden(true);
 }

@@ -13,8 +13,10 @@ public:
     /// Moves the marker there, in front of all others. `goTo` keeps the position in view.
     void Plot(const TLatLong& position, const QString& caption, bool goTo);
     void Hide();
+    /// Brings the position into view as `Plot` does, without marking it.
+    void GoTo(const TLatLong& position);
 
-    /// Called first by `Plot`, to stop following the boat and to open a map that has the position.
+    /// Called first by `Plot` and `GoTo`, to stop following the boat and to open a map that has the position.
     std::vector<std::function<void(const TLatLong&)>> BeforePlot;
 
 private:
