@@ -26,6 +26,20 @@ const TSetting<bool> StartMaximized{"Window", "Maximized", true};
 const TSetting<bool> HideToolBars{"Toolbars", "Hide", false};
 const TSetting<bool> HideStatusBar{"StatusBar", "Hide", false};
 
+/// The stored state between the two is "collapsed", which a dashboard that can collapse writes itself.
+void RememberVisibility(AppContext& app, QDockWidget& dock) {
+    constexpr int Hidden = 0;
+    constexpr int Expanded = 2;
+    const QString name = dock.objectName().remove("Dashboard");
+    const auto storedAsShown = [name] { return AppSettings("Dashboards").ReadInt(name, Hidden) > Hidden; };
+    dock.setVisible(storedAsShown());
+    QObject::connect(&app, &AppContext::Closing, &dock, [&dock, name, storedAsShown] {
+        if (dock.isHidden() == storedAsShown()) {
+            AppSettings("Dashboards").WriteInt(name, dock.isHidden() ? Hidden : Expanded);
+        }
+    });
+}
+
 }  // namespace
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
@@ -81,7 +95,7 @@ QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QStri
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     dock->setWidget(content);
     addDockWidget(area, dock);
-    dock->hide();
+    RememberVisibility(*app_, *dock);
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
         .CheckedWhen([dock] { return !dock->isHidden(); });
     return dock;

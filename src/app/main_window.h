@@ -26,7 +26,7 @@ public:
     /// Hands each file to the feature that opens its kind.
     void OpenFiles(const QStringList& paths);
 
-    /// Docks `content` beside the map, hidden at first, with a switch in the Dashboards menu.
+    /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left.
     QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
                               Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
 

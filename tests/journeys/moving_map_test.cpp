@@ -1,8 +1,10 @@
+#include <QComboBox>
 #include <QTest>
 
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/vessel_follower.h"
 #include "charts/ui/s57_map.h"
+#include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
 #include "geodesy/text/location_text.h"
 #include "gps/navigation/anchor_watch.h"
@@ -123,6 +125,54 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     Restart();
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+}
+
+TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {
+    REQUIRE_SAMPLES();
+    Window().OpenFiles({SamplePath("bsb/SanDiego_2.KAP")});
+    User.Accept("CvnOrientationDlg", [](QDialog& dialog) { Press(dialog, "CourseUpRadioButton"); });
+    Run("Orientation");
+    TLatLong position = View().GetCenter();
+    for (int leg = 0; leg < 12; ++leg) {
+        position = GreatCircleDestination(position, 20, 135);
+        Device.Report(position, 11, 135);
+        Clock.Advance(3s);
+    }
+    EXPECT_LT(AngleBetween(View().BearingToScreenAngle(position, 135), 0), 2);
+    EXPECT_TRUE(Shows(position));
+
+    User.Accept("CvnPrefsDlg", [](QDialog& dialog) {
+        auto& grids = Child<QComboBox>(dialog, "LocationComboBox");
+        grids.setCurrentText("MGRS");
+        emit grids.activated(grids.currentIndex());
+    });
+    Run("Preferences");
+    EXPECT_TRUE(Pane("GpsLocationPane").startsWith("GPS: 11SMS"));
+    DragMouse(View(), {{300, 300}, {302, 300}});
+    EXPECT_TRUE(Pane("CursorPane").startsWith("CUR: 11SMS"));
+}
+
+TEST_F(MovingMap, TheViewAndTheDashboardsComeBackAsTheyWereLeft) {
+    const auto expectSameAfterRestart = [&] {
+        const TLatLong centre = View().GetCenter();
+        const double metresPerPixel = View().GetMetresPerPixel();
+        Restart();
+        EXPECT_NEAR(View().GetMetresPerPixel(), metresPerPixel, metresPerPixel / 100);
+        EXPECT_LT(SolveGeodesic(View().GetCenter(), centre).Distance, 3 * metresPerPixel);
+    };
+    Run("ShowCompassDashboard");
+    View().SetVectorScale(2'000'000);
+    View().CenterOn({57, 11});
+    expectSameAfterRestart();
+    EXPECT_TRUE(Child<QWidget>(Window(), "CompassDashboard").isVisible());
+    EXPECT_FALSE(Child<QWidget>(Window(), "GpsDashboard").isVisible());
+
+    REQUIRE_SAMPLES();
+    Window().OpenFiles({SamplePath("bsb/SanDiego_2.KAP")});
+    View().SetZoom(0.5);
+    View().CenterOn({32.63, -117.12});
+    expectSameAfterRestart();
+    EXPECT_EQ(View().GetZoom(), 0.5);
 }
 
 TEST_F(MovingMap, ATypedWordStartsTheProtocolLog) {

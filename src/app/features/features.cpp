@@ -56,4 +56,5 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddCameraPointing);
     CVN_FEATURE(AddMovingMap);
     CVN_FEATURE(AddMainFrame);
+    CVN_FEATURE(AddLastView);
 }

@@ -6,6 +6,8 @@
 #include <QStyleOption>
 #include <QToolTip>
 
+#include "core/ui/icons.h"
+
 namespace {
 
 struct TThemeColors {
@@ -32,6 +34,7 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         if (element == PE_PanelButtonTool && option->state & State_AutoRaise) return DrawFlatButton(*option, *painter);
+        if (element == PE_IndicatorDockWidgetResizeHandle) return DrawDivider(*option, *painter);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         const bool isDark = option->palette.window().color().lightness() < 128;
         if (isDark &&
@@ -44,6 +47,11 @@ public:
                      const QWidget* widget) const override {
         if (element == CE_ToolBar) return painter->fillRect(option->rect, option->palette.window());
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+        if (icon == SP_TitleBarCloseButton || icon == SP_DockWidgetCloseButton) return ToolIcon("x");
+        return QProxyStyle::standardIcon(icon, option, widget);
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
@@ -72,6 +80,14 @@ private:
         QColor wash = option.palette.link().color();
         wash.setAlpha(option.state & (State_On | State_Sunken) ? 52 : 24);
         DrawRounded(option.rect, painter, Qt::NoPen, wash, 5);
+    }
+
+    /// In place of Fusion's white grip, which shines by night.
+    static void DrawDivider(const QStyleOption& option, QPainter& painter) {
+        const QRect& gap = option.rect;
+        const QRect line = gap.width() > gap.height() ? QRect(gap.left(), gap.center().y(), gap.width(), 1)
+                                                      : QRect(gap.center().x(), gap.top(), 1, gap.height());
+        painter.fillRect(line, option.palette.mid());
     }
 
     static void DrawOutline(const QStyleOption& option, QPainter& painter, double radius) {

@@ -6,7 +6,14 @@
 
 QColor LampColor(Lamp lamp) {
     static constexpr QRgb Colors[] = {0x8A9099, 0x2E9E5B, 0x2380D8, 0xE39A12, 0xD9382E};
-    return AdaptColorToDisplayMode(QColor(Colors[static_cast<int>(lamp)]));
+    const QColor color(Colors[static_cast<int>(lamp)]);
+    // Only dimmed: the map's night colours would turn the green lamp black.
+    switch (GetDisplayMode()) {
+        case DisplayMode::Dusk: return color.darker(120);
+        case DisplayMode::Night: return color.darker(170);
+        case DisplayMode::Day: break;
+    }
+    return color;
 }
 
 TStatusLamp::TStatusLamp(QWidget* parent) : QLabel(parent) {
