@@ -46,6 +46,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddAis);
 
     // Output
+    CVN_FEATURE(AddMapPrinting);
 
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);

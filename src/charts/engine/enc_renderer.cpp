@@ -74,7 +74,10 @@ void TEncRenderer::Render(QPainter& painter, const TCvnVectorMapping& mapping, c
     // Working in the device's own pixels keeps symbols and texts sharp.
     const QTransform toDevice = painter.deviceTransform();
     const double pixelRatio = std::hypot(toDevice.m11(), toDevice.m12());
-    const TFrame frame{TEncView(mapping, pixelRatio), TEncDisplaySettings::Load(), TEncRenderLimits::Load()};
+    TFrame frame{TEncView(mapping, pixelRatio), TEncDisplaySettings::Load(), TEncRenderLimits::Load()};
+    if (job.DayColours && frame.Display.ColourTable >= EncColourTable::DayBlackback) {
+        frame.Display.ColourTable = EncColourTable::DayBright;
+    }
     if (frame.View.Rect.isEmpty() || !(frame.View.PixelsPerDegree > 0)) return;
 
     painter.save();

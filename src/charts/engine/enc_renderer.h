@@ -30,6 +30,7 @@ public:
         std::function<void(TS57MapInfo&)> Open;
         const TMetricsObject* Highlight = nullptr;
         bool UseBackBuffer = false;
+        bool DayColours = false;
     };
 
     void Render(QPainter& painter, const TCvnVectorMapping& mapping, const TJob& job);

@@ -204,11 +204,11 @@ bool TS57::IsCovered(const TLatLong& position) const {
     return std::ranges::any_of(charts_, [&](const TS57MapInfo& chart) { return chart.Contains(position); });
 }
 
-void TS57::Render(QPainter& painter, const TCvnVectorMapping& mapping, bool useBackBuffer) {
+void TS57::Render(QPainter& painter, const TCvnVectorMapping& mapping, bool useBackBuffer, bool dayColours) {
     if (charts_.empty()) return;
     bool opened = false;
     const auto open = [&](TS57MapInfo& chart) { opened |= TryOpen(chart); };
-    renderer_->Render(painter, mapping, {charts_, open, HighlightedObject.get(), useBackBuffer});
+    renderer_->Render(painter, mapping, {charts_, open, HighlightedObject.get(), useBackBuffer, dayColours});
     if (opened && OnChartOpened) OnChartOpened();
 }
 

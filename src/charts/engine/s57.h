@@ -66,8 +66,9 @@ public:
 
     /// Draws the charts over what is there, into the mapping's rectangle, opening them as needed. Charts outside
     /// their scale limits are outlined. The display settings are read each time. With the back buffer, a view that
-    /// has not changed is only copied.
-    void Render(QPainter& painter, const TCvnVectorMapping& mapping, bool useBackBuffer = false);
+    /// has not changed is only copied. `dayColours` replaces a dark colour table, for paper.
+    void Render(QPainter& painter, const TCvnVectorMapping& mapping, bool useBackBuffer = false,
+                bool dayColours = false);
     void InvalidateBackBuffer();
 
     /// A node for each open chart with objects within ten pixels of the position, the most detailed chart first.

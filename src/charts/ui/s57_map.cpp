@@ -41,7 +41,7 @@ void TCvnS57Map::OpenChartFile(const QString& fileName) {
 
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     DrawWorld(painter, projection);
-    if (ShowsCharts()) engine_.Render(painter, MappingOf(projection));
+    if (ShowsCharts()) engine_.Render(painter, MappingOf(projection), false, projection.Medium() != TMapMedium::Screen);
 }
 
 bool TCvnS57Map::IsOnMap(const TLatLong& position) const {

@@ -1,6 +1,7 @@
 #include "mapview/objects/map_icon.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 
 #include "core/graphics/pictures.h"
 #include "mapview/paint/map_painting.h"
@@ -54,13 +55,21 @@ const QImage& PreparedIcon(const QImage& icon, double density, DisplayMode mode)
     return picture;
 }
 
+bool IsOnPaper(const QPainter& painter) {
+    return dynamic_cast<const QPagedPaintDevice*>(painter.device()) != nullptr;
+}
+
 double DensityOf(const QPainter& painter, double scale) {
+    // A page counts in screen pixels but is printed much finer.
+    constexpr double PaperDensity = 4;
+    if (IsOnPaper(painter)) return PaperDensity * std::min(scale, PaperDensity);
     return painter.device()->devicePixelRatioF() * scale;
 }
 
 /// `rect` is in screen pixels about the anchor. Whole pixels keep the picture sharp.
 void DrawPicture(QPainter& painter, const QImage& picture, const QPointF& anchor, const QRect& rect, double scale) {
-    const QPointF corner = QPointF(Round(anchor.x()), Round(anchor.y())) + QPointF(rect.topLeft()) * scale;
+    const QPointF origin = IsOnPaper(painter) ? anchor : QPointF(Round(anchor.x()), Round(anchor.y()));
+    const QPointF corner = origin + QPointF(rect.topLeft()) * scale;
     if (scale == 1) {
         painter.drawImage(corner, picture);
     } else {

@@ -1,0 +1,131 @@
+#include "mapview/print/map_printer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "core/units/display_settings.h"
+#include "mapview/map_view.h"
+#include "mapview/print/ui/print_dialogs.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+/// Wide enough for any printer that a PDF file is later sent to.
+constexpr QMarginsF FirstMarginsInMillimetres(10, 10, 10, 10);
+
+QString AskForPdfPath(TCvnMap& view) {
+    const auto chosen = ChooseFileToSave(&view, {.Title = Translate("G07430", "Print Map"),
+                                                 .Filters = {Translate("Print.PdfFile", "PDF file") + " (*.pdf)"},
+                                                 .Start = {}});
+    return chosen ? chosen->Path : QString();
+}
+
+void PaintPage(QPagedPaintDevice& device, const TPrintout& printout) {
+    const THourglass hourglass;
+    QPainter painter;
+    if (painter.begin(&device)) {
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        printout.Paint(painter);
+        if (painter.end()) return;
+    }
+    throw ECorvane(Translate("Print.TableFailed", "The printer did not take the page."));
+}
+
+}  // namespace
+
+TMapPrinter::TMapPrinter(TCvnMap& view) : view_(view) {}
+
+TMapPrinter::~TMapPrinter() = default;
+
+/// The page counts in the screen's units, so that a font in points keeps its size beside icons in pixels. Coordinates
+/// are real numbers and pictures have a resolution of their own, so no sharpness is lost.
+QPrinter& TMapPrinter::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printer_->setPageMargins(FirstMarginsInMillimetres, QPageLayout::Millimeter);
+    }
+    return *printer_;
+}
+
+TPrintPage TMapPrinter::Page() {
+    return TPrintPage::Of(Printer().pageLayout(), Printer().resolution());
+}
+
+void TMapPrinter::PrintWithDialog(bool visibleArea, bool gridVisible) {
+    if (!view_.HasMap()) return;
+    map_ = &view_.Host();
+    if (!view_.Host().IsRaster()) return PrintVector();
+    if (!view_.HasSelection() && HasExtension(view_.GetMapFileName(), ".rik")) {
+        QApplication::beep();
+        ShowMessageBox(Translate("G00810", "No Area Selected!"), MessageKind::Error, QMessageBox::Cancel);
+        return;
+    }
+    PrintRaster(visibleArea && !view_.HasSelection() ? TPrintArea::Visible(view_) : TPrintArea::Selected(view_),
+                gridVisible && view_.GetMapRecord());
+}
+
+void TMapPrinter::PrintRaster(const TPrintArea& area, bool withGrid) {
+    const auto anyGrid = withGrid ? std::optional(TPrintGridOptions{}) : std::nullopt;
+    TCvnPrintDlg dialog(&view_, Printer(), [&] { return TPrintout(view_, area, Page(), {.Grid = anyGrid}).Scale(); });
+    if (!dialog.Execute()) return;
+    TPrintOptions options = dialog.Options();
+    options.Grid = anyGrid;
+    if (withGrid) options.Grid = AskForGrid(TPrintout(view_, area, Page(), options).OnPage());
+    Send(area, options);
+}
+
+void TMapPrinter::PrintVector() {
+    const TPrintArea selected = TPrintArea::Selected(view_);
+    const TPrintArea visible = TPrintArea::Visible(view_);
+    TVectorPrintDlg dialog(&view_, Printer(), TPrintout(view_, selected, Page(), {}).Scale());
+    if (!dialog.Execute()) return;
+    const TPrintOptions options = dialog.Options();
+    Send(options.Draft ? visible : selected, options);
+}
+
+std::optional<TPrintGridOptions> TMapPrinter::AskForGrid(const TMapProjection& onPage) {
+    const DisplayGrid grid = GridLinesGridCode();
+    const double spacing =
+        DistanceUnits.Get() == TUnitSystem::Metric ? TGridSpacingDlg::UsualSpacing() : PaperMetresPerInch;
+    double interval = 0;
+    try {
+        interval = TPrintGrid(onPage, {.Grid = grid, .MinSpacing = spacing}).Lines().Interval();
+    } catch (const ECorvane&) {
+        return {};
+    }
+    TGridSpacingDlg dialog(&view_, grid, interval);
+    return dialog.Execute() ? std::optional(dialog.Options()) : std::nullopt;
+}
+
+void TMapPrinter::Send(const TPrintArea& area, const TPrintOptions& options) {
+    const bool toFile = Printer().outputFormat() == QPrinter::PdfFormat;
+    const QString path = toFile ? AskForPdfPath(view_) : QString();
+    if (toFile && path.isEmpty()) return;
+    // A moving vessel may have brought up another map while the user was being asked.
+    if (map_ != &view_.Host())
+        throw ECorvane(Translate("Print.MapChanged", "Another map has been opened. Nothing was printed."));
+
+    const TPrintout printout(view_, area, Page(), options);
+    if (toFile) return SavePrintoutAsPdf(printout, Printer().pageLayout(), Printer().resolution(), path);
+    Printer().setDocName(printout.JobTitle());
+    PaintPage(Printer(), printout);
+}
+
+void SavePrintoutAsPdf(const TPrintout& printout, const QPageLayout& layout, int dpi, const QString& path) {
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&document);
+    writer.setPageLayout(layout);
+    writer.setResolution(dpi);
+    writer.setTitle(printout.JobTitle());
+    PaintPage(writer, printout);
+    SaveFile(path, document.data());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+
+#include <memory>
+
+#include "mapview/print/printout.h"
+
+class QPrinter;
+class TMapHost;
+
+/// Prints the view's map, and keeps the user's printer and paper from one printout to the next.
+class TMapPrinter {
+public:
+    explicit TMapPrinter(TCvnMap& view);
+    ~TMapPrinter();
+
+    /// Asks how, and prints the selection. Without one it prints what the window shows, or the whole of a raster map
+    /// when `visibleArea` is off. `gridVisible` offers a raster map a labelled grid.
+    void PrintWithDialog(bool visibleArea, bool gridVisible);
+
+private:
+    QPrinter& Printer();
+    TPrintPage Page();
+    void PrintRaster(const TPrintArea& area, bool withGrid);
+    void PrintVector();
+    std::optional<TPrintGridOptions> AskForGrid(const TMapProjection& onPage);
+    void Send(const TPrintArea& area, const TPrintOptions& options);
+
+    TCvnMap& view_;
+    /// The map that the user asked to print.
+    QPointer<TMapHost> map_;
+    /// Made on first use, since that asks the print service for its printers.
+    std::unique_ptr<QPrinter> printer_;
+};
+
+/// Writes a printout that was laid out for `TPrintPage::Of(layout, dpi)`.
+void SavePrintoutAsPdf(const TPrintout& printout, const QPageLayout& layout, int dpi, const QString& path);

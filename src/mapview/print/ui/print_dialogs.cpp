@@ -1,0 +1,246 @@
+#include "mapview/print/ui/print_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/geo/great_circle.h"
+#include "core/translate.h"
+#include "core/ui/help_button.h"
+#include "core/ui/message_box.h"
+#include "core/units/display_settings.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/number_edits.h"
+#include "mapview/print/ui/printer_row.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr int PrintMapHelp = 190;
+constexpr int PrintOptionsHelp = 192;
+constexpr int PalmScaleHelp = 2927;
+constexpr int LargestScale = 1000;
+constexpr double MostWaypointScaling = 100;
+constexpr double Centimetre = 0.01;
+
+constexpr std::pair<const char*, int> MapDetails[] = {{"100 %", 1},  {"  50 %", 2}, {"  33 %", 3}, {"  25 %", 4},
+                                                      {"  20 %", 5}, {"  15 %", 7}, {"  10 %", 10}};
+
+int ScaleIn(const TCvnIntEdit& edit) {
+    return static_cast<int>(std::clamp<qint64>(edit.Value(), 0, INT_MAX));
+}
+
+QLayout* ScaleField(TCvnIntEdit* edit) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("1:", edit->parentWidget()));
+    row->addWidget(edit, 1);
+    return row;
+}
+
+TPrinterRow* AddPrinterRow(TDialog& dialog, QPrinter& printer) {
+    auto* row = Make<TPrinterRow>(&dialog, "PrinterRow", printer);
+    dialog.AddForm()->addRow(Translate("Print.Printer", "Printer:"), row);
+    return row;
+}
+
+bool IsMetric() {
+    return DistanceUnits.Get() == TUnitSystem::Metric;
+}
+
+}  // namespace
+
+TCvnPrintDlg::TCvnPrintDlg(QWidget* parent, QPrinter& printer, std::function<qint64()> fitScale)
+    : TDialog(parent, "CvnPrintDlg", Translate("G07430", "Print Map")), fitScale_(std::move(fitScale)) {
+    connect(AddPrinterRow(*this, printer), &TPrinterRow::OnChange, this, &TCvnPrintDlg::PaperChanged);
+    AddScaleGroup();
+    AddDetailGroup();
+    AddHelpButton(*this, PrintMapHelp);
+    Buttons()->button(QDialogButtonBox::Ok)->setText(Translate("G07490", "&Print"));
+    PaperChanged();
+}
+
+void TCvnPrintDlg::AddScaleGroup() {
+    auto* fit = Make<QRadioButton>(this, "PageRadioButton", Translate("G07440", "Fit to page"));
+    scaleRadioButton_ = Make<QRadioButton>(this, "ScaleRadioButton", Translate("G07450", "Print to scale"));
+    scaleEdit_ = Make<TCvnIntEdit>(this, "ScaleEdit");
+    QFormLayout* form = AddForm(Translate("F0200030", "Scale"));
+    form->addRow(fit);
+    form->addRow(scaleRadioButton_, ScaleField(scaleEdit_));
+    fit->setChecked(true);
+    scaleRadioButton_->setEnabled(fitScale_() > 0);
+    scaleEdit_->setEnabled(false);
+    connect(scaleRadioButton_, &QRadioButton::toggled, scaleEdit_, &QWidget::setEnabled);
+}
+
+void TCvnPrintDlg::AddDetailGroup() {
+    reductionComboBox_ = Make<QComboBox>(this, "ReductionComboBox");
+    for (const auto& [text, factor] : MapDetails) reductionComboBox_->addItem(text, factor);
+    wpScaleEdit_ = Make<TCvnFloatEdit>(this, "WPScaleEdit");
+    wpScaleEdit_->SetValue(1);
+    connect(wpScaleEdit_, &TCvnFloatEdit::OnChange, this, [edit = wpScaleEdit_] {
+        const double allowed = std::clamp(edit->Value(), 0.0, MostWaypointScaling);
+        if (allowed != edit->Value()) edit->SetValue(allowed);
+    });
+    QFormLayout* form = AddForm(Translate("G07460", "Detail"));
+    form->addRow(Translate("G07470", "Map Detail:"), reductionComboBox_);
+    form->addRow(Translate("G07480", "Waypoint Scaling:"), wpScaleEdit_);
+}
+
+void TCvnPrintDlg::PaperChanged() {
+    if (!scaleRadioButton_->isChecked()) scaleEdit_->SetValue(fitScale_());
+}
+
+void TCvnPrintDlg::Apply() {
+    if (!scaleRadioButton_->isChecked() || scaleEdit_->Value() >= fitScale_()) return;
+    QApplication::beep();
+    ShowMessageBox(Translate("Print.InvalidScale", "Invalid Print Scale.\nThe image will not fit on a page"),
+                   MessageKind::Error, QMessageBox::Cancel);
+    scaleEdit_->SetValue(fitScale_());
+    scaleEdit_->setFocus();
+    throw ECancelled();
+}
+
+TPrintOptions TCvnPrintDlg::Options() const {
+    return {.Scale = scaleRadioButton_->isChecked() ? std::optional(ScaleIn(*scaleEdit_)) : std::nullopt,
+            .Reduction = reductionComboBox_->currentData().toInt(),
+            .WaypointScaling = wpScaleEdit_->Value()};
+}
+
+TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale)
+    : TDialog(parent, "VectorPrintDlg", Translate("Print.Options", "Print Options")) {
+    AddPrinterRow(*this, printer);
+    draftCheckBox_ = Make<QCheckBox>(this, "DraftCheckBox", Translate("Print.Draft", "Draft Quality"));
+    scaleCheckBox_ = Make<QCheckBox>(this, "ScaleCheckBox", Translate("Print.OverrideScale", "Override Print Scale"));
+    scaleEdit_ = Make<TCvnIntEdit>(this, "ScaleEdit");
+    scaleEdit_->SetValue(scale);
+    QFormLayout* form = AddForm();
+    form->addRow(draftCheckBox_);
+    form->addRow(scaleCheckBox_, ScaleField(scaleEdit_));
+    for (QCheckBox* box : {draftCheckBox_, scaleCheckBox_}) {
+        connect(box, &QCheckBox::toggled, this, &TVectorPrintDlg::EnableFields);
+    }
+    EnableFields();
+    AddHelpButton(*this, PrintOptionsHelp);
+}
+
+void TVectorPrintDlg::EnableFields() {
+    scaleCheckBox_->setEnabled(!draftCheckBox_->isChecked());
+    scaleEdit_->setEnabled(!draftCheckBox_->isChecked() && scaleCheckBox_->isChecked());
+}
+
+TPrintOptions TVectorPrintDlg::Options() const {
+    const bool toScale = scaleEdit_->isEnabled() && scaleEdit_->Value() >= LargestScale;
+    return {.Scale = toScale ? std::optional(ScaleIn(*scaleEdit_)) : std::nullopt,
+            .Draft = draftCheckBox_->isChecked()};
+}
+
+TGridSpacingDlg::TGridSpacingDlg(QWidget* parent, DisplayGrid grid, double interval)
+    : TDialog(parent, "GridSpacingDlg", Translate("G07300", "Grid Spacing")), options_{.Grid = grid} {
+    auto* bySpacing = Make<QRadioButton>(this, "SpacingRadioButton", Translate("G07310", "Minimum Spacing"));
+    QWidget* spacingField = MakeSpacingEdit();
+    intervalRadioButton_ = Make<QRadioButton>(this, "IntervalRadioButton", Translate("G07320", "Interval"));
+    QWidget* intervalField = MakeIntervalEdit(interval);
+    labelGridCheckBox_ = Make<QCheckBox>(this, "LabelGridCheckBox", Translate("G07330", "Print Grid Labels"));
+
+    QFormLayout* form = AddForm();
+    form->addRow(bySpacing, spacingField);
+    form->addRow(intervalRadioButton_, intervalField);
+    form->addRow(labelGridCheckBox_);
+    intervalRadioButton_->setChecked(true);
+    labelGridCheckBox_->setChecked(true);
+    spacingField->setEnabled(false);
+    connect(bySpacing, &QRadioButton::toggled, spacingField, &QWidget::setEnabled);
+    connect(intervalRadioButton_, &QRadioButton::toggled, intervalField, &QWidget::setEnabled);
+}
+
+double TGridSpacingDlg::UsualSpacing() {
+    return IsMetric() ? 2 * Centimetre : PaperMetresPerInch / 2;
+}
+
+QWidget* TGridSpacingDlg::MakeSpacingEdit() {
+    auto* field = Make<QWidget>(this, "SpacingField");
+    spacingEdit_ = Make<TCvnFloatEdit>(field, "SpacingEdit");
+    auto* units = Make<QComboBox>(field, "SpacingComboBox");
+    units->addItem(Translate("G07340", "inches"), PaperMetresPerInch);
+    units->addItem(Translate("G07350", "cm"), Centimetre);
+    units->setCurrentIndex(IsMetric() ? 1 : 0);
+    spacingUnit_ = units->currentData().toDouble();
+    spacingEdit_->SetValue(UsualSpacing() / spacingUnit_);
+    spacingEdit_->SetFormatString("%.3f");
+    connect(units, &QComboBox::currentIndexChanged, this, [this, units] {
+        const double metres = spacingEdit_->Value() * spacingUnit_;
+        spacingUnit_ = units->currentData().toDouble();
+        spacingEdit_->SetValue(metres / spacingUnit_);
+    });
+    auto* layout = new QHBoxLayout(field);
+    layout->setContentsMargins({});
+    layout->addWidget(spacingEdit_, 1);
+    layout->addWidget(units);
+    return field;
+}
+
+QWidget* TGridSpacingDlg::MakeIntervalEdit(double interval) {
+    if (options_.Grid != DisplayGrid::LatLong) {
+        intervalEdit_ = Make<TCvnFloatEdit>(this, "IntervalEdit");
+        intervalEdit_->SetValue(interval);
+        return intervalEdit_;
+    }
+    intervalDMSEdit_ = Make<TDMSEdit>(this, "IntervalDMSEdit");
+    intervalDMSEdit_->SetDMSLabel(true);
+    intervalDMSEdit_->SetValue(interval / TGridSystem::SecondsPerDegree);
+    return intervalDMSEdit_;
+}
+
+double TGridSpacingDlg::EnteredInterval() const {
+    return intervalEdit_ ? intervalEdit_->Value() : intervalDMSEdit_->GetValue() * TGridSystem::SecondsPerDegree;
+}
+
+void TGridSpacingDlg::Apply() {
+    const double spacing = spacingEdit_->Value() * spacingUnit_;
+    options_.MinSpacing = spacing > 0 ? spacing : UsualSpacing();
+    options_.Interval = intervalRadioButton_->isChecked() ? EnteredInterval() : 0;
+    options_.Labels = labelGridCheckBox_->isChecked();
+}
+
+TPalmScaleDlg::TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2)
+    : TDialog(parent, "PalmScaleDlg", Translate("Print.PdaScale", "PDA Scale")),
+      scaleEdit_(Make<TCvnIntEdit>(this, "ScaleEdit")) {
+    const double latitude = (corner1.Latitude + corner2.Latitude) / 2;
+    const double longitude = (corner1.Longitude + corner2.Longitude) / 2;
+    ground_ = {SolveGeodesic({latitude, corner1.Longitude}, {latitude, corner2.Longitude}).Distance,
+               SolveGeodesic({corner1.Latitude, longitude}, {corner2.Latitude, longitude}).Distance};
+
+    auto* width = Make<QLabel>(this, "ImageWidthLabel");
+    auto* height = Make<QLabel>(this, "ImageHeightLabel");
+    QFormLayout* form = AddForm();
+    form->addRow(Translate("G06550", "Scale:"), ScaleField(scaleEdit_));
+    form->addRow(Translate("Print.Width", "Width:"), width);
+    form->addRow(Translate("Print.Height", "Height:"), height);
+    connect(scaleEdit_, &TCvnIntEdit::OnChange, this, [this, width, height] {
+        if (Scale() == 0) return;
+        width->setNum(ImageSize().width());
+        height->setNum(ImageSize().height());
+    });
+    scaleEdit_->SetValue(scale);
+    AddHelpButton(*this, PalmScaleHelp);
+}
+
+int TPalmScaleDlg::Scale() const {
+    return ScaleIn(*scaleEdit_);
+}
+
+QSize TPalmScaleDlg::ImageSize() const {
+    const QSizeF pixels = ground_ * logicalDpiX() / PaperMetresPerInch / std::max(Scale(), 1);
+    return pixels.boundedTo({INT_MAX - 1, INT_MAX - 1}).toSize();
+}
+
+void TPalmScaleDlg::Apply() {
+    if (Scale() >= LargestScale) return;
+    const auto answer = ShowMessageBox(Translate("Print.PdaScaleTooLarge", "The scale must be greater than 1:1000"),
+                                       MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) reject();
+    throw ECancelled();
+}

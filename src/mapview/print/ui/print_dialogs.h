@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/types.h"
+#include "core/ui/dialog.h"
+#include "mapview/print/printout.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QRadioButton;
+class TCvnFloatEdit;
+class TCvnIntEdit;
+class TDMSEdit;
+
+/// How a raster map is printed.
+class TCvnPrintDlg : public TDialog {
+public:
+    /// `fitScale` gives the smallest denominator at which the map fits the printer's paper; 0 when it has no scale.
+    TCvnPrintDlg(QWidget* parent, QPrinter& printer, std::function<qint64()> fitScale);
+
+    TPrintOptions Options() const;
+
+protected:
+    void Apply() override;
+
+private:
+    void AddScaleGroup();
+    void AddDetailGroup();
+    void PaperChanged();
+
+    std::function<qint64()> fitScale_;
+    QRadioButton* scaleRadioButton_ = nullptr;
+    TCvnIntEdit* scaleEdit_ = nullptr;
+    QComboBox* reductionComboBox_ = nullptr;
+    TCvnFloatEdit* wpScaleEdit_ = nullptr;
+};
+
+/// How a vector map is printed.
+class TVectorPrintDlg : public TDialog {
+public:
+    /// `scale` is offered for the user to choose.
+    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale);
+
+    TPrintOptions Options() const;
+
+private:
+    void EnableFields();
+
+    QCheckBox* draftCheckBox_;
+    QCheckBox* scaleCheckBox_;
+    TCvnIntEdit* scaleEdit_;
+};
+
+/// How far apart the lines of a printed grid are. The interval is in metres, or an angle for latitude and longitude.
+class TGridSpacingDlg : public TDialog {
+public:
+    /// `interval` is in grid units.
+    TGridSpacingDlg(QWidget* parent, DisplayGrid grid, double interval);
+
+    /// Metres of paper: two centimetres, or half an inch for a user of other units.
+    static double UsualSpacing();
+
+    const TPrintGridOptions& Options() const { return options_; }
+
+protected:
+    void Apply() override;
+
+private:
+    QWidget* MakeIntervalEdit(double interval);
+    QWidget* MakeSpacingEdit();
+    double EnteredInterval() const;
+
+    TPrintGridOptions options_;
+    /// Metres of paper in the unit that the spacing is shown in.
+    double spacingUnit_ = 0;
+    QRadioButton* intervalRadioButton_;
+    TCvnFloatEdit* spacingEdit_ = nullptr;
+    /// One of these two is null.
+    TCvnFloatEdit* intervalEdit_ = nullptr;
+    TDMSEdit* intervalDMSEdit_ = nullptr;
+    QCheckBox* labelGridCheckBox_;
+};
+
+/// The scale, and so the size, of a picture for a handheld.
+class TPalmScaleDlg : public TDialog {
+public:
+    TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2);
+
+    int Scale() const;
+    QSize ImageSize() const;
+
+protected:
+    void Apply() override;
+
+private:
+    /// Metres.
+    QSizeF ground_;
+    TCvnIntEdit* scaleEdit_;
+};

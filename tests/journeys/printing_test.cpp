@@ -1,0 +1,84 @@
+#include <QComboBox>
+
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/mapview/test_maps.h"
+
+namespace {
+
+class PrintingJourney : public Journey {
+protected:
+    /// Opens a sample, with a line of three points and a named mark in view.
+    void OpenWithRoute(const QString& sample) {
+        User.File(SamplePath(sample));
+        Run("OpenMapFile");
+        auto& view = App().Get<TCvnMap>();
+        view.ShowWholeMap();
+        for (const QPoint& offset : {QPoint(-60, 40), QPoint(0, -30), QPoint(70, 10)}) {
+            route_.AddPoint({view.ScreenToLatLon(view.rect().center() + offset)});
+        }
+        route_.SetLineColor(Qt::red);
+        route_.SetLineWidth(3);
+        view.AddTrack(route_);
+        TCvnMapObject& mark = view.AddMapObject(0);
+        mark.SetPosition(route_.GetPoint(1).Location);
+        mark.SetCaption("Anchorage");
+        mark.SetCaptionPosition(TCaptionPosition::Above);
+        mark.SetIcon(SolidIcon(Qt::green));
+        mark.SetHidden(false);
+    }
+
+    static void ChoosePdf(QDialog& dialog) {
+        auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+        printers.setCurrentIndex(printers.count() - 1);
+        emit printers.activated(printers.currentIndex());
+    }
+
+    QImage PrintedPage(const QString& name) {
+        const QString pdf = HomePath(name + ".pdf");
+        User.File(pdf);
+        Run("Print");
+        const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "130", pdf}));
+        if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+            page.save(folder + '/' + name + ".png");
+        }
+        return page;
+    }
+
+    static bool ShowsRouteAndMark(const QImage& page) {
+        const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+        const std::span pixels(reinterpret_cast<const QRgb*>(rgb.constBits()), rgb.sizeInBytes() / sizeof(QRgb));
+        return std::ranges::count(pixels, qRgb(255, 0, 0)) > 100 && std::ranges::count(pixels, qRgb(0, 255, 0)) > 100;
+    }
+
+private:
+    TMapTrack route_;
+};
+
+}  // namespace
+
+TEST_F(PrintingJourney, AScannedChartIsPrintedWithItsGridAndRoute) {
+    REQUIRE_SAMPLES();
+    OpenWithRoute("bsb/12205_1.KAP");
+    Run("GridLines");
+    User.Accept("CvnPrintDlg", ChoosePdf).Accept("GridSpacingDlg");
+    EXPECT_TRUE(ShowsRouteAndMark(PrintedPage("printed_kap")));
+    EXPECT_THAT(RunTool("pdftotext", {HomePath("printed_kap.pdf"), "-"}).toStdString(),
+                testing::AllOf(testing::HasSubstr("12205_1.KAP"), testing::HasSubstr("Grid:")));
+}
+
+TEST_F(PrintingJourney, AVectorChartIsPrintedInDayColoursByNight) {
+    REQUIRE_SAMPLES();
+    OpenWithRoute("s57/tacoma/US5WA22M/US5WA22M.000");
+    Run("GridLines");
+    User.Accept("VectorPrintDlg", ChoosePdf);
+    const QImage byDay = PrintedPage("printed_enc");
+    EXPECT_TRUE(ShowsRouteAndMark(byDay));
+
+    Run("Night");
+    User.Accept("VectorPrintDlg");
+    EXPECT_TRUE(PrintedPage("printed_enc_night") == byDay);
+
+    User.Accept("VectorPrintDlg", [](QDialog& dialog) { Press(dialog, "DraftCheckBox"); });
+    EXPECT_TRUE(ShowsRouteAndMark(PrintedPage("printed_enc_draft")));
+}

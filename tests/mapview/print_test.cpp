@@ -1,0 +1,243 @@
+#include <QComboBox>
+#include <QPageLayout>
+
+#include "core/geo/great_circle.h"
+#include "core/units/display_settings.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/number_edits.h"
+#include "mapview/print/map_printer.h"
+#include "mapview/print/page_captions.h"
+#include "mapview/print/ui/print_dialogs.h"
+#include "support/dialog_script.h"
+#include "support/mapview/raster_view_test.h"
+
+using testing::Contains;
+using testing::Field;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+constexpr int Dpi = 96;
+/// The pages are measured at ten pixels a millimetre.
+constexpr double PixelsPerMetre = 10'000;
+constexpr double Margin = 100;
+const QPageLayout Paper(QPageSize(QPageSize::A5), QPageLayout::Portrait, {10, 10, 10, 10}, QPageLayout::Millimeter);
+
+bool IsDark(QRgb colour) {
+    return qRed(colour) < 110 && qGreen(colour) < 110 && qBlue(colour) < 110;
+}
+
+/// Encloses the pixels of about that colour.
+QRectF BoundsOf(const QImage& page, QRgb colour) {
+    QRect bounds;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (((row[x] ^ colour) & 0xF8F8F8) == 0) bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+class PrintTest : public RasterViewTest {
+protected:
+    TPrintout Print(const TPrintOptions& options) {
+        const TPrintout printout(View, TPrintArea::Selected(View), TPrintPage::Of(Paper, Dpi), options);
+        SavePrintoutAsPdf(printout, Paper, Dpi, Pdf);
+        return printout;
+    }
+
+    QImage Picture() const {
+        return QImage::fromData(RunTool("pdftoppm", {"-r", "254", Pdf})).convertToFormat(QImage::Format_RGB32);
+    }
+    std::string Text() const { return RunTool("pdftotext", {"-raw", Pdf, "-"}).toStdString(); }
+
+    static QPointF OnPicture(const QPointF& point) { return point * 254 / Dpi + QPointF(Margin, Margin); }
+
+    const QString Pdf = HomePath("map.pdf");
+};
+
+}  // namespace
+
+TEST_F(PrintTest, AGridOnARasterMapHasItsPitchOnPaper) {
+    // On the central meridian of its zone, where the lines run straight down the page.
+    Open({.Size = {1340, 1000}, .NorthWest = {48, -123.1}, .SouthEast = {47.9, -122.9}});
+    const TPrintout printout = Print({.Scale = 125'000, .Grid = {{DisplayGrid::UtmWgs84, 2000}}});
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 125"), HasSubstr("Grid: "), HasSubstr("chart.syn"),
+                                       HasSubstr("500000"), HasSubstr("5310000")));
+
+    const QImage page = Picture();
+    const QRectF& frame = printout.OnPage().Viewport();
+    const int row = OnPicture(frame.center()).toPoint().y();
+    std::vector<int> lines;
+    for (int x = OnPicture(frame.topLeft()).toPoint().x() + 5; x < OnPicture(frame.topRight()).x() - 5; ++x) {
+        if (IsDark(page.pixel(x, row)) && !IsDark(page.pixel(x - 1, row))) lines.push_back(x);
+    }
+    ASSERT_EQ(lines.size(), 7);
+    const double expected = 6 * 2000.0 / 125'000 * PixelsPerMetre;
+    EXPECT_NEAR(lines.back() - lines.front(), expected, expected * 0.005);
+}
+
+TEST_F(PrintTest, AMarkerStaysOnItsFeatureInASelectionOfATurnedMap) {
+    constexpr TLatLong Feature{47.96, -122.97};
+    Open({.Size = {1340, 1000}, .NorthWest = {48, -123.1}, .SouthEast = {47.9, -122.9}, .Marks = {Feature}});
+    AddMarker(Feature, Qt::green);
+    View.SetOrientation(CVN_OTHER_UP, 30);
+    const QPointF middle = View.LatLonToMapXY(Feature).value();
+    View.SetSelection(View.MapXYToLatLon(middle - QPointF(60, 90)), View.MapXYToLatLon(middle + QPointF(140, 50)));
+
+    Print({.WaypointScaling = 0.5});
+    const QImage page = Picture();
+    const QRectF marker = BoundsOf(page, qRgb(0, 255, 0));
+    EXPECT_NEAR(marker.width(), 6 * 254.0 / Dpi, 3);
+    EXPECT_NEAR(marker.center().x(), Margin + 1280 * 60 / 200, 6);
+    EXPECT_THAT(BoundsOf(page, TSyntheticChart::MarkColour).center(), IsNearPoint(marker.center(), 8));
+}
+
+TEST_F(PrintTest, AVectorMapAndItsBarAreTrueToScaleBothWays) {
+    DistanceUnits.Set(TUnitSystem::Metric);
+    Print({.Scale = 25'000});
+    EXPECT_THAT(Text(), HasSubstr("1000 m"));
+
+    const QImage page = Picture();
+    const QRectF island = BoundsOf(page, TTestMap::LandColor);
+    const auto onPaper = [](const TLatLong& from, const TLatLong& to) {
+        return SolveGeodesic(from, to).Distance / 25'000 * PixelsPerMetre;
+    };
+    EXPECT_NEAR(island.width() / onPaper({47, 7.99}, {47, 8.01}), 1, 0.005);
+    EXPECT_NEAR(island.height() / onPaper({46.99, 8}, {47.01, 8}), 1, 0.005);
+
+    const int row = page.height() - static_cast<int>(Margin) - 60;
+    std::vector<int> dark;
+    for (int x = 0; x < page.width(); ++x) {
+        if (qGray(page.pixel(x, row)) < 200) dark.push_back(x);
+    }
+    ASSERT_FALSE(dark.empty());
+    EXPECT_NEAR(dark.back() - dark.front(), 400, 2);
+}
+
+TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
+    View.SetSelection({59.25, 10}, {60.75, 16});
+    const TLatLongBox shown = TPrintout(View, TPrintArea::Selected(View), {{600, 900}}, {}).OnPage().VisibleBox();
+    EXPECT_NEAR(shown.West, 10, 1e-6);
+    EXPECT_NEAR(shown.East, 16, 1e-6);
+    EXPECT_NEAR(shown.North - 60, 60 - shown.South, 1e-6);
+    EXPECT_NEAR(shown.North - shown.South, 3 * 847.0 / 600, 0.02);
+}
+
+TEST_F(PrintTest, EveryGridLabelNamesTheLineThatItStandsOn) {
+    Open({.Size = {1240, 1000}, .NorthWest = {51.55, -0.5}, .SouthEast = {51.45, -0.3}});
+    const TPrintout printout(View, TPrintArea::Selected(View), {{4800, 6600}, 600}, {});
+    EXPECT_EQ(printout.OnPage().Viewport().center(), QPointF(2400, 3300));
+    EXPECT_THAT(TPrintGrid(printout.OnPage(), {DisplayGrid::Uk, 1000}).Labels(),
+                Contains(Field(&TGridLabel::Text, "TQ 12 000")));
+
+    // Parallels and meridians end on the very edge, and none may go without its label.
+    const TPrintGrid grid(printout.OnPage(), {DisplayGrid::LatLong, 70});
+    const TGridSystem& system = grid.Lines().System();
+    QSet<QString> texts;
+    for (const auto& [text, anchor, direction] : grid.Labels()) {
+        const TDoublePoint at = system.LatLonToGrid(printout.OnPage().ToLatLon(anchor).value());
+        const QString expected = direction.y() < -0.9 ? system.FormatEastingLabel(std::round(at.X))
+                                                      : system.FormatNorthingLabel(std::round(at.Y));
+        EXPECT_EQ(text, expected.trimmed());
+        texts << text;
+    }
+    EXPECT_EQ(texts.size(), grid.Lines().Lines().size());
+}
+
+TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {
+    Open({.Size = {400, 300}});
+    Print({.Grid = {{DisplayGrid::Swiss}}});
+    EXPECT_THAT(Text(), Not(HasSubstr("Grid:")));
+    View.CloseMap();
+    Open({.Size = {400, 300}, .Referenced = false});
+    Print({});
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("chart.syn"), Not(HasSubstr("Print Scale"))));
+}
+
+TEST_F(PrintTest, TheDialogsRefuseAScaleThatDoesNotFitAndDropACancelledGrid) {
+    Open({.Size = {400, 300}});
+    TDialogScript user;
+    user.Handle("CvnPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                    auto& waypoints = Child<TCvnFloatEdit>(dialog, "WPScaleEdit");
+                    waypoints.SetValue(250);
+                    EXPECT_EQ(waypoints.Value(), 100);
+
+                    auto& scale = Child<TCvnIntEdit>(dialog, "ScaleEdit");
+                    const qint64 fit = scale.Value();
+                    Press(dialog, "ScaleRadioButton");
+                    scale.SetValue(fit - 1);
+                    dialog.accept();
+                    EXPECT_EQ(scale.Value(), fit);
+                    Screenshot(dialog, "print_map");
+                    scale.SetValue(500'000);
+                    dialog.accept();
+                })
+        .Message("will not fit", QMessageBox::Cancel)
+        .Reject("GridSpacingDlg", [](QDialog& dialog) { Screenshot(dialog, "grid_spacing"); })
+        .File(Pdf);
+    TMapPrinter(View).PrintWithDialog(false, true);
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 500"), Not(HasSubstr("Grid:"))));
+}
+
+TEST_F(PrintTest, NothingIsPrintedWhenAnotherMapCameUpMeanwhile) {
+    TDialogScript user;
+    user.Accept("VectorPrintDlg",
+                [this](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                    Screenshot(dialog, "print_options");
+                    Open({.Size = {400, 300}});
+                })
+        .File(Pdf);
+    EXPECT_THROW(TMapPrinter(View).PrintWithDialog(true, false), ECorvane);
+    EXPECT_FALSE(QFile::exists(Pdf));
+}
+
+TEST(ScaleBar, HasRoundStepsAndAboutFiveCentimetres) {
+    const std::tuple<qint64, bool, int, const char*> cases[] = {
+        {50'000, true, 5, "2500 m"},     {10'000, true, 5, "500 m"},     {1'000'000, true, 5, "50 km"},
+        {24'000, false, 4, "4000 feet"}, {100'000, false, 3, "3 miles"}, {100'000'000, true, 10, "5000 km"}};
+    for (const auto& [scale, metric, segments, label] : cases) {
+        const TScaleBar bar = ChooseScaleBar(scale, metric).value();
+        EXPECT_EQ(bar.Segments, segments) << scale;
+        EXPECT_EQ(bar.Label, label);
+    }
+    EXPECT_FALSE(ChooseScaleBar(99, true));
+}
+
+TEST(PrintDialogs, GridSpacingConvertsItsUnits) {
+    DistanceUnits.Set(TUnitSystem::Metric);
+    TGridSpacingDlg dialog(nullptr, DisplayGrid::LatLong, 3600);
+    Child<TDMSEdit>(dialog, "IntervalDMSEdit").SetValue(0.25);
+    dialog.accept();
+    EXPECT_NEAR(dialog.Options().Interval, 900, 1e-9);
+
+    Press(dialog, "SpacingRadioButton");
+    Child<QComboBox>(dialog, "SpacingComboBox").setCurrentIndex(0);
+    auto& spacing = Child<TCvnFloatEdit>(dialog, "SpacingEdit");
+    EXPECT_EQ(spacing.Value(), 0.787);
+    spacing.SetValue(1);
+    dialog.accept();
+    EXPECT_EQ(dialog.Options().Interval, 0);
+    EXPECT_EQ(dialog.Options().MinSpacing, 0.0254);
+}
+
+TEST(PrintDialogs, AHandheldPictureNeedsAScaleOfAThousand) {
+    TPalmScaleDlg dialog(nullptr, 999, {0, 0}, {0.1, 0.2});
+    TDialogScript user;
+    user.Message("greater than 1:1000", QMessageBox::Retry);
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(100'000);
+    Screenshot(dialog, "pda_scale");
+    EXPECT_NEAR(dialog.ImageSize().width(), 0.22264 / 0.0254 * dialog.logicalDpiX(), 1);
+    EXPECT_NEAR(dialog.ImageSize().height(), 0.11057 / 0.0254 * dialog.logicalDpiX(), 1);
+}
