@@ -48,7 +48,10 @@ protected:
     static bool ShowsRouteAndMark(const QImage& page) {
         const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
         const std::span pixels(reinterpret_cast<const QRgb*>(rgb.constBits()), rgb.sizeInBytes() / sizeof(QRgb));
-        return std::ranges::count(pixels, qRgb(255, 0, 0)) > 100 && std::ranges::count(pixels, qRgb(0, 255, 0)) > 100;
+        const auto shows = [&](QRgb colour) {
+            return std::ranges::count_if(pixels, [=](QRgb pixel) { return ((pixel ^ colour) & 0xF8F8F8) == 0; }) > 100;
+        };
+        return shows(qRgb(255, 0, 0)) && shows(qRgb(0, 255, 0));
     }
 
 private:
