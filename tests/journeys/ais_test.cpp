@@ -6,12 +6,12 @@
 #include <QTreeView>
 
 #include "mapview/map_modes.h"
+#include "mapview/map_view.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/vessel_columns.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
-#include "support/mapview/test_maps.h"
 #include "support/marine/ais_sentences.h"
 #include "support/pty_peer.h"
 
@@ -20,8 +20,7 @@ TEST_F(Journey, SanFranciscoBayShowsOnTheMapAndInTheList) {
     const QString log = SamplePath("ais/san_francisco_bay.nmea");
     auto& view = App().Get<TCvnMap>();
     auto& traffic = App().Get<TCvnNmeaVdm>();
-    AddTestKinds(App().Get<TMapKinds>());
-    view.OpenFile(TTestMap::Path);
+    Run("WorldMap");
     view.CenterOn({37.81, -122.39});
     view.SetVectorScale(60'000);
     const QImage empty = view.grab().toImage();

@@ -44,6 +44,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
+    CVN_FEATURE(AddWeather);
 
     // Output
     CVN_FEATURE(AddMapPrinting);

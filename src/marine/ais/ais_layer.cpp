@@ -1,9 +1,13 @@
 #include "marine/ais/ais_layer.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "core/geo/wgs84.h"
 #include "core/time/local_time.h"
 #include "core/units/measurement_text.h"
 #include "mapview/paint/map_painting.h"
+#include "marine/night_ink.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -26,7 +30,7 @@ constexpr double SelectionReach = 12;
 constexpr double SelectionLeg = 5;
 constexpr double LabelDrop = 15;
 constexpr QMarginsF LabelPadding{3, 1, 3, 1};
-constexpr double HistoryDotRadius = 1.5;
+constexpr double HistoryDotSide = 3;
 
 constexpr double TriangleCornerAngle = 150;
 constexpr QRgb SelectionFill = 0x40FF0000;
@@ -83,12 +87,10 @@ private:
     };
 
     QPen Pen(const TAisPen& style) const {
-        QPen pen = MapPen(projection_, QColor::fromRgba(style.Color), style.Width);
-        pen.setStyle(style.PenStyle());
-        return pen;
+        return {Ink(style.Color), style.Width * pixel_, style.PenStyle(), Qt::RoundCap, Qt::RoundJoin};
     }
 
-    QColor Ink(QRgb color) const { return projection_.Ink(QColor::fromRgba(color)); }
+    QColor Ink(QRgb color) const { return LegibleInk(projection_, QColor::fromRgba(color)); }
     bool IsLost(const TNmeaVdmVessel& vessel) const { return vessel.MessageAge(now_) > settings_.MinsForNotUpdating; }
     bool IsSelected(const TNmeaVdmVessel& vessel) const { return vessel.Mmsi == traffic_.SelectedMmsi(); }
 
@@ -123,16 +125,30 @@ private:
         QPolygonF points;
         for (const TNavPoint& report : vessel.History()) {
             const auto point = IsValidLatLong(report.Position) ? projection_.ToDevice(report.Position) : std::nullopt;
-            if (point && (points.isEmpty() || (*point - points.back()).manhattanLength() >= 1)) points << *point;
+            if (point && (points.isEmpty() || (*point - points.back()).manhattanLength() >= HistoryDotSide * pixel_))
+                points << *point;
         }
         DrawLine(historyPen_, points);
-        // A filled dot is much cheaper than a ring of this size, and looks the same.
-        const double radius = (HistoryDotRadius + (settings_.HistoryCirclePen.Width - 1) / 2.0) * pixel_;
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(Ink(settings_.HistoryCirclePen.Color));
+        const QPointF half = QRectF({}, dot_.deviceIndependentSize()).center();
         for (const QPointF& point : std::as_const(points)) {
-            if (reach_.contains(point)) painter_.drawEllipse(point, radius, radius);
+            if (reach_.contains(point)) painter_.drawImage((point - half).toPoint(), dot_);
         }
+    }
+
+    /// Stamping this is many times cheaper than drawing each point of a history.
+    QImage HistoryDot() const {
+        const double ratio = painter_.device()->devicePixelRatioF();
+        const int side = Ceil((HistoryDotSide + settings_.HistoryCirclePen.Width - 1) * pixel_ * ratio);
+        QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Ink(settings_.HistoryCirclePen.Color));
+        painter.drawEllipse(dot.rect());
+        painter.end();
+        dot.setDevicePixelRatio(ratio);
+        return dot;
     }
 
     QBrush FillOf(const TNmeaVdmVessel& vessel) const {
@@ -183,7 +199,7 @@ private:
         }
     }
 
-    /// In a crowded harbour a label gives way to those of more interest. That of a dangerous vessel never does.
+    /// In a crowded harbour a label gives way to those of more interest. That of a dangerous vessel moves down instead.
     void DrawLabels() {
         std::ranges::stable_sort(placed_, std::greater(), [this](const TPlaced& one) {
             const bool moving = one.Vessel->GetLastNavPoint().Speed > settings_.MaxSpeedOfNotMoovingVessel;
@@ -191,7 +207,13 @@ private:
         });
         painter_.scale(pixel_, pixel_);
         painter_.setFont(settings_.LabelFont);
-        painter_.setBrush(Ink(settings_.LabelBackground));
+        // Dark letters on a dimmed ground cannot be read by night, so labels then take the colours of the windows.
+        const bool night = IsNightOnScreen(projection_);
+        const QPalette palette = QGuiApplication::palette();
+        const QColor letters = night ? palette.color(QPalette::WindowText) : Ink(settings_.LabelColor);
+        QColor ground = night ? palette.color(QPalette::Window) : Ink(settings_.LabelBackground);
+        ground.setAlpha(qAlpha(settings_.LabelBackground));
+        painter_.setBrush(ground);
         const QFontMetricsF metrics = painter_.fontMetrics();
         std::vector<QRectF> taken;
         for (const auto& [vessel, point] : placed_) {
@@ -200,13 +222,16 @@ private:
                 vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
             const QSizeF size = text.grownBy(LabelPadding);
             const QPoint corner = (point / pixel_ + QPointF(-size.width() / 2, LabelDrop)).toPoint();
-            const QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
+            QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
             const auto covers = [&box](const QRectF& other) { return box.intersects(other); };
             if (!vessel->Danger && !IsSelected(*vessel) && std::ranges::any_of(taken, covers)) continue;
+            for (auto other = taken.begin(); (other = std::ranges::find_if(taken, covers)) != taken.end();) {
+                box.moveTop(other->bottom() + 1);
+            }
             taken.push_back(box);
             painter_.setPen(outlinePen_.color());
             painter_.drawRect(box);
-            painter_.setPen(Ink(settings_.LabelColor));
+            painter_.setPen(letters);
             painter_.drawText(box, Qt::AlignCenter | Qt::TextDontClip, label);
         }
     }
@@ -224,11 +249,12 @@ private:
     const double metresPerUnit_ = projection_.MetresPerPixel();
     const double metresPerPixel_ = metresPerUnit_ * pixel_;
     const QRectF reach_ = projection_.Viewport() + QMarginsF(1, 1, 1, 1) * (ViewMargin * pixel_);
-    const QPen outlinePen_ = MapPen(projection_, Qt::black, 1);
-    const QPen dangerPen_ = MapPen(projection_, Qt::black, 2);
+    const QPen outlinePen_ = Pen({});
+    const QPen dangerPen_ = Pen({.Width = 2});
     const QPen historyPen_ = Pen(settings_.HistoryPen);
     const QPen headingPen_ = Pen(settings_.HeadingPen);
     const QPen predictionPen_ = Pen(settings_.PathPredictPen);
+    const QImage dot_ = HistoryDot();
     std::vector<TPlaced> placed_;
 };
 

@@ -46,6 +46,7 @@ TAisReceiverPage::TAisReceiverPage(TCvnNmeaVdm& traffic, TAisInput& input, QWidg
 QWidget* TAisReceiverPage::PortGroup() {
     auto* group = Make<QGroupBox>(this, "PortGroup", Translate("Ais01165", "AIS Receiver"));
     auto* port = MakePlainLabel(group, "CommConfigLabel");
+    port->setWordWrap(false);
     auto* status = MakePlainLabel(group, "PortStatusLabel");
     connect(&input_, &TAisInput::OnStatusChanged, this, [this, port, status] {
         port->setText(AisPortSettings.Get());

@@ -4,6 +4,13 @@
 
 #include "core/graphics/display_mode.h"
 
+namespace {
+
+/// Faint enough for the text to be read by day and by night.
+constexpr int DangerTintAlpha = 80;
+
+}  // namespace
+
 std::vector<int> TVesselListModel::SortedVessels() const {
     std::vector<const TNmeaVdmVessel*> shown;
     for (const auto& vessel : traffic_.Vessels()) {
@@ -52,7 +59,9 @@ QVariant TVesselListModel::data(const QModelIndex& index, int role) const {
         return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role == Qt::BackgroundRole && vessel->Danger) {
-        return QBrush(AdaptColorToDisplayMode(QColor::fromRgba(traffic_.GetSettings().DangerousVesselBrushColor)));
+        QColor tint = AdaptColorToDisplayMode(QColor(traffic_.GetSettings().DangerousVesselBrushColor));
+        tint.setAlpha(DangerTintAlpha);
+        return QBrush(tint);
     }
     return {};
 }

@@ -1,0 +1,89 @@
+#include "marine/grib/contours.h"
+
+#include "mapview/paint/map_painting.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr double MaxLevels = 10'000;
+/// Noise at a fine interval would otherwise fill the memory.
+constexpr std::size_t MaxPieces = 4'000'000;
+
+struct TVertex {
+    QPointF Point;
+    double Value;
+};
+
+/// A vertex that lies on the level counts as above it, so that neighbours agree and no piece comes twice.
+void TraceTriangle(const std::array<const TVertex*, 3>& vertices, double level, std::vector<QLineF>& pieces) {
+    std::array<QPointF, 2> ends;
+    int found = 0;
+    for (int side = 0; side < 3; ++side) {
+        const TVertex& from = *vertices[side];
+        const TVertex& to = *vertices[(side + 1) % 3];
+        if ((from.Value < level) == (to.Value < level)) continue;
+        ends[found++] = from.Point + (to.Point - from.Point) * ((level - from.Value) / (to.Value - from.Value));
+    }
+    if (found == 2 && ends[0] != ends[1]) pieces.emplace_back(ends[0], ends[1]);
+}
+
+void TraceCell(const TGribGrid& grid, int row, int column, const std::vector<double>& levels,
+               std::vector<QLineF>& pieces) {
+    const auto vertex = [&grid](int atRow, int atColumn) {
+        return TVertex{{grid.Shape.Longitude(atColumn), grid.Shape.Latitude(atRow)}, grid.GetCell(atRow, atColumn)};
+    };
+    const std::array corners{vertex(row, column), vertex(row, column + 1), vertex(row + 1, column + 1),
+                             vertex(row + 1, column)};
+    const TVertex centre{(corners[0].Point + corners[2].Point) / 2,
+                         (corners[0].Value + corners[1].Value + corners[2].Value + corners[3].Value) / 4};
+    if (std::isnan(centre.Value)) return;
+    const auto [lowest, highest] = std::ranges::minmax(corners, {}, &TVertex::Value);
+    for (auto level = std::ranges::upper_bound(levels, lowest.Value); level != levels.end() && *level <= highest.Value;
+         ++level) {
+        for (int side = 0; side < 4; ++side) {
+            TraceTriangle({&corners[side], &centre, &corners[(side + 1) % 4]}, *level, pieces);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<double> ContourLevels(double least, double greatest, double interval) {
+    const double first = std::trunc(least + interval);
+    const double count = std::ceil((greatest - first) / interval);
+    if (!(interval > 0) || !std::isfinite(count) || count > MaxLevels) return {};
+    std::vector<double> levels{first};
+    for (int step = 1; step < count; ++step) levels.push_back(first + step * interval);
+    return levels;
+}
+
+std::vector<QLineF> TraceContours(const TGribGrid& grid, double interval) {
+    const auto range = grid.Range();
+    if (!range || !grid.Shape.HasArea()) return {};
+    const std::vector<double> levels = ContourLevels(range->first, range->second, interval);
+    std::vector<QLineF> pieces;
+    for (int row = 0; row + 1 < grid.Shape.Rows; ++row) {
+        for (int column = 0; column < grid.Shape.Columns; ++column) TraceCell(grid, row, column, levels, pieces);
+        if (pieces.size() > MaxPieces) return {};
+    }
+    return pieces;
+}
+
+void DrawContours(QPainter& painter, const TMapProjection& projection, const std::vector<QLineF>& contours) {
+    // Pieces are cut before they are converted, since a chart's calibration means nothing far from its sheet.
+    const TLatLongBox box = projection.VisibleBox();
+    const QRectF visible(QPointF(box.West, box.South), QPointF(box.East, box.North));
+    std::vector<QLineF> lines;
+    const auto add = [&](const QLineF& piece) {
+        const auto part = ClipSegment(piece, visible);
+        if (!part) return;
+        const auto from = projection.ToDevice({part->y1(), part->x1()});
+        const auto to = projection.ToDevice({part->y2(), part->x2()});
+        if (from && to) lines.emplace_back(*from, *to);
+    };
+    for (const QLineF& piece : contours) {
+        add(piece);
+        if (std::max(piece.x1(), piece.x2()) > 180) add(piece.translated(-360, 0));
+    }
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}

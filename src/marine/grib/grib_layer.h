@@ -1,0 +1,50 @@
+#pragma once
+
+#include "mapview/paint/drag_cache.h"
+#include "mapview/paint/map_layer.h"
+#include "marine/grib/grib_set.h"
+
+struct TWeatherReading {
+    /// With its colon.
+    QString Name;
+    /// With its unit; stars where there is none.
+    QString Value;
+};
+
+/// Shows a forecast over the map: one field as contours and one as barbs, at one time.
+class TCvnGribData : public TMapLayer {
+public:
+    TCvnGribData() : TMapLayer(TLayerOrder::Data) {}
+
+    const TCvnGRIB& Weather() const { return weather_; }
+    /// Chooses the fields that are usually wanted.
+    void SetWeather(TCvnGRIB weather);
+
+    std::optional<WeatherType> ContourField() const { return contourField_; }
+    std::optional<WeatherType> BarbField() const { return barbField_; }
+    void SetContourField(std::optional<WeatherType> type);
+    void SetBarbField(std::optional<WeatherType> type);
+    TDateTime Time() const { return time_; }
+    void SetTime(TDateTime time);
+    /// Call it when a display setting changed.
+    void Redraw();
+
+    /// Those of the chosen fields, and then some that are of interest beside them.
+    std::vector<TWeatherReading> GetInfoText(const TLatLong& position) const;
+    /// The same, a line each. Empty while no field is chosen.
+    QString GetValueText(const TLatLong& position) const;
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override;
+
+private:
+    void Draw(QPainter& painter, const TMapProjection& projection);
+    QString ValueText(WeatherType type, const TLatLong& position) const;
+
+    TCvnGRIB weather_;
+    std::optional<WeatherType> contourField_;
+    std::optional<WeatherType> barbField_;
+    TDateTime time_ = 0;
+    /// Traced when they are first drawn.
+    std::optional<std::vector<QLineF>> contours_;
+    TDragCache dragCache_;
+};

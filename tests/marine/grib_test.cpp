@@ -1,0 +1,229 @@
+#include <QPainter>
+
+#include "marine/grib/barbs.h"
+#include "marine/grib/contours.h"
+#include "marine/grib/forecast_player.h"
+#include "marine/grib/grib_layer.h"
+#include "marine/grib/grib_request.h"
+#include "platform/byte_stream.h"
+#include "platform/numbers.h"
+#include "support/marine/sample_table.h"
+
+using namespace std::chrono_literals;
+using enum WeatherType;
+using testing::ElementsAre;
+
+namespace {
+
+const TDateTime Reference = ToDateTime(QDate(2024, 6, 1));
+
+/// A grid of three columns and two rows, whose stored steps are "not given". Its reference value is 1.
+struct TMessage {
+    int Parameter = 7;
+    std::vector<std::uint32_t> Values{0, 1, 2, 3, 4, 5};
+    int Scanning = 0x40;
+    int Bits = 8;
+    int DataFlags = 0;
+    std::array<int, 4> UnitP1P2Range{1, 0, 0, 0};
+    std::array<int, 2> Millidegrees{0, 2000};
+    int Padding = 0;
+
+    QByteArray Bytes() const {
+        ByteWriter out(ByteOrder::Big);
+        const int dataSize = 11 + Values.size() * Bits / 8 + Padding;
+        out.Bytes("GRIB").U24(8 + 28 + 32 + dataSize + 4).U8(1);
+        out.U24(28).Fill(4).U8(0x80).U8(Parameter).U24(0).U8(24).U8(6).U8(1).U16(0);
+        for (const int octet : UnitP1P2Range) out.U8(octet);
+        out.Fill(3).U8(21).Fill(3);
+        out.U24(32).Fill(3).U16(3).U16(2).U24(0).U24(Millidegrees[0]).U8(0).U24(1000).U24(Millidegrees[1]);
+        out.U32(0xFFFFFFFF).U8(Scanning).Fill(4);
+        out.U24(dataSize).U8(DataFlags).U16(0).U32(0x41100000).U8(Bits);
+        for (const std::uint32_t value : Values) {
+            for (int shift = Bits - 8; shift >= 0; shift -= 8) out.U8(value >> shift);
+        }
+        return out.Fill(Padding).Bytes("7777").Data();
+    }
+};
+
+std::vector<TCvnGRIBRecord> Read(const QByteArray& file) {
+    return ReadGribRecords(file, [](int) { return true; });
+}
+
+TCvnGRIBRecord Read(const TMessage& message) {
+    return Read(message.Bytes()).at(0);
+}
+
+/// Three columns and two rows, a degree apart.
+TCvnGRIBRecord Record(int parameter, std::vector<float> cells, double west = 0, double days = 0) {
+    return {parameter, 0, Reference, Reference + days, {{2, 3, 0, west, 1, 1}, std::move(cells)}};
+}
+
+TCvnGRIBRecord Constant(int parameter, float value, double days = 0) {
+    return Record(parameter, std::vector(6, value), 0, days);
+}
+
+TEST(GribSamples, EveryRecordGivesItsExpectedValues) {
+    REQUIRE_SAMPLES();
+    for (const QString name : {"currents_atlantic_20230215", "gfs_north_atlantic_20230312", "gfs_pacific_20171016",
+                               "gfs_west_med_20130311"}) {
+        const auto records = Read(ReadWholeFile(SamplePath("grib/" + name + ".grb")));
+        const auto rows = ReadSampleTable("grib/" + name + ".expected.csv");
+        ASSERT_EQ(records.size(), rows.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            SCOPED_TRACE(name.toStdString() + " " + std::to_string(index));
+            const auto number = [&](const QString& column) { return rows[index][column].toDouble(); };
+            const TGribGrid& grid = records[index].Grid;
+            const QDateTime valid = ToQDateTime(records[index].ValidTime);
+            EXPECT_EQ(records[index].Parameter, number("indicatorOfParameter"));
+            EXPECT_EQ(valid.toString("yyyyMMdd").toInt(), number("validityDate"));
+            EXPECT_EQ(valid.toString("HHmm").toInt(), number("validityTime"));
+            EXPECT_EQ(std::ranges::count_if(grid.Cells, [](float cell) { return std::isnan(cell); }),
+                      number("numberOfMissing"));
+            const double tolerance = 1e-6 * std::max(std::abs(number("max")), std::abs(number("min")));
+            EXPECT_NEAR(grid.Range()->first, number("min"), tolerance);
+            EXPECT_NEAR(grid.Range()->second, number("max"), tolerance);
+            for (const QString point : {"1", "2", "3"}) {
+                // The expected longitudes are rounded, so the position is moved onto the grid.
+                const double east = std::fmod(number("lon" + point) - grid.Shape.West + 720, 360);
+                const double column = east / grid.Shape.LongitudeStep;
+                ASSERT_NEAR(column, Round(column), 0.002);
+                const auto value =
+                    grid.ValueAt({number("lat" + point), std::remainder(grid.Shape.Longitude(Round(column)), 360)});
+                EXPECT_NEAR(value.value_or(1e9), number("value" + point), tolerance);
+            }
+        }
+    }
+}
+
+TEST(GribRecord, ValuesAreUnpackedAndPlacedByAllScanningBits) {
+    EXPECT_THAT(Read({.Scanning = 0x00}).Grid.Cells, ElementsAre(4, 5, 6, 1, 2, 3));
+    EXPECT_THAT(Read({.Scanning = 0x60}).Grid.Cells, ElementsAre(1, 3, 5, 2, 4, 6));
+    const TGribGrid westward = Read({.Scanning = 0xC0, .Millidegrees{2000, 0}}).Grid;
+    EXPECT_THAT(westward.Cells, ElementsAre(3, 2, 1, 6, 5, 4));
+    EXPECT_EQ(westward.Shape, (TGridShape{2, 3, 0, 0, 1, 1}));
+    EXPECT_THAT(Read({.Bits = 0}).Grid.Cells, ElementsAre(1, 1, 1, 1, 1, 1));
+    const TGribGrid wide = Read({.Values{0x80000000, 0x10000}, .Bits = 32}).Grid;
+    EXPECT_THAT(wide.Range().value(), testing::Pair(65537, 2147483648.0F));
+    EXPECT_TRUE(std::isnan(wide.GetCell(1, 2)));
+}
+
+TEST(GribRecord, GridsWrapRoundTheEarth) {
+    const auto valueAt = [](int first, int last, double longitude) {
+        return Read({.Millidegrees{first, last}}).Grid.ValueAt({0, longitude}).value_or(-1);
+    };
+    EXPECT_NEAR(valueAt(200'100, 200'300, -159.8), 2, 1e-5);
+    EXPECT_NEAR(valueAt(179'000, 181'000, -179.5), 2.5, 1e-5);
+    EXPECT_NEAR(valueAt(359'000, 1000, 0.5), 2.5, 1e-5);
+    EXPECT_NEAR(valueAt(0, 240'000, -60), 2, 1e-5);
+    EXPECT_EQ(valueAt(179'000, 181'000, -178.9), -1);
+    EXPECT_EQ(valueAt(1000, 1000, 1), -1);
+}
+
+TEST(GribRecord, TheValidTimeFollowsUnitAndRange) {
+    const std::pair<std::array<int, 4>, double> cases[] = {
+        {{1, 6, 0, 0}, 6},  {{1, 1, 44, 10}, 300}, {{1, 0, 12, 4}, 12},  {{1, 6, 12, 3}, 6},       {{1, 6, 12, 7}, 0},
+        {{10, 2, 0, 0}, 6}, {{12, 2, 0, 0}, 24},   {{13, 2, 0, 0}, 0.5}, {{254, 180, 0, 0}, 0.05}, {{2, 2, 0, 0}, 48}};
+    for (const auto& [octets, hours] : cases) {
+        EXPECT_NEAR((Read({.UnitP1P2Range = octets}).ValidTime - Reference) * 24, hours, 1e-6);
+    }
+}
+
+TEST(GribRecord, MessagesAreFoundAmongOtherBytesAndBadOnesRefused) {
+    const QByteArray plain = TMessage().Bytes();
+    const QByteArray withoutLength = QByteArray(plain).replace(4, 3, QByteArray(3, 0));
+    EXPECT_EQ(Read("Subject: GRIB request\r\n" + QByteArray(300, ' ') + 'G' + plain + withoutLength + plain).size(),
+              3U);
+    EXPECT_EQ(Read(TMessage{.Padding = 1 << 23}.Bytes() + plain).size(), 2U);
+    for (int size = 0; size < plain.size(); ++size) EXPECT_GE(Read(plain + plain.first(size)).size(), 1U);
+
+    EXPECT_THROW(Read({.DataFlags = 0x40}), ECorvane);
+    const std::pair<int, QByteArray> damage[] = {{7, "\x02"}, {21, "\x0D"}, {41, "\x03"}, {42, "\x7F\xFF\x7F\xFF"}};
+    for (const auto& [at, bytes] : damage)
+        EXPECT_THROW(Read(QByteArray(plain).replace(at, bytes.size(), bytes)), ECorvane) << at;
+}
+
+TEST(GribSet, FieldsAreConvertedPairedAndInterpolated) {
+    const TCvnGRIB weather({Constant(1, 90'000), Constant(2, 101'325), Constant(11, 300), Constant(33, 9),
+                            Constant(33, 3, 1), Record(34, {4, 4, TGribGrid::Missing, 4, 4, 4}, 0, 1),
+                            Record(107, {350, 10, 10, 350, 10, 10})});
+    const auto value = [&](WeatherType type, double longitude = 0, double days = 0) {
+        return weather.GetValue(type, {0, longitude}, Reference + days).value_or(-1);
+    };
+    EXPECT_NEAR(value(Pressure), 1013.25, 1e-3);
+    EXPECT_NEAR(value(Temperature), 26.85, 1e-3);
+    EXPECT_NEAR(value(WindDirection), 216.87, 0.01);
+    EXPECT_NEAR(value(WindSpeed), 9.72, 0.01);
+    EXPECT_EQ(value(WindSpeed, 2), -1);
+    EXPECT_EQ(value(WindSpeed, 0, 2), -1);
+    EXPECT_NEAR(value(PrimaryWaveDirection, 0.75), 5, 1e-3);
+}
+
+TEST(GribContours, LevelsAreBoundedAndMissingCellsLeftOut) {
+    EXPECT_THAT(ContourLevels(1002.3, 1020, 4), ElementsAre(1006, 1010, 1014, 1018));
+    EXPECT_THAT(ContourLevels(-3.7, 0, 2), ElementsAre(-1));
+    for (const double interval : {0.0, -1.0, 1e-9}) EXPECT_TRUE(ContourLevels(1000, 1020, interval).empty());
+    double length = 0;
+    for (const QLineF& piece : TraceContours(Record(7, {10, 18, TGribGrid::Missing, 10, 18, 30}).Grid, 6)) {
+        EXPECT_NEAR(piece.x1(), 0.75, 1e-9);
+        length += piece.length();
+    }
+    EXPECT_NEAR(length, 1, 1e-9);
+}
+
+TEST(GribBarbs, FeathersAndColoursFollowTheSpeed) {
+    const std::pair<double, TFeathers> cases[] = {{7, {0, 0, 1}},  {8, {0, 1, 0}},  {47.5, {0, 4, 1}},
+                                                  {48, {1, 0, 0}}, {65, {1, 1, 1}}, {110, {2, 1, 0}}};
+    for (const auto& [knots, feathers] : cases) EXPECT_EQ(FeathersOf(knots), feathers) << knots;
+    EXPECT_EQ(MagnitudeToRGB(2.5, 40, 2.5), qRgb(0, 128, 255));
+    EXPECT_EQ(MagnitudeToRGB(90, 40, 2.5), qRgb(255, 0, 0));
+}
+
+/// 100 pixels a degree, with east at the top and the position (0, `longitude`) at (200.5, 200.5).
+QImage PaintTurned(std::vector<TCvnGRIBRecord> records, double longitude) {
+    TCvnGribData layer;
+    layer.SetWeather(TCvnGRIB(std::move(records)));
+    layer.SetTime(Reference);
+    QImage image(400, 400, QImage::Format_ARGB32);
+    image.fill(0);
+    QPainter painter(&image);
+    layer.Paint(painter,
+                {GeographicPlane(), {0, -100, -100, 0, 200.5, 200.5 + 100 * longitude}, QRectF(120, 120, 160, 160)});
+    return image;
+}
+
+TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
+    const QImage westerly = PaintTurned({Constant(33, 30), Constant(34, 0)}, 0);
+    EXPECT_EQ(westerly.pixel(200, 220), qRgb(255, 0, 0));
+    EXPECT_EQ(westerly.pixel(180, 200), 0U);
+    const QImage waves = PaintTurned({Constant(100, 7), Constant(107, 270)}, 0);
+    EXPECT_EQ(waves.pixel(200, 220), MagnitudeToRGB(7, 12.2, 0.3));
+    const QImage isobar = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, -179.5);
+    EXPECT_EQ(isobar.pixel(170, 200), qRgb(0, 0, 0));
+}
+
+TEST(ForecastPlayer, HoldsTheLastStepOrStopsThere) {
+    TManualClock clock;
+    TForecastPlayer player;
+    player.SetSteps({1, 2, 3});
+    player.Play();
+    for (const int expected : {0, 1, 2, 2, 2, 2, 0, 1}) {
+        EXPECT_EQ(player.Index(), expected);
+        clock.Advance(1s);
+    }
+    player.Loop = false;
+    clock.Advance(9s);
+    EXPECT_EQ(std::pair(player.Index(), player.State()), std::pair(2, PlayState::Stopped));
+    EXPECT_EQ(RelativeTimeText(NowUtc() + 1.25), "1 days, 6 hours");
+    EXPECT_EQ(RelativeTimeText(NowUtc() - 5 / 24.0), "5 hours ago");
+}
+
+TEST(GribRequest, TheBodyFollowsTheType) {
+    const auto body = [](int type, int every, int days) {
+        return GribRequestBody(GribRequestTypes()[type], {-4, 50, -10, type == 0 ? 5 : 0}, 0.5, every, days);
+    };
+    EXPECT_EQ(body(0, 12, 2), "grib:4S,50N,10W,5E|0.5,0.5|12,24,36,48|PRMSL,WIND,RAIN");
+    EXPECT_EQ(body(5, 5, 1), "ww3:4S,50N,10W,0W|1.00,1.25|5,10,15,20,25|HTSGW,DIRPW,PERPW");
+    EXPECT_EQ(body(6, 0, 0), "qscat:4S,50N,10W,0W|0.50,0.50|");
+}
+
+}  // namespace
