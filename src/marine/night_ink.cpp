@@ -11,6 +11,8 @@ namespace {
 // Brightness, of 255.
 constexpr int NearlyBlack = 64;
 constexpr int ByNight = 150;
+/// Red marks danger and gales, looks darkest, and does not harm night vision.
+constexpr int MoreForRed = 90;
 
 }  // namespace
 
@@ -22,5 +24,7 @@ QColor LegibleInk(const TMapProjection& projection, const QColor& dayColor) {
     if (!IsNightOnScreen(projection)) return projection.Ink(dayColor);
     const QColor base =
         dayColor.value() < NearlyBlack ? QGuiApplication::palette().color(QPalette::WindowText) : dayColor;
-    return QColor::fromHsv(base.hsvHue(), base.hsvSaturation(), ByNight, dayColor.alpha()).toRgb();
+    const double redness = std::max<double>(dayColor.redF() - dayColor.greenF() - dayColor.blueF(), 0);
+    const int brightness = ByNight + static_cast<int>(redness * MoreForRed);
+    return QColor::fromHsv(base.hsvHue(), base.hsvSaturation(), brightness, dayColor.alpha()).toRgb();
 }
