@@ -50,13 +50,6 @@ constexpr TNamedProjection NamedProjections[] = {
     {"Sweden SWEREF 99 TM", ProjectionType::SweRef99, Sweref99GridProjection},
 };
 
-const TDatum* DatumOfName(const QString& name) {
-    static const QHash<QString, GridDatumId> ShortNames{
-        {"WGS84", GridDatumId::Wgs84}, {"NAD27", GridDatumId::Nad27}, {"NAD83", GridDatumId::Nad83}};
-    const auto known = ShortNames.find(NormalizeDatumName(name));
-    return known != ShortNames.end() ? &GridDatum(*known) : DatumRegistry().FindDatum(name);
-}
-
 QStringList ReadLines(const QString& path) {
     QStringList lines = SplitLines(DecodeTextFile(ReadWholeFile(path, FileSizeLimit)));
     lines.removeIf([](const QString& line) { return line.trimmed().isEmpty() || line.startsWith("//"); });
@@ -188,6 +181,13 @@ std::unique_ptr<TProjection> TTiffTFW::CreateProjection() const {
                                    .Row = ZoneLetter,
                                    .South = band >= u'A' && band <= u'M'};
     return std::make_unique<TProjection>(ProjectionCode, params, &Datum);
+}
+
+const TDatum* TTiffTFW::DatumOfName(const QString& name) {
+    static const QHash<QString, GridDatumId> ShortNames{
+        {"WGS84", GridDatumId::Wgs84}, {"NAD27", GridDatumId::Nad27}, {"NAD83", GridDatumId::Nad83}};
+    const auto known = ShortNames.find(NormalizeDatumName(name));
+    return known != ShortNames.end() ? &GridDatum(*known) : DatumRegistry().FindDatum(name);
 }
 
 TDateTime TTiffTFW::ParseDate(const QString& text) {

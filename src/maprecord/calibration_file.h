@@ -48,6 +48,8 @@ public:
     /// Null when the file names none.
     std::unique_ptr<TProjection> CreateProjection() const;
 
+    /// Null for a name that is not known.
+    static const TDatum* DatumOfName(const QString& name);
     /// Day/month/year; 0 for anything else.
     static TDateTime ParseDate(const QString& text);
 

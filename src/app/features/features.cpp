@@ -29,6 +29,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddRasterFormats);
 
     // The map library
+    CVN_FEATURE(AddMapLibrary);
 
     // Waypoints, routes and tracks
     CVN_FEATURE(AddTracks);

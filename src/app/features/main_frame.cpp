@@ -3,6 +3,8 @@
 
 #include "app/features/features.h"
 #include "app/file_kinds.h"
+#include "app/maps/map_opener.h"
+#include "maplibrary/ui/library_panel.h"
 #include "app/frame/status_panes.h"
 #include "app/frame/typed_words.h"
 #include "app/ui/small_dialogs.h"
@@ -107,6 +109,7 @@ void AddTypedWords(AppContext& app) {
     if (GetAppProfile().GpsEnabled) words.Add("LOG", [&] { ToggleProtocolLog(window, app.Get<TGpsReceiver>()); });
     if (DatumKeysEnabled.Get()) words.Add("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
     words.Add("KAP", [&] { app.Commands.Run("KappCalibration"); });
+    words.Add("JPR", [] { TMapLibraryPanel::JprWritingEnabled = true; });
     words.Add("BTK", ClaimBikeTracks);
     words.Add("MWZ", ToggleWheelZoom);
     words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
@@ -127,7 +130,11 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     if (!view.HasMap() && RestoreLastMap.Get() && QFile::exists(last)) {
         ReportErrors([&] {
             Settings::Flush();
-            view.OpenFile(last);
+            if (const TCvnMapInfo* map = app.Get<TMapLibrary>().FindMapByFilePath(last)) {
+                app.Get<TMapOpener>().OpenLibraryMap(*map);
+            } else {
+                view.OpenFile(last);
+            }
         });
     }
     if (!view.HasMap()) app.Commands.Run("WorldMap");

@@ -1,4 +1,7 @@
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
+#include "core/ui/message_box.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/vessel_follower.h"
 #include "core/profile/app_profile.h"
@@ -103,17 +106,35 @@ void AddCentring(AppContext& app, TVesselFollower& follower) {
     auto& view = app.Get<TCvnMap>();
     auto& tracks = app.Get<TTrackLibrary>();
     auto& routes = app.Get<TRouteLibrary>();
-    QObject::connect(&tracks, &TTrackLibrary::OnPointPicked, &follower, [&] {
+    auto& opener = app.Get<TMapOpener>();
+    const auto show = [&](TLatLong position) {
+        opener.LoadMapFor(position);
+        view.KeepPositionInView(position);
+    };
+    QObject::connect(&tracks, &TTrackLibrary::OnPointPicked, &follower, [&, show] {
         const auto pick = tracks.Picked();
-        if (pick && follower.Centring() == CentreOn::Track)
-            view.KeepPositionInView(pick->Track->GetPoint(pick->Index).Location);
+        if (pick && follower.Centring() == CentreOn::Track) show(pick->Track->GetPoint(pick->Index).Location);
     });
-    QObject::connect(&routes, &TRouteLibrary::OnPointPicked, &follower, [&] {
+    QObject::connect(&routes, &TRouteLibrary::OnPointPicked, &follower, [&, show] {
         const auto pick = routes.Picked();
-        if (pick && follower.Centring() == CentreOn::Route) view.KeepPositionInView(pick->Point().Location());
+        if (pick && follower.Centring() == CentreOn::Route) show(pick->Point().Location());
     });
+    follower.LoadsMapFor = [&](const TLatLong& position) { return opener.LoadMapForFix(position); };
     // The next fix would take the view away from the point again.
     app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) { follower.SetCentring(CentreOn::Nothing); });
+}
+
+void AddFindMap(AppContext& app, TVesselFollower& follower) {
+    const auto find = [&](const TLatLong& position) {
+        follower.SetCentring(CentreOn::Nothing);
+        ReportErrors([&] {
+            if (app.Get<TMapOpener>().ChooseMapCoveringArea(position)) return;
+            ShowInformationBox(Translate("MapLibrary.NoneThere", "The library has no map of this position."));
+        });
+    };
+    QObject::connect(&app.Get<TPlotPtForm>(), &TPlotPtForm::OnFindMap, &follower, find);
+    QObject::connect(&app.Get<TCvnWPForm>(), &TCvnWPForm::OnFindMap, &follower,
+                     [find](TCvnWP& waypoint) { find(TLatLong(waypoint.Location())); });
 }
 
 void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
@@ -146,6 +167,7 @@ void AddMovingMap(AppContext& app) {
     const auto& receiver = app.Get<TGpsReceiver>();
     auto& follower = app.Own<TVesselFollower>(receiver, app.Get<TCvnMap>());
     AddCentring(app, follower);
+    AddFindMap(app, follower);
     if (!GetAppProfile().GpsEnabled) return;
     LogFixes(app, receiver);
     WatchWaypoints(app, receiver);

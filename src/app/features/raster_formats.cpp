@@ -2,6 +2,7 @@
 
 #include "app/features/features.h"
 #include "core/translate.h"
+#include "maplibrary/map_search.h"
 #include "maprecord/record_loaders.h"
 #include "raster/bsb/bsb_map.h"
 #include "raster/bsb/chart_records.h"
@@ -21,7 +22,7 @@ std::unique_ptr<TCvnBaseMap> MakeReader() {
 
 }  // namespace
 
-void RegisterRasterFormats() {
+void RegisterRasterFormats(TCp2Map::TSheetFinder findSheets) {
     const QStringList charts{".kap", ".geo"};
     const QStringList tiffs{".tif", ".tiff"};
     const QStringList pictures{".bmp", ".gif", ".jpg", ".pcx", ".png"};
@@ -31,7 +32,7 @@ void RegisterRasterFormats() {
     readers.Add(tiffs, MakeReader<TBigTiff>, Translate("Format.Tiff", "TIFF and GeoTIFF images"));
     readers.Add(tiffs, MakeReader<TBitmapMap>);
     readers.Add(pictures, MakeReader<TBitmapMap>, Translate("Format.Pictures", "Pictures"));
-    readers.Add({".cx4"}, MakeReader<TCp2Map>, Translate("Format.Cx4", "Corvane maps"));
+    readers.Add({".cx4"}, [findSheets] { return std::make_unique<TCp2Map>(findSheets); }, Translate("Format.Cx4", "Corvane maps"));
     readers.Add({".ecw"}, MakeReader<TEcwMap>, Translate("Format.Ecw", "ECW images"));
 
     auto& loaders = RecordLoaders().Files;
@@ -43,7 +44,13 @@ void RegisterRasterFormats() {
 }
 
 void AddRasterFormats(AppContext& app) {
-    RegisterRasterFormats();
+    RegisterRasterFormats([&app](const TCvnMapInfo& sheet) {
+        QStringList files;
+        for (const TCvnMapInfo* map : app.Get<TMapLibrary>().ListMaps(std::bind_front(IsSameCx4Calibration, sheet))) {
+            files << map->FileName;
+        }
+        return files;
+    });
     app.Commands.Add(Menu::None, "KappCalibration", Translate("Chart.Calibration", "Kapp Calibration"),
                      [&app] { TKappCalibrationSetupDlg(&app.Window).Execute(); });
 }

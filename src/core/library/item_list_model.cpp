@@ -101,6 +101,10 @@ std::vector<TItemId> TItemListModel::SortedItems() const {
         TItemId Item;
     };
     const TItemColumn& column = columns_[sortColumn_];
+    if (column.Precedes) {
+        std::ranges::stable_sort(items, [&](TItemId a, TItemId b) { return column.Precedes(a, b, sortOrder_); });
+        return items;
+    }
     std::vector<TKey> keys;
     keys.reserve(items.size());
     for (TItemId item : items) {

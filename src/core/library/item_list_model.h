@@ -18,6 +18,8 @@ struct TItemColumn {
     std::function<void(TItemId, bool)> SetChecked;
     /// In average characters.
     int Width = 14;
+    /// An order of its own, in place of that of `Number` or `Text`.
+    std::function<bool(TItemId, TItemId, Qt::SortOrder)> Precedes;
 };
 
 /// Turns a function of an item, and of further arguments, into one of its id:

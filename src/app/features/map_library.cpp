@@ -1,0 +1,188 @@
+#include "maplibrary/map_library.h"
+
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/features/features.h"
+#include "app/maps/map_opener.h"
+#include "app/ui/library_folders_dialog.h"
+#include "core/profile/app_profile.h"
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "maplibrary/map_outlines.h"
+#include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/map_choice.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_view.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "raster/cx4/cx4_map.h"
+
+namespace {
+
+const TSetting<QString> ImportFolder{"Map", "Import Folder", {}};
+const TSetting<bool> ShowOutlines{"MapOutline", "Show", false};
+
+TMapLibrary::Replace AskToReplace(const QString& name) {
+    switch (ShowMessageBox(Translate("G09640", "Replace existing map named:") + ' ' + name, MessageKind::Confirmation,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll)) {
+        case QMessageBox::Yes: return TMapLibrary::Replace::Yes;
+        case QMessageBox::YesToAll: return TMapLibrary::Replace::All;
+        case QMessageBox::No: return TMapLibrary::Replace::No;
+        default: return TMapLibrary::Replace::Cancel;
+    }
+}
+
+void KeepLibrary(AppContext& app, TMapLibrary& library) {
+    app.On(&AppContext::Started, [&] {
+        library.LoadLibraryIfChanged(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName);
+        EditMapCalibration(&app.Window, library);
+    });
+    app.On(&AppContext::SaveLibraries, [&] { library.SaveLibrary(); });
+    auto* saveSoon = new QTimer(&library);
+    saveSoon->setSingleShot(true);
+    saveSoon->callOnTimeout([&] { ReportErrors([&] { library.SaveLibrary(); }); });
+    QObject::connect(&library, &TMapLibrary::OnLibraryChanged, saveSoon, qOverload<>(&QTimer::start));
+    app.Commands.Add(Menu::None, "ReloadMapLibrary", Translate("MapLibrary.Reload", "Reload Map Library"),
+                     [&] { library.ReloadLibrary(); });
+}
+
+/// A file that fails does not keep the others out.
+void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& files, const QString& folderPath) {
+    QStringList failures;
+    std::vector<TItemId> added;
+    {
+        const TTreeUpdate update(library);
+        for (const QString& file : files) {
+            try {
+                if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
+            } catch (const ECancelled&) {
+                break;
+            } catch (const ECorvane& error) {
+                failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
+            }
+        }
+    }
+    std::erase_if(added, [&](TItemId map) { return !library.FolderOf(map); });
+    if (!added.empty()) {
+        window.Present();
+        window.Panel().Browser().Select(added);
+    }
+    if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
+}
+
+void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
+    const auto choose = [&] {
+        const QString masks = RecordLoaders().Files.Masks().replace(';', ' ') + " *.cx3";
+        const QStringList files = ChooseFilesToOpen(
+            &app.Window, {Translate("MapLibrary.AddTitle", "Add Maps to the Library"),
+                          {Translate("MapLibrary.Calibrated", "Calibrated Maps") + " (" + masks + ')'},
+                          ImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImportFolder.Get()});
+        if (files.isEmpty()) return;
+        ImportFolder.Set(FolderOf(files.front()));
+        ImportFiles(window, library, files, {});
+    };
+    auto& command = app.Commands.Add(Menu::ImportMaps, "AddMapFiles", Translate("MapLibrary.Add", "&Add Map Files..."), choose)
+                        .WithIcon(ToolIcon("file-plus"));
+    QToolBar& tools = window.Panel().ToolBar();
+    tools.insertAction(tools.actions().front(), &command);
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::FilesDropped, &window,
+                     [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
+}
+
+void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
+    const auto pick = [&] {
+        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
+        TOpenMapDlg dialog(library, &app.Window);
+        if (dialog.Execute() && dialog.Panel().SelectedMap()) opener.OpenLibraryMap(*dialog.Panel().SelectedMap());
+    };
+    app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
+        .WithIcon(ToolIcon("map"))
+        .WithShortcut(QKeySequence::Open);
+
+    const auto add = [&](const QString& id, const QString& caption, const QIcon& icon, bool (TMapOpener::*open)(),
+                         const QString& none) {
+        const auto run = [&opener, open, none] {
+            if (!(opener.*open)()) ShowInformationBox(none);
+        };
+        app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
+    };
+    if (!GetAppProfile().HideScaleButtons) {
+        add("LargerScaleMap", Translate("MapLibrary.Larger", "Larger Scale Map"), ToolIcon("arrow-down-to-dot"),
+            &TMapOpener::OpenLargerScaleMap, Translate("MapLibrary.NoLarger", "No larger scale maps found"));
+        add("SmallerScaleMap", Translate("MapLibrary.Smaller", "Smaller Scale Map"), ToolIcon("arrow-up-from-dot"),
+            &TMapOpener::OpenSmallerScaleMap, Translate("MapLibrary.NoSmaller", "No smaller scale maps found"));
+    }
+    if (!GetAppProfile().HideAdjacentButton) {
+        add("AdjacentMap", Translate("MapLibrary.Adjacent", "Adjacent Map"), ToolIcon("columns-2"),
+            &TMapOpener::OpenAdjacentMap, Translate("MapLibrary.NoAdjacent", "No adjacent maps found"));
+    }
+}
+
+void AddSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, const QIcon& icon,
+               const TSetting<bool>& setting, std::function<void()> apply) {
+    const auto toggle = [setting, apply] {
+        setting.Set(!setting.Get());
+        apply();
+    };
+    app.Commands.Add(menu, id, caption, toggle).WithIcon(icon).CheckedWhen([setting] { return setting.Get(); });
+    apply();
+}
+
+void AddSwitches(AppContext& app, TCvnMap& view) {
+    const TAppProfile& profile = GetAppProfile();
+    if (profile.GpsEnabled) {
+        AddSwitch(app, Menu::Navigate, "Autoload", Translate("MapLibrary.Autoload", "Load Maps Automatically"),
+                  ToolIcon("map-pinned"), AutoloadMaps, [] {});
+        AddSwitch(app, Menu::Navigate, "AutoScale", Translate("MapLibrary.AutoScale", "Keep the Largest Scale"),
+                  ToolIcon("scan-search"), AutoScaleMaps, [&] { view.SetAutoScale(AutoScaleMaps.Get()); });
+    }
+    if (!profile.HideMapOutlines) {
+        auto& outlines = app.Own<TMapOutlines>(app.Get<TMapLibrary>(), app.Get<TMapSearch>(), view);
+        view.Layers().Add(outlines);
+        AddSwitch(app, Menu::Maps, "MapOutlines", Translate("MapLibrary.Outlines", "Map Outlines"), {}, ShowOutlines,
+                  [&] { outlines.SetVisible(ShowOutlines.Get()); });
+    }
+    if (profile.ShowSeamlessDisplay) {
+        AddSwitch(app, Menu::Maps, "SeamlessDisplay", Translate("MapLibrary.Seamless", "Seamless Display"), {},
+                  SeamlessDisplay(), [&] { view.RefreshMap(); });
+    }
+}
+
+void ChooseLibraryFolders(AppContext& app) {
+    TLibrariesDlg dialog(&app.Window);
+    if (!dialog.Execute() || !dialog.FoldersChanged()) return;
+    if (Confirm(Translate("Libraries.Restart",
+                          "The libraries are read from the new folders at the next start, and those in use now stay "
+                          "where they are.\r\n\r\nRestart now?"))) {
+        app.Window.Restart();
+    }
+}
+
+}  // namespace
+
+void AddMapLibrary(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& library = app.Own<TMapLibrary>();
+    library.AskToReplace = AskToReplace;
+    auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
+    auto& window = app.Own<TCvnLibForm>(library, &app.Window);
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
+                     [&](TCvnMapInfo& map) { ReportErrors([&] { opener.OpenLibraryMap(map); }); });
+    app.Commands.Add(Menu::Maps, "MapLibrary", Translate("G06630", "Map Library"), [&] { window.Present(); })
+        .WithIcon(ToolIcon("library-big"));
+
+    KeepLibrary(app, library);
+    AddOpening(app, library, opener, view);
+    AddSwitches(app, view);
+    if (GetAppProfile().ShowMapImport) AddImport(app, window, library);
+    if (GetAppProfile().ShowLibraries) {
+        app.Commands.Add(Menu::Settings, "LibraryFolders", Translate("Libraries.Command", "Libraries..."),
+                         [&] { ChooseLibraryFolders(app); });
+    }
+}

@@ -1,0 +1,130 @@
+#include "app/maps/map_opener.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "maplibrary/ui/map_choice.h"
+#include "mapview/display_settings.h"
+#include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+/// Resolutions that differ by less, in metres per pixel, count as the same scale.
+constexpr double SameScale = 0.01;
+
+}  // namespace
+
+TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
+    : library_(library), search_(search), view_(view) {}
+
+void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position) {
+    if (map.FileName == view_.GetMapFileName()) {
+        if (IsValidLatLong(position)) view_.KeepPositionInView(position);
+        return;
+    }
+    TCvnMapInfo copy = map;
+    if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
+    if (!copy.IsVectorMap) return view_.OpenMapRecordAt(copy, position, 0);
+    view_.OpenMap({.Path = copy.FileName,
+                   .Collection = copy.IsEncCellMap() ? FromAnsi(copy.SourceData) : QString(),
+                   .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt});
+}
+
+QString TMapOpener::FindLostFile(const QString& lost) {
+    if (HasExtension(lost, ".cap")) {
+        throw EFileError(lost + "\n\n" +
+                         Translate("G00315",
+                                   "The map file was not found.\r\nBSB CAP files cannot be moved from one location "
+                                   "to another."));
+    }
+    const QStringList filters{Translate("MapLibrary.MapFile", "Map File") + " (" + FileNameOf(lost).replace(' ', '?') + ')',
+                              Translate("MapLibrary.AllFiles", "All Files") + " (*)"};
+    const auto found = ChooseFileToOpen(view_.window(), {Translate("G00310", "Find Map Image File"), filters, lost});
+    if (!found) throw ECancelled();
+    library_.RelocateMapFile(lost, found->Path, Confirm(Translate("G00320", "Update other lost maps?")));
+    return found->Path;
+}
+
+bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
+    const TEditionMapChoice choice = GetAppProfile().FindMapAt(position);
+    if (choice.Handled) return true;
+    if (const auto* named = choice.FileName.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(choice.FileName))) {
+        OpenLibraryMap(*named, position);
+        return true;
+    }
+    const auto maps = search_.ListMapsCoveringPoint(position);
+    if (maps.empty()) return false;
+    TMapSelectDlg dialog(view_.window(), library_, maps);
+    if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);
+    return true;
+}
+
+double TMapOpener::OpenResolution() const {
+    const TCvnMapInfo* open = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
+    return open ? open->MetresPerPixel : view_.GetMetresPerPixel();
+}
+
+bool TMapOpener::OpenOtherMap(const TResolutionWish& wish) {
+    const TLatLong centre = view_.GetCenter();
+    const TCvnMapInfo* map = search_.FindBestMapForPoints(
+        {&centre, 1}, wish, [&](const TCvnMapInfo& other) { return other.FileName != view_.GetMapFileName(); });
+    if (map) OpenLibraryMap(*map, centre);
+    return map;
+}
+
+bool TMapOpener::OpenLargerScaleMap() {
+    const double now = OpenResolution();
+    return now > SameScale && OpenOtherMap({.Coarsest = now - SameScale, .Wanted = now / 2});
+}
+
+bool TMapOpener::OpenSmallerScaleMap() {
+    const double now = OpenResolution();
+    return OpenOtherMap({.Finest = now + SameScale, .Wanted = now * 2});
+}
+
+bool TMapOpener::OpenAdjacentMap() {
+    return OpenOtherMap({.Wanted = OpenResolution()});
+}
+
+const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
+    // The world map is everywhere, and no better than none.
+    const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
+    const TCvnMapInfo* map = nullptr;
+    if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
+        map = search_.FindBestMapForPoint(position);
+    } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
+        map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
+    }
+    return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
+}
+
+void TMapOpener::LoadMapFor(const TLatLong& position) {
+    const TCvnMapInfo* map = AutomaticChoice(position);
+    if (!map) return;
+    // Listed beforehand, since fixes keep coming while an error is shown.
+    const QString file = map->FileName;
+    failed_ << file;
+    if (ReportErrors([&] { OpenLibraryMap(*map, position); })) failed_.removeAll(file);
+}
+
+bool TMapOpener::LoadMapForFix(const TLatLong& position) {
+    if (pending_) return true;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Ticks());
+    if (lastCheck_ && now - *lastCheck_ <= std::chrono::seconds(AutoloadFrequency.Get())) return false;
+    lastCheck_ = now;
+    pending_ = AutomaticChoice(position);
+    if (pending_) {
+        QTimer::singleShot(0, this, [this, position] {
+            pending_ = false;
+            LoadMapFor(position);
+        });
+    }
+    return pending_;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+
+#include "maplibrary/map_search.h"
+
+class TCvnMap;
+
+/// Another map is opened when a followed position leaves the open one.
+inline const TSetting<bool> AutoloadMaps{"Map", "Autoload", false};
+/// The most detailed map of a followed position is kept open.
+inline const TSetting<bool> AutoScaleMaps{"Map", "Autoscale", false};
+
+/// Brings the library's maps into the view: by the user's choice, by position, and on its own.
+class TMapOpener : public QObject {
+public:
+    TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view);
+
+    /// Asks the user for a file that is lost, and throws ECancelled when none is given.
+    void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong);
+    /// Offers all maps of the position. False when there are none.
+    bool ChooseMapCoveringArea(const TLatLong& position);
+
+    // For the centre of the view. Each gives whether there was such a map.
+
+    bool OpenLargerScaleMap();
+    bool OpenSmallerScaleMap();
+    bool OpenAdjacentMap();
+
+    /// Does what the two automatic switches ask for a position that the view follows.
+    void LoadMapFor(const TLatLong& position);
+    /// The same for a fix: not too often, and only after the fix has been handled. Gives whether a map is on its way.
+    bool LoadMapForFix(const TLatLong& position);
+
+private:
+    QString FindLostFile(const QString& lost);
+    bool OpenOtherMap(const TResolutionWish& wish);
+    const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
+    double OpenResolution() const;
+
+    TMapLibrary& library_;
+    TMapSearch& search_;
+    TCvnMap& view_;
+    std::optional<std::chrono::milliseconds> lastCheck_;
+    bool pending_ = false;
+    /// Files that failed to open on their own are not tried again at every fix.
+    QStringList failed_;
+};

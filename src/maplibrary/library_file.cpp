@@ -1,0 +1,106 @@
+#include "maplibrary/library_file.h"
+
+#include "core/crypto/crc.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/splash_screen.h"
+#include "platform/byte_stream.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+enum EntryType : std::uint8_t { FolderEntry, MapEntry };
+enum EntryFlag : std::uint8_t { HasCrc = 1, Unchecked = 2 };
+constexpr std::size_t HeaderSize = 6;
+
+struct TEntry {
+    std::uint8_t Type;
+    std::uint8_t Flags;
+    QByteArray Payload;
+};
+
+TEntry ReadEntry(ByteReader& in) {
+    TEntry entry{in.U8(), in.U8(), {}};
+    const std::size_t size = in.U32();
+    const bool hasCrc = entry.Flags & HasCrc;
+    if (size + (hasCrc ? 4 : 0) > in.Remaining()) throw EBadData(Translate("G01080", "Short read on entry."));
+    entry.Payload = in.Bytes(size);
+    if (hasCrc && in.U32() != Crc32(entry.Payload)) throw EBadData(Translate("G01090", "CRC Error"));
+    return entry;
+}
+
+void WriteEntry(ByteWriter& out, EntryType type, std::uint8_t flags, const QByteArray& payload) {
+    out.U8(type).U8(flags | HasCrc).U32(payload.size()).Bytes(payload).U32(Crc32(payload));
+}
+
+TFolder& ReadFolder(const TEntry& entry, TMapTree& tree) {
+    const QString path = DecodeStoredText(entry.Payload);
+    if (!path.startsWith('\\')) throw EBadData("Not a folder path");
+    ShowSplashStatus(Translate("MapLibrary.Loading", "Loading Map Library : ") + path);
+    TFolder& folder = tree.FolderOfPath(path);
+    if (entry.Flags & Unchecked) tree.SetChecked(folder, false);
+    return folder;
+}
+
+/// False for what another part of the program lists anew in each run.
+bool IsStored(const TCvnMapInfo& map) {
+    if (map.IsKrenlowMap) return false;
+    if (map.SourceIndex > 0 && (HasExtension(map.FileName, ".THF") || HasExtension(map.FileName, ".TOC"))) return false;
+    return !map.IsVectorMap || !(map.SourceData.left(9).toUpper() == "SWISSMAP:" || IsMarrowbyMapId(map.FileName) ||
+                                 map.FileName.startsWith("Marrowby-$$$:"));
+}
+
+}  // namespace
+
+bool IsMarrowbyMapId(const QString& text) {
+    return text.startsWith("MARROWBY:");
+}
+
+bool IsSelvarinChartFile(const QString& path) {
+    return HasExtension(path, ".SV2") || HasExtension(path, ".SV3");
+}
+
+int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseFolder) {
+    const TTreeUpdate update(tree);
+    const QString tileHost = OnlineTileHost.Get();
+    const bool keepsEnc = TidelaneMode();
+    const auto readMap = [&](const QByteArray& payload, TFolder& folder) {
+        auto map = std::make_shared<TCvnMapInfo>();
+        map->ReadRecord(payload);
+        if (!tileHost.isEmpty() && map->FileName.startsWith(tileHost)) return;
+        if ((!keepsEnc && map->IsEncCellMap()) || folder.HasItemNamed(map->Name)) return;
+        if (map->FileName.startsWith('0')) map->FileName = baseFolder + FileNameOf(map->FileName);
+        tree.Add(folder, std::move(map));
+    };
+
+    ByteReader in(bytes);
+    TFolder* folder = nullptr;
+    int passedOver = 0;
+    while (in.Remaining() >= HeaderSize) {
+        const TEntry entry = ReadEntry(in);
+        try {
+            if (entry.Type == FolderEntry) {
+                folder = &ReadFolder(entry, tree);
+            } else if (entry.Type == MapEntry && folder) {
+                readMap(entry.Payload, *folder);
+            } else {
+                ++passedOver;
+            }
+        } catch (const ECorvane&) {
+            ++passedOver;
+        }
+    }
+    return passedOver + !in.AtEnd();
+}
+
+QByteArray WriteMapLibrary(const TMapTree& tree) {
+    ByteWriter out;
+    for (const TFolder* folder : tree.Folders()) {
+        WriteEntry(out, FolderEntry, folder->Checked() ? 0 : Unchecked, EncodeStoredText(folder->Path()));
+        for (const TCvnMapInfo* map : TMapTree::ItemsOf(*folder)) {
+            if (IsStored(*map)) WriteEntry(out, MapEntry, 0, map->WriteRecord());
+        }
+    }
+    return out.Data();
+}

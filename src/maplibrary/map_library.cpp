@@ -1,0 +1,248 @@
+#include "maplibrary/map_library.h"
+
+#include <QFile>
+
+#include "core/profile/app_profile.h"
+#include "core/tools/file_tools.h"
+#include "core/translate.h"
+#include "maprecord/record_loaders.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+ECorvane NameTaken() {
+    return ECorvane(Translate("G09680", "A map with this name already exists"));
+}
+
+void CollectChildrenFirst(const TFolder& folder, const TMapLibrary::TFilter& filter, std::vector<TCvnMapInfo*>& maps) {
+    for (const auto& child : folder.Children()) CollectChildrenFirst(*child, filter, maps);
+    for (TCvnMapInfo* map : TMapTree::ItemsOf(folder)) {
+        if (filter(*map)) maps.push_back(map);
+    }
+}
+
+QString FolderOfKind(const QString& file) {
+    if (HasExtension(file, ".cx4")) return Translate("F0306950", "Corvane CX4");
+    return HasExtension(file, ".cx3") ? "Corvane Export" : "";
+}
+
+}  // namespace
+
+TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName) {
+    SetCheckable(true);
+    FolderOfPath(RootFolder);
+    for (const auto signal : {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged,
+                              &TFolderTree::ItemMoved}) {
+        connect(this, signal, this, &TMapLibrary::Changed);
+    }
+    connect(this, &TFolderTree::FoldersChanged, this, &TMapLibrary::Changed);
+    connect(this, &TFolderTree::UpdateEnded, this, [this] {
+        replaceAll_ = false;
+        if (std::exchange(announce_, false)) emit OnLibraryChanged();
+    });
+}
+
+void TMapLibrary::Changed() {
+    unsaved_ = true;
+    if (IsUpdating()) {
+        announce_ = true;
+    } else {
+        emit OnLibraryChanged();
+    }
+}
+
+void TMapLibrary::LoadLibrary(const QString& path) {
+    const TTreeUpdate update(*this);
+    file_ = path;
+    unread_ = false;
+    Clear();
+    SetCurrentFolder(FolderOfPath(RootFolder));
+    QString failure;
+    try {
+        ReadFile();
+    } catch (const ECorvane& error) {
+        failure = error.Message();
+        unread_ = true;
+    }
+    AddStandardEntries();
+    unsaved_ = false;
+    if (!unread_) return;
+
+    QString message = Format(Translate("MapLibrary.Damaged", "The map library %s could not be read in full: %s"), path,
+                             failure);
+    try {
+        message += "\n\n" + Format(Translate("MapLibrary.Kept", "A copy of it is kept as %s."), KeepUnreadFile());
+    } catch (const EFileError&) {
+        // Saving tries again, and is refused until there is a copy.
+    }
+    throw EBadData(message);
+}
+
+void TMapLibrary::ReadFile() {
+    const QString leftOver = ::FolderOf(file_) + ChangeExtension(GetAppProfile().MapIndexFileName, ".~Cvn");
+    if (!QFile::exists(file_) && QFile::exists(leftOver)) ReplaceFile(leftOver, file_);
+    fileTime_ = GetFileDateTime(file_);
+    if (!QFile::exists(file_)) return;
+    if (const int passedOver = ReadMapLibrary(ReadWholeFile(file_), *this, ::FolderOf(file_))) {
+        throw EBadData(Format(Translate("MapLibrary.PassedOver", "Damaged entries: %d"), passedOver));
+    }
+}
+
+void TMapLibrary::AddStandardEntries() {
+    TFolder& root = FolderOfPath(RootFolder);
+    if (!GetAppProfile().HasWorldMap() || root.HasItemNamed("World Map")) return;
+    auto world = std::make_shared<TCvnMapInfo>();
+    world->FileName = WorldMapPath;
+    world->Name = "World Map";
+    world->InfoText = "World Map.";
+    world->IsVectorMap = true;
+    Add(root, std::move(world));
+}
+
+QString TMapLibrary::KeepUnreadFile() {
+    const QByteArray contents = ReadWholeFile(file_);
+    for (int number = 1;; ++number) {
+        const QString copy = FormatInvariant("%s.damaged-%d", file_, number);
+        if (!QFile::exists(copy)) SaveFile(copy, contents);
+        if (ReadWholeFile(copy) != contents) continue;
+        unread_ = false;
+        return copy;
+    }
+}
+
+void TMapLibrary::LoadLibraryIfChanged(const QString& path) {
+    if (path != file_ || GetFileDateTime(path) != fileTime_) LoadLibrary(path);
+}
+
+void TMapLibrary::ReloadLibrary() {
+    if (file_.isEmpty()) return;
+    const QString current = CurrentFolder() ? CurrentFolder()->Path() : QString();
+    LoadLibrary(file_);
+    if (TFolder* folder = FindFolder(current)) SetCurrentFolder(*folder);
+}
+
+void TMapLibrary::MergeLibraryFile(const QString& path) {
+    if (QFile::exists(path)) ReadMapLibrary(ReadWholeFile(path), *this, ::FolderOf(path));
+}
+
+void TMapLibrary::SaveLibrary() {
+    if (!unsaved_ || file_.isEmpty() || GetAppProfile().IsReadOnlyLibrary()) return;
+    if (QFile::exists(file_)) {
+        if (unread_) KeepUnreadFile();
+        CopyFileSafely(file_, MakeBackupFileName(file_));
+    }
+    SaveFile(file_, WriteMapLibrary(*this));
+    fileTime_ = GetFileDateTime(file_);
+    unsaved_ = false;
+}
+
+bool TMapLibrary::ShouldReplace(const QString& name) {
+    if (replaceAll_ || GetAppProfile().ReplaceMapsSilently) return true;
+    const Replace answer = AskToReplace ? AskToReplace(name) : Replace::Cancel;
+    if (answer == Replace::Cancel) throw ECancelled();
+    replaceAll_ = answer == Replace::All;
+    return answer != Replace::No;
+}
+
+TCvnMapInfo* TMapLibrary::AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map) {
+    const TTreeUpdate update(*this);
+    const QString path = !folderPath.isEmpty() ? folderPath : CurrentFolder() ? CurrentFolder()->Path() : RootFolder;
+    if (FolderOfPath(path).HasItemNamed(map.Name) && !ShouldReplace(map.Name)) return nullptr;
+    // Looked up only now, since the library may have been loaded again during the question.
+    TFolder& folder = FolderOfPath(path);
+    if (TCvnMapInfo* namesake = FindItem(folder, map.Name)) {
+        namesake->Assign(map);
+        NotifyItemChanged(namesake);
+        return namesake;
+    }
+    auto copy = std::make_shared<TCvnMapInfo>();
+    copy->Assign(map);
+    return &Add(folder, std::move(copy));
+}
+
+TCvnMapInfo* TMapLibrary::ImportMapFile(const QString& file, const QString& folderPath) {
+    auto map = HasExtension(file, ".cx3") ? ReadExportRecord(file) : LoadMapRecord(file);
+    if (!map) {
+        throw ECorvane(Format(Translate("MapLibrary.NotCalibrated", "%s is not a map that says where it lies."), file));
+    }
+    map->FileName = file;
+    if (map->Name.trimmed().isEmpty()) map->Name = BaseNameOf(file);
+    return AddMapToFolder(folderPath.isEmpty() ? FolderOfKind(file) : folderPath, *map);
+}
+
+void TMapLibrary::RenameMap(TCvnMapInfo& map, const QString& name) {
+    if (name.trimmed().isEmpty() || name == map.Name) return;
+    const TCvnMapInfo* namesake = FindItem(*FolderOf(&map), name);
+    if (namesake && namesake != &map) throw NameTaken();
+    RenameItem(&map, name);
+}
+
+void TMapLibrary::MoveMaps(const std::vector<TCvnMapInfo*>& maps, TFolder& target) {
+    for (const TCvnMapInfo* map : maps) {
+        if (FolderOf(map) != &target && target.HasItemNamed(map->Name)) throw NameTaken();
+    }
+    const TTreeUpdate update(*this);
+    for (TCvnMapInfo* map : maps) MoveItem(map, target);
+}
+
+void TMapLibrary::RemoveMapFile(const QString& file) {
+    const TTreeUpdate update(*this);
+    for (TCvnMapInfo* map : ListMaps([&](const TCvnMapInfo& map) { return map.FileName == file; })) RemoveItem(map);
+}
+
+void TMapLibrary::RelocateMapFile(const QString& oldFile, const QString& newFile, bool wholeFolder) {
+    // Copies, since the names may be those of a record that changes here.
+    const QString from = oldFile, to = newFile, oldFolder = ::FolderOf(from);
+    const auto newPlaceOf = [&](const QString& file) -> std::optional<QString> {
+        if (file == from) return to;
+        if (!wholeFolder || oldFolder.isEmpty() || !file.startsWith(oldFolder, Qt::CaseInsensitive)) return {};
+        return QFile::exists(file) ? std::nullopt : FindPath(::FolderOf(to) + file.sliced(oldFolder.size()));
+    };
+    const TTreeUpdate update(*this);
+    for (TCvnMapInfo* map : AllItems()) {
+        if (const auto place = newPlaceOf(map->FileName)) {
+            map->FileName = *place;
+            NotifyItemChanged(map);
+        }
+    }
+}
+
+std::vector<TCvnMapInfo*> TMapLibrary::ListMaps(const TFilter& filter) const {
+    std::vector<TCvnMapInfo*> maps;
+    for (const auto& folder : TopFolders()) CollectChildrenFirst(*folder, filter, maps);
+    return maps;
+}
+
+TCvnMapInfo* TMapLibrary::FindFirst(const TFilter& filter) const {
+    const auto maps = ListMaps(filter);
+    return maps.empty() ? nullptr : maps.front();
+}
+
+TCvnMapInfo* TMapLibrary::FindMapByPath(const QString& libraryPath) const {
+    const qsizetype split = libraryPath.lastIndexOf('\\');
+    const TFolder* folder = split > 0 ? FindFolder(libraryPath.first(split)) : nullptr;
+    return folder ? FindItem(*folder, libraryPath.sliced(split + 1)) : nullptr;
+}
+
+TCvnMapInfo* TMapLibrary::FindMapByFileName(const QString& nameWithoutFolder) const {
+    return FindFirst([&](const TCvnMapInfo& map) {
+        return FileNameOf(map.FileName).compare(nameWithoutFolder, Qt::CaseInsensitive) == 0;
+    });
+}
+
+TCvnMapInfo* TMapLibrary::FindMapByFilePath(const QString& file) const {
+    return FindFirst([&](const TCvnMapInfo& map) { return map.FileName == file; });
+}
+
+std::vector<TCvnMapInfo*> TMapLibrary::ListCheckedRasterMaps() const {
+    return ListMaps([this](const TCvnMapInfo& map) { return !map.IsVectorMap && FolderOf(&map)->Checked(); });
+}
+
+QString TMapLibrary::GetLibraryPathOfMap(const TCvnMapInfo& map) const {
+    const TCvnMapInfo* own = FindFirst([&](const TCvnMapInfo& other) {
+        return other.GetGuid() == map.GetGuid() && other.WriteRecord() == map.WriteRecord();
+    });
+    return own ? PathOf(own) : QString();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "maplibrary/library_file.h"
+
+/// The catalogue of installed maps, and its file. No two maps of a folder share a name.
+class TMapLibrary : public TMapTree {
+    Q_OBJECT
+public:
+    static constexpr const char* RootFolder = "\\Maps";
+    enum class Replace { Yes, No, All, Cancel };
+    using TFilter = std::function<bool(const TCvnMapInfo&)>;
+
+    TMapLibrary();
+
+    /// Asked about a map whose name its folder already has. Without it the import is cancelled.
+    std::function<Replace(const QString& name)> AskToReplace;
+
+    // The file. A load that throws keeps what could be read, and a copy of the file under a name of its own.
+
+    void LoadLibrary(const QString& path);
+    void LoadLibraryIfChanged(const QString& path);
+    /// Stays in the current folder.
+    void ReloadLibrary();
+    void MergeLibraryFile(const QString& path);
+    /// Does nothing while nothing has changed. The old file becomes the backup.
+    void SaveLibrary();
+
+    // Changes
+
+    /// Adds a copy; an empty path is the current folder. Gives null when the user kept a map of the same name.
+    TCvnMapInfo* AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map);
+    /// Adds a calibrated file of any kind. Without a path it goes to the folder of its kind, or else the current one.
+    TCvnMapInfo* ImportMapFile(const QString& file, const QString& folderPath = {});
+    /// A blank name changes nothing. Throws when the name is taken.
+    void RenameMap(TCvnMapInfo& map, const QString& name);
+    /// Throws, and moves none, when a name is taken.
+    void MoveMaps(const std::vector<TCvnMapInfo*>& maps, TFolder& target);
+    void RemoveMapFile(const QString& file);
+    /// With `wholeFolder`, other lost maps of the old folder follow where their files are found.
+    void RelocateMapFile(const QString& oldFile, const QString& newFile, bool wholeFolder);
+
+    // Queries. Where several maps match, those of sub-folders come before their folder's own.
+
+    /// For a path such as `\Maps\Charts\Harbour`.
+    TCvnMapInfo* FindMapByPath(const QString& libraryPath) const;
+    TCvnMapInfo* FindMapByFileName(const QString& nameWithoutFolder) const;
+    TCvnMapInfo* FindMapByFilePath(const QString& file) const;
+    std::vector<TCvnMapInfo*> ListMaps(const TFilter& filter) const;
+    std::vector<TCvnMapInfo*> ListCheckedRasterMaps() const;
+    /// Of the library's own map that `map` is a copy of; empty when there is none.
+    QString GetLibraryPathOfMap(const TCvnMapInfo& map) const;
+
+signals:
+    /// Once for each update, and also after a load.
+    void OnLibraryChanged();
+
+private:
+    void Changed();
+    void ReadFile();
+    void AddStandardEntries();
+    QString KeepUnreadFile();
+    bool ShouldReplace(const QString& name);
+    TCvnMapInfo* FindFirst(const TFilter& filter) const;
+
+    QString file_;
+    TDateTime fileTime_ = 0;
+    bool unsaved_ = false;
+    bool announce_ = false;
+    bool replaceAll_ = false;
+    /// The file holds more than was read, and has not been copied yet.
+    bool unread_ = false;
+};

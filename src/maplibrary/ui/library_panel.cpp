@@ -1,0 +1,265 @@
+#include "maplibrary/ui/library_panel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QUrl>
+
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "maplibrary/jpr_writer.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int HelpContext = 1200;
+
+qint64 LeadingNumberOf(const QString& name) {
+    const qsizetype digits = std::ranges::find_if_not(name, [](QChar c) { return c.isDigit(); }) - name.begin();
+    if (digits == 0) return std::numeric_limits<qint64>::max();
+    bool fits = false;
+    const int number = QStringView(name).first(digits).toInt(&fits);
+    return fits ? number : 1;
+}
+
+/// Maps that cannot be opened come last in both directions, and equal keys go by name.
+auto OrderBy(double (*key)(const TCvnMapInfo&)) {
+    return [key](TItemId first, TItemId second, Qt::SortOrder order) {
+        const TCvnMapInfo *a = &TMapTree::ItemOf(first), *b = &TMapTree::ItemOf(second);
+        if (a->CanOpenMapFile() != b->CanOpenMapFile()) return a->CanOpenMapFile();
+        if (order == Qt::DescendingOrder) std::swap(a, b);
+        return key(*a) != key(*b) ? key(*a) < key(*b) : CompareMapNames(a->Name, b->Name) < 0;
+    };
+}
+
+std::vector<TItemColumn> Columns() {
+    const auto scale = [](const TCvnMapInfo& map) { return map.Scale > 0 ? map.Scale : HUGE_VAL; };
+    return {{.Title = Translate("F0200010", "Name"),
+             .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
+             .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
+             .Width = 52,
+             .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
+            {.Title = Translate("F0200030", "Scale"),
+             .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
+             .Number = OfItem<TCvnMapInfo>(scale),
+             .Width = 16,
+             .Precedes = OrderBy(scale)}};
+}
+
+QStringList LocalFiles(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) files << url.toLocalFile();
+    }
+    return files;
+}
+
+bool Agrees(const QString& question) {
+    return ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+}  // namespace
+
+QIcon MapStateIcon(const TCvnMapInfo& map) {
+    const bool hasFile = map.FileName != WorldMapPath && !IsMarrowbyMapId(map.FileName);
+    const bool lost = hasFile && !map.FileExists();
+    if (lost && !HasExtension(map.FileName, ".cap")) return ToolIcon("circle-alert");
+    return lost || !map.CanOpenMapFile() ? ToolIcon("circle-x") : ToolIcon("map");
+}
+
+int CompareMapNames(const QString& a, const QString& b) {
+    const qint64 first = LeadingNumberOf(a), second = LeadingNumberOf(b);
+    return first != second ? (first < second ? -1 : 1) : a.toCaseFolded().localeAwareCompare(b.toCaseFolded());
+}
+
+TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent)
+    : QWidget(parent),
+      library_(library),
+      toolBar_(Make<QToolBar>(this, "ToolBar")),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library, Columns())),
+      searchEdit_(Make<QLineEdit>(this, "SearchEdit")) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins({});
+    layout->addWidget(toolBar_);
+    layout->addWidget(browser_, 1);
+    AddTools();
+    ConnectBrowser();
+    SetLocked(false);
+}
+
+void TMapLibraryPanel::AddTools() {
+    const auto add = [this](const char* name, const QString& caption, const QIcon& icon, std::function<void()> run) {
+        QAction* action = MakeAction(this, name, caption, icon, std::move(run));
+        toolBar_->addAction(action);
+        return action;
+    };
+    toolBar_->setIconSize({20, 20});
+    add("FolderUpToolButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"), [this] {
+        const TFolder* current = library_.CurrentFolder();
+        if (current && current->Parent()) library_.SetCurrentFolder(*current->Parent());
+    });
+    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"), [this] { NewFolder(false); });
+    toolBar_->addSeparator();
+    searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
+    toolBar_->addWidget(searchEdit_);
+    add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"), [this] { Search(); })
+        ->setShortcut(Qt::Key_F3);
+    add("HelpToolButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
+}
+
+void TMapLibraryPanel::ConnectBrowser() {
+    browser_->AcceptsDrop = [](const QMimeData& data) { return !LocalFiles(data).isEmpty(); };
+    browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
+        emit FilesDropped(LocalFiles(data), target.Path());
+    };
+    connect(browser_, &TLibraryBrowser::ItemActivated, this,
+            [this](TItemId map) { ReportErrors([&] { emit MapActivated(TMapTree::ItemOf(map)); }); });
+    connect(browser_, &TLibraryBrowser::FolderMenuRequested, this, &TMapLibraryPanel::ShowFolderMenu);
+    connect(browser_, &TLibraryBrowser::ItemMenuRequested, this, &TMapLibraryPanel::ShowMapMenu);
+    connect(browser_, &TLibraryBrowser::DeleteFolderRequested, this, &TMapLibraryPanel::DeleteFolder);
+    connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, &TMapLibraryPanel::DeleteMaps);
+}
+
+void TMapLibraryPanel::SetLocked(bool locked) {
+    locked_ = locked;
+    if (locked) {
+        browser_->RenameItem = {};
+        browser_->RenameFolder = {};
+        browser_->MoveItems = {};
+        browser_->MoveFolder = {};
+        return;
+    }
+    browser_->RenameItem = [this](TItemId map, const QString& name) {
+        library_.RenameMap(TMapTree::ItemOf(map), name);
+    };
+    browser_->RenameFolder = std::bind_front(&TFolderTree::RenameFolder, &library_);
+    browser_->MoveItems = [this](const std::vector<TItemId>& maps, TFolder& target) {
+        library_.MoveMaps(TMapTree::Typed(maps), target);
+    };
+    browser_->MoveFolder = std::bind_front(&TFolderTree::MoveFolder, &library_);
+}
+
+TCvnMapInfo* TMapLibraryPanel::SelectedMap() const {
+    return browser_->SelectedCount() == 1 ? &TMapTree::ItemOf(browser_->SelectedIds().front()) : nullptr;
+}
+
+void TMapLibraryPanel::keyPressEvent(QKeyEvent* event) {
+    if (searchEdit_->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Search();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
+    if (locked_) return;
+    QMenu menu(this);
+    menu.setObjectName("TreePopupMenu");
+    menu.addAction(Translate("MapLibrary.NewFolder", "&New Folder"), [this] { NewFolder(false); });
+    menu.addAction(Translate("MapLibrary.NewTopFolder", "New &Top Level Folder"), [this] { NewFolder(true); });
+    if (library_.CurrentFolder()) {
+        menu.addSeparator();
+        menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); });
+        menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
+                       [this] { browser_->EditFolderName(*library_.CurrentFolder()); });
+    }
+    menu.exec(at);
+}
+
+void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
+    if (locked_ || browser_->SelectedCount() == 0) return;
+    QMenu menu(this);
+    menu.setObjectName("ListPopupMenu");
+    menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); });
+    menu.addAction(Translate("MapLibrary.Rename", "&Rename"), [this] { browser_->EditItemName(SelectedMap()); })
+        ->setEnabled(SelectedMap());
+    if (JprWritingEnabled) {
+        menu.addSeparator();
+        menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
+                       [this] { ReportErrors([this] { WriteJprFiles(); }); });
+    }
+    menu.exec(at);
+}
+
+void TMapLibraryPanel::NewFolder(bool atTopLevel) {
+    if (TFolder* parent = atTopLevel ? nullptr : library_.CurrentFolder()) {
+        TFolder& folder = library_.AddNewFolder(*parent);
+        library_.SetChecked(folder, parent->Checked());
+        browser_->EditFolderName(folder);
+        return;
+    }
+    const QString plain = Translate("G01830", "New Folder");
+    QString name = plain;
+    for (int count = 1; library_.FindFolder(name); ++count) name = Format(TFolderTree::DefaultNumbering, plain, count);
+    browser_->EditFolderName(library_.FolderOfPath(name));
+}
+
+void TMapLibraryPanel::DeleteFolder() {
+    if (locked_ || !library_.CurrentFolder()) return;
+    const QString path = library_.CurrentFolder()->Path();
+    if (!Agrees(Format(Translate("G09670", "Erase %s and ALL its contents?"), library_.CurrentFolder()->Name()))) return;
+    const TTreeUpdate update(library_);
+    if (TFolder* folder = library_.FindFolder(path)) library_.RemoveFolder(*folder);
+}
+
+void TMapLibraryPanel::DeleteMaps() {
+    if (locked_ || browser_->SelectedCount() == 0 || !Agrees(Translate("G09690", "Delete selected maps?"))) return;
+    const std::vector<TItemId> maps = browser_->SelectedIds();
+    const TTreeUpdate update(library_);
+    for (TItemId map : maps) library_.RemoveItem(map);
+}
+
+void TMapLibraryPanel::WriteJprFiles() {
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const TCvnMapInfo* map : TMapTree::Typed(browser_->SelectedIds())) {
+        if (const auto text = EncodeJprFile(*map)) files.emplace_back(ChangeExtension(map->FileName, ".JPR"), *text);
+    }
+    for (const auto& [path, text] : files) {
+        if (ConfirmReplacingFile(path)) SaveFile(path, text);
+    }
+}
+
+void TMapLibraryPanel::Search() {
+    const QString text = searchEdit_->text().trimmed();
+    if (text.isEmpty()) return;
+    const QString notFound = Translate("MapLibrary.NotFound", "Map Not Found");
+    const std::vector<TItemId> selected = browser_->SelectedIds();
+    if (SelectMatch(text, selected.empty() ? 0 : browser_->List().RowOf(selected.front()) + 1)) return;
+
+    std::vector<TFolder*> later = library_.Folders();
+    if (!later.empty()) later.erase(later.begin(), std::ranges::find(later, library_.CurrentFolder()) + 1);
+    if (SelectMatchIn(later, text)) return;
+    if (!Agrees(notFound + ".\n\n" + Translate("MapLibrary.SearchAgain", "Search from start of library?"))) return;
+    if (!SelectMatchIn(library_.Folders(), text)) ShowInformationBox(notFound);
+}
+
+bool TMapLibraryPanel::SelectMatch(const QString& text, int fromRow) {
+    TItemListModel& list = browser_->List();
+    list.CatchUp();
+    for (int row = fromRow; row < list.rowCount(); ++row) {
+        if (!library_.NameOf(list.ItemAt(row)).contains(text, Qt::CaseInsensitive)) continue;
+        browser_->Select({list.ItemAt(row)});
+        return true;
+    }
+    return false;
+}
+
+bool TMapLibraryPanel::SelectMatchIn(const std::vector<TFolder*>& folders, const QString& text) {
+    const auto matches = [&](TItemId map) { return library_.NameOf(map).contains(text, Qt::CaseInsensitive); };
+    for (TFolder* folder : folders) {
+        if (std::ranges::none_of(folder->ItemIds(), matches)) continue;
+        library_.SetCurrentFolder(*folder);
+        return SelectMatch(text, 0);
+    }
+    return false;
+}

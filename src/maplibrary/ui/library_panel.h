@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/library/item_list_model.h"
+#include "maplibrary/map_library.h"
+
+class QLineEdit;
+class QToolBar;
+class TLibraryBrowser;
+
+/// A warning for a map whose file is lost or cannot be opened.
+QIcon MapStateIcon(const TCvnMapInfo& map);
+/// Orders names that begin with a number by that number, and before all others.
+int CompareMapNames(const QString& a, const QString& b);
+
+/// The library's folders and maps, with the commands that edit them and the search by name.
+class TMapLibraryPanel : public QWidget {
+    Q_OBJECT
+public:
+    TMapLibraryPanel(TMapLibrary& library, QWidget* parent);
+
+    TLibraryBrowser& Browser() const { return *browser_; }
+    QToolBar& ToolBar() const { return *toolBar_; }
+    /// Null unless exactly one is selected.
+    TCvnMapInfo* SelectedMap() const;
+    /// While locked, nothing is renamed, moved or deleted.
+    void SetLocked(bool locked);
+
+    /// Offers to write the calibration of a map to a JPR file.
+    static inline bool JprWritingEnabled = false;
+
+signals:
+    void MapActivated(TCvnMapInfo& map);
+    void FilesDropped(const QStringList& files, const QString& folderPath);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AddTools();
+    void ConnectBrowser();
+    void ShowFolderMenu(const QPoint& at);
+    void ShowMapMenu(const QPoint& at);
+    void NewFolder(bool atTopLevel);
+    void DeleteFolder();
+    void DeleteMaps();
+    void WriteJprFiles();
+    void Search();
+    bool SelectMatch(const QString& text, int fromRow);
+    bool SelectMatchIn(const std::vector<TFolder*>& folders, const QString& text);
+
+    TMapLibrary& library_;
+    QToolBar* toolBar_;
+    TLibraryBrowser* browser_;
+    QLineEdit* searchEdit_;
+    bool locked_ = false;
+};

@@ -1,0 +1,62 @@
+#include "maplibrary/ui/library_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "core/translate.h"
+#include "core/ui/library_browser.h"
+
+namespace {
+
+QSize RoomyFor(const QWidget& window, int lines) {
+    return {window.fontMetrics().averageCharWidth() * 108, window.fontMetrics().height() * lines};
+}
+
+}  // namespace
+
+TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
+    : TToolWindow(parent, "MapLibForm", Translate("G06630", "Map Library")), panel_(new TMapLibraryPanel(library, this)) {
+    auto* status = Make<QStatusBar>(this, "StatusBar");
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins({});
+    layout->addWidget(panel_, 1);
+    layout->addWidget(status);
+    resize(RoomyFor(*this, 22));
+    connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, status, [this, status] {
+        const TCvnMapInfo* map = panel_->SelectedMap();
+        status->showMessage(map ? map->FileName : QString());
+    });
+}
+
+TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
+    : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")), panel_(new TMapLibraryPanel(library, this)) {
+    Body()->addWidget(panel_, 1);
+    auto* name = Make<QLabel>(this, "NameLabel");
+    name->setTextFormat(Qt::PlainText);
+    auto* rights = Make<QPlainTextEdit>(this, "CopyrightMemo");
+    rights->setReadOnly(true);
+    rights->setFixedHeight(fontMetrics().height() * 3);
+    auto* lock = Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"));
+    QFormLayout* form = AddForm();
+    form->addRow(Translate("G06632", "Name:"), name);
+    form->addRow(Translate("G06633", "Copyright:"), rights);
+    form->addRow(lock);
+    resize(RoomyFor(*this, 30));
+
+    const auto showChoice = [this, name, rights] {
+        const TCvnMapInfo* map = panel_->SelectedMap();
+        name->setText(map ? map->Name : QString());
+        rights->setPlainText(map ? map->RightsNotice : QString());
+        Buttons()->button(QDialogButtonBox::Ok)->setEnabled(map);
+    };
+    connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
+    connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
+    connect(lock, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
+    lock->setChecked(true);
+    showChoice();
+}

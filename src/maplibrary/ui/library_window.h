@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "maplibrary/ui/library_panel.h"
+
+/// The map library as a tool window.
+class TCvnLibForm : public TToolWindow {
+    Q_OBJECT
+public:
+    TCvnLibForm(TMapLibrary& library, QWidget* parent);
+
+    TMapLibraryPanel& Panel() const { return *panel_; }
+
+private:
+    TMapLibraryPanel* panel_;
+};
+
+/// The map library for picking one map. It is locked against editing until the user says otherwise.
+class TOpenMapDlg : public TDialog {
+    Q_OBJECT
+public:
+    TOpenMapDlg(TMapLibrary& library, QWidget* parent);
+
+    TMapLibraryPanel& Panel() const { return *panel_; }
+
+private:
+    TMapLibraryPanel* panel_;
+};

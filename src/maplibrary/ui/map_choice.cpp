@@ -1,0 +1,116 @@
+#include "maplibrary/ui/map_choice.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProcess>
+#include <QTreeWidget>
+
+#include "core/crypto/scramble.h"
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/units/measurement_text.h"
+#include "maplibrary/ui/library_panel.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+constexpr int ScaleColumn = 1;
+
+class TMapRow : public QTreeWidgetItem {
+public:
+    TMapRow(const TMapLibrary& library, const TCvnMapInfo& map)
+        : QTreeWidgetItem({map.Name, FormatScale(map.Scale), library.FolderOf(&map)->Path()}), Map(library.Share(&map)) {
+        setIcon(0, MapStateIcon(map));
+        setTextAlignment(ScaleColumn, Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    const std::shared_ptr<TCvnMapInfo> Map;
+
+    bool operator<(const QTreeWidgetItem& row) const override {
+        const TCvnMapInfo& other = *static_cast<const TMapRow&>(row).Map;
+        const bool ascending = treeWidget()->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        if (Map->FileExists() != other.FileExists()) return Map->FileExists() == ascending;
+        const int column = treeWidget()->sortColumn();
+        if (column == ScaleColumn) return Map->MetresPerPixel < other.MetresPerPixel;
+        return text(column).compare(row.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+
+QTreeWidget* AddList(TDialog& dialog, const QStringList& titles) {
+    auto* list = Make<QTreeWidget>(&dialog, "ListView");
+    list->setHeaderLabels(titles);
+    list->setRootIsDecorated(false);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 80);
+    dialog.Body()->addWidget(list, 1);
+    return list;
+}
+
+/// Gives the library paths of the maps to correct; none when the user declines.
+QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
+    const auto maps = library.ListMaps(&TCvnMapInfo::HasDatumDeltaFError);
+    if (maps.empty() || !CheckDatumDeltaF.Get()) return {};
+    TDialog dialog(parent, "SelectMapDlg", Translate("Err00100", "Map Datum Error Detected"));
+    auto* message = new QLabel(Translate(
+        "Err00110",
+        "The datum of these maps may be wrong. Select those to correct, check their reference points in the "
+        "calibration program, and save them there. Cancel starts the program without correcting them."));
+    message->setWordWrap(true);
+    dialog.Body()->addWidget(message);
+    QTreeWidget* list = AddList(dialog, {Translate("G06200", "Map Name"), Translate("G05920", "Folder")});
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const TCvnMapInfo* map : maps) new QTreeWidgetItem(list, {map->Name, library.FolderOf(map)->Path()});
+    list->selectAll();
+    auto* never = Make<QCheckBox>(&dialog, "NeverAgainCheckBox",
+                                  Translate("G04040", "Do not display this warning in the future"));
+    dialog.Body()->addWidget(never);
+
+    const bool accepted = dialog.Execute();
+    if (never->isChecked()) CheckDatumDeltaF.Set(false);
+    QStringList paths;
+    for (const QTreeWidgetItem* row : list->selectedItems()) paths << row->text(1) + '\\' + row->text(0);
+    return accepted ? paths : QStringList();
+}
+
+void LaunchCalibrationProgram(const QString& program, const QString& libraryPath) {
+    QProcess process;
+    QEventLoop wait;
+    QObject::connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
+    process.start(program, {"-I", HexEncodeScrambled(EncodeStoredText(libraryPath), ScrambleKind::None)});
+    if (!process.waitForStarted()) throw ECorvane(program + ": " + process.errorString());
+    if (process.state() != QProcess::NotRunning) wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+TMapSelectDlg::TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps)
+    : TDialog(parent, "MapSelectDlg", Translate("G07200", "Select Map")),
+      list_(AddList(*this,
+                    {Translate("F0200010", "Name"), Translate("F0200030", "Scale"), Translate("G05920", "Folder")})) {
+    for (const TCvnMapInfo* map : maps) list_->addTopLevelItem(new TMapRow(library, *map));
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &TDialog::accept);
+}
+
+std::shared_ptr<TCvnMapInfo> TMapSelectDlg::ChosenMap() const {
+    const auto rows = list_->selectedItems();
+    return rows.isEmpty() ? nullptr : static_cast<TMapRow*>(rows.front())->Map;
+}
+
+void TMapSelectDlg::Apply() {
+    if (!ChosenMap()) throw ECorvane(Translate("G01560", "No map selected"));
+}
+
+void EditMapCalibration(QWidget* parent, TMapLibrary& library) {
+    const QString name = "CvnCalibrate45.EXE";
+    auto program = FindPath(GetInstallFolder() + name);
+    if (!program) program = FindPath(GetUtilFolder() + name);
+    if (!program) return;
+    for (QStringList paths; !(paths = ChooseMapsToCorrect(parent, library)).isEmpty(); library.ReloadLibrary()) {
+        for (const QString& path : paths) LaunchCalibrationProgram(*program, path);
+    }
+}

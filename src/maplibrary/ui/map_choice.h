@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "maplibrary/map_library.h"
+
+class QTreeWidget;
+
+/// Picks one of a few maps of the library.
+class TMapSelectDlg : public TDialog {
+    Q_OBJECT
+public:
+    TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps);
+
+    /// Null when none is selected.
+    std::shared_ptr<TCvnMapInfo> ChosenMap() const;
+
+protected:
+    void Apply() override;
+
+private:
+    QTreeWidget* list_;
+};
+
+inline const TSetting<bool> CheckDatumDeltaF{"Error Checking", "Datum DeltaF", true};
+
+/// Offers the maps whose datum looks mistyped to the calibration program, for as long as there are any and the user
+/// agrees. Does nothing when that program is not installed.
+void EditMapCalibration(QWidget* parent, TMapLibrary& library);

@@ -1,0 +1,128 @@
+#include "maplibrary/map_library.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "core/profile/program_folders.h"
+#include "core/ui/library_browser.h"
+#include "geodesy/ui/plot_point_window.h"
+#include "gps/gps_receiver.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
+
+namespace {
+
+class MapLibraryJourney : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    TMapLibrary& Library() { return App().Get<TMapLibrary>(); }
+    TCvnLibForm& Form() { return App().Get<TCvnLibForm>(); }
+    TLibraryBrowser& Browser() { return Form().Panel().Browser(); }
+    TCvnMapInfo& Chart(const QString& file) { return *Library().FindMapByFileName(file); }
+    TLatLong CentreOf(const QString& file) { return Chart(file).PixelToLatLon(Chart(file).GetCenterPixel()); }
+    QString OpenFile() { return FileNameOf(View().GetMapFileName()); }
+
+    void AddCharts() {
+        QStringList files;
+        for (const char* name : {"12205_1.KAP", "14988_2.KAP", "SanDiego_2.KAP", "19347_2.KAP"}) {
+            files << HomePath("charts/") + name;
+            CopyFileSafely(SamplePath("bsb/") + name, files.last());
+        }
+        User.Files(files << WriteHomeFile("charts/photo.png", {})).Message("photo.png");
+        Run("AddMapFiles");
+    }
+};
+
+TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    ASSERT_EQ(Library().ItemCount(), 5);
+    Browser().RenameItem(&Chart("SanDiego_2.KAP"), "Home Port");
+    Browser().Drop(TLibraryDrag(Library(), {&Chart("SanDiego_2.KAP")}), Library().FolderOfPath("\\Maps\\Pacific"));
+    Screenshot(Form(), "map_library");
+    Child<QLineEdit>(Form(), "SearchEdit").setText("home");
+    Press(Form(), "SearchToolButton");
+    EXPECT_EQ(Form().Panel().SelectedMap(), &Chart("SanDiego_2.KAP"));
+
+    Restart();
+    ASSERT_TRUE(Library().FindMapByPath("\\Maps\\Pacific\\Home Port"));
+    Run("MapOutlines");
+    View().CenterOn(CentreOf("12205_1.KAP"));
+    View().SetVectorScale(1'000'000);
+    Screenshot(Window(), "map_outlines");
+    Run("LargerScaleMap");
+    EXPECT_EQ(OpenFile(), "12205_1.KAP");
+    User.Message("No smaller scale maps found");
+    Run("SmallerScaleMap");
+
+    User.Accept("MapSelectDlg", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "ListView").selectAll();
+        Child<QTreeWidget>(dialog, "ListView").topLevelItem(0)->setSelected(true);
+    });
+    emit App().Get<TPlotPtForm>().OnFindMap(CentreOf("SanDiego_2.KAP"), {}, true);
+    EXPECT_EQ(OpenFile(), "SanDiego_2.KAP");
+
+    Browser().Select({&Chart("SanDiego_2.KAP")});
+    User.Message("Delete selected maps?");
+    emit Browser().DeleteItemsRequested();
+    EXPECT_EQ(Library().ItemCount(), 4);
+    View().ZoomOut();
+    Screenshot(Window(), "deleted_map_stays_open");
+}
+
+TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    ASSERT_TRUE(QFile::rename(HomePath("charts"), HomePath("moved")));
+    Restart();
+    User.Accept("OpenMapDlg",
+                [&](QDialog& dialog) {
+                    Child<TLibraryBrowser>(dialog, "Browser").Select({&Chart("14988_2.KAP")});
+                    Screenshot(dialog, "open_map");
+                })
+        .File(HomePath("moved/14988_2.KAP"))
+        .Message("Update other lost maps?", QMessageBox::Yes);
+    Run("OpenMap");
+    EXPECT_EQ(OpenFile(), "14988_2.KAP");
+    EXPECT_TRUE(Chart("19347_2.KAP").FileExists());
+
+    const QString file = GetMapLibraryFolder() + "MapIndex.Cvn";
+    Quit();
+    SaveFile(file, ReadWholeFile(file).chopped(9));
+    User.Message("could not be read in full");
+    Start();
+    EXPECT_EQ(Library().ItemCount(), 4);
+}
+
+TEST_F(MapLibraryJourney, TheChartUnderTheBoatOpensByItself) {
+    REQUIRE_SAMPLES();
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    AddCharts();
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    Run("Autoload");
+    for (const char* chart : {"14988_2.KAP", "19347_2.KAP"}) {
+        clock.Advance(std::chrono::seconds(4));
+        device.Report(CentreOf(chart));
+        EXPECT_TRUE(WaitUntil([&] { return OpenFile() == chart; })) << chart;
+    }
+}
+
+TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
+    WriteHomeFile("boat/readme", {});
+    User.Accept("LibrariesDlg",
+                [](QDialog& dialog) {
+                    Child<QLineEdit>(dialog, "MapDirectoryEdit").setText(HomePath("boat"));
+                    Screenshot(dialog, "library_folders");
+                })
+        .Message("Restart now?", QMessageBox::No);
+    Run("LibraryFolders");
+    Restart();
+    EXPECT_EQ(GetMapLibraryFolder(), HomePath("boat/"));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <QDir>
+
+#include "core/geo/great_circle.h"
+#include "geodesy/datums/grid_datums.h"
+#include "maplibrary/jpr_writer.h"
+#include "maplibrary/map_search.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maprecord/calibration_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/maplibrary/library_maps.h"
+#include "support/test_support.h"
+
+namespace {
+
+class MapLibrary : public testing::Test {
+protected:
+    MapLibrary() { Library.LoadLibrary(File); }
+
+    QString Best(const TLatLong& position, const TResolutionWish& wish = {}) {
+        const TCvnMapInfo* map = Search.FindBestMapForPoint(position, wish);
+        return map ? map->Name : "none";
+    }
+
+    const QString File = HomePath("library/MapIndex.Cvn");
+    TMapLibrary Library;
+    TMapSearch Search{Library};
+};
+
+TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
+    Library.AddMapToFolder("\\Maps\\Coast", SquareMap("Bay", {50, 8}, 1));
+    Library.SetChecked(Library.FolderOfPath("\\Old\\Empty"), false);
+    Library.SaveLibrary();
+    Library.AddMapToFolder("\\Maps", SquareMap("Later", {50, 8}, 1));
+    {
+        const TFullDisk full;
+        EXPECT_THROW(Library.SaveLibrary(), EFileError);
+    }
+    TMapLibrary other;
+    other.LoadLibrary(File);
+    ASSERT_TRUE(other.FindMapByPath("\\maps\\coast\\BAY"));
+    EXPECT_TRUE(other.FindMapByPath("\\Maps\\Coast\\Bay")->ContainsLatLon({49.5, 8.5}));
+    EXPECT_FALSE(other.FindFolder("\\Old\\Empty")->Checked());
+    EXPECT_EQ(other.ItemCount(), 2);
+
+    Library.SaveLibrary();
+    other.ReloadLibrary();
+    EXPECT_TRUE(other.FindMapByPath("\\Maps\\Later"));
+}
+
+TEST_F(MapLibrary, DamageAnywhereIsReportedOrHarmlessAndTheFileIsKept) {
+    Library.AddMapToFolder("\\Maps\\A", SquareMap("One", {50, 8}, 1));
+    Library.AddMapToFolder("\\Maps\\B", SquareMap("Two", {50, 8}, 1));
+    Library.SaveLibrary();
+    const QByteArray whole = ReadWholeFile(File);
+    for (qsizetype at = 0; at < whole.size(); ++at) {
+        QByteArray flipped = whole;
+        flipped[at] ^= 1;
+        TMapLibrary tree;
+        try {
+            EXPECT_GT(ReadMapLibrary(flipped, tree, {}), 0) << at;
+        } catch (const EBadData&) {
+        }
+    }
+
+    const QByteArray cut = whole.chopped(20);
+    SaveFile(File, cut);
+    EXPECT_THROW(Library.ReloadLibrary(), EBadData);
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\A\\One"));
+    for (const char* name : {"Three", "Four"}) {
+        Library.AddMapToFolder({}, SquareMap(name, {50, 8}, 1));
+        Library.SaveLibrary();
+    }
+    EXPECT_EQ(ReadWholeFile(File + ".damaged-1"), cut);
+}
+
+TEST_F(MapLibrary, NoTwoMapsOfAFolderShareAName) {
+    TCvnMapInfo& bay = *Library.AddMapToFolder("\\Maps", SquareMap("Bay", {50, 8}, 1));
+    TCvnMapInfo& cape = *Library.AddMapToFolder("\\Maps", SquareMap("Cape", {50, 8}, 1));
+    TCvnMapInfo& other = *Library.AddMapToFolder("\\Other", SquareMap("BAY", {50, 8}, 1));
+    EXPECT_THROW(Library.RenameMap(cape, "bay"), ECorvane);
+    EXPECT_THROW(Library.MoveMaps({&cape, &bay}, *Library.FolderOf(&other)), ECorvane);
+    EXPECT_EQ(Library.PathOf(&cape), "\\Maps\\Cape");
+
+    EXPECT_THROW(Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1)), ECancelled);
+    int questions = 0;
+    Library.AskToReplace = [&](const QString&) { return ++questions, TMapLibrary::Replace::All; };
+    {
+        const TTreeUpdate batch(Library);
+        for (const char* name : {"bay", "cape"}) Library.AddMapToFolder("\\Maps", SquareMap(name, {10, 8}, 1));
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(cape.ContainsLatLon({9.5, 8.5}));
+    Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1));
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(MapLibrary, LostMapsFollowARelocatedOneEvenUnderANewName) {
+    TCvnMapInfo& renamed = *Library.AddMapToFolder({}, SquareMap("a", {50, 8}, 1));
+    TCvnMapInfo& moved = *Library.AddMapToFolder({}, SquareMap("b", {50, 8}, 1));
+    TCvnMapInfo& stayed = *Library.AddMapToFolder({}, InstalledMap("c", {50, 8}, 1));
+    for (const char* name : {"new/b.png", "new/c.png"}) WriteHomeFile(name, {});
+    Library.RelocateMapFile(renamed.FileName, WriteHomeFile("new/z.png", {}), true);
+    EXPECT_EQ(renamed.FileName, HomePath("new/z.png"));
+    EXPECT_EQ(moved.FileName, HomePath("new/b.png"));
+    EXPECT_EQ(stayed.FileName, HomePath("maps/c.png"));
+}
+
+TEST_F(MapLibrary, TheSearchPicksTheNearestResolutionAmongUsableMaps) {
+    const double coarse = Library.AddMapToFolder("\\Maps", InstalledMap("coarse", {52, 6}, 4))->MetresPerPixel;
+    Library.AddMapToFolder("\\Maps", SquareMap("lost", {49.6, 8.4}, 0.2));
+    TCvnMapInfo* fine = Library.AddMapToFolder("\\Maps\\Off\\On", InstalledMap("fine", {50, 8}, 1));
+    Library.AddMapToFolder("\\Maps\\Off", InstalledMap("off", {49.7, 8.3}, 0.4));
+    Library.AddMapToFolder("\\Maps", InstalledMap("edge", {-16, 179}, 0.99));
+    Library.SetChecked(*Library.FindFolder("\\Maps\\Off"), false);
+
+    const TLatLong at{49.5, 8.5};
+    EXPECT_EQ(Best(at), "fine");
+    EXPECT_EQ(Best(at, {.Wanted = coarse * 0.6}), "coarse");
+    EXPECT_EQ(Best(at, {.Wanted = coarse * 0.4}), "fine");
+    EXPECT_EQ(Best(at, {.Finest = coarse}), "coarse");
+    EXPECT_EQ(Best(at, {.Coarsest = 1}), "none");
+    EXPECT_EQ(Best({50.01, 8.5}), "coarse");
+    EXPECT_EQ(Best({-16.5, 179.9}), "edge");
+    EXPECT_EQ(Search.ListMapsCoveringPoint(at).size(), 3);
+    Library.RemoveItem(fine);
+    EXPECT_EQ(Best(at), "coarse");
+}
+
+TEST(MapSheets, OnlyAnotherSheetOnTheSameGridContinuesAMap) {
+    const auto continues = [](const TLatLong& northWest, double degrees) {
+        TCvnMapInfo sheet = SquareMap("sheet", northWest, degrees);
+        sheet.FileName = "sheet.CX4";
+        return IsSameCx4Calibration(SquareMap("main", {50, 8}, 1), sheet);
+    };
+    EXPECT_TRUE(continues({50, 9}, 1));
+    EXPECT_FALSE(continues({50, 8}, 1));
+    EXPECT_FALSE(continues({50, 9}, 1.01));
+}
+
+TEST(MapNames, LeadingNumbersComeFirstByValue) {
+    EXPECT_LT(CompareMapNames("9 Bay", "10 Harbour"), 0);
+    EXPECT_LT(CompareMapNames("10 Harbour", "Bay"), 0);
+    EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
+}
+
+TEST(JprWriter, AMapOnAnotherDatumReadsBackInItsPlace) {
+    for (const QString& datumName : {GridDatum(GridDatumId::Nad27).Name, QString("Nobody's")}) {
+        TCvnMapInfo map = SquareMap("Bay", {40, -122}, 0.1);
+        map.Datum = GridDatum(GridDatumId::Nad27);
+        map.Datum.Name = datumName;
+        TTiffTFW file;
+        file.LoadFromJprFile(WriteHomeFile("bay.jpr", EncodeJprFile(map).value()));
+        TCvnMapInfo read;
+        read.LoadFromJpr("bay.png", {1000, 1000}, file);
+        EXPECT_LT(SolveGeodesic(read.PixelXYToLatLon(300, 700), map.PixelXYToLatLon(300, 700)).Distance, 1.5);
+    }
+}
+
+}  // namespace
