@@ -25,8 +25,12 @@ QStringList ProjectionLines(const TProjection& projection) {
             return {"pr=Lambert Conformal Conic", line("p5", params.FirstParallel), line("p6", params.SecondParallel)};
         case ProjectionType::Polyconic: return {"pr=Polyconic", meridian, origin};
         case ProjectionType::TM:
-            return {"pr=Transverse Mercator", meridian, origin, line("p2", params.ScaleFactor),
-                    line("p3", params.FalseNorthing), line("p4", params.FalseEasting)};
+            return {"pr=Transverse Mercator",
+                    meridian,
+                    origin,
+                    line("p2", params.ScaleFactor),
+                    line("p3", params.FalseNorthing),
+                    line("p4", params.FalseEasting)};
         case ProjectionType::Cassini: return {"pr=Cassini", meridian, origin};
         default: return {};
     }

@@ -33,8 +33,8 @@ QString FolderOfKind(const QString& file) {
 TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName) {
     SetCheckable(true);
     FolderOfPath(RootFolder);
-    for (const auto signal : {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged,
-                              &TFolderTree::ItemMoved}) {
+    for (const auto signal :
+         {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
         connect(this, signal, this, &TMapLibrary::Changed);
     }
     connect(this, &TFolderTree::FoldersChanged, this, &TMapLibrary::Changed);
@@ -70,8 +70,8 @@ void TMapLibrary::LoadLibrary(const QString& path) {
     unsaved_ = false;
     if (!unread_) return;
 
-    QString message = Format(Translate("MapLibrary.Damaged", "The map library %s could not be read in full: %s"), path,
-                             failure);
+    QString message =
+        Format(Translate("MapLibrary.Damaged", "The map library %s could not be read in full: %s"), path, failure);
     try {
         message += "\n\n" + Format(Translate("MapLibrary.Kept", "A copy of it is kept as %s."), KeepUnreadFile());
     } catch (const EFileError&) {

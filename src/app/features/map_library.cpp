@@ -86,12 +86,14 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         ImportFolder.Set(FolderOf(files.front()));
         ImportFiles(window, library, files, {});
     };
-    auto& command = app.Commands.Add(Menu::ImportMaps, "AddMapFiles", Translate("MapLibrary.Add", "&Add Map Files..."), choose)
-                        .WithIcon(ToolIcon("file-plus"));
+    auto& command =
+        app.Commands.Add(Menu::ImportMaps, "AddMapFiles", Translate("MapLibrary.Add", "&Add Map Files..."), choose)
+            .WithIcon(ToolIcon("file-plus"));
     QToolBar& tools = window.Panel().ToolBar();
     tools.insertAction(tools.actions().front(), &command);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::FilesDropped, &window,
-                     [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
+    QObject::connect(
+        &window.Panel(), &TMapLibraryPanel::FilesDropped, &window,
+        [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {

@@ -3,6 +3,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 
 namespace {
@@ -23,6 +24,7 @@ void MakeNewMap(AppContext& app) {
     const auto* heights = app.Find<THeightSource>();
     TNewMapDlg dialog(&app.Window, SuggestedArea(view), heights ? *heights : THeightSource());
     if (!dialog.Execute()) return;
+    app.Get<TMapLibrary>().AddMapToFolder("\\New", dialog.MapRecord);
     view.OpenMapRecord(dialog.MapRecord);
 }
 

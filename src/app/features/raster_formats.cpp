@@ -32,7 +32,9 @@ void RegisterRasterFormats(TCp2Map::TSheetFinder findSheets) {
     readers.Add(tiffs, MakeReader<TBigTiff>, Translate("Format.Tiff", "TIFF and GeoTIFF images"));
     readers.Add(tiffs, MakeReader<TBitmapMap>);
     readers.Add(pictures, MakeReader<TBitmapMap>, Translate("Format.Pictures", "Pictures"));
-    readers.Add({".cx4"}, [findSheets] { return std::make_unique<TCp2Map>(findSheets); }, Translate("Format.Cx4", "Corvane maps"));
+    readers.Add(
+        {".cx4"}, [findSheets] { return std::make_unique<TCp2Map>(findSheets); },
+        Translate("Format.Cx4", "Corvane maps"));
     readers.Add({".ecw"}, MakeReader<TEcwMap>, Translate("Format.Ecw", "ECW images"));
 
     auto& loaders = RecordLoaders().Files;

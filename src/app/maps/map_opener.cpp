@@ -44,8 +44,9 @@ QString TMapOpener::FindLostFile(const QString& lost) {
                                    "The map file was not found.\r\nBSB CAP files cannot be moved from one location "
                                    "to another."));
     }
-    const QStringList filters{Translate("MapLibrary.MapFile", "Map File") + " (" + FileNameOf(lost).replace(' ', '?') + ')',
-                              Translate("MapLibrary.AllFiles", "All Files") + " (*)"};
+    const QStringList filters{
+        Translate("MapLibrary.MapFile", "Map File") + " (" + FileNameOf(lost).replace(' ', '?') + ')',
+        Translate("MapLibrary.AllFiles", "All Files") + " (*)"};
     const auto found = ChooseFileToOpen(view_.window(), {Translate("G00310", "Find Map Image File"), filters, lost});
     if (!found) throw ECancelled();
     library_.RelocateMapFile(lost, found->Path, Confirm(Translate("G00320", "Update other lost maps?")));
@@ -55,7 +56,8 @@ QString TMapOpener::FindLostFile(const QString& lost) {
 bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     const TEditionMapChoice choice = GetAppProfile().FindMapAt(position);
     if (choice.Handled) return true;
-    if (const auto* named = choice.FileName.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(choice.FileName))) {
+    if (const auto* named =
+            choice.FileName.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(choice.FileName))) {
         OpenLibraryMap(*named, position);
         return true;
     }

@@ -53,13 +53,14 @@ TLibrariesDlg::TLibrariesDlg(QWidget* parent)
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(MakeButton(this, edit->objectName() + "Button", "...", [this, edit, i] {
-            if (const auto folder = ChooseFolder(this, Translate(Places[i].Title), edit->text())) edit->setText(*folder);
+            if (const auto folder = ChooseFolder(this, Translate(Places[i].Title), edit->text()))
+                edit->setText(*folder);
         }));
         form->addRow(Translate(Places[i].Caption), row);
     }
-    Body()->addWidget(MakeButton(this, "SetBaseDirButton", Translate("F0303460", "Set Base Directory"),
-                                 [this] { SetBaseFolder(); }),
-                      0, Qt::AlignLeft);
+    Body()->addWidget(
+        MakeButton(this, "SetBaseDirButton", Translate("F0303460", "Set Base Directory"), [this] { SetBaseFolder(); }),
+        0, Qt::AlignLeft);
     AddHelpButton(*this, 1280);
 }
 

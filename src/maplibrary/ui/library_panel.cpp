@@ -108,12 +108,14 @@ void TMapLibraryPanel::AddTools() {
         const TFolder* current = library_.CurrentFolder();
         if (current && current->Parent()) library_.SetCurrentFolder(*current->Parent());
     });
-    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"), [this] { NewFolder(false); });
+    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
+        [this] { NewFolder(false); });
     toolBar_->addSeparator();
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
     toolBar_->addWidget(searchEdit_);
-    add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"), [this] { Search(); })
-        ->setShortcut(Qt::Key_F3);
+    add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"), [this] {
+        Search();
+    })->setShortcut(Qt::Key_F3);
     add("HelpToolButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
 }
 
@@ -207,7 +209,8 @@ void TMapLibraryPanel::NewFolder(bool atTopLevel) {
 void TMapLibraryPanel::DeleteFolder() {
     if (locked_ || !library_.CurrentFolder()) return;
     const QString path = library_.CurrentFolder()->Path();
-    if (!Agrees(Format(Translate("G09670", "Erase %s and ALL its contents?"), library_.CurrentFolder()->Name()))) return;
+    if (!Agrees(Format(Translate("G09670", "Erase %s and ALL its contents?"), library_.CurrentFolder()->Name())))
+        return;
     const TTreeUpdate update(library_);
     if (TFolder* folder = library_.FindFolder(path)) library_.RemoveFolder(*folder);
 }

@@ -19,7 +19,8 @@ QSize RoomyFor(const QWidget& window, int lines) {
 }  // namespace
 
 TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
-    : TToolWindow(parent, "MapLibForm", Translate("G06630", "Map Library")), panel_(new TMapLibraryPanel(library, this)) {
+    : TToolWindow(parent, "MapLibForm", Translate("G06630", "Map Library")),
+      panel_(new TMapLibraryPanel(library, this)) {
     auto* status = Make<QStatusBar>(this, "StatusBar");
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);

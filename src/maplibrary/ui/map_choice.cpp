@@ -22,7 +22,8 @@ constexpr int ScaleColumn = 1;
 class TMapRow : public QTreeWidgetItem {
 public:
     TMapRow(const TMapLibrary& library, const TCvnMapInfo& map)
-        : QTreeWidgetItem({map.Name, FormatScale(map.Scale), library.FolderOf(&map)->Path()}), Map(library.Share(&map)) {
+        : QTreeWidgetItem({map.Name, FormatScale(map.Scale), library.FolderOf(&map)->Path()}),
+          Map(library.Share(&map)) {
         setIcon(0, MapStateIcon(map));
         setTextAlignment(ScaleColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -54,10 +55,10 @@ QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
     const auto maps = library.ListMaps(&TCvnMapInfo::HasDatumDeltaFError);
     if (maps.empty() || !CheckDatumDeltaF.Get()) return {};
     TDialog dialog(parent, "SelectMapDlg", Translate("Err00100", "Map Datum Error Detected"));
-    auto* message = new QLabel(Translate(
-        "Err00110",
-        "The datum of these maps may be wrong. Select those to correct, check their reference points in the "
-        "calibration program, and save them there. Cancel starts the program without correcting them."));
+    auto* message = new QLabel(
+        Translate("Err00110",
+                  "The datum of these maps may be wrong. Select those to correct, check their reference points in the "
+                  "calibration program, and save them there. Cancel starts the program without correcting them."));
     message->setWordWrap(true);
     dialog.Body()->addWidget(message);
     QTreeWidget* list = AddList(dialog, {Translate("G06200", "Map Name"), Translate("G05920", "Folder")});

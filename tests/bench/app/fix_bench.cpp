@@ -6,9 +6,11 @@
 #include "libraries/line_defaults.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/user_folders.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,6 +22,14 @@ void AddWaypoints(TWaypointLibrary& library) {
     for (int i = 0; i < 20'000; ++i) {
         TCvnWP& waypoint = library.AddWaypointAt({46 + i % 200 * 0.01, 7 + i / 200 * 0.02});
         if (i % 100 == 0) waypoint.SetProximity(1);
+    }
+}
+
+/// Their files are lost, so every search goes to its end and none opens.
+void AddMaps(TMapLibrary& library) {
+    const TTreeUpdate update(library);
+    for (int i = 0; i < 10'000; ++i) {
+        library.AddMapToFolder({}, SquareMap(QString::number(i), {60 - i / 100 * 0.2, i % 100 * 0.2}, 0.3));
     }
 }
 
@@ -44,6 +54,8 @@ void Fix(benchmark::State& state) {
     window.resize(FrameSize);
     AppContext& app = window.App();
     AddWaypoints(app.Get<TWaypointLibrary>());
+    AddMaps(app.Get<TMapLibrary>());
+    app.Commands.Run("Autoload");
     app.Get<TCvnMap>().SetVectorScale(100'000);
     app.Commands.Run("TrackRecord");
     TCvn3Track& track = *app.Get<TTrackLibrary>().ActiveTrack();
