@@ -1,0 +1,26 @@
+#pragma once
+
+#include "libraries/formats/exchange_records.h"
+#include "platform/errors.h"
+
+class QIODevice;
+
+struct EGpx : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+/// Waypoints, routes and tracks on their way from GPX 1.0 or 1.1, or to GPX 1.1.
+class TGpx {
+public:
+    TExchangeData Data;
+
+    /// Appends what the file holds; an ".XOL" file is read as an overlay of the Swiss maps. A named point of a route
+    /// or track is also a waypoint, unless there is one of that name already.
+    void LoadFromFile(const QString& path);
+
+    void SaveToFile(const QString& path) const;
+    void SaveToStream(QIODevice& stream) const;
+};
+
+/// The program, its version and its maker's address.
+QString GpxCreator();

@@ -1,0 +1,78 @@
+#include "exchange/gpx/gpx.h"
+
+#include "core/profile/version.h"
+#include "core/time/iso8601.h"
+#include "exchange/xml.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/settings.h"
+
+namespace {
+
+const TSetting<QString> MakerAddress{"Online", "MakerAddress", {}};
+
+void OpenRoot(TXmlWriter& xml) {
+    const QString gpxNamespace = "http://www.topografix.com/GPX/1/1";
+    xml.Open("gpx");
+    xml.Attribute("xmlns", gpxNamespace);
+    xml.Attribute("xmlns:xsd", "http://www.w3.org/2001/XMLSchema");
+    xml.Attribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    xml.Attribute("version", "1.1");
+    xml.Attribute("creator", GpxCreator());
+    xml.Attribute("xsi:schemaLocation", gpxNamespace + ' ' + gpxNamespace + "/gpx.xsd");
+}
+
+void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWaypoint& point) {
+    xml.Open(element);
+    xml.Attribute("lat", FormatInvariant("%.6f", point.Location.Latitude));
+    xml.Attribute("lon", FormatInvariant("%.6f", point.Location.Longitude));
+    if (IsKnownValue(point.Altitude)) xml.Element("ele", FormatInvariant("%.2f", point.Altitude));
+    if (point.Time > 1 && ToQDateTime(point.Time).isValid()) xml.Element("time", FormatIso8601(0, point.Time));
+    xml.ElementUnlessEmpty("name", point.Name);
+    xml.ElementUnlessEmpty("cmt", point.Comment);
+    xml.ElementUnlessEmpty("desc", point.Description);
+    xml.Close();
+}
+
+void WriteRoute(TXmlWriter& xml, const TCvnExchangeRoute& route) {
+    xml.Open("rte");
+    xml.Element("name", route.Name);
+    for (const auto& point : route.Points) {
+        WriteGpxPoint(xml, "rtept", point.Waypoint.value_or(TCvnExchangeWaypoint{.Location = point.Location}));
+    }
+    xml.Close();
+}
+
+void WriteTrack(TXmlWriter& xml, const TCvnExchangeTrack& track) {
+    xml.Open("trk");
+    xml.Element("name", track.Name);
+    xml.Element("desc", track.Description);
+    bool inSegment = false;
+    for (const auto& point : track.Points) {
+        if (inSegment && point.StartsSegment()) xml.Close();
+        if (!inSegment || point.StartsSegment()) xml.Open("trkseg");
+        inSegment = true;
+        WriteGpxPoint(xml, "trkpt", {.Location = point.Location, .Altitude = point.Altitude, .Time = point.Time});
+    }
+    if (inSegment) xml.Close();
+    xml.Close();
+}
+
+}  // namespace
+
+QString GpxCreator() {
+    return QString("Corvane " + GetProgramVersion() + ".0 " + MakerAddress.Get()).trimmed();
+}
+
+void TGpx::SaveToFile(const QString& path) const {
+    SaveFile(path, [this](QIODevice& file) { SaveToStream(file); });
+}
+
+void TGpx::SaveToStream(QIODevice& stream) const {
+    TXmlWriter xml(stream);
+    OpenRoot(xml);
+    for (const auto& waypoint : Data.Waypoints) WriteGpxPoint(xml, "wpt", waypoint);
+    for (const auto& route : Data.Routes) WriteRoute(xml, route);
+    for (const auto& track : Data.Tracks) WriteTrack(xml, track);
+    xml.Finish();
+}

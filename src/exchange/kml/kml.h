@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/translate.h"
+#include "libraries/formats/exchange_records.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+
+struct EGE : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+/// Reads the points and lines of a KML or KMZ file; each line gives both a route and a track. A waypoint's photos are
+/// linked where `ExtractImages` puts them, in the KML media folder.
+TExchangeData ReadKmlFile(const QString& path);
+
+/// Saves those photos of a KMZ file that the waypoints link. `mayReplace` is asked about each file that is there
+/// already with other contents.
+void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints,
+                   const std::function<bool(const QString& target)>& mayReplace);
+
+/// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link.
+void WriteKmlFile(const QString& path, const TExchangeData& data);
+
+namespace Kml {
+
+/// What comes before the name of a waypoint's icon in its address.
+inline const TSetting<QString> IconServer{"GoogleEarth", "IconServer", {}};
+inline const TSetting<QString> PublicIconServer{"GoogleEarth", "PublicIconServer", "https://maps.google.com/"};
+inline constexpr char CameraIcon[] = "mapfiles/kml/shapes/camera.png";
+
+// The names of folders that have none of their own.
+inline constexpr auto WaypointsFolder = TText{"Exp00120", "Corvane Waypoints"};
+inline constexpr auto RoutesFolder = TText{"Exp00310", "Corvane Routes"};
+inline constexpr auto TracksFolder = TText{"Exp00510", "Corvane Tracks"};
+
+}  // namespace Kml

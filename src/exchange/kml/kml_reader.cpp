@@ -1,0 +1,139 @@
+#include "exchange/kml/kml.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QSet>
+
+#include <ranges>
+
+#include "core/profile/program_folders.h"
+#include "exchange/kml/kml_document.h"
+#include "exchange/xml.h"
+#include "libraries/tracks/track.h"
+#include "platform/archive.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+void WithArchive(const QString& path, const std::function<void(const TZipReader&)>& use) {
+    try {
+        use(TZipReader::Open(path));
+    } catch (const EBadData& error) {
+        throw EGE(Format(Translate("Kml.ReadFailed", "Faild to read %s file."), path) + '\n' + error.Message());
+    }
+}
+
+/// Of several documents, the last one counts.
+TKmlFolder ParseArchive(const TZipReader& archive) {
+    for (const TZipEntry& entry : archive.Entries() | std::views::reverse) {
+        if (!HasExtension(entry.Name, ".kml")) continue;
+        QByteArray contents = archive.Read(entry);
+        QBuffer buffer(&contents);
+        buffer.open(QIODevice::ReadOnly);
+        TXmlReader xml(buffer);
+        return ParseKmlDocument(xml);
+    }
+    return {};
+}
+
+QString IconFileOf(QString address) {
+    if (address.isEmpty() || address.endsWith(Kml::CameraIcon)) return {};
+    address.remove(Kml::IconServer.Get(), Qt::CaseInsensitive);
+    return ChangeExtension(address, ".bmp").replace('/', '\\');
+}
+
+/// A file from outside must not link the user's own files: the next export would pack them.
+std::optional<QString> LinkOf(const QString& source) {
+    if (source.startsWith("http://", Qt::CaseInsensitive) || source.startsWith("https://", Qt::CaseInsensitive)) {
+        return source;
+    }
+    return source.contains(":/") ? std::nullopt : JoinInside(GetKmlMediaFolder(), source);
+}
+
+QString PathOf(const QStringList& folders, const TText& defaultName) {
+    QStringList names;
+    for (QString name : folders) names << (name.isEmpty() ? Translate(defaultName) : name.replace('\\', '/'));
+    return names.join('\\');
+}
+
+class TRecordMaker {
+public:
+    TExchangeData Make(const TKmlFolder& root) {
+        Walk(root, {}, &TRecordMaker::AddWaypoint);
+        Walk(root, {}, &TRecordMaker::AddRouteAndTrack);
+        return std::move(data_);
+    }
+
+private:
+    using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const QStringList& folders);
+
+    void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
+        for (const auto& placemark : folder.Placemarks) (this->*add)(placemark, path);
+        for (const auto& child : folder.Folders) Walk(child, path + QStringList{child.Name}, add);
+    }
+
+    QString NameOf(const TKmlPlacemark& placemark) {
+        return placemark.Name.isEmpty() ? "NoName" + QString::number(++nameless_) : placemark.Name;
+    }
+
+    void AddWaypoint(const TKmlPlacemark& placemark, const QStringList& folders) {
+        if (placemark.Point.empty()) return;
+        auto& waypoint = data_.Waypoints.emplace_back();
+        waypoint.Name = NameOf(placemark);
+        waypoint.Description = placemark.Description;
+        waypoint.Location = placemark.Point.front();
+        waypoint.IconFile = IconFileOf(placemark.IconAddress);
+        waypoint.Folder = PathOf(folders, Kml::WaypointsFolder);
+        for (const QString& source : placemark.Images) {
+            if (const auto link = LinkOf(source)) waypoint.ExtraLines << *link;
+        }
+    }
+
+    void AddRouteAndTrack(const TKmlPlacemark& placemark, const QStringList& folders) {
+        if (placemark.Line.empty()) return;
+        auto& route = data_.Routes.emplace_back();
+        route.Name = NameOf(placemark);
+        route.Folder = PathOf(folders, Kml::RoutesFolder);
+        auto& track = data_.Tracks.emplace_back();
+        track.Name = NameOf(placemark);
+        track.Folder = PathOf(folders, Kml::TracksFolder);
+        for (const TLatLong& location : placemark.Line) {
+            route.Points.emplace_back().Location = location;
+            track.Points.push_back(TrackPointAt(location));
+        }
+    }
+
+    TExchangeData data_;
+    int nameless_ = 0;
+};
+
+}  // namespace
+
+TExchangeData ReadKmlFile(const QString& path) {
+    TKmlFolder root;
+    if (HasExtension(path, ".kmz")) {
+        WithArchive(path, [&](const TZipReader& archive) { root = ParseArchive(archive); });
+    } else {
+        ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
+    }
+    return TRecordMaker().Make(root);
+}
+
+void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints,
+                   const std::function<bool(const QString&)>& mayReplace) {
+    QSet<QString> links;
+    for (const auto& waypoint : waypoints) {
+        for (const QString& link : waypoint.ExtraLines) links.insert(link);
+    }
+    if (links.isEmpty() || !HasExtension(path, ".kmz")) return;
+    WithArchive(path, [&](const TZipReader& archive) {
+        for (const TZipEntry& entry : archive.Entries()) {
+            const auto target = JoinInside(GetKmlMediaFolder(), entry.Name);
+            if (!target || !links.contains(*target)) continue;
+            const QByteArray contents = archive.Read(entry);
+            if (QFileInfo::exists(*target) && (ReadWholeFile(*target) == contents || !mayReplace(*target))) continue;
+            SaveFile(*target, contents);
+        }
+    });
+}

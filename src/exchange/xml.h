@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <functional>
+
+/// Walks a document as a stream. Elements go by their local names, and a prefix need not be declared.
+class TXmlReader {
+public:
+    /// Stands on the root element. Throws EBadData, here and later, for a document that is not well-formed or that
+    /// declares entities.
+    explicit TXmlReader(QIODevice& source);
+
+    /// Steps to the next child of the open element; false at its end. Read each child to its end, or `Skip` it.
+    bool NextChild();
+    void Skip();
+    /// Calls `read` on each child of that name and skips the others.
+    void ForEach(QStringView name, const std::function<void()>& read);
+    /// The same for the first one only.
+    void ForFirst(QStringView name, const std::function<void()>& read);
+
+    bool Is(QStringView name) const { return xml_.name() == name; }
+    QXmlStreamAttributes Attributes() const { return xml_.attributes(); }
+    /// All the text up to the end of the open element, trimmed.
+    QString Text();
+    /// Whether the last `Text` began with a CDATA section.
+    bool TextWasCData() const { return textWasCData_; }
+
+private:
+    QXmlStreamReader::TokenType Next();
+
+    QXmlStreamReader xml_;
+    bool textWasCData_ = false;
+};
+
+/// Writes an indented UTF-8 document, without the characters that XML cannot hold.
+class TXmlWriter {
+public:
+    explicit TXmlWriter(QIODevice& target);
+
+    void Open(const QString& name) { xml_.writeStartElement(name); }
+    void Attribute(const QString& name, const QString& value) { xml_.writeAttribute(name, value); }
+    void Close() { xml_.writeEndElement(); }
+    void Element(const QString& name, const QString& text);
+    void ElementUnlessEmpty(const QString& name, const QString& text);
+    void CDataElement(const QString& name, const QString& text);
+    /// Closes all that is open.
+    void Finish() { xml_.writeEndDocument(); }
+
+private:
+    QXmlStreamWriter xml_;
+};
+
+/// Calls `read` on the file's root element. Throws EFileError when the file cannot be opened.
+void ReadXmlFile(const QString& path, const std::function<void(TXmlReader&)>& read);

@@ -1,0 +1,125 @@
+#include "exchange/gpx/gpx.h"
+
+#include "libraries/tracks/track.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+TExchangeData Load(const QString& path) {
+    TGpx gpx;
+    gpx.LoadFromFile(path);
+    return gpx.Data;
+}
+
+TExchangeData Parse(const QByteArray& text, const QString& name = "in.gpx") {
+    return Load(WriteHomeFile(name, text));
+}
+
+void ExpectPoint(const auto& point, const QJsonValue& expected) {
+    EXPECT_NEAR(point.Location.Latitude, expected["lat"].toDouble(), 1e-8);
+    EXPECT_NEAR(point.Location.Longitude, expected["lon"].toDouble(), 1e-8);
+    if constexpr (requires { point.Time; }) {
+        EXPECT_NEAR(point.Altitude, expected["ele"].toDouble(UnknownAltitude), 1e-2);
+        const auto time = QDateTime::fromString(expected["time"].toString(), Qt::ISODateWithMs);
+        EXPECT_NEAR(point.Time, ToDateTime(time), 1e-8);
+    }
+}
+
+void ExpectLines(const auto& lines, const QJsonArray& expected) {
+    ASSERT_EQ(std::ssize(lines), expected.size());
+    for (int index = 0; index < expected.size(); ++index) {
+        const auto& points = lines[index].Points;
+        EXPECT_EQ(lines[index].Name, expected[index]["name"].toString());
+        ASSERT_EQ(std::ssize(points), expected[index]["count"].toInt());
+        if (points.empty()) continue;
+        ExpectPoint(points.front(), expected[index]["first"]);
+        ExpectPoint(points.back(), expected[index]["last"]);
+    }
+}
+
+}  // namespace
+
+TEST(Gpx, ReadsTheSamples) {
+    REQUIRE_SAMPLES();
+    const QJsonObject all = ReadSampleJson("gpx/expected.json").object();
+    ASSERT_FALSE(all.isEmpty());
+    for (const QString& name : all.keys()) {
+        SCOPED_TRACE(name.toStdString());
+        const TExchangeData data = Load(SamplePath("gpx/" + name));
+        ExpectLines(data.Routes, all[name]["routes"].toArray());
+        ExpectLines(data.Tracks, all[name]["tracks"].toArray());
+        const QJsonValue waypoints = all[name]["waypoints"];
+        const int count = waypoints["count"].toInt();
+        const int namedRoutePoints = all[name]["routes"][0]["count"].toInt();
+        ASSERT_EQ(std::ssize(data.Waypoints), count + namedRoutePoints);
+        if (count == 0) continue;
+        ExpectPoint(data.Waypoints.front(), waypoints["first"]);
+        ExpectPoint(data.Waypoints.back(), waypoints["last"]);
+        EXPECT_EQ(data.Waypoints.back().Name, waypoints["last"]["name"].toString());
+    }
+}
+
+TEST(Gpx, TakesPrefixesOldEncodingsAndSegmentsThatBeginWithSomethingElse) {
+    const auto data = Parse(
+        "<?xml version='1.0' encoding='windows-1252'?><g:gpx xmlns:g='urn:g'>"
+        "<g:wpt lat='1' lon='2'><g:name> Caf\xE9 \x80</g:name><g:ele>high</g:ele><x:undeclared/></g:wpt>"
+        "<g:rte><g:rtept lat='3' lon='4'><g:name>CAF\xC9 \x80</g:name></g:rtept></g:rte>"
+        "<g:trk><g:trkseg><g:trkpt lat='1' lon='1'/></g:trkseg>"
+        "<g:trkseg><g:extensions/><g:trkpt lat='2' lon='2'/><g:trkpt lat='3' lon='3'/></g:trkseg></g:trk></g:gpx>");
+    ASSERT_EQ(data.Waypoints.size(), 1u);
+    EXPECT_EQ(data.Waypoints[0].Name, "Café €");
+    EXPECT_EQ(data.Waypoints[0].Altitude, UnknownAltitude);
+    EXPECT_EQ(data.Routes.at(0).Points.at(0).Location, (TLatLong{3, 4}));
+    EXPECT_TRUE(data.Tracks.at(0).Points.at(1).StartsSegment());
+    EXPECT_FALSE(data.Tracks.at(0).Points.at(2).StartsSegment());
+}
+
+TEST(Gpx, RefusesWhatIsNotWholeGpx) {
+    for (const char* text : {"", "<html/>", "<gpx><wpt lat='1'/></gpx>", "<gpx><wpt lat='1' lon='x'/></gpx>",
+                             "<gpx><trk><trkseg><trkpt lat='1' lon='1'/>",
+                             "<!DOCTYPE gpx [<!ENTITY a 'aa'><!ENTITY b '&a;&a;'>]><gpx>&b;</gpx>",
+                             "<!DOCTYPE gpx [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><gpx>&a;</gpx>"}) {
+        EXPECT_THROW(Parse(text), ECorvane) << text;
+    }
+}
+
+TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {
+    TGpx gpx;
+    const TDateTime time = ToDateTime(QDate(2008, 5, 17), QTime(14, 3, 9, 250));
+    gpx.Data.Waypoints = {{.Name = "Αθήνα <東京>\x01", .Location = {47.5, -8.25}, .Altitude = 12.5, .Time = time},
+                          {.Location = {1, 2}, .Time = 1}};
+    gpx.Data.Routes = {{"Out", {{.Location = {3, 4}}, {.Location = {47.5, -8.25}, .Waypoint = gpx.Data.Waypoints[0]}}}};
+    gpx.Data.Tracks = {
+        {"Log", {TrackPointAt({1, 1}), TrackPointAt({2, 2}), TrackPointAt({3, 3}, true), TrackPointAt({4, 4})}},
+        {"Empty"}};
+    const QString path = HomePath("out.gpx");
+    gpx.SaveToFile(path);
+
+    const std::string text = ReadWholeFile(path).toStdString();
+    EXPECT_THAT(text, HasSubstr("<time>2008-05-17T14:03:09.250Z</time>"));
+    EXPECT_THAT(text, HasSubstr(R"(<wpt lat="1.000000" lon="2.000000"/>)"));
+    const TExchangeData read = Load(path);
+    ASSERT_EQ(read.Waypoints.size(), 2u);
+    EXPECT_EQ(read.Waypoints[0].Name, "Αθήνα <東京>");
+    EXPECT_EQ(read.Waypoints[0].Altitude, 12.5);
+    const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
+    EXPECT_THAT(report, HasSubstr("Αθήνα <東京>"));
+    EXPECT_THAT(report, HasSubstr("LINESTRING (4 3,-8.25 47.5)"));
+    EXPECT_THAT(report, HasSubstr("MULTILINESTRING ((1 1,2 2),(3 3,4 4))"));
+}
+
+TEST(Gpx, SwissOverlaysGiveNumberedTracks) {
+    const QByteArray overlay =
+        "<overlay><shapes><shape type='polyline'><waypoints><shape type='waypoint'><points>"
+        "<point x='600000' y='200000'/></points></shape></waypoints></shape></shapes></overlay>";
+    const auto data =
+        Parse("<overlays>" + overlay + "<overlay><shapes/></overlay>" + overlay + "</overlays>", "Walk.xol");
+    ASSERT_EQ(data.Tracks.size(), 2u);
+    EXPECT_EQ(data.Tracks[0].Name, "Walk");
+    EXPECT_EQ(data.Tracks[1].Name, "Walk1");
+    EXPECT_NEAR(data.Tracks[0].Points.at(0).Location.Latitude, 46.95108, 1e-4);
+    EXPECT_NEAR(data.Tracks[0].Points.at(0).Location.Longitude, 7.43864, 1e-4);
+}

@@ -1,0 +1,150 @@
+#include "exchange/kml/kml.h"
+
+#include "core/profile/program_folders.h"
+#include "libraries/tracks/track.h"
+#include "platform/archive.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+TExchangeData Parse(const QByteArray& contents) {
+    return ReadKmlFile(WriteHomeFile("in.kml", "<kml><Document>" + contents + "</Document></kml>"));
+}
+
+QByteArray PointWith(const QByteArray& description) {
+    return "<Placemark><description><![CDATA[" + description +
+           "]]></description><Point><coordinates>1,2</coordinates></Point></Placemark>";
+}
+
+void ExpectAt(const TLatLong& location, const QJsonValue& expected) {
+    EXPECT_NEAR(location.Latitude, expected["lat"].toDouble(), 1e-8);
+    EXPECT_NEAR(location.Longitude, expected["lon"].toDouble(), 1e-8);
+}
+
+bool NeverAsked(const QString& target) {
+    ADD_FAILURE() << target.toStdString();
+    return false;
+}
+
+}  // namespace
+
+TEST(Kml, ReadsThePointsAndLinesOfTheSamples) {
+    REQUIRE_SAMPLES();
+    const QJsonObject all = ReadSampleJson("kml/expected.json").object();
+    ASSERT_FALSE(all.isEmpty());
+    for (const QString& name : all.keys()) {
+        SCOPED_TRACE(name.toStdString());
+        const TExchangeData data = ReadKmlFile(SamplePath("kml/" + name));
+        const QJsonValue waypoints = all[name]["waypoints"];
+        ASSERT_EQ(std::ssize(data.Waypoints), waypoints["count"].toInt());
+        EXPECT_EQ(data.Waypoints.front().Name, waypoints["first"]["name"].toString());
+        ExpectAt(data.Waypoints.front().Location, waypoints["first"]);
+        ExpectAt(data.Waypoints.back().Location, waypoints["last"]);
+        ASSERT_EQ(std::ssize(data.Tracks), all[name]["placemarks_by_geometry"]["LINESTRING"].toInt());
+        for (int index = 0; const auto& track : data.Tracks) {
+            const QJsonValue expected = all[name]["tracks"][index++];
+            EXPECT_EQ(track.Name, expected["name"].toString());
+            ASSERT_EQ(std::ssize(track.Points), expected["count"].toInt());
+            ExpectAt(track.Points.back().Location, expected["last"]);
+        }
+    }
+}
+
+TEST(Kml, FindsLinesAfterFoldersAndNumbersWhatHasNoName) {
+    const auto data =
+        Parse("<Schema name='Trail' parent='Placemark'/><Folder><name>A\\B</name><Folder>" + PointWith("It's [süß]") +
+              "</Folder></Folder>"
+              "<Trail><MultiGeometry><LineString><coordinates>5e-06,51.4\n\t 1, 2, 30  7 3,4,0,"
+              "</coordinates></LineString></MultiGeometry></Trail>");
+    const auto& waypoint = data.Waypoints.at(0);
+    EXPECT_EQ(waypoint.Name, "NoName1");
+    EXPECT_EQ(waypoint.Description, "It's [süß]");
+    EXPECT_EQ(waypoint.Folder, "A/B\\Corvane Waypoints");
+    EXPECT_EQ(waypoint.Altitude, UnknownAltitude);
+    EXPECT_EQ(data.Routes.at(0).Name, "NoName2");
+    EXPECT_EQ(data.Tracks.at(0).Name, "NoName3");
+    EXPECT_EQ(data.Tracks[0].Points,
+              (std::vector{TrackPointAt({51.4, 5e-6}), TrackPointAt({2, 1}), TrackPointAt({4, 3})}));
+}
+
+TEST(Kml, RefusesDamagedFiles) {
+    EXPECT_THROW(Parse(QByteArray("<Folder>").repeated(100000)), EBadData);
+    EXPECT_THROW(ReadKmlFile(WriteHomeFile("in.kmz", "no archive")), EGE);
+}
+
+TEST(Kml, AHostileArchiveReachesNothingOutsideTheMediaFolder) {
+    const QString secret = WriteHomeFile("secret.jpg", "mine");
+    TZipWriter archive;
+    archive.Add("doc.kml", "<kml>" +
+                               PointWith("Hut&nbsp;<br><IMG alt=x SRC='files/é(1).jpg'><img src=\"../out.jpg\">"
+                                         "<img src=\"" +
+                                         secret.toUtf8() + "\"><img src=file://" + secret.toUtf8() + ">") +
+                               "</kml>");
+    for (const QString& name : QStringList{"files/é(1).jpg", "../out.jpg", secret, "unlinked.jpg"})
+        archive.Add(name, "theirs");
+    const QString path = HomePath("in.kmz");
+    archive.Save(path);
+
+    const auto waypoints = ReadKmlFile(path).Waypoints;
+    ExtractImages(path, waypoints, NeverAsked);
+    const QStringList photos{GetKmlMediaFolder() + "files/é(1).jpg"};
+    EXPECT_EQ(waypoints.at(0).Description, "Hut");
+    EXPECT_EQ(waypoints.at(0).ExtraLines, photos);
+    EXPECT_EQ(FindFiles(GetKmlMediaFolder(), "*.*", Search::Recursive), photos);
+    EXPECT_FALSE(QFile::exists(GetKmlMediaFolder() + "../out.jpg"));
+    EXPECT_EQ(ReadWholeFile(secret), "mine");
+}
+
+TEST(Kml, PhotosGoOutAndComeInAgain) {
+    const QString name = QString(35, 'p') + ".jpg";
+    const QStringList links{WriteHomeFile("a/" + name, "first"), "https://example.org/x", HomePath("gone.jpg"),
+                            WriteHomeFile("b/" + name, "second"), WriteHomeFile("other.kml", "<kml/>")};
+    const QString path = HomePath("Trip.KMZ");
+    const QString bystander = WriteHomeFile("trip.zip", "kept");
+    WriteKmlFile(path, {{{.Name = "東京", .Description = "Depth < 2 m & Ω", .Location = {1, 2}, .ExtraLines = links}}});
+    EXPECT_EQ(ReadWholeFile(bystander), "kept");
+    EXPECT_EQ(TZipReader::Open(path).Entries().front().Name, "trip.kml");
+
+    const auto waypoints = ReadKmlFile(path).Waypoints;
+    EXPECT_EQ(waypoints.at(0).Name, "東京");
+    EXPECT_EQ(waypoints[0].Description, "Depth < 2 m & Ω");
+    EXPECT_EQ(waypoints[0].IconFile, "");
+    const QStringList photos = waypoints[0].ExtraLines;
+    ASSERT_EQ(photos.size(), 2);
+    EXPECT_EQ(FileNameOf(photos[0]), "f_" + name.right(36));
+    ExtractImages(path, waypoints, NeverAsked);
+    EXPECT_EQ(ReadWholeFile(photos[1]), "second");
+
+    ExtractImages(path, waypoints, NeverAsked);
+    SaveFile(photos[0], "edited");
+    ExtractImages(path, waypoints, [](const QString&) { return false; });
+    EXPECT_EQ(ReadWholeFile(photos[0]), "edited");
+    ExtractImages(path, waypoints, [](const QString&) { return true; });
+    EXPECT_EQ(ReadWholeFile(photos[0]), "first");
+}
+
+TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
+    Kml::IconServer.Set("https://example.org/icons/");
+    TExchangeData data;
+    data.Waypoints = {{.Name = "Αθήνα", .Location = {51.4, 5e-7}, .IconFile = "Sea\\Anchor.BMP", .Folder = "One"},
+                      {.Name = "B", .Location = {1, 2}, .Folder = "Two\\Deep"}};
+    data.Routes = {
+        {.Name = "Out", .Points = {{.Location = {1, 2}}, {.Location = {3, 4}}}, .Style = TStoredLineStyle{255}}};
+    data.Tracks = {{"Log", {TrackPointAt({5, 6}), TrackPointAt({7, 8})}}};
+    const QString path = HomePath("out.kml");
+    WriteKmlFile(path, data);
+
+    const std::string text = ReadWholeFile(path).toStdString();
+    for (const char* part : {">0.0000005,51.4,0<", "id=\"YellowLine\"", "id=\"YellowLine2\"", ">#YellowLine2<",
+                             ">7F0000FF<", ">7F00FFFF<", ">WP 2<", ">End of Log<"}) {
+        EXPECT_THAT(text, HasSubstr(part));
+    }
+    const auto waypoints = ReadKmlFile(path).Waypoints;
+    EXPECT_EQ(waypoints.at(0).IconFile, "sea\\anchor.bmp");
+    EXPECT_EQ(waypoints.at(1).Folder, "Corvane Waypoints\\Two\\Deep");
+    const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
+    for (const char* part : {"Αθήνα", "(2 1 0,4 3 0)", "(6 5 0,8 7 0)"}) EXPECT_THAT(report, HasSubstr(part));
+}
