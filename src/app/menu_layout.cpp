@@ -35,7 +35,8 @@ const TMenuLayout Menus[] = {
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
     {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
      "PlotPoint PlaceNames ImportPlaceNames - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
-    {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"}, "EncDisplaySettings EditEncCollection - AisMenu - GribMenu"},
+    {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
+     "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"}, "SunriseSunset MagneticVariation SynchronizeTime -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "

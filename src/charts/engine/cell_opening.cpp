@@ -148,6 +148,14 @@ bool IsErrorFile(const QString& fileName) {
                                [&](const QString& name) { return SameName(key.ReadString(name), fileName); });
 }
 
+void AddErrorFile(const QString& fileName) {
+    if (IsErrorFile(fileName)) return;
+    const Settings key = EncErrorFilesKey();
+    int number = 0;
+    while (key.Find(QString::number(number))) ++number;
+    key.WriteString(QString::number(number), fileName);
+}
+
 QString EncCacheFolder() {
     return GetMyDocumentsFolder() + "Corvane/Maps/ENC Cache/";
 }
@@ -155,6 +163,24 @@ QString EncCacheFolder() {
 QString EncCacheFileName(const QString& cellPath) {
     const QString digest = Md5HexOfString(cellPath);
     return EncCacheFolder() + digest.left(2) + '/' + digest.mid(2, 2) + '/' + digest.mid(4);
+}
+
+void ClearEncCache() {
+    constexpr int FolderDigits = 2;
+    constexpr int FileDigits = 28;
+    const auto entries = [](const QDir& folder, int digits, QDir::Filter kind) {
+        return folder.entryList({QString("[0-9A-F]").repeated(digits)}, kind | QDir::CaseSensitive | QDir::NoSymLinks);
+    };
+    const QDir cache(EncCacheFolder());
+    for (const QString& first : entries(cache, FolderDigits, QDir::Dirs)) {
+        const QDir outer(cache.filePath(first));
+        for (const QString& second : entries(outer, FolderDigits, QDir::Dirs)) {
+            QDir inner(outer.filePath(second));
+            for (const QString& file : entries(inner, FileDigits, QDir::Files)) inner.remove(file);
+            outer.rmdir(second);
+        }
+        cache.rmdir(first);
+    }
 }
 
 bool IsPlainS57File(const QString& fileName) {

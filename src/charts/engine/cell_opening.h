@@ -16,12 +16,15 @@ bool IsPlainS57File(const QString& fileName);
 
 QString EncCacheFolder();
 QString EncCacheFileName(const QString& cellPath);
+/// Deletes only what is named as the cache names it.
+void ClearEncCache();
 
 /// The value "Opening" of this key names the cell that is being opened.
 Settings EncSettingsKey();
 /// Its values name the cells that are not to be opened.
 Settings EncErrorFilesKey();
 bool IsErrorFile(const QString& fileName);
+void AddErrorFile(const QString& fileName);
 
 /// The update files anywhere below a folder, which is searched only once.
 class TS57UpdateList {

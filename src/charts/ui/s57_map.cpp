@@ -1,6 +1,11 @@
 #include "charts/ui/s57_map.h"
 
+#include "charts/engine/enc_record.h"
+#include "charts/ui/query_form.h"
+#include "charts/ui/settings_dialog.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "geodesy/text/location_text.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -12,25 +17,38 @@ TCvnS57Map::TCvnS57Map(QWidget* parent) : TNewVectorMap(parent) {
     engine_.OnChartOpened = [this] { QMetaObject::invokeMethod(this, &TMapHost::OnInfoChange, Qt::QueuedConnection); };
 }
 
+TCvnS57Map::~TCvnS57Map() = default;
+
 void TCvnS57Map::Open(const TMapSource& source) {
     MapFileName = source.Path;
     if (source.Path.compare(WorldMapPath, Qt::CaseInsensitive) == 0) {
         Title = Translate("Map.World", "World Map");
     } else {
-        if (source.Collection.isEmpty()) {
-            engine_.AddChartFile(source.Path, true);
-        } else {
-            engine_.CollectionFromString(ToAnsi(source.Collection));
-            engine_.AssignDefaultDisplayScales();
-        }
-        if (!ShowsCharts())
-            throw ECvnVectorMap(Format(Translate("Enc.NoChart", "%s holds no chart that can be shown."), source.Path));
-        Title = BaseNameOf(source.Path);
-        Coverage = *engine_.Extent();
+        OpenCharts(source);
     }
     ShowWholeMap();
+    if (record_ && record_->SavedView && record_->SavedView->Scale > 0) {
+        SetCentre(record_->SavedView->Centre);
+        SetScale(record_->SavedView->Scale);
+    }
     if (source.Position && IsValidLatLong(*source.Position)) SetCentre(*source.Position);
     if (source.TargetScale > 0) SetScale(source.TargetScale);
+}
+
+void TCvnS57Map::OpenCharts(const TMapSource& source) {
+    if (source.Record) {
+        record_ = *source.Record;
+        LoadEncCollection(engine_, *record_);
+    } else if (source.Collection.isEmpty()) {
+        engine_.AddChartFile(source.Path, true);
+    } else {
+        engine_.CollectionFromString(ToAnsi(source.Collection));
+    }
+    if (!ShowsCharts())
+        throw ECvnVectorMap(Format(Translate("Enc.NoChart", "%s holds no chart that can be shown."), source.Path));
+    if (!source.Collection.isEmpty() || (record_ && record_->IsEncCellMap())) engine_.AssignDefaultDisplayScales();
+    Title = record_ ? record_->Name : BaseNameOf(source.Path);
+    Coverage = *engine_.Extent();
 }
 
 void TCvnS57Map::OpenChartFile(const QString& fileName) {
@@ -56,6 +74,34 @@ QString TCvnS57Map::GetMapInfoText() const {
 double TCvnS57Map::GetDepthAt(const TLatLong& position) const {
     const auto range = engine_.DepthAt(position);
     return range ? range->Shallowest : NoDepth;
+}
+
+void TCvnS57Map::QueryFeaturesAt(const TLatLong& position) {
+    if (!ShowsCharts() || !IsValidLatLong(position)) return;
+    if (!queryForm_) {
+        queryForm_ = std::make_unique<TS57QueryForm>(this);
+        queryForm_->OnObjectSelected = [this](auto object) { Highlight(std::move(object)); };
+        connect(queryForm_.get(), &TToolWindow::VisibilityChanged, this, [this](bool visible) {
+            if (!visible) Highlight(nullptr);
+        });
+    }
+    if (!queryForm_->isVisible()) {
+        queryForm_->ShowBeside(mapToGlobal(Projection().ToDevice(position).value_or(QPointF()).toPoint()));
+    }
+    Highlight(nullptr);
+    queryForm_->SetLocationText(FormatLocation(position));
+    queryForm_->SetObjects(engine_.QueryObjectsAt(Mapping(), position));
+}
+
+void TCvnS57Map::Highlight(std::shared_ptr<const TMetricsObject> object) {
+    if (object == engine_.HighlightedObject) return;
+    engine_.HighlightedObject = std::move(object);
+    Redraw();
+}
+
+void TCvnS57Map::ShowMapSettings() {
+    if (!GetAppProfile().HasFeature(Feature::EncMenu)) return;
+    if (TS57SettingsDlg(this, [this] { Redraw(); }).Execute()) Redraw();
 }
 
 void TCvnS57Map::Redraw() {

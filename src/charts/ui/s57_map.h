@@ -1,7 +1,10 @@
 #pragma once
 
 #include "charts/engine/s57.h"
+#include "maprecord/map_info.h"
 #include "mapview/vector/new_vector_map.h"
+
+class TS57QueryForm;
 
 /// The map kind of ENC cells and their collections, drawn over the world outline. With no charts it is the world map.
 class TCvnS57Map : public TNewVectorMap {
@@ -10,6 +13,7 @@ public:
     static inline const QString WorldMapPath = "WORLDMAP:";
 
     explicit TCvnS57Map(QWidget* parent = nullptr);
+    ~TCvnS57Map() override;
 
     void Open(const TMapSource& source) override;
     /// Adds a cell to those shown, and leaves the view where it is.
@@ -23,6 +27,9 @@ public:
     QString GetMapInfoText() const override;
     double GetDepthAt(const TLatLong& position) const override;
     QString GetStatusTextAt(const TLatLong& position) const override { return engine_.ChartNameAt(position); }
+    const TCvnMapInfo* GetMapRecord() const override { return record_ ? &*record_ : nullptr; }
+    void QueryFeaturesAt(const TLatLong& position) override;
+    void ShowMapSettings() override;
     void Redraw() override;
 
 protected:
@@ -30,6 +37,11 @@ protected:
 
 private:
     TCvnVectorMapping MappingOf(const TMapProjection& projection) const;
+    void OpenCharts(const TMapSource& source);
+    void Highlight(std::shared_ptr<const TMetricsObject> object);
 
     TS57 engine_;
+    std::optional<TCvnMapInfo> record_;
+    /// Made by the first query.
+    std::unique_ptr<TS57QueryForm> queryForm_;
 };

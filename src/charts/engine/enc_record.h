@@ -1,0 +1,12 @@
+#pragma once
+
+#include "maprecord/map_info.h"
+
+class TS57;
+
+/// Puts the record's charts into an empty engine: its collection, or else its own file and its cell files.
+void LoadEncCollection(TS57& engine, const TCvnMapInfo& record);
+/// Makes the record that of the engine's charts, which first get their default limits. There must be a chart.
+void StoreEncCollection(TS57& engine, TCvnMapInfo& record);
+/// A collection of one cell, named after it. Nothing for a file that the engine passes over.
+std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath);

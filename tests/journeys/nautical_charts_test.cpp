@@ -1,0 +1,91 @@
+#include <QListWidget>
+#include <QTest>
+
+#include "charts/engine/cell_opening.h"
+#include "charts/ui/s57_map.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/charts/enc_views.h"
+
+namespace {
+
+class NauticalCharts : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    QImage Chart() { return View().grab().toImage(); }
+    void OpenTacoma() { View().OpenMapRecordAt(LoadMapRecord(SamplePath(TacomaCell)).value(), TacomaHarbour, 10'000); }
+};
+
+TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
+    REQUIRE_SAMPLES();
+    OpenTacoma();
+    const QImage plain = Chart();
+    Run("QueryMode");
+    const QPoint buoy = View().LatLonToScreen({47.2783889, -122.4161667})->toPoint();
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, buoy);
+    auto& window = Child<QWidget>(Window(), "S57QueryForm");
+    EXPECT_EQ(Child<QListWidget>(window, "AttributeList").findItems("Blair Waterway", Qt::MatchContains).size(), 1);
+    EXPECT_NE(Chart().pixel(buoy - QPoint(8, 0)), plain.pixel(buoy - QPoint(8, 0)));
+    Screenshot(window, "enc_query");
+    Screenshot(Window(), "enc_highlight");
+    window.close();
+    EXPECT_TRUE(Chart() == plain);
+    // An open query window goes with its map.
+    View().QueryFeaturesAt(TacomaHarbour);
+    Run("WorldMap");
+    Settle();
+    EXPECT_FALSE(Window().findChild<QWidget*>("S57QueryForm"));
+}
+
+TEST_F(NauticalCharts, SettingsAndDisplayModesShowAtOnce) {
+    REQUIRE_SAMPLES();
+    OpenTacoma();
+    const QImage before = Chart();
+    User.Reject("S57SettingsDlg", [&](QDialog& dialog) {
+        Child<TCvnAltEdit>(dialog, "SafetyContourEdit").SetDistance(9);
+        Press(dialog, "LightsCheckBox");
+        Press(dialog, "ApplyButton");
+    });
+    Run("EncDisplaySettings");
+    const TLatLong openWater{47.275, -122.435};
+    const auto water = [&](const QImage& chart) {
+        return chart.pixelColor(View().LatLonToScreen(openWater)->toPoint());
+    };
+    EXPECT_EQ(water(Chart()), QColor(216, 244, 225));
+    EXPECT_NE(water(before), water(Chart()));
+    for (const QString mode : {"Day", "Night"}) {
+        Run(mode);
+        for (const int scale : {50'000, 10'000}) {
+            View().SetVectorScale(scale);
+            Screenshot(Window(), "enc_" + mode + QString::number(scale));
+        }
+    }
+    EXPECT_EQ(water(Chart()), QColor(7, 7, 7));
+    Run("Day");
+    User.Reject("EncLegendDlg",
+                [](QDialog& legend) { Screenshot(Child<QWidget>(legend, "LegendPage"), "enc_legend"); });
+    Run("EncLegend");
+}
+
+TEST_F(NauticalCharts, AnEditedCollectionIsShownInPlace) {
+    REQUIRE_SAMPLES();
+    OpenTacoma();
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); }).Files({SamplePath(MauiCell)});
+    Run("EditEncCollection");
+    EXPECT_EQ(View().HostAs<TCvnS57Map>()->Engine().Charts().size(), 2);
+    EXPECT_EQ(View().GetVectorScale(), 10'000);
+    EXPECT_NEAR(View().GetCenter().Longitude, TacomaHarbour.Longitude, 1e-4);
+}
+
+TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {
+    const QString cell = WriteHomeFile("bad.000", "x");
+    EncSettingsKey().WriteString("Opening", cell);
+    User.Message("critical error", QMessageBox::Yes);
+    Restart();
+    EXPECT_TRUE(IsErrorFile(cell));
+    Restart();
+}
+
+}  // namespace
