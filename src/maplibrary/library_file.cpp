@@ -64,7 +64,7 @@ bool IsSelvarinChartFile(const QString& path) {
 int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseFolder) {
     const TTreeUpdate update(tree);
     const QString tileHost = OnlineTileHost.Get();
-    const bool keepsEnc = TidelaneMode();
+    const bool keepsEnc = GetAppProfile().HasFeature(Feature::Enc);
     const auto readMap = [&](const QByteArray& payload, TFolder& folder) {
         auto map = std::make_shared<TCvnMapInfo>();
         map->ReadRecord(payload);

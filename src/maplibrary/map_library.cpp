@@ -25,6 +25,7 @@ void CollectChildrenFirst(const TFolder& folder, const TMapLibrary::TFilter& fil
 
 QString FolderOfKind(const QString& file) {
     if (HasExtension(file, ".cx4")) return Translate("F0306950", "Corvane CX4");
+    if (HasExtension(file, ".000")) return TMapLibrary::EncFolder;
     return HasExtension(file, ".cx3") ? "Corvane Export" : "";
 }
 

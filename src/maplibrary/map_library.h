@@ -7,6 +7,7 @@ class TMapLibrary : public TMapTree {
     Q_OBJECT
 public:
     static constexpr const char* RootFolder = "\\Maps";
+    static constexpr const char* EncFolder = "ENC";
     enum class Replace { Yes, No, All, Cancel };
     using TFilter = std::function<bool(const TCvnMapInfo&)>;
 

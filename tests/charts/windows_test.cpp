@@ -98,6 +98,17 @@ TEST(EncCollectionEditor, WritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(ChartsOf(record).at(0).FileName, HomePath("fine.000"));
 }
 
+TEST(EncCollection, FollowsItsCellsToANewFolder) {
+    TS57 engine;
+    engine.AddChartFile(WriteCell("old/a/a.000"), false);
+    engine.AddChartFile(WriteCell("old/b/b.000", 10'000), false);
+    TCvnMapInfo record;
+    StoreEncCollection(engine, record);
+    ASSERT_TRUE(QDir().rename(HomePath("old"), HomePath("new")));
+    record.FileName = HomePath("new/a/a.000");
+    EXPECT_EQ(ChartsOf(record).at(1).FileName, HomePath("new/b/b.000"));
+}
+
 TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
     WriteHomeFile("a/note.txt", "wrong chart");
     WriteHomeFile("b/note.txt", "right chart");

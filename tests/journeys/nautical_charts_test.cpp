@@ -1,6 +1,8 @@
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
+#include "app/maps/map_opener.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/ui/s57_map.h"
 #include "geodesy/entry/measurement_edits.h"
@@ -69,14 +71,30 @@ TEST_F(NauticalCharts, SettingsAndDisplayModesShowAtOnce) {
     Run("EncLegend");
 }
 
-TEST_F(NauticalCharts, AnEditedCollectionIsShownInPlace) {
+TEST_F(NauticalCharts, AnEditedCollectionIsShownInPlaceAndKept) {
     REQUIRE_SAMPLES();
-    OpenTacoma();
-    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); }).Files({SamplePath(MauiCell)});
+    const auto addChart = [&](const char* cell) -> TDialogScript& {
+        return User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+            .Files({SamplePath(cell)});
+    };
+    const auto shownCharts = [&] { return View().HostAs<TCvnS57Map>()->Engine().Charts().size(); };
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    addChart(MauiCell).Accept("S57NameDialog",
+                              [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Pacific"); });
     Run("EditEncCollection");
-    EXPECT_EQ(View().HostAs<TCvnS57Map>()->Engine().Charts().size(), 2);
+    EXPECT_EQ(shownCharts(), 2);
     EXPECT_EQ(View().GetVectorScale(), 10'000);
     EXPECT_NEAR(View().GetCenter().Longitude, TacomaHarbour.Longitude, 1e-4);
+
+    Restart();
+    const TCvnMapInfo* kept = App().Get<TMapLibrary>().FindMapByPath("\\ENC\\Pacific");
+    ASSERT_TRUE(kept);
+    App().Get<TMapOpener>().OpenLibraryMap(*kept);
+    EXPECT_EQ(shownCharts(), 2);
+    addChart(AlaskaCell);
+    Run("EditEncCollection");
+    EXPECT_EQ(shownCharts(), 3);
+    EXPECT_EQ(kept->FileName, SamplePath(AlaskaCell));
 }
 
 TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {

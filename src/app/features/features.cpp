@@ -30,6 +30,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // The map library
     CVN_FEATURE(AddMapLibrary);
+    CVN_FEATURE(AddEncCollections);
 
     // Waypoints, routes and tracks
     CVN_FEATURE(AddTracks);

@@ -3,7 +3,6 @@
 #include "charts/engine/debug_file.h"
 #include "charts/engine/enc_record.h"
 #include "charts/ui/advanced_dialogs.h"
-#include "charts/ui/collection_dialogs.h"
 #include "charts/ui/legend.h"
 #include "charts/ui/s57_map.h"
 #include "charts/ui/settings_dialog.h"
@@ -58,18 +57,6 @@ void EditDisplaySettings(AppContext& app) {
     if (TS57SettingsDlg(&app.Window, changed).Execute()) changed();
 }
 
-void EditShownCollection(AppContext& app, TCvnMap& view) {
-    TCvnMapInfo record;
-    if (view.GetMapRecord()) {
-        record = *view.GetMapRecord();
-    } else {
-        record.Name = view.MapName();
-        record.FileName = view.GetMapFileName();
-    }
-    if (!TS57EditDialog(&app.Window, record).EditCollection()) return;
-    view.OpenMapRecordAt(record, view.GetCenter(), view.GetVectorScale());
-}
-
 void SaveDebugFile(AppContext& app, TCvnMap& view) {
     const auto file =
         ChooseFileToSave(&app.Window, {Translate("Enc.SaveDebugFile", "Save ENC Debug File"),
@@ -103,10 +90,6 @@ void AddEncCommands(AppContext& app, TCvnMap& view) {
         .Add(Menu::Enc, "EncDisplaySettings", Translate("Enc.DisplaySettings", "&Display Settings..."),
              [&app] { EditDisplaySettings(app); })
         .WithIcon(ToolIcon("sliders-horizontal"));
-    app.Commands
-        .Add(Menu::Enc, "EditEncCollection", Translate("Enc.EditCollection", "&Edit ENC Chart Collection..."),
-             [&app, &view] { EditShownCollection(app, view); })
-        .EnabledWhen([&view] { return ShownCharts(view) != nullptr; });
     app.Commands.Add(Menu::Enc, "EncAdvancedSettings", Translate("Enc.Advanced", "Ad&vanced Settings..."),
                      [&app] { TS57AdvancedDlg(&app.Window).Execute(); });
     app.Commands.Add(Menu::Help, "EncLegend", Translate("Enc.Legend", "ENC &Legend"),

@@ -12,7 +12,6 @@
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "platform/stored_text.h"
 
 namespace {
 
@@ -25,16 +24,18 @@ TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
     : library_(library), search_(search), view_(view) {}
 
 void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position) {
-    if (map.FileName == view_.GetMapFileName()) {
+    // Two collections may begin with the same cell.
+    const TCvnMapInfo* open = view_.GetMapRecord();
+    const bool otherCharts = map.IsEncCellMap() && (!open || open->GetGuid() != map.GetGuid());
+    if (map.FileName == view_.GetMapFileName() && !otherCharts) {
         if (IsValidLatLong(position)) view_.KeepPositionInView(position);
         return;
     }
     TCvnMapInfo copy = map;
     if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
-    if (!copy.IsVectorMap) return view_.OpenMapRecordAt(copy, position, 0);
-    view_.OpenMap({.Path = copy.FileName,
-                   .Collection = copy.IsEncCellMap() ? FromAnsi(copy.SourceData) : QString(),
-                   .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt});
+    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000")) return view_.OpenMapRecordAt(copy, position, 0);
+    view_.OpenMap(
+        {.Path = copy.FileName, .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt});
 }
 
 QString TMapOpener::FindLostFile(const QString& lost) {

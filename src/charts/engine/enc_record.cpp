@@ -1,11 +1,33 @@
 #include "charts/engine/enc_record.h"
 
+#include <QDir>
+
 #include "charts/engine/s57.h"
 #include "platform/paths.h"
+
+namespace {
+
+/// When the record's own file was found again elsewhere, lost cells are looked for in the same place relative to it.
+void FollowMovedCells(TS57& engine, const QString& recordFile) {
+    std::vector<TS57MapInfo> charts = engine.Charts();
+    if (charts.empty() || charts.front().FileName == recordFile) return;
+    const QDir oldFolder(FolderOf(charts.front().FileName));
+    const QDir newFolder(FolderOf(recordFile));
+    TS57 moved;
+    for (TS57MapInfo& chart : charts) {
+        const QString path = QDir::cleanPath(newFolder.filePath(oldFolder.relativeFilePath(chart.FileName)));
+        if (!QFile::exists(chart.FileName) && QFile::exists(path)) chart.FileName = path;
+        moved.AddChartInfo(chart.SaveToString());
+    }
+    engine.CollectionFromString(moved.CollectionToString());
+}
+
+}  // namespace
 
 void LoadEncCollection(TS57& engine, const TCvnMapInfo& record) {
     if (record.IsEncCellMap()) {
         engine.CollectionFromString(record.SourceData);
+        FollowMovedCells(engine, record.FileName);
         return;
     }
     engine.AddChartFile(record.FileName, true);

@@ -45,6 +45,7 @@ TS57EditDialog::TS57EditDialog(QWidget* parent, TCvnMapInfo& record)
 
 void TS57EditDialog::AddToolBar() {
     auto* bar = Make<QToolBar>(this, "ToolBar");
+    bar->setIconSize({18, 18});
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addAction(MakeAction(this, "AddCharts", Translate("Enc.AddCharts", "Add Charts..."), ToolIcon("plus"),
                               [this] { AddCharts(); }));
@@ -80,7 +81,7 @@ void TS57EditDialog::AddLimits() {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel("1:", this));
         row->addWidget(edit);
-        row->addStretch();
+        row->addStretch(1);
         form->addRow(caption + ':', row);
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
             SetForSelected<int>(field, std::clamp<qint64>(edit->Value(), 0, std::numeric_limits<int>::max()));

@@ -42,8 +42,8 @@ TEntries Depths() {
     using enum EncColour;
     return {{Translate("Legend.Drying", "Dries at low water"), {}, Drying},
             {Translate("Legend.VeryShallow", "Shallow water"), {}, VeryShallow},
-            {Translate("Legend.MediumShallow", "Shallow to safety contour (four shades)"), {}, MediumShallow},
-            {Translate("Legend.MediumDeep", "Safety to deep contour (four shades)"), {}, MediumDeep},
+            {Translate("Legend.MediumShallow", "Shallower than the safety contour"), {}, MediumShallow},
+            {Translate("Legend.MediumDeep", "Between safety and deep contour"), {}, MediumDeep},
             {Translate("Legend.Deep", "Deep water"), {}, Deep},
             {Translate("F0307640", "Safety Contour"), {}, {}, TEncLineStyle{SafetyContour, 2}}};
 }

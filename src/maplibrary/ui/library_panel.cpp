@@ -190,6 +190,7 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
         menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
                        [this] { ReportErrors([this] { WriteJprFiles(); }); });
     }
+    emit FillingMapMenu(menu);
     menu.exec(at);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QMenu>
 
 #include "core/library/item_list_model.h"
 #include "maplibrary/map_library.h"
@@ -32,6 +32,8 @@ public:
 
 signals:
     void MapActivated(TCvnMapInfo& map);
+    /// For further items of the selected maps' menu.
+    void FillingMapMenu(QMenu& menu);
     void FilesDropped(const QStringList& files, const QString& folderPath);
 
 protected:

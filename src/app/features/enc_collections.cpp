@@ -1,0 +1,61 @@
+#include "app/features/features.h"
+#include "charts/ui/collection_dialogs.h"
+#include "charts/ui/s57_map.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+
+namespace {
+
+/// Charts that were opened from a file become a new collection, if the user gives it a name.
+void KeepCollection(AppContext& app, TCvnMapInfo& record) {
+    auto& library = app.Get<TMapLibrary>();
+    const auto own = library.ListMaps([&](const TCvnMapInfo& map) { return map.GetGuid() == record.GetGuid(); });
+    if (!own.empty()) {
+        record.Name = own.front()->Name;
+        own.front()->Assign(record);
+        library.NotifyItemChanged(own.front());
+        return;
+    }
+    TS57NameDialog dialog(&app.Window, record.Name);
+    if (!dialog.Execute() || dialog.CollectionName().trimmed().isEmpty()) return;
+    record.Name = dialog.CollectionName().trimmed();
+    library.AddMapToFolder(TMapLibrary::EncFolder, record);
+}
+
+void EditCollection(AppContext& app, TCvnMapInfo record, bool isShown) {
+    if (!TS57EditDialog(&app.Window, record).EditCollection()) return;
+    KeepCollection(app, record);
+    auto& view = app.Get<TCvnMap>();
+    if (isShown) view.OpenMapRecordAt(record, view.GetCenter(), view.GetVectorScale());
+}
+
+TCvnMapInfo RecordOfShownMap(const TCvnMap& view) {
+    if (view.GetMapRecord()) return *view.GetMapRecord();
+    TCvnMapInfo record;
+    record.Name = view.MapName();
+    record.FileName = view.GetMapFileName();
+    return record;
+}
+
+}  // namespace
+
+void AddEncCollections(AppContext& app) {
+    if (!EncSupportEnabled() || !GetAppProfile().HasFeature(Feature::EncMenu)) return;
+    auto& view = app.Get<TCvnMap>();
+    app.Commands
+        .Add(Menu::Enc, "EditEncCollection", Translate("Enc.EditCollection", "&Edit ENC Chart Collection..."),
+             [&] { EditCollection(app, RecordOfShownMap(view), true); })
+        .EnabledWhen([&] { return view.HostAs<TCvnS57Map>() && view.HostAs<TCvnS57Map>()->ShowsCharts(); });
+
+    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
+    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&](QMenu& menu) {
+        const TCvnMapInfo* map = panel.SelectedMap();
+        if (!map || !map->IsEncCellMap()) return;
+        const bool isShown = view.GetMapRecord() && view.GetMapRecord()->GetGuid() == map->GetGuid();
+        menu.addSeparator();
+        menu.addAction(MakeAction(&menu, "EditS57", Translate("Enc.EditInLibrary", "Edit S57 Chart Collection..."), {},
+                                  [&app, record = *map, isShown] { EditCollection(app, record, isShown); }));
+    });
+}
