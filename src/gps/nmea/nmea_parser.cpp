@@ -180,17 +180,17 @@ std::optional<bool> TCvnNMEA::IsDifferentialMode(char mode) const {
     return mode == 'D' || mode == 'R' || mode == 'F';
 }
 
+bool IsSameFixTime(TDateTime earlier, TDateTime later) {
+    return later > 0 && std::abs(std::remainder(earlier - later, 1.0)) * MillisecondsPerDay < 0.5;
+}
+
 std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log) {
     std::vector<TGpsFix> fixes;
     TCvnNMEA parser;
-    const auto isSameMoment = [](const TGpsFix& first, const TGpsFix& second) {
-        // The date may become known between two sentences of one fix.
-        return second.Time > 0 && std::abs(std::remainder(first.Time - second.Time, 1.0)) * MillisecondsPerDay < 0.5;
-    };
     parser.OnChange = [&](FixChanges changes) {
         const TGpsFix& fix = parser.Fix();
         if (!fix.Valid) return;
-        if (!fixes.empty() && isSameMoment(fixes.back(), fix)) {
+        if (!fixes.empty() && IsSameFixTime(fixes.back().Time, fix.Time)) {
             fixes.back() = fix;
         } else if (changes & FixChange::Position) {
             fixes.push_back(fix);

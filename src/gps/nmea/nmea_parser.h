@@ -131,5 +131,7 @@ private:
     TSatelliteTable satellites_;
 };
 
+/// By the time of day alone, since the date may become known between two sentences of one fix.
+bool IsSameFixTime(TDateTime earlier, TDateTime later);
 /// One fix for each time at which a log has a valid position. Where its sentences disagree, the last counts.
 std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log);

@@ -22,7 +22,6 @@ constexpr std::uint16_t HiddenFlag = 2;
 /// Version 1, and "rte" with its zero.
 const QByteArray LegacyMagic("\1\0\0\0rte\0", 8);
 constexpr std::size_t LegacyHeaderSize = 64;
-constexpr std::size_t LegacyRecordSize = 85;
 constexpr std::uint32_t LegacyRecordTag = 0xDAE6DCBA;
 constexpr int LegacyRouteNameSize = 55;
 constexpr int LegacyNameSize = 6;
@@ -141,33 +140,13 @@ void ReadVariablePart(const QByteArray& part, TCvnWP& waypoint) {
     if (size >= TrailerSize) waypoint.Altitude = in.F64();
 }
 
-std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, const QString& path) {
-    auto waypoint = std::make_shared<TCvnWP>();
-    waypoint->SetName(ReadCountedText(in, LegacyNameSize));
-    const TLatLong location{in.F64(), in.F64()};
-    const double localTime = in.F64();
-    waypoint->SetComment(ReadCountedText(in, LegacyCommentSize));
-    waypoint->SetHidden(!in.Bool());
-    waypoint->SetLocked(!in.Bool());
-    waypoint->Flag = !in.Bool();
-    if (in.U32() != LegacyRecordTag) RefuseRecord(path);
-    CheckLocation(location, path);
-    const std::size_t variableSize = in.U16();
-    in.Skip(4);
-    ReadVariablePart(in.Bytes(std::min(variableSize, in.Remaining())), *waypoint);
-    waypoint->SetLocation(location);
-    waypoint->Time = LocalTimeToUtc(localTime - LegacyEpochDays);
-    waypoint->CaptionColor = Qt::white;
-    waypoint->CaptionStyle = WaypointCaptionStyle::Outlined;
-    waypoint->CaptionPosition = static_cast<std::uint8_t>(TCaptionPosition::Right);
-    return waypoint;
-}
-
 void ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const QString& path, TWaypointLibrary* waypoints) {
     ByteReader in(bytes);
     if (in.Size() < LegacyHeaderSize || !bytes.startsWith(LegacyMagic)) RefuseHeader(path);
     std::vector<std::shared_ptr<TCvnWP>> records;
-    for (in.Skip(LegacyHeaderSize); in.Remaining() >= LegacyRecordSize;) records.push_back(ReadLegacyRecord(in, path));
+    for (in.Skip(LegacyHeaderSize); in.Remaining() >= LegacyRecordSize;) {
+ if (!records.emplace_back(ReadLegacyRecord(in, LegacyRecordTag))) RefuseRecord(path);
+}
 
     const TUpdateLock lock(route);
     route.Clear();
@@ -199,6 +178,27 @@ void WriteLegacyRecord(ByteWriter& out, const TCvnRoutePoint& point, const QStri
 }
 
 }  // namespace
+
+std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
+    auto waypoint = std::make_shared<TCvnWP>();
+    waypoint->SetName(ReadCountedText(in, LegacyNameSize));
+    const TLatLong location{in.F64(), in.F64()};
+    const double localTime = in.F64();
+    waypoint->SetComment(ReadCountedText(in, LegacyCommentSize));
+    waypoint->SetHidden(!in.Bool());
+    waypoint->SetLocked(!in.Bool());
+    waypoint->Flag = !in.Bool();
+    if (in.U32() != tag || !std::isfinite(location.Latitude) || !std::isfinite(location.Longitude)) return nullptr;
+    const std::size_t variableSize = in.U16();
+    in.Skip(4);
+    ReadVariablePart(in.Bytes(std::min(variableSize, in.Remaining())), *waypoint);
+    waypoint->SetLocation(location);
+    waypoint->Time = LocalTimeToUtc(localTime - LegacyEpochDays);
+    waypoint->CaptionColor = Qt::white;
+    waypoint->CaptionStyle = WaypointCaptionStyle::Outlined;
+    waypoint->CaptionPosition = static_cast<std::uint8_t>(TCaptionPosition::Right);
+    return waypoint;
+}
 
 void ReadRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
     ReadCurrentForm(route, ReadWholeFile(path), path, waypoints);

@@ -19,3 +19,8 @@ void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* w
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);
 void WriteRouteFile(const TCvnBaseRoute& route, const QString& path, RouteFileVersion version);
 void WriteLegacyRouteFile(const TCvnBaseRoute& route, const QString& path);
+
+/// Of the fixed part of a record of the older route and waypoint files, which differ in the tag of their records.
+inline constexpr std::size_t LegacyRecordSize = 85;
+/// Null when the record is damaged.
+std::shared_ptr<TCvnWP> ReadLegacyRecord(class ByteReader& in, std::uint32_t tag);

@@ -26,15 +26,6 @@ QByteArray ReadRecord(ByteReader& in) {
     return in.Seek(start).Bytes(LengthSize + length);
 }
 
-void AddUnlessKnown(TWaypointLibrary& library, TFolder& folder, std::shared_ptr<TCvnWP> waypoint) {
-    const QString name = waypoint->Name();
-    for (int suffix = 1; const TCvnWP* namesake = library.FindItem(folder, waypoint->Name()); ++suffix) {
-        if (IsSameWaypoint(*namesake, *waypoint)) return;
-        waypoint->SetName(FormatInvariant(TWaypointLibrary::Numbering, name, suffix));
-    }
-    library.Add(folder, std::move(waypoint));
-}
-
 void ReadFolderRecords(ByteReader& in, TWaypointLibrary& library, TFolder& folder) {
     Require(in, LengthSize);
     for (std::uint32_t left = in.U32(); left > 0; --left) {
@@ -63,6 +54,15 @@ void RemoveEmptyHandheldFolder(TWaypointLibrary& library) {
 }
 
 }  // namespace
+
+void AddUnlessKnown(TWaypointLibrary& library, TFolder& folder, std::shared_ptr<TCvnWP> waypoint) {
+    const QString name = waypoint->Name();
+    for (int suffix = 1; const TCvnWP* namesake = library.FindItem(folder, waypoint->Name()); ++suffix) {
+        if (IsSameWaypoint(*namesake, *waypoint)) return;
+        waypoint->SetName(FormatInvariant(TWaypointLibrary::Numbering, name, suffix));
+    }
+    library.Add(folder, std::move(waypoint));
+}
 
 std::vector<TWaypointFolderBlock> FolderBlocks(const TFolder& folder, const QString& path) {
     std::vector<TWaypointFolderBlock> blocks{{path, TWaypointLibrary::ItemsOf(folder)}};

@@ -21,6 +21,8 @@ QByteArray EncodeWaypointFile(const std::vector<TWaypointFolderBlock>& blocks);
 /// The whole library.
 QByteArray EncodeWaypointFile(const TWaypointLibrary& library);
 
+/// Numbers a name that is taken, and adds nothing when the folder has the same waypoint under one of those names.
+void AddUnlessKnown(TWaypointLibrary& library, TFolder& folder, std::shared_ptr<TCvnWP> waypoint);
 /// Adds the waypoints of a file of the program's own that the library does not have yet. When it throws, those before
 /// the fault stay.
 void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName);

@@ -1,0 +1,106 @@
+#include "libraries/formats/import_records.h"
+
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_library.h"
+
+namespace {
+
+QString PathBelowCurrent(const TFolderTree& tree, const QString& folder) {
+    return folder.isEmpty() ? tree.CurrentFolder()->Path() : tree.CurrentFolder()->Path() + '\\' + folder;
+}
+
+QString FolderPathOf(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+    return record.Folder.startsWith('\\') ? record.Folder : PathBelowCurrent(library, record.Folder);
+}
+
+TCvnWP* NamesakeOf(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+    const TFolder* folder = library.FindFolder(FolderPathOf(library, record));
+    return folder ? library.FindItem(*folder, record.Name) : nullptr;
+}
+
+std::shared_ptr<TCvnWP> StoredWaypointOf(const TCvnExchangeWaypoint& record) {
+    auto waypoint = std::make_shared<TCvnWP>();
+    waypoint->LoadFromString(record.Record);
+    return waypoint;
+}
+
+TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+    TFolder& folder = library.FolderOfPath(FolderPathOf(library, record));
+    if (!record.Record.isEmpty()) return library.InsertWaypoint(StoredWaypointOf(record), folder);
+
+    TCvnWP& waypoint = library.AddWaypoint(&folder, record.Name, record.Location, record.Altitude);
+    waypoint.Description = record.Description;
+    waypoint.Time = record.Time;
+    if (record.IconIndex >= 0) waypoint.IconIndex = record.IconIndex;
+    if (!record.IconFile.isEmpty()) waypoint.SetIconFile(record.IconFile);
+    if (record.Locked) waypoint.SetLocked(true);
+    waypoint.SetComment(record.Comment);
+    waypoint.SetProximity(record.Proximity);
+    waypoint.AddLinks(record.ExtraLines);
+    waypoint.Changed();
+    return waypoint;
+}
+
+void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record, NameClash onClash) {
+    if (onClash == NameClash::NumberUnlessSame && !record.Record.isEmpty()) {
+        return AddUnlessKnown(library, library.FolderOfPath(FolderPathOf(library, record)), StoredWaypointOf(record));
+    }
+    if (TCvnWP* namesake = onClash == NameClash::MoveExisting ? NamesakeOf(library, record) : nullptr) {
+        namesake->SetLocation(record.Location);
+        namesake->AddLinks(record.ExtraLines);
+        return;
+    }
+    AddWaypoint(library, record);
+}
+
+/// Drops the records that the user does not want, and only then deletes the waypoints that the others replace.
+void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records, const TReplaceQuestion& replace) {
+    std::erase_if(records, [&](const auto& record) { return NamesakeOf(library, record) && !(replace && replace(record.Name)); });
+    for (const TCvnExchangeWaypoint& record : records) {
+        if (TCvnWP* namesake = NamesakeOf(library, record)) library.DeleteWaypoint(*namesake);
+    }
+}
+
+TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, const TCvnExchangeRoutePoint& point) {
+    TCvnWP* known = FindWaypointAt(waypoints, point.Location, point.Name);
+    if (!known && !point.Name.isEmpty()) known = FindWaypointAt(waypoints, point.Location);
+    return known || !point.Waypoint ? known : &AddWaypoint(waypoints, *point.Waypoint);
+}
+
+void ImportRoute(const TLibraries& libraries, const TCvnExchangeRoute& record) {
+    auto route = std::make_shared<TCvnRoute>();
+    route->Name = record.Name;
+    if (record.Style) route->SetStyle(*record.Style);
+    {
+        const TUpdateLock lock(*route);
+        for (const TCvnExchangeRoutePoint& source : record.Points) {
+            TCvnRoutePoint& point = route->AddPoint(source.Location, source.Name);
+            point.Speed = source.Speed;
+            point.SetWaypoint(WaypointToLink(libraries.Waypoints, source));
+        }
+        route->PointsEdited();
+    }
+    libraries.Routes.AddRoute(libraries.Routes.FolderOfPath(PathBelowCurrent(libraries.Routes, record.Folder)), route);
+}
+
+void ImportTrack(TTrackLibrary& library, TCvnExchangeTrack& record) {
+    auto track = std::make_shared<TCvn3Track>();
+    track->Name = record.Name;
+    track->Description = record.Description;
+    if (record.Style) track->SetStyle(*record.Style);
+    track->SetPoints(std::move(record.Points));
+    track->SetModified(true);
+    library.AddTrack(library.FolderOfPath(PathBelowCurrent(library, record.Folder)), track);
+}
+
+}  // namespace
+
+void ImportRecords(const TLibraries& libraries, TExchangeData data, const TReplaceQuestion& replace) {
+    if (data.OnClash == NameClash::AskToReplace) SettleReplacements(libraries.Waypoints, data.Waypoints, replace);
+    const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
+    for (const auto& waypoint : data.Waypoints) ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
+    for (const auto& route : data.Routes) ImportRoute(libraries, route);
+    for (auto& track : data.Tracks) ImportTrack(libraries.Tracks, track);
+}

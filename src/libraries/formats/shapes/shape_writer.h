@@ -1,0 +1,27 @@
+#pragma once
+
+#include "libraries/formats/exchange_records.h"
+
+// Each writes the .shp, .shx and .dbf files in degrees on WGS84. They throw EShapeError, and write nothing, for a name
+// that does not end in ".shp" or when there is no point to write.
+
+struct EShapeError : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+struct TShapePart {
+    /// No point repeats the one before it.
+    TLatLongArray Points;
+    /// Metres.
+    double LongestLeg = 0;
+
+    void AddPoint(const TLatLong& position, double leg);
+};
+
+/// One part for each segment of a track, and one for each route.
+std::vector<TShapePart> ShapePartsOf(const TExchangeData& data);
+
+void WriteShapePoints(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints);
+void WriteShapeLines(const QString& path, const std::vector<TShapePart>& parts);
+/// Closes each ring and turns it clockwise, since the other way round it would be a hole.
+void WriteShapePolygons(const QString& path, std::vector<TShapePart> rings);

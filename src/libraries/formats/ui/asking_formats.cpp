@@ -1,0 +1,89 @@
+#include "libraries/formats/ui/asking_formats.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QRadioButton>
+
+#include "core/ui/cursor_stack.h"
+#include "libraries/formats/shapes/shape_writer.h"
+#include "libraries/formats/text/text_reader.h"
+#include "libraries/formats/text/text_writer.h"
+#include "libraries/formats/ui/field_dialogs.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+enum class ShapeElement { Lines, Polygons };
+
+const TSetting<ShapeElement> LastShapeElement{"Shape", "Element", ShapeElement::Lines,
+    [](const QString& section) { return Settings(R"(Software\Corvane\Generic)").Sub(section); }};
+
+/// Has the user pick one of a few choices, each an object name and a caption, and gives its index.
+int AskChoice(TDialog& dialog, const QString& heading, const std::vector<std::pair<QString, QString>>& choices, int preset) {
+    QFormLayout* form = dialog.AddForm(heading);
+    QButtonGroup group;
+    for (const auto& [name, caption] : choices) {
+        auto* button = Make<QRadioButton>(&dialog, name, caption);
+        group.addButton(button, group.buttons().size());
+        form->addRow(button);
+    }
+    group.button(preset)->setChecked(true);
+    if (!dialog.Execute()) throw ECancelled();
+    return group.checkedId();
+}
+
+DataKind KindToRead(const TReadRequest& request) {
+    constexpr DataKind Kinds[] = {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks};
+    for (const DataKind kind : Kinds) {
+        if (request.Wanted == kind) return kind;
+    }
+    TDialog dialog(request.Owner, "ImportKindDialog", FileNameOf(request.Path));
+    return Kinds[AskChoice(dialog, Translate("Formats.ImportAs", "Import the lines as"),
+                           {{"WaypointsButton", Translate("Formats.AsWaypoints", "Waypoints")},
+                            {"RouteButton", Translate("Formats.AsRoute", "A route")},
+                            {"TrackButton", Translate("Formats.AsTrack", "A track")}}, 0)];
+}
+
+TExchangeData ImportTextFile(const TReadRequest& request) {
+    if (!request.Owner) throw EBadData(Translate("Formats.Unknown", "The kind of file is not recognised."));
+    const QString text = DecodeTextFile(ReadWholeFile(request.Path));
+    const DataKind kind = KindToRead(request);
+    TImportFieldsDialog dialog(request.Owner, kind);
+    if (!dialog.Execute()) throw ECancelled();
+    const THourglass hourglass;
+    return ReadTextRecords(text, dialog.Layout(), kind);
+}
+
+void ExportTextFile(const TWriteRequest& request) {
+    const TDataSelection& selection = request.Selection;
+    const DataKind kind = !selection.Tracks.empty() ? DataKind::Tracks : !selection.Routes.empty() ? DataKind::Routes : DataKind::Waypoints;
+    TExportFieldsDialog dialog(request.Owner, kind);
+    if (!dialog.Execute()) throw ECancelled();
+    const THourglass hourglass;
+    SaveFile(request.Path, EncodeStoredText(FormatTextRecords(selection, dialog.Layout())));
+}
+
+void ExportShapefile(const TWriteRequest& request) {
+    const TExchangeData data = request.Selection.Records();
+    if (!data.Waypoints.empty()) return WriteShapePoints(request.Path, data.Waypoints);
+    TDialog dialog(request.Owner, "ShapeOptionsDialog", Translate("F0606500", "Shape File Options"));
+    const bool polygons = AskChoice(dialog, Translate("F0606510", "Save elements as"),
+        {{"LinesButton", Translate("F0606520", "Lines")}, {"PolygonsButton", Translate("F0606530", "Polygons")}},
+        LastShapeElement.Get() == ShapeElement::Polygons) == 1;
+    LastShapeElement.Set(polygons ? ShapeElement::Polygons : ShapeElement::Lines);
+    polygons ? WriteShapePolygons(request.Path, ShapePartsOf(data)) : WriteShapeLines(request.Path, ShapePartsOf(data));
+}
+
+}  // namespace
+
+TDataFormat FieldTextFormat() {
+    return {.Title = Translate("Formats.Text", "Text Files"), .Extensions = {".TXT", ".CSV"}, .Holds = AllDataKinds,
+            .Read = ImportTextFile, .Write = ExportTextFile, .OneLinePerFile = true, .CurrentFolderOnly = true, .IsFallback = true};
+}
+
+TDataFormat ShapefileFormat() {
+    return {.Title = Translate("Formats.Shape", "ESRI Shape Files"), .Extensions = {".SHP"}, .Holds = AllDataKinds, .Write = ExportShapefile};
+}

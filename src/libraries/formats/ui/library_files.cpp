@@ -1,0 +1,165 @@
+#include "libraries/formats/ui/library_files.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "libraries/formats/import_records.h"
+#include "libraries/formats/ui/field_dialogs.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+using Use = TDataFormats::Use;
+
+/// Asks whether all waypoints are exported or only the selected ones.
+class TWPFldrSelDlg : public TDialog {
+public:
+    TWPFldrSelDlg(QWidget* parent, const QString& question)
+        : TDialog(parent, "WPFldrSelDlg", ExportTitleOf(DataKind::Waypoints), QDialogButtonBox::Cancel) {
+        Body()->addWidget(Make<QLabel>(this, "QuestionLabel", question));
+        AddAnswer("AllButton", Translate("Formats.All", "&All"), false)->setDefault(true);
+        AddAnswer("SelectedButton", Translate("Formats.Selected", "&Selected"), true);
+    }
+
+    bool OnlySelected = false;
+
+private:
+    QPushButton* AddAnswer(const QString& objectName, const QString& caption, bool onlySelected) {
+        QPushButton* button = Buttons()->addButton(caption, QDialogButtonBox::AcceptRole);
+        button->setObjectName(objectName);
+        connect(button, &QPushButton::clicked, this, [this, onlySelected] { OnlySelected = onlySelected; });
+        return button;
+    }
+};
+
+bool AskOnlySelected(QWidget* owner, bool currentFolderOnly) {
+    TWPFldrSelDlg dialog(owner, currentFolderOnly
+        ? Translate("G06791", "Export all waypoints in current folder, or only selected waypoints?")
+        : Translate("Formats.Scope", "Export all waypoints in current and sub-folders, or only selected waypoints?"));
+    if (!dialog.Execute()) throw ECancelled();
+    return dialog.OnlySelected;
+}
+
+bool AskToReplace(const QString& name) {
+    const auto answer = ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
+        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) throw ECancelled();
+    return answer == QMessageBox::Yes;
+}
+
+QString FilterOf(const QString& title, const QStringList& extensions) {
+    return title + " (*" + extensions.join(" *").toLower() + ')';
+}
+
+QStringList ImportFilters(const std::vector<const TDataFormat*>& formats) {
+    QStringList filters;
+    QStringList all;
+    for (const TDataFormat* format : formats) {
+        if (!format->Extensions.isEmpty()) filters << FilterOf(format->Title, format->Extensions);
+        all << format->Extensions;
+    }
+    all.removeDuplicates();
+    filters.prepend(FilterOf(Translate("Formats.Known", "All Supported Files"), all));
+    return filters << Translate("Formats.AllFiles", "All Files") + " (*)";
+}
+
+DataKind KindOfLines(const TDataSelection& lines) {
+    return lines.Routes.empty() ? DataKind::Tracks : DataKind::Routes;
+}
+
+struct TSingleLine {
+    QString Name;
+    QString Path;
+    TDataSelection Selection;
+};
+
+std::vector<TSingleLine> SingleLines(const TLibraries& libraries, const TDataSelection& lines) {
+    std::vector<TSingleLine> singles;
+    for (TCvnRoute* route : lines.Routes) singles.push_back({route->Name, libraries.Routes.PathOf(route), {.Routes = {route}}});
+    for (TCvn3Track* track : lines.Tracks) singles.push_back({track->Name, libraries.Tracks.PathOf(track), {.Tracks = {track}}});
+    return singles;
+}
+
+}  // namespace
+
+void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
+    const QStringList paths = ChooseFilesToOpen(owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
+    if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
+    Import(owner, paths, kinds);
+}
+
+void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds) {
+    for (const QString& path : paths) {
+        try {
+            ImportFile({path, kinds, owner});
+        } catch (const ECancelled&) {
+            return;
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+    }
+}
+
+void TLibraryFiles::ImportFile(const TReadRequest& request) {
+    TExchangeData data = formats_.Read(request);
+    if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
+    std::optional<THourglass> hourglass;
+    if (data.OnClash != NameClash::AskToReplace) hourglass.emplace();
+    ImportRecords(libraries_, std::move(data), AskToReplace);
+}
+
+TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered) {
+    const auto formats = formats_.For(Use::Writing, kind);
+    TFileRequest request{.Title = ExportTitleOf(kind), .Start = lastFolder_ + QString(name).replace('/', '-')};
+    for (const TDataFormat* format : formats) {
+        if (format == offered) request.FilterIndex = request.Filters.size();
+        request.Filters << FilterOf(format->Title, format->Extensions);
+    }
+    // What follows a dot in the name is not meant as its extension.
+    if (name.contains('.')) request.Start += formats.at(request.FilterIndex)->Extensions[0].toLower();
+    const auto chosen = ChooseFileToSave(owner, request);
+    if (!chosen) throw ECancelled();
+    lastFolder_ = FolderOf(chosen->Path);
+    return {chosen->Path, formats_.WriterOf(chosen->Path, kind, formats.at(chosen->FilterIndex))};
+}
+
+void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed, const std::vector<TCvnWP*>& selected) {
+    TFolder* folder = libraries_.Waypoints.CurrentFolder();
+    const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
+    TDataSelection selection{.Waypoints = listed};
+    if (!target.Format.CurrentFolderOnly) selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
+    const bool hasChoice = !selected.empty() && selected.size() < selection.Waypoints.size();
+    if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) selection = {.Waypoints = selected};
+    if (selection.Waypoints.empty()) throw ECorvane(Translate("Formats.NoPoints", "There are no points to export."));
+    target.Format.Write({target.Path, selection, owner});
+}
+
+void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
+    const TDataFormat* last = nullptr;
+    for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
+        const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
+        last = &target.Format;
+        if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
+        last->Write({target.Path, line.Selection, owner});
+        left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin())) : void(left.Routes.erase(left.Routes.begin()));
+    }
+}
+
+void TLibraryFiles::PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*>& listed) {
+    TPrintFieldsDialog dialog(owner, DataKind::Waypoints);
+    if (dialog.Execute()) dialog.Print(libraries_.Waypoints.CurrentFolder()->Path(), {.Waypoints = listed});
+}
+
+void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines) {
+    TPrintFieldsDialog dialog(owner, KindOfLines(lines));
+    if (!dialog.Execute()) return;
+    for (const TSingleLine& line : SingleLines(libraries_, lines)) dialog.Print(line.Path, line.Selection);
+}

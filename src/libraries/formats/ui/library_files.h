@@ -1,0 +1,38 @@
+#pragma once
+
+#include "libraries/formats/data_formats.h"
+#include "libraries/libraries.h"
+
+/// The import, export and print commands of the three libraries. `owner` is the window that gave the command.
+class TLibraryFiles {
+public:
+    TLibraryFiles(const TLibraries& libraries, TDataFormats formats) : libraries_(libraries), formats_(std::move(formats)) {}
+
+    const TDataFormats& Formats() const { return formats_; }
+
+    void ChooseAndImport(QWidget* owner, DataKinds kinds);
+    /// A file that fails is reported and changes nothing, and the others go on; Cancel ends them all.
+    void Import(QWidget* owner, const QStringList& paths, DataKinds kinds);
+
+    /// `listed` are those of the current folder. With some of them selected, the user says which to export.
+    void ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed, const std::vector<TCvnWP*>& selected);
+    /// Routes or tracks, not both.
+    void ExportLines(QWidget* owner, const TDataSelection& lines);
+
+    void PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*>& listed);
+    /// A table for each route or track.
+    void PrintLines(QWidget* owner, const TDataSelection& lines);
+
+private:
+    struct TTarget {
+        QString Path;
+        const TDataFormat& Format;
+    };
+
+    void ImportFile(const TReadRequest& request);
+    TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr);
+
+    TLibraries libraries_;
+    TDataFormats formats_;
+    QString lastFolder_;
+};
