@@ -36,6 +36,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddTracks);
     CVN_FEATURE(AddWaypoints);
     CVN_FEATURE(AddRoutes);
+    CVN_FEATURE(AddLibraryFiles);
 
     // Receivers and navigation
     CVN_FEATURE(AddGps);

@@ -34,7 +34,8 @@ TCvnTrackPoint PointOfFix(const TCvnNMEA& parser) {
     const TGpsFix& fix = parser.Fix();
     TCvnTrackPoint point = TrackPointAt(fix.Location);
     if (fix.Differential) point.Flags = TCvnTrackPoint::DifferentialFlag;
-    point.DifferentialAge = fix.Differential ? std::clamp(Round(parser.DifferentialAge()), 0, NotDifferentialAge) : NotDifferentialAge;
+    point.DifferentialAge =
+        fix.Differential ? std::clamp(Round(parser.DifferentialAge()), 0, NotDifferentialAge) : NotDifferentialAge;
     point.Altitude = static_cast<float>(parser.Depth() ? -*parser.Depth() : fix.Altitude);
     point.Speed = static_cast<float>(fix.Speed);
     point.Course = static_cast<float>(fix.Course);
@@ -75,7 +76,8 @@ std::optional<TCvnTrackPoint> ParsePmgnTrkLine(std::string_view line) {
     if (const auto altitude = ParseDouble(fields[Altitude])) {
         point.Altitude = static_cast<float>(*altitude * (fields[Unit] == "F" ? MetresPerFoot : 1));
     }
-    if (const auto time = fields.TimeOfDay(Time)) point.Time = fields.Day(Date).value_or(Floor(NowUtc())) + *time / DayMilliseconds;
+    if (const auto time = fields.TimeOfDay(Time))
+        point.Time = fields.Day(Date).value_or(Floor(NowUtc())) + *time / DayMilliseconds;
     return point;
 }
 
@@ -95,11 +97,16 @@ bool HasPositionSentence(const QByteArray& start) {
 }  // namespace
 
 TDataFormat NmeaLogFormat() {
-    return {.Title = Translate("Formats.Nmea", "NMEA Logs"), .Extensions = {".NMEA", ".LOG"}, .Holds = DataKind::Tracks,
-            .Read = ImportNmeaFile, .Recognises = HasPositionSentence};
+    return {.Title = Translate("Formats.Nmea", "NMEA Logs"),
+            .Extensions = {".NMEA", ".LOG"},
+            .Holds = DataKind::Tracks,
+            .Read = ImportNmeaFile,
+            .Recognises = HasPositionSentence};
 }
 
 TDataFormat MagellanLogFormat() {
-    return {.Title = Translate("Formats.Magellan", "Magellan Track Logs"), .Holds = DataKind::Tracks, .Read = ImportMagellanFile,
+    return {.Title = Translate("Formats.Magellan", "Magellan Track Logs"),
+            .Holds = DataKind::Tracks,
+            .Read = ImportMagellanFile,
             .Recognises = [](const QByteArray& start) { return start.startsWith(MagellanStart); }};
 }

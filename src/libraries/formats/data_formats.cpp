@@ -27,9 +27,11 @@ void NameAfterFile(std::vector<Line>& lines, const QString& path) {
 
 TExchangeData TDataSelection::Records() const {
     TExchangeData data;
-    const auto blocks = WaypointTree ? FolderBlocks(*WaypointTree, {}) : std::vector<TWaypointFolderBlock>{{{}, Waypoints}};
+    const auto blocks =
+        WaypointTree ? FolderBlocks(*WaypointTree, {}) : std::vector<TWaypointFolderBlock>{{{}, Waypoints}};
     for (const auto& [path, waypoints] : blocks) {
-        for (const TCvnWP* waypoint : waypoints) data.Waypoints.emplace_back(ToExchangeRecord(*waypoint)).Folder = path.mid(1);
+        for (const TCvnWP* waypoint : waypoints)
+            data.Waypoints.emplace_back(ToExchangeRecord(*waypoint)).Folder = path.mid(1);
     }
     for (const TCvnRoute* route : Routes) data.Routes.push_back(ToExchangeRecord(*route));
     for (const TCvn3Track* track : Tracks) data.Tracks.push_back(ToExchangeRecord(*track));

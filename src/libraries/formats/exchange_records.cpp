@@ -19,10 +19,17 @@ void KeepPossiblePositions(std::vector<Item>& items) {
 
 TCvnExchangeWaypoint ToExchangeRecord(const TCvnBaseWaypoint& waypoint) {
     const auto* linked = dynamic_cast<const TCvnWP*>(&waypoint);
-    return {.Name = waypoint.Name(), .Comment = waypoint.Comment(), .Description = waypoint.Description,
-            .Location = waypoint.Location(), .Altitude = waypoint.Altitude, .Time = waypoint.Time,
-            .Proximity = waypoint.Proximity(), .IconIndex = waypoint.IconIndex, .IconExtra = waypoint.DeviceDisplay,
-            .IconFile = waypoint.IconFile(), .Locked = waypoint.Locked(),
+    return {.Name = waypoint.Name(),
+            .Comment = waypoint.Comment(),
+            .Description = waypoint.Description,
+            .Location = waypoint.Location(),
+            .Altitude = waypoint.Altitude,
+            .Time = waypoint.Time,
+            .Proximity = waypoint.Proximity(),
+            .IconIndex = waypoint.IconIndex,
+            .IconExtra = waypoint.DeviceDisplay,
+            .IconFile = waypoint.IconFile(),
+            .Locked = waypoint.Locked(),
             .ExtraLines = linked ? linked->Links() : QStringList()};
 }
 

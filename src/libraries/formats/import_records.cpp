@@ -56,8 +56,10 @@ void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
 }
 
 /// Drops the records that the user does not want, and only then deletes the waypoints that the others replace.
-void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records, const TReplaceQuestion& replace) {
-    std::erase_if(records, [&](const auto& record) { return NamesakeOf(library, record) && !(replace && replace(record.Name)); });
+void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records,
+                        const TReplaceQuestion& replace) {
+    std::erase_if(
+        records, [&](const auto& record) { return NamesakeOf(library, record) && !(replace && replace(record.Name)); });
     for (const TCvnExchangeWaypoint& record : records) {
         if (TCvnWP* namesake = NamesakeOf(library, record)) library.DeleteWaypoint(*namesake);
     }

@@ -14,7 +14,8 @@ constexpr double CoordinateLimit = 181;
 TLatLong ReadCoordinates(const QXmlStreamAttributes& attributes) {
     const auto latitude = ParseDouble(attributes.value("lat"));
     const auto longitude = ParseDouble(attributes.value("lon"));
-    return latitude && longitude && std::abs(*longitude) < CoordinateLimit ? TLatLong{*latitude, *longitude} : InvalidLatLong;
+    return latitude && longitude && std::abs(*longitude) < CoordinateLimit ? TLatLong{*latitude, *longitude}
+                                                                           : InvalidLatLong;
 }
 
 TCvnExchangeWaypoint ReadCache(QXmlStreamReader& xml) {

@@ -63,7 +63,8 @@ TExchangeData ReadWaypoints(const TReadRequest& request) try {
 
 void WriteWaypoints(const TWriteRequest& request) {
     const TDataSelection& selection = request.Selection;
-    SaveFile(request.Path, EncodeWaypointFile(selection.WaypointTree ? FolderBlocks(*selection.WaypointTree, ".")
+    SaveFile(request.Path, EncodeWaypointFile(selection.WaypointTree
+                                                  ? FolderBlocks(*selection.WaypointTree, ".")
                                                   : std::vector<TWaypointFolderBlock>{{".", selection.Waypoints}}));
 }
 
@@ -81,32 +82,50 @@ TExchangeData ReadRoute(const TReadRequest& request) {
 
 TExchangeData ReadTrack(const TReadRequest& request) {
     TCvn3Track track;
-    IsTrackFile(request.Path) == TrackFileKind::Unknown ? track.LoadLegacyFile(request.Path) : track.LoadFromFile(request.Path);
+    IsTrackFile(request.Path) == TrackFileKind::Unknown ? track.LoadLegacyFile(request.Path)
+                                                        : track.LoadFromFile(request.Path);
     return {.Tracks = {ToExchangeRecord(track)}};
 }
 
 }  // namespace
 
 TDataFormat WaypointFileFormat() {
-    return {Translate("Formats.Waypoints", "Corvane Waypoint Files"), {".WPT"}, DataKind::Waypoints, ReadWaypoints, WriteWaypoints};
+    return {Translate("Formats.Waypoints", "Corvane Waypoint Files"),
+            {".WPT"},
+            DataKind::Waypoints,
+            ReadWaypoints,
+            WriteWaypoints};
 }
 
 TDataFormat RouteFileFormat() {
     const auto write = [](const TWriteRequest& request) {
         WriteRouteFile(*request.Selection.Routes.at(0), request.Path, RouteFileVersionSetting.Get());
     };
-    return {.Title = Translate("Formats.Routes", "Corvane Route Files"), .Extensions = {".RTE"}, .Holds = DataKind::Routes,
-            .Read = ReadRoute, .Write = write, .OneLinePerFile = true};
+    return {.Title = Translate("Formats.Routes", "Corvane Route Files"),
+            .Extensions = {".RTE"},
+            .Holds = DataKind::Routes,
+            .Read = ReadRoute,
+            .Write = write,
+            .OneLinePerFile = true};
 }
 
 TDataFormat LegacyRouteFileFormat() {
-    const auto write = [](const TWriteRequest& request) { WriteLegacyRouteFile(*request.Selection.Routes.at(0), request.Path); };
-    return {.Title = Translate("F0300152", "Corvane 2 Route Files"), .Extensions = {".RTE"}, .Holds = DataKind::Routes,
-            .Write = write, .OneLinePerFile = true};
+    const auto write = [](const TWriteRequest& request) {
+        WriteLegacyRouteFile(*request.Selection.Routes.at(0), request.Path);
+    };
+    return {.Title = Translate("F0300152", "Corvane 2 Route Files"),
+            .Extensions = {".RTE"},
+            .Holds = DataKind::Routes,
+            .Write = write,
+            .OneLinePerFile = true};
 }
 
 TDataFormat TrackFileFormat() {
     const auto write = [](const TWriteRequest& request) { request.Selection.Tracks.at(0)->SaveToFile(request.Path); };
-    return {.Title = Translate("Formats.Tracks", "Corvane Track Files"), .Extensions = {".TRK", ".BTK", ".STK"},
-            .Holds = DataKind::Tracks, .Read = ReadTrack, .Write = write, .OneLinePerFile = true};
+    return {.Title = Translate("Formats.Tracks", "Corvane Track Files"),
+            .Extensions = {".TRK", ".BTK", ".STK"},
+            .Holds = DataKind::Tracks,
+            .Read = ReadTrack,
+            .Write = write,
+            .OneLinePerFile = true};
 }

@@ -53,7 +53,8 @@ TLatLong ParseOsGrid(const QStringList& fields, const TDatum& datum) {
     const TDoublePoint point = ParseMetres(fields, "UK Ordnance Survey - Invalid coordinates");
     TProjection grid = UkGridProjection();
     grid.SetDatum(datum);
-    return grid.XYToWgs84({point.X + Square * (large % 2 * Side + small % Side), point.Y + Square * (large / 2 * Side + small / Side)});
+    return grid.XYToWgs84(
+        {point.X + Square * (large % 2 * Side + small % Side), point.Y + Square * (large / 2 * Side + small / Side)});
 }
 
 TLatLong ParseUtm(const QStringList& fields, const TDatum& datum) {
@@ -97,7 +98,8 @@ public:
 
 private:
     void ReadLine(const QString& line) {
-        if (data_.IsEmpty() && std::ranges::any_of(line, [](QChar c) { return c < ' '; })) throw EPcx5("Invalid PCX5 file.");
+        if (data_.IsEmpty() && std::ranges::any_of(line, [](QChar c) { return c < ' '; }))
+            throw EPcx5("Invalid PCX5 file.");
         const QString type = line.section(' ', 0, 0);
         const QString rest = line.mid(type.size()).trimmed();
         const QStringList fields = rest.split(' ', Qt::SkipEmptyParts);
@@ -118,9 +120,13 @@ private:
 
     void SetCoordinateSystemLine(const QString& rest) {
         static constexpr std::pair<const char*, Coordinates> Systems[] = {
-            {"BRITISH GRID", Coordinates::BritishGrid}, {"LAT LON DMS", Coordinates::DegreesMinutesSeconds},
-            {"LAT LON DM", Coordinates::DegreesMinutes}, {"LAT LON ", Coordinates::Degrees}, {"UTM UPS", Coordinates::Utm}};
-        const auto* found = std::ranges::find_if(Systems, [&](const auto& system) { return rest.simplified().contains(system.first); });
+            {"BRITISH GRID", Coordinates::BritishGrid},
+            {"LAT LON DMS", Coordinates::DegreesMinutesSeconds},
+            {"LAT LON DM", Coordinates::DegreesMinutes},
+            {"LAT LON ", Coordinates::Degrees},
+            {"UTM UPS", Coordinates::Utm}};
+        const auto* found =
+            std::ranges::find_if(Systems, [&](const auto& system) { return rest.simplified().contains(system.first); });
         if (found == std::end(Systems)) throw EPcx5(rest + " Coordinate System Not Supported");
         coordinates_ = found->second;
     }
@@ -143,8 +149,12 @@ private:
             const auto position = ParsePosition(fields.mid(start, PositionFields() + 1));
             if (!position) continue;
             const QStringList rest = fields.mid(start + PositionFields());
-            return Store({.Name = fields.first(start).join(' '), .Comment = CommentOf(rest.mid(StampFields)), .Location = *position,
-                          .Altitude = ParseAltitude(rest[2]), .Time = ParseStamp(rest[0], rest[1]), .Locked = true});
+            return Store({.Name = fields.first(start).join(' '),
+                          .Comment = CommentOf(rest.mid(StampFields)),
+                          .Location = *position,
+                          .Altitude = ParseAltitude(rest[2]),
+                          .Time = ParseStamp(rest[0], rest[1]),
+                          .Locked = true});
         }
     }
 
@@ -193,6 +203,9 @@ TExchangeData ReadPcx5(const QString& text) {
 }
 
 TDataFormat Pcx5Format() {
-    return {.Title = Translate("Formats.Pcx5", "PCX5 Files"), .Extensions = {".GRM", ".WPT", ".RTE", ".TRK"},
-            .Holds = AllDataKinds, .Read = ReadWanted, .Recognises = IsPcx5};
+    return {.Title = Translate("Formats.Pcx5", "PCX5 Files"),
+            .Extensions = {".GRM", ".WPT", ".RTE", ".TRK"},
+            .Holds = AllDataKinds,
+            .Read = ReadWanted,
+            .Recognises = IsPcx5};
 }

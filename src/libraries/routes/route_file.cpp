@@ -145,8 +145,8 @@ void ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const QString& pa
     if (in.Size() < LegacyHeaderSize || !bytes.startsWith(LegacyMagic)) RefuseHeader(path);
     std::vector<std::shared_ptr<TCvnWP>> records;
     for (in.Skip(LegacyHeaderSize); in.Remaining() >= LegacyRecordSize;) {
- if (!records.emplace_back(ReadLegacyRecord(in, LegacyRecordTag))) RefuseRecord(path);
-}
+        if (!records.emplace_back(ReadLegacyRecord(in, LegacyRecordTag))) RefuseRecord(path);
+    }
 
     const TUpdateLock lock(route);
     route.Clear();

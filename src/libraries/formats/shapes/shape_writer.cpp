@@ -53,7 +53,9 @@ public:
     void Save(const QString& path, const TCvnDBF& table) const {
         if (!HasExtension(path, ".shp")) throw EShapeError(Translate("F0308500", "Invalid Shape file"));
         if (!box_) throw EShapeError(Translate("Formats.NoPoints", "There are no points to export."));
-        const auto companion = [&](const char* extension) { return FindCompanion(path, extension).value_or(ChangeExtension(path, extension)); };
+        const auto companion = [&](const char* extension) {
+            return FindCompanion(path, extension).value_or(ChangeExtension(path, extension));
+        };
         SaveFile(path, WithHeader(records_));
         SaveFile(companion(".shx"), WithHeader(index_));
         SaveFile(companion(".dbf"), table.FileBytes());
@@ -108,7 +110,8 @@ std::vector<TShapePart> ShapePartsOf(const TExchangeData& data) {
     for (const TCvnExchangeRoute& route : data.Routes) {
         TShapePart part;
         for (const TCvnExchangeRoutePoint& point : route.Points) {
-            part.AddPoint(point.Location, part.Points.empty() ? 0 : SolveGeodesic(part.Points.back(), point.Location).Distance);
+            part.AddPoint(point.Location,
+                          part.Points.empty() ? 0 : SolveGeodesic(part.Points.back(), point.Location).Distance);
         }
         if (!part.Points.empty()) parts.push_back(std::move(part));
     }

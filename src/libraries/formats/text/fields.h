@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <vector>
 
 #include "geodesy/text/display_grid.h"
@@ -8,11 +9,36 @@
 
 /// What a column, or a few, of a text file or a printout holds.
 enum class Field {
-    Skip, Icon, Name, Comment, Description, LinkedWaypoint,
-    Location, Utm, Grid, Altitude, LocalDate, LocalTime, UtcDate, UtcTime,
-    Speed, Heading, PlannedSpeed, Bearing, LegDistance, TotalDistance, DistanceToGo, LegTime, Number,
+    Skip,
+    Icon,
+    Name,
+    Comment,
+    Description,
+    LinkedWaypoint,
+    Location,
+    Utm,
+    Grid,
+    Altitude,
+    LocalDate,
+    LocalTime,
+    UtcDate,
+    UtcTime,
+    Speed,
+    Heading,
+    PlannedSpeed,
+    Bearing,
+    LegDistance,
+    TotalDistance,
+    DistanceToGo,
+    LegTime,
+    Number,
     // Only in imports.
-    Latitude, Longitude, UtmEasting, UtmNorthing, UtmZone, AltitudeInFeet,
+    Latitude,
+    Longitude,
+    UtmEasting,
+    UtmNorthing,
+    UtmZone,
+    AltitudeInFeet,
 };
 
 struct TField {

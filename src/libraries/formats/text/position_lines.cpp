@@ -41,14 +41,20 @@ void ExportLatLonFile(const TWriteRequest& request) {
 }  // namespace
 
 TDataFormat LatLonTextFormat() {
-    return {.Title = Translate("Formats.LatLon", "Latitude / Longitude Text"), .Extensions = {".TK"}, .Holds = DataKind::Tracks,
-            .Read = ImportLatLonFile, .Write = ExportLatLonFile, .OneLinePerFile = true};
+    return {.Title = Translate("Formats.LatLon", "Latitude / Longitude Text"),
+            .Extensions = {".TK"},
+            .Holds = DataKind::Tracks,
+            .Read = ImportLatLonFile,
+            .Write = ExportLatLonFile,
+            .OneLinePerFile = true};
 }
 
 std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text) try {
     std::vector<TCvnTrackPoint> points;
     for (const QString& line : SplitLines(text)) {
-        if (!line.trimmed().isEmpty()) points.push_back(PointMadeNow(ParseLatLongPair(line.trimmed()), 0));
+        if (line.trimmed().isEmpty()) continue;
+        points.push_back(PointMadeNow(ParseLatLongPair(line.trimmed()), 0));
+        if (!IsValidLatLong(points.back().Location)) return {};
     }
     return points;
 } catch (const ECorvane&) {

@@ -32,7 +32,8 @@ int ColumnCount(const TField& field) {
 }
 
 std::optional<TLatLong> UtmPosition(const TPositionColumns& columns, const TTextLayout& layout) {
-    TUtmPoint point{.Point = {*columns.Easting, *columns.Northing}, .Zone = layout.DefaultZone, .South = layout.DefaultSouth};
+    TUtmPoint point{
+        .Point = {*columns.Easting, *columns.Northing}, .Zone = layout.DefaultZone, .South = layout.DefaultSouth};
     const QString text = columns.Zone.trimmed().toUpper();
     const char row = text.isEmpty() ? 0 : text.back().toLatin1();
     const bool hasRow = row >= 'A' && row <= 'Z';
@@ -52,7 +53,8 @@ std::optional<TLatLong> GridPosition(DisplayGrid grid, const QStringList& column
     const auto easting = ParseDouble(columns.value(0));
     const auto northing = ParseDouble(columns.value(1));
     if (!easting || !northing) return std::nullopt;
-    if (grid == DisplayGrid::User) return layout.UserGrid ? layout.UserGrid->EastNorthToLatLon(*easting, *northing) : InvalidLatLong;
+    if (grid == DisplayGrid::User)
+        return layout.UserGrid ? layout.UserGrid->EastNorthToLatLon(*easting, *northing) : InvalidLatLong;
     if (grid == DisplayGrid::French) return FrenchGridToLatLong(columns.value(2).trimmed(), *easting, *northing);
     const auto zone = GridHasZones(grid) ? ParseInt(columns.value(2)) : 0;
     return zone ? GridToLatLong(grid, *easting, *northing, *zone) : InvalidLatLong;

@@ -78,7 +78,8 @@ void ForEachRow(const TCvn3Track& track, const TRowTaker& take) {
 }
 
 void ForEachRow(const TDataSelection& selection, const TRowTaker& take) {
-    for (const TCvnWP* waypoint : selection.Waypoints) take({waypoint, waypoint->Location(), waypoint->Altitude, waypoint->Time});
+    for (const TCvnWP* waypoint : selection.Waypoints)
+        take({waypoint, waypoint->Location(), waypoint->Altitude, waypoint->Time});
     for (const TCvnRoute* route : selection.Routes) ForEachRow(*route, take);
     for (const TCvn3Track* track : selection.Tracks) ForEachRow(*track, take);
 }
@@ -142,7 +143,8 @@ public:
             case Field::Utm: return FormatUtmWith(row.Location, utm_, ups_);
             case Field::Altitude: return FormatDepth(row.Altitude);
             case Field::LocalDate:
-            case Field::UtcDate: return when(row.Time > 1, QLocale().toString(MomentOf(field.Id, row).date(), QLocale::ShortFormat));
+            case Field::UtcDate:
+                return when(row.Time > 1, QLocale().toString(MomentOf(field.Id, row).date(), QLocale::ShortFormat));
             case Field::LocalTime:
             case Field::UtcTime: return when(row.Time > 1, MomentOf(field.Id, row).time().toString());
             case Field::Speed: return FormatSpeed(row.Speed);
@@ -153,16 +155,20 @@ public:
             case Field::TotalDistance: return when(row.HasLeg, FormatDistanceFine(row.SegmentTotal));
             case Field::DistanceToGo: return when(!row.IsLast, FormatDistanceFine(row.ToGo));
             case Field::LegTime: return row.HasLegTime() ? FormatDuration(row.LegSeconds() / SecondsPerDay) : QString();
-            default: return field.Id == Field::Number ? QString::number(row.Number) : WaypointText(field.Id, row.Waypoint);
+            default:
+                return field.Id == Field::Number ? QString::number(row.Number) : WaypointText(field.Id, row.Waypoint);
         }
     }
 
 private:
-    static QString LatLongColumns(const TLatLong& location) { return FormatInvariant("%.7f,%.7f", location.Latitude, location.Longitude); }
+    static QString LatLongColumns(const TLatLong& location) {
+        return FormatInvariant("%.7f,%.7f", location.Latitude, location.Longitude);
+    }
 
     QString UtmColumns(const TLatLong& location) const {
         const TUtmPoint point = TUtmGrid(utm_, ups_).FromLatLong(location);
-        return FormatInvariant("%.2f,%.2f,%s", point.Point.X, point.Point.Y, FormatUtmZone(layout_.Datum.FromWGS84(location)));
+        return FormatInvariant("%.2f,%.2f,%s", point.Point.X, point.Point.Y,
+                               FormatUtmZone(layout_.Datum.FromWGS84(location)));
     }
 
     QString GridColumns(DisplayGrid grid, const TLatLong& location) const {
@@ -180,7 +186,8 @@ private:
 QString HeaderOf(const TTextLayout& layout) {
     QString header;
     if (layout.Has(Field::Location) || layout.Has(Field::Utm)) {
-        header = Format(Translate("G02265", "# Latitude, Longitude and UTM coordinates are in %s datum\n#\n"), layout.Datum.GetName());
+        header = Format(Translate("G02265", "# Latitude, Longitude and UTM coordinates are in %s datum\n#\n"),
+                        layout.Datum.GetName());
     }
     header += Translate("G02270", "# Each record includes the following fields\n#\n");
     const QString gridName = layout.UserGrid ? layout.UserGrid->Name : QString();
@@ -189,7 +196,8 @@ QString HeaderOf(const TTextLayout& layout) {
 }
 
 bool IsText(Field id) {
-    return id == Field::Icon || id == Field::Name || id == Field::Comment || id == Field::Description || id == Field::LinkedWaypoint;
+    return id == Field::Icon || id == Field::Name || id == Field::Comment || id == Field::Description ||
+           id == Field::LinkedWaypoint;
 }
 
 }  // namespace

@@ -18,11 +18,13 @@ namespace {
 
 enum class ShapeElement { Lines, Polygons };
 
-const TSetting<ShapeElement> LastShapeElement{"Shape", "Element", ShapeElement::Lines,
-    [](const QString& section) { return Settings(R"(Software\Corvane\Generic)").Sub(section); }};
+const TSetting<ShapeElement> LastShapeElement{"Shape", "Element", ShapeElement::Lines, [](const QString& section) {
+                                                  return Settings(R"(Software\Corvane\Generic)").Sub(section);
+                                              }};
 
 /// Has the user pick one of a few choices, each an object name and a caption, and gives its index.
-int AskChoice(TDialog& dialog, const QString& heading, const std::vector<std::pair<QString, QString>>& choices, int preset) {
+int AskChoice(TDialog& dialog, const QString& heading, const std::vector<std::pair<QString, QString>>& choices,
+              int preset) {
     QFormLayout* form = dialog.AddForm(heading);
     QButtonGroup group;
     for (const auto& [name, caption] : choices) {
@@ -44,7 +46,8 @@ DataKind KindToRead(const TReadRequest& request) {
     return Kinds[AskChoice(dialog, Translate("Formats.ImportAs", "Import the lines as"),
                            {{"WaypointsButton", Translate("Formats.AsWaypoints", "Waypoints")},
                             {"RouteButton", Translate("Formats.AsRoute", "A route")},
-                            {"TrackButton", Translate("Formats.AsTrack", "A track")}}, 0)];
+                            {"TrackButton", Translate("Formats.AsTrack", "A track")}},
+                           0)];
 }
 
 TExchangeData ImportTextFile(const TReadRequest& request) {
@@ -59,7 +62,9 @@ TExchangeData ImportTextFile(const TReadRequest& request) {
 
 void ExportTextFile(const TWriteRequest& request) {
     const TDataSelection& selection = request.Selection;
-    const DataKind kind = !selection.Tracks.empty() ? DataKind::Tracks : !selection.Routes.empty() ? DataKind::Routes : DataKind::Waypoints;
+    const DataKind kind = !selection.Tracks.empty()   ? DataKind::Tracks
+                          : !selection.Routes.empty() ? DataKind::Routes
+                                                      : DataKind::Waypoints;
     TExportFieldsDialog dialog(request.Owner, kind);
     if (!dialog.Execute()) throw ECancelled();
     const THourglass hourglass;
@@ -71,8 +76,9 @@ void ExportShapefile(const TWriteRequest& request) {
     if (!data.Waypoints.empty()) return WriteShapePoints(request.Path, data.Waypoints);
     TDialog dialog(request.Owner, "ShapeOptionsDialog", Translate("F0606500", "Shape File Options"));
     const bool polygons = AskChoice(dialog, Translate("F0606510", "Save elements as"),
-        {{"LinesButton", Translate("F0606520", "Lines")}, {"PolygonsButton", Translate("F0606530", "Polygons")}},
-        LastShapeElement.Get() == ShapeElement::Polygons) == 1;
+                                    {{"LinesButton", Translate("F0606520", "Lines")},
+                                     {"PolygonsButton", Translate("F0606530", "Polygons")}},
+                                    LastShapeElement.Get() == ShapeElement::Polygons) == 1;
     LastShapeElement.Set(polygons ? ShapeElement::Polygons : ShapeElement::Lines);
     polygons ? WriteShapePolygons(request.Path, ShapePartsOf(data)) : WriteShapeLines(request.Path, ShapePartsOf(data));
 }
@@ -80,10 +86,19 @@ void ExportShapefile(const TWriteRequest& request) {
 }  // namespace
 
 TDataFormat FieldTextFormat() {
-    return {.Title = Translate("Formats.Text", "Text Files"), .Extensions = {".TXT", ".CSV"}, .Holds = AllDataKinds,
-            .Read = ImportTextFile, .Write = ExportTextFile, .OneLinePerFile = true, .CurrentFolderOnly = true, .IsFallback = true};
+    return {.Title = Translate("Formats.Text", "Text Files"),
+            .Extensions = {".TXT", ".CSV"},
+            .Holds = AllDataKinds,
+            .Read = ImportTextFile,
+            .Write = ExportTextFile,
+            .OneLinePerFile = true,
+            .CurrentFolderOnly = true,
+            .IsFallback = true};
 }
 
 TDataFormat ShapefileFormat() {
-    return {.Title = Translate("Formats.Shape", "ESRI Shape Files"), .Extensions = {".SHP"}, .Holds = AllDataKinds, .Write = ExportShapefile};
+    return {.Title = Translate("Formats.Shape", "ESRI Shape Files"),
+            .Extensions = {".SHP"},
+            .Holds = AllDataKinds,
+            .Write = ExportShapefile};
 }

@@ -38,8 +38,10 @@ struct TKindTexts {
 };
 
 TKindTexts TextsOf(DataKind kind) {
-    if (kind == DataKind::Waypoints) return {TText{"G02260", "Export Waypoints"}, 537, TText{"G02380", "Print Waypoints"}, 535};
-    if (kind == DataKind::Routes) return {TText{"G01910", "Export Route"}, 922, TText{"G01930", "Print Route Points"}, 925};
+    if (kind == DataKind::Waypoints)
+        return {TText{"G02260", "Export Waypoints"}, 537, TText{"G02380", "Print Waypoints"}, 535};
+    if (kind == DataKind::Routes)
+        return {TText{"G01910", "Export Route"}, 922, TText{"G01930", "Print Route Points"}, 925};
     return {TText{"G05220", "Export Track"}, 840, TText{"G05230", "Print Track Points"}, 835};
 }
 
@@ -49,9 +51,12 @@ QString ExportTitleOf(DataKind kind) {
     return Translate(TextsOf(kind).ExportTitle);
 }
 
-TFieldsDialog::TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue, int helpContext)
-    : TDialog(parent, objectName, title), catalogue_(std::move(catalogue)),
-      available_(Make<QListWidget>(this, "FieldsListBox")), chosen_(Make<QListWidget>(this, "SelectListBox")),
+TFieldsDialog::TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue,
+                             int helpContext)
+    : TDialog(parent, objectName, title),
+      catalogue_(std::move(catalogue)),
+      available_(Make<QListWidget>(this, "FieldsListBox")),
+      chosen_(Make<QListWidget>(this, "SelectListBox")),
       datumLabel_(Make<QLabel>(this, "DatumLabel")) {
     for (const TField& field : catalogue_) available_->addItem(field.Title);
     auto* lists = new QGridLayout;
@@ -84,7 +89,10 @@ TFieldsDialog::TFieldsDialog(QWidget* parent, const QString& objectName, const Q
 QLayout* TFieldsDialog::MakeTools() {
     auto* column = new QVBoxLayout;
     const auto add = [&](const char* name, const QString& hint, const QIcon& icon, std::function<void()> run) {
-        QAction* action = MakeAction(this, name, hint, icon, [this, run] { run(); UpdateButtons(); });
+        QAction* action = MakeAction(this, name, hint, icon, [this, run] {
+            run();
+            UpdateButtons();
+        });
         auto* button = Make<QToolButton>(this, QString(name) + "Tool");
         button->setDefaultAction(action);
         column->addWidget(button);
@@ -92,12 +100,17 @@ QLayout* TFieldsDialog::MakeTools() {
     };
     using enum Direction;
     add("CopyButton", Translate("G07130", "Add to list"), ToolIcon("arrow-right"), [this] { AddSelected(); });
-    add("TrashButton", Translate("G07140", "Remove from list"), ToolIcon("arrow-left"), [this] { qDeleteAll(chosen_->selectedItems()); });
+    add("TrashButton", Translate("G07140", "Remove from list"), ToolIcon("arrow-left"),
+        [this] { qDeleteAll(chosen_->selectedItems()); });
     column->addStretch();
-    add("MoveTopButton", Translate("G07180", "Move selection to start"), ToolIcon("chevrons-up"), [this] { MoveSelected(Up, true); });
-    add("MoveUpButton", Translate("G07170", "Move selection up"), ToolIcon("chevron-up"), [this] { MoveSelected(Up, false); });
-    add("MoveDownButton", Translate("G07160", "Move selection down"), ToolIcon("chevron-down"), [this] { MoveSelected(Down, false); });
-    add("MoveBottomButton", Translate("G07150", "Move selection to end"), ToolIcon("chevrons-down"), [this] { MoveSelected(Down, true); });
+    add("MoveTopButton", Translate("G07180", "Move selection to start"), ToolIcon("chevrons-up"),
+        [this] { MoveSelected(Up, true); });
+    add("MoveUpButton", Translate("G07170", "Move selection up"), ToolIcon("chevron-up"),
+        [this] { MoveSelected(Up, false); });
+    add("MoveDownButton", Translate("G07160", "Move selection down"), ToolIcon("chevron-down"),
+        [this] { MoveSelected(Down, false); });
+    add("MoveBottomButton", Translate("G07150", "Move selection to end"), ToolIcon("chevrons-down"),
+        [this] { MoveSelected(Down, true); });
     return column;
 }
 
@@ -138,7 +151,8 @@ void TFieldsDialog::UpdateButtons() {
 
 void TFieldsDialog::Apply() {
     layout_.Fields.clear();
-    for (int row = 0; row < chosen_->count(); ++row) layout_.Fields.push_back(catalogue_[chosen_->item(row)->data(Qt::UserRole).toInt()]);
+    for (int row = 0; row < chosen_->count(); ++row)
+        layout_.Fields.push_back(catalogue_[chosen_->item(row)->data(Qt::UserRole).toInt()]);
     if (std::ranges::any_of(layout_.Fields, &TField::IsUserGrid)) {
         TCvnSelectUserGridDialog chooser(this);
         if (!chooser.Execute()) throw ECancelled();
@@ -148,8 +162,10 @@ void TFieldsDialog::Apply() {
 }
 
 TExportFieldsDialog::TExportFieldsDialog(QWidget* parent, DataKind kind)
-    : TFieldsDialog(parent, "ExportFieldsDialog", ExportTitleOf(kind), FieldCatalogueOf(kind).Export, TextsOf(kind).ExportHelp),
-      descriptions_(Make<QCheckBox>(this, "CommentsCheckBox", Translate("Fields.Descriptions", "Include Field Descriptions in Export File"))) {
+    : TFieldsDialog(parent, "ExportFieldsDialog", ExportTitleOf(kind), FieldCatalogueOf(kind).Export,
+                    TextsOf(kind).ExportHelp),
+      descriptions_(Make<QCheckBox>(this, "CommentsCheckBox",
+                                    Translate("Fields.Descriptions", "Include Field Descriptions in Export File"))) {
     descriptions_->setChecked(true);
     options_->addRow(descriptions_);
 }
@@ -160,7 +176,8 @@ void TExportFieldsDialog::Apply() {
 }
 
 TImportFieldsDialog::TImportFieldsDialog(QWidget* parent, DataKind kind)
-    : TFieldsDialog(parent, "ImportFieldsDialog", Translate("G07280", "Import Fields"), FieldCatalogueOf(kind).Import, ImportHelp),
+    : TFieldsDialog(parent, "ImportFieldsDialog", Translate("G07280", "Import Fields"), FieldCatalogueOf(kind).Import,
+                    ImportHelp),
       delimiter_(Make<QComboBox>(this, "DelimiterComboBox")) {
     delimiter_->addItem("[COMMA]", QChar(','));
     delimiter_->addItem("[SPACE]", QChar(' '));
@@ -179,13 +196,15 @@ void TImportFieldsDialog::Apply() {
 }
 
 TPrintFieldsDialog::TPrintFieldsDialog(QWidget* parent, DataKind kind)
-    : TFieldsDialog(parent, "PrintFieldsDialog", Translate(TextsOf(kind).PrintTitle), FieldCatalogueOf(kind).Print, TextsOf(kind).PrintHelp),
+    : TFieldsDialog(parent, "PrintFieldsDialog", Translate(TextsOf(kind).PrintTitle), FieldCatalogueOf(kind).Print,
+                    TextsOf(kind).PrintHelp),
       shadeRows_(Make<QCheckBox>(this, "HighlightRowsCheckBox", Translate("G07110", "Shade rows."))) {
     if (!PrintFont.Get().isEmpty()) font_.fromString(PrintFont.Get());
     auto* row = new QHBoxLayout;
     options_->addRow(row);
     row->addWidget(shadeRows_, 1);
-    row->addWidget(MakeButton(this, "FontButton", Translate("G04120", "Font ..."), [this] { font_ = QFontDialog::getFont(nullptr, font_, this); }));
+    row->addWidget(MakeButton(this, "FontButton", Translate("G04120", "Font ..."),
+                              [this] { font_ = QFontDialog::getFont(nullptr, font_, this); }));
     row->addWidget(MakeButton(this, "SetupButton", Translate("Fields.Setup", "Setup..."), [this] { SetUpPrinter(); }));
 }
 
@@ -204,7 +223,8 @@ void TPrintFieldsDialog::Apply() {
 
 void TPrintFieldsDialog::Print(const QString& title, const TDataSelection& selection) {
     if (++printed_ > 1 && !firstFile_.isEmpty()) {
-        const QString file = FormatInvariant("%s (%d)%s", ChangeExtension(firstFile_, {}), printed_, ExtensionOf(firstFile_));
+        const QString file =
+            FormatInvariant("%s (%d)%s", ChangeExtension(firstFile_, {}), printed_, ExtensionOf(firstFile_));
         if (!ConfirmReplacingFile(file)) throw ECancelled();
         printer_.setOutputFileName(file);
     }

@@ -17,7 +17,8 @@ public:
     const TTextLayout& Layout() const { return layout_; }
 
 protected:
-    TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue, int helpContext);
+    TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue,
+                  int helpContext);
     /// Asks for the user grid when the layout has one.
     void Apply() override;
 

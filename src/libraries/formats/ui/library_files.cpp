@@ -41,16 +41,19 @@ private:
 };
 
 bool AskOnlySelected(QWidget* owner, bool currentFolderOnly) {
-    TWPFldrSelDlg dialog(owner, currentFolderOnly
-        ? Translate("G06791", "Export all waypoints in current folder, or only selected waypoints?")
-        : Translate("Formats.Scope", "Export all waypoints in current and sub-folders, or only selected waypoints?"));
+    TWPFldrSelDlg dialog(
+        owner, currentFolderOnly
+                   ? Translate("G06791", "Export all waypoints in current folder, or only selected waypoints?")
+                   : Translate("Formats.Scope",
+                               "Export all waypoints in current and sub-folders, or only selected waypoints?"));
     if (!dialog.Execute()) throw ECancelled();
     return dialog.OnlySelected;
 }
 
 bool AskToReplace(const QString& name) {
-    const auto answer = ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
-        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
+                       MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) throw ECancelled();
     return answer == QMessageBox::Yes;
 }
@@ -83,15 +86,18 @@ struct TSingleLine {
 
 std::vector<TSingleLine> SingleLines(const TLibraries& libraries, const TDataSelection& lines) {
     std::vector<TSingleLine> singles;
-    for (TCvnRoute* route : lines.Routes) singles.push_back({route->Name, libraries.Routes.PathOf(route), {.Routes = {route}}});
-    for (TCvn3Track* track : lines.Tracks) singles.push_back({track->Name, libraries.Tracks.PathOf(track), {.Tracks = {track}}});
+    for (TCvnRoute* route : lines.Routes)
+        singles.push_back({route->Name, libraries.Routes.PathOf(route), {.Routes = {route}}});
+    for (TCvn3Track* track : lines.Tracks)
+        singles.push_back({track->Name, libraries.Tracks.PathOf(track), {.Tracks = {track}}});
     return singles;
 }
 
 }  // namespace
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
-    const QStringList paths = ChooseFilesToOpen(owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
+    const QStringList paths = ChooseFilesToOpen(
+        owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
     if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
     Import(owner, paths, kinds);
 }
@@ -116,7 +122,8 @@ void TLibraryFiles::ImportFile(const TReadRequest& request) {
     ImportRecords(libraries_, std::move(data), AskToReplace);
 }
 
-TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered) {
+TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
+                                                   const TDataFormat* offered) {
     const auto formats = formats_.For(Use::Writing, kind);
     TFileRequest request{.Title = ExportTitleOf(kind), .Start = lastFolder_ + QString(name).replace('/', '-')};
     for (const TDataFormat* format : formats) {
@@ -131,11 +138,13 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
     return {chosen->Path, formats_.WriterOf(chosen->Path, kind, formats.at(chosen->FilterIndex))};
 }
 
-void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed, const std::vector<TCvnWP*>& selected) {
+void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed,
+                                    const std::vector<TCvnWP*>& selected) {
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
     TDataSelection selection{.Waypoints = listed};
-    if (!target.Format.CurrentFolderOnly) selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
+    if (!target.Format.CurrentFolderOnly)
+        selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
     const bool hasChoice = !selected.empty() && selected.size() < selection.Waypoints.size();
     if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) selection = {.Waypoints = selected};
     if (selection.Waypoints.empty()) throw ECorvane(Translate("Formats.NoPoints", "There are no points to export."));
@@ -149,7 +158,8 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
         last = &target.Format;
         if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
-        left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin())) : void(left.Routes.erase(left.Routes.begin()));
+        left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
+                            : void(left.Routes.erase(left.Routes.begin()));
     }
 }
 

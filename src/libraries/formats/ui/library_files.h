@@ -6,7 +6,8 @@
 /// The import, export and print commands of the three libraries. `owner` is the window that gave the command.
 class TLibraryFiles {
 public:
-    TLibraryFiles(const TLibraries& libraries, TDataFormats formats) : libraries_(libraries), formats_(std::move(formats)) {}
+    TLibraryFiles(const TLibraries& libraries, TDataFormats formats)
+        : libraries_(libraries), formats_(std::move(formats)) {}
 
     const TDataFormats& Formats() const { return formats_; }
 

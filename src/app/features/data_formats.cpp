@@ -1,0 +1,24 @@
+#include "app/features/data_formats.h"
+
+#include "gps/nmea/log_formats.h"
+#include "libraries/formats/loc_file.h"
+#include "libraries/formats/own_formats.h"
+#include "libraries/formats/pcx5_file.h"
+#include "libraries/formats/text/position_lines.h"
+#include "libraries/formats/ui/asking_formats.h"
+
+TDataFormats AllDataFormats() {
+    TDataFormats formats;
+    formats.Add(WaypointFileFormat());
+    formats.Add(RouteFileFormat());
+    formats.Add(TrackFileFormat());
+    formats.Add(ShapefileFormat());
+    formats.Add(LocFormat());
+    formats.Add(Pcx5Format());
+    formats.Add(MagellanLogFormat());
+    formats.Add(NmeaLogFormat());
+    formats.Add(LatLonTextFormat());
+    formats.Add(FieldTextFormat());
+    formats.Add(LegacyRouteFileFormat());
+    return formats;
+}

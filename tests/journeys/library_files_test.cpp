@@ -1,0 +1,151 @@
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/features/data_formats.h"
+#include "core/text/nmea_fields.h"
+#include "core/ui/library_browser.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+
+namespace {
+
+using LibraryFiles = Journey;
+
+void ChooseFields(QDialog& dialog, const QStringList& titles) {
+    for (const QString& title : titles) {
+        Child<QListWidget>(dialog, "FieldsListBox").findItems(title, Qt::MatchExactly).at(0)->setSelected(true);
+        Press(dialog, "CopyButton");
+    }
+}
+
+TEST_F(LibraryFiles, SamplesImportWithTheirValues) {
+    REQUIRE_SAMPLES();
+    const QString loc = SamplePath("loc/gc1bkp3.loc");
+    Window().OpenFiles(
+        {loc, loc, SamplePath("pcx5/cerknica.wpt"), SamplePath("pcx5/cerknica.rte"), SamplePath("pcx5/cerknica.trk")});
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    const auto caches = waypoints.ItemsOf(waypoints.FolderOfPath(R"(\Waypoints\Geocaching)"));
+    ASSERT_EQ(caches.size(), 1u);
+    EXPECT_EQ(caches[0]->Name(), "GC1BKP3");
+    EXPECT_EQ(caches[0]->Location(), (TLatLong{48.859683, 9.1874}));
+    EXPECT_EQ(caches[0]->Links().size(), 1);
+    const auto marks = waypoints.ItemsOf(waypoints.MainFolder());
+    ASSERT_EQ(marks.size(), 7u);
+    EXPECT_NEAR(marks[0]->Location().Longitude, 14.357652333, 1e-8);
+    EXPECT_EQ(marks[1]->Name(), "BACK T");
+    EXPECT_EQ(marks[1]->Comment(), "BACK TO THE ROOTS");
+    const TCvnRoute& route = *App().Get<TRouteLibrary>().AllItems().at(0);
+    ASSERT_EQ(route.Count(), 55);
+    EXPECT_NEAR(route.GetPoint(54).Location().Latitude, 45.278778333, 1e-8);
+    auto& tracks = App().Get<TTrackLibrary>();
+    const TCvn3Track* track = tracks.FindTrackInFolder(&tracks.RootFolder(), "cerknica");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->Count(), 296);
+    EXPECT_TRUE(track->IsSegmentStart(173));
+    EXPECT_EQ(ToQDateTime(track->GetPoint(0).Time).toString(Qt::ISODate), "2010-08-05T14:23:59Z");
+    EXPECT_EQ(Probe({"data", SamplePath("pcx5/cerknica.rte")}).at(0)["routes"], QJsonValue(QJsonArray{55}));
+}
+
+TEST_F(LibraryFiles, NmeaLogIsImportedInvertedExportedAndKept) {
+    REQUIRE_SAMPLES();
+    const QString log = SamplePath("nmea/bundg_zeus_9.log");
+    Run("Tracks");
+    User.Files({log});
+    Run("ImportTracks");
+    const auto find = [this] {
+        auto& tracks = App().Get<TTrackLibrary>();
+        return tracks.FindTrackInFolder(&tracks.RootFolder(), "bundg_zeus_9");
+    };
+    ASSERT_TRUE(find());
+    const int count = find()->Count();
+    EXPECT_EQ(count, Probe({"nmea", log}).size());
+    const TLatLong start = find()->GetPoint(0).Location;
+    auto& window = App().Get<TGPSTrackForm>();
+    window.SelectTrack(*find());
+    Screenshot(window, "tracks_window");
+    TTrackExplorer& explorer = window.ShowTrackExplorer(*find());
+    Press(explorer, "InvertButton");
+    User.File(HomePath("out.btk"));
+    Press(explorer, "ExportButton");
+    User.File(HomePath("out.grm")).Message(".GRM files cannot be exported");
+    Run("ExportTracks");
+    Restart();
+    ASSERT_TRUE(find());
+    EXPECT_EQ(find()->GetPoint(count - 1).Location, start);
+    Window().OpenFiles({HomePath("out.btk")});
+    EXPECT_EQ(App().Get<TTrackLibrary>().CurrentFolder()->Path(), R"(\Tracks\Bike)");
+    EXPECT_TRUE(App().Get<TTrackLibrary>().CurrentFolder()->HasItemNamed("out"));
+}
+
+TEST_F(LibraryFiles, WaypointTextGoesInAndOutAndCancelHarmsNothing) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    const QString file = WriteHomeFile("marks.txt", "Home,45.5,-73.25\nAway,46,-74");
+    Run("Waypoints");
+    User.Files({file}).Reject("ImportFieldsDialog");
+    Run("ImportWaypoints");
+    User.Files({WriteHomeFile("bad.loc", "<loc><waypoint><coord lat='1' lon='2'/></waypoint><way")}).Message("bad.loc");
+    Run("ImportWaypoints");
+    EXPECT_EQ(waypoints.ItemCount(), 0u);
+
+    User.Files({file}).Accept("ImportKindDialog").Accept("ImportFieldsDialog", [](QDialog& dialog) {
+        ChooseFields(dialog, {"Latitude", "Longitude", "Name"});
+        Child<QListWidget>(dialog, "SelectListBox").item(2)->setSelected(true);
+        Press(dialog, "MoveTopButton");
+        Screenshot(dialog, "import_fields");
+    });
+    Run("ImportData");
+    ASSERT_EQ(waypoints.ItemCount(), 2u);
+
+    App().Get<TCvnWPForm>().SelectWaypoint(*waypoints.AllItems()[0]);
+    User.File(file).Message("already exists", QMessageBox::Yes).Reject("WPFldrSelDlg", [](QDialog& dialog) {
+        Screenshot(dialog, "export_scope");
+    });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(ReadWholeFile(file).startsWith("Home,"));
+    User.File(HomePath("out"), "Text Files")
+        .Handle("WPFldrSelDlg", [](QDialog& dialog) { Press(dialog, "SelectedButton"); })
+        .Accept("ExportFieldsDialog", [](QDialog& dialog) {
+            ChooseFields(dialog, {"Latitude / Longitude", "Name"});
+        });
+    Run("ExportWaypoints");
+    const QByteArray written = ReadWholeFile(HomePath("out.txt"));
+    EXPECT_TRUE(written.startsWith("# Latitude, Longitude and UTM coordinates are in WGS84 datum\r\n#\r\n"));
+    EXPECT_TRUE(written.endsWith("#    Waypoint Name\r\n45.5000000,-73.2500000,Home\r\n"));
+}
+
+TEST_F(LibraryFiles, RoutesPrintOneTableEach) {
+    auto& routes = App().Get<TRouteLibrary>();
+    for (const char* name : {"A", "B"}) routes.NewRouteInSelectedFolder(name).AddPoint({1, 2});
+    Run("Routes");
+    App().Get<TCvnRouteForm>().Browser().Select(routes.CurrentFolder()->ItemIds());
+    User.Accept("PrintFieldsDialog",
+                [](QDialog& dialog) {
+                    ChooseFields(dialog, {"Number", "Location"});
+                    Screenshot(dialog, "print_fields");
+                    Press(dialog, "SetupButton");
+                })
+        .Handle("PrinterDialog", [](QDialog& dialog) {
+            static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(HomePath("table.pdf"));
+            dialog.done(QDialog::Accepted);
+        });
+    Run("PrintRoutes");
+    for (const char* name : {"table.pdf", "table (2).pdf"})
+        EXPECT_TRUE(ReadWholeFile(HomePath(name)).startsWith("%PDF"));
+}
+
+TEST(MagellanLog, TakesItsOwnDatesAndFeet) {
+    const QByteArray log =
+        AppendNmeaChecksum(QByteArrayView("$PMGNTRK,4530.000,N,07336.000,W,00199,F,235959.00,A,,311205")) +
+        "$PMGNTRK,4530.000,N,07336.000,W,00199,F,235959.00,A,,311205*00\r\n";
+    const auto points = AllDataFormats().Read({WriteHomeFile("any.trk", log)}).Tracks.at(0).Points;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_FLOAT_EQ(points[0].Altitude, 60.6552f);
+    EXPECT_EQ(ToQDateTime(points[0].Time).toString(Qt::ISODate), "2005-12-31T23:59:59Z");
+}
+
+}  // namespace

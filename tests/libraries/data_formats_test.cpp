@@ -1,0 +1,192 @@
+#include "core/geo/great_circle.h"
+#include "geodesy/datums/grid_datums.h"
+#include "libraries/formats/import_records.h"
+#include "libraries/formats/own_formats.h"
+#include "libraries/formats/pcx5_file.h"
+#include "libraries/formats/shapes/shape_writer.h"
+#include "libraries/formats/text/position_lines.h"
+#include "libraries/formats/text/text_reader.h"
+#include "libraries/formats/text/text_writer.h"
+#include "libraries/routes/route_file.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+using enum Field;
+using testing::HasSubstr;
+
+TTextLayout LayoutOf(std::initializer_list<Field> ids) {
+    TTextLayout layout{.IncludeDescriptions = false};
+    for (const Field id : ids) layout.Fields.push_back({id});
+    return layout;
+}
+
+double Metres(const TLatLong& from, const TLatLong& to) {
+    return SolveGeodesic(from, to).Distance;
+}
+
+struct DataFormats : testing::Test {
+    TExchangeData Read(const TDataFormat& format, const QString& path) {
+        TDataFormats formats;
+        formats.Add(format);
+        return formats.Read({path});
+    }
+
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TLibraries Libraries{Waypoints, Routes, Tracks};
+};
+
+TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
+    using enum DisplayGrid;
+    const std::map<DisplayGrid, TLatLong> places{{Australian, {-33.9, 151.2}}, {Austrian, {48.2, 16.4}},
+                                                 {Belgian, {50.8, 4.4}},       {Canadian, {45.5, -73.6}},
+                                                 {Dutch, {52.4, 4.9}},         {FinnishKkj, {60.2, 24.9}},
+                                                 {FinnishYkj, {60.2, 24.9}},   {French, {48.9, 2.3}},
+                                                 {GaussKruger, {50.1, 8.7}},   {Hungarian, {47.5, 19}},
+                                                 {Iceland, {64.1, -21.9}},     {Irish, {53.3, -6.3}},
+                                                 {Israeli, {32.1, 34.8}},      {IsraeliItm, {32.1, 34.8}},
+                                                 {Krovak, {50.1, 14.4}},       {Mgrs, {10, 20}},
+                                                 {NewZealand, {-41.3, 174.8}}, {Swedish, {59.3, 18}},
+                                                 {Sweref99, {59.3, 18}},       {Swiss, {47, 7.4}},
+                                                 {Uk, {51.5, -0.1}},           {User, {40, 1}}};
+    std::size_t tried = 0;
+    for (const TField& field : BuildWaypointFieldCatalogue().Export) {
+        if (field.Id != Grid) continue;
+        TTextLayout layout{.Fields = {field, {Name}},
+                           .UserGrid = TUserGrid("Mine", {.ScaleFactor = 1}, CreateOsgb36Datum())};
+        TCvnWP& waypoint = Waypoints.AddWaypoint(nullptr, "At " + QString::number(++tried), places.at(field.Grid));
+        const auto read =
+            ReadTextRecords(FormatTextRecords({.Waypoints = {&waypoint}}, layout), layout, DataKind::Waypoints);
+        ASSERT_EQ(read.Waypoints.size(), 1u) << field.Title.toStdString();
+        EXPECT_LT(Metres(read.Waypoints[0].Location, waypoint.Location()), 2) << field.Title.toStdString();
+        EXPECT_EQ(read.Waypoints[0].Name, waypoint.Name());
+    }
+    EXPECT_EQ(tried, places.size());
+}
+
+TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
+    for (const TLatLong& place : {TLatLong{45.5, -73.6}, {-33.9, 151.2}, {-85, 30}, {87, -100}}) {
+        TTextLayout out = LayoutOf({Name, Utm}), in = LayoutOf({Name, UtmEasting, UtmNorthing, UtmZone});
+        out.Datum = in.Datum = Wgs72Datum();
+        TCvnWP waypoint;
+        waypoint.SetName("a,b\r\nc");
+        waypoint.SetLocation(place);
+        const auto read = ParseTextRecord(FormatTextRecords({.Waypoints = {&waypoint}}, out).trimmed(), in);
+        ASSERT_TRUE(read) << place.Latitude;
+        EXPECT_LT(Metres(read->Location, place), 0.5) << place.Latitude;
+        EXPECT_EQ(read->Name, "a b c");
+    }
+    TTextLayout layout = LayoutOf({UtmEasting, UtmNorthing, UtmZone});
+    EXPECT_NEAR(ParseTextRecord("500000,5000000,17", layout).value().Location.Longitude, -81, 1e-6);
+    EXPECT_LT(ParseTextRecord("500000,5000000,17g", layout).value().Location.Latitude, 0);
+    EXPECT_FALSE(ParseTextRecord("500000,5000000,?", layout));
+    layout.DefaultZone = 31;
+    EXPECT_NEAR(ParseTextRecord("500000,5000000,?", layout).value().Location.Longitude, 3, 1e-6);
+}
+
+TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
+    auto data = ReadTextRecords("# head\n0,0,1000,20200102,030405\r\n0,0.001\n95,0\n0,1\n0,1.001",
+                                LayoutOf({Latitude, Longitude, AltitudeInFeet, UtcDate, UtcTime}), DataKind::Tracks);
+    ImportRecords(Libraries, data);
+    const TDataSelection selection{.Tracks = Tracks.AllItems()};
+    EXPECT_EQ(FormatTextRecords(selection, LayoutOf({Number, Altitude, TotalDistance})),
+              "1,304.8,0.0\r\n2,-10000000.0,111.3\r\n3,-10000000.0,111.3\r\n4,-10000000.0,222.6\r\n");
+    EXPECT_TRUE(FormatTextRecords(selection, LayoutOf({UtcDate, UtcTime})).startsWith("20200102,030405\r\n"));
+    const auto rows = BuildPrintTable("T", selection, LayoutOf({TotalDistance})).Rows;
+    EXPECT_EQ(rows.at(2)[0], "");
+    EXPECT_EQ(rows.at(3), rows.at(1));
+
+    EXPECT_EQ(ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W").size(), 2u);
+    EXPECT_TRUE(ParsePastedPoints("45.5°N 73.6°W\n12 13").empty());
+    EXPECT_TRUE(ParsePastedPoints("95°N 73°W").empty());
+}
+
+TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
+    const auto degrees = ReadPcx5(
+        "U  LAT LON DMS\nW  Pier 39 N471530.5 W0080000.0 01-JAN-05 10:00:00 12\nW  nowhere\n"
+        "T  S100000.0   E0200000.0  01-JAN-05  10:00:01    7");
+    ASSERT_EQ(degrees.Waypoints.size(), 1u);
+    EXPECT_EQ(degrees.Waypoints[0].Name, "Pier 39");
+    EXPECT_NEAR(degrees.Waypoints[0].Location.Latitude, 47 + (15 + 30.5 / 60) / 60, 1e-9);
+    EXPECT_EQ(degrees.Waypoints[0].Location.Longitude, -8);
+    EXPECT_EQ(degrees.Tracks.at(0).Points.at(0).Altitude, 7);
+
+    const auto british = ReadPcx5(
+                             "M  G Ord Srvy Grt Britn\nU  BRITISH GRID\n"
+                             "W  A TQ 30000 80000 01-JAN-05 10:00:00 -9999 Pier 39 0.00000e+00 18")
+                             .Waypoints.at(0);
+    EXPECT_EQ(british.Comment, "Pier 39");
+    EXPECT_LT(Metres(british.Location, {51.50399, -0.12835}), 15);
+    EXPECT_LT(ReadPcx5("U  UTM UPS\nT  33M 500000 9500000").Tracks.at(0).Points.at(0).Location.Latitude, 0);
+    for (const char* bad : {"H \tx", "M  G Tokyo", "U  MARS", "U  UTM UPS\nT  333U 1 2"})
+        EXPECT_THROW(ReadPcx5(bad), EPcx5) << bad;
+}
+
+TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
+    TCvnWP& buoy = Waypoints.AddWaypoint(&Waypoints.FolderOfPath(R"(\Waypoints\Trip\Day)"), "Buoy", {1, 2});
+    buoy.CaptionColor = Qt::red;
+    WaypointFileFormat().Write({HomePath("a.wpt"), {.WaypointTree = Waypoints.FindFolder(R"(\Waypoints\Trip)")}});
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("R");
+    route.AddWaypoint(buoy);
+    route.AddPoint({3, 4});
+    WriteRouteFile(route, HomePath("Out.rte"), RouteFileVersion::WithWaypoints);
+    Waypoints.DeleteWaypoint(buoy);
+
+    ImportRecords(Libraries, Read(RouteFileFormat(), HomePath("Out.rte")));
+    const TCvnRoute& read = *Routes.AllItems().at(1);
+    EXPECT_EQ(Waypoints.PathOf(Waypoints.Find(read.GetPoint(0).Waypoint())), R"(\Waypoints\Routes\Out\Buoy)");
+    EXPECT_EQ(read.TotalLength(), route.TotalLength());
+
+    for (int twice = 0; twice < 2; ++twice) ImportRecords(Libraries, Read(WaypointFileFormat(), HomePath("a.wpt")));
+    const auto day = Waypoints.ItemsOf(Waypoints.FolderOfPath(R"(\Waypoints\Day)"));
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_EQ(day[0]->CaptionColor, QColor(Qt::red));
+    EXPECT_THROW(Read(WaypointFileFormat(), WriteHomeFile("cut.wpt", ReadWholeFile(HomePath("a.wpt")).chopped(9))),
+                 EBadData);
+}
+
+TEST_F(DataFormats, OldWaypointsReplaceOnlyOnceAllQuestionsAreAnswered) {
+    ByteWriter out;
+    for (const char* name : {"A", "B"}) {
+        Waypoints.AddWaypoint(nullptr, name, {1, 1});
+        out.U8(1).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(0xDAE6ABCD).U16(0).U32(0);
+    }
+    const TExchangeData data = Read(WaypointFileFormat(), WriteHomeFile("old.wpt", out.Data()));
+    const auto latitudeOf = [this](const char* name) {
+        return Waypoints.FindItem(Waypoints.MainFolder(), name)->Location().Latitude;
+    };
+    EXPECT_THROW(
+        ImportRecords(Libraries, data, [](const QString& name) { return name == "A" ? true : throw ECancelled(); }),
+        ECancelled);
+    EXPECT_EQ(latitudeOf("A"), 1);
+    ImportRecords(Libraries, data, [](const QString& name) { return name == "A"; });
+    EXPECT_EQ(latitudeOf("A"), 5);
+    EXPECT_EQ(latitudeOf("B"), 1);
+    EXPECT_EQ(Waypoints.ItemCount(), 2u);
+}
+
+TEST_F(DataFormats, OgrReadsTheShapefiles) {
+    const auto info = [](const char* name) { return RunTool("ogrinfo", {"-al", HomePath(name)}).toStdString(); };
+    WriteShapePoints(HomePath("p.shp"), {{.Name = "Mark", .Location = {45, -10}}, {.Name = QString(40, 'x')}});
+    EXPECT_THAT(info("p.shp"), testing::AllOf(HasSubstr("POINT (-10 45)"), HasSubstr("CAPTION (String) = Mark\n"),
+                                              HasSubstr("Count: 2")));
+    const TCvnExchangeTrack track{
+        .Points = {TrackPointAt({0, 0}), TrackPointAt({0, 2}), TrackPointAt({0, 2}), TrackPointAt({1.5, 2})}};
+    const auto parts = ShapePartsOf({.Tracks = {track, {}, track}});
+    WriteShapeLines(HomePath("l.shp"), parts);
+    EXPECT_THAT(info("l.shp"),
+                testing::AllOf(HasSubstr("LINESTRING (0 0,2 0,2.0 1.5)"), HasSubstr("LEGNUMBER (String) = 2")));
+    WriteShapePolygons(HomePath("r.shp"), {parts[0], {}});
+    EXPECT_THAT(info("r.shp"), testing::AllOf(HasSubstr("POLYGON ((0 0,2.0 1.5,2 0,0 0))"),
+                                              HasSubstr("YMAX (Real) = 1.5000"), HasSubstr("Count: 1")));
+    EXPECT_THROW(WriteShapeLines(HomePath("l.txt"), parts), EShapeError);
+}
+
+}  // namespace
