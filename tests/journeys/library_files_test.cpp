@@ -1,10 +1,15 @@
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
+#include "geodesy/datums/datum_registry.h"
+#include "geodesy/ui/datum_dialog.h"
+#include "libraries/formats/ui/field_dialogs.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -51,7 +56,7 @@ TEST_F(LibraryFiles, SamplesImportWithTheirValues) {
     EXPECT_EQ(Probe({"data", SamplePath("pcx5/cerknica.rte")}).at(0)["routes"], QJsonValue(QJsonArray{55}));
 }
 
-TEST_F(LibraryFiles, NmeaLogIsImportedInvertedExportedAndKept) {
+TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {
     REQUIRE_SAMPLES();
     const QString log = SamplePath("nmea/bundg_zeus_9.log");
     Run("Tracks");
@@ -69,7 +74,17 @@ TEST_F(LibraryFiles, NmeaLogIsImportedInvertedExportedAndKept) {
     window.SelectTrack(*find());
     Screenshot(window, "tracks_window");
     TTrackExplorer& explorer = window.ShowTrackExplorer(*find());
+    User.Accept("TrackReduceDlg", [](QDialog& dialog) { Press(dialog, "ReduceButton"); });
+    Press(explorer, "ReduceButton");
+    EXPECT_LT(find()->Count(), count);
+    Press(explorer, "UndoButton");
+    EXPECT_EQ(find()->Count(), count);
+    emit explorer.Grid().customContextMenuRequested({5, explorer.Grid().rowViewportPosition(3) + 1});
+    Press(explorer, "ToggleSegment");
+    Child<QMenu>(explorer, "GridPopupMenu").close();
+    Settle();
     Press(explorer, "InvertButton");
+    EXPECT_TRUE(find()->IsSegmentStart(count - 3));
     User.File(HomePath("out.btk"));
     Press(explorer, "ExportButton");
     User.File(HomePath("out.grm")).Message(".GRM files cannot be exported");
@@ -136,6 +151,48 @@ TEST_F(LibraryFiles, RoutesPrintOneTableEach) {
     Run("PrintRoutes");
     for (const char* name : {"table.pdf", "table (2).pdf"})
         EXPECT_TRUE(ReadWholeFile(HomePath(name)).startsWith("%PDF"));
+}
+
+TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
+    auto& routes = App().Get<TRouteLibrary>();
+    TCvnRoute& route = routes.NewRouteInSelectedFolder("Leg");
+    route.AddPoint({0, 0});
+    route.AddPoint({0, 0.5});
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    User.File(HomePath("leg"), "Shape").Accept("ShapeOptionsDialog");
+    Run("ExportRoutes");
+    EXPECT_TRUE(RunTool("ogrinfo", {"-al", HomePath("leg.shp")}).contains("LEGDIST_M (String) = 55659.7"));
+    User.File(HomePath("leg.txt")).Accept("ExportFieldsDialog", [](QDialog& dialog) {
+        ChooseFields(dialog, {"Bearing", "Distance To Go"});
+    });
+    Run("ExportRoutes");
+    EXPECT_TRUE(ReadWholeFile(HomePath("leg.txt")).endsWith("0.0,T,55659.7\r\n90.0,T,0.0\r\n"));
+
+    auto& tracks = App().Get<TTrackLibrary>();
+    App().Get<TGPSTrackForm>().Browser().Drop(TLibraryDrag(routes, {&route}), tracks.RootFolder());
+    const TCvn3Track* track = tracks.FindTrackInFolder(&tracks.RootFolder(), "New Track");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->Count(), 2);
+}
+
+TEST_F(LibraryFiles, FieldDialogsRememberTheDatumAlsoWhenItIsWgs84) {
+    const auto shownDatum = [this] {
+        const TExportFieldsDialog dialog(&Window(), DataKind::Tracks);
+        return Child<QLabel>(dialog, "DatumLabel").text();
+    };
+    const TDatum* other = DatumRegistry().Search("Tokyo").at(0);
+    for (const TDatum* datum : {other, DatumRegistry().FindDatum("WGS84")}) {
+        ASSERT_TRUE(datum);
+        TExportFieldsDialog dialog(&Window(), DataKind::Tracks);
+        User.Handle("DatumDlg", [datum](QDialog& picker) {
+            static_cast<TDatumDlg&>(picker).SelectedDatum = datum;
+            picker.done(QDialog::Accepted);
+        });
+        Press(dialog, "DatumButton");
+        dialog.accept();
+        EXPECT_EQ(shownDatum(), datum->GetName());
+    }
 }
 
 TEST(MagellanLog, TakesItsOwnDatesAndFeet) {
