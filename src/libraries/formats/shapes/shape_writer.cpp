@@ -94,13 +94,13 @@ QString TimeText(TDateTime time) {
 
 }  // namespace
 
-void TShapePart::AddPoint(const TLatLong& position, double leg) {
+void TShapePolyline::AddPoint(const TLatLong& position, double leg) {
     if (Points.empty() || Points.back() != position) Points.push_back(position);
     LongestLeg = std::max(LongestLeg, leg);
 }
 
-std::vector<TShapePart> ShapePartsOf(const TExchangeData& data) {
-    std::vector<TShapePart> parts;
+std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data) {
+    std::vector<TShapePolyline> parts;
     for (const TCvnExchangeTrack& track : data.Tracks) {
         for (const TCvnTrackPoint& point : track.Points) {
             if (point.StartsSegment() || &point == track.Points.data()) parts.emplace_back();
@@ -108,7 +108,7 @@ std::vector<TShapePart> ShapePartsOf(const TExchangeData& data) {
         }
     }
     for (const TCvnExchangeRoute& route : data.Routes) {
-        TShapePart part;
+        TShapePolyline part;
         for (const TCvnExchangeRoutePoint& point : route.Points) {
             part.AddPoint(point.Location,
                           part.Points.empty() ? 0 : SolveGeodesic(part.Points.back(), point.Location).Distance);
@@ -128,20 +128,20 @@ void WriteShapePoints(const QString& path, const std::vector<TCvnExchangeWaypoin
     shapes.Save(path, table);
 }
 
-void WriteShapeLines(const QString& path, const std::vector<TShapePart>& parts) {
+void WriteShapeLines(const QString& path, const std::vector<TShapePolyline>& parts) {
     TShapeWriter shapes(ShapeType::Line);
     TCvnDBF table({"LEGNUMBER", "LEGDIST_M"}, AttributeWidth);
-    for (int number = 0; const TShapePart& part : parts) {
+    for (int number = 0; const TShapePolyline& part : parts) {
         shapes.Add(part.Points);
         table.AppendRecord({QString::number(++number), FloatToText(part.LongestLeg)});
     }
     shapes.Save(path, table);
 }
 
-void WriteShapePolygons(const QString& path, std::vector<TShapePart> rings) {
+void WriteShapePolygons(const QString& path, std::vector<TShapePolyline> rings) {
     TShapeWriter shapes(ShapeType::Polygon);
     TCvnDBF table({}, AttributeWidth, {"XMIN", "XMAX", "YMIN", "YMAX"});
-    for (TShapePart& ring : rings) {
+    for (TShapePolyline& ring : rings) {
         if (ring.Points.empty()) continue;
         ring.AddPoint(TLatLong(ring.Points.front()), 0);
         if (IsCounterClockwise(ring.Points)) std::ranges::reverse(ring.Points);

@@ -9,7 +9,7 @@ struct EShapeError : ECorvane {
     using ECorvane::ECorvane;
 };
 
-struct TShapePart {
+struct TShapePolyline {
     /// No point repeats the one before it.
     TLatLongArray Points;
     /// Metres.
@@ -19,9 +19,9 @@ struct TShapePart {
 };
 
 /// One part for each segment of a track, and one for each route.
-std::vector<TShapePart> ShapePartsOf(const TExchangeData& data);
+std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data);
 
 void WriteShapePoints(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints);
-void WriteShapeLines(const QString& path, const std::vector<TShapePart>& parts);
+void WriteShapeLines(const QString& path, const std::vector<TShapePolyline>& parts);
 /// Closes each ring and turns it clockwise, since the other way round it would be a hole.
-void WriteShapePolygons(const QString& path, std::vector<TShapePart> rings);
+void WriteShapePolygons(const QString& path, std::vector<TShapePolyline> rings);
