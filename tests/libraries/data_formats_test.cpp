@@ -186,7 +186,7 @@ TEST_F(DataFormats, OgrReadsTheShapefiles) {
     WriteShapePolygons(HomePath("r.shp"), {parts[0], {}});
     EXPECT_THAT(info("r.shp"), testing::AllOf(HasSubstr("POLYGON ((0 0,2.0 1.5,2 0,0 0))"),
                                               HasSubstr("YMAX (Real) = 1.5000"), HasSubstr("Count: 1")));
-    EXPECT_THROW(WriteShapeLines(HomePath("l.txt"), parts), EShapeError);
+    EXPECT_THROW(WriteShapeLines(HomePath("l.txt"), parts), EShapeExport);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ public:
     }
 
     void Save(const QString& path, const TCvnDBF& table) const {
-        if (!HasExtension(path, ".shp")) throw EShapeError(Translate("F0308500", "Invalid Shape file"));
-        if (!box_) throw EShapeError(Translate("Formats.NoPoints", "There are no points to export."));
+        if (!HasExtension(path, ".shp")) throw EShapeExport(Translate("F0308500", "Invalid Shape file"));
+        if (!box_) throw EShapeExport(Translate("Formats.NoPoints", "There are no points to export."));
         const auto companion = [&](const char* extension) {
             return FindCompanion(path, extension).value_or(ChangeExtension(path, extension));
         };

@@ -2,10 +2,10 @@
 
 #include "libraries/formats/exchange_records.h"
 
-// Each writes the .shp, .shx and .dbf files in degrees on WGS84. They throw EShapeError, and write nothing, for a name
+// Each writes the .shp, .shx and .dbf files in degrees on WGS84. They throw EShapeExport, and write nothing, for a name
 // that does not end in ".shp" or when there is no point to write.
 
-struct EShapeError : ECorvane {
+struct EShapeExport : ECorvane {
     using ECorvane::ECorvane;
 };
 
