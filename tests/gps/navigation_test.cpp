@@ -18,8 +18,7 @@ protected:
         Route.AddPoint({0, 0}, "Start");
         Route.AddPoint({0.01, 0}, "Bouée, *1");
         Route.AddPoint({0.01, 0.01});
-        QObject::connect(&Navigator, &TNavigator::OnArrival,
-                         [this](const TNavPoint& point) { Arrivals << point.Name; });
+        QObject::connect(&Navigator, &TNavigator::OnArrival, [this](const TLegEnd& point) { Arrivals << point.Name; });
     }
 
     /// All that has been sent to the pilot since the last call.

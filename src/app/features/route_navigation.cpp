@@ -18,11 +18,11 @@ std::optional<TChosenRoute> ChooseRoute(QWidget* parent, TRouteLibrary& routes) 
     return TChosenRoute{dialog.SelectedName(), dialog.SelectedRoute()};
 }
 
-std::optional<TNavPoint> ChooseWaypoint(QWidget* parent, TWaypointLibrary& waypoints) {
+std::optional<TLegEnd> ChooseWaypoint(QWidget* parent, TWaypointLibrary& waypoints) {
     TLibraryChooser dialog(parent, "SelectWaypointDlg", Translate("SelectWaypoint.Title", "Select Waypoint"), waypoints,
                            WaypointColumns());
     if (!dialog.Execute() || !dialog.SelectedItem()) return {};
-    return TNavPoint{dialog.SelectedName(), TWaypointLibrary::ItemOf(dialog.SelectedItem()).Location()};
+    return TLegEnd{dialog.SelectedName(), TWaypointLibrary::ItemOf(dialog.SelectedItem()).Location()};
 }
 
 /// Hands the one selected route to `follower`, from the routes window's tool bar and from its list's menu.

@@ -11,8 +11,8 @@ constexpr double SmallestArrivalDistance = 10;
 
 }  // namespace
 
-std::vector<TNavPoint> NavPointsOf(const TCvnBaseRoute& route) {
-    std::vector<TNavPoint> points;
+std::vector<TLegEnd> NavPointsOf(const TCvnBaseRoute& route) {
+    std::vector<TLegEnd> points;
     for (const TCvnRoutePoint& point : route.Points()) {
         const QString& name = point.DisplayName();
         points.push_back({name.isEmpty() ? FormatInvariant("%.3d", points.size() + 1) : name, point.Location()});
@@ -27,7 +27,7 @@ TNavigator::TNavigator(const TGpsReceiver& receiver) : receiver_(receiver) {
     });
 }
 
-void TNavigator::GoTo(const TNavPoint& destination) {
+void TNavigator::GoTo(const TLegEnd& destination) {
     disconnect(routeEdits_);
     Begin(destination.Name, {destination});
 }
@@ -39,7 +39,7 @@ void TNavigator::SetRoute(const QString& name, const TCvnBaseRoute& route) {
     Begin(name, NavPointsOf(route));
 }
 
-void TNavigator::Begin(const QString& name, std::vector<TNavPoint> points) {
+void TNavigator::Begin(const QString& name, std::vector<TLegEnd> points) {
     name_ = name;
     points_ = std::move(points);
     SetTarget(0);
@@ -99,14 +99,14 @@ void TNavigator::Update() {
         const bool hasLeg =
             target_ > 0 &&
             !ComputeSteering(points_[target_ - 1], points_[target_], receiver_.Fix(), 0).PassedPerpendicular;
-        origin_ = hasLeg ? points_[target_ - 1] : TNavPoint{{}, receiver_.Fix().Location};
+        origin_ = hasLeg ? points_[target_ - 1] : TLegEnd{{}, receiver_.Fix().Location};
     }
     while (SteerLeg()) {
     }
 }
 
 bool TNavigator::SteerLeg() {
-    const TNavPoint destination = points_[target_];
+    const TLegEnd destination = points_[target_];
     const bool isLast = target_ + 1 == std::ssize(points_);
     steering_ = ComputeSteering(*origin_, destination, receiver_.Fix(),
                                 std::max(ArrivalOptions().Distance, SmallestArrivalDistance));

@@ -12,7 +12,7 @@ struct TArrivalOptions {
 };
 
 /// A point without a name gets its number.
-std::vector<TNavPoint> NavPointsOf(const TCvnBaseRoute& route);
+std::vector<TLegEnd> NavPointsOf(const TCvnBaseRoute& route);
 
 /// Leads the vessel to a point or along a route. It steps to the next leg inside the arrival circle or abeam of the
 /// point; the last point is reached only inside the circle.
@@ -24,7 +24,7 @@ public:
     std::function<TArrivalOptions()> ArrivalOptions = [] { return TArrivalOptions(); };
 
     /// The leg starts where the vessel is.
-    void GoTo(const TNavPoint& destination);
+    void GoTo(const TLegEnd& destination);
     /// Heads for its first point. Follows edits to the route, and goes on with a copy when it is destroyed.
     /// Throws ECorvane for an empty one.
     void SetRoute(const QString& name, const TCvnBaseRoute& route);
@@ -34,7 +34,7 @@ public:
 
     bool IsActive() const { return !points_.empty(); }
     const QString& Name() const { return name_; }
-    const std::vector<TNavPoint>& Points() const { return points_; }
+    const std::vector<TLegEnd>& Points() const { return points_; }
     int Target() const { return target_; }
     /// Empty without a valid fix.
     const std::optional<TSteering>& Steering() const { return steering_; }
@@ -46,10 +46,10 @@ signals:
     void OnPlanChanged();
     /// `Steering` changed.
     void OnSteering();
-    void OnArrival(const TNavPoint& point, bool isLast);
+    void OnArrival(const TLegEnd& point, bool isLast);
 
 private:
-    void Begin(const QString& name, std::vector<TNavPoint> points);
+    void Begin(const QString& name, std::vector<TLegEnd> points);
     void TakeEdits(const TCvnBaseRoute& route);
     void Aim(int index);
     void Update();
@@ -59,11 +59,11 @@ private:
     const TGpsReceiver& receiver_;
     QMetaObject::Connection routeEdits_;
     QString name_;
-    std::vector<TNavPoint> points_;
+    std::vector<TLegEnd> points_;
     int target_ = 0;
     /// Metres from the target to the last point.
     double beyondTarget_ = 0;
     /// Empty until the next fix settles it.
-    std::optional<TNavPoint> origin_;
+    std::optional<TLegEnd> origin_;
     std::optional<TSteering> steering_;
 };

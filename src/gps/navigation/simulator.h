@@ -36,7 +36,7 @@ private:
 
     TGpsReceiver& receiver_;
     QString name_;
-    std::vector<TNavPoint> points_;
+    std::vector<TLegEnd> points_;
     /// Metres along the route: to each point, to its end and to the vessel.
     std::vector<double> distances_;
     double length_ = 0;

@@ -15,7 +15,7 @@ constexpr double SlowestApproach = 0.2;
 constexpr int MaxNameLength = 6;
 
 /// Only letters and digits, since a comma or a star would change the sentence.
-QString IdOf(const TNavPoint& point) {
+QString IdOf(const TLegEnd& point) {
     QString id;
     for (const QChar c : point.Name.normalized(QString::NormalizationForm_D)) {
         if (c.unicode() < 128 && c.isLetterOrNumber()) id += c;
@@ -44,7 +44,7 @@ std::optional<double> TSteering::SecondsToGo() const {
     return Distance / MetresPerKilometre / ClosingSpeed * 3600;
 }
 
-TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix,
+TSteering ComputeSteering(const TLegEnd& origin, const TLegEnd& destination, const TGpsFix& fix,
                           double arrivalDistance) {
     const TGcResult leg = SolveGeodesic(origin.Location, destination.Location);
     const TGcResult toGo = SolveGeodesic(fix.Location, destination.Location);

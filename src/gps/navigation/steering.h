@@ -6,15 +6,15 @@
 
 #include "core/objects/gps_fix.h"
 
-struct TNavPoint {
+struct TLegEnd {
     QString Name;
     TLatLong Location;
 };
 
 /// How a vessel lies to a leg. Metres, and degrees from true north.
 struct TSteering {
-    TNavPoint Origin;
-    TNavPoint Destination;
+    TLegEnd Origin;
+    TLegEnd Destination;
     double Distance = 0;
     /// From the vessel to the destination: the course to steer.
     double Bearing = 0;
@@ -31,7 +31,7 @@ struct TSteering {
     std::optional<double> SecondsToGo() const;
 };
 
-TSteering ComputeSteering(const TNavPoint& origin, const TNavPoint& destination, const TGpsFix& fix,
+TSteering ComputeSteering(const TLegEnd& origin, const TLegEnd& destination, const TGpsFix& fix,
                           double arrivalDistance);
 
 // Ready to send. Bearings are true.

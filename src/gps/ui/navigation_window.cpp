@@ -147,7 +147,7 @@ void TCvnNavForm::UpdateRouteList() {
     Refresh();
 }
 
-void TCvnNavForm::AnnounceArrival(const TNavPoint& point, bool isLast) {
+void TCvnNavForm::AnnounceArrival(const TLegEnd& point, bool isLast) {
     const TArrivalOptions options = navigator_.ArrivalOptions();
     if (options.Audible) PlayTone(isLast ? AlertTone::Warning : AlertTone::Notice);
     if (!options.Visible) return;

@@ -15,7 +15,7 @@ public:
     TCvnNavForm(const TGpsReceiver& receiver, TNavigator& navigator, TNmeaOutput& output, QWidget* parent);
 
     // Each button is disabled while its chooser is not set.
-    std::function<std::optional<TNavPoint>(QWidget* parent)> ChooseWaypoint;
+    std::function<std::optional<TLegEnd>(QWidget* parent)> ChooseWaypoint;
     TRouteChooser ChooseRoute;
 
     /// Starts to navigate along the route and presents the window.
@@ -27,7 +27,7 @@ private:
     QWidget* BuildOutputPage(TNmeaOutput& output);
     void Refresh();
     void UpdateRouteList();
-    void AnnounceArrival(const TNavPoint& point, bool isLast);
+    void AnnounceArrival(const TLegEnd& point, bool isLast);
 
     const TGpsReceiver& receiver_;
     TNavigator& navigator_;
