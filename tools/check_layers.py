@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that each folder of src/ includes only from the folders above it that it declares to use."""
+"""Checks that each folder of src/ includes only from the folders above it that it declares to use, and that no
+two headers define a type of one name, which the linker would mix up without a word."""
 import re
 import sys
 
@@ -15,6 +16,7 @@ def faults():
         if folder.is_dir() and (folder.name not in uses or folder.name not in ORDER):
             yield f"src/{folder.name} is not a declared folder"
     reach = {}
+    homes = {}
     for folder in filter(uses.__contains__, ORDER):
         reach[folder] = {folder}
         for used in filter(ORDER.__contains__, uses[folder]):
@@ -25,6 +27,10 @@ def faults():
             for included in re.findall(r'^#include "([^"]+)"', code, re.M):
                 if included.split("/")[0] not in reach[folder] and not included.endswith(".moc"):
                     yield f"{path} includes {included}, but {folder} does not use that folder (src/CMakeLists.txt)"
+            if str(path).endswith(".h"):
+                for name in re.findall(r"^(?:struct|class|enum class|enum) (\w+) (?:final )?[:{]", code, re.M):
+                    if homes.setdefault(name, path) != path:
+                        yield f"{path} defines {name}, and so does {homes[name]}"
 
 
 sys.exit("\n".join(faults()) or None)

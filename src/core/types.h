@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+
 #include <vector>
 
 #include "platform/errors.h"

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
 
 /// Base of every exception that the program raises itself. Derive with

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+
 #include <functional>
 
 #include "platform/errors.h"

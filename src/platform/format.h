@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <concepts>
 #include <initializer_list>
 #include <variant>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

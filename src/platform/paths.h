@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+
 #include <optional>
 
 /// The last name of a path. Both '/' and '\' separate, since stored paths come from other systems too.

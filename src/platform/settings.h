@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QStringList>
+
 #include <optional>
 #include <type_traits>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+
 #include <cstdint>
 
 /// Files and settings hold a colour as the number 0x00BBGGRR.

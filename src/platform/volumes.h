@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
+
 #include <vector>
 
 struct TVolume {

@@ -1,6 +1,9 @@
 #include "maplibrary/map_library.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include "core/profile/program_folders.h"
@@ -96,6 +99,29 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     User.Message("could not be read in full");
     Start();
     EXPECT_EQ(Library().ItemCount(), 4);
+}
+
+TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("s57/tacoma/US5WA22M/US5WA22M.000")});
+    Run("AddMapFiles");
+    Restart();
+    ASSERT_TRUE(Library().FindMapByFileName("US5WA22M.000"));
+    emit Browser().ItemActivated(&Chart("US5WA22M.000"));
+    EXPECT_EQ(OpenFile(), "US5WA22M.000");
+    EXPECT_EQ(View().MapKind(), TMapKind::Vector);
+}
+
+TEST_F(MapLibraryJourney, HelpOpensTheGuideAtTheWindowsSection) {
+    Run("MapLibrary");
+    Press(Form(), "HelpToolButton");
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto guide = std::ranges::find(windows, "Guide", &QObject::objectName);
+    ASSERT_NE(guide, windows.end());
+    Screenshot(**guide, "guide");
+    auto& text = Child<QTextBrowser>(**guide, "GuideText");
+    EXPECT_EQ(text.cursorForPosition({50, 10}).block().text(), "Getting maps in");
+    delete *guide;
 }
 
 TEST_F(MapLibraryJourney, TheChartUnderTheBoatOpensByItself) {

@@ -23,7 +23,7 @@ void ExpectPosition(const TLatLong& position, const TRow& row) {
     EXPECT_EQ(Round(position.Longitude * 600'000), row["lon"].toInt());
 }
 
-void ExpectReport(const TNavPoint& point, const TRow& row) {
+void ExpectReport(const TAisNavPoint& point, const TRow& row) {
     ExpectPosition(point.Position, row);
     EXPECT_EQ(point.Speed ? Round(*point.Speed / 0.1852) : 1023, row["speed"].toInt());
     EXPECT_EQ(Round(point.Course.value_or(360) * 10), std::min(row["course"].toInt(), 3600));

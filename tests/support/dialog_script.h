@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+
 #include <deque>
 #include <functional>
 

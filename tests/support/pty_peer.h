@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSocketNotifier>
+
 #include <functional>
 
 /// The far end of a serial cable. The program opens `PortName`; the test, or a simulated receiver, speaks here.

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QWidget>
+
 #include <chrono>
 #include <functional>
 

@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -70,8 +71,9 @@ void AddAis(AppContext& app) {
         dock.show();
         frame.Expand();
     };
-    QObject::connect(&frame, &TAISDashFrame::OnShowPosition, &view,
-                     [&view](const TLatLong& position) { ReportErrors([&] { view.CenterOn(position); }); });
+    QObject::connect(&frame, &TAISDashFrame::OnShowPosition, &view, [&app](const TLatLong& position) {
+        ReportErrors([&] { app.Get<TMapOpener>().ShowPosition(position); });
+    });
 
     app.Commands.Add(Menu::Ais, "Ais", Translate("F0090040", "AIS..."), present).WithIcon(ToolIcon("ship"));
     app.Commands.Add(Menu::Ais, "AisPort", Translate("Ais01175", "Change Port") + "...", [&] { frame.ChangePort(); });

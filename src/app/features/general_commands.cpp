@@ -1,11 +1,13 @@
 #include "app/features/features.h"
 #include "app/ui/about_box.h"
 #include "app/ui/advanced_preferences_dialog.h"
+#include "app/ui/guide_window.h"
 #include "app/ui/preferences_dialog.h"
 #include "app/ui/small_dialogs.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/sync_time_dialog.h"
 
@@ -41,6 +43,10 @@ void AddToolCommands(AppContext& app) {
 }
 
 void AddHelpCommands(AppContext& app) {
+    SetHelpHandler(ShowGuide);
+    app.Commands.Add(Menu::Help, "Guide", Translate("Menu.Guide", "&Guide"), [] { ShowGuide(0); })
+        .WithIcon(ToolIcon("book-open"))
+        .WithShortcut(QKeySequence::HelpContents);
     app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
         if (UpdateCheckAddress.Get().isEmpty()) {
             throw ECorvane(Translate("Updates.NoAddress", "No address is set at which to look for updates."));

@@ -54,6 +54,12 @@ QString TMapOpener::FindLostFile(const QString& lost) {
     return found->Path;
 }
 
+void TMapOpener::ShowPosition(const TLatLong& position) {
+    const TCvnMapInfo* map = view_.IsPositionOnMap(position) ? nullptr : search_.FindBestMapForPoint(position);
+    if (map) OpenLibraryMap(*map, position);
+    view_.CenterOn(position);
+}
+
 bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     const TEditionMapChoice choice = GetAppProfile().FindMapAt(position);
     if (choice.Handled) return true;

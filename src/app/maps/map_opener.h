@@ -20,6 +20,8 @@ public:
 
     /// Asks the user for a file that is lost, and throws ECancelled when none is given.
     void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong);
+    /// Centres on the position, on the best map of the library when the open one does not hold it.
+    void ShowPosition(const TLatLong& position);
     /// Offers all maps of the position. False when there are none.
     bool ChooseMapCoveringArea(const TLatLong& position);
 

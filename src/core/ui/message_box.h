@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+
 #include <functional>
 
 enum class MessageKind { Warning, Error, Information, Confirmation, Plain };

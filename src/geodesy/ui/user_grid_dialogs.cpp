@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/number_edits.h"
@@ -42,11 +43,6 @@ std::optional<TUserGrid> EditWithUniqueName(QWidget* parent, TUserGrid grid, std
     return std::nullopt;
 }
 
-void AddHelpButton(TDialog& dialog) {
-    auto* button = MakeButton(&dialog, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(0); });
-    dialog.Buttons()->addButton(button, QDialogButtonBox::ResetRole);
-}
-
 }  // namespace
 
 TEditGridDlg::TEditGridDlg(QWidget* parent, TUserGrid& grid)
@@ -69,7 +65,7 @@ TEditGridDlg::TEditGridDlg(QWidget* parent, TUserGrid& grid)
     form->addRow(Translate("G08980", "False Northing:"), falseNorthing_);
     form->addRow(Translate("G08990", "False Easting:"), falseEasting_);
     form->addRow(Translate("G06340", "Datum:"), datum_);
-    AddHelpButton(*this);
+    AddHelpButton(*this, 0);
     name_->setFocus();
 }
 
@@ -109,7 +105,7 @@ TCvnUserGridDialog::TCvnUserGridDialog(QWidget* parent)
     row->addLayout(column);
     for (QPushButton* button : {add, edit_, delete_}) column->addWidget(button);
     column->addStretch();
-    AddHelpButton(*this);
+    AddHelpButton(*this, 0);
 
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TCvnUserGridDialog::EnableButtons);

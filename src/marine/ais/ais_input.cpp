@@ -29,7 +29,7 @@ TAisInput::TAisInput(TCvnNmeaVdm& traffic, TCvnCommPool& pool, TGpsReceiver& rec
     connect(&receiver, &TGpsReceiver::OnLocationChanged, this, &TAisInput::FollowOwnShip);
     connect(&receiver, &TGpsReceiver::OnStateChanged, this, &TAisInput::FollowOwnShip);
     connect(&traffic, &TCvnNmeaVdm::OnGpsSentence, &receiver, &TGpsReceiver::HandleAisLocation);
-    connect(&traffic, &TCvnNmeaVdm::OnOwnShipReport, &receiver, [&receiver](const TNavPoint& own) {
+    connect(&traffic, &TCvnNmeaVdm::OnOwnShipReport, &receiver, [&receiver](const TAisNavPoint& own) {
         receiver.SetAisOwnShipFix(own.Position, own.Course.value_or(receiver.Fix().Course), own.Speed.value_or(0));
     });
 }

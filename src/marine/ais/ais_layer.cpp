@@ -105,7 +105,7 @@ private:
         const TLatLong position = traffic_.PositionOf(vessel, now_);
         const auto point = projection_.ToDevice(position);
         // At a large scale a hull or a prediction reaches into the view from far outside.
-        const TNavPoint& last = vessel.GetLastNavPoint();
+        const TAisNavPoint& last = vessel.GetLastNavPoint();
         const double ahead = last.Speed.value_or(0) * MetresPerKilometre / 60 * settings_.MinsForNextPoint;
         const double extent = std::max<double>(ahead, vessel.GetLength()) / metresPerUnit_;
         if (!point || !reach_.adjusted(-extent, -extent, extent, extent).contains(*point)) return;
@@ -123,7 +123,7 @@ private:
 
     void DrawHistory(const TNmeaVdmVessel& vessel) {
         QPolygonF points;
-        for (const TNavPoint& report : vessel.History()) {
+        for (const TAisNavPoint& report : vessel.History()) {
             const auto point = IsValidLatLong(report.Position) ? projection_.ToDevice(report.Position) : std::nullopt;
             if (point && (points.isEmpty() || (*point - points.back()).manhattanLength() >= HistoryDotSide * pixel_))
                 points << *point;
@@ -162,7 +162,7 @@ private:
 
     /// Gives the bow, in metres from the antenna.
     QPointF DrawBody(const TNmeaVdmVessel& vessel, const QTransform& ground) {
-        const TNavPoint& last = vessel.GetLastNavPoint();
+        const TAisNavPoint& last = vessel.GetLastNavPoint();
         const double direction = last.Heading.value_or(last.Course.value_or(UnknownDirection));
         const bool toScale = scale_ <= settings_.MaxScaleToDrawVessel && vessel.GetBeam() > 0 &&
                              vessel.GetLength() > LeastHullLength * metresPerPixel_;
@@ -180,7 +180,7 @@ private:
         return outline.front();
     }
 
-    void DrawHeading(const TNavPoint& last, const QPointF& bow, const QTransform& ground) {
+    void DrawHeading(const TAisNavPoint& last, const QPointF& bow, const QTransform& ground) {
         QPolygonF line{bow, bow + Pixels(*last.Heading, HeadingLength)};
         if (const double turn = last.RateOfTurn.value_or(0); turn != 0) {
             line << line.back() + Pixels(*last.Course + std::copysign(90, turn), TurnMarkLength);
@@ -295,7 +295,7 @@ QString VesselLabel(const TNmeaVdmVessel& vessel) {
     return label;
 }
 
-QPolygonF PredictedTrack(const TNavPoint& point, const TAisSettings& settings) {
+QPolygonF PredictedTrack(const TAisNavPoint& point, const TAisSettings& settings) {
     const double metresAMinute = *point.Speed * MetresPerKilometre / 60;
     const double turn = settings.RotForPathPredict ? point.RateOfTurn.value_or(0) : 0;
     QPolygonF track{QPointF()};

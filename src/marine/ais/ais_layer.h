@@ -26,4 +26,4 @@ private:
 /// The name and class, and for a dangerous vessel two more lines with its TCPA and CPA.
 QString VesselLabel(const TNmeaVdmVessel& vessel);
 /// In metres east (x) and north (y) of the vessel, which must have a speed and a course.
-QPolygonF PredictedTrack(const TNavPoint& point, const TAisSettings& settings);
+QPolygonF PredictedTrack(const TAisNavPoint& point, const TAisSettings& settings);

@@ -68,15 +68,15 @@ TLatLong ReadPosition(TPayloadReader& in) {
 }
 
 /// The run of fields that both classes have in common.
-void ReadMotion(TPayloadReader& in, TNavPoint& point) {
+void ReadMotion(TPayloadReader& in, TAisNavPoint& point) {
     if (const int speed = in.Unsigned(10); speed != SpeedNotAvailable) point.Speed = speed * KmhPerKnot / 10;
     point.Position = ReadPosition(in);
     if (const double course = in.Unsigned(12) / 10.0; course < 360) point.Course = course;
     if (const int heading = in.Unsigned(9); heading <= 360) point.Heading = heading;
 }
 
-TNavPoint DecodePositionReport(TPayloadReader& in) {
-    TNavPoint point;
+TAisNavPoint DecodePositionReport(TPayloadReader& in) {
+    TAisNavPoint point;
     point.Status = in.Unsigned(4);
     const double root = in.Signed(8) / RateOfTurnFactor;
     if (root * root <= MaxRateOfTurn) point.RateOfTurn = root * std::abs(root);
@@ -84,8 +84,8 @@ TNavPoint DecodePositionReport(TPayloadReader& in) {
     return point;
 }
 
-TNavPoint DecodeClassBPosition(TPayloadReader& in) {
-    TNavPoint point;
+TAisNavPoint DecodeClassBPosition(TPayloadReader& in) {
+    TAisNavPoint point;
     in.Skip(8);
     ReadMotion(in, point);
     return point;

@@ -10,7 +10,7 @@
 #include "platform/date_time.h"
 
 /// One position report. What the vessel gave as "not available" is empty.
-struct TNavPoint {
+struct TAisNavPoint {
     static constexpr int StatusNotDefined = 15;
 
     /// Fails `IsValidLatLong` when there is none.
@@ -76,7 +76,7 @@ struct TAisMessage {
     int Mmsi = 0;
     /// It came in a VDO sentence.
     bool OwnShip = false;
-    std::variant<TNavPoint, TBaseStationReport, TStaticReport> Report;
+    std::variant<TAisNavPoint, TBaseStationReport, TStaticReport> Report;
 
     bool IsClassB() const;
 };

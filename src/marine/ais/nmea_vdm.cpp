@@ -29,7 +29,7 @@ void TCvnNmeaVdm::ProcessSentence(std::string_view sentence) {
 }
 
 void TCvnNmeaVdm::DispatchMessage(TAisMessage& message) {
-    auto* point = std::get_if<TNavPoint>(&message.Report);
+    auto* point = std::get_if<TAisNavPoint>(&message.Report);
     const auto* report = std::get_if<TStaticReport>(&message.Report);
     if (point) point->Time = NowUtc();
     if (message.OwnShip && point) emit OnOwnShipReport(*point);

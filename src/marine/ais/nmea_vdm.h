@@ -58,7 +58,7 @@ signals:
     void OnVesselSelected();
     /// An ordinary NMEA sentence, with its line end.
     void OnGpsSentence(const QByteArray& sentence);
-    void OnOwnShipReport(const TNavPoint& point);
+    void OnOwnShipReport(const TAisNavPoint& point);
 
 private:
     void DispatchMessage(TAisMessage& message);

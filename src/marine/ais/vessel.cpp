@@ -9,7 +9,7 @@ namespace {
 constexpr double MetresAMinutePerKmh = MetresPerKilometre / 60;
 /// Metres a minute.
 constexpr double LeastRelativeSpeed = 0.001;
-constexpr TNavPoint NoReport;
+constexpr TAisNavPoint NoReport;
 
 /// x points east and y north.
 QPointF Vector(double length, double azimuth) {
@@ -29,7 +29,7 @@ void TNmeaVdmVessel::TakeStaticReport(const TStaticReport& report) {
     }
 }
 
-void TNmeaVdmVessel::AddNavPoint(const TNavPoint& point, int historyLimit) {
+void TNmeaVdmVessel::AddNavPoint(const TAisNavPoint& point, int historyLimit) {
     history_.push_back(point);
     SetMaxNavPoints(historyLimit);
 }
@@ -38,7 +38,7 @@ void TNmeaVdmVessel::SetMaxNavPoints(int limit) {
     while (std::ssize(history_) > std::max(limit, 1)) history_.pop_front();
 }
 
-const TNavPoint& TNmeaVdmVessel::GetLastNavPoint() const {
+const TAisNavPoint& TNmeaVdmVessel::GetLastNavPoint() const {
     return history_.empty() ? NoReport : history_.back();
 }
 
@@ -47,7 +47,7 @@ double TNmeaVdmVessel::MessageAge(TDateTime now) const {
 }
 
 TLatLong TNmeaVdmVessel::GetDeadReckonedPosition(TDateTime now, int lostAfterMinutes) const {
-    const TNavPoint& last = GetLastNavPoint();
+    const TAisNavPoint& last = GetLastNavPoint();
     const double age = MessageAge(now);
     if (!HasValidPosition() || !last.Speed || !last.Course || age <= 0 || age > lostAfterMinutes) return last.Position;
     const TLatLong reckoned =
@@ -57,7 +57,7 @@ TLatLong TNmeaVdmVessel::GetDeadReckonedPosition(TDateTime now, int lostAfterMin
 
 std::optional<TCpa> TNmeaVdmVessel::ComputeCpa(const TOwnShipFix& own, double range, double bearing,
                                                TDateTime now) const {
-    const TNavPoint& last = GetLastNavPoint();
+    const TAisNavPoint& last = GetLastNavPoint();
     if (!last.Speed || !last.Course) return std::nullopt;
     const QPointF offset = Vector(range, bearing);
     const QPointF closing = (Vector(own.Speed, own.Course) - Vector(*last.Speed, *last.Course)) * MetresAMinutePerKmh;

@@ -54,12 +54,12 @@ public:
     int GetBeam() const { return Particulars.Dimensions.ToPort + Particulars.Dimensions.ToStarboard; }
 
     /// Oldest first.
-    const std::deque<TNavPoint>& History() const { return history_; }
-    void AddNavPoint(const TNavPoint& point, int historyLimit);
+    const std::deque<TAisNavPoint>& History() const { return history_; }
+    void AddNavPoint(const TAisNavPoint& point, int historyLimit);
     /// Keeps the newest points.
     void SetMaxNavPoints(int limit);
     /// Nothing in it is valid until the vessel has reported.
-    const TNavPoint& GetLastNavPoint() const;
+    const TAisNavPoint& GetLastNavPoint() const;
     bool HasValidPosition() const { return IsValidLatLong(GetLastNavPoint().Position); }
     /// Minutes since the newest point; 0 without one.
     double MessageAge(TDateTime now) const;
@@ -70,5 +70,5 @@ public:
     std::optional<TCpa> ComputeCpa(const TOwnShipFix& own, double range, double bearing, TDateTime now) const;
 
 private:
-    std::deque<TNavPoint> history_;
+    std::deque<TAisNavPoint> history_;
 };

@@ -99,7 +99,7 @@ std::optional<double> EncounterValue(const std::optional<TEncounter>& encounter,
 
 /// Spans of time are in days.
 std::optional<double> NumberOf(const TNmeaVdmVessel& vessel, VesselColumn column, TDateTime now) {
-    const TNavPoint& last = vessel.GetLastNavPoint();
+    const TAisNavPoint& last = vessel.GetLastNavPoint();
     const TEta& eta = vessel.Voyage.Eta;
     switch (column) {
         case Mmsi: return vessel.Mmsi;

@@ -197,7 +197,7 @@ void TAISDashFrame::ShowSelectedVessel() {
     const int count = vessel ? static_cast<int>(vessel->History().size()) : 0;
     while (lastPoints_->topLevelItemCount() > count) delete lastPoints_->topLevelItem(count);
     for (int row = 0; row < count; ++row) {
-        const TNavPoint& point = vessel->History()[count - 1 - row];
+        const TAisNavPoint& point = vessel->History()[count - 1 - row];
         QTreeWidgetItem* item = lastPoints_->topLevelItem(row);
         if (!item) item = new QTreeWidgetItem(lastPoints_);
         const QDateTime time = ToQDateTime(point.Time);
