@@ -56,6 +56,16 @@ TEST_F(LibraryFiles, SamplesImportWithTheirValues) {
     EXPECT_EQ(Probe({"data", SamplePath("pcx5/cerknica.rte")}).at(0)["routes"], QJsonValue(QJsonArray{55}));
 }
 
+TEST_F(LibraryFiles, GpxAndKmzFilesReachTheLibraries) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("gpx/route.gpx")});
+    Run("ImportData");
+    EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().at(0)->Count(), 55);
+    const std::size_t before = App().Get<TWaypointLibrary>().ItemCount();
+    Window().OpenFiles({SamplePath("kml/points-puntas.kmz")});
+    EXPECT_GT(App().Get<TWaypointLibrary>().ItemCount(), before);
+}
+
 TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {
     REQUIRE_SAMPLES();
     const QString log = SamplePath("nmea/bundg_zeus_9.log");

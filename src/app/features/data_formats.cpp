@@ -1,5 +1,6 @@
 #include "app/features/data_formats.h"
 
+#include "exchange/exchange_formats.h"
 #include "gps/nmea/log_formats.h"
 #include "libraries/formats/loc_file.h"
 #include "libraries/formats/own_formats.h"
@@ -12,6 +13,7 @@ TDataFormats AllDataFormats() {
     formats.Add(WaypointFileFormat());
     formats.Add(RouteFileFormat());
     formats.Add(TrackFileFormat());
+    AddExchangeFormats(formats);
     formats.Add(ShapefileFormat());
     formats.Add(LocFormat());
     formats.Add(Pcx5Format());
