@@ -138,6 +138,33 @@ TEST_F(MapLibraryJourney, TheChartUnderTheBoatOpensByItself) {
     }
 }
 
+TEST_F(MapLibraryJourney, AChartLoadedByItselfKeepsTheDisplayScaleWhenAsked) {
+    REQUIRE_SAMPLES();
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    AddCharts();
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    Run("Autoload");
+    const auto displayScale = [&] { return View().GetMapRecord()->Scale / View().GetZoom(); };
+    const auto sail = [&](const char* chart) {
+        clock.Advance(std::chrono::seconds(4));
+        device.Report(CentreOf(chart));
+        return WaitUntil([&] { return OpenFile() == chart; });
+    };
+    ASSERT_TRUE(sail("14988_2.KAP"));
+    View().SetZoom(0.5);
+    const double before = displayScale();
+
+    ASSERT_TRUE(sail("19347_2.KAP"));
+    EXPECT_NEAR(View().GetZoom(), 1, 1e-9) << "without the switch a chart opens at its own scale";
+
+    Run("PreserveScale");
+    ASSERT_TRUE(sail("14988_2.KAP"));
+    View().SetZoom(0.5);
+    ASSERT_TRUE(sail("19347_2.KAP"));
+    EXPECT_NEAR(displayScale(), before, before * 0.01);
+}
+
 TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
     WriteHomeFile("boat/readme", {});
     User.Accept("LibrariesDlg",

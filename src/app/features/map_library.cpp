@@ -143,6 +143,8 @@ void AddSwitches(AppContext& app, TCvnMap& view) {
                   ToolIcon("map-pinned"), AutoloadMaps, [] {});
         AddSwitch(app, Menu::Navigate, "AutoScale", Translate("MapLibrary.AutoScale", "Keep the Largest Scale"),
                   ToolIcon("scan-search"), AutoScaleMaps, [&] { view.SetAutoScale(AutoScaleMaps.Get()); });
+        AddSwitch(app, Menu::View, "PreserveScale", Translate("MapLibrary.PreserveScale", "Preserve Scale"), {},
+                  PreserveScale, [] {});
     }
     if (!profile.HideMapOutlines) {
         auto& outlines = app.Own<TMapOutlines>(app.Get<TMapLibrary>(), app.Get<TMapSearch>(), view);

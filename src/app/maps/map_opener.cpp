@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cmath>
+
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -23,7 +25,7 @@ constexpr double SameScale = 0.01;
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
     : library_(library), search_(search), view_(view) {}
 
-void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position) {
+void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position, double displayScale) {
     // Two collections may begin with the same cell.
     const TCvnMapInfo* open = view_.GetMapRecord();
     const bool otherCharts = map.IsEncCellMap() && (!open || open->GetGuid() != map.GetGuid());
@@ -33,7 +35,8 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     }
     TCvnMapInfo copy = map;
     if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
-    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000")) return view_.OpenMapRecordAt(copy, position, 0);
+    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000"))
+        return view_.OpenMapRecordAt(copy, position, displayScale);
     view_.OpenMap(
         {.Path = copy.FileName, .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt});
 }
@@ -73,6 +76,12 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     TMapSelectDlg dialog(view_.window(), library_, maps);
     if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);
     return true;
+}
+
+double TMapOpener::PreservedScale() const {
+    const TCvnMapInfo* open = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
+    if (!PreserveScale.Get() || !open || open->Scale <= 0 || view_.GetZoom() <= 0) return 0;
+    return std::round(open->Scale / view_.GetZoom());
 }
 
 double TMapOpener::OpenResolution() const {
@@ -120,7 +129,8 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
     failed_ << file;
-    if (ReportErrors([&] { OpenLibraryMap(*map, position); })) failed_.removeAll(file);
+    const double scale = PreservedScale();
+    if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
 }
 
 bool TMapOpener::LoadMapForFix(const TLatLong& position) {

@@ -12,6 +12,8 @@ class TCvnMap;
 inline const TSetting<bool> AutoloadMaps{"Map", "Autoload", false};
 /// The most detailed map of a followed position is kept open.
 inline const TSetting<bool> AutoScaleMaps{"Map", "Autoscale", false};
+/// A raster map that is loaded automatically opens at the display scale of the one it replaces.
+inline const TSetting<bool> PreserveScale{"Map", "PreserveScale", false};
 
 /// Brings the library's maps into the view: by the user's choice, by position, and on its own.
 class TMapOpener : public QObject {
@@ -19,7 +21,8 @@ public:
     TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view);
 
     /// Asks the user for a file that is lost, and throws ECancelled when none is given.
-    void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong);
+    /// A display scale above 0 is kept where the map's kind allows it.
+    void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong, double displayScale = 0);
     /// Centres on the position, on the best map of the library when the open one does not hold it.
     void ShowPosition(const TLatLong& position);
     /// Offers all maps of the position. False when there are none.
@@ -41,6 +44,8 @@ private:
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
     double OpenResolution() const;
+    /// The scale denominator that the open raster map shows now, when it is to be kept; else 0.
+    double PreservedScale() const;
 
     TMapLibrary& library_;
     TMapSearch& search_;
