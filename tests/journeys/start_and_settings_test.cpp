@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QProcess>
 
 #include "app/backup/library_backup.h"
@@ -5,6 +6,7 @@
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
 #include "gps/gps_settings.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
@@ -76,6 +78,36 @@ TEST_F(Journey, ASecondStartHandsItsFileToTheFirst) {
     ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning && !opened.isEmpty(); }));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(opened, file);
+}
+
+TEST_F(Journey, ABackupComesBackAtTheNextStartAndTheRestoreCanBeUndone) {
+    const TLatLong harbour{60.15, 24.95};
+    const auto names = [&] {
+        QStringList found;
+        for (const TCvnWP* waypoint : App().Get<TWaypointLibrary>().AllItems()) found << waypoint->Name();
+        return found;
+    };
+    auto& library = App().Get<TWaypointLibrary>();
+    library.AddWaypoint(&library.MainFolder(), "Harbour", harbour);
+    Restart();
+    // The start made it, since there was something to keep.
+    ASSERT_TRUE(QFile::exists(GetBackupFolder() + "Backup0.ZIP"));
+
+    App().Get<TWaypointLibrary>().DeleteWaypoint(*App().Get<TWaypointLibrary>().AllItems().front());
+    App().Get<TWaypointLibrary>().AddWaypoint(&App().Get<TWaypointLibrary>().MainFolder(), "Reef", harbour);
+    User.File(GetBackupFolder() + "Backup0.ZIP").Accept("RestoreDlg", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "TrackCheckBox").setChecked(false);
+    });
+    Run("RestoreLibraries");
+    EXPECT_TRUE(Window().RestartRequested());
+    Restart();
+    EXPECT_EQ(names(), QStringList{"Harbour"});
+
+    // What the restore replaced was kept.
+    User.File(GetBackupFolder() + "BeforeRestore.ZIP").Accept("RestoreDlg");
+    Run("RestoreLibraries");
+    Restart();
+    EXPECT_EQ(names(), QStringList{"Reef"});
 }
 
 TEST(Program, ClosesInOrderOnATerminationSignal) {
