@@ -97,6 +97,27 @@ TEST_F(NauticalCharts, AnEditedCollectionIsShownInPlaceAndKept) {
     EXPECT_EQ(kept->FileName, SamplePath(AlaskaCell));
 }
 
+TEST_F(NauticalCharts, ACollectionOpensWhereItWasLeft) {
+    REQUIRE_SAMPLES();
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath(MauiCell)})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Tacoma"); });
+    Run("EditEncCollection");
+    const TLatLong moved{TacomaHarbour.Latitude + 0.01, TacomaHarbour.Longitude - 0.02};
+    View().CenterOn(moved);
+    View().SetVectorScale(25'000);
+
+    Restart();
+    const TCvnMapInfo* kept = App().Get<TMapLibrary>().FindMapByPath("\\ENC\\Tacoma");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->SavedView);
+    App().Get<TMapOpener>().OpenLibraryMap(*kept);
+    EXPECT_EQ(View().GetVectorScale(), 25'000);
+    EXPECT_NEAR(View().GetCenter().Latitude, moved.Latitude, 1e-4);
+    EXPECT_NEAR(View().GetCenter().Longitude, moved.Longitude, 1e-4);
+}
+
 TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {
     const QString cell = WriteHomeFile("bad.000", "x");
     EncSettingsKey().WriteString("Opening", cell);

@@ -39,6 +39,20 @@ TCvnMapInfo RecordOfShownMap(const TCvnMap& view) {
     return record;
 }
 
+/// The library's collection keeps where the user left it, so that it opens there again. Gives whether it changed.
+bool SaveViewToRecord(AppContext& app, const TCvnMap& view) {
+    const TCvnMapInfo* shown = view.GetMapRecord();
+    if (!shown || !shown->IsEncCellMap() || view.GetVectorScale() <= 0) return false;
+    auto& library = app.Get<TMapLibrary>();
+    const auto own = library.ListMaps([&](const TCvnMapInfo& map) { return map.GetGuid() == shown->GetGuid(); });
+    if (own.empty()) return false;
+    const TSavedView saved{.Centre = view.GetCenter(), .Scale = view.GetVectorScale()};
+    if (own.front()->SavedView == saved) return false;
+    own.front()->SavedView = saved;
+    library.NotifyItemChanged(own.front());
+    return true;
+}
+
 }  // namespace
 
 void AddEncCollections(AppContext& app) {
@@ -48,6 +62,12 @@ void AddEncCollections(AppContext& app) {
         .Add(Menu::Enc, "EditEncCollection", Translate("Enc.EditCollection", "&Edit ENC Chart Collection..."),
              [&] { EditCollection(app, RecordOfShownMap(view), true); })
         .EnabledWhen([&] { return view.HostAs<TCvnS57Map>() && view.HostAs<TCvnS57Map>()->ShowsCharts(); });
+
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&] { SaveViewToRecord(app, view); });
+    // The library may have been saved already by then.
+    QObject::connect(&app, &AppContext::SaveLibraries, &view, [&] {
+        if (SaveViewToRecord(app, view)) app.Get<TMapLibrary>().SaveLibrary();
+    });
 
     TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
     QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&](QMenu& menu) {
