@@ -6,6 +6,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/ui/plot_point_window.h"
@@ -163,6 +164,21 @@ TEST_F(MapLibraryJourney, AChartLoadedByItselfKeepsTheDisplayScaleWhenAsked) {
     View().SetZoom(0.5);
     ASSERT_TRUE(sail("19347_2.KAP"));
     EXPECT_NEAR(displayScale(), before, before * 0.01);
+}
+
+TEST_F(MapLibraryJourney, TheLibraryMapOfTheLastRunOpensAgainUnlessTheRunBrokeOff) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    App().Get<TMapOpener>().OpenLibraryMap(Chart("14988_2.KAP"));
+    Restart();
+    EXPECT_EQ(OpenFile(), "14988_2.KAP");
+    EXPECT_EQ(AppSettings("Map").ReadString("Last"), QString())
+        << "a run that breaks off opens no map at the next start";
+    const QString path = Library().GetLibraryPathOfMap(Chart("14988_2.KAP"));
+    EXPECT_TRUE(path.startsWith('\\')) << path.toStdString();
+    Quit();
+    EXPECT_EQ(AppSettings("Map").ReadString("Last"), path);
+    Start();
 }
 
 TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {

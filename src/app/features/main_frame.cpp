@@ -27,6 +27,11 @@
 
 namespace {
 
+/// The library's path of the map that was open at the last orderly end; the edition may name one for the first start.
+TSetting<QString> LastMapPath() {
+    return {"Map", "Last", GetAppProfile().DefaultLastMap};
+}
+/// The file of that map, for one that was not in the library.
 const TSetting<QString> LastMapFile{"Map", "Last File", {}};
 const TSetting<bool> DatumKeysEnabled{"Support", "datum", false};
 
@@ -125,19 +130,30 @@ void AddTypedWords(AppContext& app) {
 
 /// The name is forgotten while the program runs, so that a map that brought it down is not opened again.
 void OpenFirstMap(AppContext& app, TCvnMap& view) {
-    const QString last = LastMapFile.Get();
+    const QString lastPath = LastMapPath().Get();
+    const QString lastFile = LastMapFile.Get();
+    LastMapPath().Set({});
     LastMapFile.Set({});
-    if (!view.HasMap() && RestoreLastMap.Get() && QFile::exists(last)) {
+    const auto& library = app.Get<TMapLibrary>();
+    const TCvnMapInfo* map = lastPath.isEmpty() ? nullptr : library.FindMapByPath(lastPath);
+    if (!map && !lastFile.isEmpty()) map = library.FindMapByFilePath(lastFile);
+    if (!view.HasMap() && RestoreLastMap.Get() && (map || QFile::exists(lastFile))) {
         ReportErrors([&] {
             Settings::Flush();
-            if (const TCvnMapInfo* map = app.Get<TMapLibrary>().FindMapByFilePath(last)) {
+            if (map) {
                 app.Get<TMapOpener>().OpenLibraryMap(*map);
             } else {
-                view.OpenFile(last);
+                view.OpenFile(lastFile);
             }
         });
     }
     if (!view.HasMap()) app.Commands.Run("WorldMap");
+}
+
+void RememberLastMap(AppContext& app, const TCvnMap& view) {
+    const TCvnMapInfo* shown = view.GetMapRecord();
+    LastMapPath().Set(shown ? app.Get<TMapLibrary>().GetLibraryPathOfMap(*shown) : QString());
+    LastMapFile.Set(view.GetMapFileName());
 }
 
 }  // namespace
@@ -152,5 +168,5 @@ void AddMainFrame(AppContext& app) {
         app.FileOpeners.Add(format.Extensions, [&view](const QString& path) { view.OpenFile(path); });
     }
     app.On(&AppContext::Started, [&] { OpenFirstMap(app, view); });
-    app.On(&AppContext::Closing, [&] { LastMapFile.Set(view.GetMapFileName()); });
+    app.On(&AppContext::Closing, [&] { RememberLastMap(app, view); });
 }
