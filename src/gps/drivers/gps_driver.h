@@ -55,6 +55,9 @@ public:
     /// Logs the bytes and has them processed: what the port's reader calls.
     void Receive(const QByteArray& bytes);
     virtual void RequestProductInfo() {}
+    /// Whether the receiver answers in the model's protocol. A driver that can ask runs a transfer for it; the base
+    /// has nothing to ask and says yes.
+    virtual bool TestProtocol() { return true; }
 
     // In the base each of these says that the receiver cannot do it. A driver copies what it needs of the arguments.
     virtual void DownloadWaypoints() { SayNotSupported(); }

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
@@ -76,6 +77,10 @@ void TCvnRouteForm::BuildToolBar() {
         AddTool("DetailsButton", Translate("F0300100", "Details"), ToolIcon("table"), [this] { ToggleExplorer(); });
     details_->setCheckable(true);
     trash_ = AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); });
+    upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
+                      [this] { UploadSelected(); });
+    download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
+                        [this] { Download(); });
     AddFolderTools(Translate("F0300130", "New Route Folder"), RoutesHelp);
 }
 
@@ -120,7 +125,26 @@ void TCvnRouteForm::UpdateActions() {
     trash_->setEnabled(Browser().isEnabled() && !routes.empty());
     details_->setEnabled(!routes.empty());
     details_->setChecked(!routes.empty() && ExplorerOf(routes.front()));
+    const bool open = Browser().isEnabled();
+    upload_->setEnabled(open && Transfers.OffersUpload() && (Transfers.ExchangesFiles() || !routes.empty()));
+    download_->setEnabled(open && GetAppProfile().GpsEnabled && Transfers.OffersDownload());
     TLineLibraryWindow::UpdateActions();
+}
+
+void TCvnRouteForm::UploadSelected() {
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
+    for (TCvnRoute* route : SelectedRoutes()) {
+        const QPointer<TCvnRoute> kept = route;
+        if (!kept || !Transfers.Upload(kept->Name, *kept)) return;
+    }
+}
+
+void TCvnRouteForm::Download() {
+    if (!GetAppProfile().GpsEnabled) return;
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
+    Transfers.Download();
 }
 
 void TCvnRouteForm::ShowRouteMenu(const QPoint& at) {

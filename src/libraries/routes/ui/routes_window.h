@@ -5,6 +5,7 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/route_explorer.h"
 #include "libraries/ui/line_window.h"
+#include "libraries/ui/receiver_transfers.h"
 
 Q_MOC_INCLUDE(<QMenu>)
 
@@ -23,6 +24,11 @@ public:
     /// Opens the route's one explorer, or brings it up.
     TRouteExplorer& ShowRouteExplorer(TCvnRoute& route);
     TRouteExplorer* ExplorerOf(const TCvnRoute* route) const;
+
+    /// Each selected route goes up under its name.
+    TReceiverTransfers<const QString&, TCvnRoute&> Transfers;
+    /// For when the receiver in use changed.
+    void UpdateDeviceButtons() { UpdateActions(); }
 
 signals:
     /// The list's menu is about to open; append items as children of `menu`.
@@ -44,6 +50,8 @@ private:
     void ShowRouteMenu(const QPoint& at);
 
     void DeleteSelected();
+    void UploadSelected();
+    void Download();
     void ToggleExplorer();
     void RenameRoute(TCvnRoute& route, const QString& name);
     void MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target);
@@ -57,5 +65,7 @@ private:
     QAction* newRoute_ = nullptr;
     QAction* details_ = nullptr;
     QAction* trash_ = nullptr;
+    QAction* upload_ = nullptr;
+    QAction* download_ = nullptr;
     std::map<const TCvnRoute*, std::unique_ptr<TRouteExplorer>> explorers_;
 };

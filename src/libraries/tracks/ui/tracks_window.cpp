@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
@@ -69,6 +70,10 @@ void TGPSTrackForm::BuildToolBar() {
         AddTool("DetailsButton", Translate("G05040", "Track Details"), ToolIcon("table"), [this] { ToggleExplorer(); });
     details_->setCheckable(true);
     trash_ = AddTool("TrashButton", {}, ToolIcon("trash-2"), [this] { DeleteSelected(); });
+    upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
+                      [this] { UploadSelected(); });
+    download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
+                        [this] { Download(); });
     AddFolderTools(Translate("G05060", "New Folder"), TracksHelp);
 }
 
@@ -102,7 +107,25 @@ void TGPSTrackForm::UpdateActions() {
     trash_->setText(selected.size() > 1 ? Translate("G05057", "Delete Selected Tracks")
                                         : Translate("G05056", "Delete Selected Track"));
     newTrack_->setEnabled(open);
+    upload_->setEnabled(open && Transfers.OffersUpload() && (Transfers.ExchangesFiles() || !selected.empty()));
+    download_->setEnabled(open && GetAppProfile().GpsEnabled && Transfers.OffersDownload());
     TLineLibraryWindow::UpdateActions();
+}
+
+void TGPSTrackForm::UploadSelected() {
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
+    for (TCvn3Track* track : SelectedTracks()) {
+        const QPointer<TCvn3Track> kept = track;
+        if (!kept || !Transfers.Upload(kept->Name, *kept)) return;
+    }
+}
+
+void TGPSTrackForm::Download() {
+    if (!GetAppProfile().GpsEnabled) return;
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
+    Transfers.Download();
 }
 
 void TGPSTrackForm::ShowTrackMenu(const QPoint& at) {

@@ -5,6 +5,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/ui/line_window.h"
+#include "libraries/ui/receiver_transfers.h"
 
 Q_MOC_INCLUDE(<QMenu>)
 
@@ -25,6 +26,10 @@ public:
     TTrackExplorer* ExplorerOf(const TCvn3Track* track) const;
 
     TTrackServices Services;
+    /// Each selected track goes up under its name.
+    TReceiverTransfers<const QString&, TCvn3Track&> Transfers;
+    /// For when the receiver in use changed.
+    void UpdateDeviceButtons() { UpdateActions(); }
 
 signals:
     /// The list's menu is about to open; append items as children of `menu`.
@@ -45,6 +50,8 @@ private:
     void ShowTrackMenu(const QPoint& at);
 
     void DeleteSelected();
+    void UploadSelected();
+    void Download();
     void ToggleExplorer();
     void RenameTrack(TCvn3Track& track, const QString& name);
     void MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& target);
@@ -58,5 +65,7 @@ private:
     QAction* newTrack_ = nullptr;
     QAction* details_ = nullptr;
     QAction* trash_ = nullptr;
+    QAction* upload_ = nullptr;
+    QAction* download_ = nullptr;
     std::map<const TCvn3Track*, std::unique_ptr<TTrackExplorer>> explorers_;
 };

@@ -127,6 +127,12 @@ void TCvnWPForm::MakeToolBar() {
     toolBar_->setIconSize({20, 20});
     toolBar_->addAction(MakeAction(this, "NewAction", Translate("Waypoints.NewWaypoint", "New Waypoint"),
                                    ToolIcon("map-pin-plus-inside"), [this] { NewWaypoint(); }));
+    uploadAction_ = MakeAction(this, "UploadAction", Translate("F0300080", "Upload to GPS"),
+                               ToolIcon("arrow-up-to-line"), [this] { UploadWaypoints(); });
+    downloadAction_ = MakeAction(this, "DownloadAction", Translate("F0300090", "Download from GPS"),
+                                 ToolIcon("arrow-down-to-line"), [this] { DownloadWaypoints(); });
+    toolBar_->addActions({uploadAction_, downloadAction_});
+    UpdateDeviceButtons();
     toolBar_->addActions({newFolderAction_, parentAction_});
     toolBar_->addAction(MakeAction(this, "HelpAction", Translate("Waypoints.Help", "Help"),
                                    ToolIcon("circle-question-mark"), [] { ShowHelp(WindowHelp); }));
@@ -138,6 +144,35 @@ void TCvnWPForm::MakeToolBar() {
     searchEdit_->addAction(find, QLineEdit::TrailingPosition);
     searchEdit_->setPlaceholderText(find->text());
     connect(searchEdit_, &QLineEdit::returnPressed, find, &QAction::trigger);
+}
+
+void TCvnWPForm::UpdateDeviceButtons() {
+    uploadAction_->setEnabled(Transfers.OffersUpload());
+    downloadAction_->setEnabled(GetAppProfile().GpsEnabled && Transfers.OffersDownload());
+}
+
+void TCvnWPForm::UploadWaypoints() {
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
+    std::vector<TCvnWP*> waypoints = ListedWaypoints();
+    if (waypoints.empty()) return;
+    if (const std::vector<TCvnWP*> selected = SelectedWaypoints();
+        !selected.empty() && selected.size() < waypoints.size()) {
+        const auto answer =
+            ShowMessageBox(Translate("Waypoints.UploadSelected", "Upload selected waypoints?") + "\n\n" +
+                               Translate("Waypoints.UploadAllHint", "Click on All to upload all waypoints in folder."),
+                           MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll);
+        if (answer == QMessageBox::Cancel) return;
+        if (answer == QMessageBox::Ok) waypoints = selected;
+    }
+    Transfers.Upload(waypoints);
+}
+
+void TCvnWPForm::DownloadWaypoints() {
+    if (!GetAppProfile().GpsEnabled) return;
+    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
+    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
+    Transfers.Download();
 }
 
 void TCvnWPForm::SetUpBrowser() {
@@ -403,6 +438,7 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
 
 void TCvnWPForm::showEvent(QShowEvent* event) {
     if (!std::exchange(filled_, true)) commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+    UpdateDeviceButtons();
     UpdateDetails();
     TToolWindow::showEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/dialog.h"
+#include "libraries/ui/receiver_transfers.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
 
@@ -45,6 +46,14 @@ public:
 
     /// For when units or formats have changed.
     void RefreshTexts();
+
+    /// The waypoints go up as one list.
+    TReceiverTransfers<const std::vector<TCvnWP*>&> Transfers;
+    /// For when the receiver in use changed.
+    void UpdateDeviceButtons();
+    /// "Upload to GPS": the selected waypoints, or all of the folder.
+    void UploadWaypoints();
+    void DownloadWaypoints();
 
 signals:
     /// One waypoint alone is selected now.
@@ -98,6 +107,8 @@ private:
     QAction* renameAction_ = nullptr;
     QAction* deleteAction_ = nullptr;
     QAction* findMapAction_ = nullptr;
+    QAction* uploadAction_ = nullptr;
+    QAction* downloadAction_ = nullptr;
     TClockTimer detailsTimer_{[this] { UpdateDetails(); }};
     bool pressedOnLinkMarker_ = false;
     bool filled_ = false;
