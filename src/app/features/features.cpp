@@ -45,6 +45,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddRouteNavigation);
 
     // Exchange with files and devices
+    CVN_FEATURE(AddFileExchange);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);

@@ -1,0 +1,102 @@
+#include "exchange/ui/exchange_devices.h"
+
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "exchange/gpx/gpx.h"
+#include "exchange/kml/kml.h"
+#include "gps/ui/exchange_dialog.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr DeviceCapabilities FileCapabilities{0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400 | 0x800};
+
+QString ExchangeFileFilter() {
+    return Translate("Exchange.GpxFiles", "GPX Files (*.gpx)") + ";;" +
+           Translate("Exchange.KmlFiles", "Google Earth Files (*.kml *.kmz)") + ";;" +
+           Translate("Exchange.XolFiles", "Swiss Map Overlays (*.xol)") + ";;" +
+           Translate("Exchange.AllFiles", "All Files (*.*)");
+}
+
+}  // namespace
+
+TGpxFileDevice::TGpxFileDevice() {
+    Name = "GPX";
+    Capabilities = FileCapabilities;
+    WaypointLimit = std::numeric_limits<int>::max();
+}
+
+QString TGpxFileDevice::Caption() const {
+    return Translate("Exchange.GpxData", "GPX Data");
+}
+
+QString TGpxFileDevice::FileFilter() const {
+    return ExchangeFileFilter();
+}
+
+bool TGpxFileDevice::CanSaveInPlace() const {
+    return !HasExtension(FileName, ".XOL");
+}
+
+QString TGpxFileDevice::SuggestedFileName() const {
+    return CanSaveInPlace() ? FileName : ChangeExtension(FileName, ".gpx");
+}
+
+void TGpxFileDevice::ReadDevice() {
+    TGpx gpx;
+    gpx.LoadFromFile(FileName);
+    Data = std::move(gpx.Data);
+}
+
+void TGpxFileDevice::WriteDevice() {
+    TGpx{Data}.SaveToFile(FileName);
+}
+
+TKmlFileDevice::TKmlFileDevice() {
+    // The name by which the exchange knows that photos are to be extracted.
+    Name = "GE_Name";
+    Capabilities = FileCapabilities;
+    WaypointLimit = std::numeric_limits<int>::max();
+}
+
+QString TKmlFileDevice::Caption() const {
+    return Translate("Exchange.KmlData", "Google Earth");
+}
+
+QString TKmlFileDevice::FileFilter() const {
+    return ExchangeFileFilter();
+}
+
+void TKmlFileDevice::ReadDevice() {
+    Data = ReadKmlFile(FileName);
+}
+
+void TKmlFileDevice::WriteDevice() {
+    WriteKmlFile(FileName, Data);
+}
+
+void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
+    ExtractImages(FileName, waypoints, [](const QString& target) {
+        return Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
+    });
+}
+
+std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path) {
+    if (HasExtension(path, ".KML") || HasExtension(path, ".KMZ")) return std::make_unique<TKmlFileDevice>();
+    return std::make_unique<TGpxFileDevice>();
+}
+
+bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start) {
+    const auto chosen = ChooseFileToOpen(parent, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
+                                                  .Filters = ExchangeFileFilter().split(";;"),
+                                                  .Start = start});
+    if (!chosen) return false;
+    TCvn4ExchangeDlg dialog(libraries, parent);
+    dialog.DeviceForFile = ExchangeDeviceForFile;
+    std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(chosen->Path);
+    device->FileName = chosen->Path;
+    dialog.SetDevice(std::move(device));
+    dialog.Execute();
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "gps/devices/device.h"
+#include "libraries/libraries.h"
+
+class QWidget;
+
+/// A GPX file, or a Swiss map overlay read as one; an overlay is never written over.
+class TGpxFileDevice : public TCvnDevice {
+public:
+    TGpxFileDevice();
+
+    QString Caption() const override;
+    bool IsFile() const override { return true; }
+    QString FileFilter() const override;
+    bool CanSaveInPlace() const override;
+    QString SuggestedFileName() const override;
+    void ReadDevice() override;
+    void WriteDevice() override;
+};
+
+/// A KML or KMZ file of the globe viewer; photos of a KMZ come out into the KML media folder.
+class TKmlFileDevice : public TCvnDevice {
+public:
+    TKmlFileDevice();
+
+    QString Caption() const override;
+    bool IsFile() const override { return true; }
+    QString FileFilter() const override;
+    void ReadDevice() override;
+    void WriteDevice() override;
+    void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) override;
+};
+
+/// The device that reads and writes a file of that name, by its extension.
+std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path);
+
+/// Asks for a file and opens the exchange of the libraries with it. Gives whether the dialog was shown.
+bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start = {});

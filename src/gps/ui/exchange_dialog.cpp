@@ -1,0 +1,774 @@
+#include "gps/ui/exchange_dialog.h"
+
+#include <QGridLayout>
+#include <QTabWidget>
+
+#include "core/geo/great_circle.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "gps/ui/controls.h"
+#include "libraries/formats/import_records.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/ui/select_route_dialog.h"
+#include "libraries/waypoints/ui/waypoint_list.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int ExchangeHelp = 1040;
+
+bool SameName(const QString& first, const QString& second) {
+    return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+double DistanceBetween(const TLatLong& first, const TLatLong& second) {
+    return SolveGeodesic(first, second).Distance;
+}
+
+/// The records of the tree in folder order and, within a folder, in the order added.
+template <class Record>
+std::vector<Record*> AllRecords(const TRecordTree<Record>& tree) {
+    std::vector<Record*> records;
+    for (const TFolder* folder : tree.Folders()) {
+        for (TItemId id : folder->ItemIds()) records.push_back(&TRecordTree<Record>::ItemOf(id));
+    }
+    return records;
+}
+
+/// The folder's path below the tree's top folder, as a record keeps it.
+QString GroupOf(const TFolder& folder) {
+    QString path = folder.Path();
+    const QString top = '\\' + [&] {
+        const TFolder* at = &folder;
+        while (at->Parent()) at = at->Parent();
+        return at->Name();
+    }();
+    return path.mid(top.size() + 1);
+}
+
+template <class Record>
+void AddRecord(TRecordTree<Record>& tree, const QString& topFolder, Record record) {
+    const QString path = record.Folder.isEmpty() ? topFolder : topFolder + '\\' + record.Folder;
+    record.Folder.clear();
+    tree.Add(tree.FolderOfPath(path), std::make_shared<Record>(std::move(record)));
+}
+
+template <class Record>
+std::vector<Record> Collect(const TRecordTree<Record>& tree) {
+    std::vector<Record> records;
+    for (const TFolder* folder : tree.Folders()) {
+        for (TItemId id : folder->ItemIds()) {
+            records.push_back(TRecordTree<Record>::ItemOf(id));
+            records.back().Folder = GroupOf(*folder);
+        }
+    }
+    return records;
+}
+
+/// The ids of the rows, selected or all, in list order.
+std::vector<TItemId> RowsOf(const TLibraryBrowser& browser, bool all) {
+    if (!all) return browser.SelectedIds();
+    std::vector<TItemId> rows;
+    for (int row = 0; row < browser.List().rowCount(); ++row) rows.push_back(browser.List().ItemAt(row));
+    return rows;
+}
+
+/// Gives whether to go on: only Cancel stops.
+bool SayNotCopied(const QString& text) {
+    return ShowMessageBox(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Cancel;
+}
+
+/// Gives Yes, No or Cancel.
+QMessageBox::StandardButton AskToReplace(const QString& text) {
+    return ShowMessageBox(text, MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+std::vector<TItemColumn> DeviceWaypointColumns() {
+    const auto of = [](auto function) { return OfItem<TCvnExchangeWaypoint>(function); };
+    return {{.Title = Translate("G00880", "Name"),
+             .Text = of([](const TCvnExchangeWaypoint& waypoint) { return waypoint.Name; }),
+             .Width = 20},
+            {.Title = Translate("G00890", "Comment"),
+             .Text = of([](const TCvnExchangeWaypoint& waypoint) { return waypoint.Comment; }),
+             .Width = 20},
+            {.Title = Translate("Exchange.Time", "Time"),
+             .Text = of([](const TCvnExchangeWaypoint& waypoint) { return FormatDateTimeOrNA(waypoint.Time); }),
+             .Number = of([](const TCvnExchangeWaypoint& waypoint) { return waypoint.Time; }),
+             .Width = 16}};
+}
+
+std::vector<TItemColumn> DeviceRouteColumns() {
+    const auto of = [](auto function) { return OfItem<TCvnExchangeRoute>(function); };
+    return {{.Title = Translate("G00880", "Name"),
+             .Text = of([](const TCvnExchangeRoute& route) { return route.Name; }),
+             .Width = 20},
+            {.Title = Translate("Exchange.Points", "Points"),
+             .Text = of([](const TCvnExchangeRoute& route) { return QString::number(route.Points.size()); }),
+             .Number = of([](const TCvnExchangeRoute& route) { return static_cast<double>(route.Points.size()); }),
+             .Width = 7},
+            {.Title = Translate("Exchange.Length", "Length"),
+             .Text = of([](const TCvnExchangeRoute& route) { return FormatDistanceFixed(route.Length); }),
+             .Number = of([](const TCvnExchangeRoute& route) { return route.Length; }),
+             .Width = 10}};
+}
+
+std::vector<TItemColumn> DeviceTrackColumns() {
+    const auto of = [](auto function) { return OfItem<TCvnExchangeTrack>(function); };
+    return {{.Title = Translate("G00880", "Name"),
+             .Text = of([](const TCvnExchangeTrack& track) { return track.Name; }),
+             .Width = 20},
+            {.Title = Translate("Exchange.Points", "Points"),
+             .Text = of([](const TCvnExchangeTrack& track) { return QString::number(track.Points.size()); }),
+             .Number = of([](const TCvnExchangeTrack& track) { return static_cast<double>(track.Points.size()); }),
+             .Width = 7}};
+}
+
+std::vector<TItemColumn> LibraryTrackColumns() {
+    const auto of = [](auto function) { return OfItem<TCvn3Track>(function); };
+    return {
+        {.Title = Translate("G00880", "Name"), .Text = of([](TCvn3Track& track) { return track.Name; }), .Width = 20},
+        {.Title = Translate("Exchange.Points", "Points"),
+         .Text = of([](TCvn3Track& track) { return QString::number(track.Count()); }),
+         .Number = of([](TCvn3Track& track) { return static_cast<double>(track.Count()); }),
+         .Width = 7},
+        {.Title = Translate("Exchange.Length", "Length"),
+         .Text = of([](TCvn3Track& track) { return FormatDistanceFine(track.GetLength()); }),
+         .Number = of([](TCvn3Track& track) { return track.GetLength(); }),
+         .Width = 10}};
+}
+
+double RouteLength(const TCvnExchangeRoute& route) {
+    double length = 0;
+    for (std::size_t i = 1; i < route.Points.size(); ++i) {
+        length += DistanceBetween(route.Points[i - 1].Location, route.Points[i].Location);
+    }
+    return length;
+}
+
+}  // namespace
+
+TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
+    : TDialog(parent, "ExchangeDialog", Translate("Exchange.Title", "Exchange"), QDialogButtonBox::Close),
+      libraries_(libraries) {
+    previousFolders_ = {libraries.Waypoints.CurrentFolder()->Path(), libraries.Routes.CurrentFolder()->Path(),
+                        libraries.Tracks.CurrentFolder()->Path()};
+    tabs_ = Make<QTabWidget>(this, "PageControl");
+    pages_[0] = BuildPage(ExchangePage::Waypoints, libraries.Waypoints, waypoints_);
+    pages_[1] = BuildPage(ExchangePage::Routes, libraries.Routes, routes_);
+    pages_[2] = BuildPage(ExchangePage::Tracks, libraries.Tracks, tracks_);
+    tabs_->addTab(pages_[0].Tab, Translate("Exchange.Waypoints", "Waypoints"));
+    tabs_->addTab(pages_[1].Tab, Translate("Exchange.Routes", "Routes"));
+    tabs_->addTab(pages_[2].Tab, Translate("Exchange.Tracks", "Tracks"));
+    Body()->addWidget(tabs_, 1);
+
+    open_ = MakeButton(this, "OpenButton", Translate("Exchange.Open", "Open GPX File"), [this] { Open(); });
+    save_ = MakeButton(this, "SaveButton", Translate("Exchange.Save", "Save Changes"), [this] { Save(); });
+    saveAs_ = MakeButton(this, "SaveAsButton", Translate("Exchange.SaveAs", "Save As"), [this] { SaveAs(); });
+    auto* help = MakeButton(this, "HelpButton", Translate("Exchange.Help", "&Help"), [] { ShowHelp(ExchangeHelp); });
+    auto* fileButtons = new QHBoxLayout;
+    for (QPushButton* button : {open_, save_, saveAs_}) fileButtons->addWidget(button);
+    fileButtons->addStretch(1);
+    fileButtons->addWidget(help);
+    Body()->addLayout(fileButtons);
+    resize(1000, 560);
+}
+
+TCvn4ExchangeDlg::~TCvn4ExchangeDlg() {
+    const std::array<TFolderTree*, 3> trees{&libraries_.Waypoints, &libraries_.Routes, &libraries_.Tracks};
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        if (TFolder* folder = trees[i]->FindFolder(previousFolders_[i])) trees[i]->SetCurrentFolder(*folder);
+    }
+}
+
+TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTree& library, TFolderTree& device) {
+    static const char* const Names[] = {"Waypoint", "Route", "Track"};
+    const QString name = Names[static_cast<int>(page)];
+    TPage built;
+    built.Tab = Make<QWidget>(this, name + "sTabSheet");
+    std::vector<TItemColumn> libraryColumns;
+    std::vector<TItemColumn> deviceColumns;
+    switch (page) {
+        case ExchangePage::Waypoints:
+            libraryColumns = WaypointColumns();
+            deviceColumns = DeviceWaypointColumns();
+            break;
+        case ExchangePage::Routes:
+            libraryColumns =
+                RouteColumns(library, [](TItemId id) -> TCvnBaseRoute& { return TRouteLibrary::ItemOf(id); });
+            deviceColumns = DeviceRouteColumns();
+            break;
+        case ExchangePage::Tracks:
+            libraryColumns = LibraryTrackColumns();
+            deviceColumns = DeviceTrackColumns();
+            break;
+    }
+    built.Library = Make<TLibraryBrowser>(built.Tab, name + "LibraryBrowser", library, std::move(libraryColumns));
+    built.Device = Make<TLibraryBrowser>(built.Tab, name + "DeviceBrowser", device, std::move(deviceColumns));
+    built.Status = MakePlainLabel(built.Tab, name + "StatusLabel");
+    SetUpLibraryBrowser(page, *built.Library);
+    SetUpDeviceBrowser(page, *built.Device);
+
+    built.DeleteInLibrary = MakeButton(built.Tab, "DeleteCorvane" + name + "Button", Translate("G01940", "&Delete"),
+                                       [this, page] { DeleteLibraryItems(page); });
+    auto* newFolder = MakeButton(built.Tab, "New" + name + "FolderButton", Translate("G05060", "New Folder"),
+                                 [this, page] { NewLibraryFolder(page); });
+    built.DeleteOnDevice = MakeButton(built.Tab, "DeleteGpx" + name + "Button", Translate("G01940", "&Delete"),
+                                      [this, page] { DeleteDeviceItems(page); });
+
+    auto* grid = new QGridLayout(built.Tab);
+    grid->addWidget(built.Library, 0, 0, 1, 3);
+    grid->addWidget(built.DeleteInLibrary, 1, 0);
+    grid->addWidget(newFolder, 1, 1);
+    grid->addWidget(BuildCopyButtons(page, built), 0, 3);
+    grid->addWidget(built.Device, 0, 4, 1, 2);
+    grid->addWidget(built.DeleteOnDevice, 1, 4);
+    grid->addWidget(built.Status, 2, 4, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(5, 1);
+    return built;
+}
+
+QWidget* TCvn4ExchangeDlg::BuildCopyButtons(ExchangePage page, TPage& built) {
+    static const char* const Names[] = {"Waypoint", "Route", "Track"};
+    const QString name = Names[static_cast<int>(page)];
+    auto* panel = Make<QWidget>(built.Tab, name + "CopyPanel");
+    auto* column = new QVBoxLayout(panel);
+    column->addStretch(1);
+    const auto add = [&](const QString& objectName, bool toDevice, bool all) {
+        auto* button = MakeButton(panel, objectName, {}, [this, page, toDevice, all] {
+            toDevice ? CopyToDevice(page, all) : CopyToLibrary(page, all);
+        });
+        column->addWidget(button);
+        (toDevice ? built.ToDevice : built.ToLibrary).push_back(button);
+    };
+    add("Upload" + name + "Button", true, false);
+    add("UploadAll" + name + "Button", true, true);
+    column->addSpacing(16);
+    add("Download" + name + "Button", false, false);
+    add("DownloadAll" + name + "Button", false, true);
+    column->addStretch(1);
+    return panel;
+}
+
+void TCvn4ExchangeDlg::SetUpLibraryBrowser(ExchangePage page, TLibraryBrowser& browser) {
+    // Folders keep their place: moving them is the library window's business.
+    browser.MoveFolder = {};
+    connect(&browser, &TLibraryBrowser::SelectionChanged, this, &TCvn4ExchangeDlg::UpdateButtons);
+    connect(&browser, &TLibraryBrowser::DeleteItemsRequested, this,
+            [this, page] { ReportErrors([&] { DeleteLibraryItems(page); }); });
+    connect(&browser, &TLibraryBrowser::DeleteFolderRequested, this,
+            [this, page] { ReportErrors([&] { DeleteLibraryFolder(page); }); });
+}
+
+void TCvn4ExchangeDlg::SetUpDeviceBrowser(ExchangePage page, TLibraryBrowser& browser) {
+    browser.MoveFolder = {};
+    browser.MoveItems = {};
+    browser.RenameFolder = {};
+    browser.RenameItem = [this, page](TItemId item, const QString& name) {
+        TFolderTree& tree = DeviceTree(page);
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty() || trimmed == tree.NameOf(item)) return;
+        for (const TFolder* folder : tree.Folders()) {
+            for (TItemId other : folder->ItemIds()) {
+                // Compared as file names, since some devices keep each item in a file of its name.
+                if (other != item && SameName(tree.NameOf(other), trimmed)) return;
+            }
+        }
+        tree.RenameItem(item, trimmed);
+        SetModified(true);
+    };
+    connect(&browser, &TLibraryBrowser::SelectionChanged, this, &TCvn4ExchangeDlg::UpdateButtons);
+    connect(&browser, &TLibraryBrowser::DeleteItemsRequested, this, [this, page] { DeleteDeviceItems(page); });
+}
+
+TFolderTree& TCvn4ExchangeDlg::DeviceTree(ExchangePage page) {
+    switch (page) {
+        case ExchangePage::Waypoints: return waypoints_;
+        case ExchangePage::Routes: return routes_;
+        case ExchangePage::Tracks: break;
+    }
+    return tracks_;
+}
+
+TFolderTree& TCvn4ExchangeDlg::LibraryTree(ExchangePage page) const {
+    switch (page) {
+        case ExchangePage::Waypoints: return libraries_.Waypoints;
+        case ExchangePage::Routes: return libraries_.Routes;
+        case ExchangePage::Tracks: break;
+    }
+    return libraries_.Tracks;
+}
+
+void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
+    device_ = std::move(device);
+    device_->OnProgress = [this](const TDeviceProgress& progress) {
+        for (const TPage& page : pages_) page.Status->setText(progress.Show ? progress.Text : QString());
+    };
+    const DeviceCapabilities can = device_->Capabilities;
+    const std::array<bool, 3> shown{can.testAnyFlags(DeviceCapability::PutWaypoints | DeviceCapability::TakeWaypoints),
+                                    can.testAnyFlags(DeviceCapability::PutRoutes | DeviceCapability::TakeRoutes),
+                                    can.testAnyFlags(DeviceCapability::PutTracks | DeviceCapability::TakeTracks)};
+    for (int i = 0; i < 3; ++i) tabs_->setTabVisible(i, shown[i]);
+    open_->setVisible(device_->IsFile());
+    saveAs_->setVisible(device_->IsFile());
+    UpdateCaptions();
+    UpdateButtons();
+}
+
+void TCvn4ExchangeDlg::StartPage(ExchangePage page) {
+    tabs_->setCurrentIndex(static_cast<int>(page));
+}
+
+bool TCvn4ExchangeDlg::Execute(bool read) {
+    if (read && (!device_->IsFile() || QFileInfo::exists(device_->FileName))) {
+        const THourglass wait;
+        device_->ReadDevice();
+    }
+    FillDeviceSide();
+    SetModified(false);
+    return TDialog::Execute();
+}
+
+void TCvn4ExchangeDlg::Clear() {
+    waypoints_.Clear();
+    routes_.Clear();
+    tracks_.Clear();
+}
+
+void TCvn4ExchangeDlg::FillDeviceSide() {
+    Clear();
+    ResolvePositions(device_->Data);
+    const QString top =
+        device_->IsFile() && !device_->FileName.isEmpty() ? FileNameOf(device_->FileName) : device_->Caption();
+    {
+        const TTreeUpdate waypoints(waypoints_), routes(routes_), tracks(tracks_);
+        for (const TCvnExchangeWaypoint& waypoint : device_->Data.Waypoints) AddRecord(waypoints_, top, waypoint);
+        // Every route of the file is listed, whatever its name: the replace question is only for copies.
+        for (const TCvnExchangeRoute& route : device_->Data.Routes) {
+            AddRecord(routes_, top, NamePointsAfterWaypoints(route));
+        }
+        for (const TCvnExchangeTrack& track : device_->Data.Tracks) AddRecord(tracks_, top, track);
+        for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
+                                  static_cast<TFolderTree*>(&tracks_)}) {
+            TFolder& folder = tree->FolderOfPath(top);
+            tree->SetCurrentFolder(folder);
+        }
+    }
+    device_->Clear();
+    UpdateCaptions();
+}
+
+TExchangeData TCvn4ExchangeDlg::DeviceData() const {
+    TExchangeData data;
+    data.Waypoints = Collect(waypoints_);
+    data.Routes = Collect(routes_);
+    data.Tracks = Collect(tracks_);
+    for (TCvnExchangeRoute& route : data.Routes) {
+        for (TCvnExchangeRoutePoint& point : route.Points) {
+            const TCvnExchangeWaypoint* named = point.Name.isEmpty() ? nullptr : FindDeviceWaypointByName(point.Name);
+            const bool isThere = named && (!IsValidLatLong(point.Location) ||
+                                           DistanceBetween(named->Location, point.Location) < RouteLinkDistance);
+            if (isThere) {
+                point.Waypoint = *named;
+                point.Waypoint->Folder.clear();
+                point.Location = named->Location;
+            } else {
+                point.Waypoint.reset();
+            }
+        }
+        std::erase_if(route.Points, [](const auto& point) { return !IsValidLatLong(point.Location); });
+    }
+    return data;
+}
+
+TCvnExchangeRoute TCvn4ExchangeDlg::NamePointsAfterWaypoints(TCvnExchangeRoute route) const {
+    for (TCvnExchangeRoutePoint& point : route.Points) {
+        const TCvnExchangeWaypoint* near = FindDeviceWaypointNear(point.Location);
+        point.Name = near ? near->Name : QString();
+        point.Waypoint.reset();
+    }
+    route.Length = RouteLength(route);
+    return route;
+}
+
+TCvnExchangeWaypoint* TCvn4ExchangeDlg::FindDeviceWaypointByName(const QString& name) const {
+    for (TCvnExchangeWaypoint* waypoint : AllRecords(waypoints_)) {
+        if (SameName(waypoint->Name, name)) return waypoint;
+    }
+    return nullptr;
+}
+
+TCvnExchangeWaypoint* TCvn4ExchangeDlg::FindDeviceWaypointNear(const TLatLong& location) const {
+    TCvnExchangeWaypoint* nearest = nullptr;
+    double best = RouteLinkDistance;
+    if (!IsValidLatLong(location)) return nullptr;
+    for (TCvnExchangeWaypoint* waypoint : AllRecords(waypoints_)) {
+        const double distance = DistanceBetween(waypoint->Location, location);
+        if (distance < best) {
+            best = distance;
+            nearest = waypoint;
+        }
+    }
+    return nearest;
+}
+
+bool TCvn4ExchangeDlg::IsNameUsedByDeviceRoute(const QString& name) const {
+    for (const TCvnExchangeRoute* route : AllRecords(routes_)) {
+        for (const TCvnExchangeRoutePoint& point : route->Points) {
+            if (SameName(point.Name, name)) return true;
+        }
+    }
+    return false;
+}
+
+void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
+    const THourglass wait;
+    const std::vector<TItemId> rows = RowsOf(LibrarySide(page), all);
+    if (page == ExchangePage::Waypoints) {
+        if (const auto full = device_->CheckWaypointRoom(rows.size())) throw ECvn4Dev(*full);
+    }
+    const TTreeUpdate update(DeviceTree(page));
+    for (TItemId row : rows) {
+        const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToDevice(TWaypointLibrary::ItemOf(row))
+                          : page == ExchangePage::Routes  ? CopyRouteToDevice(TRouteLibrary::ItemOf(row))
+                                                          : CopyTrackToDevice(TTrackLibrary::ItemOf(row));
+        if (!goOn) break;
+    }
+    UpdateButtons();
+}
+
+bool TCvn4ExchangeDlg::CopyWaypointToDevice(const TCvnBaseWaypoint& waypoint) {
+    const QString& name = waypoint.Name();
+    if (IsNameUsedByDeviceRoute(name)) {
+        return SayNotCopied(name + Translate("Exchange.WaypointInRoute",
+                                             ": A waypoint with this name already exists in a route.\r\n\r\n"
+                                             "The waypoint will not be copied."));
+    }
+    const TCvnExchangeWaypoint record = ToExchangeRecord(waypoint);
+    if (!device_->CanPutWaypoint(record)) return true;
+    if (TCvnExchangeWaypoint* existing = FindDeviceWaypointByName(name)) {
+        const auto answer = AskToReplace(name + Translate("Exchange.ReplaceWaypoint",
+                                                          ": This waypoint already exists.\r\n\r\n"
+                                                          "Replace the existing waypoint?"));
+        if (answer != QMessageBox::Yes) return answer == QMessageBox::No;
+        waypoints_.RemoveItem(existing);
+    }
+    TCvnExchangeWaypoint copy = record;
+    copy.Folder.clear();
+    copy.Record.clear();
+    waypoints_.Add(*waypoints_.CurrentFolder(), std::make_shared<TCvnExchangeWaypoint>(std::move(copy)));
+    SetModified(true);
+    return true;
+}
+
+bool TCvn4ExchangeDlg::CopyRouteToDevice(const TCvnBaseRoute& route) {
+    TCvnExchangeRoute record = NamePointsAfterWaypoints(ToExchangeRecord(route));
+    if (!device_->CanPutRoute(record)) return true;
+    if (const auto full = device_->CheckRouteRoom(record)) throw ECvn4Dev(*full);
+    if (TItemId existing = routes_.CurrentFolder()->FindItemId(record.Name)) {
+        const auto answer = AskToReplace(record.Name + Translate("Exchange.ReplaceRoute",
+                                                                 ": This route already exists.\r\n\r\n"
+                                                                 "Replace the existing route?"));
+        if (answer != QMessageBox::Yes) return answer == QMessageBox::No;
+        routes_.RemoveItem(existing);
+    }
+    record.Folder.clear();
+    routes_.Add(*routes_.CurrentFolder(), std::make_shared<TCvnExchangeRoute>(std::move(record)));
+    SetModified(true);
+    return true;
+}
+
+bool TCvn4ExchangeDlg::CopyTrackToDevice(const TCvnBaseTrack& track) {
+    TCvnExchangeTrack record = ToExchangeRecord(track);
+    if (!device_->CanPutTrack(record)) return true;
+    if (const auto full = device_->CheckTrackRoom(record)) throw ECvn4Dev(*full);
+    if (TItemId existing = tracks_.CurrentFolder()->FindItemId(record.Name)) {
+        const auto answer = AskToReplace(record.Name + Translate("Exchange.ReplaceTrack",
+                                                                 ": This track already exists.\r\n\r\n"
+                                                                 "Replace the existing track?"));
+        if (answer != QMessageBox::Yes) return answer == QMessageBox::No;
+        tracks_.RemoveItem(existing);
+    }
+    record.Folder.clear();
+    tracks_.Add(*tracks_.CurrentFolder(), std::make_shared<TCvnExchangeTrack>(std::move(record)));
+    SetModified(true);
+    return true;
+}
+
+void TCvn4ExchangeDlg::CopyToLibrary(ExchangePage page, bool all) {
+    if (!LibraryTree(page).CurrentFolder()) return;
+    const THourglass wait;
+    std::vector<TCvnExchangeWaypoint> copied;
+    for (TItemId row : RowsOf(DeviceSide(page), all)) {
+        const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToLibrary(TDeviceWaypoints::ItemOf(row), copied)
+                          : page == ExchangePage::Routes  ? CopyRouteToLibrary(TDeviceRoutes::ItemOf(row))
+                                                          : CopyTrackToLibrary(TDeviceTracks::ItemOf(row));
+        if (!goOn) break;
+    }
+    // Whether one or all were copied, their photos come along.
+    if (!copied.empty()) device_->ExtractMedia(copied);
+    UpdateButtons();
+}
+
+bool TCvn4ExchangeDlg::CopyWaypointToLibrary(const TCvnExchangeWaypoint& record,
+                                             std::vector<TCvnExchangeWaypoint>& copied) {
+    if (libraries_.Waypoints.CurrentFolder()->HasItemNamed(record.Name)) {
+        return SayNotCopied(record.Name + Translate("Exchange.WaypointExists",
+                                                    ": This waypoint already exists.\r\n\r\n"
+                                                    "The waypoint will not be copied."));
+    }
+    TExchangeData data;
+    data.Waypoints.push_back(record);
+    data.Waypoints.back().Folder.clear();
+    ImportRecords(libraries_, std::move(data));
+    copied.push_back(record);
+    return true;
+}
+
+bool TCvn4ExchangeDlg::CopyRouteToLibrary(const TCvnExchangeRoute& record) {
+    if (libraries_.Routes.CurrentFolder()->HasItemNamed(record.Name)) {
+        return SayNotCopied(record.Name + Translate("Exchange.RouteExists",
+                                                    ": A route with this name already exists.\r\n\r\n"
+                                                    "The route will not be copied."));
+    }
+    TExchangeData data;
+    TCvnExchangeRoute& route = data.Routes.emplace_back(record);
+    route.Folder.clear();
+    for (TCvnExchangeRoutePoint& point : route.Points) {
+        // A point keeps its own place unless it has none: a name alone never moves it.
+        const TCvnExchangeWaypoint* named = point.Name.isEmpty() ? nullptr : FindDeviceWaypointByName(point.Name);
+        if (!IsValidLatLong(point.Location) && named) point.Location = named->Location;
+        point.Waypoint.reset();
+    }
+    std::erase_if(route.Points, [](const auto& point) { return !IsValidLatLong(point.Location); });
+    ImportRecords(libraries_, std::move(data));
+    return true;
+}
+
+bool TCvn4ExchangeDlg::CopyTrackToLibrary(const TCvnExchangeTrack& record) {
+    if (libraries_.Tracks.CurrentFolder()->HasItemNamed(record.Name)) {
+        return SayNotCopied(record.Name + Translate("Exchange.TrackExists",
+                                                    ": A track with this name already exists.\r\n\r\n"
+                                                    "The track will not be copied."));
+    }
+    TExchangeData data;
+    data.Tracks.push_back(record);
+    data.Tracks.back().Folder.clear();
+    ImportRecords(libraries_, std::move(data));
+    return true;
+}
+
+void TCvn4ExchangeDlg::DeleteDeviceItems(ExchangePage page) {
+    const std::vector<TItemId> rows = DeviceSide(page).SelectedIds();
+    if (rows.empty()) return;
+    TFolderTree& tree = DeviceTree(page);
+    const TTreeUpdate update(tree);
+    for (TItemId row : rows) tree.RemoveItem(row);
+    SetModified(true);
+}
+
+void TCvn4ExchangeDlg::DeleteLibraryItems(ExchangePage page) {
+    const std::vector<TItemId> rows = LibrarySide(page).SelectedIds();
+    if (rows.empty() ||
+        !Confirm(Translate("Exchange.DeleteLibraryItems", "Delete the selected items from the library?"))) {
+        return;
+    }
+    const TTreeUpdate update(LibraryTree(page));
+    for (TItemId row : rows) {
+        switch (page) {
+            case ExchangePage::Waypoints: libraries_.Waypoints.DeleteWaypoint(TWaypointLibrary::ItemOf(row)); break;
+            case ExchangePage::Routes: libraries_.Routes.DeleteRoute(&TRouteLibrary::ItemOf(row)); break;
+            case ExchangePage::Tracks: libraries_.Tracks.DeleteTrack(&TTrackLibrary::ItemOf(row)); break;
+        }
+    }
+}
+
+void TCvn4ExchangeDlg::DeleteLibraryFolder(ExchangePage page) {
+    TFolder* folder = LibraryTree(page).CurrentFolder();
+    // Top-level folders stay; the folder goes from the view only when the library has let it go.
+    if (!folder || !folder->Parent() ||
+        !Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) {
+        return;
+    }
+    TFolder& next = *folder->Parent();
+    LibraryTree(page).SetCurrentFolder(next);
+    switch (page) {
+        case ExchangePage::Waypoints: libraries_.Waypoints.DeleteFolderContents(*folder); break;
+        case ExchangePage::Routes: libraries_.Routes.DeleteFolder(*folder); break;
+        case ExchangePage::Tracks: libraries_.Tracks.DeleteFolder(*folder); break;
+    }
+}
+
+void TCvn4ExchangeDlg::NewLibraryFolder(ExchangePage page) {
+    TFolderTree& tree = LibraryTree(page);
+    TFolder* parent = tree.CurrentFolder();
+    if (!parent) return;
+    TFolder& folder = tree.AddNewFolder(*parent);
+    tree.SetCurrentFolder(folder);
+    LibrarySide(page).EditFolderName(folder);
+}
+
+bool TCvn4ExchangeDlg::Open() {
+    if (!ConfirmSave()) return false;
+    const auto chosen = ChooseFileToOpen(this, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
+                                                .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
+                                                .Start = device_->FileName});
+    if (!chosen) return false;
+    LoadFile(chosen->Path);
+    return true;
+}
+
+void TCvn4ExchangeDlg::LoadFile(const QString& path) {
+    std::unique_ptr<TCvnDevice> device = DeviceForFile ? DeviceForFile(path) : nullptr;
+    if (device) {
+        device->FileName = path;
+        if (QFileInfo::exists(path)) device->ReadDevice();
+        SetDevice(std::move(device));
+    } else {
+        const QString before = std::exchange(device_->FileName, path);
+        try {
+            device_->Clear();
+            if (QFileInfo::exists(path)) device_->ReadDevice();
+        } catch (...) {
+            device_->FileName = before;
+            throw;
+        }
+    }
+    FillDeviceSide();
+    SetModified(false);
+}
+
+bool TCvn4ExchangeDlg::Save() {
+    if (!device_->IsFile()) {
+        const THourglass wait;
+        device_->Data = DeviceData();
+        device_->WriteDevice();
+        device_->Clear();
+        SetModified(false);
+        return true;
+    }
+    if (device_->FileName.isEmpty() || !device_->CanSaveInPlace()) {
+        const auto chosen = ChooseFileToSave(this, {.Title = Translate("Exchange.SaveTitle", "Save GPX Data As"),
+                                                    .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
+                                                    .Start = device_->SuggestedFileName()});
+        return chosen && WriteTo(chosen->Path, true);
+    }
+    return WriteTo(device_->FileName, true);
+}
+
+bool TCvn4ExchangeDlg::SaveAs() {
+    const auto chosen = ChooseFileToSave(this, {.Title = Translate("Exchange.SaveTitle", "Save GPX Data As"),
+                                                .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
+                                                .Start = device_->SuggestedFileName()});
+    return chosen && WriteTo(chosen->Path, false);
+}
+
+bool TCvn4ExchangeDlg::WriteTo(const QString& path, bool becomeFile) {
+    const THourglass wait;
+    std::unique_ptr<TCvnDevice> other = DeviceForFile ? DeviceForFile(path) : nullptr;
+    TCvnDevice& writer = other ? *other : *device_;
+    const QString before = std::exchange(writer.FileName, path);
+    try {
+        writer.Data = DeviceData();
+        writer.WriteDevice();
+        writer.Clear();
+    } catch (...) {
+        writer.FileName = before;
+        writer.Clear();
+        throw;
+    }
+    if (!becomeFile) {
+        writer.FileName = before;
+        return true;
+    }
+    if (other) SetDevice(std::move(other));
+    SetModified(false);
+    UpdateCaptions();
+    return true;
+}
+
+bool TCvn4ExchangeDlg::ConfirmSave() {
+    if (!modified_) return true;
+    switch (ShowMessageBox(Translate("Exchange.SaveChanges", "Save Changes?"), MessageKind::Confirmation,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return ReportErrors([this] { Save(); }) && !modified_;
+        case QMessageBox::No: SetModified(false); return true;
+        default: return false;
+    }
+}
+
+void TCvn4ExchangeDlg::reject() {
+    if (ConfirmSave()) TDialog::reject();
+}
+
+void TCvn4ExchangeDlg::SetModified(bool modified) {
+    modified_ = modified;
+    UpdateButtons();
+}
+
+void TCvn4ExchangeDlg::UpdateCaptions() {
+    if (!device_) return;
+    const QString side = device_->Caption();
+    setWindowTitle(device_->IsFile() ? Translate("Exchange.GpxTitle", "GPX Exchange")
+                                     : Format(Translate("Exchange.DeviceTitle", "%s Exchange"), side));
+    static const std::array<std::array<TText, 4>, 3> Captions{{
+        {TText{"Exchange.UploadWaypoints", "Copy Selected Waypoints To %s"},
+         TText{"Exchange.UploadAllWaypoints", "Copy All Waypoints To %s"},
+         TText{"Exchange.DownloadWaypoints", "Copy Selected Waypoints From %s"},
+         TText{"Exchange.DownloadAllWaypoints", "Copy All Waypoints From %s"}},
+        {TText{"Exchange.UploadRoutes", "Copy Selected Routes To %s"},
+         TText{"Exchange.UploadAllRoutes", "Copy All Routes To %s"},
+         TText{"Exchange.DownloadRoutes", "Copy Selected Routes From %s"},
+         TText{"Exchange.DownloadAllRoutes", "Copy All Routes From %s"}},
+        {TText{"Exchange.UploadTracks", "Copy Selected Tracks To %s"},
+         TText{"Exchange.UploadAllTracks", "Copy All Tracks To %s"},
+         TText{"Exchange.DownloadTracks", "Copy Selected Tracks From %s"},
+         TText{"Exchange.DownloadAllTracks", "Copy All Tracks From %s"}},
+    }};
+    for (int i = 0; i < 3; ++i) {
+        const TPage& page = pages_[i];
+        page.ToDevice[0]->setText(Format(Translate(Captions[i][0]), side));
+        page.ToDevice[1]->setText(Format(Translate(Captions[i][1]), side));
+        page.ToLibrary[0]->setText(Format(Translate(Captions[i][2]), side));
+        page.ToLibrary[1]->setText(Format(Translate(Captions[i][3]), side));
+        page.Status->setText(device_->IsFile() ? QDir::toNativeSeparators(device_->FileName) : side);
+    }
+    save_->setText(device_->IsFile() || device_->SaysSave ? Translate("Exchange.Save", "Save Changes")
+                                                          : Translate("Exchange.Upload", "Upload Changes"));
+}
+
+void TCvn4ExchangeDlg::UpdateButtons() {
+    if (!device_) return;
+    static constexpr std::array<std::array<DeviceCapability, 3>, 3> Needs{{
+        {DeviceCapability::PutWaypoints, DeviceCapability::TakeWaypoints, DeviceCapability::DeleteWaypoints},
+        {DeviceCapability::PutRoutes, DeviceCapability::TakeRoutes, DeviceCapability::DeleteRoutes},
+        {DeviceCapability::PutTracks, DeviceCapability::TakeTracks, DeviceCapability::DeleteTracks},
+    }};
+    for (int i = 0; i < 3; ++i) {
+        const TPage& page = pages_[i];
+        const bool hasLibraryRows = page.Library->List().rowCount() > 0;
+        const bool hasDeviceRows = page.Device->List().rowCount() > 0;
+        const int librarySelected = page.Library->SelectedCount();
+        const int deviceSelected = page.Device->SelectedCount();
+        const bool hasFolder = LibraryTree(static_cast<ExchangePage>(i)).CurrentFolder() != nullptr;
+        const bool canPut = device_->Has(Needs[i][0]);
+        const bool canTake = device_->Has(Needs[i][1]);
+        page.ToDevice[0]->setEnabled(canPut && librarySelected > 0);
+        page.ToDevice[1]->setEnabled(canPut && hasLibraryRows);
+        page.ToLibrary[0]->setEnabled(canTake && hasFolder && deviceSelected > 0);
+        page.ToLibrary[1]->setEnabled(canTake && hasFolder && hasDeviceRows);
+        page.DeleteInLibrary->setEnabled(librarySelected > 0);
+        page.DeleteOnDevice->setEnabled(device_->Has(Needs[i][2]) && deviceSelected > 0);
+        page.DeleteOnDevice->setToolTip(deviceSelected < 2
+                                            ? Translate("Exchange.DeleteDeviceItem", "Delete Selected Item")
+                                            : Translate("Exchange.DeleteDeviceItems", "Delete Selected Items"));
+    }
+    save_->setEnabled(modified_);
+}

@@ -1,0 +1,332 @@
+#include "exchange/gpx/gpx.h"
+
+#include "core/geo/great_circle.h"
+#include "core/ui/library_browser.h"
+#include "exchange/kml/kml.h"
+#include "exchange/ui/exchange_devices.h"
+#include "gps/ui/exchange_dialog.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+using enum ExchangePage;
+
+constexpr TLatLong Harbour{54.5, 10.25};
+
+/// That many metres north of `from`.
+TLatLong North(const TLatLong& from, double metres) {
+    return GreatCircleDestination(from, metres, 0);
+}
+
+TExchangeData ReadGpx(const QString& path) {
+    TGpx gpx;
+    gpx.LoadFromFile(path);
+    return gpx.Data;
+}
+
+QByteArray GpxOf(const QByteArray& body) {
+    return "<?xml version='1.0'?><gpx version='1.1' creator='test' xmlns='http://www.topografix.com/GPX/1/1'>" + body +
+           "</gpx>";
+}
+
+struct GpxExchange : testing::Test {
+    GpxExchange() {
+        Dialog.DeviceForFile = ExchangeDeviceForFile;
+        Dialog.SetDevice(std::make_unique<TGpxFileDevice>());
+    }
+
+    /// Opens the file in the dialog, as the window does.
+    void Load(const QString& path) { Dialog.LoadFile(path); }
+
+    std::vector<QString> DeviceNames(ExchangePage page) {
+        // In the order of the file, whatever the list's sorting.
+        std::vector<QString> names;
+        TFolderTree& tree = Dialog.DeviceSide(page).Tree();
+        for (const TFolder* folder : tree.Folders()) {
+            for (TItemId id : folder->ItemIds()) names.push_back(tree.NameOf(id));
+        }
+        return names;
+    }
+
+    void SelectInLibrary(ExchangePage page, std::vector<TItemId> items) {
+        Dialog.LibrarySide(page).List().CatchUp();
+        Dialog.LibrarySide(page).Select(items);
+    }
+
+    void SelectOnDevice(ExchangePage page, std::vector<TItemId> items) {
+        Dialog.DeviceSide(page).List().CatchUp();
+        Dialog.DeviceSide(page).Select(items);
+    }
+
+    TCvnRoute& LibraryRoute(const QString& name, const std::vector<TLatLong>& places) {
+        TCvnRoute& route = RouteLibrary.NewRouteInFolder(RouteLibrary.RootFolder(), name);
+        for (const TLatLong& place : places) route.AddPoint(place, {});
+        return route;
+    }
+
+    TWaypointLibrary WaypointLibrary;
+    TRouteLibrary RouteLibrary{WaypointLibrary};
+    TTrackLibrary TrackLibrary;
+    TLibraries Libraries{WaypointLibrary, RouteLibrary, TrackLibrary};
+    TCvn4ExchangeDlg Dialog{Libraries, nullptr};
+};
+
+}  // namespace
+
+TEST_F(GpxExchange, ListsTheSamplesAndWritesThemBack) {
+    REQUIRE_SAMPLES();
+    for (const QString name : {"route.gpx", "cerknicko-jezero.gpx", "around-visnjan-with-car.gpx"}) {
+        SCOPED_TRACE(name.toStdString());
+        const TExchangeData read = ReadGpx(SamplePath("gpx/" + name));
+        Load(SamplePath("gpx/" + name));
+        EXPECT_EQ(DeviceNames(Waypoints).size(), read.Waypoints.size());
+        EXPECT_EQ(DeviceNames(Routes).size(), read.Routes.size());
+        EXPECT_EQ(DeviceNames(Tracks).size(), read.Tracks.size());
+
+        // Save As writes a copy and leaves the sample alone.
+        const QString copy = HomePath("copy of " + name);
+        TDialogScript script;
+        script.File(copy);
+        ASSERT_TRUE(Dialog.SaveAs());
+        EXPECT_TRUE(script.Finished());
+        const TExchangeData written = ReadGpx(copy);
+        ASSERT_EQ(written.Routes.size(), read.Routes.size());
+        for (std::size_t i = 0; i < read.Routes.size(); ++i) {
+            ASSERT_EQ(written.Routes[i].Points.size(), read.Routes[i].Points.size());
+            for (std::size_t p = 0; p < read.Routes[i].Points.size(); ++p) {
+                EXPECT_LT(
+                    SolveGeodesic(written.Routes[i].Points[p].Location, read.Routes[i].Points[p].Location).Distance,
+                    0.1);
+            }
+        }
+        ASSERT_EQ(written.Tracks.size(), read.Tracks.size());
+        for (std::size_t i = 0; i < read.Tracks.size(); ++i) {
+            EXPECT_EQ(written.Tracks[i].Points.size(), read.Tracks[i].Points.size());
+        }
+        EXPECT_EQ(written.Waypoints.size(), read.Waypoints.size());
+    }
+}
+
+TEST_F(GpxExchange, ListsEveryRouteOfTheFileWithoutAsking) {
+    const QString path = WriteHomeFile(
+        "routes.gpx", GpxOf("<rte><name>Loop</name><rtept lat='54' lon='10'/><rtept lat='54.1' lon='10'/></rte>"
+                            "<rte><name>Loop</name><rtept lat='55' lon='11'/><rtept lat='55.1' lon='11'/></rte>"
+                            "<rte><rtept lat='56' lon='12'/><rtept lat='56.1' lon='12'/></rte>"));
+    Load(path);
+    EXPECT_EQ(DeviceNames(Routes), (std::vector<QString>{"Loop", "Loop", ""}));
+
+    // Only what the user deletes is a change; saving writes what is left.
+    Dialog.DeviceRoutes().RemoveItem(Dialog.DeviceRoutes().Folders().front()->ItemIds().back());
+    SelectOnDevice(Routes, {Dialog.DeviceRoutes().Folders().front()->ItemIds().front()});
+    Dialog.DeleteDeviceItems(Routes);
+    ASSERT_TRUE(Dialog.IsModified());
+    ASSERT_TRUE(Dialog.Save());
+    const TExchangeData saved = ReadGpx(path);
+    ASSERT_EQ(saved.Routes.size(), 1u);
+    EXPECT_NEAR(saved.Routes[0].Points[0].Location.Latitude, 55, 1e-9);
+    EXPECT_FALSE(Dialog.IsModified());
+}
+
+TEST_F(GpxExchange, RoutePointsKeepTheirPlaceWhateverBecomesOfTheirWaypoint) {
+    // Two waypoints share a name; the route passes the second one. GPX keeps six decimals, so the places lie on them.
+    const TLatLong second{54.5045, 10.25};
+    const QString path =
+        WriteHomeFile("named.gpx", GpxOf(QStringLiteral("<wpt lat='%1' lon='%2'><name>Buoy</name></wpt>"
+                                                        "<wpt lat='%3' lon='%4'><name>Buoy</name></wpt>")
+                                             .arg(Harbour.Latitude, 0, 'f', 12)
+                                             .arg(Harbour.Longitude, 0, 'f', 12)
+                                             .arg(second.Latitude, 0, 'f', 12)
+                                             .arg(second.Longitude, 0, 'f', 12)
+                                             .toUtf8()));
+    Load(path);
+    const TLatLong onBuoy{54.5045003, 10.25};
+    const TLatLong apart{54.504502, 10.25};
+    const TLatLong far{54.53, 10.25};
+    TCvnRoute& route = LibraryRoute("Out", {onBuoy, apart, far});
+    SelectInLibrary(Routes, {&route});
+    Dialog.CopyToDevice(Routes, false);
+
+    const TCvnExchangeRoute& copied = TDeviceRoutes::ItemOf(Dialog.DeviceRoutes().Folders().front()->ItemIds().at(0));
+    ASSERT_EQ(copied.Points.size(), 3u);
+    EXPECT_EQ(copied.Points[0].Name, "Buoy");
+    EXPECT_EQ(copied.Points[1].Name, "");
+    EXPECT_TRUE(Dialog.IsModified());
+
+    // Renaming the waypoint that the point names must not send the point elsewhere.
+    for (TItemId id : Dialog.DeviceWaypoints().Folders().front()->ItemIds()) {
+        if (TDeviceWaypoints::ItemOf(id).Location == Harbour) continue;
+        Dialog.DeviceSide(Waypoints).RenameItem(id, "Mark");
+    }
+    ASSERT_TRUE(Dialog.Save());
+    const TExchangeData saved = ReadGpx(path);
+    ASSERT_EQ(saved.Routes.size(), 1u);
+    ASSERT_EQ(saved.Routes[0].Points.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_LT(SolveGeodesic(saved.Routes[0].Points[i].Location, std::array{onBuoy, apart, far}[i]).Distance, 0.1);
+    }
+
+    // Back into the library, each point is where it was and linked to the waypoint standing there.
+    TCvnWP& mark = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "Mark", apart);
+    Load(path);
+    RouteLibrary.SetCurrentFolder(RouteLibrary.FolderOfPath("\\Routes\\Back"));
+    SelectOnDevice(Routes, {Dialog.DeviceRoutes().Folders().front()->ItemIds().at(0)});
+    Dialog.CopyToLibrary(Routes, false);
+    const TFolder& back = *RouteLibrary.FindFolder("\\Routes\\Back");
+    ASSERT_EQ(back.ItemIds().size(), 1u);
+    const TCvnRoute& returned = TRouteLibrary::ItemOf(back.ItemIds()[0]);
+    ASSERT_EQ(returned.Count(), 3);
+    EXPECT_LT(SolveGeodesic(returned.GetPoint(1).Location(), apart).Distance, 0.01);
+    EXPECT_EQ(returned.GetPoint(1).Waypoint(), &mark);
+    EXPECT_EQ(returned.GetPoint(2).Waypoint(), nullptr);
+}
+
+TEST_F(GpxExchange, RenamingAFileItemIsAChangeUnlessTheNameIsTaken) {
+    Load(WriteHomeFile("two.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"
+                                        "<wpt lat='3' lon='4'><name>Beta</name></wpt>")));
+    const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    TLibraryBrowser& side = Dialog.DeviceSide(Waypoints);
+    for (const QString taken : {"beta", "  ", " BETA"}) {
+        side.RenameItem(ids[0], taken);
+        EXPECT_EQ(side.Tree().NameOf(ids[0]), "Alpha");
+    }
+    EXPECT_FALSE(Dialog.IsModified());
+    side.RenameItem(ids[0], " Gamma ");
+    EXPECT_EQ(side.Tree().NameOf(ids[0]), "Gamma");
+    EXPECT_TRUE(Dialog.IsModified());
+}
+
+TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {
+    const QString path = WriteHomeFile("one.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"));
+    Load(path);
+    Dialog.show();
+    Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Beta");
+
+    {
+        // The frame's close box, Escape and the Close button all end in reject.
+        TDialogScript script;
+        script.Message("Save Changes?", QMessageBox::Cancel);
+        Dialog.reject();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(Dialog.isVisible());
+    }
+    {
+        TDialogScript script;
+        script.Message("Save Changes?", QMessageBox::Cancel);
+        EXPECT_FALSE(Dialog.Open());
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(DeviceNames(Waypoints), std::vector<QString>{"Beta"});
+    }
+    {
+        // A save that fails keeps the window open with its changes.
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path));
+        TDialogScript script;
+        script.Message("Save Changes?", QMessageBox::Yes).Message("");
+        Dialog.reject();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(Dialog.isVisible());
+        EXPECT_TRUE(Dialog.IsModified());
+        ASSERT_TRUE(QDir().rmdir(path));
+    }
+    {
+        TDialogScript script;
+        script.Message("Save Changes?", QMessageBox::Yes);
+        Dialog.reject();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_FALSE(Dialog.isVisible());
+        EXPECT_EQ(ReadGpx(path).Waypoints.at(0).Name, "Beta");
+    }
+}
+
+TEST_F(GpxExchange, AnOverlayIsSavedAsGpxBesideIt) {
+    const QByteArray overlay =
+        "<overlays><overlay><shapes><shape type='polyline'><waypoints><shape type='waypoint'><points>"
+        "<point x='600000' y='200000'/></points></shape><shape type='waypoint'><points>"
+        "<point x='600100' y='200100'/></points></shape></waypoints></shape></shapes></overlay></overlays>";
+    const QString path = WriteHomeFile("Walk.xol", overlay);
+    Load(path);
+    ASSERT_EQ(DeviceNames(Tracks), std::vector<QString>{"Walk"});
+    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceTracks().Folders().front()->ItemIds()[0], "Hike");
+
+    TDialogScript script;
+    script.File(HomePath("Walk.gpx"));
+    ASSERT_TRUE(Dialog.Save());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ReadWholeFile(path), overlay);
+    EXPECT_EQ(ReadGpx(HomePath("Walk.gpx")).Tracks.at(0).Name, "Hike");
+    EXPECT_EQ(Dialog.Device().FileName, HomePath("Walk.gpx"));
+    EXPECT_FALSE(Dialog.IsModified());
+}
+
+TEST_F(GpxExchange, CopiesAskAboutNamesThatAreTaken) {
+    Load(WriteHomeFile("taken.gpx", GpxOf("<wpt lat='54' lon='10'><name>Quay</name></wpt>"
+                                          "<rte><name>R</name><rtept lat='55' lon='11'/></rte>"
+                                          "<wpt lat='55' lon='11'><name>Pier</name></wpt>")));
+    TCvnWP& pier = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "PIER", Harbour);
+    TCvnWP& quay = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "Quay", North(Harbour, 10));
+    TCvnWP& fresh = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "Fresh", North(Harbour, 20));
+    SelectInLibrary(Waypoints, {&pier, &quay, &fresh});
+
+    {
+        // In the list's order of names. A route of the file names "Pier", so that name is refused; Quay is replaced
+        // and goes to the end.
+        TDialogScript script;
+        script.Message("PIER: A waypoint with this name already exists in a route.")
+            .Message("Quay: This waypoint already exists.", QMessageBox::Yes);
+        Dialog.CopyToDevice(Waypoints, false);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Pier", "Fresh", "Quay"}));
+    }
+    {
+        // Cancel stops the whole copy.
+        TDialogScript script;
+        script.Message("Fresh: This waypoint already exists.", QMessageBox::Cancel);
+        Dialog.CopyToDevice(Waypoints, false);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Pier", "Fresh", "Quay"}));
+    }
+    {
+        // Into the library, a name that the folder has is not copied.
+        SelectOnDevice(Waypoints, Dialog.DeviceWaypoints().Folders().front()->ItemIds());
+        TDialogScript script;
+        script.Message("Fresh: This waypoint already exists.")
+            .Message("Pier: This waypoint already exists.")
+            .Message("Quay: This waypoint already exists.");
+        Dialog.CopyToLibrary(Waypoints, false);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(WaypointLibrary.ItemCount(), 3u);
+    }
+}
+
+TEST_F(GpxExchange, ALibraryFolderStaysWhenItsDeletionIsRefused) {
+    TFolder& folder = RouteLibrary.FolderOfPath("\\Routes\\Keep");
+    RouteLibrary.SetCurrentFolder(folder);
+    TDialogScript script;
+    script.Message("Delete folder", QMessageBox::No);
+    emit Dialog.LibrarySide(Routes).DeleteFolderRequested();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(RouteLibrary.FindFolder("\\Routes\\Keep"), nullptr);
+    EXPECT_EQ(RouteLibrary.CurrentFolder(), &folder);
+}
+
+TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
+    REQUIRE_SAMPLES();
+    const QString path = SamplePath("kml/kmlsamples.kml");
+    const TExchangeData read = ReadKmlFile(path);
+    Load(path);
+    EXPECT_EQ(Dialog.Device().Name, "GE_Name");
+    EXPECT_EQ(Dialog.DeviceWaypoints().ItemCount(), read.Waypoints.size());
+    EXPECT_EQ(Dialog.DeviceData().Waypoints.size(), read.Waypoints.size());
+    EXPECT_EQ(Dialog.DeviceData().Tracks.size(), read.Tracks.size());
+
+    // Saved as GPX, the same points come back.
+    TDialogScript script;
+    script.File(HomePath("globe.gpx"));
+    ASSERT_TRUE(Dialog.SaveAs());
+    EXPECT_EQ(ReadGpx(HomePath("globe.gpx")).Waypoints.size(), read.Waypoints.size());
+}
