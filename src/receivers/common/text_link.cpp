@@ -1,0 +1,106 @@
+#include "receivers/common/text_link.h"
+
+#include "core/text/nmea_fields.h"
+#include "libraries/routes/route.h"
+#include "libraries/waypoints/waypoint_library.h"
+
+std::vector<QByteArray> TLineSplitter::Feed(QByteArrayView bytes) {
+    std::vector<QByteArray> lines;
+    for (const char byte : bytes) {
+        if (byte == '\r' || byte == '\n') {
+            if (!partial_.isEmpty() && !discarding_) lines.push_back(partial_);
+            partial_.clear();
+            discarding_ = false;
+            continue;
+        }
+        if (discarding_) continue;
+        if (partial_.isEmpty() && byte != '$') continue;
+        if (partial_.size() >= MaxLine) {
+            partial_.clear();
+            discarding_ = true;
+            continue;
+        }
+        partial_ += byte;
+    }
+    return lines;
+}
+
+QList<QByteArray> SplitSentence(QByteArray sentence) {
+    if (sentence.size() >= 4 && sentence[sentence.size() - 3] == '*') sentence.chop(3);
+    return sentence.split(',');
+}
+
+std::optional<int> IntegerField(const QList<QByteArray>& fields, qsizetype index) {
+    bool ok = false;
+    const int value = FieldOf(fields, index).trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+namespace {
+
+/// The base letters of Windows-1252 codes 192 to 255; a blank where there is none.
+constexpr std::string_view AccentedBase = "AAAAAA CEEEEIII  NOOOOO  UU UY  aaaaaa ceeeeiiiionooooo  uuuuy y";
+static_assert(AccentedBase.size() == 64);
+
+QString CleanCharacter(QChar character) {
+    const char16_t code = character.unicode();
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) {
+        return character;
+    }
+    if (code == 0xDF) return "ss";
+    if (code >= 192 && code <= 255) return QString(QChar(AccentedBase[code - 192]));
+    return " ";
+}
+
+}  // namespace
+
+QString CleanReceiverName(const QString& name) {
+    QString clean;
+    clean.reserve(name.size());
+    for (const QChar character : name) clean += CleanCharacter(character);
+    return clean;
+}
+
+QString BlankSeparators(const QString& text) {
+    QString clean = text;
+    for (QChar& character : clean) {
+        if (character == ',' || character == '*' || character == '$' || character.unicode() < 0x20 ||
+            character.unicode() == 0x7F || character.category() == QChar::Other_Control) {
+            character = ' ';
+        }
+    }
+    return clean;
+}
+
+QByteArray CompleteSentence(const QByteArray& sentence) {
+    return AppendNmeaChecksum(QByteArrayView(sentence));
+}
+
+std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
+    std::vector<TCvnWP*> linked;
+    for (const TCvnRoutePoint& point : route.Points()) {
+        TCvnWP* waypoint = waypoints.Find(point.Waypoint());
+        if (!waypoint) waypoint = FindWaypointAt(waypoints, point.Location());
+        if (!waypoint) {
+            waypoint = &waypoints.AddRouteWaypoint(point.Location());
+            waypoint->SetHidden(true);
+        }
+        linked.push_back(waypoint);
+    }
+    return linked;
+}
+
+TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
+                              double metres) {
+    const auto nearest = waypoints.FindNearestWaypoint(position);
+    if (!nearest || nearest->Distance > metres) return nullptr;
+    return nearest->Waypoint->Name().compare(name, Qt::CaseInsensitive) == 0 ? nearest->Waypoint : nullptr;
+}
+
+bool TRouteSentences::Take(int total, int number, const QStringList& names) {
+    if (number == 1) Clear();
+    if (number != last_ + 1) return false;
+    last_ = number;
+    names_ += names;
+    return number == total;
+}

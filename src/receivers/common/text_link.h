@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "core/units/units.h"
+
+class TCvnBaseRoute;
+class TCvnWP;
+class TRouteLibrary;
+class TTrackLibrary;
+class TWaypointLibrary;
+
+/// What a receiver driver fills and reads. `app/` gives the program's own libraries.
+struct TReceiverLibraries {
+    TWaypointLibrary& Waypoints;
+    TRouteLibrary& Routes;
+    TTrackLibrary& Tracks;
+};
+
+/// Cuts received text into lines. Noise before a line's '$' is skipped, a line split over two pieces is joined, and a
+/// line that grows past `MaxLine` without an end is thrown away, so that a babbling line cannot fill the memory.
+class TLineSplitter {
+public:
+    static constexpr qsizetype MaxLine = 1024;
+
+    /// The complete lines, without CR or LF, each starting at its '$'.
+    std::vector<QByteArray> Feed(QByteArrayView bytes);
+
+private:
+    QByteArray partial_;
+    bool discarding_ = false;
+};
+
+/// A sentence without its "*hh" checksum, cut at every comma; empty fields count.
+QList<QByteArray> SplitSentence(QByteArray sentence);
+/// Field `index`, or an empty one.
+inline QByteArray FieldOf(const QList<QByteArray>& fields, qsizetype index) {
+    return index < fields.size() ? fields[index] : QByteArray();
+}
+/// The whole number of a field, or nothing.
+std::optional<int> IntegerField(const QList<QByteArray>& fields, qsizetype index);
+
+/// A name as the receivers take it: letters and digits, accented letters as their base letter, "ss" for the sharp s,
+/// and a blank for everything else. Case is kept; the length is not limited.
+QString CleanReceiverName(const QString& name);
+/// A free text put into a sentence: a comma, '*', '$' or any control character would shift the fields or start a
+/// sentence of its own, so each becomes a blank.
+QString BlankSeparators(const QString& text);
+
+/// A sentence ready to be written: the text, '*', its checksum and CR LF.
+QByteArray CompleteSentence(const QByteArray& sentence);
+
+/// The library waypoints of a route's points, in order: the one a point is linked to, else one at its position,
+/// else a new hidden route waypoint, as a route does when it links its points.
+std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
+
+/// A waypoint as a sentence brought it.
+struct TReceivedWaypoint {
+    QString Name;
+    QString Comment;
+    TLatLong Location;
+    double Altitude = UnknownAltitude;
+    int Icon = -1;
+    /// The library waypoint that stands for it, once there is one. Checked with `TWaypointLibrary::Find` before use.
+    TCvnWP* Link = nullptr;
+};
+
+/// The library waypoint for a received one: the nearest within `metres` that bears its name (ignoring case), else
+/// none.
+TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
+                              double metres);
+
+/// A route that arrives as numbered sentences: total, number, then its names.
+class TRouteSentences {
+public:
+    /// Takes the sentence's names; gives true when this was the last sentence of the route. A sentence whose number
+    /// is not the next one restarts nothing and is not taken, so that a repeated sentence adds no names twice.
+    bool Take(int total, int number, const QStringList& names);
+    const QStringList& Names() const { return names_; }
+    void Clear() {
+        names_.clear();
+        last_ = 0;
+    }
+
+private:
+    QStringList names_;
+    int last_ = 0;
+};
+
+/// The ring of sentences waiting to be written, the head being the one on the line.
+using TSentenceQueue = std::deque<QByteArray>;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/objects/track_point.h"
+#include "gps/drivers/gps_driver.h"
+#include "platform/clock.h"
+#include "receivers/common/text_link.h"
+
+class TCvn3Track;
+class TCvnRoute;
+
+/// Magellan receivers: live fixes as NMEA 0183, transfers as "$PMGN" sentences, each answered by the other side
+/// with "$PMGNCSM" and its checksum. A sentence that is not answered goes out again every 2 s.
+class TMagellan : public TCvnGPS {
+    Q_OBJECT
+public:
+    static constexpr int Model = 4;
+    static constexpr auto Tick = std::chrono::milliseconds(400);
+    /// Ticks from a write to its repetition.
+    static constexpr int Countdown = 5;
+
+    explicit TMagellan(TReceiverLibraries libraries);
+
+    void ProcessInput(const QByteArray& bytes) override;
+    void DownloadWaypoints() override;
+    void DownloadRoutes() override;
+    void DownloadTracks() override;
+    void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    void UploadTrack(const QString& name, const TCvnBaseTrack& track) override;
+
+    // The sentence layouts, which tests check against the receiver's.
+    static QByteArray FormatWaypoint(const TCvnBaseWaypoint& waypoint);
+    static QByteArray FormatTrackPoint(const TCvnTrackPoint& point, const QString& name);
+    /// Throws EBadData for fewer than 5 fields or an unreadable position.
+    static TReceivedWaypoint ParseWaypoint(const QList<QByteArray>& fields);
+    static TCvnTrackPoint ParseTrackPoint(const QList<QByteArray>& fields, QString& name);
+    static QByteArray IconLetters(int icon);
+    static int IconFromLetters(const QByteArray& letters);
+
+private:
+    enum class Pending {
+        None,
+        UploadTrack,
+        UploadRoute,
+        UploadWaypoints,
+        DownloadTracks,
+        DownloadRoutes,
+        DownloadWaypoints
+    };
+
+    void Start(Pending pending);
+    void EndTransfer();
+    void HandleLine(const QByteArray& line);
+    void HandleSentence(const QByteArray& sentence);
+    void HandleVersion(const QList<QByteArray>& fields);
+    void HandleRoute(const QList<QByteArray>& fields);
+    /// Writes at once; only checksum replies and the handshake go this way.
+    void Write(const QByteArray& sentence);
+    void Queue(const QByteArray& sentence);
+    void WriteHead();
+    void AcknowledgeHead();
+    void TimerTick();
+    TCvnWP& AddLibraryWaypoint(const TReceivedWaypoint& received);
+    void AddTrackPoint(const TCvnTrackPoint& point, const QString& name);
+
+    TReceiverLibraries libraries_;
+    TLineSplitter splitter_;
+    TSentenceQueue queue_;
+    QByteArray headChecksum_;
+    int countdown_ = 0;
+    Pending pending_ = Pending::None;
+    bool versionPending_ = false;
+    bool progressByAcks_ = false;
+    bool endCloses_ = false;
+    bool nmeaOff_ = false;
+    /// The last transfer sentence taken, so that one repeated because its answer was lost is not taken twice.
+    QByteArray lastTaken_;
+    int receivedPoints_ = 0;
+
+    TRouteSentences routeNames_;
+    std::vector<TReceivedWaypoint> downloaded_;
+    std::weak_ptr<TCvn3Track> downloadTrack_;
+
+    /// Made when the upload is asked for, so that nothing depends on the caller's objects later; sent after the
+    /// receiver has answered the handshake.
+    std::vector<QByteArray> uploadSentences_;
+
+    TClockTimer timer_{[this] { TimerTick(); }};
+};
