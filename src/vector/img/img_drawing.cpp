@@ -1,0 +1,388 @@
+#include "vector/img/img_drawing.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include "mapview/paint/map_projection.h"
+#include "platform/numbers.h"
+#include "vector/img/img_file.h"
+#include "vector/img/img_labels.h"
+#include "vector/img/img_query.h"
+#include "vector/img/img_styles.h"
+
+namespace {
+
+/// A label's text stays this far from the next one, in device pixels.
+constexpr int LabelSpacing = 2;
+/// Line labels leave this much of their segment free at either end.
+constexpr double LineLabelMargin = 4;
+
+QRect TurnedBounds(const QRectF& text, double angle, const QPointF& origin) {
+    QTransform turn;
+    turn.translate(origin.x(), origin.y());
+    turn.rotate(angle);
+    turn.translate(-origin.x(), -origin.y());
+    return turn.mapRect(text).toAlignedRect();
+}
+
+/// The pens, brushes and fonts of one pass, made once each.
+class TStyleCache {
+public:
+    TStyleCache(const TCvnGarminResources& resources, const TMapProjection& projection)
+        : resources_(resources), projection_(projection) {}
+
+    std::optional<QPen> Pen(int index, int alpha) {
+        const TCvnPen* pen = resources_.GetStyleAs<TCvnPen>(index);
+        if (!pen) return std::nullopt;
+        return Cached(pens_, index, alpha, [&] {
+            TCvnPen thinned = *pen;
+            thinned.Opacity = alpha;
+            return thinned.For(projection_);
+        });
+    }
+    std::optional<QBrush> Brush(int index, int alpha) {
+        const TCvnBrush* brush = resources_.GetStyleAs<TCvnBrush>(index);
+        if (!brush) return std::nullopt;
+        return Cached(brushes_, index, alpha, [&] {
+            TCvnBrush thinned = *brush;
+            thinned.Opacity = alpha;
+            return thinned.For(projection_);
+        });
+    }
+    const TCvnVectorFont* Font(int index) const { return resources_.GetStyleAs<TCvnVectorFont>(index); }
+    /// Width and height of a text in a font.
+    QSize Measure(int index, const QString& text) {
+        const QFontMetrics& metrics = *Cached(metrics_, index, 0, [&] {
+            QFont font = Font(index)->Name.isEmpty() ? QFont() : QFont(Font(index)->Name);
+            const TCvnVectorFont& style = *Font(index);
+            font.setPixelSize(std::max(Round(std::clamp<double>(style.Size, 1, 200) * projection_.SymbolScale()), 1));
+            font.setBold(style.Style & 1);
+            font.setItalic(style.Style & 2);
+            return QFontMetrics(font);
+        });
+        return {metrics.horizontalAdvance(text), metrics.height()};
+    }
+
+private:
+    template <class Value, class Make>
+    static std::optional<Value> Cached(std::vector<std::pair<std::pair<int, int>, Value>>& cache, int index, int alpha,
+                                       Make make) {
+        const auto key = std::pair(index, alpha);
+        for (const auto& [k, value] : cache) {
+            if (k == key) return value;
+        }
+        cache.emplace_back(key, make());
+        return cache.back().second;
+    }
+
+    const TCvnGarminResources& resources_;
+    const TMapProjection& projection_;
+    std::vector<std::pair<std::pair<int, int>, QPen>> pens_;
+    std::vector<std::pair<std::pair<int, int>, QBrush>> brushes_;
+    std::vector<std::pair<std::pair<int, int>, QFontMetrics>> metrics_;
+};
+
+/// One `Draw` of one map.
+class TImgPainter {
+public:
+    TImgPainter(TGarminImgFile& file, QPainter& objects, QPainter& background, const TMapProjection& projection,
+                double scale)
+        : file_(file),
+          objects_(objects),
+          background_(background),
+          projection_(projection),
+          scale_(scale),
+          styles_(*file.Resources(), projection),
+          rect_(projection.Viewport().toAlignedRect()),
+          geographic_(projection.Plane()->IsGeographic()),
+          toDevice_(projection.PlaneToDevice()) {}
+
+    bool Run(int zoom);
+
+private:
+    QPointF ToDevice(const QPointF& lonLat) const {
+        if (geographic_) return toDevice_.map(lonLat);
+        return projection_.ToDevice(TLatLong{lonLat.y(), lonLat.x()}).value_or(QPointF(qQNaN(), qQNaN()));
+    }
+    /// Converts, dropping points within `PixelStep` of the last kept one.
+    const QPolygonF& Convert(const std::vector<QPointF>& vertices);
+    void FillBackground();
+    bool Hidden(TImgKind kind, int code) const {
+        const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(kind, code);
+        return info && !info->Visible;
+    }
+    void DrawArea(const TCvnGarminPolygon& area);
+    void DrawLine(const TCvnGarminPolyline& line);
+    void DrawPoint(const TCvnGarminPoint& point);
+    void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text);
+    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect);
+
+    TGarminImgFile& file_;
+    QPainter& objects_;
+    QPainter& background_;
+    const TMapProjection& projection_;
+    double scale_;
+    TStyleCache styles_;
+    QRect rect_;
+    bool geographic_;
+    QTransform toDevice_;
+    QPolygonF screen_;
+    bool backgroundPending_ = true;
+};
+
+const QPolygonF& TImgPainter::Convert(const std::vector<QPointF>& vertices) {
+    screen_.clear();
+    const double step = file_.PixelStep;
+    for (const QPointF& vertex : vertices) {
+        const QPointF point = ToDevice(vertex);
+        if (!screen_.isEmpty() && std::abs(point.x() - screen_.back().x()) <= step &&
+            std::abs(point.y() - screen_.back().y()) <= step)
+            continue;
+        screen_.append(point);
+    }
+    return screen_;
+}
+
+void TImgPainter::FillBackground() {
+    if (!backgroundPending_) return;
+    backgroundPending_ = false;
+    const TLatLongBox& box = file_.HasObjectBounds ? file_.ObjectBounds : file_.MapBounds;
+    const QPolygonF quad =
+        Convert({{box.East, box.North}, {box.West, box.North}, {box.West, box.South}, {box.East, box.South}});
+    background_.setPen(Qt::NoPen);
+    background_.setBrush(projection_.Ink(QColor::fromRgba(file_.BackgroundColor)));
+    background_.drawPolygon(quad);
+}
+
+bool TImgPainter::Run(int zoom) {
+    const TLatLongBox& bounds = file_.MapBounds;
+    const TLatLongBox widened{bounds.North + 1, bounds.West - 1, bounds.South - 1, bounds.East + 1};
+    const TLatLongBox& view = file_.ViewBounds;
+    auto& groups = file_.Subdivisions();
+    for (const TGarminImgFileGroupDef& group : groups) {
+        if (group.ZoomLevel != zoom) continue;
+        for (const TCvnGarminPolygon& area : group.PolygonList) {
+            const TLatLongBox& box = area.Box;
+            if (area.Code == 0x4B00 || box.North > widened.North || box.South < widened.South ||
+                box.East > widened.East || box.West < widened.West)
+                continue;
+            if (!LatLongBoxesIntersect(box, bounds) || !LatLongBoxesIntersect(box, view)) continue;
+            FillBackground();
+            if (!Hidden(TImgKind::Area, area.Code)) DrawArea(area);
+        }
+    }
+    for (const TGarminImgFileGroupDef& group : groups) {
+        if (group.ZoomLevel != zoom) continue;
+        for (const TCvnGarminPolyline& line : group.PolylineList) {
+            if (Hidden(TImgKind::Line, line.Code) || !LatLongBoxesIntersect(line.Box, view)) continue;
+            FillBackground();
+            DrawLine(line);
+        }
+        for (const TCvnGarminPoint& point : group.PointList) {
+            const QPointF& p = point.Position;
+            if (Hidden(TImgKind::Point, point.Code) || p.y() < view.South || p.y() > view.North || p.x() < view.West ||
+                p.x() > view.East)
+                continue;
+            FillBackground();
+            DrawPoint(point);
+        }
+    }
+    return !backgroundPending_;
+}
+
+void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
+    const TCvnGarminResource* resource = file_.Resources()->FindResourceOrDefault(TImgKind::Area, area.Code);
+    if (!resource || !resource->InScale(scale_)) return;
+    const QPolygonF& polygon = Convert(area.Vertices);
+    const std::optional<QBrush> brush = styles_.Brush(resource->BrushIndex, file_.AreaAlpha);
+    const std::optional<QPen> pen =
+        resource->DrawFrames ? styles_.Pen(resource->PenIndex, file_.AreaAlpha) : std::nullopt;
+    if (!brush && !pen) return;
+    objects_.setBrush(brush.value_or(Qt::NoBrush));
+    objects_.setPen(pen.value_or(Qt::NoPen));
+    objects_.drawPolygon(polygon);
+    const QString text = AreaLabelText(area.Code, area.Label);
+    if (text.isEmpty() || !file_.ScreenLabels || !styles_.Font(resource->FontIndex)) return;
+    const QSize size = styles_.Measure(resource->FontIndex, text);
+    const QRectF box = polygon.boundingRect();
+    if (rect_.width() <= size.width() || rect_.height() <= size.height() || box.width() <= size.width() ||
+        box.height() <= size.height())
+        return;
+    const QPoint centre = box.center().toPoint();
+    Collect(*resource, text, QRect(centre - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TImgPainter::DrawLine(const TCvnGarminPolyline& line) {
+    const TCvnGarminResource* resource = file_.Resources()->FindResourceOrDefault(TImgKind::Line, line.Code);
+    if (!resource || !resource->InScale(scale_)) return;
+    const QPolygonF& polyline = Convert(line.Vertices);
+    objects_.setBrush(Qt::NoBrush);
+    if (resource->DrawFrames) {
+        if (const auto frame = styles_.Pen(resource->FramePenIndex, file_.LineAlpha)) {
+            objects_.setPen(*frame);
+            objects_.drawPolyline(polyline);
+        }
+    }
+    if (const auto pen = styles_.Pen(resource->PenIndex, file_.LineAlpha)) {
+        objects_.setPen(*pen);
+        objects_.drawPolyline(polyline);
+    }
+    const QString text = LineLabelText(line.Code, line.Label);
+    if (!text.isEmpty() && file_.ScreenLabels && styles_.Font(resource->FontIndex)) PlaceLineLabel(*resource, text);
+}
+
+/// Along the chosen segments of the line just converted, reading left to right; or, for position 0, level at the
+/// centre of the line's box.
+void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text) {
+    const QSize size = styles_.Measure(resource.FontIndex, text);
+    const double w = size.width(), h = size.height();
+    if (resource.LabelPosition == 0) {
+        const QRectF box = screen_.boundingRect();
+        if (rect_.width() <= w || rect_.height() <= h) return;
+        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size));
+        return;
+    }
+    if (resource.LabelPosition != 1 || screen_.size() < 2) return;
+    std::size_t longest = 0;
+    double longestLength = -1;
+    for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
+        const QPointF d = screen_[i + 1] - screen_[i];
+        const double squared = QPointF::dotProduct(d, d);
+        if (squared > longestLength) longestLength = squared, longest = std::size_t(i);
+    }
+    if (longestLength <= 0) return;
+    for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
+        const int mode = resource.VertexMode;
+        const bool chosen = mode == 1   ? std::size_t(i) == longest
+                            : mode == 2 ? true
+                            : mode == 3 ? i % 2 == 0
+                            : mode == 4 ? i % 3 == 0
+                                        : false;
+        if (!chosen) continue;
+        QPointF start = screen_[i], end = screen_[i + 1];
+        if (end.x() < start.x()) std::swap(start, end);
+        const QPointF d = end - start;
+        const double length = std::hypot(d.x(), d.y());
+        if (length < w + 2 * LineLabelMargin || !std::isfinite(length)) continue;
+        const double angle = qRadiansToDegrees(std::atan2(d.y(), d.x()));
+        const QPointF along = d / length;
+        const QPointF normal(-along.y(), along.x());
+        const QPointF origin = start + along * ((length - w) / 2) - normal * (h / 2);
+        TCvnGarminLabel label{TurnedBounds(QRectF(origin, QSizeF(w, h)), angle, origin),
+                              *styles_.Font(resource.FontIndex), text, angle, origin};
+        if (!rect_.intersects(label.Rect)) continue;
+        label.Font.Opacity = file_.TextAlpha;
+        // One label a line is enough to read it; more would crowd the streets.
+        if (file_.ScreenLabels->AddLabel(label)) return;
+    }
+}
+
+void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect) {
+    TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text};
+    label.Origin = rect.topLeft();
+    label.Font.Opacity = file_.TextAlpha;
+    file_.ScreenLabels->AddLabel(label);
+}
+
+void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
+    const TCvnGarminResource* resource = file_.Resources()->FindResourceOrDefault(TImgKind::Point, point.Code);
+    if (!resource || !resource->InScale(scale_)) return;
+    const QPointF at = ToDevice(point.Position);
+    if (!std::isfinite(at.x())) return;
+    const double scale = projection_.SymbolScale();
+    QSizeF icon;
+    if (!resource->Icon.isNull()) {
+        icon = QSizeF(resource->Icon.size()) * scale;
+        objects_.setOpacity(file_.PointAlpha / 255.0);
+        objects_.drawImage(QRectF(at - QPointF(icon.width() / 2, icon.height() / 2), icon),
+                           InkedImage(resource->Icon, projection_));
+        objects_.setOpacity(1);
+    } else if (resource->LabelPosition != 4) {
+        const auto pen = styles_.Pen(resource->PenIndex, file_.PointAlpha);
+        const auto brush = styles_.Brush(resource->BrushIndex, file_.PointAlpha);
+        if (pen || brush) {
+            objects_.setPen(pen.value_or(Qt::NoPen));
+            objects_.setBrush(brush.value_or(Qt::NoBrush));
+            const double r = resource->Radius * scale;
+            objects_.drawEllipse(at, r, r);
+        }
+    }
+    const QString text = PointLabelText(point.Code, point.Label);
+    if (text.isEmpty() || !file_.ScreenLabels || !styles_.Font(resource->FontIndex)) return;
+    const QSize size = styles_.Measure(resource->FontIndex, text);
+    const int w = size.width(), h = size.height();
+    if (rect_.width() <= w || rect_.height() <= h || !QRectF(rect_).contains(at)) return;
+    const double r = resource->Radius * scale;
+    const double cx = icon.isEmpty() ? r + 1 : icon.width() / 2 + 2;
+    const double cy = icon.isEmpty() ? r + 1 : icon.height() / 2 + 2;
+    QPointF origin;
+    switch (resource->LabelPosition) {
+        case 0: origin = {at.x() - w / 2.0, at.y() - h - cy}; break;
+        case 1: origin = {at.x() + cx, at.y() - h / 2.0}; break;
+        case 2: origin = {at.x() - w / 2.0, at.y() + cy}; break;
+        case 3: origin = {at.x() - w - cx, at.y() - h / 2.0}; break;
+        case 4: origin = {at.x() - w / 2.0, at.y() - h / 2.0}; break;
+        default: return;
+    }
+    Collect(*resource, text, QRect(origin.toPoint(), size));
+}
+
+}  // namespace
+
+bool TCvnGarminScreenLabels::Collides(const QRect& rect) const {
+    const QRect spaced = rect.adjusted(-LabelSpacing, -LabelSpacing, LabelSpacing, LabelSpacing);
+    return std::ranges::any_of(labels_, [&](const TCvnGarminLabel& label) { return label.Rect.intersects(spaced); });
+}
+
+bool TCvnGarminScreenLabels::AddLabel(const TCvnGarminLabel& label) {
+    if (label.Text.isEmpty() || label.Font.Color.alpha() == 0 || label.Rect.isEmpty()) return false;
+    if (CollisionCheck && Collides(label.Rect)) return false;
+    labels_.push_back(label);
+    return true;
+}
+
+void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
+                                        int alpha) const {
+    painter.save();
+    for (const TCvnGarminLabel& label : labels_) {
+        TCvnVectorFont font = label.Font;
+        font.Opacity = Round(font.Opacity * alpha / 255.0);
+        font.Select(painter, projection);
+        const QPen textPen = painter.pen();
+        painter.save();
+        painter.translate(label.Origin);
+        painter.rotate(label.Angle);
+        const QPointF baseline(0, painter.fontMetrics().ascent());
+        if (halo) {
+            QPainterPath path;
+            path.addText(baseline, painter.font(), label.Text);
+            QColor ring = projection.Ink(*halo);
+            ring.setAlpha(Round(ring.alpha() * font.Opacity / 255.0 * 0.85));
+            painter.strokePath(path,
+                               QPen(ring, 3 * projection.SymbolScale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        painter.setPen(textPen);
+        painter.drawText(baseline, label.Text);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection,
+                          double scale) {
+    ViewBounds = projection.VisibleBox();
+    if (!ImgBoxesOverlap(ViewBounds, MapBounds) || !hasTre_ || !resources_) return false;
+    const int zoom = level < 0 ? LevelForScale(scale) : level;
+    const bool drew = TImgPainter(*this, objects, background, projection, scale).Run(zoom);
+    const auto inside = [](const TLatLongBox& inner, const TLatLongBox& outer) {
+        return inner.North <= outer.North && inner.South >= outer.South && inner.West >= outer.West &&
+               inner.East <= outer.East;
+    };
+    if (!drew && inside(MapBounds, ViewBounds) && !inside(ViewBounds, MapBounds) && zoom >= 0 && zoom < LevelCount &&
+        levelPending_[zoom]) {
+        levelPending_[zoom] = false;
+        if (OnEmptyLevel) OnEmptyLevel();
+    }
+    return drew;
+}

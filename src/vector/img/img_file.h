@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/geo/lat_long_box.h"
+#include "platform/errors.h"
+
+class TCvnGarminResources;
+class TCvnGarminScreenLabels;
+class TCvnGarminQuery;
+class QPainter;
+class TMapProjection;
+
+/// A map file that cannot be read.
+struct EGarminImg : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+/// One map unit is 360 / 2^24 degrees.
+inline constexpr double ImgDegreesPerUnit = 360.0 / (1 << 24);
+
+/// Three little-endian bytes.
+std::uint32_t ImgUInt24(const char* bytes);
+/// A 24-bit two's-complement value of map units.
+double ImgCoordToDegrees(std::uint32_t value);
+/// A 16-bit two's-complement delta, shifted left by `shift`, in map units.
+int ImgDeltaToUnits(int shift, std::uint32_t value);
+/// No date-line handling: the maps never cross it.
+bool ImgBoxesOverlap(const TLatLongBox& first, const TLatLongBox& second);
+
+/// Scale denominators over which a level of that many bits a coordinate has something to show.
+double LevelMinScale(int bitsPerCoord);
+double LevelMaxScale(int bitsPerCoord);
+
+enum class TImgKind { Area = 0, Line = 1, Point = 2 };
+
+/// A point, at type x 256 + subtype. x is the longitude and y the latitude.
+struct TCvnGarminPoint {
+    int Code = 0;
+    QString Label;
+    QPointF Position;
+};
+
+/// A line or an area, at type x 256. An area's ring does not repeat its first vertex.
+struct TCvnGarminPolyline {
+    int Code = 0;
+    QString Label;
+    std::vector<QPointF> Vertices;
+    TLatLongBox Box{};
+    /// Its index within its subdivision as read.
+    int Position = 0;
+};
+using TCvnGarminPolygon = TCvnGarminPolyline;
+
+struct TGarminImgLevel {
+    bool Inherited = false;
+    int SubdivisionCount = 0;
+    int ZoomLevel = 0;
+    int BitsPerCoord = 24;
+};
+
+struct TGarminSection {
+    int Offset = -1;
+    int Size = -1;
+};
+
+/// One subdivision: a cell of one level with its decoded objects.
+struct TGarminImgFileGroupDef {
+    std::uint32_t RgnOffset = 0;
+    /// 0x10 points, 0x20 indexed points, 0x40 lines, 0x80 areas.
+    std::uint8_t ObjectKinds = 0;
+    /// Map units.
+    int CentreLatitude = 0;
+    int CentreLongitude = 0;
+    int HalfWidth = 0;
+    int HalfHeight = 0;
+    int LevelIndex = 0;
+    int ZoomLevel = 0;
+    int Shift = 0;
+    TGarminSection Points, IndexedPoints, Polylines, Polygons;
+    std::vector<TCvnGarminPoint> PointList;
+    std::vector<TCvnGarminPolyline> PolylineList;
+    std::vector<TCvnGarminPolygon> PolygonList;
+};
+
+/// What `Open` learns of a map without decoding its objects.
+struct TGarminImgDescriptionX {
+    QString Path;
+    QString Description;
+    TLatLongBox Bounds{};
+    QString Copyright;
+    int MinZoom = 6;
+    int MaxZoom = 0;
+    double ScaleMin = 0;
+    double ScaleMax = 0;
+};
+
+/// One subfile as the directory lists it.
+struct TGarminSubFile {
+    QString Name;
+    QString Kind;
+    std::uint32_t Size = 0;
+    std::vector<std::uint16_t> Blocks;
+    /// In the decoded image.
+    std::size_t Start = 0;
+};
+
+/// One Garmin IMG map: the container with its TRE, RGN, LBL and NET subfiles, decoded whole at load.
+class TGarminImgFile {
+public:
+    static constexpr int LevelCount = 7;
+
+    TGarminImgFile();
+    ~TGarminImgFile();
+    TGarminImgFile(const TGarminImgFile&) = delete;
+    TGarminImgFile& operator=(const TGarminImgFile&) = delete;
+
+    void Clear();
+    /// Reads the whole map for drawing. Throws for a file that cannot be read.
+    bool LoadFromFile(const QString& path);
+    /// Bounds, scales and copyright without decoding the objects.
+    TGarminImgDescriptionX Open(const QString& path);
+    /// The table is not owned, and must outlive its use here.
+    void SetResources(const TCvnGarminResources* resources);
+    const TCvnGarminResources* Resources() const { return resources_; }
+    void PrepareForDrawing();
+
+    int LevelForScale(double scale) const;
+    int CountPolygons(int zoom) const;
+    int CountPolylines(int zoom) const;
+    int CountPoints(int zoom) const;
+    int CountVertices(int zoom) const;
+    bool GetLevelPending(int index) const;
+    void SetLevelPending(int index, bool pending);
+    void ExtendObjectBounds(const TLatLongBox& box);
+    QString GetInfoText() const;
+
+    /// Draws one level (-1: that of the scale) over the projection's viewport; `background` receives the map's fill.
+    /// Gives whether anything was drawn.
+    bool Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection, double scale);
+    /// Collects the objects of one level near a location into `Query()`.
+    void QueryObjects(const TLatLong& location, int level, bool includeHidden, double maxDistance,
+                      const TLatLongBox& searchBox, double scale);
+
+    const std::vector<TGarminImgLevel>& Levels() const { return levels_; }
+    const std::vector<TGarminImgFileGroupDef>& Subdivisions() const { return subdivisions_; }
+    std::vector<TGarminImgFileGroupDef>& Subdivisions() { return subdivisions_; }
+    const std::vector<TGarminSubFile>& SubFiles() const { return subFiles_; }
+    bool HasTre() const { return hasTre_; }
+    /// 6, 9 or 10 as the LBL header says; 0 without labels.
+    int LabelCoding() const { return labelCoding_; }
+    QStringList CopyrightLabels() const { return copyrights_; }
+    TCvnGarminQuery& Query() { return *query_; }
+
+    QString FileName;
+    QString Description;
+    int BlockSize = 0;
+    TLatLongBox MapBounds{};
+    TLatLongBox ViewBounds{};
+    int PixelStep = 1;
+    TCvnGarminScreenLabels* ScreenLabels = nullptr;
+    /// ARGB.
+    std::uint32_t BackgroundColor = 0xFFCEC77B;
+    int PointCount = 0, PolylineCount = 0, PolygonCount = 0, VertexCount = 0;
+    std::function<void()> OnQueryDone;
+    std::function<void()> OnEmptyLevel;
+    bool HasObjectBounds = false;
+    TLatLongBox ObjectBounds{};
+    int MaxZoom = 0;
+    int MinZoom = 6;
+    double MinScale = 0;
+    double MaxScale = 0;
+    int AreaAlpha = 255, LineAlpha = 255, PointAlpha = 255, TextAlpha = 255;
+
+private:
+    friend class TImgReader;
+    QByteArray ReadDecoded(const QString& path);
+
+    const TCvnGarminResources* resources_ = nullptr;
+    std::unique_ptr<TCvnGarminQuery> query_;
+    std::array<bool, LevelCount> levelPending_{};
+    std::vector<TGarminImgLevel> levels_;
+    std::vector<TGarminImgFileGroupDef> subdivisions_;
+    std::vector<TGarminSubFile> subFiles_;
+    QStringList copyrights_;
+    bool hasTre_ = false;
+    int labelCoding_ = 0;
+};

@@ -1,0 +1,221 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/units/display_settings.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+#include "vector/img/img_file.h"
+#include "vector/img/img_labels.h"
+#include "vector/img/img_styles.h"
+
+namespace {
+
+constexpr double OneMapUnit = 360.0 / (1 << 24);
+
+int CodeOf(const QJsonValue& value) {
+    return value.toString().toInt(nullptr, 16);
+}
+
+TLatLong PositionOf(const QJsonValue& value) {
+    const QJsonArray pair = value.toArray();
+    return {pair[0].toDouble(), pair[1].toDouble()};
+}
+
+void ExpectNear(const QPointF& lonLat, const TLatLong& expected, const QString& what) {
+    // The expected values carry six decimals, a twentieth of a map unit.
+    EXPECT_NEAR(lonLat.y(), expected.Latitude, OneMapUnit) << what.toStdString();
+    EXPECT_NEAR(lonLat.x(), expected.Longitude, OneMapUnit) << what.toStdString();
+}
+
+class ImgSampleTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        REQUIRE_SAMPLES();
+        const QJsonObject all = ReadSampleJson("img/expected.json").object();
+        expected_ = all.value(GetParam()).toObject();
+        if (expected_.contains("same_map_as"))
+            expected_ = all.value(expected_.value("same_map_as").toString()).toObject();
+        file_.SetResources(&resources_);
+        file_.LoadFromFile(SamplePath(QString("img/") + GetParam()));
+    }
+
+    const TGarminImgFileGroupDef* GroupOfLevel0(const std::function<bool(const TGarminImgFileGroupDef&)>& has) const {
+        for (const TGarminImgFileGroupDef& group : file_.Subdivisions()) {
+            if (group.ZoomLevel == 0 && has(group)) return &group;
+        }
+        return nullptr;
+    }
+
+    QJsonObject expected_;
+    TCvnGarminResources resources_;
+    TGarminImgFile file_;
+};
+
+TEST_P(ImgSampleTest, ReadsTheSubfilesAndBounds) {
+    const QJsonObject subfiles = expected_.value("subfiles").toObject();
+    for (auto it = subfiles.begin(); it != subfiles.end(); ++it) {
+        const QString name = it.key().section('.', 0, 0);
+        const QString kind = it.key().section('.', 1);
+        if (kind != "TRE" && kind != "RGN" && kind != "LBL" && kind != "NET") continue;
+        const auto found = std::ranges::find_if(
+            file_.SubFiles(), [&](const TGarminSubFile& sub) { return sub.Kind == kind && sub.Name == name; });
+        ASSERT_NE(found, file_.SubFiles().end()) << it.key().toStdString();
+        EXPECT_EQ(found->Size, it.value().toInt()) << it.key().toStdString();
+    }
+    const QJsonArray box = expected_.value("south_west_north_east").toArray();
+    EXPECT_NEAR(file_.MapBounds.South, box[0].toDouble(), OneMapUnit);
+    EXPECT_NEAR(file_.MapBounds.West, box[1].toDouble(), OneMapUnit);
+    EXPECT_NEAR(file_.MapBounds.North, box[2].toDouble(), OneMapUnit);
+    EXPECT_NEAR(file_.MapBounds.East, box[3].toDouble(), OneMapUnit);
+    EXPECT_EQ(file_.LabelCoding(), expected_.value("label_coding").toInt());
+}
+
+TEST_P(ImgSampleTest, CountsTheObjectsOfEachLevel) {
+    const QJsonArray levels = expected_.value("levels").toArray();
+    ASSERT_EQ(file_.Levels().size(), std::size_t(levels.size()));
+    for (int i = 0; i < levels.size(); ++i) {
+        const QJsonObject level = levels[i].toObject();
+        const int zoom = level.value("level").toInt();
+        EXPECT_EQ(file_.Levels()[i].ZoomLevel, zoom);
+        EXPECT_EQ(file_.Levels()[i].BitsPerCoord, level.value("bits").toInt());
+        EXPECT_EQ(file_.CountPoints(zoom), level.value("points").toInt()) << "level " << zoom;
+        EXPECT_EQ(file_.CountPolylines(zoom), level.value("lines").toInt()) << "level " << zoom;
+        EXPECT_EQ(file_.CountPolygons(zoom), level.value("polygons").toInt()) << "level " << zoom;
+    }
+}
+
+TEST_P(ImgSampleTest, GivesLabelsAndPositions) {
+    for (const QJsonValue& value : expected_.value("level0_sample_points").toArray()) {
+        const QJsonObject sample = value.toObject();
+        const QString label = sample.value("label").toString();
+        const TLatLong expected = PositionOf(sample.value("first"));
+        // Of the points of that type and label, the nearest.
+        const TCvnGarminPoint* found = nullptr;
+        const auto distance = [&](const TCvnGarminPoint& point) {
+            return std::hypot(point.Position.y() - expected.Latitude, point.Position.x() - expected.Longitude);
+        };
+        GroupOfLevel0([&](const TGarminImgFileGroupDef& group) {
+            for (const TCvnGarminPoint& point : group.PointList) {
+                if (point.Code != CodeOf(sample.value("type")) || CleanImgLabel(point.Label) != label) continue;
+                if (!found || distance(point) < distance(*found)) found = &point;
+            }
+            return false;
+        });
+        ASSERT_NE(found, nullptr) << label.toStdString();
+        ExpectNear(found->Position, expected, label);
+    }
+    for (const char* kind : {"level0_sample_lines", "level0_sample_polygons"}) {
+        const bool areas = QString(kind).endsWith("polygons");
+        for (const QJsonValue& value : expected_.value(kind).toArray()) {
+            const QJsonObject sample = value.toObject();
+            const QString label = sample.value("label").toString();
+            const TLatLong first = PositionOf(sample.value("first"));
+            const TCvnGarminPolyline* found = nullptr;
+            GroupOfLevel0([&](const TGarminImgFileGroupDef& group) {
+                for (const TCvnGarminPolyline& object : areas ? group.PolygonList : group.PolylineList) {
+                    if (object.Code != CodeOf(sample.value("type")) * 256 || CleanImgLabel(object.Label) != label)
+                        continue;
+                    if (std::abs(object.Vertices.front().y() - first.Latitude) < 2 * OneMapUnit &&
+                        std::abs(object.Vertices.front().x() - first.Longitude) < 2 * OneMapUnit)
+                        found = &object;
+                }
+                return found != nullptr;
+            });
+            ASSERT_NE(found, nullptr) << label.toStdString();
+            // The rings of areas do not repeat their first vertex; the expected values do.
+            const int vertices = sample.value("vertices").toInt() - (areas ? 1 : 0);
+            EXPECT_EQ(int(found->Vertices.size()), vertices) << label.toStdString();
+            ExpectNear(found->Vertices.front(), first, label);
+            if (!areas) ExpectNear(found->Vertices.back(), PositionOf(sample.value("last")), label);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ImgSampleTest,
+                         testing::Values("monaco_6bit.img", "helsinki_latin1.img", "monaco_route.img",
+                                         "monaco_route_gmapsupp.img"),
+                         [](const auto& info) { return QString(info.param).section('.', 0, 0).toStdString(); });
+
+TEST(ImgReader, DescribesAMapWithoutDecodingIt) {
+    REQUIRE_SAMPLES();
+    TGarminImgFile file;
+    const TGarminImgDescriptionX description = file.Open(SamplePath("img/helsinki_latin1.img"));
+    EXPECT_NEAR(description.Bounds.North, 60.179114, OneMapUnit);
+    EXPECT_FALSE(description.Copyright.isEmpty());
+    EXPECT_EQ(description.ScaleMin, 0);
+    EXPECT_EQ(description.ScaleMax, LevelMaxScale(17));
+    EXPECT_EQ(file.Subdivisions().size(), 0u);
+}
+
+TEST(ImgReader, ReadsAFileUnderAnXorKeyAsItsPlainTwin) {
+    REQUIRE_SAMPLES();
+    QByteArray bytes = ReadWholeFile(SamplePath("img/monaco_6bit.img"));
+    bytes[0] = char(0x5A);
+    for (qsizetype i = 1; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+    TCvnGarminResources resources;
+    TGarminImgFile plain, keyed;
+    plain.SetResources(&resources);
+    keyed.SetResources(&resources);
+    plain.LoadFromFile(SamplePath("img/monaco_6bit.img"));
+    keyed.LoadFromFile(WriteHomeFile("keyed.img", bytes));
+    EXPECT_EQ(keyed.CountPolylines(0), plain.CountPolylines(0));
+    EXPECT_EQ(keyed.VertexCount, plain.VertexCount);
+}
+
+TEST(ImgReader, SurvivesEveryCutOfAFile) {
+    REQUIRE_SAMPLES();
+    const QByteArray bytes = ReadWholeFile(SamplePath("img/monaco_route.img"));
+    TCvnGarminResources resources;
+    for (const qsizetype size : {qsizetype(1), qsizetype(600), qsizetype(2000), bytes.size() / 3, bytes.size() - 100}) {
+        TGarminImgFile file;
+        file.SetResources(&resources);
+        try {
+            file.LoadFromFile(WriteHomeFile("cut.img", bytes.first(size)));
+        } catch (const ECorvane&) {
+        }
+        EXPECT_LE(file.CountPolylines(0), 744) << size;
+    }
+}
+
+TEST(ImgLabels, DecodesSixBitText) {
+    struct TCase {
+        QByteArray Bytes;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {QByteArray("\x04\x2C\xC0", 3), "AB"},
+        // Lower-case shift, then a; symbol shift, then 0x00 (@); a shield code gives nothing.
+        {QByteArray::fromHex("6C1700AB0FFF"), "a@"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TGarminLabelTable(c.Bytes, 6, 1252, 0).GetLabel(0), c.Text) << c.Bytes.toHex().toStdString();
+    }
+    EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0DEF\0", 8), 9, 1252, 0).GetLabel(4), "DEF");
+    // The offset multiplier scales every offset.
+    EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0DEF\0", 8), 9, 1252, 2).GetLabel(1), "DEF");
+    EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0", 4), 10, 1252, 0).GetLabel(0), "");
+    EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0", 4), 9, 1252, 0).GetLabel(9), "");
+}
+
+TEST(ImgLabels, CleansAndConvertsFeet) {
+    EXPECT_EQ(CleanImgLabel(QChar(0x1D) + QString("Main")), "Main");
+    EXPECT_EQ(CleanImgLabel("Main" + QString(QChar(0x1D)) + "Street"), "Main");
+    EXPECT_EQ(CleanImgLabel("I-95"), "I-95");
+    EXPECT_EQ(CleanImgLabel(QString(QChar(0x2)) + "12.5"), "12.5");
+    SetDepthUnits(TDepthUnits::Metres);
+    struct TCase {
+        QString (*Text)(int, const QString&);
+        int Code;
+        QString Label, Shown;
+    };
+    const TCase cases[] = {
+        {LineLabelText, 0x2300, "100", "30"},        {PointLabelText, 0x6300, "-10", "-3"},
+        {PointLabelText, 0x1C0B, "12.5", "3.8"},     {LineLabelText, 0x0600, "100", "100"},
+        {AreaLabelText, 0x2300, "Pier 7", "Pier 7"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(c.Text(c.Code, c.Label), c.Shown) << c.Label.toStdString();
+    SetDepthUnits(TDepthUnits::Feet);
+    EXPECT_EQ(LineLabelText(0x2300, "100"), "100");
+}
+
+}  // namespace
