@@ -1,0 +1,840 @@
+#include "elevation/data/elevation_sources.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cmath>
+
+#include "core/graphics/plane_geometry.h"
+#include "core/translate.h"
+#include "elevation/data/elevation_units.h"
+#include "elevation/data/grid_reader.h"
+#include "elevation/data/height_query.h"
+#include "elevation/data/reader_libraries.h"
+#include "geodesy/projections/zones.h"
+#include "geodesy/text/location_text.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+QString LibraryFolder;
+
+// Tags of the list file's values.
+enum Tag : std::uint8_t {
+    TagInt8 = 2,
+    TagInt16 = 3,
+    TagInt32 = 4,
+    TagExtended = 5,
+    TagString = 6,
+    TagLongString = 12,
+    TagDate = 17,
+    TagWideString = 18,
+    TagInt64 = 19,
+    TagUtf8String = 20,
+};
+constexpr qint64 MaxListSources = 1000000;
+constexpr std::uint32_t MaxStringLength = 1 << 20;
+
+void WriteInt(ByteWriter& out, std::int32_t value) {
+    if (value >= -128 && value <= 127) out.U8(TagInt8).I8(static_cast<std::int8_t>(value));
+    else if (value >= -32768 && value <= 32767) out.U8(TagInt16).I16(static_cast<std::int16_t>(value));
+    else out.U8(TagInt32).I32(value);
+}
+
+void WriteFloat(ByteWriter& out, double value) {
+    out.U8(TagExtended).F80(value);
+}
+
+void WriteString(ByteWriter& out, const QString& text) {
+    const bool ascii = std::ranges::all_of(text, [](QChar c) { return c.unicode() < 128; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        out.U8(TagUtf8String).U32(utf8.size()).Bytes(utf8);
+    } else if (text.size() <= 255) {
+        out.U8(TagString).U8(text.size()).Bytes(text.toLatin1());
+    } else {
+        out.U8(TagLongString).U32(text.size()).Bytes(text.toLatin1());
+    }
+}
+
+std::int32_t ReadInt(ByteReader& in) {
+    switch (in.U8()) {
+        case TagInt8: return in.I8();
+        case TagInt16: return in.I16();
+        case TagInt32: return in.I32();
+        default: throw EBadData("Invalid property value");
+    }
+}
+
+double ReadFloat(ByteReader& in) {
+    switch (in.U8()) {
+        case TagInt8: return in.I8();
+        case TagInt16: return in.I16();
+        case TagInt32: return in.I32();
+        case TagInt64: return static_cast<double>(in.I64());
+        case TagExtended: return static_cast<double>(in.F80());
+        default: throw EBadData("Invalid property value");
+    }
+}
+
+QString ReadString(ByteReader& in) {
+    switch (in.U8()) {
+        case TagString: return QString::fromLatin1(in.Bytes(in.U8()));
+        case TagLongString: {
+            const std::uint32_t length = in.U32();
+            return QString::fromLatin1(in.Bytes(in.CheckCount(length, 1)));
+        }
+        case TagUtf8String: {
+            const std::uint32_t length = in.U32();
+            return QString::fromUtf8(in.Bytes(in.CheckCount(length, 1)));
+        }
+        case TagWideString: {
+            const std::uint32_t count = in.U32();
+            const QByteArray bytes = in.Bytes(in.CheckCount(count, 2) * 2);
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), count);
+        }
+        default: throw EBadData("Invalid property value");
+    }
+}
+
+void ReadDate(ByteReader& in) {
+    const std::uint8_t tag = in.U8();
+    if (tag == TagDate) in.F64();
+    else if (tag == TagInt8) in.I8();
+    else if (tag == TagInt16) in.I16();
+    else if (tag == TagInt32) in.I32();
+    else throw EBadData("Invalid property value");
+}
+
+int TypeIdOf(SourceKind kind) {
+    switch (kind) {
+        case SourceKind::Sdts: return -1;
+        case SourceKind::Dted: return -2;
+        case SourceKind::Dem: return -4;
+        case SourceKind::Bil: return -5;
+        case SourceKind::None: break;
+    }
+    return -3;
+}
+
+SourceKind KindOfTypeId(int id) {
+    switch (id) {
+        case -1: return SourceKind::Sdts;
+        case -2: return SourceKind::Dted;
+        case -4: return SourceKind::Dem;
+        case -5: return SourceKind::Bil;
+        default: return SourceKind::None;
+    }
+}
+
+QString CText(const char* text) {
+    return QString::fromLatin1(text).trimmed();
+}
+
+QString InfoLine(const char* key, const char* english, const QString& value) {
+    return Translate(key, english) + ' ' + value;
+}
+
+/// Fills what SDTS and DEM readers share.
+void TakeModelInfo(TElevHeader& header, const CvnElevModelInfo& info) {
+    std::array<TDoublePoint, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[i] = {info.Corners[i][0], info.Corners[i][1]};
+    header.SetCorners(corners);
+    header.SouthEast = {info.SouthEastLatitude, info.SouthEastLongitude};
+    header.MinElevation = info.MinElevation;
+    header.MaxElevation = info.MaxElevation;
+    header.VertDatum = info.VerticalDatum;
+    header.Units = info.ElevationUnits;
+    header.UnitsName = ReaderUnitName(info.ElevationUnits);
+    header.QuadName = CText(info.QuadName);
+    header.HorzDatumText = CText(info.HorizontalDatumText);
+    header.VertDatumText = CText(info.VerticalDatumText);
+    header.Comment = CText(info.Comment);
+}
+
+struct TSharedList {
+    std::unique_ptr<TElevHeadersList> List;
+    int Uses = 0;
+};
+
+TSharedList& Shared() {
+    static TSharedList shared;
+    return shared;
+}
+
+}  // namespace
+
+// Headers.
+
+TElevHeader::~TElevHeader() = default;
+
+const TDatum& TElevHeader::Datum() const {
+    return DatumOfUsgsCode(HorzDatumCode);
+}
+
+void TElevHeader::SetDatumCode(int code) {
+    HorzDatumCode = code;
+    if (projection_) projection_->SetDatum(Datum());
+}
+
+void TElevHeader::SetZone(int zone) {
+    Zone = zone;
+    if (zone == -1) {
+        if (!projection_ || projection_->GetTypeCode() != ProjectionType::ArcSeconds) {
+            projection_ = std::make_unique<TProjArcSeconds>();
+        }
+    } else {
+        projection_ = std::make_unique<TProjUTM>(TProjectionParams{.Zone = zone}, &Datum());
+    }
+    projection_->SetDatum(Datum());
+}
+
+TDoublePoint TElevHeader::ToSourceXY(const TLatLong& position) const {
+    return projection_ ? projection_->LatLonToXY(Datum().FromWGS84(position)) : TDoublePoint{};
+}
+
+TLatLong TElevHeader::SourceXYToLatLong(const TDoublePoint& point) const {
+    return projection_ ? Datum().ToWGS84(projection_->XYToLatLon(point)) : TLatLong{};
+}
+
+bool TElevHeader::DataPresent() const {
+    return QFileInfo::exists(DataPath());
+}
+
+qint64 TElevHeader::GetSize() const {
+    const QFileInfo info(DataPath());
+    return info.isFile() ? info.size() : 0;
+}
+
+bool TElevHeader::Contains(const TLatLong& position) const {
+    return OutlineContains(position);
+}
+
+bool TElevHeader::OutlineContains(const TLatLong& position) const {
+    if (!projection_) return false;
+    const TLatLong local = Datum().FromWGS84(position);
+    if (Zone >= 0 && (local.Latitude < 0 || UtmZoneFromLatLon(local) != Zone)) return false;
+    const TDoublePoint xy = projection_->LatLonToXY(local);
+    // North-west, north-east, south-east, south-west.
+    const std::vector<TDoublePoint> ring{Corners[0], Corners[1], Corners[3], Corners[2]};
+    return PointInPolygon(xy, ring);
+}
+
+bool TElevHeader::BoxContains(const TLatLong& position) const {
+    const double north = Corners[0].X;
+    const double west = Corners[0].Y;
+    const double east = Corners[1].Y;
+    const double south = Corners[2].X;
+    return south <= position.Latitude && position.Latitude <= north && west <= position.Longitude &&
+           position.Longitude <= east;
+}
+
+QStringList TElevHeader::ProjectedInfo() const {
+    const auto corner = [this](int index) { return FormatLatLong(SourceXYToLatLong(Corners[index])); };
+    return {InfoLine("F0300750", "Quad Name:", QuadName),
+            InfoLine("F0300760", "File Name:", FileName),
+            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " m"),
+            InfoLine("F0300780", "NE Corner:", corner(1)),
+            InfoLine("F0300790", "NW Corner:", corner(0)),
+            InfoLine("F0300800", "SE Corner:", corner(3)),
+            InfoLine("F0300810", "SW Corner:", corner(2)),
+            InfoLine("F0300820", "Min Elevation:", QString::number(MinElevation, 'g', 15)),
+            InfoLine("F0300830", "Max Elevation:", QString::number(MaxElevation, 'g', 15)),
+            InfoLine("F0300840", "Zone:", QString::number(Zone)),
+            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
+            InfoLine("F0300860", "Vert. Datum:", VerticalDatumName(VertDatum)),
+            InfoLine("F0300870", "Source Units:", UnitName(Units))};
+}
+
+QStringList TElevHeader::GetInfo() const {
+    return ProjectedInfo();
+}
+
+// SDTS.
+
+QString TSdtsElevHeader::DataPath() const {
+    return ElevationFolder() + LibraryNameOf(FileNameOf(FileName));
+}
+
+bool TSdtsElevHeader::Open() {
+    if (!QFileInfo::exists(DataPath())) return false;
+    const int handle = SDTSOpenElevFile(DataPath());
+    if (handle <= 0) return false;
+    Handle = handle;
+    LastUsed = QDateTime::currentDateTime();
+    return true;
+}
+
+void TSdtsElevHeader::Close() {
+    if (Handle > 0) SDTSClose(Handle);
+    Handle = -1;
+    LastUsed = {};
+}
+
+bool TSdtsElevHeader::ReadHeader(const QString& path) {
+    const QString lower = path.toLower();
+    const int handle = lower.endsWith(".ced") ? SDTSOpenElevFile(path) : SDTSOpen(path);
+    if (handle <= 0) return false;
+    struct TCloser {
+        int Handle;
+        ~TCloser() { SDTSClose(Handle); }
+    } closer{handle};
+    const CvnElevModelInfo info = SDTSGetInfo(handle);
+    FileName = path;
+    Resolution = info.Rows <= 500 ? 30 : 10;
+    SetDatumCode(info.HorizontalDatum);
+    SetZone(info.ReferenceSystem == 0 ? -1 : info.Zone);
+    TakeModelInfo(*this, info);
+    return true;
+}
+
+double TSdtsElevHeader::GetElevation(const TLatLong& position) {
+    const TDoublePoint xy = ToSourceXY(position);
+    return SDTSGetElev(Handle, xy.X, xy.Y);
+}
+
+// DEM.
+
+bool TDemElevHeader::Open() {
+    if (!QFileInfo::exists(FileName)) return false;
+    const int handle = DEMOpen(FileName);
+    if (handle <= 0) return false;
+    Handle = handle;
+    IsUTM = DEMGetRefSys(handle) != 0;
+    LastUsed = QDateTime::currentDateTime();
+    return true;
+}
+
+void TDemElevHeader::Close() {
+    if (Handle > 0) DEMClose(Handle);
+    Handle = -1;
+    LastUsed = {};
+}
+
+bool TDemElevHeader::ReadHeader(const QString& path) {
+    const int handle = DEMOpen(path);
+    if (handle <= 0) return false;
+    struct TCloser {
+        int Handle;
+        ~TCloser() { DEMClose(Handle); }
+    } closer{handle};
+    const CvnElevModelInfo info = DEMGetInfo(handle);
+    IsUTM = info.ReferenceSystem != 0;
+    projection_.reset();
+    FileName = path;
+    RowCount = info.Rows;
+    ColumnCount = info.Columns;
+    ResolutionX = info.ResolutionX;
+    ResolutionY = info.ResolutionY;
+    // Arc-seconds to metres on the equator: 2 pi 6378137 / 1296000.
+    Resolution = IsUTM ? Round(ResolutionX) : Round(ResolutionY * 40075016.685578486 / 1296000);
+    SetDatumCode(info.HorizontalDatum);
+    SetZone(IsUTM ? info.Zone : -1);
+    TakeModelInfo(*this, info);
+    return true;
+}
+
+double TDemElevHeader::GetElevation(const TLatLong& position) {
+    const TDoublePoint xy = ToSourceXY(position);
+    return DEMGetElev(Handle, xy.X, xy.Y);
+}
+
+// DTED.
+
+bool TDtedElevHeader::SetFromDtedInfo(const TDtedGroupInfo& group) {
+    FileName = group.Path;
+    Resolution = group.Level == '1' ? 3 : group.Level == '2' ? 1 : 30;
+    Corners = {TDoublePoint{group.North, group.West}, TDoublePoint{group.North, group.East},
+               TDoublePoint{group.South, group.West}, TDoublePoint{group.South, group.East}};
+    MinElevation = MaxElevation = 0;
+    SetZone(0);
+    SetDatumCode(3);
+    Units = 2;
+    UnitsName = UnitName(2);
+    Comment = QString::number(group.Size);
+    QuadName = group.Level;
+    return true;
+}
+
+qint64 TDtedElevHeader::GetSize() const {
+    return Comment.toLongLong();
+}
+
+bool TDtedElevHeader::Open() {
+    const int handle = DTEDOpen(FileName, QuadName.toInt());
+    if (handle <= 0) return false;
+    DTEDSetInterp(handle, 2);
+    Handle = handle;
+    LastUsed = QDateTime::currentDateTime();
+    return true;
+}
+
+void TDtedElevHeader::Close() {
+    if (Handle > 0) DTEDClose(Handle);
+    Handle = -1;
+    LastUsed = {};
+}
+
+double TDtedElevHeader::GetElevation(const TLatLong& position) {
+    return DTEDGetElev(Handle, position.Latitude, position.Longitude);
+}
+
+QStringList TDtedElevHeader::GetInfo() const {
+    const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
+    return {InfoLine("F0300880", "Level:", QuadName),
+            InfoLine("F0300760", "File Name:", FileName),
+            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " sec"),
+            InfoLine("F0300780", "NE Corner:", corner(1)),
+            InfoLine("F0300790", "NW Corner:", corner(0)),
+            InfoLine("F0300800", "SE Corner:", corner(3)),
+            InfoLine("F0300810", "SW Corner:", corner(2)),
+            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
+            InfoLine("F0300860", "Vert. Datum:", VerticalDatumName(VertDatum)),
+            InfoLine("F0300870", "Source Units:", UnitName(Units)),
+            InfoLine("F0300890", "Size:", QString::number(GetSize()))};
+}
+
+// Grids.
+
+bool TBilElevHeader::Open() {
+    const int handle = OpenGridElevationFile(FileName, true);
+    if (handle == InvalidGridHandle) return false;
+    SetGridInterpolation(handle, 2);
+    Handle = handle;
+    LastUsed = QDateTime::currentDateTime();
+    return true;
+}
+
+void TBilElevHeader::Close() {
+    if (Handle >= 0) CloseGridElevationFile(Handle);
+    Handle = -1;
+    LastUsed = {};
+}
+
+bool TBilElevHeader::ReadHeader(const QString& path) {
+    const int handle = OpenGridElevationFile(path, false);
+    if (handle == InvalidGridHandle) return false;
+    struct TCloser {
+        int Handle;
+        ~TCloser() { CloseGridElevationFile(Handle); }
+    } closer{handle};
+    projection_.reset();
+    FileName = path;
+    projection_ = std::make_unique<TProjArcSeconds>();
+    const double rowSpacing = GetGridRowSpacing(handle);
+    const double columnSpacing = GetGridColumnSpacing(handle);
+    Resolution = Round(rowSpacing * 3600);
+    const TLatLong northWest = GetGridUpperLeft(handle);
+    const TLatLong southEast = GetGridLowerRight(handle);
+    const double north = northWest.Latitude + rowSpacing / 2;
+    const double west = northWest.Longitude - columnSpacing / 2;
+    const double south = southEast.Latitude - rowSpacing / 2;
+    const double east = southEast.Longitude + columnSpacing / 2;
+    Corners = {TDoublePoint{north, west}, TDoublePoint{north, east}, TDoublePoint{south, west},
+               TDoublePoint{south, east}};
+    MinElevation = MaxElevation = 0;
+    Zone = 0;
+    SetDatumCode(3);
+    Units = 2;
+    UnitsName = UnitName(2);
+    return true;
+}
+
+double TBilElevHeader::GetElevation(const TLatLong& position) {
+    const double height = GetGridElevation(Handle, position.Latitude, position.Longitude);
+    return height > GridNoData ? height : SourcesNoData;
+}
+
+QStringList TBilElevHeader::GetInfo() const {
+    const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
+    return {InfoLine("F0300760", "File Name:", FileName),
+            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " sec"),
+            InfoLine("F0300780", "NE Corner:", corner(1)),
+            InfoLine("F0300790", "NW Corner:", corner(0)),
+            InfoLine("F0300800", "SE Corner:", corner(3)),
+            InfoLine("F0300810", "SW Corner:", corner(2)),
+            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
+            InfoLine("F0300870", "Source Units:", UnitName(Units))};
+}
+
+std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind) {
+    switch (kind) {
+        case SourceKind::Sdts: return std::make_unique<TSdtsElevHeader>();
+        case SourceKind::Dted: return std::make_unique<TDtedElevHeader>();
+        case SourceKind::Dem: return std::make_unique<TDemElevHeader>();
+        case SourceKind::Bil: return std::make_unique<TBilElevHeader>();
+        case SourceKind::None: break;
+    }
+    return nullptr;
+}
+
+QString LibraryNameOf(const QString& archiveName) {
+    const QString tail = archiveName.right(7).toLower();
+    if (tail == ".tar.gz" || tail == "_tar.gz") return archiveName.chopped(7) + ".ced";
+    if (archiveName.toUpper().endsWith("CATD.DDF")) return archiveName.chopped(4) + ".ced";
+    return archiveName;
+}
+
+SourceKind SourceKindOf(const QString& path) {
+    const QString upper = path.toUpper();
+    const QString extension = ExtensionOf(path).toUpper();
+    if (upper.endsWith(".TAR.GZ") || upper.endsWith("_TAR.GZ") || upper.endsWith("CATD.DDF") || extension == ".CED") {
+        return SourceKind::Sdts;
+    }
+    if (extension == ".DEM" || (extension.isEmpty() && IsValidDemFile(path))) return SourceKind::Dem;
+    if (extension.startsWith(".DT") && extension.size() == 4 && QStringLiteral("012").contains(extension[3])) {
+        return SourceKind::Dted;
+    }
+    if (extension == ".HGT" || extension == ".HGZ" || extension == ".GRD" || extension == ".ASC" ||
+        extension == ".BIL") {
+        return SourceKind::Bil;
+    }
+    return SourceKind::None;
+}
+
+void SetElevationFolder(const QString& folder) {
+    LibraryFolder = folder.isEmpty() ? WithTrailingSlash(GetAppDataFolder()) + "Elevations/" : WithTrailingSlash(folder);
+}
+
+QString ElevationFolder() {
+    if (LibraryFolder.isEmpty()) SetElevationFolder({});
+    return LibraryFolder;
+}
+
+// The list.
+
+TElevHeadersList::TElevHeadersList() {
+    const QString path = ElevationFolder() + "Corvane.ell";
+    if (QFileInfo::exists(path)) listFile_ = path;
+}
+
+TElevHeadersList::~TElevHeadersList() {
+    {
+        const std::scoped_lock lock(copyLock_);
+        copies_.resize(copyCurrent_ + (copyRunning_ ? 1 : 0));
+    }
+    if (copyThread_.joinable()) copyThread_.join();
+    Clear();
+    UnloadDemReader();
+    UnloadDtedReader();
+}
+
+void TElevHeadersList::Clear() {
+    for (const auto& source : sources_) {
+        if (source->IsOpen()) source->Close();
+    }
+    openTable_.clear();
+    openCount_ = 0;
+    sources_.clear();
+}
+
+void TElevHeadersList::LoadFromFile() {
+    if (listFile_.isEmpty() || !QFileInfo(listFile_).isFile()) return;
+    LoadFromBytes(ReadWholeFile(listFile_));
+}
+
+void TElevHeadersList::LoadFromBytes(const QByteArray& bytes) {
+    ByteReader in(bytes);
+    const std::int32_t count = ReadInt(in);
+    if (count < 0 || count > MaxListSources) throw EBadData("Invalid elevation source count");
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto header = CreateElevHeader(KindOfTypeId(ReadInt(in)));
+        if (!header) throw EBadData("Unknown elevation source kind");
+        header->FileName = ReadString(in);
+        header->Resolution = ReadInt(in);
+        std::array<TDoublePoint, 4> corners;
+        for (TDoublePoint& corner : corners) {
+            corner.X = ReadFloat(in);
+            corner.Y = ReadFloat(in);
+        }
+        header->SouthEast.Latitude = ReadFloat(in);
+        header->SouthEast.Longitude = ReadFloat(in);
+        header->MinElevation = ReadFloat(in);
+        header->MaxElevation = ReadFloat(in);
+        const int zone = ReadInt(in);
+        const int datum = ReadInt(in);
+        header->VertDatum = ReadInt(in);
+        header->Units = ReadInt(in);
+        header->HorzDatumText = ReadString(in);
+        header->VertDatumText = ReadString(in);
+        header->Comment = ReadString(in);
+        header->QuadName = ReadString(in);
+        header->UnitsName = ReadString(in);
+        ReadDate(in);
+        header->SetCorners(corners);
+        header->SetDatumCode(datum);
+        // DTED and grid sources keep latitude and longitude; their projection is only for the info.
+        if (header->Kind == SourceKind::Bil || header->Kind == SourceKind::Dted) {
+            header->Zone = zone;
+        } else {
+            header->SetZone(zone);
+        }
+        if (auto* dem = dynamic_cast<TDemElevHeader*>(header.get())) dem->IsUTM = zone != -1;
+        sources_.push_back(std::move(header));
+    }
+}
+
+QByteArray TElevHeadersList::SaveToBytes() const {
+    ByteWriter out;
+    WriteInt(out, static_cast<std::int32_t>(sources_.size()));
+    // Days since 30 December 1899.
+    const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+    for (const auto& source : sources_) {
+        WriteInt(out, TypeIdOf(source->Kind));
+        WriteString(out, source->FileName);
+        WriteInt(out, source->Resolution);
+        for (const TDoublePoint& corner : source->Corners) {
+            WriteFloat(out, corner.X);
+            WriteFloat(out, corner.Y);
+        }
+        WriteFloat(out, source->SouthEast.Latitude);
+        WriteFloat(out, source->SouthEast.Longitude);
+        WriteFloat(out, source->MinElevation);
+        WriteFloat(out, source->MaxElevation);
+        WriteInt(out, source->Zone);
+        WriteInt(out, source->HorzDatumCode);
+        WriteInt(out, source->VertDatum);
+        WriteInt(out, source->Units);
+        for (const QString* text : {&source->HorzDatumText, &source->VertDatumText, &source->Comment,
+                                    &source->QuadName, &source->UnitsName}) {
+            WriteString(out, *text);
+        }
+        out.U8(TagDate).F64(today);
+    }
+    return out.Data();
+}
+
+void TElevHeadersList::SaveToFile(const QString& path) const {
+    ForceFolders(FolderOf(path));
+    SaveFile(path, SaveToBytes());
+}
+
+bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group) {
+    if (kind == SourceKind::Sdts) {
+        const QString destination = ElevationFolder() + LibraryNameOf(FileNameOf(path));
+        ForceFolders(ElevationFolder());
+        const std::scoped_lock lock(copyLock_);
+        copies_.push_back({path, destination});
+        if (!copyRunning_) {
+            if (copyThread_.joinable()) copyThread_.join();
+            copyRunning_ = true;
+            copyThread_ = std::thread([this] { RunCopies(); });
+        }
+        return true;
+    }
+    std::unique_ptr<TElevHeader> header = CreateElevHeader(kind);
+    if (!header) return false;
+    if (kind == SourceKind::Dted) {
+        if (!group) return false;
+        static_cast<TDtedElevHeader&>(*header).SetFromDtedInfo(*group);
+    } else if (kind == SourceKind::Dem && !ExtensionOf(path).isEmpty() && !HasExtension(path, ".DEM")) {
+        return false;
+    } else if (!header->ReadHeader(path)) {
+        return false;
+    }
+    sources_.push_back(std::move(header));
+    return true;
+}
+
+void TElevHeadersList::RemoveSource(TElevHeader* source) {
+    ForgetSlot(source);
+    const auto found = std::ranges::find_if(sources_, [source](const auto& held) { return held.get() == source; });
+    if (found == sources_.end()) return;
+    if (source->IsOpen()) source->Close();
+    if (source->Kind == SourceKind::Sdts) QFile::remove(source->DataPath());
+    sources_.erase(found);
+}
+
+bool TElevHeadersList::Converting() const {
+    const std::scoped_lock lock(copyLock_);
+    return copyRunning_;
+}
+
+void TElevHeadersList::RunCopies() {
+    const QPointer<TElevHeadersList> self = this;
+    for (;;) {
+        TCopyJob job;
+        int count = 0;
+        int index = 0;
+        {
+            const std::scoped_lock lock(copyLock_);
+            if (copyCurrent_ >= copies_.size()) {
+                copyRunning_ = false;
+                break;
+            }
+            job = copies_[copyCurrent_];
+            count = static_cast<int>(copies_.size());
+            index = static_cast<int>(copyCurrent_);
+        }
+        QMetaObject::invokeMethod(this, [this, job, count, index] {
+            emit CopyProgress(count, index, job.Source, job.Destination);
+        }, Qt::QueuedConnection);
+        try {
+            const int handle = SDTSOpen(job.Source);
+            if (handle > 0) {
+                QFile::remove(job.Destination);
+                SDTSSaveElevFile(handle, job.Destination);
+                SDTSClose(handle);
+            }
+        } catch (const ECorvane&) {
+            // The missing reader shows as the source that does not arrive.
+        }
+        {
+            const std::scoped_lock lock(copyLock_);
+            ++copyCurrent_;
+            index = static_cast<int>(copyCurrent_);
+            count = static_cast<int>(copies_.size());
+        }
+        QMetaObject::invokeMethod(this, [this, job, count, index] { CopyFileDone(job, count, index); },
+                                  Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        SaveToFile(ElevationFolder() + "Corvane.ell");
+        emit CopyDone();
+    }, Qt::QueuedConnection);
+}
+
+void TElevHeadersList::CopyFileDone(const TCopyJob& job, int count, int done) {
+    auto header = std::make_unique<TSdtsElevHeader>();
+    bool read = false;
+    try {
+        read = QFileInfo::exists(job.Destination) && header->ReadHeader(job.Destination);
+    } catch (const ECorvane&) {
+        read = false;
+    }
+    if (!read) {
+        emit SourceAdded(nullptr, count, done, job.Source, job.Destination);
+        return;
+    }
+    header->FileName = FileNameOf(job.Source);
+    TElevHeader* added = header.get();
+    sources_.push_back(std::move(header));
+    emit SourceAdded(added, count, done, job.Source, job.Destination);
+}
+
+bool TElevHeadersList::TryLock() {
+    const std::scoped_lock lock(busyLock_);
+    if (busyCount_ != 0) return false;
+    busyCount_ = 1;
+    queryLock_.lock();
+    return true;
+}
+
+void TElevHeadersList::Unlock() {
+    queryLock_.unlock();
+    const std::scoped_lock lock(busyLock_);
+    busyCount_ = 0;
+}
+
+void TElevHeadersList::ForgetSlot(TElevHeader* source) {
+    std::erase_if(openTable_, [source](const TSlot& slot) { return slot.Source == source; });
+}
+
+bool TElevHeadersList::OpenSource(TElevHeader& source) {
+    if (!source.Open()) {
+        source.Handle = -1;
+        return false;
+    }
+    ++openCount_;
+    if (openCount_ > MaxOpenSources && !openTable_.empty()) {
+        const auto oldest = std::ranges::min_element(openTable_, {}, &TSlot::LastAccess);
+        oldest->Source->Close();
+        openTable_.erase(oldest);
+    }
+    openTable_.push_back({&source, QDateTime::currentDateTime()});
+    return true;
+}
+
+TElevHeader* TElevHeadersList::FindOpenAt(const TLatLong& position) {
+    for (TSlot& slot : openTable_) {
+        if (slot.Source->IsOpen() && slot.Source->Contains(position)) {
+            slot.LastAccess = QDateTime::currentDateTime();
+            return slot.Source;
+        }
+    }
+    return nullptr;
+}
+
+double TElevHeadersList::GetElevation(const TLatLong& position, int unitCode) {
+    if (!TryLock()) return SourcesNoData;
+    struct TUnlocker {
+        TElevHeadersList* List;
+        ~TUnlocker() { List->Unlock(); }
+    } unlocker{this};
+    if (sources_.empty()) LoadFromFile();
+    const auto convert = [unitCode](const TElevHeader& source, double value) {
+        return value < -31999 ? SourcesNoData : value * UnitConversionFactor(source.Units, unitCode);
+    };
+    if (TElevHeader* open = FindOpenAt(position)) return convert(*open, open->GetElevation(position));
+    double result = SourcesNoData;
+    for (auto source = sources_.rbegin(); source != sources_.rend(); ++source) {
+        TElevHeader& header = **source;
+        if (!header.Contains(position)) continue;
+        if (!header.IsOpen() && !OpenSource(header)) {
+            result = SourceOpenFailed;
+            continue;
+        }
+        return convert(header, header.GetElevation(position));
+    }
+    return result;
+}
+
+TElevHeadersList& AcquireSourceList() {
+    TSharedList& shared = Shared();
+    if (!shared.List) {
+        shared.List = std::make_unique<TElevHeadersList>();
+        try {
+            shared.List->LoadFromFile();
+        } catch (const ECorvane&) {
+            // What was read before the damage stays.
+        }
+    }
+    ++shared.Uses;
+    return *shared.List;
+}
+
+void ReleaseSourceList() {
+    TSharedList& shared = Shared();
+    if (!shared.List) return;
+    shared.Uses = std::max(0, shared.Uses - 1);
+    if (shared.Uses == 0) shared.List.reset();
+}
+
+TElevHeadersList& SharedSourceList() {
+    TSharedList& shared = Shared();
+    if (!shared.List) shared.List = std::make_unique<TElevHeadersList>();
+    return *shared.List;
+}
+
+std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path) {
+    const SourceKind kind = SourceKindOf(path);
+    std::unique_ptr<TElevHeader> header;
+    if (kind == SourceKind::Dted) {
+        // A single cell stands for the folder that holds it.
+        const int handle = DTEDOpen(path, ExtensionOf(path).right(1).toInt());
+        if (handle <= 0) return nullptr;
+        auto dted = std::make_unique<TDtedElevHeader>();
+        dted->FileName = path;
+        dted->QuadName = ExtensionOf(path).right(1);
+        dted->Handle = handle;
+        dted->Units = 2;
+        return dted;
+    }
+    if (kind == SourceKind::Sdts) {
+        auto sdts = std::make_unique<TSdtsElevHeader>();
+        if (!sdts->ReadHeader(path)) return nullptr;
+        const int handle = path.toLower().endsWith(".ced") ? SDTSOpenElevFile(path) : SDTSOpen(path);
+        if (handle <= 0) return nullptr;
+        sdts->Handle = handle;
+        return sdts;
+    }
+    header = CreateElevHeader(kind);
+    if (!header || !header->ReadHeader(path) || !header->Open()) return nullptr;
+    return header;
+}

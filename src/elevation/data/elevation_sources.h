@@ -1,0 +1,226 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/types.h"
+#include "geodesy/projections/projection.h"
+
+/// The kinds of registered elevation source, as the list file numbers them.
+enum class SourceKind : std::uint8_t { None = 0, Sdts = 1, Dted = 2, Dem = 3, Bil = 4 };
+
+/// The chosen DTED cells that share one root folder, as the DTED search groups them.
+struct TDtedGroupInfo {
+    QString Path;
+    double North = -2147483647;
+    double East = -2147483647;
+    double West = 2147483647;
+    double South = 2147483647;
+    QChar Level = '0';
+    qint64 Size = 0;
+};
+
+/// One registered data set: where it is, what it covers and how to read it.
+class TElevHeader {
+public:
+    int Handle = -1;
+    /// SDTS: the archive's bare name; DTED: the folder of cells; DEM and BIL: the file.
+    QString FileName;
+    SourceKind Kind = SourceKind::None;
+    /// Metres for SDTS and DEM, arc-seconds for DTED and BIL.
+    int Resolution = 0;
+    int HorzDatumCode = -1;
+    /// UTM zone; -1 for arc-seconds; 0 for DTED and BIL.
+    int Zone = 0;
+    /// North-west, north-east, south-west, south-east: (x, y) in the reader's coordinates for SDTS and DEM,
+    /// (latitude, longitude) for DTED and BIL.
+    std::array<TDoublePoint, 4> Corners{};
+    TLatLong SouthEast;
+    double MinElevation = 0;
+    double MaxElevation = 0;
+    int VertDatum = -1;
+    int Units = 0;
+    QString UnitsName;
+    QString HorzDatumText;
+    QString VertDatumText;
+    QString Comment;
+    QString QuadName;
+    QDateTime LastUsed;
+
+    virtual ~TElevHeader();
+
+    void SetZone(int zone);
+    void SetDatumCode(int code);
+    void SetCorners(const std::array<TDoublePoint, 4>& corners) { Corners = corners; }
+    const TDatum& Datum() const;
+    const TProjection* Projection() const { return projection_.get(); }
+    TDoublePoint ToSourceXY(const TLatLong& position) const;
+    TLatLong SourceXYToLatLong(const TDoublePoint& point) const;
+
+    /// Where the data lives: the library copy of an SDTS source, else `FileName`.
+    virtual QString DataPath() const { return FileName; }
+    bool DataPresent() const;
+    virtual qint64 GetSize() const;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    /// Fills the header from a data set. Throws the reader's exception when it is missing.
+    virtual bool ReadHeader(const QString& path) = 0;
+    virtual bool Contains(const TLatLong& position) const;
+    /// In the source's `Units`; below -31999 where it has none.
+    virtual double GetElevation(const TLatLong& position) = 0;
+    virtual QStringList GetInfo() const;
+    bool IsOpen() const { return Handle >= 0; }
+
+protected:
+    bool OutlineContains(const TLatLong& position) const;
+    bool BoxContains(const TLatLong& position) const;
+    QStringList ProjectedInfo() const;
+
+    std::unique_ptr<TProjection> projection_;
+};
+
+class TSdtsElevHeader : public TElevHeader {
+public:
+    TSdtsElevHeader() { Kind = SourceKind::Sdts; }
+    QString DataPath() const override;
+    bool Open() override;
+    void Close() override;
+    /// Reads a transfer, or a library copy (".ced").
+    bool ReadHeader(const QString& path) override;
+    double GetElevation(const TLatLong& position) override;
+    QStringList GetInfo() const override { return ProjectedInfo(); }
+};
+
+class TDemElevHeader : public TElevHeader {
+public:
+    bool IsUTM = false;
+    int RowCount = 0;
+    int ColumnCount = 0;
+    double ResolutionX = 0;
+    double ResolutionY = 0;
+
+    TDemElevHeader() { Kind = SourceKind::Dem; }
+    bool Open() override;
+    void Close() override;
+    bool ReadHeader(const QString& path) override;
+    double GetElevation(const TLatLong& position) override;
+    QStringList GetInfo() const override { return ProjectedInfo(); }
+};
+
+class TDtedElevHeader : public TElevHeader {
+public:
+    TDtedElevHeader() { Kind = SourceKind::Dted; }
+    bool SetFromDtedInfo(const TDtedGroupInfo& group);
+    qint64 GetSize() const override;
+    bool Open() override;
+    void Close() override;
+    bool ReadHeader(const QString&) override { return false; }
+    bool Contains(const TLatLong& position) const override { return BoxContains(position); }
+    double GetElevation(const TLatLong& position) override;
+    QStringList GetInfo() const override;
+};
+
+class TBilElevHeader : public TElevHeader {
+public:
+    TBilElevHeader() { Kind = SourceKind::Bil; }
+    bool Open() override;
+    void Close() override;
+    bool ReadHeader(const QString& path) override;
+    bool Contains(const TLatLong& position) const override { return BoxContains(position); }
+    double GetElevation(const TLatLong& position) override;
+    QStringList GetInfo() const override;
+};
+
+std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind);
+/// ".tar.gz" and "_tar.gz" become ".ced", and so does the ".DDF" of an unpacked transfer's catalogue file.
+QString LibraryNameOf(const QString& archiveName);
+/// The kind that reads a file by its name; `None` for a file that no reader takes.
+SourceKind SourceKindOf(const QString& path);
+
+/// The process-wide elevation library folder, with a trailing slash.
+void SetElevationFolder(const QString& folder);
+QString ElevationFolder();
+
+/// The registered sources, stored in "Corvane.ell". Height queries may come from any thread; one at a time gets
+/// in and the others get no data at once.
+class TElevHeadersList : public QObject {
+    Q_OBJECT
+public:
+    TElevHeadersList();
+    ~TElevHeadersList() override;
+
+    std::vector<std::unique_ptr<TElevHeader>>& Sources() { return sources_; }
+    const QString& ListFile() const { return listFile_; }
+    void SetListFile(const QString& path) { listFile_ = path; }
+    void Clear();
+
+    /// Reads `ListFile` when it exists. Throws EBadData for a damaged list, keeping what was read.
+    void LoadFromFile();
+    void LoadFromBytes(const QByteArray& bytes);
+    QByteArray SaveToBytes() const;
+    void SaveToFile(const QString& path) const;
+
+    /// Registers a data set. SDTS transfers are converted in the background into library copies and arrive by
+    /// `SourceAdded`. False when the reader did not take the file.
+    bool AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group = nullptr);
+    /// Removes and frees the source; its library copy is deleted.
+    void RemoveSource(TElevHeader* source);
+
+    /// In the unit asked for; -32000 without an answer or while busy, -32001 where a covering source failed.
+    double GetElevation(const TLatLong& position, int unitCode);
+    bool TryLock();
+    void Unlock();
+    bool Converting() const;
+
+    static constexpr int MaxOpenSources = 20;
+
+signals:
+    void CopyProgress(int count, int index, const QString& source, const QString& destination);
+    void SourceAdded(TElevHeader* header, int count, int done, const QString& source, const QString& destination);
+    void CopyDone();
+
+private:
+    struct TSlot {
+        TElevHeader* Source = nullptr;
+        QDateTime LastAccess;
+    };
+    struct TCopyJob {
+        QString Source;
+        QString Destination;
+    };
+
+    bool OpenSource(TElevHeader& source);
+    TElevHeader* FindOpenAt(const TLatLong& position);
+    void ForgetSlot(TElevHeader* source);
+    void RunCopies();
+    void CopyFileDone(const TCopyJob& job, int count, int done);
+
+    QString listFile_;
+    std::vector<std::unique_ptr<TElevHeader>> sources_;
+    std::vector<TSlot> openTable_;
+    int openCount_ = 0;
+    std::mutex queryLock_;
+    std::mutex busyLock_;
+    int busyCount_ = 0;
+
+    mutable std::mutex copyLock_;
+    std::vector<TCopyJob> copies_;
+    std::size_t copyCurrent_ = 0;
+    std::thread copyThread_;
+    bool copyRunning_ = false;
+};
+
+/// The shared list: created and loaded on the first acquire, freed at the last release.
+TElevHeadersList& AcquireSourceList();
+void ReleaseSourceList();
+/// The shared list, created without loading when there is none (the query loads it on first use).
+TElevHeadersList& SharedSourceList();
+/// Opens a single data set for a quick look, as the program's readers take it. Null when no reader takes it.
+std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path);

@@ -1,0 +1,198 @@
+#include "elevation/data/reader_libraries.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/component_library.h"
+#include "platform/numbers.h"
+
+namespace {
+
+struct TEntryPoints {
+    CvnElevOpenFunction Open = nullptr;
+    CvnElevCloseFunction Close = nullptr;
+    CvnElevSaveFunction Save = nullptr;
+    CvnElevGetElevFunction GetElev = nullptr;
+    CvnElevGetInfoFunction GetInfo = nullptr;
+    CvnElevSetInterpFunction SetInterp = nullptr;
+};
+
+/// One binding a reader: its entry points and the lock of its open, close and save calls.
+struct TReader {
+    const char* MissingText;
+    std::recursive_mutex Lock;
+    std::mutex BindLock;
+    std::optional<TEntryPoints> Entries;
+
+    template <class Exception>
+    const TEntryPoints& Bind() {
+        const std::scoped_lock lock(BindLock);
+        if (!Entries) {
+            try {
+                TComponentLibrary library(ElevationReaderPlugin);
+                TEntryPoints entries;
+                library.Bind(entries.Open, "CvnElevOpen");
+                library.Bind(entries.Close, "CvnElevClose");
+                library.Bind(entries.Save, "CvnElevSave");
+                library.Bind(entries.GetElev, "CvnElevGetElev");
+                library.Bind(entries.GetInfo, "CvnElevGetInfo");
+                library.Bind(entries.SetInterp, "CvnElevSetInterp");
+                Entries = entries;
+            } catch (const EMissingComponent&) {
+                throw Exception(MissingText);
+            }
+        }
+        return *Entries;
+    }
+};
+
+TReader Sdts{"SDTSReader.DLL Not Loaded"};
+TReader Dem{"DEMReader.DLL Not Loaded"};
+TReader Dted{"DTEDReader.DLL Not Loaded"};
+
+const TEntryPoints& SdtsEntries() {
+    return Sdts.Bind<ELibraryNotFound>();
+}
+const TEntryPoints& DemEntries() {
+    return Dem.Bind<EDEMLibraryNotFound>();
+}
+const TEntryPoints& DtedEntries() {
+    return Dted.Bind<EDtedLibraryNotFound>();
+}
+
+int OpenWith(TReader& reader, const TEntryPoints& entries, const QString& path, int format, int level = 0) {
+    const std::scoped_lock lock(reader.Lock);
+    const int handle = entries.Open(QFile::encodeName(path).constData(), format, level);
+    return handle > 0 ? handle : -1;
+}
+
+CvnElevModelInfo InfoOf(const TEntryPoints& entries, int handle) {
+    CvnElevModelInfo info{};
+    entries.GetInfo(handle, &info);
+    // The texts end within their buffers whatever the reader wrote.
+    for (char* text : {info.QuadName, info.HorizontalDatumText, info.VerticalDatumText, info.Comment}) text[255] = 0;
+    return info;
+}
+
+/// Degrees, minutes and seconds in three fixed fields, as in a DEM's record A.
+std::optional<double> ReadAngle(const QByteArray& bytes, int offset) {
+    const auto degrees = ParseDouble(QString::fromLatin1(bytes.mid(offset, 4)).trimmed().replace('D', 'E'));
+    const auto minutes = ParseDouble(QString::fromLatin1(bytes.mid(offset + 4, 2)).trimmed().replace('D', 'E'));
+    const auto seconds = ParseDouble(QString::fromLatin1(bytes.mid(offset + 6, 7)).trimmed().replace('D', 'E'));
+    if (!degrees || !minutes || !seconds) return std::nullopt;
+    return std::abs(*degrees) + *minutes / 60 + *seconds / 3600;
+}
+
+}  // namespace
+
+int SDTSOpen(const QString& path) {
+    const TEntryPoints& entries = SdtsEntries();
+    const int handle = OpenWith(Sdts, entries, path, CvnElevSdtsTransfer);
+    if (handle > 0) entries.SetInterp(handle, 2);
+    return handle;
+}
+
+int SDTSOpenElevFile(const QString& path) {
+    const TEntryPoints& entries = SdtsEntries();
+    const int handle = OpenWith(Sdts, entries, path, CvnElevSdtsCopy);
+    if (handle > 0) entries.SetInterp(handle, 2);
+    return handle;
+}
+
+void SDTSClose(int handle) {
+    const TEntryPoints& entries = SdtsEntries();
+    const std::scoped_lock lock(Sdts.Lock);
+    entries.Close(handle);
+}
+
+void SDTSSaveElevFile(int handle, const QString& path) {
+    const TEntryPoints& entries = SdtsEntries();
+    const std::scoped_lock lock(Sdts.Lock);
+    entries.Save(handle, QFile::encodeName(path).constData());
+}
+
+double SDTSGetElev(int handle, double x, double y) {
+    return SdtsEntries().GetElev(handle, x, y);
+}
+
+CvnElevModelInfo SDTSGetInfo(int handle) {
+    return InfoOf(SdtsEntries(), handle);
+}
+
+bool IsValidDemFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 864) return false;
+    const QByteArray head = file.read(160);
+    if (head.size() < 160) return false;
+    const auto longitude = ReadAngle(head, 109);
+    const auto latitude = ReadAngle(head, 122);
+    return longitude && latitude && *longitude <= 180 && *latitude <= 90;
+}
+
+int DEMOpen(const QString& path) {
+    if (!IsValidDemFile(path)) return -1;
+    const TEntryPoints& entries = DemEntries();
+    const int handle = OpenWith(Dem, entries, path, CvnElevDem);
+    if (handle > 0) entries.SetInterp(handle, 2);
+    return handle;
+}
+
+void DEMClose(int handle) {
+    const TEntryPoints& entries = DemEntries();
+    const std::scoped_lock lock(Dem.Lock);
+    entries.Close(handle);
+}
+
+void DEMSaveElevFile(int handle, const QString& path) {
+    const TEntryPoints& entries = DemEntries();
+    const std::scoped_lock lock(Dem.Lock);
+    entries.Save(handle, QFile::encodeName(path).constData());
+}
+
+double DEMGetElev(int handle, double x, double y) {
+    return DemEntries().GetElev(handle, x, y);
+}
+
+CvnElevModelInfo DEMGetInfo(int handle) {
+    return InfoOf(DemEntries(), handle);
+}
+
+int DEMGetRefSys(int handle) {
+    try {
+        const TEntryPoints& entries = DemEntries();
+        const std::scoped_lock lock(Dem.Lock);
+        return InfoOf(entries, handle).ReferenceSystem;
+    } catch (const EDEMLibraryNotFound&) {
+        return 1;
+    }
+}
+
+int DTEDOpen(const QString& folder, int level) {
+    return OpenWith(Dted, DtedEntries(), folder, CvnElevDtedFolder, level);
+}
+
+void DTEDClose(int handle) {
+    const TEntryPoints& entries = DtedEntries();
+    const std::scoped_lock lock(Dted.Lock);
+    entries.Close(handle);
+}
+
+void DTEDSetInterp(int handle, int mode) {
+    DtedEntries().SetInterp(handle, mode);
+}
+
+double DTEDGetElev(int handle, double latitude, double longitude) {
+    return DtedEntries().GetElev(handle, latitude, longitude);
+}
+
+void UnloadDemReader() {
+    const std::scoped_lock lock(Dem.BindLock);
+    Dem.Entries.reset();
+}
+
+void UnloadDtedReader() {
+    const std::scoped_lock lock(Dted.BindLock);
+    Dted.Entries.reset();
+}

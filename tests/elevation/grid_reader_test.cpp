@@ -1,0 +1,179 @@
+#include "elevation/data/grid_reader.h"
+#include "platform/byte_stream.h"
+#include "platform/compression.h"
+#include "support/elevation/elevation_samples.h"
+#include "support/environment.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Nearest post, so that each expected height is one stored sample.
+double NearestAt(TGridElevation& grid, const TLatLong& position) {
+    grid.SetInterpolation(GridInterpolation::Nearest);
+    return grid.GetElevation(position.Latitude, position.Longitude);
+}
+
+class GridSamples : public testing::TestWithParam<const char*> {};
+
+TEST_P(GridSamples, GiveTheExpectedHeightAtEveryPost) {
+    REQUIRE_SAMPLES();
+    const auto grid = TGridElevation::Open(ElevationSample(GetParam()), true);
+    ASSERT_TRUE(grid);
+    const auto posts = ExpectedPosts(GetParam());
+    ASSERT_FALSE(posts.empty());
+    for (const TExpectedPost& post : posts) {
+        EXPECT_DOUBLE_EQ(NearestAt(*grid, post.Position), post.Height)
+            << post.Position.Latitude << ' ' << post.Position.Longitude;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GridSamples,
+                         testing::Values("N43E007.hgt.zip", "N55W003.hgt.zip", "monaco.bil", "colorado_srtm.asc"));
+
+TEST(GridReader, CountsTheSamplesVoidsAsNoData) {
+    REQUIRE_SAMPLES();
+    const QJsonObject expected = ReadSampleJson("elevation/expected.json").object();
+    for (const QString name : {"N43E007.hgt.zip", "monaco.bil"}) {
+        const auto grid = TGridElevation::Open(ElevationSample(name), true);
+        ASSERT_TRUE(grid);
+        grid->SetInterpolation(GridInterpolation::Nearest);
+        const TLatLong northWest = grid->UpperLeft();
+        int voids = 0;
+        for (int row = 0; row < grid->Rows(); ++row) {
+            for (int column = 0; column < grid->Columns(); ++column) {
+                const double height = grid->GetElevation(northWest.Latitude - row * grid->RowSpacing(),
+                                                         northWest.Longitude + column * grid->ColumnSpacing());
+                if (height < -31999) ++voids;
+            }
+        }
+        EXPECT_EQ(voids, expected[name].toObject()["void_cells"].toInt()) << qPrintable(name);
+    }
+}
+
+TEST(GridReader, PlacesAnSrtmTileByItsName) {
+    const QByteArray tile(2884802, '\0');
+    struct TCase {
+        const char* Name;
+        bool Opens;
+        TLatLong UpperLeft;
+    };
+    for (const TCase& c : {TCase{"N45E006.HGT", true, {46, 6}}, TCase{"n45e006.hgt", true, {46, 6}},
+                           TCase{"S09W071.HGT", true, {-8, -71}}, TCase{"N45X006.HGT", false, {}}}) {
+        const auto grid = TGridElevation::Open(WriteHomeFile(c.Name, tile), false);
+        ASSERT_EQ(grid != nullptr, c.Opens) << c.Name;
+        if (!grid) continue;
+        EXPECT_NEAR(grid->UpperLeft().Latitude, c.UpperLeft.Latitude, 1e-9) << c.Name;
+        EXPECT_NEAR(grid->UpperLeft().Longitude, c.UpperLeft.Longitude, 1e-9) << c.Name;
+        EXPECT_NEAR(grid->RowSpacing(), 1.0 / 1200, 1e-12);
+    }
+    EXPECT_FALSE(TGridElevation::Open(WriteHomeFile("N45E007.HGT", tile.left(1000)), false));
+}
+
+/// A 3 x 3 tile of heights, big-endian, as ".HGZ".
+QByteArray PackedTile(const std::vector<std::int16_t>& heights) {
+    ByteWriter samples(ByteOrder::Big);
+    for (std::size_t i = 0; i < 1201 * 1201; ++i) samples.I16(i < heights.size() ? heights[i] : 100);
+    ByteWriter file;
+    file.Bytes(".HGT").U64(samples.Size()).Bytes(Bzip2Pack(samples.Data()));
+    return file.Data();
+}
+
+TEST(GridReader, BlendsAroundAVoidAndKeepsItAsStoredAtThePost) {
+    // The first row from the north: a void at column 1.
+    const auto grid = TGridElevation::Open(WriteHomeFile("N10E010.HGZ", PackedTile({100, -32768, 300})), true);
+    ASSERT_TRUE(grid);
+    const double step = 1.0 / 1200;
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    EXPECT_EQ(grid->GetElevation(11, 10 + step), -32768);
+    grid->SetInterpolation(GridInterpolation::Bilinear);
+    // Half-way between the void, its neighbour and the row below: the void takes the mean of the three others.
+    EXPECT_NEAR(grid->GetElevation(11 - step / 2, 10 + step / 2), 100, 1e-9);
+    EXPECT_EQ(grid->GetElevation(11 + 2 * step, 10), GridNoData);
+}
+
+struct TBilFiles {
+    QByteArray Header;
+    QByteArray Data;
+    QByteArray Projection;
+};
+
+std::unique_ptr<TGridElevation> OpenBil(const TBilFiles& files) {
+    UseEmptyHome();
+    WriteHomeFile("grid.hdr", files.Header);
+    if (!files.Projection.isEmpty()) WriteHomeFile("grid.prj", files.Projection);
+    return TGridElevation::Open(WriteHomeFile("grid.bil", files.Data), true);
+}
+
+QByteArray LittleSamples(const std::vector<std::int16_t>& values) {
+    ByteWriter out;
+    for (const std::int16_t value : values) out.I16(value);
+    return out.Data();
+}
+
+const QByteArray TwoByTwo = "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 2\nNBITS 16\nULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\n";
+
+TEST(GridReader, AnswersNoDataForTheHeadersNoDataValue) {
+    for (const char* keyword : {"NODATA -9999\n", "NODATA_value -9999\n"}) {
+        const auto grid = OpenBil({TwoByTwo + keyword, LittleSamples({-9999, 20, 30, 40})});
+        ASSERT_TRUE(grid);
+        grid->SetInterpolation(GridInterpolation::Nearest);
+        EXPECT_EQ(grid->GetElevation(50, 5), GridNoData) << keyword;
+        grid->SetInterpolation(GridInterpolation::Bilinear);
+        // The void is filled from its neighbours, not blended in.
+        EXPECT_NEAR(grid->GetElevation(50, 5), 30, 1e-9) << keyword;
+    }
+}
+
+TEST(GridReader, ScalesDecimetresToMetres) {
+    const auto grid = OpenBil({TwoByTwo, LittleSamples({1234, 20, 30, 40}), "Units DD\nZunits DECIMETER\n"});
+    ASSERT_TRUE(grid);
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    EXPECT_NEAR(grid->GetElevation(50, 5), 123.4, 1e-9);
+}
+
+TEST(GridReader, RefusesAGridWithFewerSamplesThanItsHeaderSays) {
+    // Without NBITS the size is not checked against the header, so only the load can see the missing samples.
+    QByteArray header = TwoByTwo;
+    header.replace("NBITS 16\n", "");
+    EXPECT_FALSE(OpenBil({header, LittleSamples({1, 2, 3})}));
+    EXPECT_THROW(OpenBil({TwoByTwo, LittleSamples({1, 2, 3})}), EBILLibrary);
+}
+
+TEST(GridReader, ReadsATextGridWhateverItsSpacing) {
+    const QByteArray header = "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 1\nNODATA_value -9999\n";
+    struct TCase {
+        const char* Data;
+        bool Opens;
+    };
+    for (const TCase& c : {TCase{" 1 2  3\n\t4   5 -9999 \n", true}, TCase{"1 2 3\n4 5\n", false},
+                           TCase{"1 2 3\n4 x 6\n", false}}) {
+        UseEmptyHome();
+        std::unique_ptr<TGridElevation> grid;
+        try {
+            grid = TGridElevation::Open(WriteHomeFile("grid.grd", header + c.Data), true);
+        } catch (const EBILLibrary&) {
+        }
+        ASSERT_EQ(grid != nullptr, c.Opens) << c.Data;
+        if (!grid) continue;
+        grid->SetInterpolation(GridInterpolation::Nearest);
+        EXPECT_EQ(grid->GetElevation(21.5, 12.5), 3);
+        EXPECT_EQ(grid->GetElevation(20.5, 10.5), 4);
+        EXPECT_EQ(grid->GetElevation(20.5, 12.5), GridNoData);
+    }
+    UseEmptyHome();
+    EXPECT_THROW(TGridElevation::Open(WriteHomeFile("bad.grd", "nrows 2\n1 2\n"), true), EBILLibrary);
+}
+
+TEST(GridReader, ReusesTheHandlesOfClosedReaders) {
+    REQUIRE_SAMPLES();
+    const QString path = ElevationSample("monaco.bil");
+    const int first = OpenGridElevationFile(path, false);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(CloseGridElevationFile(first));
+    EXPECT_FALSE(CloseGridElevationFile(first));
+    EXPECT_EQ(OpenGridElevationFile(path, false), first);
+    EXPECT_EQ(GetGridElevation(first, 43.85, 7.3), GridNoData) << "opened without samples";
+    CloseAllGridElevationFiles();
+}
+
+}  // namespace
