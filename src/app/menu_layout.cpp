@@ -22,8 +22,8 @@ struct TMenuLayout {
 
 const TMenuLayout Menus[] = {
     {Menu::File, "FileMenu", TText{"Menu.File", "&File"},
-     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection Copy "
-     "Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
+     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection AreaSelection "
+     "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
      "- OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},

@@ -147,6 +147,35 @@ TEST_F(PrintTest, EveryGridLabelNamesTheLineThatItStandsOn) {
     EXPECT_EQ(texts.size(), grid.Lines().Lines().size());
 }
 
+TEST_F(PrintTest, LinesOnBothSidesOfZeroAndZeroItselfAreLabelled) {
+    // The equator and the prime meridian cross the middle of the map, so the lines run through -60" to 60".
+    Open({.Size = {1000, 1000}, .NorthWest = {0.02, -0.02}, .SouthEast = {-0.02, 0.02}});
+    const TPrintout printout(View, TPrintArea::Selected(View), {{4800, 6600}, 600}, {});
+    QStringList texts;
+    for (const TGridLabel& label : TPrintGrid(printout.OnPage(), {DisplayGrid::LatLong, 30}).Labels()) {
+        if (!texts.contains(label.Text)) texts << label.Text;
+    }
+    EXPECT_THAT(texts, testing::UnorderedElementsAre("0° 01' W", "0° 00' 30\" W", "0° E", "0° 00' 30\" E", "0° 01' E",
+                                                     "0° 01' S", "0° 00' 30\" S", "0° N", "0° 00' 30\" N", "0° 01' N"));
+}
+
+TEST_F(PrintTest, ATrackIsPrintedWhereverTheLastPrintoutLeftIt) {
+    // Printed first for an area that holds none of it, then for one that holds all of it.
+    TMapTrack track;
+    for (const double longitude : {7.995, 8.0, 8.005}) track.AddPoint({{47.0, longitude}});
+    track.SetLineColor(Qt::red);
+    track.SetLineWidth(4);
+    View.AddTrack(track);
+    View.SetSelection({47.2, 8.2}, {47.3, 8.3});
+    Print({.Scale = 25'000});
+    EXPECT_TRUE(BoundsOf(Picture(), qRgb(255, 0, 0)).isEmpty());
+    View.SetSelection({46.99, 7.99}, {47.01, 8.01});
+    Print({.Scale = 25'000});
+    const QRectF line = BoundsOf(Picture(), qRgb(255, 0, 0));
+    const double expected = SolveGeodesic({47, 7.995}, {47, 8.005}).Distance / 25'000 * PixelsPerMetre;
+    EXPECT_NEAR(line.width(), expected, expected * 0.01 + 10);
+}
+
 TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {
     Open({.Size = {400, 300}});
     Print({.Grid = {{DisplayGrid::Swiss}}});

@@ -54,6 +54,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // Output
     CVN_FEATURE(AddMapPrinting);
+    CVN_FEATURE(AddMapExport);
 
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);

@@ -1,0 +1,291 @@
+#include "mapview/export/area_export.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include "core/crypto/crc.h"
+#include "core/graphics/palette.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "geodesy/datums/grid_datums.h"
+#include "geodesy/projections/projection.h"
+#include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "raster/band_writers.h"
+#include "raster/cx4/cpb2_writer.h"
+#include "raster/resample.h"
+
+namespace {
+
+/// Tie points each way of a fitted area.
+constexpr int FitPoints = 20;
+constexpr QSize DesktopTile{512, 512};
+constexpr QSize HandheldTrueColourTile{144, 144};
+constexpr QSize HandheldPalettedTile{252, 252};
+constexpr QSize OverviewSize{256, 256};
+constexpr qint64 OverviewFrom = 1024 * 1024;
+/// Pixels in a band of a picture that is written whole.
+constexpr qint64 BandPixels = 1 << 20;
+constexpr char ExportImageName[] = "Export.TIF";
+constexpr int MapRecordType = 0;
+constexpr int EndOfRecords = -1;
+
+const TMapScrollBox& RasterOf(const TCvnMap& view) {
+    const auto* map = view.HostAs<TMapScrollBox>();
+    if (!map) throw ECorvane(Translate("Export.NotRaster", "Only a raster map can be exported so."));
+    return *map;
+}
+
+/// The projection of the unturned image whose pixel (0, 0) is the corner of `rect`, onto a picture of its size.
+TMapProjection ImageProjection(const TMapScrollBox& map, const QRect& rect) {
+    const TMapProjection native = map.NativeProjection();
+    return TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
+                          QRectF(QPointF(), rect.size()))
+        .OnMedium(TMapMedium::Export);
+}
+
+std::vector<TDoublePoint> FitGrid(const QRect& rect) {
+    std::vector<TDoublePoint> points;
+    for (int i = 0; i < FitPoints; ++i) {
+        for (int j = 0; j < FitPoints; ++j) {
+            points.push_back({rect.left() + double(rect.width()) * j / (FitPoints - 1),
+                              rect.top() + double(rect.height()) * i / (FitPoints - 1)});
+        }
+    }
+    return points;
+}
+
+TCx4Polynomial PolynomialOf(const TCalibrationTerms::TAxis& terms) {
+    TCx4Polynomial polynomial;
+    std::ranges::copy(terms, polynomial.Terms.begin());
+    return polynomial;
+}
+
+/// Beside an image the reader draws white; a quarter tile or the overview is reduced, then put back in the palette.
+QImage InFormat(QImage picture, const QList<QRgb>& palette) {
+    if (palette.isEmpty()) return picture.convertToFormat(QImage::Format_RGB32);
+    if (picture.format() == QImage::Format_Indexed8) return picture;
+    return MapToPalette(picture.convertToFormat(QImage::Format_RGB32), palette);
+}
+
+QImage DrawArea(TCvnBaseMap& reader, const QRect& area, const QSize& size, const QList<QRgb>& palette) {
+    if (area.size() == size) return InFormat(reader.Draw(area), palette);
+    QImage reduced(size, QImage::Format_RGB32);
+    reduced.fill(Qt::white);
+    {
+        QPainter painter(&reduced);
+        const QRect inside = area & QRect({}, reader.ImageSize());
+        const double scale = double(size.width()) / area.width();
+        const QRectF target(QPointF(inside.topLeft() - area.topLeft()) * scale, QSizeF(inside.size()) * scale);
+        if (!inside.isEmpty()) reader.DrawSourceRect(painter, inside, target);
+    }
+    return InFormat(std::move(reduced), palette);
+}
+
+/// Counts what goes through, for the check sum of a CX3 trailer.
+class TCheckedDevice : public QIODevice {
+public:
+    explicit TCheckedDevice(QIODevice& target) : target_(target) { open(QIODevice::WriteOnly); }
+    std::uint32_t Crc() const { return crc_.GetCRC(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        crc_.Update(QByteArrayView(data, size));
+        return target_.write(data, size);
+    }
+
+private:
+    QIODevice& target_;
+    TCRC crc_;
+};
+
+void ReportProgress(const TExportProgress& progress, int done, int total) {
+    if (progress) progress(done, total);
+}
+
+}  // namespace
+
+QRect ExportRect(const TCvnMap& view, bool useSelection) {
+    const auto* map = view.HostAs<TMapScrollBox>();
+    if (!map) return {};
+    const QRect image({}, map->Reader().ImageSize());
+    const auto selection = useSelection ? view.SelectionRect() : std::nullopt;
+    if (!selection) return image;
+    // The selection is kept in the pixels of the view, which a turned chart turns too.
+    const QRectF box = map->NativeProjection().DeviceToPlane().mapRect(QRectF(*selection));
+    const QRect rect =
+        QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1)) &
+        image;
+    return rect.isEmpty() ? image : rect;
+}
+
+TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QString& name) {
+    const TCvnBaseMap& reader = map.Reader();
+    const TCvnMapInfo* source = map.GetMapRecord();
+    if (!source) throw ECorvane(Translate("Export.NoRecord", "The map does not say where it lies."));
+
+    TCvnMapInfo record;
+    record.Assign(*source);
+    record.Engine.reset();
+    record.OnLatLonToPixel = {};
+    record.OnPixelToLatLon = {};
+    record.PixelOffset = {};
+    record.RefPoints.clear();
+    record.BorderPolygon.clear();
+    record.Name = name;
+    // A map that converts by itself gets a projection in which its calibration can be fitted.
+    if (!record.Projection() || source->Engine || source->OnPixelToLatLon) {
+        record.SetProjection(TProjEquidistantCylindrical());
+        record.Datum = Wgs84Datum();
+    }
+
+    TCalibration calibration;
+    calibration.Method = TCalibrationMethod::LeastSquares;
+    if (record.Calibration.Projection()) calibration.SetProjection(record.Calibration.Projection());
+    for (const TDoublePoint& pixel : FitGrid(rect)) {
+        const TLatLong position = reader.PixelToLatLon(pixel);
+        calibration.AddTiePoint(
+            {.Map = record.Projection()->LatLonToXY(position), .Pixel = {pixel.X - rect.left(), pixel.Y - rect.top()}});
+    }
+    calibration.Calibrate();
+    record.Calibration = std::move(calibration);
+
+    for (const TRefPt& point : source->RefPoints) {
+        const TDoublePoint pixel = record.LatLonToPixel(point.Location());
+        if (!QRectF(QPointF(), rect.size()).contains(pixel.X, pixel.Y)) continue;
+        record.RefPoints.push_back({point.Lat, point.Lon, Round(pixel.X), Round(pixel.Y)});
+    }
+
+    QPolygonF border;
+    for (int i = 0; i < source->GetPolyPointCount(); ++i) {
+        const TDoublePoint pixel = source->GetPolyPointXY(i);
+        border << QPointF(pixel.X, pixel.Y) - QPointF(reader.PixelOffset()) - rect.topLeft();
+    }
+    const QPolygonF frame(QRectF(QPointF(), rect.size()));
+    border = border.size() >= 3 ? border.intersected(frame) : frame;
+    if (border.size() < 3) border = frame;
+    if (border.isClosed()) border.removeLast();
+    for (const QPointF& corner : border) {
+        const TLatLong position = record.FloatPixelToLatLon({corner.x(), corner.y()});
+        record.BorderPolygon.push_back({position.Latitude, position.Longitude, Round(corner.x()), Round(corner.y())});
+    }
+    record.ComputeResolution();
+    return record;
+}
+
+void CalibrateExportArea(const TMapScrollBox& map, const QRect& rect, TCpb2Layout& layout) {
+    const TCvnBaseMap& reader = map.Reader();
+    const TLatLong centre = reader.PixelToLatLon({rect.center().x() + 0.5, rect.center().y() + 0.5});
+    const double reference = std::abs(centre.Longitude) <= 180 ? centre.Longitude : 0;
+    TCalibration calibration;
+    calibration.Method = TCalibrationMethod::LeastSquares;
+    for (const TDoublePoint& pixel : FitGrid(rect)) {
+        TLatLong position = reader.PixelToLatLon(pixel);
+        if (position.Longitude - reference > 180) position.Longitude -= 360;
+        if (position.Longitude - reference < -180) position.Longitude += 360;
+        calibration.AddTiePoint(
+            {.Map = {position.Longitude, position.Latitude}, .Pixel = {pixel.X - rect.left(), pixel.Y - rect.top()}});
+    }
+    calibration.Calibrate();
+    const TCalibrationTerms& toPixel = calibration.GetXYToPixelCoefficients();
+    const TCalibrationTerms& toPosition = calibration.GetPixelToXYCoefficients();
+    layout.ToColumn = PolynomialOf(toPixel.X);
+    layout.ToRow = PolynomialOf(toPixel.Y);
+    layout.ToLatitude = PolynomialOf(toPosition.Y);
+    layout.ToLongitude = PolynomialOf(toPosition.X);
+    layout.PolynomialOrder = calibration.PolynomialOrder();
+}
+
+void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExportOptions& options) {
+    const TMapScrollBox& map = RasterOf(view);
+    TCvnBaseMap& reader = map.Reader();
+    const THourglass hourglass;
+    const QRect rect = ExportRect(view, options.UseSelection);
+    const bool jpeg = !options.ForHandheld && HasExtension(reader.FileName(), ".jpg");
+
+    TCpb2Layout layout;
+    layout.ImageSize = rect.size();
+    layout.Palette = jpeg ? QList<QRgb>() : reader.Palette();
+    layout.Compression = options.ForHandheld ? TCx4Compression::Zlib
+                         : jpeg              ? TCx4Compression::Jpeg
+                                             : TCx4Compression::Bzip2;
+    layout.TileSize = !options.ForHandheld       ? DesktopTile
+                      : layout.Palette.isEmpty() ? HandheldTrueColourTile
+                                                 : HandheldPalettedTile;
+    if (reader.IsReferenced()) CalibrateExportArea(map, rect, layout);
+    if (map.GetMapRecord()) {
+        layout.RecordText = CropMapRecord(map, rect, QFileInfo(path).completeBaseName()).WriteRecord();
+    }
+    if (qint64{rect.width()} * rect.height() >= OverviewFrom) {
+        layout.Overview = DrawArea(reader, rect, OverviewSize, layout.Palette);
+    }
+    SaveFile(path, [&](QIODevice& out) {
+        WriteCpb2(
+            out, layout,
+            [&](const QRect& area, const QSize& size) {
+                return DrawArea(reader, area.translated(rect.topLeft()), size, layout.Palette);
+            },
+            options.Progress);
+    });
+}
+
+void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSelection,
+                            const TExportProgress& progress) {
+    const TMapScrollBox& map = RasterOf(view);
+    TCvnBaseMap& reader = map.Reader();
+    const THourglass hourglass;
+    const QRect rect = ExportRect(view, useSelection);
+    TCvnMapInfo record = CropMapRecord(map, rect, path.left(path.size() - QFileInfo(path).suffix().size() - 1));
+    record.FileName = ExportImageName;
+    const QByteArray text = record.WriteRecord();
+    const int bandRows = std::max<int>(BandPixels / rect.width(), 1);
+
+    SaveFile(path, [&](QIODevice& file) {
+        TCheckedDevice out(file);
+        TTiffBandWriter tiff(out, rect.size(), reader.Palette(), bandRows);
+        const qint64 imageSize = TTiffBandWriter::FileSize(rect.size(), !reader.Palette().isEmpty(), bandRows);
+        if (imageSize + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
+            throw ECorvane(Translate("Export.TooLargeFor", "The picture is too large to be saved as %1 (at most 4 GB).")
+                               .arg("CX3"));
+        }
+        for (int top = 0; top < rect.height(); top += bandRows) {
+            const QRect band(rect.left(), rect.top() + top, rect.width(), std::min(bandRows, rect.height() - top));
+            tiff.WriteBand(reader.Draw(band));
+            ReportProgress(progress, top + band.height(), rect.height());
+        }
+        tiff.Finish();
+        const qint64 trailerAt = out.pos();
+        out.write(ByteWriter().I32(MapRecordType).I32(text.size()).Bytes(text).I32(EndOfRecords).I32(0).Data());
+        file.write(ByteWriter().U32(out.Crc()).I32(0).I32(static_cast<std::int32_t>(trailerAt)).Data());
+    });
+}
+
+void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const TExportProgress& progress) {
+    const TMapScrollBox& map = RasterOf(view);
+    const THourglass hourglass;
+    const QRect rect = ExportRect(view, useSelection);
+    const QList<QRgb> palette = map.Reader().Palette();
+    TBmpBandWriter bmp(out, rect.size(), palette);
+    const int bandRows = std::max<int>(BandPixels / rect.width(), 1);
+    const TMapProjection whole = ImageProjection(map, rect);
+    // From the bottom up, as the rows of a BMP go.
+    for (int bottom = rect.height(); bottom > 0; bottom -= bandRows) {
+        const int top = std::max(bottom - bandRows, 0);
+        QImage band(rect.width(), bottom - top, QImage::Format_RGB32);
+        if (band.isNull())
+            throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+        band.fill(Qt::white);
+        {
+            QPainter painter(&band);
+            const QRectF strip(0, top, rect.width(), bottom - top);
+            view.Render(painter, whole.Fitted(strip, band.rect()).OnMedium(TMapMedium::Export));
+        }
+        bmp.WriteBand(InFormat(std::move(band), palette));
+        ReportProgress(progress, rect.height() - top, rect.height());
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIODevice>
+#include <QRect>
+
+#include "maprecord/map_info.h"
+
+class TCvnMap;
+class TMapScrollBox;
+struct TCpb2Layout;
+
+/// How an export tells its progress; it may be empty.
+using TExportProgress = std::function<void(int done, int total)>;
+
+/// The rectangle of the unturned image that an export of a raster map takes: the box round the selection, cut to the
+/// image, or the whole image when there is no selection or it lies beside the image. Empty with no raster map.
+QRect ExportRect(const TCvnMap& view, bool useSelection);
+
+/// A copy of the record of a raster map for `rect` of its image: pixels count from the rectangle's corner, the
+/// calibration is fitted anew to that, and the border is cut to the rectangle. The source's tie points, reference
+/// pixels and pixel offset do not carry over, since they place the source's pixels.
+TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QString& name);
+
+/// The georeference that the header of a CPB2 export holds for `rect` of the image, fitted in longitude and latitude.
+void CalibrateExportArea(const TMapScrollBox& map, const QRect& rect, TCpb2Layout& layout);
+
+struct TAreaExportOptions {
+    bool UseSelection = true;
+    /// Small zlib tiles.
+    bool ForHandheld = false;
+    TExportProgress Progress = {};
+};
+
+/// Writes the area of a raster map as a CPB2 container, tile by tile. Throws ECorvane.
+void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExportOptions& options);
+/// Writes the area of a raster map as a TIFF with the CX3 trailer, in bands. Throws ECorvane.
+void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSelection,
+                            const TExportProgress& progress = {});
+/// Writes the area of a raster map as a BMP with the map's objects, tracks and drawing on it, in bands. Throws
+/// ECorvane.
+void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const TExportProgress& progress = {});

@@ -1,0 +1,116 @@
+#include "mapview/export/ui/map_exporter.h"
+
+#include <QFileInfo>
+
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
+#include "mapview/export/area_export.h"
+#include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+namespace {
+
+const TSetting<QString> ExportFolder{"Map", "ExportFolder", QString()};
+
+QString CannotExport() {
+    return Translate("Export.CannotExport", "This map cannot be exported so. Only raster maps are exported.");
+}
+
+QString Cx4Filter() {
+    return Translate("Export.Cx4Filter", "Corvane Export Files (CX4) (*.cx4)");
+}
+
+QString Cx3Filter() {
+    return Translate("Export.Cx3Filter", "Corvane Export Files (CX3) (*.cx3)");
+}
+
+/// Shows the export's progress while it lasts.
+class TExportProgressWindow {
+public:
+    TExportProgressWindow() {
+        form_.SetMessage(Translate("Export.Creating", "Creating Export File"));
+        form_.show();
+    }
+
+    TExportProgress Reporter() {
+        return [this](int done, int total) {
+            form_.SetMax(total);
+            form_.SetPosition(done);
+        };
+    }
+
+private:
+    TProgressForm form_;
+};
+
+}  // namespace
+
+bool TMapExporter::CanExport() const {
+    return view_.HostAs<TMapScrollBox>() != nullptr;
+}
+
+void TMapExporter::ExportArea(const QString& path, bool useSelection) {
+    if (!CanExport()) throw ECorvane(CannotExport());
+    TExportProgressWindow progress;
+    if (HasExtension(path, ".cx4")) {
+        ExportRasterArea(view_, path, {.UseSelection = useSelection, .Progress = progress.Reporter()});
+    } else {
+        ExportRasterAreaAsTiff(view_, path, useSelection, progress.Reporter());
+    }
+}
+
+void TMapExporter::SaveImage(const QString& path, bool useSelection) {
+    if (!CanExport()) throw ECorvane(CannotExport());
+    TExportProgressWindow progress;
+    SaveFile(path, [&](QIODevice& out) { SaveRasterAreaImage(view_, out, useSelection, progress.Reporter()); });
+}
+
+QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters,
+                                const std::function<void(const QString& path)>& write) {
+    if (!CanExport()) {
+        ShowErrorBox(CannotExport());
+        return {};
+    }
+    if (folder_.isEmpty()) folder_ = ExportFolder.Get();
+    const auto chosen = ChooseFileToSave(&view_, {.Title = title, .Filters = filters, .Start = folder_});
+    if (!chosen) return {};
+    folder_ = QFileInfo(chosen->Path).absolutePath();
+    ExportFolder.Set(folder_);
+    try {
+        write(chosen->Path);
+    } catch (const std::bad_alloc&) {
+        ShowErrorBox(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+        return {};
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+        return {};
+    }
+    return chosen->Path;
+}
+
+QString TMapExporter::ExportSelection() {
+    return AskAndRun(Translate("G00850", "Export Selection"), {Cx4Filter(), Cx3Filter()},
+                     [this](const QString& path) { ExportArea(path, true); });
+}
+
+QString TMapExporter::ExportMap() {
+    return AskAndRun(Translate("Export.MapTitle", "Export Map"), {Cx4Filter(), Cx3Filter()},
+                     [this](const QString& path) { ExportArea(path, false); });
+}
+
+QString TMapExporter::SaveSelectionImage() {
+    return AskAndRun(Translate("Export.SaveSelection", "Save Selection"),
+                     {Translate("Export.BmpFilter", "Bitmap Files (*.bmp)")},
+                     [this](const QString& path) { SaveImage(path, true); });
+}
+
+QString TMapExporter::SaveMapImage() {
+    return AskAndRun(Translate("Export.SaveMapImage", "Save Map Image"),
+                     {Translate("Export.BmpFilter", "Bitmap Files (*.bmp)")},
+                     [this](const QString& path) { SaveImage(path, false); });
+}

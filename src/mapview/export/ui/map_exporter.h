@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class TCvnMap;
+
+/// The export commands of the view's map, which ask where to write and report what went wrong. Each writes through
+/// `SaveFile`, so a failed export leaves whatever file was there.
+class TMapExporter {
+public:
+    explicit TMapExporter(TCvnMap& view) : view_(view) {}
+
+    /// Whether the open map is one that these commands export.
+    bool CanExport() const;
+
+    /// "Export Selection": a Corvane container (".CX4") or a calibrated TIFF (".CX3") of the selection, or of the
+    /// whole map without one. Gives the file written, or nothing when the user cancelled or the map cannot be
+    /// exported so, which the user is told.
+    QString ExportSelection();
+    /// "Export Map": the same of the whole map.
+    QString ExportMap();
+    /// "Save Selection" and "Save Map Image": a BMP picture with the objects, tracks and drawing on it.
+    QString SaveSelectionImage();
+    QString SaveMapImage();
+
+    /// Writes without asking; the extension chooses the format. Throws ECorvane, also for a map that cannot be
+    /// exported so.
+    void ExportArea(const QString& path, bool useSelection);
+    void SaveImage(const QString& path, bool useSelection);
+
+private:
+    QString AskAndRun(const QString& title, const QStringList& filters,
+                      const std::function<void(const QString& path)>& write);
+
+    TCvnMap& view_;
+    /// Where the last export went, for the next one.
+    QString folder_;
+};

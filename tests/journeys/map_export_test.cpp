@@ -1,0 +1,61 @@
+#include <QImageReader>
+
+#include "mapview/export/area_selection.h"
+#include "mapview/map_view.h"
+#include "raster/cx4/cx4_container.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+class MapExportJourney : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    /// Opens a sample and selects a box of the window by dragging in the selection mode.
+    void OpenAndSelect(const QString& sample, const QRect& box) {
+        User.File(SamplePath(sample));
+        Run("OpenMapFile");
+        Run("SelectMode");
+        DragMouse(View(), {box.topLeft(), box.center(), box.bottomRight()});
+    }
+};
+
+}  // namespace
+
+TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) {
+    REQUIRE_SAMPLES();
+    OpenAndSelect("bsb/14988_2.KAP", {100, 80, 200, 150});
+    ASSERT_TRUE(View().HasSelection());
+    const QRect selected = *View().SelectionRect();
+    Screenshot(Window(), "export_selection");
+
+    const QString cx4 = HomePath("Selection.cx4");
+    User.File(cx4);
+    Run("ExportSelection");
+    const TCx4Map exported(cx4);
+    EXPECT_LE(std::abs(exported.ImageSize().width() - selected.width()), 1);
+    EXPECT_LE(std::abs(exported.ImageSize().height() - selected.height()), 1);
+
+    const QString bmp = HomePath("Selection.bmp");
+    User.File(bmp);
+    Run("SaveSelection");
+    EXPECT_EQ(QImageReader(bmp).size(), exported.ImageSize());
+
+    // The window shows the corners that the mouse set, and clearing there clears the map's selection.
+    Run("AreaSelection");
+    auto& selection = App().Get<TAreaSelection>();
+    EXPECT_NEAR(selection.FirstCorner().Latitude, View().ScreenToLatLon({100, 80}).Latitude, 1e-6);
+    Press(Window(), "ClearButton");
+    EXPECT_FALSE(View().HasSelection());
+}
+
+TEST_F(MapExportJourney, TheWholeChartIsSavedAsAPictureOfItsOwnSize) {
+    REQUIRE_SAMPLES();
+    OpenAndSelect("bsb/14988_2.KAP", {100, 80, 200, 150});
+    const QString bmp = HomePath("Chart.bmp");
+    User.File(bmp);
+    Run("SaveMapImage");
+    EXPECT_EQ(QImageReader(bmp).size(), QSize(637, 665));
+    EXPECT_TRUE(View().HasSelection());
+}
