@@ -1,6 +1,8 @@
 #include "app/features/data_formats.h"
 
 #include "exchange/exchange_formats.h"
+#include "exchange/plotter/plotter_files.h"
+#include "exchange/usr/usr_file.h"
 #include "gps/nmea/log_formats.h"
 #include "libraries/formats/loc_file.h"
 #include "libraries/formats/own_formats.h"
@@ -17,6 +19,10 @@ TDataFormats AllDataFormats() {
     formats.Add(ShapefileFormat());
     formats.Add(LocFormat());
     formats.Add(Pcx5Format());
+    formats.Add(UsrFormat());
+    formats.Add(PlotterMarkersFormat());
+    formats.Add(PlotterRouteFormat());
+    formats.Add(PlotterTrackFormat());
     formats.Add(MagellanLogFormat());
     formats.Add(NmeaLogFormat());
     formats.Add(LatLonTextFormat());

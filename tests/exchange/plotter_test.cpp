@@ -1,0 +1,116 @@
+#include "exchange/plotter/plotter_files.h"
+#include "exchange/plotter/plotter_mercator.h"
+#include "libraries/tracks/track.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+TEST(PlotterMercator, KeepsToItsRangeAndGoesBothWays) {
+    double x = 1;
+    double y = 1;
+    EXPECT_FALSE(LatLonToTrennikMercator(x, y, 10, 180));
+    EXPECT_FALSE(LatLonToTrennikMercator(x, y, 10, -180));
+    EXPECT_TRUE(LatLonToTrennikMercator(x, y, 0, 0));
+    EXPECT_EQ(x, 0);
+    EXPECT_NEAR(y, 0.0013, 0.0005);
+    double latitude = 1;
+    double longitude = 1;
+    EXPECT_TRUE(TrennikMercatorToLatLon(20038300, 0, latitude, longitude));
+    EXPECT_EQ(latitude, 0);
+    EXPECT_EQ(longitude, 180);
+    EXPECT_FALSE(TrennikMercatorToLatLon(0, 15433200, latitude, longitude));
+    EXPECT_FALSE(TrennikMercatorToLatLon(20038301, 0, latitude, longitude));
+    EXPECT_TRUE(TrennikMercatorToLatLon(0, 15433199, latitude, longitude));
+    EXPECT_NEAR(latitude, 79.9, 0.1);
+    ASSERT_TRUE(LatLonToTrennikMercator(x, y, 54.3, 10.1));
+    ASSERT_TRUE(TrennikMercatorToLatLon(std::lround(x), std::lround(y), latitude, longitude));
+    EXPECT_NEAR(latitude, 54.3, 1e-5);
+    EXPECT_NEAR(longitude, 10.1, 1e-5);
+}
+
+TEST(Plotter, FileNamesThatThePlottersRefuse) {
+    for (const auto& [name, fine] :
+         {std::pair{"ROUTE_12.RTE", true}, {"ROUTE-12.RTE", false}, {"ABCDEFGHI.RTE", false}}) {
+        EXPECT_EQ(TBrontalExchange::PlotterNameComplaints(QString("/tmp/") + name).isEmpty(), fine) << name;
+    }
+}
+
+TEST(Plotter, DepthsAreTenthsOfAMetreBelowTheSea) {
+    const struct {
+        double Altitude;
+        std::int32_t Value;
+        double Back;
+    } cases[] = {{-12.3, 123, -12.3},
+                 {0, 0, 0},
+                 {500, 65535, UnknownAltitude},
+                 {UnknownAltitude, 65535, UnknownAltitude},
+                 {-7000, 65535, UnknownAltitude}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(TBrontalExchange::DepthValue(test.Altitude), test.Value) << test.Altitude;
+        EXPECT_NEAR(TBrontalExchange::AltitudeOfDepth(test.Value), test.Back, 1e-9) << test.Altitude;
+    }
+}
+
+TEST(Plotter, MarkersComeBackWithNameDateAndDepth) {
+    TCvnExchangeWaypoint buoy{.Name = "BUOY_NUMBER_1", .Location = {54.3, 10.1}, .Altitude = -12.3};
+    buoy.Time = ToDateTime(QDate(2007, 5, 4), QTime(13, 14, 15));
+    TCvnExchangeWaypoint dry{.Name = "DRY", .Location = {-33.9, 18.4}};
+    const QByteArray bytes = TBrontalExchange::MarkersFile({{buoy, 0}, {dry, 4}});
+    ASSERT_EQ(bytes.size(), 36 + 2 * 48 + 84);
+    // 2007-05-04 is packed as 7, 5, 4, 0.
+    EXPECT_EQ(bytes.mid(36 + 16, 4), QByteArray::fromHex("07050400"));
+    EXPECT_EQ(ByteReader(bytes.mid(36 + 48 + 8, 4)).I32(), 4);
+    const auto markers = TBrontalExchange::ReadMarkers(bytes);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].Name, "BUOY_NUM");
+    EXPECT_NEAR(markers[0].Altitude, -12.3, 1e-9);
+    EXPECT_NEAR(markers[0].Time, buoy.Time, 0.5 / SecondsPerDay);
+    EXPECT_EQ(markers[1].Altitude, UnknownAltitude);
+    EXPECT_EQ(markers[1].Time, 0);
+    // Stored as round(metres) - 1 and read as stored - 1: two metres to the south-west.
+    EXPECT_LT(markers[0].Location.Latitude, 54.3);
+    EXPECT_NEAR(markers[0].Location.Latitude, 54.3, 3e-5);
+    EXPECT_LT(markers[0].Location.Longitude, 10.1);
+    EXPECT_THROW(TBrontalExchange::ReadRoute(bytes), EPlotter);
+}
+
+TEST(Plotter, TracksKeepUtcTimesAndNoTimeStaysNone) {
+    TCvnExchangeTrack track{.Name = "LOG"};
+    for (int index = 0; index < 3; ++index) {
+        TCvnTrackPoint& point = track.Points.emplace_back(TrackPointAt({54 + index * 0.001, 10}, index == 0));
+        point.Time = index == 1 ? 0 : FromUnixSeconds(1'200'000'000 + index);
+        point.Altitude = -2.5f;
+    }
+    const TCvnExchangeTrack back = TBrontalExchange::ReadTrack(TBrontalExchange::TrackFile(track));
+    EXPECT_EQ(back.Name, "LOG");
+    ASSERT_EQ(back.Points.size(), 3u);
+    EXPECT_NEAR(ToUnixSeconds(back.Points[0].Time), 1'200'000'000, 1e-3);
+    EXPECT_FALSE(back.Points[1].HasTime());
+    EXPECT_NEAR(ToUnixSeconds(back.Points[2].Time), 1'200'000'002, 1e-3);
+    EXPECT_FLOAT_EQ(back.Points[2].Altitude, -2.5f);
+}
+
+TEST(Plotter, EmptyAndOverlongTracksAreRefusedBeforeTheFileIsTouched) {
+    TCvnExchangeTrack tooLong{.Name = "LONG"};
+    tooLong.Points.assign(65536, TrackPointAt({54, 10}));
+    for (const TCvnExchangeTrack& track : {TCvnExchangeTrack{.Name = "EMPTY"}, tooLong}) {
+        EXPECT_THROW(TBrontalExchange::TrackFile(track), EPlotter) << track.Name.toStdString();
+    }
+    TDataFormat format = PlotterTrackFormat();
+    const QString path = WriteHomeFile("KEEP.TRK", "old");
+    EXPECT_THROW(format.Write({path, {}, nullptr}), EPlotter);
+    EXPECT_EQ(ReadWholeFile(path), "old");
+}
+
+TEST(Plotter, RoutesAndRecognisedFiles) {
+    const TCvnExchangeRoute route{.Name = "HOME", .Points = {{"A", {54, 10}}, {"", {54.1, 10.1}}}};
+    const QByteArray bytes = TBrontalExchange::RouteFile(route);
+    const TCvnExchangeRoute back = TBrontalExchange::ReadRoute(bytes);
+    EXPECT_EQ(back.Name, "HOME");
+    ASSERT_EQ(back.Points.size(), 2u);
+    EXPECT_EQ(back.Points[0].Name, "A");
+    EXPECT_TRUE(PlotterRouteFormat().Recognises(bytes));
+    EXPECT_FALSE(PlotterTrackFormat().Recognises(bytes));
+    // Cut short: the whole points stay.
+    EXPECT_EQ(TBrontalExchange::ReadRoute(bytes.chopped(10)).Points.size(), 1u);
+}
