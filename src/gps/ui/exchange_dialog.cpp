@@ -438,7 +438,7 @@ void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
     const THourglass wait;
     const std::vector<TItemId> rows = RowsOf(LibrarySide(page), all);
     if (page == ExchangePage::Waypoints) {
-        if (const auto full = device_->CheckWaypointRoom(rows.size())) throw ECvn4Dev(*full);
+        if (const auto full = device_->CheckWaypointRoom(waypoints_.ItemCount() + rows.size())) throw ECvn4Dev(*full);
     }
     const TTreeUpdate update(DeviceTree(page));
     for (TItemId row : rows) {
