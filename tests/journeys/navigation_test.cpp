@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "core/geo/great_circle.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/location_text.h"
+#include "gps/nmea/sentence.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/gps_window.h"
@@ -115,8 +117,31 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
 
     Clock.Advance(70s);
     EXPECT_EQ(Sounds.Played, (QStringList{"notice", "notice", "warning"}));
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         WaitUntil([&] { return QString(pilot.Received()).contains(QRegularExpression("RMB.*Fairwa,Northb.*,A\\*")); }));
+
+    // The last leg as the pilot hears it: sound sentences, the buoy's place, the leg's bearing and the arrival.
+    std::optional<TNmeaFields> apb, rmb;
+    QByteArrayList lines = pilot.Received().split('\n');
+    lines.removeLast();  // What follows the last line end is not whole yet.
+    for (QByteArray& line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        ASSERT_TRUE(IsNmeaChecksumValid(line.toStdString())) << line.toStdString();
+        if (line.mid(3, 4) == "APB,") apb.emplace(std::string_view(line.constData(), line.size()));
+        if (line.mid(3, 4) == "RMB,") rmb.emplace(std::string_view(line.constData(), line.size()));
+    }
+    ASSERT_TRUE(apb && rmb);
+    EXPECT_EQ((*rmb)[5], "Northb");
+    const auto buoy = rmb->Position(6);
+    ASSERT_TRUE(buoy);
+    EXPECT_LT(SolveGeodesic(*buoy, {52.895, 5.345}).Distance, 2);
+    EXPECT_EQ(rmb->Letter(13), 'A');
+    EXPECT_EQ((*apb)[10], "Northb");
+    EXPECT_EQ(apb->Letter(6), 'A');
+    const double legBearing = SolveGeodesic({52.885, 5.34}, {52.895, 5.345}).ForwardAzimuth;
+    EXPECT_NEAR(apb->Number(8, 0, 360).value_or(-1), legBearing, 1);
+    EXPECT_EQ(apb->Letter(9), 'T');
 }
 
 TEST_F(NavigationJourney, MeasuresFromTheVessel) {

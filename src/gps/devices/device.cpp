@@ -3,8 +3,8 @@
 #include "core/translate.h"
 #include "platform/format.h"
 
-std::optional<QString> TCvnDevice::CheckWaypointRoom(std::size_t adding) const {
-    if (Data.Waypoints.size() + adding <= static_cast<std::size_t>(WaypointLimit)) return std::nullopt;
+std::optional<QString> TCvnDevice::CheckWaypointRoom(std::size_t count) const {
+    if (count <= static_cast<std::size_t>(WaypointLimit)) return std::nullopt;
     return Format(Translate("Device.TooManyWaypoints", "The device holds no more than %d waypoints."), WaypointLimit);
 }
 

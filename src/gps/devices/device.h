@@ -71,8 +71,9 @@ public:
     virtual bool CanPutWaypoint(const TCvnExchangeWaypoint&) const { return Has(DeviceCapability::PutWaypoints); }
     virtual bool CanPutRoute(const TCvnExchangeRoute&) const { return Has(DeviceCapability::PutRoutes); }
     virtual bool CanPutTrack(const TCvnExchangeTrack&) const { return Has(DeviceCapability::PutTracks); }
-    /// Whether that many more still fit; the reason otherwise. The base knows only `WaypointLimit`.
-    virtual std::optional<QString> CheckWaypointRoom(std::size_t adding) const;
+    /// Nothing when the device can hold that many waypoints in all; else the reason. The base knows only
+    /// `WaypointLimit`.
+    virtual std::optional<QString> CheckWaypointRoom(std::size_t count) const;
     virtual std::optional<QString> CheckRouteRoom(const TCvnExchangeRoute&) const { return std::nullopt; }
     virtual std::optional<QString> CheckTrackRoom(const TCvnExchangeTrack&) const { return std::nullopt; }
 

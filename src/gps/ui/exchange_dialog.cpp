@@ -177,7 +177,7 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     fileButtons->addStretch(1);
     fileButtons->addWidget(help);
     Body()->addLayout(fileButtons);
-    resize(1000, 560);
+    resize(1100, 580);
 }
 
 TCvn4ExchangeDlg::~TCvn4ExchangeDlg() {
@@ -214,6 +214,7 @@ TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTr
     built.Status = MakePlainLabel(built.Tab, name + "StatusLabel");
     SetUpLibraryBrowser(page, *built.Library);
     SetUpDeviceBrowser(page, *built.Device);
+    for (TLibraryBrowser* browser : {built.Library, built.Device}) browser->setSizes({150, 330});
 
     built.DeleteInLibrary = MakeButton(built.Tab, "DeleteCorvane" + name + "Button", Translate("G01940", "&Delete"),
                                        [this, page] { DeleteLibraryItems(page); });
@@ -361,6 +362,11 @@ void TCvn4ExchangeDlg::FillDeviceSide() {
             tree->SetCurrentFolder(folder);
         }
     }
+    // A file without groups needs no folder view.
+    for (int i = 0; i < 3; ++i) {
+        const auto page = static_cast<ExchangePage>(i);
+        DeviceSide(page).FolderView().setVisible(DeviceTree(page).Folders().size() > 1);
+    }
     device_->Clear();
     UpdateCaptions();
 }
@@ -432,7 +438,7 @@ void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
     const THourglass wait;
     const std::vector<TItemId> rows = RowsOf(LibrarySide(page), all);
     if (page == ExchangePage::Waypoints) {
-        if (const auto full = device_->CheckWaypointRoom(rows.size())) throw ECvn4Dev(*full);
+        if (const auto full = device_->CheckWaypointRoom(waypoints_.ItemCount() + rows.size())) throw ECvn4Dev(*full);
     }
     const TTreeUpdate update(DeviceTree(page));
     for (TItemId row : rows) {

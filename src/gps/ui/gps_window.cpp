@@ -92,8 +92,9 @@ QWidget* TCvnGPSForm::BuildModelPage() {
     auto* info = MakePlainLabel(page, "InfoLabel");
     auto* downloadAll = MakeButton(page, "DownloadAllButton", Translate("Gps.DownloadAll", "Download All Data"),
                                    [this] { emit OnDownloadAll(); });
+    auto* test = MakeButton(page, "TestButton", Translate("Gps.Test", "&Test"), [this] { TestConnection(); });
     auto* form = new QFormLayout(page);
-    form->addRow(Translate("Gps.Model", "&Receiver:"), models);
+    form->addRow(Translate("Gps.Model", "&Receiver:"), RowOf({models, test}));
     form->addRow(info);
     form->addRow(downloadAll);
     form->addRow(BuildPortGroup(page));
@@ -116,6 +117,22 @@ QWidget* TCvnGPSForm::BuildModelPage() {
     connect(models, &QComboBox::activated, this,
             [=, this] { ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); }); });
     return page;
+}
+
+void TCvnGPSForm::TestConnection() {
+    using namespace std::chrono_literals;
+    TCvnGPS& driver = receiver_.Driver();
+    if (!driver.TestProtocol()) {
+        ShowMessageBox(Translate("Gps.TestFailed", "The receiver does not answer in the protocol of its model."),
+                       MessageKind::Warning);
+    } else if (driver.TimeSinceLastSentence() > 5s) {
+        ShowMessageBox(Translate("Gps.TestSilent",
+                                 "Nothing has been received from the receiver for a while.\r\n\r\n"
+                                 "Check its cable, its port and its baud rate."),
+                       MessageKind::Warning);
+    } else {
+        ShowMessageBox(Translate("Gps.TestPassed", "The receiver answers."), MessageKind::Information);
+    }
 }
 
 QWidget* TCvnGPSForm::BuildPortGroup(QWidget* page) {

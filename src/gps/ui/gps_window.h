@@ -36,6 +36,8 @@ private:
     QWidget* BuildDisplayPage();
     QWidget* BuildDataPage();
     void ToggleLog();
+    /// Asks the driver to test the protocol, and says whether anything is heard.
+    void TestConnection();
 
     TGpsReceiver& receiver_;
     QTabWidget* pages_;

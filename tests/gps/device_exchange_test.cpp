@@ -1,0 +1,176 @@
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "core/ui/library_browser.h"
+#include "gps/ui/data_logger_dialog.h"
+#include "gps/ui/exchange_dialog.h"
+#include "gps/ui/select_device_dialog.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+using enum DeviceCapability;
+
+/// A card that holds its files in memory, and takes waypoints and tracks but no routes.
+class TFakeCard : public TCvnDevice {
+public:
+    explicit TFakeCard(TExchangeData& card) : card_(card) {
+        Name = "Card";
+        SaysSave = false;
+        WaypointLimit = 2;
+        Capabilities = PutWaypoints | TakeWaypoints | DeleteWaypoints | PutTracks | TakeTracks;
+    }
+
+    void ReadDevice() override {
+        ReportProgress("Reading the card");
+        Data = card_;
+    }
+    void WriteDevice() override { card_ = Data; }
+
+private:
+    TExchangeData& card_;
+};
+
+struct DeviceExchange : testing::Test {
+    TCvnExchangeWaypoint Mark(const QString& name, const QString& group) {
+        return {.Name = name, .Location = {54, 10 + Card.Waypoints.size() * 0.1}, .Folder = group};
+    }
+
+    std::vector<QString> Groups(const TExchangeData& data) {
+        std::vector<QString> groups;
+        for (const auto& waypoint : data.Waypoints) groups.push_back(waypoint.Name + "@" + waypoint.Folder);
+        return groups;
+    }
+
+    TExchangeData Card;
+    TWaypointLibrary WaypointLibrary;
+    TRouteLibrary RouteLibrary{WaypointLibrary};
+    TTrackLibrary TrackLibrary;
+    TLibraries Libraries{WaypointLibrary, RouteLibrary, TrackLibrary};
+};
+
+}  // namespace
+
+TEST_F(DeviceExchange, GroupsOfTheCardComeBackAsTheyWere) {
+    Card.Waypoints = {Mark("Home", ""), Mark("Inn", "Trip\\Day 1")};
+    TCvn4ExchangeDlg dialog(Libraries, nullptr);
+    dialog.SetDevice(std::make_unique<TFakeCard>(Card));
+    TDialogScript script;
+    script.Handle("ExchangeDialog", [&](QDialog&) {
+        auto& tabs = Child<QTabWidget>(dialog, "PageControl");
+        EXPECT_TRUE(tabs.isTabVisible(0));
+        EXPECT_FALSE(tabs.isTabVisible(1)) << "The card takes no routes";
+        EXPECT_EQ(Child<QPushButton>(dialog, "SaveButton").text(), "Upload Changes");
+        EXPECT_EQ(Child<QPushButton>(dialog, "DownloadAllWaypointButton").text(), "Copy All Waypoints From Card");
+        EXPECT_FALSE(Child<QPushButton>(dialog, "OpenButton").isVisibleTo(&dialog));
+        EXPECT_NE(dialog.DeviceWaypoints().FindFolder("\\Card\\Trip\\Day 1"), nullptr);
+
+        // The limit of the card counts before anything is copied.
+        TCvnWP& first = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "First", {55, 11});
+        dialog.LibrarySide(ExchangePage::Waypoints).List().CatchUp();
+        dialog.LibrarySide(ExchangePage::Waypoints).Select({&first});
+        EXPECT_THROW(dialog.CopyToDevice(ExchangePage::Waypoints, false), ECvn4Dev);
+        EXPECT_EQ(dialog.DeviceWaypoints().ItemCount(), 2u);
+
+        dialog.DeviceSide(ExchangePage::Waypoints).List().CatchUp();
+        dialog.DeviceSide(ExchangePage::Waypoints).Select(dialog.DeviceWaypoints().FindFolder("\\Card")->ItemIds());
+        dialog.DeleteDeviceItems(ExchangePage::Waypoints);
+        dialog.CopyToDevice(ExchangePage::Waypoints, false);
+        EXPECT_TRUE(dialog.Save());
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(Groups(Card), (std::vector<QString>{"First@", "Inn@Trip\\Day 1"}));
+}
+
+TEST_F(DeviceExchange, TheChosenCardOpensOnThePageAskedFor) {
+    TCardDeviceKind kind{.Type = 2, .Name = "Card"};
+    std::vector<TDetectedCard> cards;
+    kind.Detect = [&] { return cards; };
+    kind.Create = [&](const TDetectedCard& card) {
+        auto device = std::make_unique<TFakeCard>(Card);
+        device->FileName = card.Root;
+        return device;
+    };
+    {
+        TDialogScript script;
+        script.Message("No Card was found");
+        EXPECT_FALSE(TSelectDeviceDlg(kind, Libraries, nullptr).Execute());
+        EXPECT_TRUE(script.Finished());
+    }
+    cards = {{"Card (FIRST)", HomePath("first")}, {"Card (SECOND)", HomePath("second")}};
+    TSelectDeviceDlg chooser(kind, Libraries, nullptr);
+    chooser.DataKind = ExchangePage::Tracks;
+    TDialogScript script;
+    script
+        .Accept("SelectDeviceDialog",
+                [](QDialog& dialog) { Child<QListWidget>(dialog, "DeviceListBox").setCurrentRow(1); })
+        .Handle("ExchangeDialog", [](QDialog& dialog) {
+            auto& exchange = static_cast<TCvn4ExchangeDlg&>(dialog);
+            EXPECT_EQ(exchange.Device().FileName, HomePath("second"));
+            EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), 2);
+            dialog.reject();
+        });
+    EXPECT_TRUE(chooser.Execute());
+    EXPECT_TRUE(script.Finished());
+}
+
+namespace {
+
+/// Delivers one of everything twice, as a logger does that is read again.
+class TFakeLogger : public TCvnDataLogger {
+public:
+    void DownloadAll() override {
+        TCvnBaseTrack track;
+        track.Name = "Dive";
+        track.SetPoints({TrackPointAt({43.7, 7.4}, true), TrackPointAt({43.71, 7.41}, false)});
+        TCvnBaseRoute route, empty;
+        route.AddPoint({43.7, 7.4}, "Port");
+        route.AddPoint({43.72, 7.43}, "Cape");
+        TCvnBaseWaypoint mark, other;
+        mark.SetName("Port");
+        mark.SetLocation({43.7, 7.4});
+        other.SetName("Reef");
+        other.SetLocation({43.73, 7.45});
+        for (int round = 0; round < 2; ++round) {
+            if (ReportStatus("Round " + QString::number(round))) return;
+            Known.push_back(OnTrack(track, "X9"));
+            Known.push_back(OnRoute(route, "\\Routes\\X9", "Out"));
+            Known.push_back(OnRoute(empty, "X9", "Nothing"));
+            Present.push_back(OnWaypoints({&mark, &other}, "X9"));
+        }
+    }
+
+    std::vector<bool> Known;
+    std::vector<int> Present;
+};
+
+}  // namespace
+
+TEST_F(DeviceExchange, ALoggerAddsOnlyWhatTheLibrariesLack) {
+    TFakeLogger logger;
+    {
+        TDataLoggerStatusForm status(logger, Libraries, nullptr);
+        status.Run([](TCvnDataLogger& device) { device.DownloadAll(); });
+    }
+    EXPECT_EQ(logger.Known, (std::vector<bool>{false, false, false, true, true, false}));
+    EXPECT_EQ(logger.Present, (std::vector<int>{0, 2}));
+    const TFolder* tracks = TrackLibrary.FindFolder("\\Tracks\\X9");
+    ASSERT_TRUE(tracks);
+    EXPECT_EQ(tracks->ItemIds().size(), 1u);
+    const TFolder* routes = RouteLibrary.FindFolder("\\Routes\\X9");
+    ASSERT_TRUE(routes);
+    ASSERT_EQ(routes->ItemIds().size(), 1u);
+    EXPECT_EQ(RouteLibrary.NameOf(routes->ItemIds()[0]), "Out");
+    const TFolder* marks = WaypointLibrary.FindFolder("\\Waypoints\\X9");
+    ASSERT_TRUE(marks);
+    EXPECT_TRUE(marks->HasItemNamed("Reef"));
+    EXPECT_FALSE(logger.OnTrack) << "The window lets the logger go";
+}

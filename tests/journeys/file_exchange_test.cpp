@@ -1,0 +1,49 @@
+#include <QTabWidget>
+
+#include "exchange/gpx/gpx.h"
+#include "exchange/kml/kml.h"
+#include "gps/ui/exchange_dialog.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "support/app/journey.h"
+
+namespace {
+
+using FileExchange = Journey;
+
+TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
+    REQUIRE_SAMPLES();
+    const QString sample = SamplePath("gpx/cerknicko-jezero.gpx");
+    TGpx read;
+    read.LoadFromFile(sample);
+    const QString kmz = HomePath("lake.kmz");
+    User.File(sample)
+        .Handle("ExchangeDialog",
+                [&](QDialog& dialog) {
+                    Press(dialog, "DownloadAllWaypointButton");
+                    Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(2);
+                    Press(dialog, "DownloadAllTrackButton");
+                    Screenshot(dialog, "gpx_exchange");
+                    Press(dialog, "SaveAsButton");
+                    dialog.reject();
+                })
+        .File(kmz);
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    EXPECT_EQ(waypoints.ItemCount(), read.Data.Waypoints.size());
+    auto& tracks = App().Get<TTrackLibrary>();
+    std::size_t nonEmpty = 0;
+    for (const auto& track : read.Data.Tracks) nonEmpty += !track.Points.empty();
+    EXPECT_GE(tracks.ItemCount(), nonEmpty);
+    // The same as an export of the file itself.
+    const QString exported = HomePath("exported.kmz");
+    WriteKmlFile(exported, read.Data);
+    const TExchangeData written = ReadKmlFile(kmz);
+    const TExchangeData expected = ReadKmlFile(exported);
+    EXPECT_EQ(written.Waypoints.size(), expected.Waypoints.size());
+    EXPECT_EQ(written.Tracks.size(), expected.Tracks.size());
+}
+
+}  // namespace
