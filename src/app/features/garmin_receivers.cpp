@@ -2,8 +2,9 @@
 #include "core/translate.h"
 #include "gps/gps_receiver.h"
 #include "receivers/garmin/garmin_serial.h"
+#include "receivers/garmin/garmin_usb.h"
 
-/// The Garmin receivers on a serial port: with NMEA positions, and with PVT records.
+/// The Garmin receivers: on a serial port with NMEA positions or with PVT records, and on USB.
 void AddGarminReceivers(AppContext& app) {
     auto& receiver = app.Get<TGpsReceiver>();
     const TLibraries& libraries = app.Get<TLibraries>();
@@ -17,4 +18,10 @@ void AddGarminReceivers(AppContext& app) {
                          .CreateDriver = [&libraries] { return std::make_unique<TGarBin>(libraries); },
                          .BaudRate = 9600,
                          .IconSubfolder = "Garmin\\Garmin\\"});
+    receiver.Models.Add(
+        {.Number = 9,
+         .Name = "Garmin USB",
+         .CreateDriver = [&libraries] { return std::make_unique<TGarminUSB>(libraries, MakeGarminUsbTransport()); },
+         .UsesSerialPort = false,
+         .IconSubfolder = "Garmin\\Garmin\\"});
 }

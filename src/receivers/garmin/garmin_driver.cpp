@@ -71,26 +71,26 @@ void TGarminDriver::BeginTransfer(Pending pending) {
 }
 
 void TGarminDriver::DownloadWaypoints() {
-    if (CheckConnection()) BeginTransfer(Pending::WaypointDownload);
+    if (IsLinkUp()) BeginTransfer(Pending::WaypointDownload);
 }
 
 void TGarminDriver::DownloadRoutes() {
-    if (CheckConnection()) BeginTransfer(Pending::RouteDownload);
+    if (IsLinkUp()) BeginTransfer(Pending::RouteDownload);
 }
 
 void TGarminDriver::DownloadTracks() {
-    if (CheckConnection()) BeginTransfer(Pending::TrackDownload);
+    if (IsLinkUp()) BeginTransfer(Pending::TrackDownload);
 }
 
 void TGarminDriver::UploadWaypoints(const TWaypointSelection& waypoints) {
-    if (!CheckConnection() || waypoints.empty()) return;
+    if (!IsLinkUp() || waypoints.empty()) return;
     uploadWaypoints_.clear();
     for (const TCvnBaseWaypoint* waypoint : waypoints) uploadWaypoints_.emplace_back(*waypoint);
     BeginTransfer(Pending::WaypointUpload);
 }
 
 void TGarminDriver::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
-    if (!CheckConnection()) return;
+    if (!IsLinkUp()) return;
     uploadRoute_ = std::make_unique<TCvnBaseRoute>();
     uploadRoute_->Assign(route);
     // Points that are not linked keep their own names.
@@ -100,7 +100,7 @@ void TGarminDriver::UploadRoute(const QString& name, const TCvnBaseRoute& route)
 }
 
 void TGarminDriver::UploadTrack(const QString& name, const TCvnBaseTrack& track) {
-    if (!CheckConnection()) return;
+    if (!IsLinkUp()) return;
     uploadTrack_ = std::make_unique<TCvnBaseTrack>();
     uploadTrack_->SetPoints({track.Points().begin(), track.Points().end()});
     uploadTrack_->SetStyle(track.Style());

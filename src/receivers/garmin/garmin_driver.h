@@ -53,6 +53,8 @@ protected:
     virtual bool WantsPvt() const = 0;
     /// After a transfer ended, however it did.
     virtual void TransferEnded() {}
+    /// Whether a transfer can begin; tells the user why not.
+    virtual bool IsLinkUp() { return CheckConnection(); }
     /// A packet that `SendPacket` took has reached the receiver.
     virtual bool DeliversAtOnce() const { return false; }
 

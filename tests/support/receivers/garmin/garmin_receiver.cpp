@@ -41,7 +41,7 @@ QByteArray ZeroEnded(const QByteArray& bytes, int offset) {
 }
 
 /// The D108 record, 48 bytes and then identifier, comment, facility, city, address and cross road.
-QByteArray D108(const TSimulatedGarmin::TWaypoint& waypoint) {
+QByteArray D108(const TSimulatedGarminUnit::TWaypoint& waypoint) {
     QByteArray record;
     record += '\0';
     record += '\xFF';
@@ -57,7 +57,7 @@ QByteArray D108(const TSimulatedGarmin::TWaypoint& waypoint) {
     return record + waypoint.Name + '\0' + waypoint.Comment + '\0' + QByteArray(4, '\0');
 }
 
-TSimulatedGarmin::TWaypoint FromD108(const QByteArray& record) {
+TSimulatedGarminUnit::TWaypoint FromD108(const QByteArray& record) {
     const QByteArray name = ZeroEnded(record, 48);
     return {.Name = name,
             .Comment = ZeroEnded(record, 48 + name.size() + 1),
@@ -106,7 +106,6 @@ void TSimulatedGarmin::Hear() {
 }
 
 void TSimulatedGarmin::Take(int id, const QByteArray& data) {
-    Heard.emplace_back(id, data);
     if (id == 6) {
         if (!data.isEmpty() && !queue_.empty() && static_cast<std::uint8_t>(data[0]) == queue_.front().first) {
             queue_.pop_front();
@@ -116,16 +115,21 @@ void TSimulatedGarmin::Take(int id, const QByteArray& data) {
         return;
     }
     if (id == 21) return SendHead();
-    if (id == 35 && Waypoints.size() >= Capacity) return Write(21, QByteArray(1, static_cast<char>(id)) + '\0');
-    Write(6, QByteArray(1, static_cast<char>(id)) + '\0');
+    const bool taken = TakePacket(id, data);
+    Write(taken ? 6 : 21, QByteArray(1, static_cast<char>(id)) + '\0');
+}
+
+bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
+    Heard.emplace_back(id, data);
+    if (id == 35 && Waypoints.size() >= Capacity) return false;
     switch (id) {
         case 254: {
             // A new session: what was left of the last one is given up.
-            queue_.clear();
+            ClearQueue();
             QByteArray product = U16(ProductId) + U16(310) + "Simulated receiver";
             product += '\0';
             Queue(255, product);
-            if (SendsProtocolArray) {
+            {
                 QByteArray array;
                 for (const auto& [tag, number] : std::vector<std::pair<char, std::uint16_t>>{{'P', 0},
                                                                                              {'L', 1},
@@ -146,7 +150,7 @@ void TSimulatedGarmin::Take(int id, const QByteArray& data) {
                 }
                 Queue(253, array);
             }
-            return;
+            return true;
         }
         case 10: {
             const int command = At<std::uint16_t>(data, 0);
@@ -155,19 +159,19 @@ void TSimulatedGarmin::Take(int id, const QByteArray& data) {
             if (command == 6) SendTracks();
             if (command == 49) PvtOn = true;
             if (command == 50) PvtOn = false;
-            return;
+            return true;
         }
         case 35: {
             TWaypoint waypoint = FromD108(data);
             std::erase_if(Waypoints, [&](const TWaypoint& old) { return old.Name == waypoint.Name; });
             Waypoints.push_back(waypoint);
-            return;
+            return true;
         }
-        case 29: route_ = TRoute{.Name = ZeroEnded(data, 0)}; return;
+        case 29: route_ = TRoute{.Name = ZeroEnded(data, 0)}; return true;
         case 30:
             if (route_) route_->Points.push_back(FromD108(data));
-            return;
-        case 99: track_ = TTrack{.Name = ZeroEnded(data, 2), .Colour = At<std::uint8_t>(data, 1)}; return;
+            return true;
+        case 99: track_ = TTrack{.Name = ZeroEnded(data, 2), .Colour = At<std::uint8_t>(data, 1)}; return true;
         case 34:
             if (track_) {
                 track_->Points.push_back({.Latitude = At<std::int32_t>(data, 0) / SemicirclesPerDegree,
@@ -176,22 +180,22 @@ void TSimulatedGarmin::Take(int id, const QByteArray& data) {
                                           .Altitude = At<float>(data, 12),
                                           .NewSegment = At<std::uint8_t>(data, 20) != 0});
             }
-            return;
+            return true;
         case 12:
             if (route_) Routes.push_back(*std::exchange(route_, std::nullopt));
             if (track_) Tracks.push_back(*std::exchange(track_, std::nullopt));
-            return;
-        default: return;
+            return true;
+        default: return true;
     }
 }
 
-void TSimulatedGarmin::SendWaypoints() {
+void TSimulatedGarminUnit::SendWaypoints() {
     Queue(27, U16(static_cast<std::uint16_t>(Waypoints.size())));
     for (const TWaypoint& waypoint : Waypoints) Queue(35, D108(waypoint));
     Queue(12, U16(7));
 }
 
-void TSimulatedGarmin::SendRoutes() {
+void TSimulatedGarminUnit::SendRoutes() {
     std::size_t count = 0;
     for (const TRoute& route : Routes) count += 1 + 2 * route.Points.size() - 1;
     Queue(27, U16(static_cast<std::uint16_t>(count)));
@@ -205,7 +209,7 @@ void TSimulatedGarmin::SendRoutes() {
     Queue(12, U16(4));
 }
 
-void TSimulatedGarmin::SendTracks() {
+void TSimulatedGarminUnit::SendTracks() {
     std::size_t count = 0;
     for (const TTrack& track : Tracks) count += 1 + track.Points.size();
     Queue(27, U16(static_cast<std::uint16_t>(count)));
@@ -224,8 +228,8 @@ void TSimulatedGarmin::SendTracks() {
     Queue(12, U16(6));
 }
 
-void TSimulatedGarmin::SendPvt(double latitude, double longitude, int fixType, float east, float north,
-                               float altitude) {
+void TSimulatedGarminUnit::SendPvt(double latitude, double longitude, int fixType, float east, float north,
+                                   float altitude) {
     QByteArray record;
     Append(record, altitude);
     record += QByteArray(12, '\0');
@@ -257,14 +261,14 @@ void TSimulatedGarmin::SendHead() {
     }
     const bool corrupt = CorruptNext > 0;
     if (corrupt) --CorruptNext;
-    Write(id, data, corrupt);
+    Frame(id, data, corrupt);
     if (RepeatNext > 0 && !corrupt) {
         --RepeatNext;
-        Write(id, data);
+        Frame(id, data, false);
     }
 }
 
-void TSimulatedGarmin::Write(int id, const QByteArray& data, bool corrupt) {
+void TSimulatedGarmin::Frame(int id, const QByteArray& data, bool corrupt) {
     QByteArray body = QByteArray(1, static_cast<char>(data.size())) + data;
     std::uint8_t sum = static_cast<std::uint8_t>(id);
     for (const char byte : body) sum += static_cast<std::uint8_t>(byte);

@@ -5,11 +5,12 @@
 #include "platform/clock.h"
 #include "support/pty_peer.h"
 
-/// A Garmin receiver on a pseudo-terminal, as its packet layouts describe it: DLE frames, an acknowledgement for
-/// each packet, D108 waypoints, D202 routes with links, D310 track headers and D301 track points, D800 PVT records.
-/// It repeats an unacknowledged packet after a second of the program's clock.
-class TSimulatedGarmin : public TPtyPeer {
+/// What a Garmin receiver holds and answers, as its packet layouts describe it: D108 waypoints, D202 routes with
+/// links, D310 track headers and D301 track points, D800 PVT records. Its link frames the packets.
+class TSimulatedGarminUnit {
 public:
+    virtual ~TSimulatedGarminUnit() = default;
+
     struct TWaypoint {
         QByteArray Name;
         QByteArray Comment;
@@ -35,11 +36,45 @@ public:
         std::vector<TPoint> Points;
     };
 
-    TSimulatedGarmin();
-
     std::vector<TWaypoint> Waypoints;
     std::vector<TRoute> Routes;
     std::vector<TTrack> Tracks;
+
+    /// It takes no more waypoints than this, and refuses further ones.
+    std::size_t Capacity = 1000;
+    std::uint16_t ProductId = 1000;
+    /// Whether it was asked for PVT records.
+    bool PvtOn = false;
+    /// Every application packet that arrived, by packet id.
+    std::vector<std::pair<int, QByteArray>> Heard;
+
+    /// A D800 record.
+    void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
+
+protected:
+    /// Handles an application packet. Gives false for a waypoint that does not fit.
+    bool TakePacket(int id, const QByteArray& data);
+    /// In turn, each after the last was delivered.
+    virtual void Queue(int id, const QByteArray& data) = 0;
+    /// At once.
+    virtual void Write(int id, const QByteArray& data) = 0;
+    /// Gives up what is still to be sent.
+    virtual void ClearQueue() = 0;
+
+private:
+    void SendWaypoints();
+    void SendRoutes();
+    void SendTracks();
+
+    std::optional<TRoute> route_;
+    std::optional<TTrack> track_;
+};
+
+/// The receiver on a pseudo-terminal: DLE frames, each packet acknowledged, an unacknowledged packet repeated after
+/// a second of the program's clock.
+class TSimulatedGarmin : public TPtyPeer, public TSimulatedGarminUnit {
+public:
+    TSimulatedGarmin();
 
     // How it misbehaves.
 
@@ -49,36 +84,22 @@ public:
     int CorruptNext = 0;
     /// The next packets that it sends arrive twice, as when the acknowledgement was lost.
     int RepeatNext = 0;
-    /// It takes no more waypoints than this, and refuses further ones.
-    std::size_t Capacity = 1000;
     /// In NMEA mode: it hears no packets at all.
     bool Deaf = false;
-    /// Announces its protocols; without, it is a product that the table knows.
-    bool SendsProtocolArray = true;
-    std::uint16_t ProductId = 1000;
 
-    /// Whether it was asked for PVT records.
-    bool PvtOn = false;
-    /// Everything that arrived in frames, by packet id.
-    std::vector<std::pair<int, QByteArray>> Heard;
-
-    /// A D800 record.
-    void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
+protected:
+    void Queue(int id, const QByteArray& data) override;
+    void Write(int id, const QByteArray& data) override { Frame(id, data, false); }
+    void ClearQueue() override { queue_.clear(); }
 
 private:
     void Hear();
     void Take(int id, const QByteArray& data);
-    void Queue(int id, const QByteArray& data);
     void SendHead();
-    void Write(int id, const QByteArray& data, bool corrupt = false);
-    void SendWaypoints();
-    void SendRoutes();
-    void SendTracks();
+    void Frame(int id, const QByteArray& data, bool corrupt);
 
     std::deque<std::pair<int, QByteArray>> queue_;
     QByteArray frame_;
     bool pendingDle_ = false;
     TClockTimer repeat_{[this] { SendHead(); }};
-    std::optional<TRoute> route_;
-    std::optional<TTrack> track_;
 };
