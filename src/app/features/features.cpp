@@ -40,6 +40,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // Receivers and navigation
     CVN_FEATURE(AddGps);
+    CVN_FEATURE(AddGarminReceivers);
     CVN_FEATURE(AddReceiverTransfers);
     CVN_FEATURE(AddReceiverBrands);
     CVN_FEATURE(AddNavigation);

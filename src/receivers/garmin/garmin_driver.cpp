@@ -1,0 +1,514 @@
+#include "receivers/garmin/garmin_driver.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "core/geo/great_circle.h"
+#include "core/profile/program_folders.h"
+#include "core/text/nmea_fields.h"
+#include "core/translate.h"
+#include "geodesy/almanac/magnetic_model.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/byte_stream.h"
+#include "platform/format.h"
+#include "platform/stored_text.h"
+
+using enum TGarminFormat;
+using TPackets = std::vector<std::pair<int, QByteArray>>;
+
+namespace {
+
+/// 1989-12-31 as a date-time.
+constexpr TDateTime GarminEpoch = 32873;
+constexpr double RadiansToDegrees = 57.29577951308232;
+constexpr double KmPerHourToKnots = 0.5399568034557235;
+/// Metres within which a route point of the receiver is the library's waypoint of its name.
+constexpr double SameWaypointDistance = 0.1;
+
+QByteArray U16Data(std::uint16_t value) {
+    return ByteWriter().U16(value).Data();
+}
+
+QString TrimmedText(const QByteArray& bytes) {
+    return FromAnsi(bytes).trimmed();
+}
+
+bool IsDataPacket(int id) {
+    return id == GarminId::Waypoint || id == GarminId::RouteHeader || id == GarminId::RouteWaypoint ||
+           id == GarminId::RouteLink || id == GarminId::TrackHeader || id == GarminId::TrackPoint;
+}
+
+}  // namespace
+
+TGarminDriver::TGarminDriver(const TLibraries& libraries) : libraries_(libraries) {
+    Capabilities = AllTransfers;
+    connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] { EndTransfer(); });
+}
+
+TGarminDriver::~TGarminDriver() {
+    SetTrackInProgress(nullptr);
+}
+
+int TGarminDriver::GetSatellitesUsed() const {
+    return static_cast<int>(std::ranges::count_if(satellites_, &TSatellite::Used));
+}
+
+// Starting transfers
+
+void TGarminDriver::BeginTransfer(Pending pending) {
+    SetTrackInProgress(nullptr);
+    routeInProgress_ = nullptr;
+    pendingWaypoints_.clear();
+    lastData_ = {};
+    packetsToSend_ = 0;
+    pending_ = pending;
+    transferStarted_ = false;
+    Transfer().Begin(Translate("G09910", "Initialize GPS"));
+    BeginExchange();
+}
+
+void TGarminDriver::DownloadWaypoints() {
+    if (IsLinkUp()) BeginTransfer(Pending::WaypointDownload);
+}
+
+void TGarminDriver::DownloadRoutes() {
+    if (IsLinkUp()) BeginTransfer(Pending::RouteDownload);
+}
+
+void TGarminDriver::DownloadTracks() {
+    if (IsLinkUp()) BeginTransfer(Pending::TrackDownload);
+}
+
+void TGarminDriver::UploadWaypoints(const TWaypointSelection& waypoints) {
+    if (!IsLinkUp() || waypoints.empty()) return;
+    uploadWaypoints_.clear();
+    for (const TCvnBaseWaypoint* waypoint : waypoints) uploadWaypoints_.emplace_back(*waypoint);
+    BeginTransfer(Pending::WaypointUpload);
+}
+
+void TGarminDriver::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
+    if (!IsLinkUp()) return;
+    uploadRoute_ = std::make_unique<TCvnBaseRoute>();
+    uploadRoute_->Assign(route);
+    // Points that are not linked keep their own names.
+    for (int index = 0; index < route.Count(); ++index) uploadRoute_->GetPoint(index).Name = route.GetPoint(index).Name;
+    uploadName_ = name;
+    BeginTransfer(Pending::RouteUpload);
+}
+
+void TGarminDriver::UploadTrack(const QString& name, const TCvnBaseTrack& track) {
+    if (!IsLinkUp()) return;
+    uploadTrack_ = std::make_unique<TCvnBaseTrack>();
+    uploadTrack_->SetPoints({track.Points().begin(), track.Points().end()});
+    uploadTrack_->SetStyle(track.Style());
+    uploadTrack_->Name = track.Name;
+    uploadName_ = name;
+    BeginTransfer(Pending::TrackUpload);
+}
+
+bool TGarminDriver::SendCommand(std::uint16_t command) {
+    return SendPacket(GarminId::Command, U16Data(command));
+}
+
+void TGarminDriver::ForgetCapabilities() {
+    formats_.Clear();
+    productId_ = 0;
+    version_ = 0;
+}
+
+void TGarminDriver::CapabilitiesKnown() {
+    if (transferStarted_ || formats_.IsEmpty()) return;
+    transferStarted_ = true;
+    if (Transfer().IsRunning()) StartPendingTransfer();
+}
+
+void TGarminDriver::StartPendingTransfer() {
+    switch (pending_) {
+        case Pending::None: return;
+        case Pending::ProtocolTest: return Transfer().Finish();
+        case Pending::TrackDownload: SendCommand(GarminCommand::TransferTracks); return;
+        case Pending::RouteDownload: SendCommand(GarminCommand::TransferRoutes); return;
+        case Pending::WaypointDownload: SendCommand(GarminCommand::TransferWaypoints); return;
+        case Pending::WaypointUpload: return SendAll(WaypointPackets());
+        case Pending::RouteUpload:
+            if (auto packets = RoutePackets()) SendAll(*packets);
+            return;
+        case Pending::TrackUpload:
+            if (auto packets = TrackPackets()) {
+                SendAll(*packets);
+            } else {
+                Transfer().Fail(Translate("G09900", "Track Upload not supported by GPS"));
+            }
+            return;
+    }
+}
+
+void TGarminDriver::SendAll(const TPackets& packets) {
+    if (!Transfer().IsRunning()) return;
+    packetsToSend_ = static_cast<int>(packets.size());
+    Transfer().SetMaximum(packetsToSend_);
+    Transfer().SetProgress(0);
+    Transfer().SetStatusText(Translate("Garmin.Sending", "Sending to the GPS"));
+    for (const auto& [id, data] : packets) {
+        if (!Transfer().IsRunning()) return;
+        if (!SendPacket(id, data)) {
+            Transfer().Fail(Translate("Garmin.WriteFailed", "The data could not be written to the GPS."));
+            return;
+        }
+    }
+    if (DeliversAtOnce()) PacketsRemaining(0);
+}
+
+void TGarminDriver::PacketsRemaining(int count) {
+    const bool uploading =
+        pending_ == Pending::WaypointUpload || pending_ == Pending::RouteUpload || pending_ == Pending::TrackUpload;
+    if (!uploading || packetsToSend_ == 0 || !Transfer().IsRunning()) return;
+    Transfer().SetProgress(std::max(packetsToSend_ - count, 0));
+    if (count == 0) Transfer().Finish();
+}
+
+// Uploads
+
+TPackets TGarminDriver::WaypointPackets() const {
+    TPackets packets{{GarminId::Records, U16Data(static_cast<std::uint16_t>(uploadWaypoints_.size()))}};
+    for (const TCvnBaseWaypoint& waypoint : uploadWaypoints_) {
+        packets.emplace_back(GarminId::Waypoint,
+                             EncodeGarminWaypointToFit(waypoint, formats_.Waypoints, MaxPacketData()));
+    }
+    packets.emplace_back(GarminId::TransferComplete, U16Data(GarminCommand::TransferWaypoints));
+    return packets;
+}
+
+std::optional<TPackets> TGarminDriver::RoutePackets() {
+    const TGarminFormatSet& set = formats_.Routes;
+    int number = 0;
+    if (set.Has(GF_D200) || set.Has(GF_D201)) {
+        const std::optional<int> chosen = AskRouteNumber({.Caption = {}, .Number = 0, .Min = 0, .Max = 255});
+        if (!chosen) {
+            Transfer().Cancel();
+            return std::nullopt;
+        }
+        number = *chosen;
+    }
+    const int count = uploadRoute_->Count();
+    const bool links = set.Has(GF_A201);
+    TPackets packets{{GarminId::Records, U16Data(static_cast<std::uint16_t>(links ? 2 * count : count + 1))}};
+    const QString name = (uploadName_.isEmpty() ? uploadRoute_->Name : uploadName_).toUpper();
+    QByteArray header;
+    if (set.Has(GF_D200)) {
+        header = QByteArray(1, static_cast<char>(number));
+    } else if (set.Has(GF_D201)) {
+        header = QByteArray(1, static_cast<char>(number)) + ToAnsi(name).left(20).leftJustified(20, ' ');
+    } else if (set.Has(GF_D202)) {
+        header = ToAnsi(name).left(MaxPacketData() - 1) + '\0';
+    }
+    packets.emplace_back(GarminId::RouteHeader, header);
+    for (int index = 0; index < count; ++index) {
+        const TCvnRoutePoint& point = uploadRoute_->GetPoint(index);
+        TCvnBaseWaypoint waypoint;
+        if (point.Waypoint()) {
+            waypoint = *point.Waypoint();
+        } else {
+            waypoint.SetName(point.DisplayName());
+        }
+        waypoint.SetLocation(point.Location());
+        if (links && index > 0) {
+            packets.emplace_back(GarminId::RouteLink,
+                                 QByteArray(8, '\0') + QByteArray(8, '\xFF') + QByteArray(1, '\0'));
+        }
+        packets.emplace_back(GarminId::RouteWaypoint, EncodeGarminWaypointToFit(waypoint, set, MaxPacketData()));
+    }
+    packets.emplace_back(GarminId::TransferComplete, U16Data(GarminCommand::TransferWaypoints));
+    return packets;
+}
+
+std::optional<TPackets> TGarminDriver::TrackPackets() const {
+    const TGarminFormatSet& set = formats_.Tracks;
+    const bool headers = set.Has(GF_A301) || set.Has(GF_A302);
+    if (!headers && !set.Has(GF_A300)) return std::nullopt;
+    if (uploadTrack_->Count() > 0 && EncodeGarminTrackPoint({}, set).isEmpty()) return std::nullopt;
+    const int count = uploadTrack_->Count();
+    TPackets packets{{GarminId::Records, U16Data(static_cast<std::uint16_t>(headers ? count + 1 : count))}};
+    if (headers) {
+        QByteArray header;
+        if (set.Has(GF_D311)) {
+            header = QByteArray(4, '\0');
+        } else {
+            const QString name = uploadName_.isEmpty() ? uploadTrack_->Name : uploadName_;
+            header += static_cast<char>(uploadTrack_->Hidden() ? 0 : 1);
+            header += static_cast<char>(ColorToGarminColor(uploadTrack_->Style().LineColor));
+            header += ToAnsi(name.left(50)) + '\0';
+        }
+        packets.emplace_back(GarminId::TrackHeader, header);
+    }
+    for (const TCvnTrackPoint& point : uploadTrack_->Points()) {
+        packets.emplace_back(GarminId::TrackPoint, EncodeGarminTrackPoint(point, set));
+    }
+    packets.emplace_back(GarminId::TransferComplete, U16Data(GarminCommand::TransferTracks));
+    return packets;
+}
+
+// Received packets
+
+void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
+    NoteValidData();
+    if (IsDataPacket(id)) {
+        // A packet whose acknowledgement was lost comes again.
+        if (lastData_.first == id && lastData_.second == data) return;
+        lastData_ = {id, data};
+        if (Transfer().IsRunning()) Transfer().SetProgress(Transfer().GetProgress() + 1);
+    }
+    switch (id) {
+        case GarminId::ProductData: return HandleProductData(data);
+        case GarminId::ProtocolArray: return HandleProtocolArray(data);
+        case GarminId::Records: return HandleRecords(data);
+        case GarminId::Waypoint: return HandleWaypoint(data);
+        case GarminId::RouteHeader: return HandleRouteHeader(data);
+        case GarminId::RouteWaypoint: return HandleRouteWaypoint(data);
+        case GarminId::TrackHeader: return HandleTrackHeader(data);
+        case GarminId::TrackPoint: return HandleTrackPoint(data);
+        case GarminId::TransferComplete: return HandleTransferComplete(data);
+        case GarminId::Pvt: return HandlePvt(data);
+        case GarminId::Satellites: return HandleSatellites(data);
+        case GarminId::CourseLimits:
+            DecodeCourseLimits(data, {});
+            if (WantsPvt()) SendCommand(GarminCommand::StartPvt);
+            return;
+        default: return;
+    }
+}
+
+void TGarminDriver::HandleProductData(const QByteArray& data) {
+    if (data.size() >= 4) {
+        ByteReader in(data);
+        productId_ = in.U16();
+        version_ = in.I16();
+        const QString description = FromAnsi(data.mid(4));
+        const QString text = Translate("G09950", "GPS ID:") + ' ' + QString::number(productId_) + "\r\n" +
+                             Translate("G09960", "Version:") + ' ' + QString::number(version_) + "\r\n" +
+                             Translate("G09970", "Name:") + ' ' + description;
+        SetInfoText(text);
+        emit OnRecLog(text);
+        if (Transfer().IsRunning()) Transfer().SetStatusText(text);
+        formats_.Clear();
+        FillFromProductTable(productId_, version_, formats_);
+    }
+    AfterDiscovery();
+}
+
+void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
+    AddProtocolArray(data, formats_);
+    AfterDiscovery();
+}
+
+void TGarminDriver::AfterDiscovery() {
+    if (formats_.Pvt.Has(GF_D800)) SendCommand(WantsPvt() ? GarminCommand::StartPvt : GarminCommand::StopPvt);
+    CapabilitiesKnown();
+}
+
+void TGarminDriver::HandleRecords(const QByteArray& data) {
+    if (data.size() < 2 || !Transfer().IsRunning()) return;
+    Transfer().SetMaximum(ByteReader(data).U16());
+    Transfer().SetProgress(0);
+    Transfer().SetStatusText(Translate("Garmin.Receiving", "Receiving from the GPS"));
+}
+
+TGarminWaypoint TGarminDriver::NewRecord() const {
+    TGarminWaypoint record;
+    record.Time = NowUtc();
+    return record;
+}
+
+TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
+    if (!IsValidLatLong(record.Position)) return nullptr;
+    TCvnWP& waypoint = libraries_.Waypoints.AddWaypoint(nullptr, record.Name, record.Position, record.Altitude);
+    waypoint.SetComment(record.Comment);
+    waypoint.Time = record.Time;
+    waypoint.SetProximity(record.Proximity);
+    waypoint.IconIndex = record.Symbol;
+    waypoint.DeviceDisplay = record.Display;
+    waypoint.SetLocked(true);
+    if (record.Symbol >= 0 && !DeviceIconSubfolder.Get().isEmpty()) {
+        const QString icon = DeviceIconSubfolder.Get() + Format("%5.5d.BMP", record.Symbol);
+        if (QFileInfo::exists(GetIconsFolder() + '/' + QString(icon).replace('\\', '/'))) waypoint.SetIconFile(icon);
+    }
+    libraries_.Waypoints.NotifyItemChanged(&waypoint);
+    return &waypoint;
+}
+
+void TGarminDriver::HandleWaypoint(const QByteArray& data) {
+    if (pending_ != Pending::WaypointDownload) return;
+    TGarminWaypoint record = NewRecord();
+    DecodeGarminWaypoint(data, routeInProgress_ ? formats_.Routes : formats_.Waypoints, record);
+    pendingWaypoints_.push_back(std::move(record));
+}
+
+void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
+    if (pending_ != Pending::RouteDownload) return;
+    const TGarminFormatSet& set = formats_.Routes;
+    QString name;
+    if (set.Has(GF_D200)) {
+    } else if (set.Has(GF_D201)) {
+        name = TrimmedText(data.mid(1, 20));
+    } else if (set.Has(GF_D202)) {
+        name = TrimmedText(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
+    } else {
+        return;
+    }
+    routeInProgress_ = &libraries_.Routes.NewRouteInSelectedFolder(name);
+}
+
+void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
+    if (pending_ != Pending::RouteDownload) return;
+    TGarminWaypoint record = NewRecord();
+    DecodeGarminWaypoint(data, formats_.Routes, record);
+    if (!IsValidLatLong(record.Position)) return;
+    TCvnWP* waypoint = nullptr;
+    if (const auto hit = libraries_.Waypoints.FindNearestWaypoint(record.Position);
+        hit && hit->Distance <= SameWaypointDistance &&
+        hit->Waypoint->Name().compare(record.Name, Qt::CaseInsensitive) == 0) {
+        waypoint = hit->Waypoint;
+    } else {
+        waypoint = AddToLibrary(record);
+    }
+    if (waypoint && routeInProgress_) routeInProgress_->AddWaypoint(*waypoint);
+}
+
+void TGarminDriver::SetTrackInProgress(TCvn3Track* track) {
+    if (trackInProgress_) trackInProgress_->EndUpdate();
+    trackInProgress_ = track;
+    if (track) track->BeginUpdate();
+}
+
+void TGarminDriver::HandleTrackHeader(const QByteArray& data) {
+    if (pending_ != Pending::TrackDownload || data.size() <= 2) return;
+    const QString name = formats_.Tracks.Has(GF_D311) ? QString() : TrimmedText(data.mid(2, data.size() - 3));
+    TCvn3Track& track = libraries_.Tracks.NewTrackInSelectedFolder(name);
+    track.SetHidden(data[0] == 0);
+    track.SetLineColor(ColorFromBgr(GarminColorToColor(static_cast<std::uint8_t>(data[1]))));
+    SetTrackInProgress(&track);
+}
+
+void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
+    if (pending_ != Pending::TrackDownload) return;
+    TCvnTrackPoint point;
+    if (!DecodeGarminTrackPoint(data, formats_.Tracks, point)) return;
+    if (std::abs(point.Location.Latitude) > 90.00001 || std::abs(point.Location.Longitude) > 180.00001) return;
+    if (!trackInProgress_) SetTrackInProgress(&libraries_.Tracks.NewTrackInSelectedFolder());
+    if (trackInProgress_->Count() == 0 && formats_.Tracks.Has(GF_D311) && point.HasTime()) {
+        libraries_.Tracks.RenameTrack(*trackInProgress_,
+                                      ToQDateTime(point.Time).toLocalTime().toString("yyMMdd-HHmmss"));
+    }
+    trackInProgress_->Add(point);
+}
+
+void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
+    if (data.size() >= 2 && ByteReader(data).U16() == GarminCommand::TransferWaypoints &&
+        pending_ == Pending::WaypointDownload) {
+        const TTreeUpdate update(libraries_.Waypoints);
+        for (const TGarminWaypoint& record : pendingWaypoints_) {
+            try {
+                AddToLibrary(record);
+            } catch (const ECorvane&) {
+                // The others still go in.
+            }
+        }
+        pendingWaypoints_.clear();
+    }
+    SetTrackInProgress(nullptr);
+    routeInProgress_ = nullptr;
+    const bool downloading = pending_ == Pending::WaypointDownload || pending_ == Pending::RouteDownload ||
+                             pending_ == Pending::TrackDownload;
+    if (downloading) Transfer().Finish();
+}
+
+void TGarminDriver::EndTransfer() {
+    SetTrackInProgress(nullptr);
+    routeInProgress_ = nullptr;
+    pendingWaypoints_.clear();
+    uploadWaypoints_.clear();
+    uploadRoute_.reset();
+    uploadTrack_.reset();
+    pending_ = Pending::None;
+    packetsToSend_ = 0;
+    TransferEnded();
+}
+
+// The live fix
+
+void TGarminDriver::HandlePvt(const QByteArray& data) {
+    if (data.size() < 64) return;
+    ByteReader in(data);
+    const float altitude = in.F32();
+    in.Skip(12);
+    const int fixType = in.U16();
+    const double timeOfWeek = in.F64();
+    const double latitude = in.F64() * RadiansToDegrees;
+    const double longitude = in.F64() * RadiansToDegrees;
+    const double east = in.F32();
+    const double north = in.F32();
+    in.Skip(4);
+    const float meanSeaLevel = in.F32();
+    const int leapSeconds = in.U16();
+    const std::int32_t days = in.I32();
+    if (fixType == 0) return;
+
+    TGpsFix fix = Fix();
+    FixChanges changes = FixChange::Time;
+    fix.Valid = fixType >= 2;
+    if (fix.Valid != Fix().Valid) changes |= FixChange::Status;
+    const double height = altitude + meanSeaLevel;
+    if (height != fix.Altitude) changes |= FixChange::Altitude;
+    fix.Altitude = height;
+    const TLatLong position{latitude, longitude};
+    if (position != Fix().Location) changes |= FixChange::Position;
+    fix.Location = position;
+    fix.Time = GarminEpoch + days + (timeOfWeek - leapSeconds) / SecondsPerDay;
+    const double speed = std::hypot(east, north) * 3.6;
+    double course = fix.Course;
+    if (speed > 0.2 || GreatCircleDistanceBearing(vectorReference_, position).Distance > 2) {
+        vectorReference_ = position;
+        course = std::atan2(east, north) * RadiansToDegrees;
+        if (course < 0) course += 360;
+    }
+    if (speed != fix.Speed || course != fix.Course) changes |= FixChange::Vector;
+    fix.Speed = speed;
+    fix.Course = course;
+    if (-meanSeaLevel != fix.GeoidSeparation) changes |= FixChange::Geoid;
+    fix.GeoidSeparation = -meanSeaLevel;
+    PublishFix(fix, changes);
+
+    if (!IsValidLatLong(position)) return;
+    const double variation = GetMagneticVariation(position);
+    const QDateTime moment = ToQDateTime(fix.Time);
+    const QString sentence = "$GPRMC," + FormatNmeaTime(fix.Time) + (fix.Valid ? ",A," : ",V,") +
+                             FormatNmeaLatLong(position) + ',' + Format("%.2f", speed * KmPerHourToKnots) + ',' +
+                             Format("%.1f", course) + ',' + moment.toString("ddMMyy") + ',' +
+                             Format("%.1f", std::abs(variation)) + (variation >= 0 ? ",E" : ",W");
+    emit OnRecReceived(AppendNmeaChecksum(sentence).trimmed());
+}
+
+void TGarminDriver::HandleSatellites(const QByteArray& data) {
+    constexpr int Records = 12;
+    constexpr int RecordSize = 7;
+    if (data.size() < Records * RecordSize) return;
+    ByteReader in(data);
+    satellites_.clear();
+    for (int index = 0; index < Records; ++index) {
+        const int prn = in.U8();
+        const int signal = in.I16();
+        const int elevation = in.U8();
+        const int azimuth = in.U16();
+        const int status = in.U8();
+        if (!(status & 1)) continue;
+        satellites_.push_back({.Number = prn,
+                               .Elevation = elevation,
+                               .Azimuth = azimuth,
+                               .Signal = signal >= 1 ? signal / 100 : 0,
+                               .Used = (status & 4) != 0});
+    }
+    emit OnSatChanged();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QPointer>
+
+#include "gps/drivers/gps_driver.h"
+#include "libraries/libraries.h"
+#include "receivers/garmin/garmin_records.h"
+
+class TCvn3Track;
+class TCvnRoute;
+class TCvnWP;
+
+/// What the Garmin drivers share above their links: the receiver's identity and capabilities, the transfers of
+/// waypoints, routes and tracks with the libraries, and the live fix of PVT records. A link frames the packets and
+/// tells when its packets have gone out.
+class TGarminDriver : public TCvnGPS {
+    Q_OBJECT
+public:
+    explicit TGarminDriver(const TLibraries& libraries);
+    ~TGarminDriver() override;
+
+    void DownloadWaypoints() override;
+    void DownloadRoutes() override;
+    void DownloadTracks() override;
+    void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    void UploadTrack(const QString& name, const TCvnBaseTrack& track) override;
+    std::vector<TSatellite> GetSatellites() const override { return satellites_; }
+    int GetSatellitesUsed() const override;
+
+    const TGarminCapabilities& Formats() const { return formats_; }
+    int ProductId() const { return productId_; }
+
+protected:
+    enum class Pending {
+        None,
+        TrackUpload,
+        RouteUpload,
+        WaypointUpload,
+        TrackDownload,
+        RouteDownload,
+        WaypointDownload,
+        ProtocolTest
+    };
+
+    /// Sends one application packet now or after those before it. Gives false when the link refused it.
+    virtual bool SendPacket(int id, const QByteArray& data) = 0;
+    /// Begins the exchange of a transfer. The link calls `CapabilitiesKnown` once the receiver has told them.
+    virtual void BeginExchange() = 0;
+    /// The largest data of one packet.
+    virtual qsizetype MaxPacketData() const = 0;
+    /// Whether the receiver's PVT records are wanted, as against its NMEA sentences.
+    virtual bool WantsPvt() const = 0;
+    /// After a transfer ended, however it did.
+    virtual void TransferEnded() {}
+    /// Whether a transfer can begin; tells the user why not.
+    virtual bool IsLinkUp() { return CheckConnection(); }
+    /// A packet that `SendPacket` took has reached the receiver.
+    virtual bool DeliversAtOnce() const { return false; }
+
+    /// Routes an application packet that the link has checked and acknowledged.
+    void HandlePacket(int id, const QByteArray& data);
+    /// Starts the pending transfer once; the protocol test succeeds here.
+    void CapabilitiesKnown();
+    /// The link tells how many of its packets wait for delivery; at 0 an upload is done.
+    void PacketsRemaining(int count);
+    bool SendCommand(std::uint16_t command);
+    void BeginTransfer(Pending pending);
+    Pending PendingTransfer() const { return pending_; }
+    bool TransferStarted() const { return transferStarted_; }
+    void ForgetCapabilities();
+
+private:
+    void HandleProductData(const QByteArray& data);
+    void HandleProtocolArray(const QByteArray& data);
+    void HandleRecords(const QByteArray& data);
+    void HandleWaypoint(const QByteArray& data);
+    void HandleRouteHeader(const QByteArray& data);
+    void HandleRouteWaypoint(const QByteArray& data);
+    void HandleTrackHeader(const QByteArray& data);
+    void HandleTrackPoint(const QByteArray& data);
+    void HandleTransferComplete(const QByteArray& data);
+    void HandlePvt(const QByteArray& data);
+    void HandleSatellites(const QByteArray& data);
+    void AfterDiscovery();
+
+    void StartPendingTransfer();
+    std::vector<std::pair<int, QByteArray>> WaypointPackets() const;
+    std::optional<std::vector<std::pair<int, QByteArray>>> RoutePackets();
+    std::optional<std::vector<std::pair<int, QByteArray>>> TrackPackets() const;
+    void SendAll(const std::vector<std::pair<int, QByteArray>>& packets);
+
+    TGarminWaypoint NewRecord() const;
+    TCvnWP* AddToLibrary(const TGarminWaypoint& record);
+    void SetTrackInProgress(TCvn3Track* track);
+    void EndTransfer();
+
+    TLibraries libraries_;
+    TGarminCapabilities formats_;
+    int productId_ = 0;
+    int version_ = 0;
+    Pending pending_ = Pending::None;
+    bool transferStarted_ = false;
+    /// Copies, so that the user may change the library while they go up.
+    std::vector<TCvnBaseWaypoint> uploadWaypoints_;
+    std::unique_ptr<TCvnBaseRoute> uploadRoute_;
+    std::unique_ptr<TCvnBaseTrack> uploadTrack_;
+    QString uploadName_;
+    int packetsToSend_ = 0;
+    std::vector<TGarminWaypoint> pendingWaypoints_;
+    QPointer<TCvnRoute> routeInProgress_;
+    QPointer<TCvn3Track> trackInProgress_;
+    /// Of the last data packet, so that a repeated one is taken once.
+    std::pair<int, QByteArray> lastData_;
+    std::vector<TSatellite> satellites_;
+    TLatLong vectorReference_;
+};

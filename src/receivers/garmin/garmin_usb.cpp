@@ -1,0 +1,132 @@
+#include "receivers/garmin/garmin_usb.h"
+
+#include "core/translate.h"
+#include "platform/byte_stream.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ProtocolLayer = 0;
+constexpr int ApplicationLayer = 20;
+constexpr int StartSession = 5;
+constexpr int SessionStarted = 6;
+constexpr int HeaderSize = 12;
+/// Larger packets are taken as a garbled stream, which is dropped.
+constexpr std::uint32_t LargestPacket = 1 << 20;
+
+}  // namespace
+
+TGarminUSB::TGarminUSB(const TLibraries& libraries, std::unique_ptr<TPacketTransport> transport)
+    : TGarminDriver(libraries), transport_(std::move(transport)) {
+    connect(transport_.get(), &TPacketTransport::OnReceived, this, &TGarminUSB::Take);
+    connect(transport_.get(), &TPacketTransport::OnLost, this, &TGarminUSB::DeviceLost);
+}
+
+TGarminUSB::~TGarminUSB() {
+    transport_->disconnect(this);
+    transport_->Close();
+}
+
+QByteArray TGarminUSB::UsbPacket(int type, int id, const QByteArray& data) {
+    ByteWriter out;
+    out.U8(static_cast<std::uint8_t>(type)).Fill(3).U16(static_cast<std::uint16_t>(id)).Fill(2);
+    out.U32(static_cast<std::uint32_t>(data.size()));
+    return out.Data() + data;
+}
+
+void TGarminUSB::Open() {
+    const QString present = transport_->FindDevice();
+    if (transport_->IsOpen() && present.compare(transport_->DevicePath(), Qt::CaseInsensitive) == 0) return;
+    Close();
+    if (present.isEmpty() || !transport_->Open()) return;
+    received_.clear();
+    Write(UsbPacket(ProtocolLayer, StartSession));
+}
+
+void TGarminUSB::Close() {
+    productTimer_.Stop();
+    sessionStarted_ = false;
+    productKnown_ = false;
+    ForgetCapabilities();
+    if (transport_->IsOpen()) transport_->Close();
+}
+
+bool TGarminUSB::IsLinkUp() {
+    if (transport_->IsOpen()) return true;
+    emit OnMessage(Translate("Garmin.NoUsb", "No Garmin GPS is connected by USB."), MessageKind::Error);
+    return false;
+}
+
+void TGarminUSB::RequestProductInfo() {
+    SendPacket(GarminId::ProductRequest, {});
+}
+
+bool TGarminUSB::Write(const QByteArray& packet) {
+    LogSentData(packet);
+    return transport_->IsOpen() && transport_->Write(packet);
+}
+
+bool TGarminUSB::SendPacket(int id, const QByteArray& data) {
+    if (Write(UsbPacket(ApplicationLayer, id, data))) return true;
+    // The reader notices a pulled cable too, but a write may fail first.
+    if (!transport_->IsOpen()) DeviceLost();
+    return false;
+}
+
+void TGarminUSB::BeginExchange() {
+    if (productKnown_) CapabilitiesKnown();
+}
+
+void TGarminUSB::DeviceLost() {
+    Close();
+    Transfer().Fail(Translate("Garmin.UsbLost", "The connection to the GPS was lost."));
+}
+
+void TGarminUSB::Take(const QByteArray& bytes) {
+    LogReceivedData(bytes);
+    received_ += bytes;
+    while (received_.size() >= HeaderSize) {
+        ByteReader in(received_);
+        const int type = in.U8();
+        in.Skip(3);
+        const int id = in.U16();
+        in.Skip(2);
+        const std::uint32_t size = in.U32();
+        if (size > LargestPacket) {
+            received_.clear();
+            return;
+        }
+        if (received_.size() < HeaderSize + static_cast<qsizetype>(size)) return;
+        const QByteArray data = received_.mid(HeaderSize, size);
+        received_.remove(0, HeaderSize + size);
+        try {
+            HandleUsbPacket(type, id, data);
+        } catch (const ECorvane& error) {
+            // A record that cannot be read ends the transfer; what came before it stays.
+            if (Transfer().IsRunning()) {
+                Transfer().Fail(MessageOf(error));
+            } else {
+                emit OnMessage(MessageOf(error), MessageKind::Error);
+            }
+        }
+    }
+}
+
+void TGarminUSB::HandleUsbPacket(int type, int id, const QByteArray& data) {
+    if (type == ProtocolLayer && id == SessionStarted) {
+        sessionStarted_ = true;
+        RequestProductInfo();
+        productTimer_.Start(1s);
+        return;
+    }
+    if (type != ApplicationLayer || !sessionStarted_) return;
+    if (id == GarminId::ProductData) {
+        productTimer_.Stop();
+        productKnown_ = true;
+    }
+    HandlePacket(id, data);
+    if (id == GarminId::ProtocolArray && Formats().Tracks.Has(TGarminFormat::GF_A302)) {
+        Capabilities.CanUploadTracks = false;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "receivers/garmin/garmin_driver.h"
+#include "receivers/packet_transport.h"
+
+/// Whether a receiver that sends PVT records is asked to.
+inline const TSetting<bool> GarminUsbPvt{"GPS", "Garmin PVT", true};
+
+/// A Garmin receiver on USB. The packets need no acknowledgement; a session is started first, and the live fix comes
+/// from PVT records.
+class TGarminUSB : public TGarminDriver {
+    Q_OBJECT
+public:
+    TGarminUSB(const TLibraries& libraries, std::unique_ptr<TPacketTransport> transport);
+    ~TGarminUSB() override;
+
+    /// Keeps an open device that is still there; else closes, and opens the one that is there, if any.
+    void Open() override;
+    void Close() override;
+    void RequestProductInfo() override;
+    bool IsOpen() const { return transport_->IsOpen(); }
+
+    /// The 12-byte header: type, three bytes 0, the id in 16 bits, two bytes 0, the data size in 32 bits.
+    static QByteArray UsbPacket(int type, int id, const QByteArray& data = {});
+
+protected:
+    bool SendPacket(int id, const QByteArray& data) override;
+    void BeginExchange() override;
+    qsizetype MaxPacketData() const override { return 4096; }
+    bool WantsPvt() const override { return GarminUsbPvt.Get(); }
+    bool DeliversAtOnce() const override { return true; }
+    bool IsLinkUp() override;
+
+private:
+    void Take(const QByteArray& bytes);
+    void HandleUsbPacket(int type, int id, const QByteArray& data);
+    void DeviceLost();
+    bool Write(const QByteArray& packet);
+
+    std::unique_ptr<TPacketTransport> transport_;
+    QByteArray received_;
+    bool sessionStarted_ = false;
+    bool productKnown_ = false;
+    TClockTimer productTimer_{[this] { RequestProductInfo(); }};
+};
+
+/// The transport of a Garmin receiver on USB (vendor 091E hex, product 0003 hex), through libusb.
+std::unique_ptr<TPacketTransport> MakeGarminUsbTransport();
+/// Such as "usb:001:007" of the index-th Garmin receiver on USB, from 0; empty when there is none.
+QString GetGarminUsbDevicePath(int index);

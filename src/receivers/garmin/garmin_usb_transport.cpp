@@ -1,0 +1,213 @@
+#include "receivers/garmin/garmin_usb.h"
+
+#include <libusb.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/format.h"
+
+namespace {
+
+constexpr std::uint16_t GarminVendor = 0x091E;
+constexpr std::uint16_t GarminProduct = 0x0003;
+constexpr int InterruptSize = 64;
+constexpr int BulkSize = 4096;
+/// Milliseconds; short, so that closing never waits long for the reader.
+constexpr unsigned ReadTimeout = 250;
+constexpr unsigned WriteTimeout = 3000;
+constexpr int HeaderSize = 12;
+
+libusb_context* Context() {
+    static libusb_context* context = [] {
+        libusb_context* made = nullptr;
+        return libusb_init(&made) == 0 ? made : nullptr;
+    }();
+    return context;
+}
+
+QString PathOf(libusb_device* device) {
+    return Format("usb:%3.3d:%3.3d", libusb_get_bus_number(device), libusb_get_device_address(device));
+}
+
+/// The Garmin receivers present, referenced; the caller unreferences them.
+std::vector<libusb_device*> GarminDevices() {
+    std::vector<libusb_device*> found;
+    libusb_device** list = nullptr;
+    if (!Context()) return found;
+    const ssize_t count = libusb_get_device_list(Context(), &list);
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(list[index], &descriptor) != 0) continue;
+        if (descriptor.idVendor == GarminVendor && descriptor.idProduct == GarminProduct) {
+            found.push_back(libusb_ref_device(list[index]));
+        }
+    }
+    if (list) libusb_free_device_list(list, 1);
+    return found;
+}
+
+class TGarminUsbTransport : public TPacketTransport {
+public:
+    ~TGarminUsbTransport() override { TGarminUsbTransport::Close(); }
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return handle_ != nullptr; }
+    QString FindDevice() const override { return GetGarminUsbDevicePath(0); }
+    QString DevicePath() const override { return path_; }
+    bool Write(const QByteArray& bytes) override;
+
+private:
+    bool FindEndpoints(libusb_device* device);
+    void Read();
+    bool ReadBulk();
+    void HandOver(const QByteArray& bytes);
+
+    libusb_device_handle* handle_ = nullptr;
+    QString path_;
+    std::uint8_t interruptIn_ = 0;
+    std::uint8_t bulkIn_ = 0;
+    std::uint8_t bulkOut_ = 0;
+    int packetSize_ = 64;
+    std::atomic<bool> running_ = false;
+    std::thread reader_;
+};
+
+bool TGarminUsbTransport::Open() {
+    Close();
+    const std::vector<libusb_device*> devices = GarminDevices();
+    bool opened = false;
+    if (!devices.empty() && FindEndpoints(devices.front()) && libusb_open(devices.front(), &handle_) == 0) {
+        libusb_set_auto_detach_kernel_driver(handle_, 1);
+        if (libusb_claim_interface(handle_, 0) == 0) {
+            opened = true;
+            path_ = PathOf(devices.front());
+        } else {
+            libusb_close(std::exchange(handle_, nullptr));
+        }
+    }
+    for (libusb_device* device : devices) libusb_unref_device(device);
+    if (!opened) return false;
+    running_ = true;
+    reader_ = std::thread([this] { Read(); });
+    return true;
+}
+
+bool TGarminUsbTransport::FindEndpoints(libusb_device* device) {
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_active_config_descriptor(device, &config) != 0 &&
+        libusb_get_config_descriptor(device, 0, &config) != 0) {
+        return false;
+    }
+    interruptIn_ = bulkIn_ = bulkOut_ = 0;
+    if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
+        const libusb_interface_descriptor& setting = config->interface[0].altsetting[0];
+        for (int index = 0; index < setting.bNumEndpoints; ++index) {
+            const libusb_endpoint_descriptor& endpoint = setting.endpoint[index];
+            const int kind = endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
+            const bool in = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN;
+            if (kind == LIBUSB_TRANSFER_TYPE_INTERRUPT && in) interruptIn_ = endpoint.bEndpointAddress;
+            if (kind == LIBUSB_TRANSFER_TYPE_BULK && in) bulkIn_ = endpoint.bEndpointAddress;
+            if (kind == LIBUSB_TRANSFER_TYPE_BULK && !in) {
+                bulkOut_ = endpoint.bEndpointAddress;
+                packetSize_ = std::max<int>(endpoint.wMaxPacketSize, 1);
+            }
+        }
+    }
+    libusb_free_config_descriptor(config);
+    return interruptIn_ && bulkIn_ && bulkOut_;
+}
+
+void TGarminUsbTransport::Close() {
+    running_ = false;
+    if (reader_.joinable()) reader_.join();
+    if (!handle_) return;
+    libusb_release_interface(handle_, 0);
+    libusb_close(std::exchange(handle_, nullptr));
+    path_.clear();
+}
+
+bool TGarminUsbTransport::Write(const QByteArray& bytes) {
+    if (!handle_) return false;
+    // A write whose length is a multiple of the packet size is ended by an empty one.
+    const bool endEmpty = bytes.size() % packetSize_ == 0;
+    int written = 0;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    if (libusb_bulk_transfer(handle_, bulkOut_, data, static_cast<int>(bytes.size()), &written, WriteTimeout) != 0 ||
+        written != bytes.size()) {
+        return false;
+    }
+    return !endEmpty || libusb_bulk_transfer(handle_, bulkOut_, data, 0, &written, WriteTimeout) == 0;
+}
+
+void TGarminUsbTransport::HandOver(const QByteArray& bytes) {
+    QMetaObject::invokeMethod(
+        this, [this, bytes] { emit OnReceived(bytes); }, Qt::QueuedConnection);
+}
+
+/// Reads the bulk data that the receiver announced, up to an empty read. Gives false when the device failed.
+bool TGarminUsbTransport::ReadBulk() {
+    unsigned char buffer[BulkSize];
+    while (running_) {
+        int read = 0;
+        const int result = libusb_bulk_transfer(handle_, bulkIn_, buffer, BulkSize, &read, ReadTimeout);
+        if (result == LIBUSB_ERROR_TIMEOUT && read == 0) return true;
+        if (result != 0 && result != LIBUSB_ERROR_TIMEOUT) return false;
+        if (read == 0) return true;
+        HandOver(QByteArray(reinterpret_cast<const char*>(buffer), read));
+    }
+    return true;
+}
+
+void TGarminUsbTransport::Read() {
+    unsigned char buffer[InterruptSize];
+    // What is left of a packet that spans several interrupt reads.
+    qsizetype remaining = 0;
+    while (running_) {
+        int read = 0;
+        const int result = libusb_interrupt_transfer(handle_, interruptIn_, buffer, InterruptSize, &read, ReadTimeout);
+        if (result == LIBUSB_ERROR_TIMEOUT && read == 0) continue;
+        if (result != 0 && result != LIBUSB_ERROR_TIMEOUT) break;
+        const QByteArray bytes(reinterpret_cast<const char*>(buffer), read);
+        if (remaining > 0) {
+            remaining = std::max<qsizetype>(remaining - read, 0);
+            HandOver(bytes);
+            continue;
+        }
+        if (read < HeaderSize) continue;
+        const int type = buffer[0];
+        const int id = buffer[4] | buffer[5] << 8;
+        const qsizetype size = buffer[8] | buffer[9] << 8 | buffer[10] << 16 | static_cast<qsizetype>(buffer[11]) << 24;
+        // Type 0, id 2: data waits on the bulk pipe.
+        if (type == 0 && id == 2) {
+            if (!ReadBulk()) break;
+            continue;
+        }
+        remaining = std::max<qsizetype>(HeaderSize + size - read, 0);
+        HandOver(bytes);
+    }
+    if (!running_) return;
+    running_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Close();
+            emit OnLost();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+std::unique_ptr<TPacketTransport> MakeGarminUsbTransport() {
+    return std::make_unique<TGarminUsbTransport>();
+}
+
+QString GetGarminUsbDevicePath(int index) {
+    const std::vector<libusb_device*> devices = GarminDevices();
+    const QString path = index >= 0 && index < static_cast<int>(devices.size()) ? PathOf(devices[index]) : QString();
+    for (libusb_device* device : devices) libusb_unref_device(device);
+    return path;
+}

@@ -1,0 +1,243 @@
+#include "receivers/garmin/garmin_serial.h"
+
+#include "gps/gps_receiver.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "support/dialog_script.h"
+#include "support/receivers/garmin/garmin_receiver.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int GarminModel = 1;
+constexpr int PvtModel = 2;
+
+class GarminSerial : public testing::Test {
+protected:
+    GarminSerial() {
+        Gps.Models.Add({GarminModel, "Garmin", [this] { return std::make_unique<TGarmin>(Libraries); }});
+        Gps.Models.Add({PvtModel, "Garmin PVT", [this] { return std::make_unique<TGarBin>(Libraries); }});
+        Gps.SetPortSettings({Device.PortName()});
+        Gps.ApplyModel(GarminModel);
+        Device.Waypoints = {{"HOME", "Jetty", 52.5, 5.25, 18}, {"BUOY 7", "Red", 52.75, 5.5, 8}};
+        Device.Routes = {
+            {"OUT", {{"HOME", "", 52.5, 5.25, 18}, {"MARK", "", 52.6, 5.3, 8}, {"END", "", 52.7, 5.4, 8}}}};
+        Device.Tracks = {{"MORNING",
+                          11,
+                          {{52.5, 5.25, 1086004800, 1, true},
+                           {52.501, 5.251, 1086004860, 2, false},
+                           {52.502, 5.252, 1086004920, 3, false}}}};
+        EXPECT_TRUE(WaitUntil([&] { return !Device.Heard.empty(); }));
+        Settle();
+    }
+
+    TGarminDriver& Driver() { return dynamic_cast<TGarminDriver&>(Gps.Driver()); }
+
+    /// Runs a transfer to its end; the clock moves on while the two sides talk.
+    TransferState Run(const std::function<void(TCvnGPS&)>& start) {
+        Gps.Driver().Transfer().Reset();
+        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) Gps.SetLogFileName(HomePath("gps.log"));
+        start(Gps.Driver());
+        EXPECT_TRUE(WaitUntil([&] {
+            Clock.Advance(100ms);
+            return !Gps.Driver().Transfer().IsRunning();
+        }));
+        Settle();
+        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) {
+            Gps.SetLogFileName({});
+            QFile log(HomePath("gps.log"));
+            log.open(QIODevice::ReadOnly);
+            std::cerr << log.readAll().toStdString();
+            for (auto& [id, data] : Device.Heard)
+                std::cerr << "heard " << id << " " << data.toHex(' ').toStdString() << "\n";
+        }
+        return Gps.Driver().Transfer().State();
+    }
+
+    std::vector<QString> WaypointNames() const {
+        std::vector<QString> names;
+        for (const TCvnWP* waypoint : Waypoints.AllItems()) names.push_back(waypoint->Name());
+        return names;
+    }
+
+    TManualClock Clock;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TLibraries Libraries{Waypoints, Routes, Tracks};
+    TSimulatedGarmin Device;
+    TCvnCommPool Pool;
+    TGpsReceiver Gps{Pool};
+};
+
+TEST(GarminFrames, AreStuffedAndSummed) {
+    EXPECT_EQ(TGarmin::FramePacket(27, QByteArray::fromHex("0500")).toHex(' '), "10 1b 02 05 00 de 10 03");
+    // Checksum 10 hex, and a data byte 10 hex.
+    EXPECT_EQ(TGarmin::FramePacket(0xDE, QByteArray::fromHex("12")).toHex(' '), "10 de 01 12 0f 10 03");
+    EXPECT_EQ(TGarmin::FramePacket(0xEF, QByteArray::fromHex("00")).toHex(' '), "10 ef 01 00 10 10 10 03");
+    EXPECT_EQ(TGarmin::FramePacket(10, QByteArray::fromHex("10")).toHex(' '), "10 0a 01 10 10 e5 10 03");
+    EXPECT_TRUE(TGarmin::FramePacket(35, QByteArray(256, 'x')).isEmpty());
+}
+
+TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));
+    const TCvnWP* home = Waypoints.FindNearestWaypoint({52.5, 5.25}, "HOME")->Waypoint;
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->Comment(), "Jetty");
+    EXPECT_EQ(home->IconIndex, 18);
+    EXPECT_NEAR(home->Location().Latitude, 52.5, 1e-6);
+
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    const std::vector<TCvnRoute*> routes = Routes.AllItems();
+    ASSERT_EQ(routes.size(), 1U);
+    EXPECT_EQ(routes.front()->Name, "OUT");
+    ASSERT_EQ(routes.front()->Count(), 3);
+    // The route's first point is the waypoint that came before; the others are new.
+    EXPECT_EQ(routes.front()->GetPoint(0).Waypoint(), home);
+    EXPECT_EQ(Waypoints.AllItems().size(), 4U);
+
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    const std::vector<TCvn3Track*> tracks = Tracks.AllItems();
+    ASSERT_EQ(tracks.size(), 1U);
+    EXPECT_EQ(tracks.front()->Name, "MORNING");
+    EXPECT_EQ(tracks.front()->LineColor(), QColor(Qt::yellow));
+    ASSERT_EQ(tracks.front()->Count(), 3);
+    EXPECT_NEAR(tracks.front()->GetPoint(2).Location.Longitude, 5.252, 1e-6);
+    EXPECT_EQ(tracks.front()->GetPoint(1).Altitude, 2.F);
+    EXPECT_FALSE(tracks.front()->IsUpdating());
+}
+
+TEST_F(GarminSerial, UploadsFromTheLibraries) {
+    TCvnWP& near = Waypoints.AddWaypoint(nullptr, "Near", {51, 4});
+    near.SetComment("first");
+    TCvnWP& far = Waypoints.AddWaypoint(nullptr, QString(300, 'F'), {-33.5, 151.25});
+    far.SetComment(QString(300, 'c'));
+    const TWaypointSelection chosen{&near, &far};
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints(chosen); }), TransferState::Done);
+    ASSERT_EQ(Device.Waypoints.size(), 4U);
+    EXPECT_EQ(Device.Waypoints[2].Name, "Near");
+    EXPECT_EQ(Device.Waypoints[2].Comment, "first");
+    // Too long for a frame: the comment goes first.
+    EXPECT_EQ(Device.Waypoints[3].Name, QByteArray(201, 'F'));
+    EXPECT_TRUE(Device.Waypoints[3].Comment.isEmpty());
+    EXPECT_NEAR(Device.Waypoints[3].Longitude, 151.25, 1e-6);
+
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Across");
+    route.AddWaypoint(near);
+    route.AddPoint({51.5, 4.5}, "Middle");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Across", route); }), TransferState::Done);
+    ASSERT_EQ(Device.Routes.size(), 2U);
+    EXPECT_EQ(Device.Routes[1].Name, "ACROSS");
+    ASSERT_EQ(Device.Routes[1].Points.size(), 2U);
+    EXPECT_EQ(Device.Routes[1].Points[1].Name, "Middle");
+
+    TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Evening");
+    for (int index = 0; index < 10; ++index) track.Add(TrackPointAt({50 + index * 0.01, 3}));
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Evening", track); }), TransferState::Done);
+    ASSERT_EQ(Device.Tracks.size(), 2U);
+    EXPECT_EQ(Device.Tracks[1].Name, "Evening");
+    ASSERT_EQ(Device.Tracks[1].Points.size(), 10U);
+    EXPECT_NEAR(Device.Tracks[1].Points[9].Latitude, 50.09, 1e-6);
+    // An undated point goes up as "no time".
+    EXPECT_EQ(Device.Tracks[1].Points[9].Time, 0U);
+}
+
+TEST_F(GarminSerial, LostCorruptAndRepeatedPacketsAreTakenOnce) {
+    struct TCase {
+        int TSimulatedGarmin::*Fault;
+        int Count;
+    };
+    for (const auto& [fault, count] : std::vector<TCase>{{&TSimulatedGarmin::LoseNext, 3},
+                                                         {&TSimulatedGarmin::CorruptNext, 3},
+                                                         {&TSimulatedGarmin::RepeatNext, 8}}) {
+        Waypoints.ClearLibrary();
+        Tracks.ClearLibrary();
+        Device.*fault = count;
+        ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+        EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));
+        Device.*fault = count;
+        ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+        ASSERT_EQ(Tracks.AllItems().size(), 1U);
+        EXPECT_EQ(Tracks.AllItems().front()->Count(), 3);
+    }
+}
+
+TEST_F(GarminSerial, AReceiverThatCannotTakeMoreEndsTheUploadWithAnError) {
+    Device.Capacity = 3;
+    std::vector<TCvnWP*> added;
+    for (int index = 0; index < 3; ++index) added.push_back(&Waypoints.AddWaypoint(nullptr, {}, {50, index * 0.1}));
+    const TWaypointSelection chosen(added.begin(), added.end());
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints(chosen); }), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("full"));
+    EXPECT_EQ(Device.Waypoints.size(), 3U);
+    EXPECT_EQ(Waypoints.AllItems().size(), 3U);
+}
+
+TEST_F(GarminSerial, AReceiverInNmeaModeTimesOut) {
+    Device.Deaf = true;
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("GARMIN protocol"));
+    EXPECT_TRUE(Waypoints.AllItems().empty());
+}
+
+TEST_F(GarminSerial, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole) {
+    for (const bool pull : {false, true}) {
+        Device.LoseNext = 0;
+        Gps.Driver().Transfer().Reset();
+        const std::size_t before = Tracks.AllItems().size();
+        Gps.Driver().DownloadTracks();
+        ASSERT_TRUE(WaitUntil([&] {
+            Clock.Advance(20ms);
+            return Tracks.AllItems().size() > before && Tracks.AllItems().back()->Count() > 0;
+        }));
+        // The rest stays on the line.
+        Device.LoseNext = 1000;
+        pull ? Device.Unplug() : Gps.Driver().Transfer().Cancel();
+        ASSERT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
+        EXPECT_EQ(Gps.Driver().Transfer().State(), pull ? TransferState::Failed : TransferState::Cancelled);
+        for (const TCvn3Track* track : Tracks.AllItems()) EXPECT_FALSE(track->IsUpdating());
+        const std::size_t count = Tracks.AllItems().size();
+        Clock.Advance(10s);
+        Settle();
+        EXPECT_EQ(Tracks.AllItems().size(), count);
+    }
+    Device.LoseNext = 0;
+    Device.Plug();
+    Clock.Advance(2s);
+    ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+    EXPECT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+}
+
+TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
+    Gps.ApplyModel(PvtModel);
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(100ms);
+        return Device.PvtOn;
+    }));
+    QList<QByteArray> sentences;
+    QObject::connect(&Gps.Driver(), &TCvnGPS::OnRecReceived,
+                     [&](const QByteArray& sentence) { sentences.append(sentence); });
+    Device.SendPvt(52.25, 4.75, 3, 0, 10);
+    ASSERT_TRUE(WaitUntil([&] { return Gps.Fix().Location.Latitude != 0; }));
+    EXPECT_NEAR(Gps.Fix().Location.Latitude, 52.25, 1e-9);
+    EXPECT_NEAR(Gps.Fix().Location.Longitude, 4.75, 1e-9);
+    EXPECT_NEAR(Gps.Fix().Speed, 36, 1e-4);
+    EXPECT_NEAR(Gps.Fix().Altitude, -37, 1e-4);
+    EXPECT_TRUE(Gps.IsFixValid());
+    Device.SendPvt(52.3, 4.8, 3, 10, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Gps.Fix().Location.Latitude > 52.29; }));
+    EXPECT_NEAR(Gps.Fix().Course, 90, 1e-9);
+    Device.SendPvt(52.3, 4.8, 1, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return sentences.size() == 3; }));
+    EXPECT_FALSE(Gps.Driver().Fix().Valid);
+    EXPECT_THAT(sentences[1].toStdString(), testing::StartsWith("$GPRMC,"));
+    EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",A,5218.000,N,00448.000,E,"));
+    EXPECT_THAT(sentences[2].toStdString(), HasSubstr(",V,"));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "receivers/garmin/garmin_usb.h"
+
+#include "gps/gps_receiver.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "support/receivers/garmin/garmin_usb_device.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int UsbModel = 9;
+
+class GarminUsb : public testing::Test {
+protected:
+    GarminUsb() {
+        Gps.Models.Add(
+            {.Number = UsbModel,
+             .Name = "Garmin USB",
+             .CreateDriver =
+                 [this] {
+                     auto device = std::make_unique<TSimulatedGarminUsb>();
+                     Device = device.get();
+                     Device->Waypoints = {{QByteArray(40, 'W'), "Long enough for two pieces", 52.5, 5.25, 18}};
+                     Device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}, {52.6, 5.3, 0, 2, false}}}};
+                     return std::make_unique<TGarminUSB>(Libraries, std::move(device));
+                 },
+             .UsesSerialPort = false});
+        Gps.ApplyModel(UsbModel);
+        EXPECT_TRUE(WaitUntil([&] { return Device->PvtOn; }));
+    }
+
+    TransferState Run(const std::function<void(TCvnGPS&)>& start) {
+        Gps.Driver().Transfer().Reset();
+        start(Gps.Driver());
+        EXPECT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
+        return Gps.Driver().Transfer().State();
+    }
+
+    TManualClock Clock;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TLibraries Libraries{Waypoints, Routes, Tracks};
+    TSimulatedGarminUsb* Device = nullptr;
+    TCvnCommPool Pool;
+    TGpsReceiver Gps{Pool};
+};
+
+TEST(GarminUsbPackets, HaveTheirHeader) {
+    EXPECT_EQ(TGarminUSB::UsbPacket(20, 10, QByteArray::fromHex("0700")).toHex(' '),
+              "14 00 00 00 0a 00 00 00 02 00 00 00 07 00");
+}
+
+TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    ASSERT_EQ(Waypoints.AllItems().size(), 1U);
+    EXPECT_EQ(Waypoints.AllItems().front()->Name(), QString(40, 'W'));
+    EXPECT_EQ(Waypoints.AllItems().front()->Comment(), "Long enough for two pieces");
+
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    ASSERT_EQ(Tracks.AllItems().size(), 1U);
+    EXPECT_EQ(Tracks.AllItems().front()->Name, "NOON");
+    EXPECT_EQ(Tracks.AllItems().front()->Count(), 2);
+    EXPECT_FALSE(Tracks.AllItems().front()->IsUpdating());
+
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Back");
+    route.AddPoint({51.5, 4.5}, "A");
+    route.AddPoint({51.6, 4.6}, "B");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Back", route); }), TransferState::Done);
+    ASSERT_EQ(Device->Routes.size(), 1U);
+    EXPECT_EQ(Device->Routes[0].Name, "BACK");
+    EXPECT_EQ(Device->Routes[0].Points.size(), 2U);
+
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Copy", *Tracks.AllItems().front()); }),
+              TransferState::Done);
+    ASSERT_EQ(Device->Tracks.size(), 2U);
+    EXPECT_EQ(Device->Tracks[1].Name, "Copy");
+    EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
+}
+
+TEST_F(GarminUsb, PvtRecordsMoveTheFix) {
+    Device->SendPvt(-33.75, 151.125, 3, -10, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));
+    EXPECT_NEAR(Gps.Fix().Location.Latitude, -33.75, 1e-9);
+    EXPECT_NEAR(Gps.Fix().Course, 270, 1e-9);
+}
+
+TEST_F(GarminUsb, APulledCableOrARefusedWriteEndsTheTransferWithAnError) {
+    Gps.Driver().Open();
+    EXPECT_EQ(Device->Opens, 1);
+
+    Device->RefusesWrites = true;
+    TCvnWP& waypoint = Waypoints.AddWaypoint(nullptr, "Up", {1, 2});
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints({&waypoint}); }), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("could not be written"));
+    EXPECT_TRUE(Device->Waypoints.size() == 1);
+    Device->RefusesWrites = false;
+
+    Gps.Driver().Transfer().Reset();
+    Gps.Driver().DownloadTracks();
+    Device->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Failed);
+    EXPECT_FALSE(Device->IsOpen());
+    EXPECT_TRUE(Tracks.AllItems().empty() || !Tracks.AllItems().front()->IsUpdating());
+
+    Device->Present = true;
+    Gps.DevicesChanged();
+    EXPECT_EQ(Device->Opens, 2);
+    ASSERT_TRUE(WaitUntil([&] { return Device->PvtOn && dynamic_cast<TGarminDriver&>(Gps.Driver()).ProductId(); }));
+    EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <deque>
+
+#include "platform/clock.h"
+#include "support/pty_peer.h"
+
+/// What a Garmin receiver holds and answers, as its packet layouts describe it: D108 waypoints, D202 routes with
+/// links, D310 track headers and D301 track points, D800 PVT records. Its link frames the packets.
+class TSimulatedGarminUnit {
+public:
+    virtual ~TSimulatedGarminUnit() = default;
+
+    struct TWaypoint {
+        QByteArray Name;
+        QByteArray Comment;
+        double Latitude = 0;
+        double Longitude = 0;
+        int Symbol = 0;
+    };
+    struct TRoute {
+        QByteArray Name;
+        std::vector<TWaypoint> Points;
+    };
+    struct TPoint {
+        double Latitude = 0;
+        double Longitude = 0;
+        /// Seconds since 1989-12-31.
+        std::uint32_t Time = 0;
+        float Altitude = 0;
+        bool NewSegment = false;
+    };
+    struct TTrack {
+        QByteArray Name;
+        std::uint8_t Colour = 0;
+        std::vector<TPoint> Points;
+    };
+
+    std::vector<TWaypoint> Waypoints;
+    std::vector<TRoute> Routes;
+    std::vector<TTrack> Tracks;
+
+    /// It takes no more waypoints than this, and refuses further ones.
+    std::size_t Capacity = 1000;
+    std::uint16_t ProductId = 1000;
+    /// Whether it was asked for PVT records.
+    bool PvtOn = false;
+    /// Every application packet that arrived, by packet id.
+    std::vector<std::pair<int, QByteArray>> Heard;
+
+    /// A D800 record.
+    void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
+
+protected:
+    /// Handles an application packet. Gives false for a waypoint that does not fit.
+    bool TakePacket(int id, const QByteArray& data);
+    /// In turn, each after the last was delivered.
+    virtual void Queue(int id, const QByteArray& data) = 0;
+    /// At once.
+    virtual void Write(int id, const QByteArray& data) = 0;
+    /// Gives up what is still to be sent.
+    virtual void ClearQueue() = 0;
+
+private:
+    void SendWaypoints();
+    void SendRoutes();
+    void SendTracks();
+
+    std::optional<TRoute> route_;
+    std::optional<TTrack> track_;
+};
+
+/// The receiver on a pseudo-terminal: DLE frames, each packet acknowledged, an unacknowledged packet repeated after
+/// a second of the program's clock.
+class TSimulatedGarmin : public TPtyPeer, public TSimulatedGarminUnit {
+public:
+    TSimulatedGarmin();
+
+    // How it misbehaves.
+
+    /// The next packets that it sends are lost on the line.
+    int LoseNext = 0;
+    /// The next packets that it sends arrive with a wrong checksum.
+    int CorruptNext = 0;
+    /// The next packets that it sends arrive twice, as when the acknowledgement was lost.
+    int RepeatNext = 0;
+    /// In NMEA mode: it hears no packets at all.
+    bool Deaf = false;
+
+protected:
+    void Queue(int id, const QByteArray& data) override;
+    void Write(int id, const QByteArray& data) override { Frame(id, data, false); }
+    void ClearQueue() override { queue_.clear(); }
+
+private:
+    void Hear();
+    void Take(int id, const QByteArray& data);
+    void SendHead();
+    void Frame(int id, const QByteArray& data, bool corrupt);
+
+    std::deque<std::pair<int, QByteArray>> queue_;
+    QByteArray frame_;
+    bool pendingDle_ = false;
+    TClockTimer repeat_{[this] { SendHead(); }};
+};
