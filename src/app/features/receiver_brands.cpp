@@ -3,7 +3,11 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "receivers/furuno/furuno.h"
 #include "receivers/magellan/magellan.h"
+#include "receivers/mlr/mlr.h"
+#include "receivers/raymarine/raymarine.h"
+#include "receivers/standard_horizon/standard_horizon.h"
 
 namespace {
 
@@ -20,4 +24,9 @@ void AddReceiverBrands(AppContext& app) {
     auto& receiver = app.Get<TGpsReceiver>();
     const TReceiverLibraries libraries{app.Get<TWaypointLibrary>(), app.Get<TRouteLibrary>(), app.Get<TTrackLibrary>()};
     receiver.Models.Add(ModelOf<TMagellan>(TMagellan::Model, "Magellan", libraries, 4800, "Magellan\\MeridianGPS\\"));
+    receiver.Models.Add(ModelOf<TFuruno>(TFuruno::Model, "Furuno", libraries, 4800, "Furuno\\"));
+    receiver.Models.Add(ModelOf<TMLR>(TMLR::Model, "MLR", libraries, 4800, "MLR\\MLR\\"));
+    receiver.Models.Add(
+        ModelOf<TRayChart>(TRayChart::Model, "Raymarine Serial Data Transfer", libraries, 4800, "Raymarine\\"));
+    receiver.Models.Add(ModelOf<TStandardHorizon>(TStandardHorizon::Model, "Standard Horizon", libraries, 4800, {}));
 }

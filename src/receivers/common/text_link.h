@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,8 +68,8 @@ struct TReceivedWaypoint {
     TLatLong Location;
     double Altitude = UnknownAltitude;
     int Icon = -1;
-    /// The library waypoint that stands for it, once there is one. Checked with `TWaypointLibrary::Find` before use.
-    TCvnWP* Link = nullptr;
+    /// The library waypoint that stands for it, once there is one; it may have been deleted since.
+    std::weak_ptr<TCvnWP> Link;
 };
 
 /// The library waypoint for a received one: the nearest within `metres` that bears its name (ignoring case), else

@@ -157,10 +157,10 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
     for (const QString& name : routeNames_.Names()) {
         for (TReceivedWaypoint& received : downloaded_) {
             if (received.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
-            TCvnWP* waypoint = waypoints.Find(received.Link);
+            TCvnWP* waypoint = received.Link.lock().get();
             if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, received.Name, received.Location, 0.1);
             if (!waypoint) waypoint = &AddLibraryWaypoint(received);
-            received.Link = waypoint;
+            received.Link = waypoints.Share(waypoint);
             points.push_back(waypoint);
         }
     }

@@ -1,0 +1,118 @@
+#include "receivers/common/paced_link.h"
+
+#include "core/translate.h"
+#include "gps/nmea/sentence.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/stored_text.h"
+
+TPacedSentenceDriver::TPacedSentenceDriver(TReceiverLibraries libraries) : libraries_(libraries) {
+    timer_.Start(Tick);
+    connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] {
+        queue_.clear();
+        progressByQueue_ = false;
+        TransferEnded();
+    });
+}
+
+void TPacedSentenceDriver::ProcessInput(const QByteArray& bytes) {
+    for (const QByteArray& line : splitter_.Feed(bytes)) {
+        try {
+            HandleLine(line);
+        } catch (const ECorvane&) {
+            // A sentence that cannot be read is left out.
+        }
+    }
+}
+
+void TPacedSentenceDriver::Queue(const QByteArray& sentence) {
+    queue_.push_back(sentence);
+    if (queue_.size() == 1) WriteHead();
+}
+
+void TPacedSentenceDriver::WriteHead() {
+    const QByteArray bytes = CompleteSentence(queue_.front());
+    Send(bytes);
+    emit OnRecLog(">> " + FromAnsi(bytes.trimmed()));
+}
+
+void TPacedSentenceDriver::BeginUpload(const std::vector<QByteArray>& sentences) {
+    queue_.clear();
+    Transfer().Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    progressByQueue_ = true;
+    Transfer().SetMaximum(static_cast<int>(sentences.size()));
+    for (const QByteArray& sentence : sentences) Queue(sentence);
+    if (queue_.empty()) Transfer().Finish();
+}
+
+void TPacedSentenceDriver::BeginDownload(const QString& statusText) {
+    queue_.clear();
+    progressByQueue_ = false;
+    Transfer().Begin(statusText);
+    Transfer().HideCounter();
+}
+
+void TPacedSentenceDriver::TimerTick() {
+    if (queue_.empty()) return;
+    queue_.pop_front();
+    if (!queue_.empty()) WriteHead();
+    if (progressByQueue_ && Transfer().IsRunning()) {
+        Transfer().SetProgress(Transfer().GetMaximum() - static_cast<int>(queue_.size()));
+        if (queue_.empty()) Transfer().Finish();
+    }
+}
+
+std::optional<QList<QByteArray>> TPacedSentenceDriver::CheckedFields(const QByteArray& line) {
+    const bool hasChecksum = line.size() >= 4 && line[line.size() - 3] == '*';
+    if (hasChecksum && !IsNmeaChecksumValid({line.constData(), static_cast<std::size_t>(line.size())})) {
+        return std::nullopt;
+    }
+    return SplitSentence(line);
+}
+
+TReceivedWaypoint& TPacedSentenceDriver::StoreReceived(TReceivedWaypoint waypoint) {
+    for (TReceivedWaypoint& stored : received_) {
+        if (stored.Name.compare(waypoint.Name, Qt::CaseInsensitive) != 0) continue;
+        waypoint.Link = stored.Link;
+        stored = std::move(waypoint);
+        return stored;
+    }
+    return received_.emplace_back(std::move(waypoint));
+}
+
+std::vector<TCvnWP*> TPacedSentenceDriver::ResolveRoute(const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
+    TWaypointLibrary& waypoints = libraries_.Waypoints;
+    std::vector<TCvnWP*> points;
+    for (const QString& name : routeNames_.Names()) {
+        for (TReceivedWaypoint& received : received_) {
+            if (received.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            TCvnWP* waypoint = received.Link.lock().get();
+            if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, received.Name, received.Location, 0.1);
+            if (!waypoint) waypoint = &take(received);
+            received.Link = waypoints.Share(waypoint);
+            points.push_back(waypoint);
+        }
+    }
+    return points;
+}
+
+bool TPacedSentenceDriver::MakeRouteInFolder(const QString& name, const QString& folderPath,
+                                             const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
+    if (name.isEmpty() || libraries_.Routes.FindRouteInFolder(name, folderPath)) return false;
+    const std::vector<TCvnWP*> points = ResolveRoute(take);
+    TCvnRoute& route = libraries_.Routes.NewRouteInFolderPath(name, folderPath);
+    const TUpdateLock lock(route);
+    for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+    return true;
+}
+
+std::optional<TRouteSentenceHead> ReadRouteSentenceHead(const QList<QByteArray>& fields, qsizetype minFields,
+                                                        QByteArrayView kinds) {
+    if (fields.size() < minFields) return std::nullopt;
+    const QByteArray kind = FieldOf(fields, 3).toLower();
+    if (kind.size() != 1 || !kinds.contains(kind[0])) return std::nullopt;
+    const auto total = IntegerField(fields, 1);
+    const auto number = IntegerField(fields, 2);
+    if (!total || !number) return std::nullopt;
+    return TRouteSentenceHead{*total, *number, FromAnsi(FieldOf(fields, 4)).trimmed()};
+}

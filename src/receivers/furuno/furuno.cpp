@@ -1,0 +1,161 @@
+#include "receivers/furuno/furuno.h"
+
+#include "core/text/nmea_fields.h"
+#include "core/translate.h"
+#include "gps/nmea/sentence.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+constexpr int NameLength = 6;
+constexpr int CommentLength = 16;
+constexpr int NamesPerRouteSentence = 8;
+/// The punctuation that a comment keeps.
+constexpr QStringView CommentPunctuation = u"&()+-/=?_";
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray FormatRouteNumber(int number) {
+    return QByteArray::number(number).rightJustified(3, '0');
+}
+
+}  // namespace
+
+TFuruno::TFuruno(TReceiverLibraries libraries) : TPacedSentenceDriver(libraries) {
+    Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
+    Capabilities.CanDownloadRoutes = Capabilities.CanDownloadWaypoints = true;
+}
+
+QString TFuruno::CleanName(const QString& name) {
+    return CleanReceiverName(name).left(NameLength).rightJustified(NameLength, ' ');
+}
+
+QString TFuruno::CleanComment(const QString& comment) {
+    QString clean;
+    for (const QChar character : comment) {
+        if (CommentPunctuation.contains(character)) {
+            clean += character;
+            continue;
+        }
+        const QString letters = CleanReceiverName(QString(character)).toUpper();
+        clean += letters == " " ? QString("_") : letters;
+    }
+    return clean.left(CommentLength);
+}
+
+QByteArray TFuruno::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
+    return "$PFEC,GPwpl," + FormatNmeaLatLong(waypoint.Location()).toLatin1() + ',' +
+           ToAnsi(CleanName(waypoint.Name())) + ",,@q" + ToAnsi(CleanComment(waypoint.Comment())) + ",A,,,,";
+}
+
+void TFuruno::HandleLine(const QByteArray& line) {
+    const bool own = line.left(5).compare("$PFEC", Qt::CaseInsensitive) == 0 ||
+                     line.left(6).compare("$GPRTE", Qt::CaseInsensitive) == 0;
+    if (!own) {
+        Nmea().ProcessSentence(View(line));
+        return;
+    }
+    const auto checked = CheckedFields(line);
+    if (!checked || checked->size() < 3) return;
+    const QList<QByteArray>& fields = *checked;
+    const QByteArray kind = fields[1].toUpper();
+    if (fields[0].toUpper() == "$PFEC" && kind == "GPWPL") {
+        if (fields.size() < 12) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+        TReceivedWaypoint waypoint;
+        waypoint.Location = ParseNmeaLatLon(View(fields[2]), View(fields[3]), View(fields[4]), View(fields[5]));
+        waypoint.Name = FromAnsi(fields[6]).trimmed();
+        // After a two-character prefix.
+        waypoint.Comment = FromAnsi(fields[8].mid(2, CommentLength)).trimmed();
+        TakeIn(StoreReceived(std::move(waypoint)));
+    } else if (fields[0].toUpper() == "$PFEC" && kind == "GPXFR") {
+        if (fields.size() >= 4 && fields[2] == "CTL" && fields[3] == "E") Transfer().Finish();
+    } else if (fields[0].toUpper() == "$GPRTE") {
+        const auto route = ReadRouteSentenceHead(fields, 7, "c");
+        if (!route) return;
+        QStringList names;
+        // Each name behind the receiver's one-character skip code.
+        for (qsizetype index = 5; index < fields.size(); ++index) names << FromAnsi(fields[index].mid(1)).trimmed();
+        if (!routeNames_.Take(route->Total, route->Number, names)) return;
+        const std::vector<TCvnWP*> points =
+            ResolveRoute([this](TReceivedWaypoint& received) -> TCvnWP& { return TakeIn(received); });
+        routeNames_.Clear();
+        TCvnRoute& made = libraries_.Routes.NewRouteInSelectedFolder(route->Name);
+        const TUpdateLock lock(made);
+        for (TCvnWP* waypoint : points) made.AddWaypoint(*waypoint);
+    }
+}
+
+TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
+    TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
+    if (!waypoint) {
+        waypoint = &libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+        waypoint->Time = NowUtc();
+        waypoint->Altitude = UnknownAltitude;
+        waypoint->SetProximity(0);
+        waypoint->IconIndex = -1;
+        waypoint->DeviceDisplay = 0;
+        waypoint->SetLocked(true);
+    }
+    // The sentence carries name, position and comment; what else the user gave a waypoint stays.
+    waypoint->SetComment(received.Comment);
+    waypoint->Changed();
+    received.Link = libraries_.Waypoints.Share(waypoint);
+    return *waypoint;
+}
+
+void TFuruno::DownloadWaypoints() {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+}
+
+void TFuruno::DownloadRoutes() {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    received_.clear();
+    routeNames_.Clear();
+    routeDownload_ = true;
+    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+}
+
+void TFuruno::TransferEnded() {
+    if (std::exchange(routeDownload_, false)) {
+        received_.clear();
+        routeNames_.Clear();
+    }
+}
+
+void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    std::vector<QByteArray> sentences;
+    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(FormatWaypoint(*waypoint));
+    sentences.push_back("$PFEC,GPxfr,CTL,E");
+    BeginUpload(sentences);
+}
+
+void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    const auto number = AskRouteNumber({Translate("Furuno.RouteNumber", "Furuno Route Number"), 1, 1, 51});
+    if (!number) return;
+    const QByteArray routeNumber = FormatRouteNumber(*number);
+    const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
+    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
+    std::vector<QByteArray> sentences;
+    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
+    const int count = static_cast<int>(points.size());
+    const int total = (count + NamesPerRouteSentence - 1) / NamesPerRouteSentence;
+    for (int sentence = 1; sentence <= total; ++sentence) {
+        QByteArray text =
+            "$GPRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",C," + routeNumber;
+        const int first = (sentence - 1) * NamesPerRouteSentence;
+        for (int index = first; index < std::min(count, first + NamesPerRouteSentence); ++index) {
+            text += ',' + skipCode + ToAnsi(CleanName(points[index]->Name()));
+        }
+        sentences.push_back(text);
+    }
+    sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(CleanComment(name)));
+    sentences.push_back("$PFEC,GPxfr,CTL,E");
+    BeginUpload(sentences);
+}

@@ -1,0 +1,120 @@
+#include "receivers/raymarine/raymarine.h"
+
+#include "core/text/nmea_fields.h"
+#include "core/translate.h"
+#include "gps/nmea/sentence.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/stored_text.h"
+
+namespace {
+
+constexpr int NamesPerRouteSentence = 4;
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+TRayChart::TRayChart(TReceiverLibraries libraries) : TPacedSentenceDriver(libraries) {
+    // The plotter sends of its own accord, so the library windows offer only the uploads.
+    Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
+}
+
+QByteArray TRayChart::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
+    return "$ECWPL," + FormatNmeaLatLong(waypoint.Location()).toLatin1() + ',' +
+           ToAnsi(CleanReceiverName(waypoint.Name()));
+}
+
+void TRayChart::HandleLine(const QByteArray& line) {
+    const QByteArray kind = line.mid(3, 3).toUpper();
+    if (kind != "WPL" && kind != "RTE") {
+        Nmea().ProcessSentence(View(line));
+        return;
+    }
+    const auto fields = CheckedFields(line);
+    if (!fields || fields->front().mid(3).toUpper() != kind) return;
+    if (kind == "WPL") {
+        if (fields->size() < 6) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+        TReceivedWaypoint waypoint;
+        waypoint.Location =
+            ParseNmeaLatLon(View((*fields)[1]), View((*fields)[2]), View((*fields)[3]), View((*fields)[4]));
+        waypoint.Name = FromAnsi((*fields)[5]).trimmed();
+        AddLibraryWaypoint(StoreReceived(std::move(waypoint)));
+        return;
+    }
+    const auto route = ReadRouteSentenceHead(*fields, 6, "cw");
+    if (!route) return;
+    QStringList names;
+    for (qsizetype index = 5; index < fields->size(); ++index) names << FromAnsi((*fields)[index]);
+    if (!routeNames_.Take(route->Total, route->Number, names)) return;
+    MakeRouteInFolder(route->Name, RouteFolder,
+                      [this](TReceivedWaypoint& received) -> TCvnWP& { return AddLibraryWaypoint(received); });
+    routeNames_.Clear();
+}
+
+TCvnWP& TRayChart::AddLibraryWaypoint(TReceivedWaypoint& received) {
+    TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
+    if (!waypoint) {
+        // The sentence has only name and position: an existing waypoint keeps the rest as the user made it.
+        waypoint = &libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+        waypoint->SetComment({});
+        waypoint->Time = NowUtc();
+        waypoint->Altitude = UnknownAltitude;
+        waypoint->SetProximity(0);
+        waypoint->IconIndex = -1;
+        waypoint->DeviceDisplay = 0;
+        waypoint->SetLocked(true);
+        waypoint->Changed();
+    }
+    received.Link = libraries_.Waypoints.Share(waypoint);
+    return *waypoint;
+}
+
+void TRayChart::DownloadWaypoints() {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+}
+
+void TRayChart::DownloadRoutes() {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    received_.clear();
+    routeNames_.Clear();
+    routeDownload_ = true;
+    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+}
+
+void TRayChart::TransferEnded() {
+    if (std::exchange(routeDownload_, false)) {
+        received_.clear();
+        routeNames_.Clear();
+    }
+}
+
+void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    std::vector<QByteArray> sentences;
+    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(FormatWaypoint(*waypoint));
+    BeginUpload(sentences);
+}
+
+void TRayChart::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
+    std::vector<QByteArray> sentences;
+    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
+    const QByteArray routeName = ToAnsi(BlankSeparators(name));
+    const int count = static_cast<int>(points.size());
+    const int total = (count + NamesPerRouteSentence - 1) / NamesPerRouteSentence;
+    for (int sentence = 1; sentence == 1 || sentence <= total; ++sentence) {
+        QByteArray text =
+            "$ECRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",c," + routeName;
+        const int first = (sentence - 1) * NamesPerRouteSentence;
+        for (int index = first; index < std::min(count, first + NamesPerRouteSentence); ++index) {
+            text += ',' + ToAnsi(CleanReceiverName(points[index]->Name()));
+        }
+        sentences.push_back(text);
+    }
+    BeginUpload(sentences);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gps/drivers/gps_driver.h"
+#include "receivers/common/text_link.h"
+
+/// Marine units that send and take waypoints and routes as "$GPWPL" and "$GPRTE". A download collects what the user
+/// makes the unit send, and adds it to the libraries when the waiting window closes; an upload writes all at once.
+class TStandardHorizon : public TCvnGPS {
+    Q_OBJECT
+public:
+    static constexpr int Model = 15;
+    /// The longest text of route names behind the route sentence's head.
+    static constexpr int RouteTextLength = 60;
+
+    explicit TStandardHorizon(TReceiverLibraries libraries);
+
+    void ProcessInput(const QByteArray& bytes) override;
+    void DownloadWaypoints() override { Download(); }
+    void DownloadRoutes() override { Download(); }
+    void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+
+    int ReceivedWaypointCount() const { return static_cast<int>(waypoints_.size()); }
+    int ReceivedRouteCount() const { return completeRoutes_; }
+
+private:
+    struct TRoute {
+        QString Name;
+        /// Indices into the received waypoints.
+        std::vector<int> Points;
+        int Total = -1;
+        int Last = 0;
+        bool Complete = false;
+    };
+
+    void Download();
+    void HandleLine(const QByteArray& line);
+    void HandleWaypoint(const QList<QByteArray>& fields);
+    void HandleRoute(const QList<QByteArray>& fields);
+    void ShowCounts();
+    void ImportReceived();
+    bool RouteExists(const TRoute& route) const;
+    int FindWaypoint(const QString& name) const;
+
+    TReceiverLibraries libraries_;
+    TLineSplitter splitter_;
+    std::vector<TReceivedWaypoint> waypoints_;
+    std::vector<TRoute> routes_;
+    int completeRoutes_ = 0;
+};
