@@ -1,12 +1,14 @@
 #include "elevation/data/reader_libraries.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <mutex>
 
 #include "platform/component_library.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -76,11 +78,17 @@ CvnElevModelInfo InfoOf(const TEntryPoints& entries, int handle) {
     return info;
 }
 
-/// Degrees, minutes and seconds in three fixed fields, as in a DEM's record A.
+/// A fixed field of a DEM's record A. Many producers leave the optional corner blank, which reads as 0.
+std::optional<double> ReadField(const QByteArray& bytes, int offset, int size) {
+    const QString text = QString::fromLatin1(bytes.mid(offset, size)).trimmed().replace('D', 'E');
+    return text.isEmpty() ? std::optional<double>(0) : ParseDouble(text);
+}
+
+/// Degrees, minutes and seconds in three fixed fields.
 std::optional<double> ReadAngle(const QByteArray& bytes, int offset) {
-    const auto degrees = ParseDouble(QString::fromLatin1(bytes.mid(offset, 4)).trimmed().replace('D', 'E'));
-    const auto minutes = ParseDouble(QString::fromLatin1(bytes.mid(offset + 4, 2)).trimmed().replace('D', 'E'));
-    const auto seconds = ParseDouble(QString::fromLatin1(bytes.mid(offset + 6, 7)).trimmed().replace('D', 'E'));
+    const auto degrees = ReadField(bytes, offset, 4);
+    const auto minutes = ReadField(bytes, offset + 4, 2);
+    const auto seconds = ReadField(bytes, offset + 6, 7);
     if (!degrees || !minutes || !seconds) return std::nullopt;
     return std::abs(*degrees) + *minutes / 60 + *seconds / 3600;
 }
@@ -132,7 +140,10 @@ bool IsValidDemFile(const QString& path) {
 }
 
 int DEMOpen(const QString& path) {
-    if (!IsValidDemFile(path)) return -1;
+    // The south-east corner of record A is optional, and some producers run the file's title into it; so a file
+    // named as a DEM is only checked for its size, and the corner test recognises files without an extension.
+    const bool named = HasExtension(path, ".DEM");
+    if (named ? QFileInfo(path).size() < 864 : !IsValidDemFile(path)) return -1;
     const TEntryPoints& entries = DemEntries();
     const int handle = OpenWith(Dem, entries, path, CvnElevDem);
     if (handle > 0) entries.SetInterp(handle, 2);

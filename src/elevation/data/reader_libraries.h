@@ -31,7 +31,8 @@ CvnElevModelInfo SDTSGetInfo(int handle);
 
 /// The first bytes of a USGS DEM give a south-east corner in range.
 bool IsValidDemFile(const QString& path);
-/// -1 without calling the reader when the file fails `IsValidDemFile`.
+/// -1 without calling the reader for a file shorter than a DEM header, or one without extension that fails
+/// `IsValidDemFile`.
 int DEMOpen(const QString& path);
 void DEMClose(int handle);
 void DEMSaveElevFile(int handle, const QString& path);
