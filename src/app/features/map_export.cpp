@@ -67,7 +67,8 @@ void AddMapExport(AppContext& app) {
     QObject::connect(&selection, &TAreaSelection::Changed, &app.Commands, &TCommandRegistry::Refresh);
 
     const auto canExport = [&exporter] { return exporter.CanExport(); };
-    const auto hasSelection = [&view, &exporter] { return exporter.CanExport() && view.HasSelection(); };
+    const auto canSave = [&exporter] { return exporter.CanSaveImage(); };
+    const auto hasSelection = [&view, &exporter] { return exporter.CanSaveImage() && view.HasSelection(); };
     app.Commands
         .Add(Menu::File, "ExportMap", Translate("Export.MapCommand", "Export &Map..."),
              [&exporter] { exporter.ExportMap(); })

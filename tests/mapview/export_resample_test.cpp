@@ -1,0 +1,129 @@
+#include "core/geo/great_circle.h"
+#include "geodesy/projections/projection.h"
+#include "mapview/export/area_resample.h"
+#include "mapview/export/map_texture.h"
+#include "support/mapview/raster_view_test.h"
+
+namespace {
+
+/// Far north and off the middle of its UTM zone, where a UTM grid turns against one of latitude and longitude.
+const TLatLongArray Marks{{60.15, 13.1}, {60.15, 14.1}, {59.85, 13.1}, {59.85, 14.1}, {60.0, 13.6}};
+
+/// The centre of the marks' colour within a few pixels of a point; not a number when there is none.
+QPointF MarkNear(const QImage& picture, const QPointF& point) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QPointF sum;
+    int count = 0;
+    for (int y = int(point.y()) - 20; y <= int(point.y()) + 20; ++y) {
+        for (int x = int(point.x()) - 20; x <= int(point.x()) + 20; ++x) {
+            if (!rgb.rect().contains(x, y) || rgb.pixel(x, y) != TSyntheticChart::MarkColour) continue;
+            sum += QPointF(x + 0.5, y + 0.5);
+            ++count;
+        }
+    }
+    return sum / count;
+}
+
+/// Where the box, which is the picture's outer edge, puts a position.
+QPointF OnGrid(const QImage& picture, const TLatLonBox& box, const TLatLong& position) {
+    return {(position.Longitude - box.West) / (box.East - box.West) * picture.width(),
+            (box.North - position.Latitude) / (box.North - box.South) * picture.height()};
+}
+
+/// Pixels lighter than either colour of the chart, as where nothing was written.
+int UnwrittenPixels(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) count += qGreen(rgb.pixel(x, y)) > 234 || qBlue(rgb.pixel(x, y)) > 234;
+    }
+    return count;
+}
+
+class ResampleTest : public RasterViewTest, public testing::WithParamInterface<bool> {
+protected:
+    void OpenChart() {
+        Open({.Size = {900, 1200},
+              .NorthWest = {60.2, 13.0},
+              .SouthEast = {59.8, 14.2},
+              .Marks = Marks,
+              .TrueColour = GetParam()});
+    }
+};
+
+}  // namespace
+
+TEST_P(ResampleTest, APictureOnALatitudeLongitudeGridHasEveryMarkInPlaceAndNoSeams) {
+    OpenChart();
+    const TRasterResampleSource source(Map().Reader());
+    TLatLonBox box;
+    const QImage picture = BuildLatLonBitmap(source, QRectF(0, 0, 900, 1200), box);
+    EXPECT_NEAR(box.North, 60.2, 1e-6);
+    EXPECT_NEAR(box.East, 14.2, 1e-6);
+    // Square on the ground, and about as many pixels as the chart.
+    const double wide = SolveGeodesic({60, box.West}, {60, box.East}).Distance / picture.width();
+    const double tall = SolveGeodesic({box.North, 13.6}, {box.South, 13.6}).Distance / picture.height();
+    EXPECT_NEAR(wide / tall, 1, 0.01);
+    EXPECT_NEAR(double(picture.width()) * picture.height() / (900 * 1200), 1, 0.05);
+    for (const TLatLong& mark : Marks) {
+        const QPointF expected = OnGrid(picture, box, mark);
+        EXPECT_THAT(MarkNear(picture, expected), IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
+    }
+    EXPECT_EQ(UnwrittenPixels(picture), 0);
+}
+
+TEST_P(ResampleTest, ASelectionForTheGlobeIsOnTheGridOfItsBoxAtTheChartsResolution) {
+    OpenChart();
+    View.SetOrientation(CVN_OTHER_UP, 20);
+    View.SetSelection({60.18, 13.05}, {59.82, 14.15});
+    TLatLonBox box;
+    const QImage picture = RenderSelectionToBitmap(View, box);
+    ASSERT_FALSE(picture.isNull());
+    for (const TLatLong& mark : Marks) {
+        const QPointF expected = OnGrid(picture, box, mark);
+        EXPECT_THAT(MarkNear(picture, expected), IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
+    }
+    const double chartMetres = SolveGeodesic({60, 13.0}, {60, 14.2}).Distance / 900;
+    EXPECT_NEAR(SolveGeodesic({60, box.West}, {60, box.East}).Distance / picture.width(), chartMetres,
+                chartMetres * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ResampleTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TrueColour" : "Paletted"; });
+
+TEST(MapTexture, ANewSizeUnbuildsItAndItsPicturesKeepTheirProportions) {
+    TCvn3DTexture texture;
+    texture.SetWidth(50);
+    texture.SetHeight(400);
+    texture.SetBuilt(true);
+    texture.SetWidth(50);
+    EXPECT_TRUE(texture.IsBuilt());
+    // A strip from north to south, a thousandth of a degree a pixel each way.
+    TCalibration& calibration = texture.Calibration();
+    calibration.SetProjection(std::make_unique<TProjEquidistantCylindrical>().get());
+    for (const QPoint corner : {QPoint(0, 0), QPoint(50, 0), QPoint(0, 400), QPoint(50, 400)}) {
+        calibration.AddRefPoint(
+            {{1 - corner.y() / 1000.0, corner.x() / 1000.0}, {double(corner.x()), double(corner.y())}});
+    }
+    calibration.Calibrate();
+    EXPECT_NEAR(texture.GetMetresPerPixel(), SolveGeodesic({0.8, 0}, {0.8, 0.01}).Distance / 10, 0.01);
+    TLatLonBox box;
+    const QImage picture = texture.BuildLatLonBitmap(box);
+    EXPECT_LT(picture.width() * 4, picture.height());
+    EXPECT_NEAR(double(picture.width()) * picture.height() / (50 * 400), 1, 0.05);
+    texture.SetHeight(300);
+    EXPECT_FALSE(texture.IsBuilt());
+}
+
+TEST_F(MapViewTest, AVectorMapDrawsItselfIntoATextureAroundTheCentreThatIsAsked) {
+    TCvn3DTexture texture;
+    texture.SetWidth(1000);
+    texture.SetHeight(200);
+    const TLatLong centre = At(250, 180);
+    DrawTexture(View, texture, centre);
+    ASSERT_TRUE(texture.IsBuilt());
+    EXPECT_EQ(texture.Bitmap().size(), QSize(400, 200));
+    EXPECT_THAT(ToQPointF(texture.LatLonToPixel(centre)), IsNearPoint(QPointF(200, 100), 0.5));
+    const TLatLong corner = texture.XYToLatLon(0, 0);
+    EXPECT_THAT(PointOf(corner), IsNearPoint(QPointF(50, 80), 0.5));
+}
