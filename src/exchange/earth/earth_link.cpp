@@ -1,0 +1,267 @@
+#include "exchange/earth/earth_link.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "exchange/earth/earth_component.h"
+#include "exchange/kml/kml.h"
+#include "exchange/ui/earth_image_info.h"
+#include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "platform/launch.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+/// The globe settles before the layers go to it again.
+constexpr int SettleMs = 3000;
+/// The layers are off the picture before it is taken.
+constexpr int ClearMs = 1000;
+constexpr int GridSteps = 19;
+constexpr double NoRotation = 0.0001;
+constexpr double LeastTurn = 0.1;
+
+void OfferPage(const QString& message, const TSetting<QString>& address) {
+    const QString page = address.Get();
+    if (page.isEmpty()) {
+        ShowWarningBox(message);
+        return;
+    }
+    if (Confirm(message + '\r' + Translate("GE100001", "Do you want to install it now?"))) OpenAddress(QUrl(page));
+}
+
+/// Waits, with the interface alive.
+void Wait(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+QString Earth::DataFolder() {
+    return GetAppDataFolder() + "Corvane/GE/";
+}
+
+QString Earth::ImagesFolder() {
+    return GetMyDocumentsFolder() + "Corvane/Maps/GE/";
+}
+
+TCvnGE::TCvnGE() {
+    ForceFolders(Earth::DataFolder());
+    ForceFolders(Earth::ImagesFolder());
+}
+
+TCvnGE::~TCvnGE() {
+    try {
+        SaveSettings();
+        if (layers_) layers_->SaveToFolder(Earth::DataFolder());
+        if (loaded_) component_->Close();
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
+}
+
+bool TCvnGE::LoadPackage(bool silent) {
+    if (component_) return true;
+    try {
+        component_ = std::make_unique<TEarthComponent>();
+    } catch (const EMissingComponent& error) {
+        if (!silent) {
+            OfferPage(Translate("GE100000", "Can't find required components.") + '\n' +
+                          Translate("Earth.Missing", "Google Earth needs the component %1, which is not installed.")
+                              .arg(TEarthComponent::Name) +
+                          '\n' + error.Message(),
+                      Earth::InstallAddress);
+        }
+        return false;
+    }
+    layers_ = std::make_unique<TCvnFeatureList>(component_.get(), GetAppProfile().GetProductId(),
+                                                static_cast<std::uint32_t>(LayerFileSeed.Get()));
+    if (layers_->LoadFromFolder(Earth::DataFolder()) > 0) ShowErrorBox("Layer Read Error");
+    return true;
+}
+
+bool TCvnGE::LoadGE(QWidget* panel) {
+    panel_ = panel;
+    if (!panel || !LoadPackage(false)) return false;
+    return component_->Load(panel->winId(), [this](bool loaded) { OnGELoaded(loaded); });
+}
+
+void TCvnGE::OnGELoaded(bool loaded) {
+    loaded_ = loaded;
+    if (loaded) {
+        component_->SetShutDown(close_);
+        QTimer::singleShot(SettleMs, guard_.get(), [this] {
+            if (layers_) layers_->ReloadAll();
+        });
+    } else {
+        OfferPage(Translate("GE100003", "Can't connect to Google Earth."), Earth::HelpAddress);
+        component_->Close();
+    }
+    if (OnLoaded) OnLoaded(loaded);
+}
+
+void TCvnGE::SetShutDownGE(bool close) {
+    close_ = close;
+    if (component_) component_->SetShutDown(close);
+}
+
+void TCvnGE::SyncWithMap(TCvnMap& view) {
+    if (!Ready() || !view.HasMap()) return;
+    const double width = view.width();
+    const double middle = view.height() / 2.0;
+    const TLatLong left = view.ScreenToLatLon({0, middle});
+    const TLatLong right = view.ScreenToLatLon({width, middle});
+    const TLatLong centre = view.ScreenToLatLon({width / 2, middle});
+    if (!IsValidLatLong(left) || !IsValidLatLong(right) || !IsValidLatLong(centre)) return;
+    component_->SynchronizeView(RhumbLineDistanceBearing(left, right).Distance, centre, rotation_);
+}
+
+void TCvnGE::AddLayer(LayerKind kind, const TText& title, const std::function<QString(const QString&)>& build) {
+    if (!layers_) return;
+    auto layer = std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, QString(), QString(), kind,
+                                               QString(), Translate(title));
+    layer->MakeUniqueTitle();
+    TCvnFeature& added = *layer;
+    layers_->Add(std::move(layer));
+    const QString kml = build(added.Title);
+    if (kml.isEmpty()) return;
+    added.Kml = kml;
+    if (Ready()) component_->LoadKml(kml);
+}
+
+void TCvnGE::ShowWaypoints(const std::vector<TCvnExchangeWaypoint>& waypoints) {
+    AddLayer(LayerKind::Waypoints, Kml::WaypointsFolder,
+             [&](const QString& title) { return kml_.WaypointsToKml(waypoints, title); });
+}
+
+void TCvnGE::ShowRoutes(const std::vector<TCvnExchangeRoute>& routes, std::uint32_t defaultColor) {
+    AddLayer(LayerKind::Lines, Kml::RoutesFolder,
+             [&](const QString& title) { return kml_.RoutesToKml(routes, title, defaultColor); });
+}
+
+void TCvnGE::ShowTracks(const std::vector<TCvnExchangeTrack>& tracks) {
+    AddLayer(LayerKind::Lines, Kml::TracksFolder,
+             [&](const QString& title) { return kml_.TracksToKml(tracks, title); });
+}
+
+QString TCvnGE::GpsIconFile() const {
+    const QString chosen = IconFolder + GpsIconName;
+    return !GpsIconName.isEmpty() && QFileInfo(chosen).isFile() ? chosen : IconFolder + "GE_GPS.png";
+}
+
+void TCvnGE::SendTrackLeg(int course, const QString& trackName, const TLatLong& position, const QString& iconName,
+                          int color, bool recording) {
+    if (!Ready()) return;
+    if (trackName != legTrack_) {
+        legTrack_ = trackName;
+        legCount_ = 0;
+    }
+    const TLatLong start = legCount_ == 0 ? position : legEnd_;
+    const QString icon = !iconName.isEmpty() && QFileInfo(iconName).isFile() ? iconName : GpsIconFile();
+    component_->LoadTrackLeg(trackName, icon, color, start, position, legCount_, course, recording);
+    ++legCount_;
+    legEnd_ = position;
+}
+
+int TCvnGE::MouseWheel(int step) {
+    return component_ ? component_->MouseWheel(step) : 0;
+}
+
+void TCvnGE::SetRotation(double mapRotation) {
+    rotation_ = std::abs(mapRotation) <= NoRotation ? 0 : -mapRotation;
+    if (Ready() && IsPanelVisible()) component_->SetRotation(rotation_);
+}
+
+bool TCvnGE::SendMapOverlay(TCvnMap& view) {
+    if (!Ready() || !IsPanelVisible() || !view.HasMap() || !layers_) return false;
+    if (std::abs(view.GetRotation()) >= LeastTurn) {
+        throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
+    }
+    QImage whole = view.RenderForCopy();
+    QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
+    if (whole.isNull() || area.isEmpty()) {
+        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    }
+    if (whole.size() != view.size()) area = whole.rect();
+    const QImage image = whole.copy(area);
+    const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
+    const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));
+    if (!IsValidLatLong(topLeft) || !IsValidLatLong(bottomRight)) return false;
+    const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
+    SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
+
+    const TOverlayBox box{.North = std::max(topLeft.Latitude, bottomRight.Latitude),
+                          .West = std::min(topLeft.Longitude, bottomRight.Longitude),
+                          .South = std::min(topLeft.Latitude, bottomRight.Latitude),
+                          .East = std::max(topLeft.Longitude, bottomRight.Longitude)};
+    auto layer =
+        std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
+                                      LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));
+    layer->MakeUniqueTitle();
+    const QString kml = kml_.GroundOverlayToKml(file, layer->Title, overlayOpacity_, box, view.MapName());
+    layer->Kml = kml;
+    layers_->Add(std::move(layer));
+    component_->LoadKml(kml);
+    return true;
+}
+
+std::optional<TEarthViewImage> TCvnGE::ImportView(QWidget* owner) {
+    if (!Ready() || !panel_ || !component_->CanLocatePixels()) return std::nullopt;
+    TImageInfoForm form(owner, Translate("GE001040", "Import Map From Google"));
+    if (!form.Execute()) return std::nullopt;
+    const QDateTime now = ToQDateTime(NowUtc());
+    TEarthViewImage view{.File = Earth::ImagesFolder() + "ImageGE" +
+                                 QString::number(QDate(1899, 12, 30).daysTo(now.date())) +
+                                 QString::number(now.time().msecsSinceStartOfDay()) + ".jpg",
+                         .Name = form.ImageName(),
+                         .Open = form.OpenImage(),
+                         .Size = panel_->size()};
+
+    // The bare globe: the layers go, and come back as they were.
+    if (layers_) layers_->SetAllVisible(false);
+    Wait(ClearMs);
+    QScreen* screen = panel_->screen();
+    const QPoint origin = panel_->mapToGlobal(QPoint());
+    QImage picture =
+        screen ? screen->grabWindow(0, origin.x(), origin.y(), view.Size.width(), view.Size.height()).toImage()
+               : QImage();
+    if (layers_) layers_->SetAllVisible(true);
+    if (picture.isNull()) return std::nullopt;
+    SaveFile(view.File, [&](QIODevice& device) { picture.save(&device, "JPG"); });
+
+    const double camera = component_->CameraLongitude().value_or(0);
+    for (int i = 0; i <= GridSteps; ++i) {
+        for (int j = 0; j <= GridSteps; ++j) {
+            const QPoint pixel(i * view.Size.width() / GridSteps, j * view.Size.height() / GridSteps);
+            auto location = component_->PanelXYToLatLon(pixel.x(), pixel.y());
+            if (!location) continue;
+            if (location->Longitude - camera > 180) location->Longitude -= 360;
+            if (location->Longitude - camera < -180) location->Longitude += 360;
+            view.TiePoints.emplace_back(pixel, *location);
+        }
+    }
+    return view;
+}
+
+bool TCvnGE::IsPanelVisible() const {
+    return panel_ ? panel_->isVisible() : Earth::Visible.Get();
+}
+
+void TCvnGE::SaveSettings() const {
+    Earth::Visible.Set(IsPanelVisible());
+    Earth::CloseWithProgram.Set(close_);
+    Earth::Sync.Set(Sync);
+    Earth::PlotGps.Set(PlotGps);
+}

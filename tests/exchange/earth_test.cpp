@@ -1,0 +1,287 @@
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QStandardPaths>
+
+#include "exchange/earth/earth_kml.h"
+#include "exchange/earth/earth_layers.h"
+#include "exchange/earth/earth_link.h"
+#include "exchange/ui/earth_layers_window.h"
+#include "libraries/tracks/track.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "support/dialog_script.h"
+#include "support/scoped_locale.h"
+#include "support/test_support.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+TCvnExchangeRoute RouteOf(const QString& name, int points) {
+    TCvnExchangeRoute route{.Name = name};
+    for (int index = 0; index < points; ++index) route.Points.push_back({"", {47.25 + index * 0.5, 8.5}});
+    return route;
+}
+
+TCvnExchangeTrack TrackOf(const QString& name, std::uint32_t color) {
+    TCvnExchangeTrack track{.Name = name, .Points = {TrackPointAt({1, 2}, true), TrackPointAt({1.5, 2.5})}};
+    track.Style = TStoredLineStyle{.LineColor = color};
+    return track;
+}
+
+/// The calls that the globe's double was given since the last look.
+class TEarthLog {
+public:
+    TEarthLog() : path_(HomePath("earth.log")) {
+        qputenv("CVN_EARTH_LOG", path_.toUtf8());
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    }
+    ~TEarthLog() {
+        qunsetenv("CVN_EARTH_LOG");
+        qunsetenv("CVN_EARTH_FAIL");
+    }
+
+    QStringList Take() {
+        QFile file(path_);
+        const QStringList lines = file.open(QIODevice::ReadOnly)
+                                      ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                      : QStringList();
+        QFile::remove(path_);
+        return lines;
+    }
+
+private:
+    QString path_;
+};
+
+/// A link whose globe runs.
+std::unique_ptr<TCvnGE> LoadedLink(QWidget& panel) {
+    auto link = std::make_unique<TCvnGE>();
+    bool answered = false;
+    link->OnLoaded = [&answered](bool) { answered = true; };
+    panel.show();
+    EXPECT_TRUE(link->LoadGE(&panel));
+    EXPECT_TRUE(WaitUntil([&] { return answered; }, std::chrono::seconds(5)));
+    link->OnLoaded = nullptr;
+    return link;
+}
+
+}  // namespace
+
+TEST(EarthKml, DocumentsOfRoutesAndTracks) {
+    const TScopedLocale german(QLocale(QLocale::German));
+    const TExchangeGE kml;
+    const QString routes =
+        kml.RoutesToKml({RouteOf("Empty", 0), RouteOf("Lake", 3), RouteOf("Back", 2)}, "Trip", 0x0000FF);
+    EXPECT_THAT(routes.toStdString(), Not(HasSubstr("Empty")));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<name>WP 3</name>"));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<coordinates>8.5,47.25,0 8.5,47.75,0 8.5,48.25,0</coordinates>"));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<Style id=\"YellowLine\">"));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<Style id=\"YellowLine2\">"));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<styleUrl>#YellowLine2</styleUrl>"));
+    EXPECT_THAT(routes.toStdString(), HasSubstr("<color>7F0000FF</color>"));
+    EXPECT_THAT(kml.RoutesToKml({RouteOf("Empty", 0)}, "Nothing", 0).toStdString(), Not(HasSubstr("Folder")));
+
+    const QString tracks = kml.TracksToKml({TrackOf("Yellow", 0), TrackOf("Red", 255)}, {});
+    EXPECT_THAT(tracks.toStdString(), HasSubstr("<name>Corvane Tracks</name>"));
+    EXPECT_THAT(tracks.toStdString(), HasSubstr("<color>7F00FFFF</color>"));
+    EXPECT_THAT(tracks.toStdString(), HasSubstr("<color>7F0000FF</color>"));
+
+    const QString waypoints = kml.WaypointsToKml({{.Name = "Λιμάνι", .Location = {5e-06, 51.4}}}, "港");
+    EXPECT_THAT(waypoints.toStdString(), Not(HasSubstr("description")));
+    EXPECT_THAT(waypoints.toStdString(), HasSubstr("51.4,0.000005,0"));
+    EXPECT_EQ(kml.WaypointsToKml({}, "None"), "");
+}
+
+TEST(EarthKml, OgrinfoReadsTheDocuments) {
+    if (QStandardPaths::findExecutable("ogrinfo").isEmpty()) GTEST_SKIP() << "ogrinfo is not installed";
+    const TExchangeGE kml;
+    const QString path = HomePath("trip.kml");
+    kml.RoutesToKml({RouteOf("Lake", 3), RouteOf("Λίμνη", 2)}, "Trip", 0, path);
+    const QString listing = QString::fromUtf8(RunTool("ogrinfo", {"-ro", "-al", path}));
+    EXPECT_EQ(listing.count(QRegularExpression("\\n  LINESTRING( Z)? \\(")), 2);
+    EXPECT_EQ(listing.count(QRegularExpression("\\n  POINT( Z)? \\(")), 5);
+    EXPECT_THAT(listing.toStdString(), HasSubstr("Λίμνη"));
+    const QString overlay = HomePath("overlay.kml");
+    kml.GroundOverlayToKml("map.png", "Map", 224, {.North = 48, .West = 8, .South = 47, .East = 9}, "Chart", overlay);
+    EXPECT_THAT(ReadWholeFile(overlay).toStdString(), HasSubstr("<color>e0ffffff</color>"));
+    RunTool("ogrinfo", {"-ro", "-so", overlay});
+}
+
+TEST(EarthLayers, TheLayerFileKeepsItsLayersAndItsTail) {
+    // The key of seed 0x1A2B is "    1A2B" with each character as two hex digits.
+    EXPECT_EQ(TCvnFileStream::KeyFromSeed(0x1A2B), "2020202031413242");
+    const QByteArray key = TCvnFileStream::KeyFromSeed(7);
+    const QByteArray plain = "twelve bytes";
+    const QByteArray ciphered = TCvnFileStream::Cipher(plain, key, true);
+    EXPECT_NE(ciphered.left(8), plain.left(8));
+    EXPECT_EQ(ciphered.mid(8), plain.mid(8));
+    EXPECT_EQ(TCvnFileStream::Cipher(ciphered, key, false), plain);
+
+    const QString folder = HomePath("GE/");
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    layers.Add(std::make_unique<TCvnFeature>(layers, 100, true, "image.png", "<kml/>", LayerKind::MapOverlay, "Chart",
+                                             "Corvane Image-1"));
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, false, "", "<kml>港</kml>", LayerKind::Waypoints, "",
+                                             "Corvane Waypoints-2"));
+    layers.SetDisplayName(1, "Λιμάνια");
+    layers.SaveToFolder(folder);
+    layers.SaveToFolder(folder);
+    EXPECT_TRUE(QFile::exists(layers.BackupFileName(folder)));
+
+    TCvnFeatureList again(nullptr, "CORVANE-OB", 7);
+    EXPECT_EQ(again.LoadFromFolder(folder), 0);
+    ASSERT_EQ(again.Count(), 2);
+    EXPECT_EQ(again.DisplayName(1), "Λιμάνια");
+    EXPECT_EQ(again.GetLayer(1)->Kml, "<kml>港</kml>");
+    EXPECT_EQ(again.GetLayer(0)->Opacity, 100);
+    EXPECT_EQ(again.GetLayer(0)->ImageFile, "image.png");
+    EXPECT_TRUE(again.GetLayer(0)->Visible);
+    EXPECT_EQ(again.GetLayer(1)->Kind, LayerKind::Waypoints);
+}
+
+TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
+    const QString folder = HomePath("GE/");
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    const QString file = layers.LayerFileName(folder);
+    const QString backup = layers.BackupFileName(folder);
+
+    // Another version is left alone.
+    TCvnFileStream other(file, 7, true);
+    other.WriteString("V2.0");
+    other.SaveFile();
+    EXPECT_EQ(layers.LoadFromFolder(folder), 0);
+    EXPECT_EQ(layers.Count(), 0);
+    EXPECT_TRUE(QFile::exists(file));
+
+    SaveFile(backup, "good copy");
+    SaveFile(file, QByteArray("\xff\xff\xff\x7f", 4));
+    EXPECT_EQ(layers.LoadFromFolder(folder), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ReadWholeFile(backup), "good copy");
+    EXPECT_EQ(QDir(folder).entryList({"CORVANE-OB_ge*.dsk"}, QDir::Files).size(), 1);
+}
+
+TEST(EarthLayers, TitlesStayUniqueAndVisibilityComesBackAfterACapture) {
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    TCvnFeature layer(layers, 224, true, "", "", LayerKind::Lines, "", "Corvane Routes");
+    layer.MakeUniqueTitle();
+    const QString first = layer.Title;
+    EXPECT_TRUE(first.startsWith("Corvane Routes-"));
+    layer.MakeUniqueTitle();
+    EXPECT_TRUE(layer.Title.startsWith("Corvane Routes-"));
+    EXPECT_NE(layer.Title, first);
+    EXPECT_EQ(layer.Title.count('-'), 1);
+
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "", LayerKind::Lines, "", "A"));
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, false, "", "", LayerKind::Lines, "", "B"));
+    layers.SetAllVisible(false);
+    layers.SetAllVisible(true);
+    EXPECT_TRUE(layers.GetLayer(0)->Visible);
+    EXPECT_FALSE(layers.GetLayer(1)->Visible);
+    EXPECT_EQ(TFormShowTransparency::OpacityOfPosition(14), 223);
+    EXPECT_EQ(TFormShowTransparency::PositionOfOpacity(224), 14);
+}
+
+TEST(EarthLayers, RestoreAllUndoesDeleteAllBeforeTheWindowCloses) {
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    const QString image = Earth::DataFolder() + "ImageCvn1.png";
+    SaveFile(image, "png");
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, image, "", LayerKind::MapOverlay, "", "Map"));
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "", LayerKind::Waypoints, "", "Points"));
+    {
+        TFormShowTransparency window(nullptr, layers, {}, {});
+        Press(window, "DeleteAllButton");
+        EXPECT_EQ(Child<QListWidget>(window, "LayerList").count(), 0);
+        Press(window, "RestoreAllButton");
+        EXPECT_EQ(Child<QListWidget>(window, "LayerList").count(), 2);
+        window.reject();
+    }
+    EXPECT_EQ(layers.Count(), 2);
+    EXPECT_TRUE(QFile::exists(image));
+    {
+        TFormShowTransparency window(nullptr, layers, {}, {});
+        auto& list = Child<QListWidget>(window, "LayerList");
+        list.item(0)->setSelected(true);
+        list.setCurrentRow(0);
+        Press(window, "DeleteButton");
+        window.reject();
+    }
+    EXPECT_EQ(layers.Count(), 1);
+    EXPECT_FALSE(QFile::exists(image));
+    {
+        TFormShowTransparency window(nullptr, layers, {}, {});
+        Press(window, "DeleteAllButton");
+        window.reject();
+    }
+    EXPECT_EQ(layers.Count(), 0);
+}
+
+TEST(EarthLink, WithoutTheComponentNothingIsSent) {
+    if (TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the component is installed";
+    TCvnGE link;
+    EXPECT_FALSE(link.LoadPackage(true));
+    EXPECT_EQ(link.MouseWheel(3), 0);
+    link.ShowWaypoints({{.Name = "A", .Location = {1, 2}}});
+    EXPECT_EQ(link.Layers(), nullptr);
+}
+
+TEST(EarthLink, TalksToTheGlobe) {
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    EXPECT_THAT(log.Take(), ElementsAre("LoadGE", "SetShutDownGE 1"));
+
+    link->SetRotation(0.00005);
+    EXPECT_EQ(link->SentRotation(), 0);
+    link->SetRotation(30);
+    EXPECT_EQ(link->SentRotation(), -30);
+    link->SendTrackLeg(90, "Default", {54, 10}, {}, 255, true);
+    link->SendTrackLeg(91, "Default", {54.1, 10.1}, {}, 255, true);
+    EXPECT_THAT(log.Take(), ElementsAre("SetRotation 0.0", "SetRotation -30.0",
+                                        "LoadTrackLeg Default 54.000 10.000 54.000 10.000 0 90 1",
+                                        "LoadTrackLeg Default 54.000 10.000 54.100 10.100 1 91 1"));
+
+    // With nothing to show a layer is added, but nothing is sent.
+    link->ShowWaypoints({});
+    link->ShowRoutes({RouteOf("Lake", 2)}, 0);
+    ASSERT_EQ(link->Layers()->Count(), 2);
+    const QString title = link->Layers()->GetLayer(1)->Title;
+    EXPECT_THAT(log.Take(), ElementsAre("LoadKMLData " + title));
+    EXPECT_EQ(link->MouseWheel(3), 6);
+
+    link->Layers()->GetLayer(1)->SetOpacity(127);
+    const QString faded = link->Layers()->GetLayer(1)->Title;
+    EXPECT_NE(faded, title);
+    EXPECT_THAT(link->Layers()->GetLayer(1)->Kml.toStdString(), HasSubstr("<color>7F"));
+    EXPECT_THAT(log.Take(), ElementsAre("LoadKMLData " + faded, "SetFeatureVisibility " + title + " 0"));
+
+    // The layers outlive the link and go to the globe again at its next start.
+    link.reset();
+    EXPECT_THAT(log.Take(), ElementsAre("CloseGE"));
+    link = LoadedLink(panel);
+    EXPECT_EQ(link->Layers()->Count(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return log.Take().contains("LoadKMLData " + faded); }, std::chrono::seconds(10)));
+}
+
+TEST(EarthLink, AGlobeThatCannotStartIsClosed) {
+    TEarthLog log;
+    qputenv("CVN_EARTH_FAIL", "1");
+    QWidget panel;
+    std::optional<bool> answer;
+    TCvnGE link;
+    link.OnLoaded = [&answer](bool loaded) { answer = loaded; };
+    panel.show();
+    EXPECT_TRUE(link.LoadGE(&panel));
+    TDialogScript script;
+    script.Message("Can't connect to Google Earth.");
+    EXPECT_TRUE(WaitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(*answer);
+    EXPECT_THAT(log.Take(), ElementsAre("LoadGE", "CloseGE"));
+}
