@@ -1,3 +1,6 @@
+#include <ranges>
+#include <utility>
+
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
 #include "core/geo/wgs84.h"
@@ -17,12 +20,14 @@ Real MeridianArc(Real latitude) {
     constexpr Real SineTerms[] = {-3 * n / 2 * (1 - nn / 8 - nn * nn / 64), 15 * nn / 16 * (1 - nn / 4),
                                   -35 * n * nn / 48 * (1 - 5 * nn / 16), 315 * nn * nn / 512,
                                   -693 * n * nn * nn / 1280};
-    Real sum = (1 + nn / 4 + nn * nn / 64) * latitude;
-    Real angle = 0;
-    for (const Real term : SineTerms) {
-        angle += 2 * latitude;
-        sum += term * std::sin(angle);
+    // Clenshaw's recurrence sums the sines of the multiples of twice the latitude from one sine and one cosine.
+    const Real twice = 2 * latitude;
+    const Real doubledCosine = 2 * std::cos(twice);
+    Real next = 0, afterNext = 0;
+    for (const Real term : SineTerms | std::views::reverse) {
+        afterNext = std::exchange(next, term + doubledCosine * next - afterNext);
     }
+    const Real sum = (1 + nn / 4 + nn * nn / 64) * latitude + next * std::sin(twice);
     return Wgs84::SemiMajorAxis / (1 + n) * sum;
 }
 

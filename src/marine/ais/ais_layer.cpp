@@ -170,9 +170,16 @@ private:
             toScale ? Hull(vessel.Particulars.Dimensions, direction)
                     : QPolygonF{Pixels(direction, TriangleTip), Pixels(direction + TriangleCornerAngle, TriangleCorner),
                                 Pixels(direction - TriangleCornerAngle, TriangleCorner)};
-        painter_.setPen(vessel.Danger ? dangerPen_ : outlinePen_);
+        const QPolygonF shape = ground.map(outline);
+        // The smooth outline hides the steps of the plain fill, which is several times as fast.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setPen(Qt::NoPen);
         painter_.setBrush(FillOf(vessel));
-        painter_.drawConvexPolygon(ground.map(outline));
+        painter_.drawConvexPolygon(shape);
+        painter_.setRenderHint(QPainter::Antialiasing, smooth_);
+        painter_.setPen(vessel.Danger ? dangerPen_ : outlinePen_);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawConvexPolygon(shape);
         if (IsLost(vessel)) {
             const QPointF abeam = Pixels(direction + 90, LostBarReach);
             DrawLine(historyPen_, ground.map(QPolygonF{abeam, -abeam}));
@@ -243,6 +250,7 @@ private:
     const TCvnNmeaVdm& traffic_;
     const TAisSettings& settings_;
     const TDateTime now_ = NowUtc();
+    const bool smooth_ = painter_.testRenderHint(QPainter::Antialiasing);
     const double scale_ = projection_.Scale();
     /// Device units of a screen pixel.
     const double pixel_ = projection_.SymbolScale();
