@@ -82,7 +82,7 @@ void AddMapExport(AppContext& app) {
         .Add(Menu::File, "SaveMapImage", Translate("Export.MapImageCommand", "Save Map &Image..."),
              [&exporter] { exporter.SaveMapImage(); })
         .WithIcon(ToolIcon("image"))
-        .EnabledWhen(canExport);
+        .EnabledWhen(canSave);
     app.Commands
         .Add(Menu::File, "SaveSelection", Translate("Export.SaveSelectionCommand", "Save Se&lection..."),
              [&exporter] { exporter.SaveSelectionImage(); })
