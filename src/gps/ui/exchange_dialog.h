@@ -87,6 +87,7 @@ private:
     QWidget* BuildCopyButtons(ExchangePage page, TPage& built);
     void SetUpDeviceBrowser(ExchangePage page, TLibraryBrowser& browser);
     void SetUpLibraryBrowser(ExchangePage page, TLibraryBrowser& browser);
+    void ShowItemMenu(TLibraryBrowser& browser, const QPoint& at, const std::function<void()>& remove);
     const TPage& PageOf(ExchangePage page) const { return pages_[static_cast<int>(page)]; }
     TFolderTree& DeviceTree(ExchangePage page);
     TFolderTree& LibraryTree(ExchangePage page) const;
