@@ -260,6 +260,7 @@ TEST_F(GpxExchange, AnOverlayIsSavedAsGpxBesideIt) {
     EXPECT_EQ(ReadWholeFile(path), overlay);
     EXPECT_EQ(ReadGpx(HomePath("Walk.gpx")).Tracks.at(0).Name, "Hike");
     EXPECT_EQ(Dialog.Device().FileName, HomePath("Walk.gpx"));
+    EXPECT_NE(Dialog.DeviceTracks().FindFolder("Walk.gpx"), nullptr);
     EXPECT_FALSE(Dialog.IsModified());
 }
 

@@ -734,6 +734,11 @@ bool TCvn4ExchangeDlg::WriteTo(const QString& path, bool becomeFile) {
         return true;
     }
     if (other) SetDevice(std::move(other));
+    // The side now stands for the new file.
+    for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
+                              static_cast<TFolderTree*>(&tracks_)}) {
+        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(path));
+    }
     SetModified(false);
     UpdateCaptions();
     return true;
