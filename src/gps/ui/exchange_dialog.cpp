@@ -715,7 +715,7 @@ bool TCvn4ExchangeDlg::SaveAs() {
     return chosen && WriteTo(chosen->Path, false);
 }
 
-bool TCvn4ExchangeDlg::WriteTo(const QString& path, bool becomeFile) {
+bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
     const THourglass wait;
     std::unique_ptr<TCvnDevice> other = DeviceForFile ? DeviceForFile(path) : nullptr;
     TCvnDevice& writer = other ? *other : *device_;

@@ -104,8 +104,8 @@ private:
     TCvnExchangeWaypoint* FindDeviceWaypointByName(const QString& name) const;
     TCvnExchangeWaypoint* FindDeviceWaypointNear(const TLatLong& location) const;
     bool IsNameUsedByDeviceRoute(const QString& name) const;
-    /// Gives whether it was written.
-    bool WriteTo(const QString& path, bool becomeFile);
+    /// Gives whether it was written. The path is a copy, since the device that holds it may be replaced.
+    bool WriteTo(QString path, bool becomeFile);
     void DeleteLibraryItems(ExchangePage page);
     void DeleteLibraryFolder(ExchangePage page);
     void NewLibraryFolder(ExchangePage page);
