@@ -260,6 +260,7 @@ TEST_F(GpxExchange, AnOverlayIsSavedAsGpxBesideIt) {
     EXPECT_EQ(ReadWholeFile(path), overlay);
     EXPECT_EQ(ReadGpx(HomePath("Walk.gpx")).Tracks.at(0).Name, "Hike");
     EXPECT_EQ(Dialog.Device().FileName, HomePath("Walk.gpx"));
+    EXPECT_NE(Dialog.DeviceTracks().FindFolder("Walk.gpx"), nullptr);
     EXPECT_FALSE(Dialog.IsModified());
 }
 
@@ -329,4 +330,22 @@ TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     script.File(HomePath("globe.gpx"));
     ASSERT_TRUE(Dialog.SaveAs());
     EXPECT_EQ(ReadGpx(HomePath("globe.gpx")).Waypoints.size(), read.Waypoints.size());
+}
+
+TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {
+    const std::pair<QString, QString> cases[] = {
+        {"/data/ROUTE1.GPX", "/data/Route1.gpx"},
+        {"/data/MyRoute.GPX", "/data/MyRoute.gpx"},
+        {"/DATA/data.GPX", "/DATA/Data.gpx"},
+        {"/data/Ünterweg.gpx", "/data/Ünterweg.gpx"},
+    };
+    for (const auto& [path, normalized] : cases) EXPECT_EQ(NormalizeGpxFileName(path), normalized);
+
+    TGpxFileDevice device;
+    device.NormalizeNames = true;
+    device.FileName = HomePath("data.GPX");
+    device.Data.Waypoints.push_back({.Name = "A", .Location = {1, 2}});
+    device.WriteDevice();
+    EXPECT_TRUE(QDir(HomePath()).entryList(QDir::Files).contains("Data.gpx"));
+    EXPECT_EQ(device.FileName, HomePath("Data.gpx"));
 }

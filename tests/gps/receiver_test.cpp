@@ -188,6 +188,25 @@ TEST_F(Receiver, TransferIsShownCompletedCancelledOrFailed) {
     Settle();
 }
 
+TEST_F(Receiver, TestSaysWhetherTheReceiverAnswers) {
+    struct TMute : TCvnGPS {
+        bool TestProtocol() override { return false; }
+    };
+    TCvnGPSForm window(Gps, nullptr);
+    TDialogScript user;
+    Clock.Advance(6s);
+    user.Message("Nothing has been received");
+    Press(window, "TestButton");
+    Device.Report({52, 5});
+    user.Message("The receiver answers.");
+    Press(window, "TestButton");
+    Gps.Models.Add({98, "Mute", [] { return std::make_unique<TMute>(); }});
+    Gps.ApplyModel(98);
+    user.Message("does not answer in the protocol of its model");
+    Press(window, "TestButton");
+    EXPECT_TRUE(user.Finished());
+}
+
 TEST(DgpsDialog, RecognisesTheListedStations) {
     DgpsStationServer.Set("dgps.example");
     DgpsHost.Set("DGPS.example");

@@ -50,6 +50,7 @@ void TGpxFileDevice::ReadDevice() {
 }
 
 void TGpxFileDevice::WriteDevice() {
+    if (NormalizeNames) FileName = NormalizeGpxFileName(FileName);
     TGpx{Data}.SaveToFile(FileName);
 }
 
@@ -80,6 +81,16 @@ void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypo
     ExtractImages(FileName, waypoints, [](const QString& target) {
         return Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
     });
+}
+
+QString NormalizeGpxFileName(const QString& path) {
+    const QString folder = FolderOf(path);
+    QString base = BaseNameOf(path);
+    const QString extension = ExtensionOf(path).toLower();
+    if (!base.isEmpty() && (base == base.toUpper() || base == base.toLower())) {
+        base = base.left(1).toUpper() + base.mid(1).toLower();
+    }
+    return folder + base + extension;
 }
 
 std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path) {

@@ -12,6 +12,9 @@ class TGpxFileDevice : public TCvnDevice {
 public:
     TGpxFileDevice();
 
+    /// Files are written under `NormalizeGpxFileName`.
+    bool NormalizeNames = false;
+
     QString Caption() const override;
     bool IsFile() const override { return true; }
     QString FileFilter() const override;
@@ -33,6 +36,10 @@ public:
     void WriteDevice() override;
     void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) override;
 };
+
+/// "ROUTE1.GPX" becomes "Route1.gpx" and "MyRoute.GPX" "MyRoute.gpx": a name in one case gets a capital and then
+/// small letters, and the extension small letters. The folder stays as it is.
+QString NormalizeGpxFileName(const QString& path);
 
 /// The device that reads and writes a file of that name, by its extension.
 std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "gps/ui/exchange_dialog.h"
 
 #include <QGridLayout>
+#include <QMenu>
 #include <QTabWidget>
 
 #include "core/geo/great_circle.h"
@@ -259,8 +260,29 @@ QWidget* TCvn4ExchangeDlg::BuildCopyButtons(ExchangePage page, TPage& built) {
 }
 
 void TCvn4ExchangeDlg::SetUpLibraryBrowser(ExchangePage page, TLibraryBrowser& browser) {
-    // Folders keep their place: moving them is the library window's business.
+    // Folders keep their place: moving them is the library window's business. Top-level folders keep their names.
     browser.MoveFolder = {};
+    browser.RenameFolder = [&tree = browser.Tree()](TFolder& folder, const QString& name) {
+        if (folder.Parent()) tree.RenameFolder(folder, name);
+    };
+    connect(&browser, &TLibraryBrowser::ItemMenuRequested, this, [this, page, &browser](const QPoint& at) {
+        ShowItemMenu(browser, at, [this, page] { DeleteLibraryItems(page); });
+    });
+    connect(&browser, &TLibraryBrowser::FolderMenuRequested, this, [this, page, &browser](const QPoint& at) {
+        TFolder* folder = browser.Tree().CurrentFolder();
+        if (!folder) return;
+        QMenu menu(this);
+        menu.setObjectName("TreePopupMenu");
+        const bool isTop = folder->Parent() == nullptr;
+        menu.addAction(Translate("G01940", "&Delete"), this,
+                       [this, page] { ReportErrors([&] { DeleteLibraryFolder(page); }); })
+            ->setEnabled(!isTop);
+        menu.addAction(Translate("G01950", "&Rename"), this, [&browser, folder] { browser.EditFolderName(*folder); })
+            ->setEnabled(!isTop);
+        menu.addAction(Translate("F0010210", "&New Folder"), this,
+                       [this, page] { ReportErrors([&] { NewLibraryFolder(page); }); });
+        menu.exec(at);
+    });
     connect(&browser, &TLibraryBrowser::SelectionChanged, this, &TCvn4ExchangeDlg::UpdateButtons);
     connect(&browser, &TLibraryBrowser::DeleteItemsRequested, this,
             [this, page] { ReportErrors([&] { DeleteLibraryItems(page); }); });
@@ -287,6 +309,23 @@ void TCvn4ExchangeDlg::SetUpDeviceBrowser(ExchangePage page, TLibraryBrowser& br
     };
     connect(&browser, &TLibraryBrowser::SelectionChanged, this, &TCvn4ExchangeDlg::UpdateButtons);
     connect(&browser, &TLibraryBrowser::DeleteItemsRequested, this, [this, page] { DeleteDeviceItems(page); });
+    connect(&browser, &TLibraryBrowser::ItemMenuRequested, this, [this, page, &browser](const QPoint& at) {
+        ShowItemMenu(browser, at, [this, page] { DeleteDeviceItems(page); });
+    });
+}
+
+void TCvn4ExchangeDlg::ShowItemMenu(TLibraryBrowser& browser, const QPoint& at, const std::function<void()>& remove) {
+    const std::vector<TItemId> selected = browser.SelectedIds();
+    QMenu menu(this);
+    menu.setObjectName("ListPopupMenu");
+    menu.addAction(Translate("G01940", "&Delete"), this, [remove] { ReportErrors(remove); })
+        ->setEnabled(!selected.empty());
+    menu.addAction(Translate("G01950", "&Rename"), this,
+                   [&browser, selected] { browser.EditItemName(selected.front()); })
+        ->setEnabled(selected.size() == 1);
+    menu.addAction(Translate("Exchange.SelectAll", "Select &All"), this,
+                   [&browser] { browser.ItemView().selectAll(); });
+    menu.exec(at);
 }
 
 TFolderTree& TCvn4ExchangeDlg::DeviceTree(ExchangePage page) {
@@ -676,7 +715,7 @@ bool TCvn4ExchangeDlg::SaveAs() {
     return chosen && WriteTo(chosen->Path, false);
 }
 
-bool TCvn4ExchangeDlg::WriteTo(const QString& path, bool becomeFile) {
+bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
     const THourglass wait;
     std::unique_ptr<TCvnDevice> other = DeviceForFile ? DeviceForFile(path) : nullptr;
     TCvnDevice& writer = other ? *other : *device_;
@@ -695,6 +734,11 @@ bool TCvn4ExchangeDlg::WriteTo(const QString& path, bool becomeFile) {
         return true;
     }
     if (other) SetDevice(std::move(other));
+    // The side now stands for the new file.
+    for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
+                              static_cast<TFolderTree*>(&tracks_)}) {
+        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(path));
+    }
     SetModified(false);
     UpdateCaptions();
     return true;
@@ -757,6 +801,20 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         {DeviceCapability::PutRoutes, DeviceCapability::TakeRoutes, DeviceCapability::DeleteRoutes},
         {DeviceCapability::PutTracks, DeviceCapability::TakeTracks, DeviceCapability::DeleteTracks},
     }};
+    static constexpr std::array<std::array<TText, 4>, 3> Hints{{
+        {TText{"Exchange.DeleteGpxWaypoint", "Delete Selected GPX Waypoint"},
+         TText{"Exchange.DeleteGpxWaypoints", "Delete Selected GPX Waypoints"},
+         TText{"Exchange.DeleteWaypoint", "Delete Selected Waypoint"},
+         TText{"Exchange.DeleteWaypoints", "Delete Selected Waypoints"}},
+        {TText{"Exchange.DeleteGpxRoute", "Delete Selected GPX Route"},
+         TText{"Exchange.DeleteGpxRoutes", "Delete Selected GPX Routes"},
+         TText{"Exchange.DeleteRoute", "Delete Selected Route"},
+         TText{"Exchange.DeleteRoutes", "Delete Selected Routes"}},
+        {TText{"Exchange.DeleteGpxTrack", "Delete Selected GPX Track"},
+         TText{"Exchange.DeleteGpxTracks", "Delete Selected GPX Tracks"},
+         TText{"Exchange.DeleteTrack", "Delete Selected Track"},
+         TText{"Exchange.DeleteTracks", "Delete Selected Tracks"}},
+    }};
     for (int i = 0; i < 3; ++i) {
         const TPage& page = pages_[i];
         const bool hasLibraryRows = page.Library->List().rowCount() > 0;
@@ -772,9 +830,9 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         page.ToLibrary[1]->setEnabled(canTake && hasFolder && hasDeviceRows);
         page.DeleteInLibrary->setEnabled(librarySelected > 0);
         page.DeleteOnDevice->setEnabled(device_->Has(Needs[i][2]) && deviceSelected > 0);
-        page.DeleteOnDevice->setToolTip(deviceSelected < 2
-                                            ? Translate("Exchange.DeleteDeviceItem", "Delete Selected Item")
-                                            : Translate("Exchange.DeleteDeviceItems", "Delete Selected Items"));
+        const bool one = deviceSelected < 2;
+        page.DeleteOnDevice->setToolTip(Translate(device_->IsFile() ? Hints[i][one ? 0 : 1] : Hints[i][one ? 2 : 3]));
+        page.DeleteInLibrary->setToolTip(Translate(Hints[i][librarySelected < 2 ? 2 : 3]));
     }
     save_->setEnabled(modified_);
 }

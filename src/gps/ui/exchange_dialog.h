@@ -87,6 +87,7 @@ private:
     QWidget* BuildCopyButtons(ExchangePage page, TPage& built);
     void SetUpDeviceBrowser(ExchangePage page, TLibraryBrowser& browser);
     void SetUpLibraryBrowser(ExchangePage page, TLibraryBrowser& browser);
+    void ShowItemMenu(TLibraryBrowser& browser, const QPoint& at, const std::function<void()>& remove);
     const TPage& PageOf(ExchangePage page) const { return pages_[static_cast<int>(page)]; }
     TFolderTree& DeviceTree(ExchangePage page);
     TFolderTree& LibraryTree(ExchangePage page) const;
@@ -103,8 +104,8 @@ private:
     TCvnExchangeWaypoint* FindDeviceWaypointByName(const QString& name) const;
     TCvnExchangeWaypoint* FindDeviceWaypointNear(const TLatLong& location) const;
     bool IsNameUsedByDeviceRoute(const QString& name) const;
-    /// Gives whether it was written.
-    bool WriteTo(const QString& path, bool becomeFile);
+    /// Gives whether it was written. The path is a copy, since the device that holds it may be replaced.
+    bool WriteTo(QString path, bool becomeFile);
     void DeleteLibraryItems(ExchangePage page);
     void DeleteLibraryFolder(ExchangePage page);
     void NewLibraryFolder(ExchangePage page);
