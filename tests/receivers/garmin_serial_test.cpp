@@ -40,21 +40,12 @@ protected:
     /// Runs a transfer to its end; the clock moves on while the two sides talk.
     TransferState Run(const std::function<void(TCvnGPS&)>& start) {
         Gps.Driver().Transfer().Reset();
-        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) Gps.SetLogFileName(HomePath("gps.log"));
         start(Gps.Driver());
         EXPECT_TRUE(WaitUntil([&] {
             Clock.Advance(100ms);
             return !Gps.Driver().Transfer().IsRunning();
         }));
         Settle();
-        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) {
-            Gps.SetLogFileName({});
-            QFile log(HomePath("gps.log"));
-            log.open(QIODevice::ReadOnly);
-            std::cerr << log.readAll().toStdString();
-            for (auto& [id, data] : Device.Heard)
-                std::cerr << "heard " << id << " " << data.toHex(' ').toStdString() << "\n";
-        }
         return Gps.Driver().Transfer().State();
     }
 
