@@ -300,6 +300,12 @@ void TGarminDriver::HandleProductData(const QByteArray& data) {
 }
 
 void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
+    QString text = "Protocols:";
+    for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
+        const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
+        text += (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + Format("%3.3d", number);
+    }
+    emit OnRecLog(text);
     AddProtocolArray(data, formats_);
     AfterDiscovery();
 }
