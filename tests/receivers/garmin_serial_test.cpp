@@ -177,8 +177,9 @@ TEST_F(GarminSerial, AReceiverInNmeaModeTimesOut) {
     EXPECT_TRUE(Waypoints.AllItems().empty());
 }
 
-TEST_F(GarminSerial, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole) {
-    for (const bool pull : {false, true}) {
+TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndLeaveTheLibrariesWhole) {
+    enum class Ending { Cancel, Pull, Silence };
+    for (const Ending ending : {Ending::Cancel, Ending::Pull, Ending::Silence}) {
         Device.LoseNext = 0;
         Gps.Driver().Transfer().Reset();
         const std::size_t before = Tracks.AllItems().size();
@@ -189,19 +190,29 @@ TEST_F(GarminSerial, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole
         }));
         // The rest stays on the line.
         Device.LoseNext = 1000;
-        pull ? Device.Unplug() : Gps.Driver().Transfer().Cancel();
-        ASSERT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
-        EXPECT_EQ(Gps.Driver().Transfer().State(), pull ? TransferState::Failed : TransferState::Cancelled);
+        if (ending == Ending::Cancel) Gps.Driver().Transfer().Cancel();
+        if (ending == Ending::Pull) Device.Unplug();
+        ASSERT_TRUE(WaitUntil([&] {
+            Clock.Advance(500ms);
+            return !Gps.Driver().Transfer().IsRunning();
+        }));
+        EXPECT_EQ(Gps.Driver().Transfer().State(),
+                  ending == Ending::Cancel ? TransferState::Cancelled : TransferState::Failed);
+        if (ending == Ending::Silence) {
+            EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("stopped answering"));
+        }
         for (const TCvn3Track* track : Tracks.AllItems()) EXPECT_FALSE(track->IsUpdating());
         const std::size_t count = Tracks.AllItems().size();
         Clock.Advance(10s);
         Settle();
         EXPECT_EQ(Tracks.AllItems().size(), count);
+        if (ending == Ending::Pull) {
+            Device.Plug();
+            Clock.Advance(2s);
+            ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+        }
     }
     Device.LoseNext = 0;
-    Device.Plug();
-    Clock.Advance(2s);
-    ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
     EXPECT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
 }
 

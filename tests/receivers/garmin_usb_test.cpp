@@ -115,4 +115,18 @@ TEST_F(GarminUsb, APulledCableOrARefusedWriteEndsTheTransferWithAnError) {
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
 }
 
+TEST_F(GarminUsb, AReceiverThatFallsSilentEndsTheTransfer) {
+    Device->Mute = true;
+    Gps.Driver().Close();
+    Gps.Driver().Open();
+    Gps.Driver().DownloadWaypoints();
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return !Gps.Driver().Transfer().IsRunning();
+    }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
+    EXPECT_TRUE(Waypoints.AllItems().empty());
+}
+
 }  // namespace

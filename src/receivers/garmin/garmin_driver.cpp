@@ -27,6 +27,8 @@ constexpr double RadiansToDegrees = 57.29577951308232;
 constexpr double KmPerHourToKnots = 0.5399568034557235;
 /// Metres within which a route point of the receiver is the library's waypoint of its name.
 constexpr double SameWaypointDistance = 0.1;
+/// Once the receiver has told its capabilities, a transfer fails after this long without a packet from it.
+constexpr std::chrono::seconds SilenceLimit{15};
 
 QByteArray U16Data(std::uint16_t value) {
     return ByteWriter().U16(value).Data();
@@ -67,6 +69,7 @@ void TGarminDriver::BeginTransfer(Pending pending) {
     pending_ = pending;
     transferStarted_ = false;
     Transfer().Begin(Translate("G09910", "Initialize GPS"));
+    watchdog_.Start(std::chrono::seconds(1));
     BeginExchange();
 }
 
@@ -122,6 +125,7 @@ void TGarminDriver::ForgetCapabilities() {
 void TGarminDriver::CapabilitiesKnown() {
     if (transferStarted_ || formats_.IsEmpty()) return;
     transferStarted_ = true;
+    NoteValidData();
     if (Transfer().IsRunning()) StartPendingTransfer();
 }
 
@@ -431,7 +435,15 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
     if (downloading) Transfer().Finish();
 }
 
+void TGarminDriver::WatchTransfer() {
+    if (!Transfer().IsRunning()) return watchdog_.Stop();
+    if (transferStarted_ && TimeSinceLastSentence() > SilenceLimit) {
+        Transfer().Fail(Translate("Garmin.Silent", "The GPS stopped answering. Check its cable and its power."));
+    }
+}
+
 void TGarminDriver::EndTransfer() {
+    watchdog_.Stop();
     SetTrackInProgress(nullptr);
     routeInProgress_ = nullptr;
     pendingWaypoints_.clear();

@@ -4,6 +4,7 @@
 
 #include "gps/drivers/gps_driver.h"
 #include "libraries/libraries.h"
+#include "platform/clock.h"
 #include "receivers/garmin/garmin_records.h"
 
 class TCvn3Track;
@@ -94,6 +95,7 @@ private:
     TCvnWP* AddToLibrary(const TGarminWaypoint& record);
     void SetTrackInProgress(TCvn3Track* track);
     void EndTransfer();
+    void WatchTransfer();
 
     TLibraries libraries_;
     TGarminCapabilities formats_;
@@ -114,4 +116,6 @@ private:
     std::pair<int, QByteArray> lastData_;
     std::vector<TSatellite> satellites_;
     TLatLong vectorReference_;
+    /// Ends a transfer whose receiver has fallen silent.
+    TClockTimer watchdog_{[this] { WatchTransfer(); }};
 };
