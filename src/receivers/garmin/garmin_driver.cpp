@@ -132,7 +132,6 @@ void TGarminDriver::CapabilitiesKnown() {
 void TGarminDriver::StartPendingTransfer() {
     switch (pending_) {
         case Pending::None: return;
-        case Pending::ProtocolTest: return Transfer().Finish();
         case Pending::TrackDownload: SendCommand(GarminCommand::TransferTracks); return;
         case Pending::RouteDownload: SendCommand(GarminCommand::TransferRoutes); return;
         case Pending::WaypointDownload: SendCommand(GarminCommand::TransferWaypoints); return;
@@ -528,5 +527,5 @@ void TGarminDriver::HandleSatellites(const QByteArray& data) {
                                .Signal = signal >= 1 ? signal / 100 : 0,
                                .Used = (status & 4) != 0});
     }
-    emit OnSatChanged();
+    PublishFix(Fix(), FixChange::Satellites);
 }

@@ -40,8 +40,7 @@ protected:
         WaypointUpload,
         TrackDownload,
         RouteDownload,
-        WaypointDownload,
-        ProtocolTest
+        WaypointDownload
     };
 
     /// Sends one application packet now or after those before it. Gives false when the link refused it.
@@ -61,7 +60,7 @@ protected:
 
     /// Routes an application packet that the link has checked and acknowledged.
     void HandlePacket(int id, const QByteArray& data);
-    /// Starts the pending transfer once; the protocol test succeeds here.
+    /// Starts the pending transfer once.
     void CapabilitiesKnown();
     /// The link tells how many of its packets wait for delivery; at 0 an upload is done.
     void PacketsRemaining(int count);

@@ -220,6 +220,19 @@ void TSimulatedGarminUnit::SendTracks() {
     Queue(12, U16(6));
 }
 
+void TSimulatedGarminUnit::SendSatellites(const std::vector<TSatelliteRecord>& satellites) {
+    QByteArray records;
+    for (std::size_t index = 0; index < 12; ++index) {
+        const TSatelliteRecord satellite = index < satellites.size() ? satellites[index] : TSatelliteRecord{};
+        records += static_cast<char>(satellite.Prn);
+        Append(records, static_cast<std::int16_t>(satellite.Signal));
+        records += static_cast<char>(satellite.Elevation);
+        Append(records, static_cast<std::uint16_t>(satellite.Azimuth));
+        records += static_cast<char>(satellite.Status);
+    }
+    Write(114, records);
+}
+
 void TSimulatedGarminUnit::SendPvt(double latitude, double longitude, int fixType, float east, float north,
                                    float altitude) {
     QByteArray record;

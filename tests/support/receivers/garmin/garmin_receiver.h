@@ -52,6 +52,12 @@ public:
     /// Every application packet that arrived, by packet id.
     std::vector<std::pair<int, QByteArray>> Heard;
 
+    /// Twelve records of PRN, signal in hundredths of dB-Hz, elevation, azimuth, status (1 in view, 2 differential,
+    /// 4 used); those not given are not in view.
+    struct TSatelliteRecord {
+        int Prn, Signal, Elevation, Azimuth, Status;
+    };
+    void SendSatellites(const std::vector<TSatelliteRecord>& satellites);
     /// A D800 record.
     void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
 
