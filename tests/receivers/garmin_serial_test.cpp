@@ -5,6 +5,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "support/dialog_script.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/receivers/garmin/garmin_receiver.h"
 #include "support/test_support.h"
 
@@ -31,7 +32,7 @@ protected:
                           {{52.5, 5.25, 1086004800, 1, true},
                            {52.501, 5.251, 1086004860, 2, false},
                            {52.502, 5.252, 1086004920, 3, false}}}};
-        EXPECT_TRUE(WaitUntil([&] { return !Device.Heard.empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Driver().Formats().Pvt.IsEmpty(); }));
         Settle();
     }
 
@@ -40,21 +41,12 @@ protected:
     /// Runs a transfer to its end; the clock moves on while the two sides talk.
     TransferState Run(const std::function<void(TCvnGPS&)>& start) {
         Gps.Driver().Transfer().Reset();
-        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) Gps.SetLogFileName(HomePath("gps.log"));
         start(Gps.Driver());
         EXPECT_TRUE(WaitUntil([&] {
             Clock.Advance(100ms);
             return !Gps.Driver().Transfer().IsRunning();
         }));
         Settle();
-        if (qEnvironmentVariableIsSet("GARMIN_DEBUG")) {
-            Gps.SetLogFileName({});
-            QFile log(HomePath("gps.log"));
-            log.open(QIODevice::ReadOnly);
-            std::cerr << log.readAll().toStdString();
-            for (auto& [id, data] : Device.Heard)
-                std::cerr << "heard " << id << " " << data.toHex(' ').toStdString() << "\n";
-        }
         return Gps.Driver().Transfer().State();
     }
 
@@ -185,8 +177,9 @@ TEST_F(GarminSerial, AReceiverInNmeaModeTimesOut) {
     EXPECT_TRUE(Waypoints.AllItems().empty());
 }
 
-TEST_F(GarminSerial, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole) {
-    for (const bool pull : {false, true}) {
+TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndLeaveTheLibrariesWhole) {
+    enum class Ending { Cancel, Pull, Silence };
+    for (const Ending ending : {Ending::Cancel, Ending::Pull, Ending::Silence}) {
         Device.LoseNext = 0;
         Gps.Driver().Transfer().Reset();
         const std::size_t before = Tracks.AllItems().size();
@@ -197,20 +190,75 @@ TEST_F(GarminSerial, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole
         }));
         // The rest stays on the line.
         Device.LoseNext = 1000;
-        pull ? Device.Unplug() : Gps.Driver().Transfer().Cancel();
-        ASSERT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
-        EXPECT_EQ(Gps.Driver().Transfer().State(), pull ? TransferState::Failed : TransferState::Cancelled);
+        if (ending == Ending::Cancel) Gps.Driver().Transfer().Cancel();
+        if (ending == Ending::Pull) Device.Unplug();
+        ASSERT_TRUE(WaitUntil([&] {
+            Clock.Advance(500ms);
+            return !Gps.Driver().Transfer().IsRunning();
+        }));
+        EXPECT_EQ(Gps.Driver().Transfer().State(),
+                  ending == Ending::Cancel ? TransferState::Cancelled : TransferState::Failed);
+        if (ending == Ending::Silence) {
+            EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("stopped answering"));
+        }
         for (const TCvn3Track* track : Tracks.AllItems()) EXPECT_FALSE(track->IsUpdating());
         const std::size_t count = Tracks.AllItems().size();
         Clock.Advance(10s);
         Settle();
         EXPECT_EQ(Tracks.AllItems().size(), count);
+        if (ending == Ending::Pull) {
+            Device.Plug();
+            Clock.Advance(2s);
+            ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+        }
     }
     Device.LoseNext = 0;
-    Device.Plug();
-    Clock.Advance(2s);
-    ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
     EXPECT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+}
+
+TEST_F(GarminSerial, NumberedRoutesAskForTheirNumber) {
+    Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 201}, {'D', 201}, {'D', 108}, {'A', 301}, {'D', 310}, {'D', 301}};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    ASSERT_EQ(Routes.AllItems().size(), 1U);
+    EXPECT_EQ(Routes.AllItems().front()->Name, "OUT");
+
+    TCvnRoute& route = *Routes.AllItems().front();
+    std::vector<TRouteNumberRequest> asked;
+    for (const std::optional<int> answer : {std::optional(7), std::optional<int>()}) {
+        Gps.Driver().AskRouteNumber = [&](const TRouteNumberRequest& request) {
+            asked.push_back(request);
+            return answer;
+        };
+        Device.Heard.clear();
+        EXPECT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Home again", route); }),
+                  answer ? TransferState::Done : TransferState::Cancelled);
+        const auto header = std::ranges::find(Device.Heard, 29, &std::pair<int, QByteArray>::first);
+        ASSERT_EQ(header != Device.Heard.end(), answer.has_value());
+        if (answer) {
+            EXPECT_EQ(header->second.toHex(' '), "07 " + QByteArray("HOME AGAIN          ").toHex(' '));
+        }
+    }
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_EQ(Device.Routes.size(), 2U);
+    EXPECT_EQ(Device.Routes.back().Name, "HOME AGAIN");
+}
+
+TEST_F(GarminSerial, ATrackUploadWithoutAPointFormatSendsNothing) {
+    Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 301}, {'D', 310}};
+    TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Short");
+    track.Add(TrackPointAt({50, 3}));
+    Device.Heard.clear();
+    const TransferState state = Run([&](TCvnGPS& driver) { driver.UploadTrack("Short", track); });
+    ASSERT_EQ(state, TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("Track Upload not supported"));
+    EXPECT_EQ(std::ranges::count(Device.Heard, 27, &std::pair<int, QByteArray>::first), 0);
+    EXPECT_EQ(Device.Tracks.size(), 1U);
+}
+
+TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
+    Device.Send(Sentence("$GPRMC,120000,A,5230.000,N,00515.000,E,0.0,0.0,010624,,"));
+    ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));
+    EXPECT_NEAR(Gps.Fix().Location.Latitude, 52.5, 1e-9);
 }
 
 TEST_F(GarminSerial, PvtRecordsMoveTheFix) {

@@ -82,11 +82,24 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
 }
 
-TEST_F(GarminUsb, PvtRecordsMoveTheFix) {
+TEST_F(GarminUsb, PvtAndSatelliteRecordsMoveTheFix) {
     Device->SendPvt(-33.75, 151.125, 3, -10, 0);
     ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));
     EXPECT_NEAR(Gps.Fix().Location.Latitude, -33.75, 1e-9);
     EXPECT_NEAR(Gps.Fix().Course, 270, 1e-9);
+
+    int changes = 0;
+    QObject::connect(&Gps, &TFixSource::OnSatChanged, [&] { ++changes; });
+    Device->SendSatellites({{5, 4400, 77, 132, 1 | 4}, {12, 0, 46, 186, 1}, {20, 3500, 48, 49, 0}});
+    ASSERT_TRUE(WaitUntil([&] { return changes == 1; }));
+    const std::vector<TSatellite> satellites = Gps.Driver().GetSatellites();
+    ASSERT_EQ(satellites.size(), 2U);
+    EXPECT_EQ(satellites[0].Number, 5);
+    EXPECT_EQ(satellites[0].Signal, 44);
+    EXPECT_EQ(satellites[0].Azimuth, 132);
+    EXPECT_TRUE(satellites[0].Used);
+    EXPECT_EQ(satellites[1].Signal, 0);
+    EXPECT_EQ(Gps.Driver().GetSatellitesUsed(), 1);
 }
 
 TEST_F(GarminUsb, APulledCableOrARefusedWriteEndsTheTransferWithAnError) {
@@ -113,6 +126,20 @@ TEST_F(GarminUsb, APulledCableOrARefusedWriteEndsTheTransferWithAnError) {
     EXPECT_EQ(Device->Opens, 2);
     ASSERT_TRUE(WaitUntil([&] { return Device->PvtOn && dynamic_cast<TGarminDriver&>(Gps.Driver()).ProductId(); }));
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+}
+
+TEST_F(GarminUsb, AReceiverThatFallsSilentEndsTheTransfer) {
+    Device->Mute = true;
+    Gps.Driver().Close();
+    Gps.Driver().Open();
+    Gps.Driver().DownloadWaypoints();
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return !Gps.Driver().Transfer().IsRunning();
+    }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
+    EXPECT_TRUE(Waypoints.AllItems().empty());
 }
 
 }  // namespace

@@ -1,8 +1,27 @@
 #include "app/features/features.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "receivers/garmin/garmin_serial.h"
 #include "receivers/garmin/garmin_usb.h"
+
+namespace {
+
+constexpr int UsbModel = 9;
+/// Once a Garmin receiver on USB was found, the user is not asked again.
+const TSetting<bool> GarminUsbFound{"GPS", "USB Found", false};
+
+void OfferGarminUsb(TGpsReceiver& receiver) {
+    if (GarminUsbFound.Get() || receiver.Model().Number == UsbModel || GetGarminUsbDevicePath(0).isEmpty()) return;
+    GarminUsbFound.Set(true);
+    if (ShowMessageBox(Translate("Garmin.UsbDetected", "Garmin USB GPS detected.\r\n\r\nUse this GPS?"),
+                       MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        receiver.ApplyModel(UsbModel);
+    }
+}
+
+}  // namespace
 
 /// The Garmin receivers: on a serial port with NMEA positions or with PVT records, and on USB.
 void AddGarminReceivers(AppContext& app) {
@@ -24,4 +43,7 @@ void AddGarminReceivers(AppContext& app) {
          .CreateDriver = [&libraries] { return std::make_unique<TGarminUSB>(libraries, MakeGarminUsbTransport()); },
          .UsesSerialPort = false,
          .IconSubfolder = "Garmin\\Garmin\\"});
+    if (!GetAppProfile().GpsEnabled) return;
+    app.On(&AppContext::Started, [&receiver] { OfferGarminUsb(receiver); });
+    app.On(&AppContext::DevicesChanged, [&receiver] { OfferGarminUsb(receiver); });
 }

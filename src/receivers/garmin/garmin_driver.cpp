@@ -27,6 +27,8 @@ constexpr double RadiansToDegrees = 57.29577951308232;
 constexpr double KmPerHourToKnots = 0.5399568034557235;
 /// Metres within which a route point of the receiver is the library's waypoint of its name.
 constexpr double SameWaypointDistance = 0.1;
+/// Once the receiver has told its capabilities, a transfer fails after this long without a packet from it.
+constexpr std::chrono::seconds SilenceLimit{15};
 
 QByteArray U16Data(std::uint16_t value) {
     return ByteWriter().U16(value).Data();
@@ -67,6 +69,7 @@ void TGarminDriver::BeginTransfer(Pending pending) {
     pending_ = pending;
     transferStarted_ = false;
     Transfer().Begin(Translate("G09910", "Initialize GPS"));
+    watchdog_.Start(std::chrono::seconds(1));
     BeginExchange();
 }
 
@@ -122,13 +125,13 @@ void TGarminDriver::ForgetCapabilities() {
 void TGarminDriver::CapabilitiesKnown() {
     if (transferStarted_ || formats_.IsEmpty()) return;
     transferStarted_ = true;
+    NoteValidData();
     if (Transfer().IsRunning()) StartPendingTransfer();
 }
 
 void TGarminDriver::StartPendingTransfer() {
     switch (pending_) {
         case Pending::None: return;
-        case Pending::ProtocolTest: return Transfer().Finish();
         case Pending::TrackDownload: SendCommand(GarminCommand::TransferTracks); return;
         case Pending::RouteDownload: SendCommand(GarminCommand::TransferRoutes); return;
         case Pending::WaypointDownload: SendCommand(GarminCommand::TransferWaypoints); return;
@@ -300,6 +303,12 @@ void TGarminDriver::HandleProductData(const QByteArray& data) {
 }
 
 void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
+    QString text = "Protocols:";
+    for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
+        const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
+        text += (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + Format("%3.3d", number);
+    }
+    emit OnRecLog(text);
     AddProtocolArray(data, formats_);
     AfterDiscovery();
 }
@@ -425,7 +434,15 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
     if (downloading) Transfer().Finish();
 }
 
+void TGarminDriver::WatchTransfer() {
+    if (!Transfer().IsRunning()) return watchdog_.Stop();
+    if (transferStarted_ && TimeSinceLastSentence() > SilenceLimit) {
+        Transfer().Fail(Translate("Garmin.Silent", "The GPS stopped answering. Check its cable and its power."));
+    }
+}
+
 void TGarminDriver::EndTransfer() {
+    watchdog_.Stop();
     SetTrackInProgress(nullptr);
     routeInProgress_ = nullptr;
     pendingWaypoints_.clear();
@@ -510,5 +527,5 @@ void TGarminDriver::HandleSatellites(const QByteArray& data) {
                                .Signal = signal >= 1 ? signal / 100 : 0,
                                .Used = (status & 4) != 0});
     }
-    emit OnSatChanged();
+    PublishFix(Fix(), FixChange::Satellites);
 }

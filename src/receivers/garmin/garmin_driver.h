@@ -4,6 +4,7 @@
 
 #include "gps/drivers/gps_driver.h"
 #include "libraries/libraries.h"
+#include "platform/clock.h"
 #include "receivers/garmin/garmin_records.h"
 
 class TCvn3Track;
@@ -39,8 +40,7 @@ protected:
         WaypointUpload,
         TrackDownload,
         RouteDownload,
-        WaypointDownload,
-        ProtocolTest
+        WaypointDownload
     };
 
     /// Sends one application packet now or after those before it. Gives false when the link refused it.
@@ -60,7 +60,7 @@ protected:
 
     /// Routes an application packet that the link has checked and acknowledged.
     void HandlePacket(int id, const QByteArray& data);
-    /// Starts the pending transfer once; the protocol test succeeds here.
+    /// Starts the pending transfer once.
     void CapabilitiesKnown();
     /// The link tells how many of its packets wait for delivery; at 0 an upload is done.
     void PacketsRemaining(int count);
@@ -94,6 +94,7 @@ private:
     TCvnWP* AddToLibrary(const TGarminWaypoint& record);
     void SetTrackInProgress(TCvn3Track* track);
     void EndTransfer();
+    void WatchTransfer();
 
     TLibraries libraries_;
     TGarminCapabilities formats_;
@@ -114,4 +115,6 @@ private:
     std::pair<int, QByteArray> lastData_;
     std::vector<TSatellite> satellites_;
     TLatLong vectorReference_;
+    /// Ends a transfer whose receiver has fallen silent.
+    TClockTimer watchdog_{[this] { WatchTransfer(); }};
 };

@@ -12,6 +12,8 @@ constexpr int ApplicationLayer = 20;
 constexpr int StartSession = 5;
 constexpr int SessionStarted = 6;
 constexpr int HeaderSize = 12;
+/// Product requests, a second apart, before a transfer gives up.
+constexpr int MostProductRequests = 10;
 /// Larger packets are taken as a garbled stream, which is dropped.
 constexpr std::uint32_t LargestPacket = 1 << 20;
 
@@ -42,6 +44,7 @@ void TGarminUSB::Open() {
     if (present.isEmpty() || !transport_->Open()) return;
     received_.clear();
     Write(UsbPacket(ProtocolLayer, StartSession));
+    productTimer_.Start(1s);
 }
 
 void TGarminUSB::Close() {
@@ -49,6 +52,7 @@ void TGarminUSB::Close() {
     sessionStarted_ = false;
     productKnown_ = false;
     ForgetCapabilities();
+    Capabilities = AllTransfers;
     if (transport_->IsOpen()) transport_->Close();
 }
 
@@ -75,7 +79,27 @@ bool TGarminUSB::SendPacket(int id, const QByteArray& data) {
 }
 
 void TGarminUSB::BeginExchange() {
-    if (productKnown_) CapabilitiesKnown();
+    productRequests_ = 0;
+    if (productKnown_) {
+        CapabilitiesKnown();
+    } else if (!sessionStarted_) {
+        Write(UsbPacket(ProtocolLayer, StartSession));
+        productTimer_.Start(1s);
+    }
+}
+
+void TGarminUSB::RepeatProductRequest() {
+    if (Transfer().IsRunning() && ++productRequests_ > MostProductRequests) {
+        productTimer_.Stop();
+        Transfer().Fail(
+            Translate("Garmin.UsbSilent", "The GPS on USB does not answer. Switch it on, or plug it in again."));
+        return;
+    }
+    if (sessionStarted_) {
+        RequestProductInfo();
+    } else {
+        Write(UsbPacket(ProtocolLayer, StartSession));
+    }
 }
 
 void TGarminUSB::DeviceLost() {
@@ -117,7 +141,7 @@ void TGarminUSB::HandleUsbPacket(int type, int id, const QByteArray& data) {
     if (type == ProtocolLayer && id == SessionStarted) {
         sessionStarted_ = true;
         RequestProductInfo();
-        productTimer_.Start(1s);
+        if (!productTimer_.IsActive()) productTimer_.Start(1s);
         return;
     }
     if (type != ApplicationLayer || !sessionStarted_) return;

@@ -37,13 +37,15 @@ private:
     void Take(const QByteArray& bytes);
     void HandleUsbPacket(int type, int id, const QByteArray& data);
     void DeviceLost();
+    void RepeatProductRequest();
     bool Write(const QByteArray& packet);
 
     std::unique_ptr<TPacketTransport> transport_;
     QByteArray received_;
     bool sessionStarted_ = false;
     bool productKnown_ = false;
-    TClockTimer productTimer_{[this] { RequestProductInfo(); }};
+    int productRequests_ = 0;
+    TClockTimer productTimer_{[this] { RepeatProductRequest(); }};
 };
 
 /// The transport of a Garmin receiver on USB (vendor 091E hex, product 0003 hex), through libusb.

@@ -129,27 +129,12 @@ bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
             QByteArray product = U16(ProductId) + U16(310) + "Simulated receiver";
             product += '\0';
             Queue(255, product);
-            {
-                QByteArray array;
-                for (const auto& [tag, number] : std::vector<std::pair<char, std::uint16_t>>{{'P', 0},
-                                                                                             {'L', 1},
-                                                                                             {'A', 10},
-                                                                                             {'A', 100},
-                                                                                             {'D', 108},
-                                                                                             {'A', 201},
-                                                                                             {'D', 202},
-                                                                                             {'D', 108},
-                                                                                             {'D', 210},
-                                                                                             {'A', 301},
-                                                                                             {'D', 310},
-                                                                                             {'D', 301},
-                                                                                             {'A', 800},
-                                                                                             {'D', 800}}) {
-                    array += tag;
-                    array += U16(number);
-                }
-                Queue(253, array);
+            QByteArray array;
+            for (const auto& [tag, number] : Protocols) {
+                array += tag;
+                array += U16(number);
             }
+            Queue(253, array);
             return true;
         }
         case 10: {
@@ -167,7 +152,10 @@ bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
             Waypoints.push_back(waypoint);
             return true;
         }
-        case 29: route_ = TRoute{.Name = ZeroEnded(data, 0)}; return true;
+        case 29:
+            // D201: the route number, then a comment of 20 characters; D202: the identifier.
+            route_ = TRoute{.Name = Announces('D', 201) ? data.mid(1, 20).trimmed() : ZeroEnded(data, 0)};
+            return true;
         case 30:
             if (route_) route_->Points.push_back(FromD108(data));
             return true;
@@ -189,6 +177,10 @@ bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
     }
 }
 
+bool TSimulatedGarminUnit::Announces(char tag, int number) const {
+    return std::ranges::find(Protocols, std::pair{tag, static_cast<std::uint16_t>(number)}) != Protocols.end();
+}
+
 void TSimulatedGarminUnit::SendWaypoints() {
     Queue(27, U16(static_cast<std::uint16_t>(Waypoints.size())));
     for (const TWaypoint& waypoint : Waypoints) Queue(35, D108(waypoint));
@@ -200,7 +192,7 @@ void TSimulatedGarminUnit::SendRoutes() {
     for (const TRoute& route : Routes) count += 1 + 2 * route.Points.size() - 1;
     Queue(27, U16(static_cast<std::uint16_t>(count)));
     for (const TRoute& route : Routes) {
-        Queue(29, route.Name + '\0');
+        Queue(29, Announces('D', 201) ? QByteArray(1, '\3') + route.Name.leftJustified(20, ' ') : route.Name + '\0');
         for (std::size_t index = 0; index < route.Points.size(); ++index) {
             if (index > 0) Queue(98, QByteArray(8, '\0') + QByteArray(8, '\xFF') + QByteArray(1, '\0'));
             Queue(30, D108(route.Points[index]));
@@ -226,6 +218,19 @@ void TSimulatedGarminUnit::SendTracks() {
         }
     }
     Queue(12, U16(6));
+}
+
+void TSimulatedGarminUnit::SendSatellites(const std::vector<TSatelliteRecord>& satellites) {
+    QByteArray records;
+    for (std::size_t index = 0; index < 12; ++index) {
+        const TSatelliteRecord satellite = index < satellites.size() ? satellites[index] : TSatelliteRecord{};
+        records += static_cast<char>(satellite.Prn);
+        Append(records, static_cast<std::int16_t>(satellite.Signal));
+        records += static_cast<char>(satellite.Elevation);
+        Append(records, static_cast<std::uint16_t>(satellite.Azimuth));
+        records += static_cast<char>(satellite.Status);
+    }
+    Write(114, records);
 }
 
 void TSimulatedGarminUnit::SendPvt(double latitude, double longitude, int fixType, float east, float north,

@@ -43,11 +43,21 @@ public:
     /// It takes no more waypoints than this, and refuses further ones.
     std::size_t Capacity = 1000;
     std::uint16_t ProductId = 1000;
+    /// Its protocol array.
+    std::vector<std::pair<char, std::uint16_t>> Protocols{{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108},
+                                                          {'A', 201}, {'D', 202}, {'D', 108}, {'D', 210}, {'A', 301},
+                                                          {'D', 310}, {'D', 301}, {'A', 800}, {'D', 800}};
     /// Whether it was asked for PVT records.
     bool PvtOn = false;
     /// Every application packet that arrived, by packet id.
     std::vector<std::pair<int, QByteArray>> Heard;
 
+    /// Twelve records of PRN, signal in hundredths of dB-Hz, elevation, azimuth, status (1 in view, 2 differential,
+    /// 4 used); those not given are not in view.
+    struct TSatelliteRecord {
+        int Prn, Signal, Elevation, Azimuth, Status;
+    };
+    void SendSatellites(const std::vector<TSatelliteRecord>& satellites);
     /// A D800 record.
     void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
 
@@ -62,6 +72,7 @@ protected:
     virtual void ClearQueue() = 0;
 
 private:
+    bool Announces(char tag, int number) const;
     void SendWaypoints();
     void SendRoutes();
     void SendTracks();

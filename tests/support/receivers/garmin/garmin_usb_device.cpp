@@ -34,6 +34,7 @@ void TSimulatedGarminUsb::Unplug() {
 
 bool TSimulatedGarminUsb::Write(const QByteArray& bytes) {
     if (!opened_ || RefusesWrites) return false;
+    if (Mute) return true;
     received_ += bytes;
     while (received_.size() >= 12) {
         std::uint32_t size = 0;

@@ -18,6 +18,8 @@ public:
     QString Path = "usb:001:002";
     /// Writes fail, as to a device that refuses them.
     bool RefusesWrites = false;
+    /// Takes every write and answers none.
+    bool Mute = false;
     int Opens = 0;
     /// As when the cable is pulled: the reader fails.
     void Unplug();

@@ -1,0 +1,107 @@
+#include <QComboBox>
+
+#include "core/ui/library_browser.h"
+#include "gps/ui/gps_window.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "support/app/journey.h"
+#include "support/receivers/garmin/garmin_receiver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class GarminJourney : public Journey {
+protected:
+    void ChooseGarmin() {
+        auto& gps = App().Get<TCvnGPSForm>();
+        Run("GpsSettings");
+        User.Accept("CommSettingsDlg", [&](QDialog& dialog) {
+            Child<QComboBox>(dialog, "PortComboBox").setCurrentText(Device.PortName());
+        });
+        Press(gps, "ChangePortButton");
+        auto& models = Child<QComboBox>(gps, "ModelComboBox");
+        models.setCurrentIndex(models.findText("Garmin"));
+        emit models.activated(models.currentIndex());
+        ASSERT_TRUE(WaitUntil([&] { return !Device.Heard.empty(); }));
+        gps.hide();
+    }
+
+    /// Presses the button, and lets the transfer window run until it closes by itself.
+    void Transfer(QWidget& window, const QString& button, bool shoot = false) {
+        User.Handle("XferStatDlg", [this, shoot](QDialog& dialog) {
+            if (shoot) Screenshot(dialog, "garmin_transfer");
+            EXPECT_TRUE(WaitUntil([&] {
+                Clock.Advance(100ms);
+                return !dialog.isVisible();
+            }));
+        });
+        Press(window, button);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    }
+
+    TManualClock Clock;
+    TSimulatedGarmin Device;
+};
+
+TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWindows) {
+    Device.Waypoints = {{"HOME", "Jetty", 52.5, 5.25, 18}};
+    Device.Routes = {{"OUT", {{"HOME", "", 52.5, 5.25, 18}, {"MARK", "", 52.6, 5.3, 8}}}};
+    Device.Tracks = {{"MORNING", 11, {{52.5, 5.25, 1086004800, 1, true}, {52.501, 5.251, 1086004860, 2, false}}}};
+    ChooseGarmin();
+
+    Run("Waypoints");
+    auto& waypoints = App().Get<TCvnWPForm>();
+    Transfer(waypoints, "DownloadAction", true);
+    ASSERT_EQ(waypoints.ListedWaypoints().size(), 1U);
+    EXPECT_EQ(waypoints.ListedWaypoints().front()->Name(), "HOME");
+    Screenshot(waypoints, "garmin_waypoints");
+    App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Mooring", {52.4, 5.1});
+    Transfer(waypoints, "UploadAction");
+    ASSERT_EQ(Device.Waypoints.size(), 2U);
+    EXPECT_EQ(Device.Waypoints.back().Name, "Mooring");
+
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    Transfer(routes, "DownloadButton");
+    auto& routeLibrary = App().Get<TRouteLibrary>();
+    ASSERT_EQ(routeLibrary.AllItems().size(), 1U);
+    TCvnRoute& route = *routeLibrary.AllItems().front();
+    EXPECT_EQ(route.Name, "OUT");
+    EXPECT_EQ(route.Count(), 2);
+    routes.SelectRoute(route);
+    Transfer(routes, "UploadButton");
+    ASSERT_EQ(Device.Routes.size(), 2U);
+    EXPECT_EQ(Device.Routes.back().Points.size(), 2U);
+
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    Transfer(tracks, "DownloadButton");
+    auto& trackLibrary = App().Get<TTrackLibrary>();
+    TCvn3Track* track = trackLibrary.FindItem(trackLibrary.RootFolder(), "MORNING");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->Count(), 2);
+    tracks.SelectTrack(*track);
+    Transfer(tracks, "UploadButton");
+    ASSERT_EQ(Device.Tracks.size(), 2U);
+    EXPECT_EQ(Device.Tracks.back().Name, "MORNING");
+
+    // A receiver that stops answering ends the transfer with a message.
+    const std::size_t before = trackLibrary.AllItems().size();
+    Device.Deaf = true;
+    User.Handle("XferStatDlg",
+                [this](QDialog& dialog) {
+                    EXPECT_TRUE(WaitUntil([&] {
+                        Clock.Advance(100ms);
+                        return !dialog.isVisible();
+                    }));
+                })
+        .Message("GARMIN protocol");
+    Press(tracks, "DownloadButton");
+    Settle();
+    EXPECT_EQ(trackLibrary.AllItems().size(), before);
+}
+
+}  // namespace
