@@ -4,6 +4,8 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "receivers/furuno/furuno.h"
+#include "receivers/lowrance/lowrance.h"
+#include "receivers/lowrance/ui/merge_dialog.h"
 #include "receivers/magellan/magellan.h"
 #include "receivers/mlr/mlr.h"
 #include "receivers/raymarine/raymarine.h"
@@ -17,12 +19,23 @@ TReceiverModel ModelOf(int number, const QString& name, TReceiverLibraries libra
     return {number, name, [libraries] { return std::make_unique<TDriver>(libraries); }, {}, true, baudRate, icons};
 }
 
+TReceiverModel LowranceModel(TReceiverLibraries libraries) {
+    TReceiverModel model = ModelOf<TLowrance>(TLowrance::Model, "Lowrance", libraries, 4800, "Lowrance\\");
+    model.CreateDriver = [libraries] {
+        auto driver = std::make_unique<TLowrance>(libraries);
+        driver->AskReplace = &TLowMergeDlg::AskReplace;
+        return driver;
+    };
+    return model;
+}
+
 }  // namespace
 
 /// The receivers of other makers than Garmin, each on the GPS window's model page.
 void AddReceiverBrands(AppContext& app) {
     auto& receiver = app.Get<TGpsReceiver>();
     const TReceiverLibraries libraries{app.Get<TWaypointLibrary>(), app.Get<TRouteLibrary>(), app.Get<TTrackLibrary>()};
+    receiver.Models.Add(LowranceModel(libraries));
     receiver.Models.Add(ModelOf<TMagellan>(TMagellan::Model, "Magellan", libraries, 4800, "Magellan\\MeridianGPS\\"));
     receiver.Models.Add(ModelOf<TFuruno>(TFuruno::Model, "Furuno", libraries, 4800, "Furuno\\"));
     receiver.Models.Add(ModelOf<TMLR>(TMLR::Model, "MLR", libraries, 4800, "MLR\\MLR\\"));

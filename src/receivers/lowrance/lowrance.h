@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/objects/track_point.h"
+#include "gps/drivers/gps_driver.h"
+#include "platform/byte_stream.h"
+#include "platform/clock.h"
+#include "receivers/common/text_link.h"
+
+class TCvn3Track;
+
+/// Lowrance receivers: a binary request and reply protocol beside the NMEA output, over which the driver reads and
+/// writes the receiver's waypoint table, its routes and its plot trails. A request that is not answered goes out
+/// again; one that is never answered ends the transfer with an error.
+class TLowrance : public TCvnGPS {
+    Q_OBJECT
+public:
+    static constexpr int Model = 3;
+    static constexpr auto Tick = std::chrono::milliseconds(500);
+    /// Ticks without an answer before a request is repeated, and repetitions before the receiver is given up.
+    static constexpr int TicksPerTry = 4;
+    static constexpr int Tries = 5;
+    /// Steps of a plot trail in one packet.
+    static constexpr int StepsPerPacket = 40;
+
+    /// One receiver waypoint slot.
+    struct TSlot {
+        QString Name;
+        bool Used = false;
+        std::uint8_t Icon = 0;
+        TLatLong Location;
+        /// Local time, as the receiver keeps it.
+        TDateTime Time = 0;
+    };
+
+    explicit TLowrance(TReceiverLibraries libraries);
+
+    /// Whether uploaded waypoints replace those on the receiver; nothing when the user cancels. Until a window
+    /// replaces it, it merges.
+    std::function<std::optional<bool>()> AskReplace = [] { return std::optional(false); };
+
+    void ProcessInput(const QByteArray& bytes) override;
+    void DownloadWaypoints() override;
+    void DownloadRoutes() override;
+    void DownloadTracks() override;
+    void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    void UploadTrack(const QString& name, const TCvnBaseTrack& track) override;
+
+    /// The packet of a command: header, its checksum, and the data with theirs.
+    static QByteArray BuildPacket(std::uint16_t command, const QByteArray& data);
+    /// Lowrance Mercator metres.
+    static std::int32_t ToMercatorY(double latitude);
+    static std::int32_t ToMercatorX(double longitude);
+    static double FromMercatorY(std::int32_t y);
+    static double FromMercatorX(std::int32_t x);
+    static QString ProductName(int number);
+
+private:
+    using TStep = std::function<void()>;
+
+    void Begin(TStep afterInitialisation);
+    void Request(std::uint16_t command, const QByteArray& data = {});
+    void TimerTick();
+    void HandlePacket(const QByteArray& packet);
+    void HandleReply(std::uint16_t command, ByteReader reply);
+    void Fail(const QString& reason);
+
+    void TakeProduct(ByteReader& reply);
+    void ReadTable(TStep then);
+    void RequestSlot(int slot);
+    void TakeSlot(ByteReader& reply);
+    void AddTableToLibrary();
+    void ReadRoute(int number);
+    void TakeRoute(ByteReader& reply);
+    void ChooseTrail(const QString& label, const std::function<void(int)>& then);
+    void TakeTrailOrigin(ByteReader& reply);
+    void TakeTrailPoints(ByteReader& reply);
+    void WriteSlots(std::vector<int> slotNumbers, TStep then);
+    QByteArray SlotRecord(int slot) const;
+    void FillSlot(int slot, const TCvnBaseWaypoint& waypoint);
+    void WriteNextTrailPacket();
+
+    TReceiverLibraries libraries_;
+
+    // The receiver
+    int productNumber_ = 0;
+    int protocolVersion_ = 0;
+    int routeCount_ = 0;
+    int trailCount_ = 0;
+    int iconCount_ = 0;
+    std::vector<TSlot> table_;
+
+    // The line
+    QByteArray buffer_;
+    QByteArray lastWritten_;
+    /// The request waiting for its reply.
+    std::optional<std::uint16_t> awaited_;
+    /// What the awaited reply must begin with after its status byte: the slot, route or trail asked for.
+    QByteArray awaitedKey_;
+    int ticksWaited_ = 0;
+    int triesLeft_ = 0;
+
+    // The transfer
+    TStep afterInitialisation_;
+    TStep afterTable_;
+    std::vector<int> slotsToWrite_;
+    std::size_t nextSlot_ = 0;
+    TStep afterSlots_;
+    int trail_ = 0;
+    std::weak_ptr<TCvn3Track> downloadTrack_;
+    std::int32_t runningY_ = 0;
+    std::int32_t runningX_ = 0;
+    int trailPoints_ = 0;
+    int trailReceived_ = 0;
+    std::vector<QByteArray> trailPackets_;
+    std::size_t nextTrailPacket_ = 0;
+
+    TClockTimer timer_{[this] { TimerTick(); }};
+};
