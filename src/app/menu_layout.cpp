@@ -26,7 +26,7 @@ const TMenuLayout Menus[] = {
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
-     "- OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
+     "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth - DashboardsMenu ToolBars StatusBar"},
@@ -47,9 +47,9 @@ const TMenuLayout Menus[] = {
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
-    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "", Menu::Maps},
+    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps", Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
-    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "", Menu::Maps},
+    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "GarminOverlay", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
     {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},
     {Menu::Grib, "GribMenu", TText{"Menu.Grib", "&GRIB"}, "", Menu::Enc},

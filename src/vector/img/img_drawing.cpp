@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <unordered_map>
+
 #include "mapview/paint/map_projection.h"
 #include "platform/numbers.h"
 #include "vector/img/img_file.h"
@@ -15,6 +17,13 @@ namespace {
 
 /// A label's text stays this far from the next one, in device pixels.
 constexpr int LabelSpacing = 2;
+constexpr int PointLabelSpacing = 8;
+// Label ranks: places, then roads and rivers by their priority, then areas, then the other points.
+constexpr int LineRank = 100;
+constexpr int AreaRank = 400;
+constexpr int PointRank = 700;
+/// Points of this priority and above are places, named before everything else.
+constexpr int PlacePriority = 230;
 /// Line labels leave this much of their segment free at either end.
 constexpr double LineLabelMargin = 4;
 
@@ -113,10 +122,11 @@ private:
         return info && !info->Visible;
     }
     void DrawArea(const TCvnGarminPolygon& area);
-    void DrawLine(const TCvnGarminPolyline& line);
+    /// First the frames of all lines, then the lines themselves with their labels.
+    void DrawLine(const TCvnGarminPolyline& line, bool frames);
     void DrawPoint(const TCvnGarminPoint& point);
-    void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text);
-    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect);
+    void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text, int code);
+    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank);
 
     TGarminImgFile& file_;
     QPainter& objects_;
@@ -172,13 +182,19 @@ bool TImgPainter::Run(int zoom) {
             if (!Hidden(TImgKind::Area, area.Code)) DrawArea(area);
         }
     }
+    // The casings of all roads go below all their fills, so that crossings read as joins.
+    for (const bool frames : {true, false}) {
+        for (const TGarminImgFileGroupDef& group : groups) {
+            if (group.ZoomLevel != zoom) continue;
+            for (const TCvnGarminPolyline& line : group.PolylineList) {
+                if (Hidden(TImgKind::Line, line.Code) || !LatLongBoxesIntersect(line.Box, view)) continue;
+                FillBackground();
+                DrawLine(line, frames);
+            }
+        }
+    }
     for (const TGarminImgFileGroupDef& group : groups) {
         if (group.ZoomLevel != zoom) continue;
-        for (const TCvnGarminPolyline& line : group.PolylineList) {
-            if (Hidden(TImgKind::Line, line.Code) || !LatLongBoxesIntersect(line.Box, view)) continue;
-            FillBackground();
-            DrawLine(line);
-        }
         for (const TCvnGarminPoint& point : group.PointList) {
             const QPointF& p = point.Position;
             if (Hidden(TImgKind::Point, point.Code) || p.y() < view.South || p.y() > view.North || p.x() < view.West ||
@@ -210,76 +226,93 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
         box.height() <= size.height())
         return;
     const QPoint centre = box.center().toPoint();
-    Collect(*resource, text, QRect(centre - QPoint(size.width() / 2, size.height() / 2), size));
+    Collect(*resource, text, QRect(centre - QPoint(size.width() / 2, size.height() / 2), size),
+            AreaRank + file_.Resources()->AreaPriority(area.Code));
 }
 
-void TImgPainter::DrawLine(const TCvnGarminPolyline& line) {
+void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     const TCvnGarminResource* resource = file_.Resources()->FindResourceOrDefault(TImgKind::Line, line.Code);
-    if (!resource || !resource->InScale(scale_)) return;
+    if (!resource || !resource->InScale(scale_) || (frames && !resource->DrawFrames)) return;
+    const std::optional<QPen> pen = styles_.Pen(frames ? resource->FramePenIndex : resource->PenIndex, file_.LineAlpha);
+    const QString text = frames ? QString() : LineLabelText(line.Code, line.Label);
+    const bool labelled = !text.isEmpty() && file_.ScreenLabels && styles_.Font(resource->FontIndex);
+    if (!pen && !labelled) return;
     const QPolygonF& polyline = Convert(line.Vertices);
-    objects_.setBrush(Qt::NoBrush);
-    if (resource->DrawFrames) {
-        if (const auto frame = styles_.Pen(resource->FramePenIndex, file_.LineAlpha)) {
-            objects_.setPen(*frame);
-            objects_.drawPolyline(polyline);
-        }
-    }
-    if (const auto pen = styles_.Pen(resource->PenIndex, file_.LineAlpha)) {
+    if (pen) {
+        objects_.setBrush(Qt::NoBrush);
         objects_.setPen(*pen);
         objects_.drawPolyline(polyline);
     }
-    const QString text = LineLabelText(line.Code, line.Label);
-    if (!text.isEmpty() && file_.ScreenLabels && styles_.Font(resource->FontIndex)) PlaceLineLabel(*resource, text);
+    if (labelled) PlaceLineLabel(*resource, text, line.Code);
 }
 
 /// Along the chosen segments of the line just converted, reading left to right; or, for position 0, level at the
 /// centre of the line's box.
-void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text) {
+void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text, int code) {
+    const int rank = LineRank + file_.Resources()->LinePriority(code);
     const QSize size = styles_.Measure(resource.FontIndex, text);
     const double w = size.width(), h = size.height();
     if (resource.LabelPosition == 0) {
         const QRectF box = screen_.boundingRect();
         if (rect_.width() <= w || rect_.height() <= h) return;
-        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size));
+        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size), rank);
         return;
     }
     if (resource.LabelPosition != 1 || screen_.size() < 2) return;
-    std::size_t longest = 0;
-    double longestLength = -1;
+    std::vector<std::pair<double, qsizetype>> segments;
     for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
         const QPointF d = screen_[i + 1] - screen_[i];
-        const double squared = QPointF::dotProduct(d, d);
-        if (squared > longestLength) longestLength = squared, longest = std::size_t(i);
+        segments.emplace_back(QPointF::dotProduct(d, d), i);
     }
-    if (longestLength <= 0) return;
-    for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
-        const int mode = resource.VertexMode;
-        const bool chosen = mode == 1   ? std::size_t(i) == longest
-                            : mode == 2 ? true
-                            : mode == 3 ? i % 2 == 0
-                            : mode == 4 ? i % 3 == 0
-                                        : false;
-        if (!chosen) continue;
-        QPointF start = screen_[i], end = screen_[i + 1];
+    const auto longest = std::ranges::max_element(segments, {}, &std::pair<double, qsizetype>::first);
+    if (longest->first <= 0) return;
+    const int mode = resource.VertexMode;
+    std::erase_if(segments, [&](const auto& segment) {
+        const qsizetype i = segment.second;
+        return !(mode == 1   ? i == longest->second
+                 : mode == 2 ? true
+                 : mode == 3 ? i % 2 == 0
+                             : mode == 4 && i % 3 == 0);
+    });
+    // The longest of the chosen segments first: its label is the easiest to read.
+    std::ranges::stable_sort(segments, std::greater{}, &std::pair<double, qsizetype>::first);
+    // A line of short segments that runs nearly straight, as streets split at every crossing do, takes its label
+    // along its chord.
+    const QPointF chord = screen_.back() - screen_.front();
+    const double chordLength = std::hypot(chord.x(), chord.y());
+    if (chordLength > 0 && (segments.empty() || segments.front().first < std::pow(w + 2 * LineLabelMargin, 2))) {
+        const bool straight = std::ranges::all_of(screen_, [&](const QPointF& p) {
+            const QPointF d = p - screen_.front();
+            return std::abs(d.x() * chord.y() - d.y() * chord.x()) / chordLength <= h / 2;
+        });
+        if (straight) segments.insert(segments.begin(), {chordLength * chordLength, -1});
+    }
+    for (const auto& [squared, i] : segments) {
+        QPointF start = i < 0 ? screen_.front() : screen_[i], end = i < 0 ? screen_.back() : screen_[i + 1];
         if (end.x() < start.x()) std::swap(start, end);
         const QPointF d = end - start;
-        const double length = std::hypot(d.x(), d.y());
-        if (length < w + 2 * LineLabelMargin || !std::isfinite(length)) continue;
+        const double length = std::sqrt(squared);
+        if (length < w + 2 * LineLabelMargin || !std::isfinite(length)) break;
         const double angle = qRadiansToDegrees(std::atan2(d.y(), d.x()));
         const QPointF along = d / length;
         const QPointF normal(-along.y(), along.x());
         const QPointF origin = start + along * ((length - w) / 2) - normal * (h / 2);
         TCvnGarminLabel label{TurnedBounds(QRectF(origin, QSizeF(w, h)), angle, origin),
-                              *styles_.Font(resource.FontIndex), text, angle, origin};
-        if (!rect_.intersects(label.Rect)) continue;
+                              *styles_.Font(resource.FontIndex),
+                              text,
+                              angle,
+                              origin,
+                              rank};
+        if (!rect_.contains(label.Rect)) continue;
         label.Font.Opacity = file_.TextAlpha;
         // One label a line is enough to read it; more would crowd the streets.
         if (file_.ScreenLabels->AddLabel(label)) return;
     }
 }
 
-void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect) {
+void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank) {
     TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text};
+    label.Rank = rank;
     label.Origin = rect.topLeft();
     label.Font.Opacity = file_.TextAlpha;
     file_.ScreenLabels->AddLabel(label);
@@ -325,25 +358,57 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
         case 4: origin = {at.x() - w / 2.0, at.y() - h / 2.0}; break;
         default: return;
     }
-    Collect(*resource, text, QRect(origin.toPoint(), size));
+    const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(TImgKind::Point, point.Code);
+    const int priority = info ? info->Priority : 0;
+    Collect(*resource, text, QRect(origin.toPoint(), size), priority >= PlacePriority ? 0 : PointRank + 255 - priority);
 }
 
 }  // namespace
 
-bool TCvnGarminScreenLabels::Collides(const QRect& rect) const {
-    const QRect spaced = rect.adjusted(-LabelSpacing, -LabelSpacing, LabelSpacing, LabelSpacing);
-    return std::ranges::any_of(labels_, [&](const TCvnGarminLabel& label) { return label.Rect.intersects(spaced); });
-}
-
 bool TCvnGarminScreenLabels::AddLabel(const TCvnGarminLabel& label) {
     if (label.Text.isEmpty() || label.Font.Color.alpha() == 0 || label.Rect.isEmpty()) return false;
-    if (CollisionCheck && Collides(label.Rect)) return false;
     labels_.push_back(label);
+    placed_ = false;
     return true;
 }
 
+void TCvnGarminScreenLabels::Place() {
+    if (placed_) return;
+    placed_ = true;
+    if (!CollisionCheck) return;
+    std::ranges::stable_sort(labels_, {}, &TCvnGarminLabel::Rank);
+    // Cells of the device, each listing the placed labels that reach into it.
+    constexpr int Cell = 64;
+    std::unordered_map<std::int64_t, std::vector<QRect>> cells;
+    const auto each = [&](const QRect& rect, const auto& visit) {
+        for (int y = rect.top() / Cell - 1; y <= rect.bottom() / Cell; ++y) {
+            for (int x = rect.left() / Cell - 1; x <= rect.right() / Cell; ++x) {
+                if (visit(cells[std::int64_t(y) << 32 | std::uint32_t(x)])) return true;
+            }
+        }
+        return false;
+    };
+    std::vector<TCvnGarminLabel> placed;
+    for (TCvnGarminLabel& label : labels_) {
+        // The many small names of points keep more room, so that the map stays readable among them.
+        const int space = label.Rank >= PointRank ? PointLabelSpacing : LabelSpacing;
+        const QRect spaced = label.Rect.adjusted(-space, -space, space, space);
+        const bool collides = each(spaced, [&](const std::vector<QRect>& taken) {
+            return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(spaced); });
+        });
+        if (collides) continue;
+        each(label.Rect, [&](std::vector<QRect>& taken) {
+            taken.push_back(label.Rect);
+            return false;
+        });
+        placed.push_back(std::move(label));
+    }
+    labels_ = std::move(placed);
+}
+
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
-                                        int alpha) const {
+                                        int alpha) {
+    Place();
     painter.save();
     for (const TCvnGarminLabel& label : labels_) {
         TCvnVectorFont font = label.Font;
@@ -355,12 +420,14 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
         painter.rotate(label.Angle);
         const QPointF baseline(0, painter.fontMetrics().ascent());
         if (halo) {
-            QPainterPath path;
-            path.addText(baseline, painter.font(), label.Text);
             QColor ring = projection.Ink(*halo);
-            ring.setAlpha(Round(ring.alpha() * font.Opacity / 255.0 * 0.85));
-            painter.strokePath(path,
-                               QPen(ring, 3 * projection.SymbolScale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            ring.setAlpha(Round(ring.alpha() * font.Opacity / 255.0));
+            painter.setPen(ring);
+            const double step = projection.SymbolScale();
+            for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(1, 0), QPointF(-1, 0),
+                                         QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)}) {
+                painter.drawText(baseline + offset * step, label.Text);
+            }
         }
         painter.setPen(textPen);
         painter.drawText(baseline, label.Text);

@@ -20,25 +20,33 @@ struct TCvnGarminLabel {
     /// Degrees clockwise about `Origin`, the top-left of the unturned text.
     double Angle = 0;
     QPointF Origin;
+    /// Labels of a lower rank are placed first: places, then roads, then areas, then other points.
+    int Rank = 0;
 };
 
-/// The labels of every map of one drawing pass. The first placed wins where two would overlap, so that labels never
-/// cover one another; all are drawn last, over every map.
+/// The labels of every map of one drawing pass, drawn last, over every map. Where two would overlap, the one of lower
+/// rank wins, and of equal ranks the first added, so that labels never cover one another.
 class TCvnGarminScreenLabels {
 public:
-    void Clear() { labels_.clear(); }
-    /// Ignores a label that is empty, of a transparent font or, with `CollisionCheck`, that touches one already taken.
+    void Clear() {
+        labels_.clear();
+        placed_ = true;
+    }
+    /// Ignores a label that is empty or of a transparent font.
     bool AddLabel(const TCvnGarminLabel& label);
+    /// Leaves out, with `CollisionCheck`, each label that touches one placed before it.
+    void Place();
     /// `halo` outlines each text in that colour; `alpha` thins them all.
-    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha) const;
-    const std::vector<TCvnGarminLabel>& Labels() const { return labels_; }
+    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha);
+    /// Placed first.
+    const std::vector<TCvnGarminLabel>& Labels() {
+        Place();
+        return labels_;
+    }
 
     bool CollisionCheck = true;
 
 private:
-    bool Collides(const QRect& rect) const;
-
     std::vector<TCvnGarminLabel> labels_;
-    /// Coarse cells of the device, each with the labels that reach into it.
-    std::vector<std::pair<QPoint, std::size_t>> cells_;
+    bool placed_ = true;
 };

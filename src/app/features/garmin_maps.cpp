@@ -1,0 +1,143 @@
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "app/features/features.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "gps/gps_receiver.h"
+#include "gps/ui/gps_window.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "vector/ui/img_map.h"
+#include "vector/ui/img_overlay.h"
+#include "vector/ui/img_upload_window.h"
+
+namespace {
+
+const TSetting<QString> ImgImportFolder{"GarminImg", "Import Folder", {}};
+
+std::vector<TCvnMapInfo> LibraryImgMaps(const TMapLibrary& library) {
+    std::vector<TCvnMapInfo> records;
+    for (const TCvnMapInfo* map :
+         library.ListMaps([](const TCvnMapInfo& m) { return HasExtension(m.FileName, ".img"); }))
+        records.push_back(*map);
+    return records;
+}
+
+void AddImgFiles(AppContext& app, TMapLibrary& library) {
+    const QStringList files = ChooseFilesToOpen(
+        &app.Window, {Translate("Img.AddTitle", "Add Garmin IMG Maps to the Library"),
+                      {Translate("Img.Files", "Garmin IMG Maps") + " (*.img)"},
+                      ImgImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImgImportFolder.Get()});
+    if (files.isEmpty()) return;
+    ImgImportFolder.Set(FolderOf(files.front()));
+    QStringList failures;
+    {
+        const TTreeUpdate update(library);
+        for (const QString& file : files) {
+            try {
+                library.ImportMapFile(file);
+            } catch (const ECorvane& error) {
+                failures << file + ": " + error.Message();
+            }
+        }
+    }
+    if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
+}
+
+/// The receiver's port is lent to the upload for as long as it runs.
+void Upload(AppContext& app, const std::vector<TCvnMapInfo>& records) {
+    auto& receiver = app.Get<TGpsReceiver>();
+    const std::optional<TConnectionInfo> link = receiver.GetConnectionInfo();
+    if (!link) {
+        ShowErrorBox(
+            Translate("GARMIN-10110", "Ensure that the GPS Device Model is set to Garmin, Garmin PVT or Garmin USB."));
+        app.Get<TCvnGPSForm>().ShowModelPage();
+        return;
+    }
+    try {
+        receiver.LockGps();
+    } catch (const ECorvane&) {
+        ShowErrorBox(Translate("GARMIN-10100", "The GPS device is not available. Please try again."));
+        return;
+    }
+    TGUploadList list;
+    for (const TCvnMapInfo& record : records) {
+        list.push_back({record.Name.isEmpty() ? BaseNameOf(record.FileName) : record.Name, record.FileName});
+    }
+    const QString port = QString(link->Port).remove(QRegularExpression("[^0-9]"));
+    ReportErrors([&] {
+        TFormGarminMapUpload::Execute(&app.Window, list, Translate("GARMIN-10280", "Map Region"), link->LinkKind,
+                                      port.toInt());
+    });
+    receiver.UnlockGps();
+}
+
+void ConnectUpload(TGarminImgDashboardFrame& dashboard, AppContext& app) {
+    dashboard.OnUpload = [&app](const std::vector<TCvnMapInfo>& records) { Upload(app, records); };
+}
+
+/// The overlay lives while it is switched on; its maps are those of the library when it was switched on.
+void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
+    auto overlay = std::make_shared<QPointer<TGarminOverlay>>();
+    const auto toggle = [&app, &view, &library, overlay] {
+        if (*overlay) {
+            delete overlay->data();
+            return;
+        }
+        auto* layer = new TGarminOverlay(LibraryImgMaps(library), &view);
+        layer->setObjectName("GarminOverlay");
+        ConnectUpload(layer->Dashboard(), app);
+        *overlay = layer;
+        view.Layers().Add(*layer);
+        QObject::connect(&library, &TMapLibrary::OnLibraryChanged, layer, [layer, &library] {
+            auto& maps = layer->Dashboard().Maps();
+            const auto records = LibraryImgMaps(library);
+            for (int i = maps.MapCount() - 1; i >= 0; --i) {
+                const QUuid guid = maps.GetMap(i).Record.GetGuid();
+                if (std::ranges::none_of(records, [&](const TCvnMapInfo& r) { return r.GetGuid() == guid; }))
+                    maps.RemoveMap(guid);
+            }
+        });
+    };
+    app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
+        .WithIcon(ToolIcon("map"))
+        .CheckedWhen([overlay] { return !overlay->isNull(); });
+}
+
+}  // namespace
+
+void AddGarminMaps(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& kinds = app.Get<TMapKinds>();
+    auto& library = app.Get<TMapLibrary>();
+    kinds.Add(
+        {".img"},
+        [&app, &library] {
+            auto map = std::make_unique<TGarminImgMap>([&library] { return LibraryImgMaps(library); });
+            ConnectUpload(map->Dashboard(), app);
+            return map;
+        },
+        Translate("Img.Files", "Garmin IMG Maps"));
+    RecordLoaders().Files.Add({".img"}, LoadImgRecord);
+    app.FileOpeners.Add({".img"}, [&view](const QString& path) { view.OpenFile(path); });
+    app.Commands
+        .Add(Menu::ImportMaps, "AddImgMaps", Translate("Img.Add", "Add &Garmin IMG Maps..."),
+             [&app, &library] { AddImgFiles(app, library); })
+        .WithIcon(ToolIcon("file-plus"));
+    app.Commands
+        .Add(Menu::Maps, "UploadImgMaps", Translate("Img.Upload", "&Upload Garmin IMG Maps..."),
+             [&view] {
+                 if (auto* map = view.HostAs<TGarminImgMap>()) map->Dashboard().UploadAll();
+             })
+        .WithIcon(ToolIcon("file-output"))
+        .EnabledWhen([&view] { return view.HostAs<TGarminImgMap>() != nullptr; });
+    AddOverlay(app, view, library);
+}

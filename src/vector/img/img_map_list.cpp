@@ -1,0 +1,432 @@
+#include "vector/img/img_map_list.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "mapview/paint/map_projection.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "vector/img/img_styles.h"
+
+namespace {
+
+inline const TSetting<int> ShadingOpacity{"Query\\Shading", "Opacity", 96};
+inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 15};
+inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
+
+double AreaOf(const TLatLongBox& box) {
+    return (box.North - box.South) * (box.East - box.West);
+}
+
+int AlphaOf(int master, int part) {
+    return Round(master * part / 255.0);
+}
+
+QString BoolText(bool value) {
+    return value ? "true" : "false";
+}
+
+std::optional<bool> BoolOf(QStringView text) {
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1") return true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0 || text == u"0") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TLatLongBox TGarminMapInfo::RecordBox() const {
+    if (Record.Bounds) return {Record.Bounds->North, Record.Bounds->West, Record.Bounds->South, Record.Bounds->East};
+    return Coverage;
+}
+
+void TGarminMapInfo::SetLevelFlag(int index, bool value) {
+    if (index < 0 || index >= int(LevelFlags.size()) || LevelFlags[index] == value) return;
+    LevelFlags[index] = value;
+    Record.InfoText = SaveToXml();
+}
+
+void TGarminMapInfo::LoadFromXml(const QString& text) {
+    QXmlStreamReader xml(text);
+    if (!xml.readNextStartElement() || xml.name() != u"GARMIN_IMG") return;
+    while (xml.readNextStartElement()) {
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto number = [&](const char* name, double& field) {
+            if (const auto value = a.hasAttribute(name) ? ParseDouble(a.value(name)) : std::nullopt) field = *value;
+        };
+        const auto flag = [&](const char* name, bool& field) {
+            if (const auto value = a.hasAttribute(name) ? BoolOf(a.value(name)) : std::nullopt) field = *value;
+        };
+        if (xml.name() == u"COVERAGE") {
+            number("NORTH", Coverage.North);
+            number("SOUTH", Coverage.South);
+            number("EAST", Coverage.East);
+            number("WEST", Coverage.West);
+        } else if (xml.name() == u"SCALES") {
+            number("MIN", MinScale);
+            number("MAX", MaxScale);
+            for (int i = 0; i < int(LevelFlags.size()); ++i) {
+                flag(QByteArray("LEVEL" + QByteArray::number(i)).constData(), LevelFlags[i]);
+            }
+        } else if (xml.name() == u"STATE") {
+            flag("VISIBLE", Visible);
+        }
+        xml.skipCurrentElement();
+    }
+}
+
+QString TGarminMapInfo::SaveToXml() const {
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument("1.0");
+    xml.writeStartElement("GARMIN_IMG");
+    xml.writeStartElement("COVERAGE");
+    xml.writeAttribute("NORTH", QString::number(Coverage.North, 'f', 8));
+    xml.writeAttribute("SOUTH", QString::number(Coverage.South, 'f', 8));
+    xml.writeAttribute("EAST", QString::number(Coverage.East, 'f', 8));
+    xml.writeAttribute("WEST", QString::number(Coverage.West, 'f', 8));
+    xml.writeEndElement();
+    xml.writeStartElement("SCALES");
+    xml.writeAttribute("MIN", QString::number(MinScale, 'f', 6));
+    xml.writeAttribute("MAX", QString::number(MaxScale, 'f', 6));
+    for (int i = 0; i < int(LevelFlags.size()); ++i)
+        xml.writeAttribute(QString("LEVEL%1").arg(i), BoolText(LevelFlags[i]));
+    xml.writeEndElement();
+    xml.writeStartElement("STATE");
+    xml.writeAttribute("VISIBLE", BoolText(Visible));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return QString::fromUtf8(bytes);
+}
+
+void TGarminMapInfo::ReadDescription(const QString& path) {
+    TGarminImgFile file;
+    const TGarminImgDescriptionX description = file.Open(path);
+    Coverage = description.Bounds;
+    MinScale = Round64(description.ScaleMin);
+    MaxScale = Round64(description.ScaleMax);
+}
+
+TGarminMapList::TGarminMapList() = default;
+TGarminMapList::~TGarminMapList() = default;
+
+void TGarminMapList::AddMap(const TCvnMapInfo& record) {
+    auto map = std::make_unique<TGarminMapInfo>();
+    map->Record = record;
+    if (record.Bounds) map->Coverage = map->RecordBox();
+    if (!record.InfoText.isEmpty()) {
+        map->LoadFromXml(record.InfoText);
+    } else {
+        try {
+            map->ReadDescription(record.FileName);
+        } catch (const ECorvane& error) {
+            failed_.push_back(record.FileName);
+            emit MapFailed(record.FileName, error.Message());
+        }
+    }
+    if (!map->Record.Bounds) {
+        map->Record.Bounds =
+            TMapBounds{map->Coverage.North, map->Coverage.West, map->Coverage.South, map->Coverage.East};
+    }
+    AddMapInfo(std::move(map));
+}
+
+void TGarminMapList::AddMapInfo(std::unique_ptr<TGarminMapInfo> map) {
+    totalBounds_ = maps_.empty() ? map->RecordBox() : UnionLatLongBoxes(totalBounds_, map->RecordBox());
+    maps_.push_back(std::move(map));
+    if (updates_ == 0) SortMaps();
+}
+
+void TGarminMapList::EndUpdate() {
+    updates_ = std::max(updates_ - 1, 0);
+    if (updates_ > 0) return;
+    SortMaps();
+    openFiles_ = int(std::ranges::count_if(maps_, [](const auto& map) { return map->File != nullptr; }));
+}
+
+void TGarminMapList::SortMaps() {
+    std::ranges::stable_sort(maps_, {}, [](const auto& map) { return Round64(AreaOf(map->RecordBox()) * 100000); });
+    emit ListChanged();
+}
+
+void TGarminMapList::CloseMapFiles() {
+    for (auto& map : maps_) map->File.reset();
+    openFiles_ = 0;
+}
+
+TGarminMapInfo& TGarminMapList::GetMap(int index) {
+    if (index < 0 || index >= MapCount()) throw std::out_of_range("Map index out of bounds.");
+    return *maps_[index];
+}
+
+void TGarminMapList::MoveSelected(bool up) {
+    const int count = MapCount();
+    if (up) {
+        for (int i = 1; i < count; ++i) {
+            if (maps_[i]->Selected && !maps_[i - 1]->Selected) std::swap(maps_[i], maps_[i - 1]);
+        }
+    } else {
+        for (int i = count - 1; i >= 1; --i) {
+            if (!maps_[i]->Selected && maps_[i - 1]->Selected) std::swap(maps_[i], maps_[i - 1]);
+        }
+    }
+    emit ListChanged();
+}
+
+void TGarminMapList::RemoveMap(const QUuid& guid) {
+    for (int i = MapCount() - 1; i >= 0; --i) {
+        if (maps_[i]->Record.GetGuid() != guid) continue;
+        if (maps_[i]->File) --openFiles_;
+        maps_.erase(maps_.begin() + i);
+    }
+    emit ListChanged();
+}
+
+bool TGarminMapList::IsCoveredByMaps(const TLatLong& position) const {
+    return std::ranges::any_of(maps_, [&](const auto& map) { return PointInLatLongBox(position, map->RecordBox()); });
+}
+
+QString TGarminMapList::MapNameAt(const TLatLong& position) const {
+    for (const auto& map : maps_) {
+        if (map->File && PointInLatLongBox(position, map->RecordBox())) return map->Record.Name;
+    }
+    return {};
+}
+
+int TGarminMapList::BaseMapIndex() const {
+    const int count = MapCount();
+    if (count < 2) return -1;
+    return AreaOf(maps_[count - 1]->RecordBox()) > 10 * AreaOf(maps_[count - 2]->RecordBox()) ? count - 1 : -1;
+}
+
+void TGarminMapList::SetResources(const TCvnGarminResources* resources) {
+    resources_ = resources;
+}
+
+bool TGarminMapList::OpenFile(TGarminMapInfo& map) {
+    if (map.File) return true;
+    if (std::ranges::find(failed_, map.Record.FileName) != failed_.end()) return false;
+    auto file = std::make_unique<TGarminImgFile>();
+    file->ScreenLabels = &labels_;
+    file->SetResources(resources_);
+    TGarminImgFile* raw = file.get();
+    file->OnEmptyLevel = [&map, raw] {
+        for (int i = 0; i < TGarminImgFile::LevelCount; ++i) map.SetLevelFlag(i, raw->GetLevelPending(i));
+    };
+    try {
+        file->LoadFromFile(map.Record.FileName);
+    } catch (const ECorvane& error) {
+        // Reported once; the other maps are drawn, and this one is tried again when the list is opened anew.
+        failed_.push_back(map.Record.FileName);
+        emit MapFailed(map.Record.FileName, error.Message());
+        return false;
+    }
+    const bool fits = std::abs(file->MinScale) < 9e18 && std::abs(file->MaxScale) < 9e18;
+    map.MinScale = fits ? double(Round64(file->MinScale)) : 0;
+    map.MaxScale = fits ? double(Round64(file->MaxScale)) : 2147483647;
+    if (file->HasObjectBounds) {
+        const TLatLongBox& b = file->ObjectBounds;
+        map.Record.Bounds = TMapBounds{b.North, b.West, b.South, b.East};
+    }
+    map.File = std::move(file);
+    ++openFiles_;
+    return true;
+}
+
+void TGarminMapList::Prepare(TGarminMapInfo& map) {
+    TGarminImgFile& file = *map.File;
+    file.SetResources(resources_);
+    file.BackgroundColor = BackgroundColor;
+    file.AreaAlpha = AlphaOf(Settings.Master, Settings.Areas);
+    file.LineAlpha = AlphaOf(Settings.Master, Settings.Lines);
+    file.PointAlpha = AlphaOf(Settings.Master, Settings.Points);
+    file.TextAlpha = AlphaOf(Settings.Master, Settings.Text);
+}
+
+bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, QPainter& objects,
+                             const TMapProjection& projection, double scale, int level) {
+    Prepare(map);
+    return map.File->Draw(objects, background, level, projection, scale);
+}
+
+void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box,
+                             QColor color) const {
+    QPolygonF corners;
+    for (const TLatLong& corner :
+         {TLatLong{box.North, box.West}, {box.North, box.East}, {box.South, box.East}, {box.South, box.West}}) {
+        const auto point = projection.ToDevice(corner);
+        if (!point) return;
+        corners << point->toPoint();
+    }
+    painter.save();
+    painter.setPen(QPen(projection.Ink(QColor(128, 128, 128, 128)), 2));
+    painter.setBrush(projection.Ink(color));
+    painter.drawPolygon(corners);
+    painter.restore();
+}
+
+void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projection, double scale) {
+    if (!resources_) return;
+    const double effective = scale * Settings.DetailFactor;
+    int minimumArea = Settings.MinimumSize * Settings.MinimumSize;
+    labels_.Clear();
+    const TLatLongBox view = projection.VisibleBox();
+    const int level = Settings.ForceLevel ? Settings.ForcedLevel : -1;
+    const QRectF viewport = projection.Viewport();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // Backgrounds go straight onto the device, the objects of all maps onto a layer above them, so that no map's
+    // land covers another map's objects.
+    QImage layer((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return;
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter objects(&layer);
+    objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    objects.translate(-viewport.topLeft());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const int base = BaseMapIndex();
+    if (base >= 0 && maps_[base]->Visible && OpenFile(*maps_[base])) {
+        DrawMap(*maps_[base], painter, objects, projection, effective, level);
+    }
+    std::vector<TGarminMapInfo*> deferred;
+    std::optional<double> deferredScale;
+    int drawn = 0;
+    for (int i = MapCount() - 1; i >= 0; --i) {
+        if (i == base) continue;
+        TGarminMapInfo& map = *maps_[i];
+        if (map.File) ++map.Age;
+        const TLatLongBox box = map.RecordBox();
+        if (!map.Visible || !LatLongBoxesIntersect(box, view)) continue;
+        QRectF extent;
+        for (const TLatLong& corner :
+             {TLatLong{box.North, box.West}, {box.North, box.East}, {box.South, box.East}, {box.South, box.West}}) {
+            if (const auto point = projection.ToDevice(corner)) extent |= QRectF(*point, QSizeF(0.001, 0.001));
+        }
+        if (Round64(extent.width() * extent.height()) < minimumArea) {
+            Outline(painter, projection, box, QColor(255, 255, 255, 64));
+            continue;
+        }
+        if (map.MinScale > effective && !Settings.ForceLevel) {
+            deferred.push_back(&map);
+            deferredScale = map.MinScale;
+            continue;
+        }
+        if (map.MaxScale < effective || (level >= 1 && !map.GetLevelFlag(level))) {
+            Outline(painter, projection, box, QColor(0, 128, 0, 128));
+            continue;
+        }
+        minimumArea = Settings.MinimumSize * Settings.MinimumSize / 2;
+        if (!map.File && openFiles_ < Settings.OpenFileLimit) OpenFile(map);
+        if (map.File) {
+            if (DrawMap(map, painter, objects, projection, effective, level)) ++drawn;
+            map.Age = 0;
+        } else if (map.MaxScale > effective) {
+            Outline(painter, projection, box, QColor(128, 0, 0, 160));
+        }
+    }
+    if (drawn == 0 && deferredScale) {
+        for (TGarminMapInfo* map : deferred) {
+            if (std::abs(map->MinScale - *deferredScale) >= 1) continue;
+            if (!map->File && openFiles_ < Settings.OpenFileLimit) OpenFile(*map);
+            if (!map->File) continue;
+            DrawMap(*map, painter, objects, projection, effective, level);
+            map->Age = 0;
+        }
+    }
+    const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
+    labels_.DrawLabels(objects, projection, halo, AlphaOf(Settings.Master, Settings.Text));
+    objects.end();
+    painter.drawImage(viewport.topLeft(), layer);
+    if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);
+    painter.restore();
+    if (openFiles_ < Settings.OpenFileLimit / 2) {
+        CloseStalest();
+        CloseStalest();
+    } else {
+        Trim(view, level, effective);
+    }
+}
+
+void TGarminMapList::DrawHighlight(QPainter& painter, const TMapProjection& projection) const {
+    const QRectF viewport = projection.Viewport();
+    QImage shade(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    shade.fill(QColor(0, 0, 0, std::clamp(ShadingOpacity.Get(), 0, 255)));
+    QPainter holes(&shade);
+    holes.setRenderHint(QPainter::Antialiasing);
+    holes.setCompositionMode(QPainter::CompositionMode_Clear);
+    holes.translate(-viewport.topLeft());
+    const int radius = std::clamp(ShadingPointRadius.Get(), 1, 200);
+    holes.setPen(
+        QPen(Qt::black, std::clamp(ShadingLineWidth.Get(), 1, 100), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    holes.setBrush(Qt::black);
+    for (const TCvnGarminQueryObject* result : SelectedResults) {
+        QPolygonF points;
+        for (const QPointF& vertex : result->Vertices) {
+            if (const auto point = projection.ToDevice({vertex.y(), vertex.x()})) points << point->toPoint();
+        }
+        if (points.isEmpty()) continue;
+        const QRectF extent = points.boundingRect();
+        if (result->Kind == TImgKind::Point || (radius > extent.width() / 2 && radius > extent.height() / 2)) {
+            holes.drawEllipse(points.front(), radius, radius);
+        } else if (result->Kind == TImgKind::Area) {
+            holes.drawPolygon(points);
+        } else {
+            holes.setBrush(Qt::NoBrush);
+            holes.drawPolyline(points);
+            holes.setBrush(Qt::black);
+        }
+    }
+    holes.end();
+    painter.drawImage(viewport.topLeft(), shade);
+}
+
+void TGarminMapList::CloseStalest() {
+    const int base = BaseMapIndex();
+    TGarminMapInfo* stalest = nullptr;
+    for (int i = 0; i < MapCount(); ++i) {
+        if (i == base || !maps_[i]->File || maps_[i]->Age <= 2) continue;
+        if (!stalest || maps_[i]->Age > stalest->Age) stalest = maps_[i].get();
+    }
+    if (!stalest) return;
+    stalest->File.reset();
+    stalest->Age = 0;
+    --openFiles_;
+}
+
+void TGarminMapList::Trim(const TLatLongBox& view, int level, double scale) {
+    const int base = BaseMapIndex();
+    const auto recount = [&](bool strict) {
+        int open = 0;
+        for (int i = 0; i < MapCount(); ++i) {
+            TGarminMapInfo& map = *maps_[i];
+            if (i == base || !map.File) continue;
+            const bool useless = strict && (!LatLongBoxesIntersect(map.Coverage, view) || map.MaxScale < scale ||
+                                            map.MinScale > scale || (level >= 1 && !map.GetLevelFlag(level)));
+            if (map.Age > 2 || useless) {
+                map.File.reset();
+                map.Age = 0;
+            } else {
+                ++open;
+            }
+        }
+        return open;
+    };
+    int open = recount(false);
+    if (open >= Settings.OpenFileLimit) open = recount(true);
+    openFiles_ = open + (base >= 0 && maps_[base]->File ? 1 : 0);
+}
+
+void TGarminMapList::QueryMaps(const TLatLong& position, double radius, const TLatLongBox& box, double scale,
+                               const std::function<void(const TGarminMapInfo&, const TCvnGarminQuery&)>& take) {
+    for (int i = MapCount() - 1; i >= 0; --i) {
+        TGarminMapInfo& map = *maps_[i];
+        if (!map.File || !map.Visible) continue;
+        map.File->QueryObjects(position, Settings.ForceLevel ? Settings.ForcedLevel : -1, true, radius, box,
+                               scale * Settings.DetailFactor);
+        take(map, map.File->Query());
+    }
+}

@@ -1,0 +1,552 @@
+#include "vector/ui/img_dashboard.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "core/translate.h"
+#include "core/ui/color_button.h"
+#include "core/ui/dialog.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "vector/img/img_labels.h"
+
+namespace {
+
+constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
+
+QString StyleFolder(const QString& root) {
+    return WithTrailingSlash(root) + "Corvane/Garmin";
+}
+
+QString LayerKey(const TCvnGarminCodeInfo& info) {
+    switch (info.Kind) {
+        case TImgKind::Area: return FormatInvariant("GARMIN-AREA-%3.3d", info.Type);
+        case TImgKind::Line: return FormatInvariant("GARMIN-LINE-%3.3d", info.Type);
+        case TImgKind::Point: return FormatInvariant("GARMIN-POINT-%3.3d-%3.3d", info.Type, info.Subtype);
+    }
+    return {};
+}
+
+/// A feature row sorts its distance and code as numbers.
+class TFeatureItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 3 || column == 4)
+            return data(column, Qt::UserRole).toDouble() < other.data(column, Qt::UserRole).toDouble();
+        return text(column).localeAwareCompare(other.text(column)) < 0;
+    }
+};
+
+}  // namespace
+
+/// The map list as the Maps page shows it: name, file, folder, and a check box for visibility.
+class TImgMapTableModel : public QAbstractTableModel {
+public:
+    TImgMapTableModel(TGarminMapList& maps, QObject* parent) : QAbstractTableModel(parent), maps_(maps) {
+        connect(&maps, &TGarminMapList::ListChanged, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : maps_.MapCount(); }
+    int columnCount(const QModelIndex& = {}) const override { return 3; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= maps_.MapCount()) return {};
+        const TGarminMapInfo& map = maps_.GetMap(index.row());
+        if (role == Qt::CheckStateRole && index.column() == 0) return map.Visible ? Qt::Checked : Qt::Unchecked;
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+        switch (index.column()) {
+            case 0: return map.Record.Name.isEmpty() ? BaseNameOf(map.Record.FileName) : map.Record.Name;
+            case 1: return FileNameOf(map.Record.FileName);
+            default: return FolderOf(map.Record.FileName);
+        }
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::CheckStateRole || index.column() != 0) return false;
+        maps_.GetMap(index.row()).Visible = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index);
+        if (OnVisibilityChanged) OnVisibilityChanged();
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        return index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        const QString captions[] = {Translate("GARMIN-01010", "Name"), Translate("GARMIN-01020", "File Name"),
+                                    Translate("GARMIN-01030", "Disk Folder")};
+        return captions[std::clamp(section, 0, 2)];
+    }
+
+    std::function<void()> OnVisibilityChanged;
+
+private:
+    TGarminMapList& maps_;
+};
+
+TGarminImgDashboardFrame::TGarminImgDashboardFrame(QWidget* parent)
+    : TDashboardFrame(Translate("GARMIN-00010", "Garmin IMG"), parent) {
+    setObjectName("GarminImgDashboard");
+    auto* column = new QVBoxLayout(DashPanel());
+    column->setContentsMargins(2, 2, 2, 2);
+    pages_ = Make<QTabWidget>(DashPanel(), "GarminImgPages");
+    column->addWidget(pages_);
+    pages_->addTab(MakeMapsPage(), Translate("GARMIN-01000", "Maps"));
+    pages_->addTab(MakeLayersPage(), Translate("GARMIN-02000", "Layers"));
+    pages_->addTab(MakeDisplayPage(), Translate("GARMIN-03000", "Display"));
+    pages_->addTab(MakeFeaturesPage(), Translate("GARMIN-04000", "Features"));
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        const bool shown = pages_->currentIndex() == 3;
+        if (maps_.Settings.FeaturesShown == shown) return;
+        maps_.Settings.FeaturesShown = shown;
+        if (!maps_.SelectedResults.empty()) emit OnChange();
+    });
+
+    popup_ = Make<QMenu>(this, "GarminImgPopup");
+    popup_->addAction(MakeAction(this, "ListNearbyImgFeatures",
+                                 Translate("GARMIN-10000", "List Nearby Garmin IMG Features"), ToolIcon("scan-search"),
+                                 [this] { ListNearbyFeatures(); }));
+    connect(&maps_, &TGarminMapList::MapFailed, this, [](const QString& path, const QString& message) {
+        // After the paint that met it, which must not wait on a message box.
+        QMetaObject::invokeMethod(
+            qApp, [path, message] { ShowErrorBox(path + "\n" + message); }, Qt::QueuedConnection);
+    });
+    LoadStyleSets();
+    // The stored colour is the user's: read it, and store only what the user changes.
+    colorButton_->setProperty("Loading", true);
+    const QColor stored = QColor::fromRgba(QRgb(ImgBackground.Get()));
+    colorButton_->SetColor(QColor(stored.red(), stored.green(), stored.blue()));
+    sliders_[5]->setValue(stored.alpha());
+    colorButton_->setProperty("Loading", false);
+    UpdateBackground(false);
+}
+
+TGarminImgDashboardFrame::~TGarminImgDashboardFrame() {
+    maps_.SelectedResults.clear();
+    maps_.CloseMapFiles();
+}
+
+QToolButton* TGarminImgDashboardFrame::MakeSyncButton(QWidget* parent, const QString& name) {
+    auto* button = Make<QToolButton>(parent, name);
+    button->setIcon(ToolIcon("eye"));
+    button->setToolTip(Translate("GARMIN-01050", "Preview Changes"));
+    button->setCheckable(true);
+    button->setChecked(synchronized_);
+    connect(button, &QToolButton::clicked, this, [this](bool on) { SetSynchronized(on); });
+    syncButtons_.push_back(button);
+    return button;
+}
+
+QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
+    auto* page = Make<QWidget>(this, "GarminMapsPage");
+    auto* layout = new QVBoxLayout(page);
+    mapModel_ = new TImgMapTableModel(maps_, this);
+    mapModel_->OnVisibilityChanged = [this] { Notify(); };
+    mapList_ = Make<QTreeView>(page, "GarminMapList");
+    mapList_->setModel(mapModel_);
+    mapList_->setRootIsDecorated(false);
+    mapList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mapList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(mapList_, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit OnShowArea(maps_.GetMap(index.row()).RecordBox()); });
+    layout->addWidget(mapList_);
+    auto* tools = new QHBoxLayout;
+    const auto addTool = [&](const QString& name, const QString& icon, const QString& tip, std::function<void()> run) {
+        auto* button = Make<QToolButton>(page, name);
+        button->setIcon(ToolIcon(icon));
+        button->setToolTip(tip);
+        connect(button, &QToolButton::clicked, this, [run] { ReportErrors(run); });
+        tools->addWidget(button);
+    };
+    const auto move = [this](bool up) {
+        for (int i = 0; i < maps_.MapCount(); ++i)
+            maps_.GetMap(i).Selected = mapList_->selectionModel()->isRowSelected(i, {});
+        maps_.MoveSelected(up);
+        for (int i = 0; i < maps_.MapCount(); ++i) {
+            if (maps_.GetMap(i).Selected)
+                mapList_->selectionModel()->select(mapModel_->index(i, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    };
+    tools->addWidget(MakeSyncButton(page, "GarminMapsSync"));
+    addTool("MoveMapsUp", "arrow-up", Translate("GARMIN-01060", "Move Selected Maps Up"), [move] { move(true); });
+    addTool("MoveMapsDown", "arrow-down", Translate("GARMIN-01070", "Move Selected Maps Down"),
+            [move] { move(false); });
+    addTool("UploadMaps", "file-output", Translate("GARMIN-10090", "Upload Selected Maps To GPS"),
+            [this] { UploadSelected(); });
+    tools->addStretch();
+    layout->addLayout(tools);
+    mapList_->addAction(MakeAction(mapList_, "SelectAllMaps", Translate("GARMIN-10010", "Select All"), {},
+                                   [this] { mapList_->selectAll(); }));
+    mapList_->addAction(
+        MakeAction(mapList_, "GoToMap", Translate("GARMIN-10030", "Go To Map"), ToolIcon("focus"), [this] {
+            const auto selected = SelectedMaps();
+            if (!selected.empty()) emit OnShowArea(selected.front()->RecordBox());
+        }));
+    mapList_->addAction(MakeAction(mapList_, "UploadToGps", Translate("GARMIN-10080", "Upload To GPS"),
+                                   ToolIcon("file-output"), [this] { UploadSelected(); }));
+    return page;
+}
+
+QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
+    auto* page = Make<QTabWidget>(this, "GarminLayersPage");
+    const QString captions[] = {Translate("GARMIN-02010", "Areas"), Translate("GARMIN-02020", "Lines"),
+                                Translate("GARMIN-02030", "Points")};
+    const char* names[] = {"AreaLayers", "LineLayers", "PointLayers"};
+    for (int kind = 0; kind < 3; ++kind) {
+        QListWidget* list = layerLists_[kind] = Make<QListWidget>(page, names[kind]);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        connect(list, &QListWidget::itemChanged, this,
+                [this, list](QListWidgetItem* item) { LayerChecked(*list, list->row(item)); });
+        page->addTab(list, captions[kind]);
+    }
+    return page;
+}
+
+QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
+    auto* page = Make<QWidget>(this, "GarminDisplayPage");
+    auto* layout = new QVBoxLayout(page);
+    auto* profile = Make<QGroupBox>(page, "ProfileGroup", Translate("GARMIN-03010", "Profile"));
+    auto* profileForm = new QFormLayout(profile);
+    styleBox_ = Make<QComboBox>(profile, "StyleSetBox");
+    connect(styleBox_, &QComboBox::currentIndexChanged, this, [this](int index) { UseStyleSet(index); });
+    detailBox_ = Make<QComboBox>(profile, "DetailBox");
+    detailBox_->addItems({Translate("Img.LeastDetail", "Least Detail"), Translate("Img.LessDetail", "Less Detail"),
+                          Translate("Img.NormalDetail", "Normal Detail"), Translate("Img.MoreDetail", "More Detail"),
+                          Translate("Img.MostDetail", "Most Detail")});
+    detailBox_->setCurrentIndex(2);
+    connect(detailBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        maps_.Settings.DetailFactor = DetailFactors[std::clamp(index, 0, 4)];
+        Notify();
+    });
+    profileForm->addRow(styleBox_);
+    profileForm->addRow(detailBox_);
+    layout->addWidget(profile);
+
+    auto* background = Make<QGroupBox>(page, "BackgroundGroup", Translate("GARMIN-03200", "Background"));
+    auto* backgroundRow = new QHBoxLayout(background);
+    colorButton_ = Make<TColorButton>(background, "BackgroundColorButton");
+    colorButton_->setText(Translate("GARMIN-03210", "Color"));
+    colorButton_->setToolTip(Translate("GARMIN-03210", "Color"));
+    connect(colorButton_, &TColorButton::ColorChanged, this, [this] {
+        if (!colorButton_->property("Loading").toBool()) UpdateBackground(true);
+    });
+    worldBox_ = Make<QCheckBox>(background, "WorldBox", Translate("GARMIN-03220", "World"));
+    worldBox_->setChecked(true);
+    connect(worldBox_, &QCheckBox::toggled, this, [this] { Notify(); });
+    backgroundRow->addWidget(colorButton_);
+    backgroundRow->addWidget(worldBox_);
+    backgroundRow->addStretch();
+    layout->addWidget(background);
+
+    auto* transparency = Make<QGroupBox>(page, "TransparencyGroup", Translate("GARMIN-03020", "Transparency"));
+    auto* form = new QFormLayout(transparency);
+    const std::pair<QString, QString> rows[] = {
+        {Translate("GARMIN-03030", "Master"), Translate("GARMIN-03040", "Master Transparency")},
+        {Translate("GARMIN-03050", "Areas"), Translate("GARMIN-03060", "Area Transparency")},
+        {Translate("GARMIN-03070", "Lines"), Translate("GARMIN-03080", "Line Transparency")},
+        {Translate("GARMIN-03090", "Points"), Translate("GARMIN-03100", "Point Transparency")},
+        {Translate("GARMIN-03110", "Text"), Translate("GARMIN-03120", "Text Transparency")},
+        {Translate("GARMIN-03130", "Back"), Translate("GARMIN-03140", "Background Transparency")},
+    };
+    for (int i = 0; i < 6; ++i) {
+        QSlider* slider = sliders_[i] =
+            Make<QSlider>(transparency, QString("TransparencySlider%1").arg(i), Qt::Horizontal);
+        slider->setRange(0, 255);
+        slider->setValue(255);
+        slider->setToolTip(rows[i].second);
+        connect(slider, &QSlider::valueChanged, this, [this] {
+            if (!colorButton_->property("Loading").toBool()) UpdateBackground(true);
+        });
+        form->addRow(rows[i].first, slider);
+    }
+    layout->addWidget(transparency);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TGarminImgDashboardFrame::MakeFeaturesPage() {
+    auto* page = Make<QWidget>(this, "GarminFeaturesPage");
+    auto* layout = new QVBoxLayout(page);
+    featureList_ = Make<QTreeWidget>(page, "GarminFeatureList");
+    featureList_->setRootIsDecorated(false);
+    featureList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    featureList_->setHeaderLabels({Translate("Img.Feature", "Feature"), Translate("Img.Map", "Map"),
+                                   Translate("Img.Type", "Type"), Translate("Img.Distance", "Distance"),
+                                   Translate("Img.Code", "Code")});
+    featureList_->setColumnHidden(4, !ImgShowCodes.Get());
+    featureList_->setSortingEnabled(true);
+    featureList_->sortByColumn(3, Qt::AscendingOrder);
+    connect(featureList_, &QTreeWidget::itemSelectionChanged, this, [this] { FeatureSelectionChanged(); });
+    connect(featureList_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const int index = item->data(0, Qt::UserRole).toInt();
+        if (index >= 0 && index < int(features_.size())) emit OnShowPosition(features_[index].GetCentre());
+    });
+    layout->addWidget(featureList_);
+    auto* tools = new QHBoxLayout;
+    QToolButton* highlight = MakeSyncButton(page, "HighlightFeatures");
+    highlight->setIcon(ToolIcon("scan-search"));
+    highlight->setToolTip(Translate("Img.Highlight", "Highlight Features"));
+    tools->addWidget(highlight);
+    tools->addStretch();
+    layout->addLayout(tools);
+    return page;
+}
+
+void TGarminImgDashboardFrame::BeginUpdate() {
+    TDashboardFrame::BeginUpdate();
+    maps_.BeginUpdate();
+}
+
+void TGarminImgDashboardFrame::EndUpdate() {
+    TDashboardFrame::EndUpdate();
+    maps_.EndUpdate();
+}
+
+bool TGarminImgDashboardFrame::WorldVisible() const {
+    return worldBox_->isChecked();
+}
+
+QColor TGarminImgDashboardFrame::BackgroundColor() const {
+    const QColor color = colorButton_->Color();
+    return {color.red(), color.green(), color.blue()};
+}
+
+void TGarminImgDashboardFrame::SetOverlayDefaults() {
+    overlay_ = true;
+    colorButton_->setProperty("Loading", true);
+    sliders_[1]->setValue(127);
+    sliders_[5]->setValue(0);
+    worldBox_->setChecked(false);
+    colorButton_->setProperty("Loading", false);
+    // The overlay's own defaults are never stored over the user's colour.
+    UpdateBackground(false);
+}
+
+void TGarminImgDashboardFrame::UpdateBackground(bool storeIt) {
+    TImgDrawSettings& settings = maps_.Settings;
+    settings.Master = sliders_[0]->value();
+    settings.Areas = sliders_[1]->value();
+    settings.Lines = sliders_[2]->value();
+    settings.Points = sliders_[3]->value();
+    settings.Text = sliders_[4]->value();
+    QColor color = colorButton_->Color();
+    color.setAlpha(sliders_[5]->value());
+    if (maps_.BackgroundColor == color.rgba() && !storeIt) return;
+    maps_.BackgroundColor = color.rgba();
+    if (storeIt && !overlay_ && ImgBackground.Get() != int(color.rgba())) ImgBackground.Set(int(color.rgba()));
+    Notify();
+}
+
+const TCvnGarminResources* TGarminImgDashboardFrame::Resources() const {
+    return styleSet_ >= 0 ? styleSets_[styleSet_].get() : nullptr;
+}
+
+QStringList TGarminImgDashboardFrame::StyleSetNames() const {
+    QStringList names;
+    for (int i = 0; i < styleBox_->count(); ++i) names << styleBox_->itemText(i);
+    return names;
+}
+
+void TGarminImgDashboardFrame::SelectStyleSet(const QString& name) {
+    const int index = styleBox_->findText(name);
+    if (index >= 0) styleBox_->setCurrentIndex(index);
+}
+
+void TGarminImgDashboardFrame::LoadStyleSets() {
+    const QSignalBlocker quiet(styleBox_);
+    auto builtIn = std::make_unique<TCvnGarminResources>();
+    builtIn->LoadFromXml(DefaultImgStylesXml());
+    builtIn->Name = "Default";
+    styleBox_->addItem(Translate("Img.DefaultStyles", "Default"));
+    styleSets_.push_back(std::move(builtIn));
+    QStringList seen;
+    for (const QString& root : {GetAppDataFolder(), GetCommonAppDataFolder()}) {
+        const bool common = root == GetCommonAppDataFolder();
+        for (const QString& path : FindFiles(StyleFolder(root), "*.*")) {
+            const QString name = BaseNameOf(path);
+            if (common && seen.contains(name, Qt::CaseInsensitive)) continue;
+            auto styles = std::make_unique<TCvnGarminResources>();
+            try {
+                styles->LoadFromFile(path);
+            } catch (const ECorvane&) {
+                continue;
+            }
+            seen << name;
+            styleBox_->addItem(name);
+            styleSets_.push_back(std::move(styles));
+        }
+    }
+    styleBox_->setCurrentIndex(0);
+    UseStyleSet(0);
+}
+
+void TGarminImgDashboardFrame::UseStyleSet(int index) {
+    if (index < 0 || index >= int(styleSets_.size())) return;
+    styleSet_ = index;
+    maps_.SetResources(styleSets_[index].get());
+    FillLayerLists();
+    Notify();
+}
+
+void TGarminImgDashboardFrame::FillLayerLists() {
+    const TCvnGarminResources* resources = Resources();
+    for (QListWidget* list : layerLists_) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+    if (!resources) return;
+    for (int kind = 0; kind < 3; ++kind) {
+        QListWidget* list = layerLists_[kind];
+        const QSignalBlocker quiet(list);
+        std::map<QString, QListWidgetItem*> byText;
+        const auto& codes = resources->CodeInfos();
+        for (int i = 0; i < int(codes.size()); ++i) {
+            const TCvnGarminCodeInfo& info = codes[i];
+            if (int(info.Kind) != kind) continue;
+            const QString text = Translate(LayerKey(info), info.Name);
+            QListWidgetItem*& item = byText[text.toLower()];
+            if (!item) {
+                item = new QListWidgetItem(text, list);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            }
+            QVariantList entries = item->data(Qt::UserRole).toList();
+            entries << i;
+            item->setData(Qt::UserRole, entries);
+            item->setCheckState(info.Visible ? Qt::Checked : Qt::Unchecked);
+        }
+        list->sortItems();
+    }
+}
+
+void TGarminImgDashboardFrame::LayerChecked(QListWidget& list, int row) {
+    QListWidgetItem* item = list.item(row);
+    auto* resources = styleSet_ >= 0 ? styleSets_[styleSet_].get() : nullptr;
+    if (!item || !resources) return;
+    const bool visible = item->checkState() == Qt::Checked;
+    const QVariantList entries = item->data(Qt::UserRole).toList();
+    if (entries.isEmpty() || resources->CodeInfos()[entries.front().toInt()].Visible == visible) return;
+    for (const QVariant& entry : entries) resources->CodeInfos()[entry.toInt()].Visible = visible;
+    Notify();
+}
+
+void TGarminImgDashboardFrame::Notify() {
+    if (synchronized_ && !IsUpdating()) emit OnChange();
+}
+
+void TGarminImgDashboardFrame::SetSynchronized(bool on) {
+    synchronized_ = on;
+    maps_.Settings.Highlight = on;
+    for (QToolButton* button : syncButtons_) button->setChecked(on);
+    if (on || maps_.Settings.FeaturesShown) emit OnChange();
+}
+
+std::vector<TGarminMapInfo*> TGarminImgDashboardFrame::SelectedMaps() const {
+    std::vector<TGarminMapInfo*> selected;
+    for (int i = 0; i < maps_.MapCount(); ++i) {
+        if (mapList_->selectionModel()->isRowSelected(i, {}))
+            selected.push_back(&const_cast<TGarminMapList&>(maps_).GetMap(i));
+    }
+    return selected;
+}
+
+void TGarminImgDashboardFrame::UploadSelected() {
+    std::vector<TCvnMapInfo> records;
+    for (const TGarminMapInfo* map : SelectedMaps()) records.push_back(map->Record);
+    if (!records.empty() && OnUpload) OnUpload(records);
+}
+
+void TGarminImgDashboardFrame::UploadAll() {
+    std::vector<TCvnMapInfo> records;
+    for (int i = 0; i < maps_.MapCount(); ++i) records.push_back(maps_.GetMap(i).Record);
+    if (!records.empty() && OnUpload) OnUpload(records);
+}
+
+void TGarminImgDashboardFrame::ListNearbyFeatures() {
+    if (!OnGetQueryArea) return;
+    const std::optional<TQueryArea> area = OnGetQueryArea();
+    if (!area) return;
+    pages_->setCurrentIndex(3);
+    maps_.SelectedResults.clear();
+    features_.clear();
+    const TCvnGarminResources* resources = Resources();
+    std::vector<QTreeWidgetItem*> rows;
+    maps_.QueryMaps(area->Position, area->Radius, area->Box, area->Scale,
+                    [&](const TGarminMapInfo& map, const TCvnGarminQuery& query) {
+                        for (const TCvnGarminQueryObject& result : query.Results) {
+                            const QString text =
+                                result.Kind == TImgKind::Area   ? AreaLabelText(result.Code, result.Label)
+                                : result.Kind == TImgKind::Line ? LineLabelText(result.Code, result.Label)
+                                                                : PointLabelText(result.Code, result.Label);
+                            if (text.trimmed().isEmpty()) continue;
+                            const TCvnGarminCodeInfo* info =
+                                resources ? resources->FindCodeInfo(result.Kind, result.Code) : nullptr;
+                            auto* item = new TFeatureItem(QStringList{
+                                text, map.Record.Name.isEmpty() ? BaseNameOf(map.Record.FileName) : map.Record.Name,
+                                info ? Translate(LayerKey(*info), info->Name) : Translate("Img.Unknown", "Unknown"),
+                                FormatDistance(result.Distance), QString::number(result.Code)});
+                            item->setData(0, Qt::UserRole, int(features_.size()));
+                            item->setData(3, Qt::UserRole, result.Distance);
+                            item->setData(4, Qt::UserRole, result.Code);
+                            features_.push_back(result);
+                            rows.push_back(item);
+                        }
+                    });
+    const QSignalBlocker quiet(featureList_);
+    featureList_->clear();
+    featureList_->addTopLevelItems(QList<QTreeWidgetItem*>(rows.begin(), rows.end()));
+    for (int c = 0; c < featureList_->columnCount(); ++c) featureList_->resizeColumnToContents(c);
+    QTreeWidgetItem* nearest = nullptr;
+    for (QTreeWidgetItem* row : rows) {
+        if (!nearest || row->data(3, Qt::UserRole).toDouble() < nearest->data(3, Qt::UserRole).toDouble())
+            nearest = row;
+    }
+    if (nearest) nearest->setSelected(true);
+    FeatureSelectionChanged();
+}
+
+std::vector<QStringList> TGarminImgDashboardFrame::FeatureRows() const {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < featureList_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = featureList_->topLevelItem(i);
+        QStringList row;
+        for (int c = 0; c < featureList_->columnCount(); ++c) row << item->text(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void TGarminImgDashboardFrame::SelectFeature(int row) {
+    featureList_->clearSelection();
+    if (QTreeWidgetItem* item = featureList_->topLevelItem(row)) item->setSelected(true);
+}
+
+void TGarminImgDashboardFrame::FeatureSelectionChanged() {
+    maps_.SelectedResults.clear();
+    for (const QTreeWidgetItem* item : featureList_->selectedItems()) {
+        const int index = item->data(0, Qt::UserRole).toInt();
+        if (index >= 0 && index < int(features_.size())) maps_.SelectedResults.push_back(&features_[index]);
+    }
+    if (maps_.Settings.Highlight) emit OnChange();
+}

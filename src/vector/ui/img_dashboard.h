@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "mapview/ui/dashboard_frame.h"
+#include "vector/img/img_map_list.h"
+#include "vector/img/img_styles.h"
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class TColorButton;
+class TImgMapTableModel;
+
+/// The side panel of the IMG maps of one view: which maps are shown and in which order, which types of object, the
+/// style set, detail, background and transparency, the features near a point, and the upload to a receiver.
+class TGarminImgDashboardFrame : public TDashboardFrame {
+    Q_OBJECT
+public:
+    explicit TGarminImgDashboardFrame(QWidget* parent = nullptr);
+    ~TGarminImgDashboardFrame() override;
+
+    TGarminMapList& Maps() { return maps_; }
+    const TGarminMapList& Maps() const { return maps_; }
+    void AddMap(const TCvnMapInfo& record) { maps_.AddMap(record); }
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    bool WorldVisible() const;
+    /// Opaque.
+    QColor BackgroundColor() const;
+    /// The overlay's: half-transparent areas, no land and no world.
+    void SetOverlayDefaults();
+    /// The style set in use.
+    const TCvnGarminResources* Resources() const;
+    QStringList StyleSetNames() const;
+    void SelectStyleSet(const QString& name);
+
+    QMenu* GetPopupMenu() override { return popup_; }
+    void ShowQueryResult() override { ListNearbyFeatures(); }
+    /// Lists the features around the last query position, nearest first.
+    void ListNearbyFeatures();
+    /// Rows of the Features page: text, map, type, distance, code.
+    std::vector<QStringList> FeatureRows() const;
+    void SelectFeature(int row);
+
+    /// Offers every listed map for upload.
+    void UploadAll();
+    /// Called with the selected maps' records by the Upload command.
+    std::function<void(const std::vector<TCvnMapInfo>&)> OnUpload;
+
+private:
+    QWidget* MakeMapsPage();
+    QWidget* MakeLayersPage();
+    QWidget* MakeDisplayPage();
+    QWidget* MakeFeaturesPage();
+    QToolButton* MakeSyncButton(QWidget* parent, const QString& name);
+    void LoadStyleSets();
+    void UseStyleSet(int index);
+    void FillLayerLists();
+    void LayerChecked(QListWidget& list, int row);
+    void UpdateBackground(bool storeIt);
+    void Notify();
+    void SetSynchronized(bool on);
+    void UploadSelected();
+    std::vector<TGarminMapInfo*> SelectedMaps() const;
+    void FeatureSelectionChanged();
+
+    TGarminMapList maps_;
+    std::vector<std::unique_ptr<TCvnGarminResources>> styleSets_;
+    int styleSet_ = -1;
+    bool synchronized_ = true;
+    bool overlay_ = false;
+    std::vector<TCvnGarminQueryObject> features_;
+
+    QTabWidget* pages_;
+    TImgMapTableModel* mapModel_ = nullptr;
+    QTreeView* mapList_ = nullptr;
+    QListWidget* layerLists_[3] = {};
+    QComboBox* styleBox_ = nullptr;
+    QComboBox* detailBox_ = nullptr;
+    TColorButton* colorButton_ = nullptr;
+    QCheckBox* worldBox_ = nullptr;
+    QSlider* sliders_[6] = {};
+    QTreeWidget* featureList_ = nullptr;
+    std::vector<QToolButton*> syncButtons_;
+    QMenu* popup_;
+};

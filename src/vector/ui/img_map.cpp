@@ -1,0 +1,116 @@
+#include "vector/ui/img_map.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "vector/world_outline.h"
+
+namespace {
+
+bool SamePath(const QString& first, const QString& second) {
+    return QDir::cleanPath(first).compare(QDir::cleanPath(second), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TGarminImgMap::TGarminImgMap(TImgRecordSource libraryMaps, QWidget* parent)
+    : TNewVectorMap(parent), libraryMaps_(std::move(libraryMaps)), dashboard_(new TGarminImgDashboardFrame(this)) {
+    dashboard_->hide();
+    connect(dashboard_, &TDashboardFrame::OnChange, this, [this] { Redraw(); });
+}
+
+TGarminImgMap::~TGarminImgMap() {
+    if (dashboard_) dashboard_->Maps().CloseMapFiles();
+}
+
+void TGarminImgMap::Open(const TMapSource& source) {
+    if (source.Record) {
+        record_ = *source.Record;
+    } else {
+        record_ = LoadImgRecord(source.Path);
+    }
+    if (!record_) throw ECvnVectorMap(Translate("Img.NotAMap", "This file holds no Garmin IMG map: ") + source.Path);
+    if (record_->FileName.isEmpty()) record_->FileName = source.Path;
+    const QString path = record_->FileName;
+    std::vector<TCvnMapInfo> others = libraryMaps_ ? libraryMaps_() : std::vector<TCvnMapInfo>{};
+    TGarminMapList& maps = dashboard_->Maps();
+    maps.CloseMapFiles();
+    dashboard_->BeginUpdate();
+    std::optional<TLatLongBox> shown;
+    bool listed = false;
+    try {
+        for (const TCvnMapInfo& other : others) {
+            if (!SamePath(other.FileName, path)) continue;
+            maps.AddMap(other);
+            listed = true;
+        }
+        if (!listed) maps.AddMap(*record_);
+        for (const TCvnMapInfo& other : others) {
+            if (!SamePath(other.FileName, path)) maps.AddMap(other);
+        }
+    } catch (...) {
+        dashboard_->EndUpdate();
+        throw;
+    }
+    dashboard_->EndUpdate();
+    for (int i = 0; i < maps.MapCount(); ++i) {
+        if (SamePath(maps.GetMap(i).Record.FileName, path)) shown = maps.GetMap(i).RecordBox();
+    }
+    MapFileName = path;
+    Title = record_->Name.isEmpty() ? BaseNameOf(path) : record_->Name;
+    Coverage = maps.TotalBounds();
+    if (shown) ShowArea(*shown);
+    if (source.Position && IsValidLatLong(*source.Position)) SetCentre(*source.Position);
+    if (source.TargetScale > 0) SetScale(source.TargetScale);
+}
+
+void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
+    if (!dashboard_) return;
+    // The background is filled always: without it the maps would lie over the last picture.
+    if (dashboard_->WorldVisible()) {
+        DrawWorld(painter, projection);
+    } else {
+        painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
+    }
+    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale());
+}
+
+bool TGarminImgMap::IsOnMap(const TLatLong& position) const {
+    return dashboard_ && dashboard_->Maps().IsCoveredByMaps(position);
+}
+
+void TGarminImgMap::ShowWholeMap() {
+    if (dashboard_ && dashboard_->Maps().MapCount() > 0) ShowArea(dashboard_->Maps().TotalBounds());
+}
+
+void TGarminImgMap::QueryFeaturesAt(const TLatLong& position) {
+    if (!dashboard_) return;
+    dashboard_->SetQueryPosition(position);
+    dashboard_->ListNearbyFeatures();
+}
+
+QString TGarminImgMap::GetStatusTextAt(const TLatLong& position) const {
+    return dashboard_ ? dashboard_->Maps().MapNameAt(position) : QString();
+}
+
+std::optional<TCvnMapInfo> LoadImgRecord(const QString& path) {
+    TGarminImgFile file;
+    const TGarminImgDescriptionX description = file.Open(path);
+    TCvnMapInfo record;
+    record.FileName = path;
+    record.SetName(description.Description.isEmpty() ? BaseNameOf(path) : description.Description);
+    record.RightsNotice = description.Copyright;
+    record.IsVectorMap = true;
+    const TLatLongBox& b = description.Bounds;
+    record.Bounds = TMapBounds{b.North, b.West, b.South, b.East};
+    TGarminMapInfo info;
+    info.Coverage = b;
+    info.MinScale = Round64(description.ScaleMin);
+    info.MaxScale = Round64(description.ScaleMax);
+    record.InfoText = info.SaveToXml();
+    return record;
+}
