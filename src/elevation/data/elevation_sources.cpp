@@ -759,14 +759,14 @@ bool TElevHeadersList::OpenSource(TElevHeader& source) {
         oldest->Source->Close();
         openTable_.erase(oldest);
     }
-    openTable_.push_back({&source, QDateTime::currentDateTime()});
+    openTable_.push_back({&source, ++accessCount_});
     return true;
 }
 
 TElevHeader* TElevHeadersList::FindOpenAt(const TLatLong& position) {
     for (TSlot& slot : openTable_) {
         if (slot.Source->IsOpen() && slot.Source->Contains(position)) {
-            slot.LastAccess = QDateTime::currentDateTime();
+            slot.LastAccess = ++accessCount_;
             return slot.Source;
         }
     }

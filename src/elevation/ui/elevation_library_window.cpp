@@ -579,6 +579,7 @@ void TElevLibForm::FinishImport(bool changed) {
 }
 
 void TElevLibForm::Import(int type) {
+    pages_->setCurrentIndex(1);
     switch (type) {
         case 0: ImportSdts(); break;
         case 1: ImportDted(); break;
