@@ -1,4 +1,5 @@
 #include "elevation/data/cel_file.h"
+
 #include "geodesy/projections/shared_grids.h"
 #include "support/elevation/cel_writer.h"
 #include "support/environment.h"
@@ -76,10 +77,14 @@ TEST(CelFile, KeepsHeightsOnlyInsideTheCoverageAndOutsideItsHoles) {
     // The ring is the whole area, 40 seconds square; the hole is its south-east quarter.
     const double size = 40.0 / 3600;
     const auto offsets = [](double degrees) { return static_cast<std::uint32_t>(std::lround(degrees / 1e-7)); };
-    TPolygonSpec hole{45 - size, 6 + size / 2, 45 - size / 2, 6 + size,
+    TPolygonSpec hole{45 - size,
+                      6 + size / 2,
+                      45 - size / 2,
+                      6 + size,
                       {{0, 0}, {0, offsets(size / 2)}, {offsets(size / 2), offsets(size / 2)}, {offsets(size / 2), 0}}};
-    TPolygonSpec ring{45 - size, 6, 45, 6 + size,
-                      {{0, 0}, {0, offsets(size)}, {offsets(size), offsets(size)}, {offsets(size), 0}}, {hole}};
+    TPolygonSpec ring{
+        45 - size, 6, 45, 6 + size, {{0, 0}, {0, offsets(size)}, {offsets(size), offsets(size)}, {offsets(size), 0}},
+        {hole}};
     for (const bool bathymetric : {false, true}) {
         TCelAreaSpec area = Area(std::vector<std::int16_t>(16, 5));
         area.Coverage = WritePolygon(ring);
@@ -122,7 +127,8 @@ TEST(CelFile, ReadsEveryTileAgainAfterItWasEvicted) {
 }
 
 TEST(CelFile, GivesTheTextInTheLanguageAskedForOrEnglish) {
-    const auto file = Open({.Areas = {Area(Ramp)}, .Description = {{"DE", "Achtung"}, {"EN", "Caution"}},
+    const auto file = Open({.Areas = {Area(Ramp)},
+                            .Description = {{"DE", "Achtung"}, {"EN", "Caution"}},
                             .Warning = {{"FR", "Attention"}}});
     EXPECT_EQ(file->GetDescription("fr"), "Caution");
     EXPECT_EQ(file->GetDescription(" de "), "Achtung");
@@ -143,10 +149,10 @@ TEST(CelFile, RefusesDamagedFilesWithTheReadersMessage) {
         QByteArray Bytes;
         const char* Message;
     };
-    for (const TCase& c : {TCase{"NOT_CEL_" + good.mid(8), "Invalid elevation file"},
-                           TCase{badArea, "Invalid elevation file"},
-                           TCase{good.left(good.indexOf("CVN_Area") + 60), "Error reading elevation data"},
-                           TCase{good.left(20), "Error reading elevation data"}}) {
+    for (const TCase& c :
+         {TCase{"NOT_CEL_" + good.mid(8), "Invalid elevation file"}, TCase{badArea, "Invalid elevation file"},
+          TCase{good.left(good.indexOf("CVN_Area") + 60), "Error reading elevation data"},
+          TCase{good.left(20), "Error reading elevation data"}}) {
         try {
             TCvnElevation::Load(WriteHomeFile("bad.cel", c.Bytes));
             ADD_FAILURE() << c.Message;

@@ -40,8 +40,8 @@ TEST(CoveragePolygon, CountsAVertexDueSouthOnceWhateverItsNeighbours) {
     const TContourPolygon arrow = Ring({{500, 0}, {1000, 400}, {1000, 1000}, {900, 1000}, {900, 600}});
     EXPECT_FALSE(Inside(arrow, 500, 500));
     EXPECT_TRUE(Inside(arrow, 950, 500));
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> notch{{0, 0},     {0, 1000},  {1000, 1000}, {1000, 0},
-                                                                      {600, 0},   {600, 400}, {400, 400},   {400, 0}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> notch{{0, 0},   {0, 1000},  {1000, 1000}, {1000, 0},
+                                                                     {600, 0}, {600, 400}, {400, 400},   {400, 0}};
     auto reversed = notch;
     std::ranges::reverse(reversed);
     for (const auto& points : {notch, reversed}) {
@@ -93,7 +93,8 @@ TEST(ElevationUnits, ChooseTheDatumOfEachUsgsCode) {
     };
     for (const TCase& c : {TCase{1, "1927"}, TCase{2, "72"}, TCase{4, "1983"}, TCase{5, "Hawaiian"},
                            TCase{6, "Puerto Rico"}, TCase{3, "WGS84"}, TCase{7, "WGS84"}}) {
-        EXPECT_TRUE(DatumOfUsgsCode(c.Code).Name.contains(c.NamePart)) << c.Code << ' ' << qPrintable(DatumOfUsgsCode(c.Code).Name);
+        EXPECT_TRUE(DatumOfUsgsCode(c.Code).Name.contains(c.NamePart))
+            << c.Code << ' ' << qPrintable(DatumOfUsgsCode(c.Code).Name);
     }
     EXPECT_FALSE(DatumOfUsgsCode(5).IsWGS84());
 }

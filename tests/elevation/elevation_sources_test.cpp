@@ -1,6 +1,7 @@
+#include "elevation/data/elevation_sources.h"
+
 #include <QFile>
 
-#include "elevation/data/elevation_sources.h"
 #include "elevation/data/elevation_units.h"
 #include "elevation/data/height_query.h"
 #include "platform/byte_stream.h"

@@ -1,4 +1,5 @@
 #include "elevation/data/grid_reader.h"
+
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "support/elevation/elevation_samples.h"
@@ -110,7 +111,8 @@ QByteArray LittleSamples(const std::vector<std::int16_t>& values) {
     return out.Data();
 }
 
-const QByteArray TwoByTwo = "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 2\nNBITS 16\nULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\n";
+const QByteArray TwoByTwo =
+    "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 2\nNBITS 16\nULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\n";
 
 TEST(GridReader, AnswersNoDataForTheHeadersNoDataValue) {
     for (const char* keyword : {"NODATA -9999\n", "NODATA_value -9999\n"}) {
@@ -145,8 +147,8 @@ TEST(GridReader, ReadsATextGridWhateverItsSpacing) {
         const char* Data;
         bool Opens;
     };
-    for (const TCase& c : {TCase{" 1 2  3\n\t4   5 -9999 \n", true}, TCase{"1 2 3\n4 5\n", false},
-                           TCase{"1 2 3\n4 x 6\n", false}}) {
+    for (const TCase& c :
+         {TCase{" 1 2  3\n\t4   5 -9999 \n", true}, TCase{"1 2 3\n4 5\n", false}, TCase{"1 2 3\n4 x 6\n", false}}) {
         UseEmptyHome();
         std::unique_ptr<TGridElevation> grid;
         try {

@@ -53,6 +53,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
     CVN_FEATURE(AddWeather);
+    CVN_FEATURE(AddElevation);
 
     // Output
     CVN_FEATURE(AddMapPrinting);

@@ -118,7 +118,8 @@ void TCvnElevArea::Load() {
             const QByteArray meta = ReadExactly(std::min<qint64>(metaLength, MaxTextSize));
             QXmlStreamReader xml(meta);
             while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-            if (xml.isStartElement() && xml.name() != QStringLiteral("CEL-META-DATA")) throw ECvnElev("Invalid Meta Data");
+            if (xml.isStartElement() && xml.name() != QStringLiteral("CEL-META-DATA"))
+                throw ECvnElev("Invalid Meta Data");
         }
         if (static_cast<qint64>(metaOffset) + metaLength < headerSize) {
             Coverage.LoadFromBytes(ReadExactly(headerSize - (static_cast<qint64>(metaOffset) + metaLength)));
@@ -193,8 +194,10 @@ const TCvnElevArea::TTile* TCvnElevArea::GetTile(int index) {
     try {
         if (end < begin || !file_.seek(begin)) throw ECvnElev(ReadError);
         bytes = ReadExactly(end - begin);
-        if (Compression == 1) bytes = Bzip2Unpack(bytes, wanted);
-        else if (Compression != 0) throw ECvnElev("Invalid elevation compression format");
+        if (Compression == 1)
+            bytes = Bzip2Unpack(bytes, wanted);
+        else if (Compression != 0)
+            throw ECvnElev("Invalid elevation compression format");
         if (bytes.size() != wanted) throw ECvnElev("Error reading elevation data - Invalid data size");
     } catch (const ECorvane&) {
         return nullptr;  // The next lookup tries the tile again.
@@ -276,8 +279,8 @@ std::array<double, 4> TCvnElevArea::Wgs84Extent() const {
     for (int i = 0; i <= Steps; ++i) {
         const double x = Left + (Right - Left) * i / Steps;
         const double y = Bottom + (Top - Bottom) * i / Steps;
-        for (const TDoublePoint& point : {TDoublePoint{x, Top}, TDoublePoint{x, Bottom}, TDoublePoint{Left, y},
-                                          TDoublePoint{Right, y}}) {
+        for (const TDoublePoint& point :
+             {TDoublePoint{x, Top}, TDoublePoint{x, Bottom}, TDoublePoint{Left, y}, TDoublePoint{Right, y}}) {
             const TLatLong position = datum_.ToWGS84(projection_->XYToLatLon(point));
             if (!std::isfinite(position.Latitude) || !std::isfinite(position.Longitude)) finite = false;
             south = std::min(south, position.Latitude);
@@ -379,8 +382,10 @@ void TCvnElevAreaGrid::AddArea(TCvnElevArea& area) {
 
 const std::vector<TCvnElevArea*>* TCvnElevAreaGrid::FindCell(const TLatLong& position) const {
     double longitude = position.Longitude;
-    if (longitude < -180) longitude += 360;
-    else if (longitude > 180) longitude -= 360;
+    if (longitude < -180)
+        longitude += 360;
+    else if (longitude > 180)
+        longitude -= 360;
     if (longitude < -180 || longitude > 180 || position.Latitude < -90 || position.Latitude > 90) return nullptr;
     const auto& cell = cells_[static_cast<std::size_t>(RowOf(position.Latitude)) * columns_ + ColumnOf(longitude)];
     return cell.empty() ? nullptr : &cell;

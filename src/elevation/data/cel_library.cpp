@@ -57,15 +57,21 @@ void TCelLibrary::StartLoading() {
                 continue;  // A missing or unreadable file drops out at the next save.
             }
             // The application outlives the library; the flag is read on the interface thread, which also frees it.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [this, alive, file, checked = checked] {
-                if (*alive) AddLoaded(std::move(*file), checked);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, alive, file, checked = checked] {
+                    if (*alive) AddLoaded(std::move(*file), checked);
+                },
+                Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, alive] {
-            if (!*alive) return;
-            loading_ = false;
-            emit LoadFinished();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive] {
+                if (!*alive) return;
+                loading_ = false;
+                emit LoadFinished();
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 

@@ -42,9 +42,12 @@ constexpr qint64 MaxListSources = 1000000;
 constexpr std::uint32_t MaxStringLength = 1 << 20;
 
 void WriteInt(ByteWriter& out, std::int32_t value) {
-    if (value >= -128 && value <= 127) out.U8(TagInt8).I8(static_cast<std::int8_t>(value));
-    else if (value >= -32768 && value <= 32767) out.U8(TagInt16).I16(static_cast<std::int16_t>(value));
-    else out.U8(TagInt32).I32(value);
+    if (value >= -128 && value <= 127)
+        out.U8(TagInt8).I8(static_cast<std::int8_t>(value));
+    else if (value >= -32768 && value <= 32767)
+        out.U8(TagInt16).I16(static_cast<std::int16_t>(value));
+    else
+        out.U8(TagInt32).I32(value);
 }
 
 void WriteFloat(ByteWriter& out, double value) {
@@ -105,11 +108,16 @@ QString ReadString(ByteReader& in) {
 
 void ReadDate(ByteReader& in) {
     const std::uint8_t tag = in.U8();
-    if (tag == TagDate) in.F64();
-    else if (tag == TagInt8) in.I8();
-    else if (tag == TagInt16) in.I16();
-    else if (tag == TagInt32) in.I32();
-    else throw EBadData("Invalid property value");
+    if (tag == TagDate)
+        in.F64();
+    else if (tag == TagInt8)
+        in.I8();
+    else if (tag == TagInt16)
+        in.I16();
+    else if (tag == TagInt32)
+        in.I32();
+    else
+        throw EBadData("Invalid property value");
 }
 
 int TypeIdOf(SourceKind kind) {
@@ -499,7 +507,8 @@ SourceKind SourceKindOf(const QString& path) {
 }
 
 void SetElevationFolder(const QString& folder) {
-    LibraryFolder = folder.isEmpty() ? WithTrailingSlash(GetAppDataFolder()) + "Elevations/" : WithTrailingSlash(folder);
+    LibraryFolder =
+        folder.isEmpty() ? WithTrailingSlash(GetAppDataFolder()) + "Elevations/" : WithTrailingSlash(folder);
 }
 
 QString ElevationFolder() {
@@ -601,8 +610,8 @@ QByteArray TElevHeadersList::SaveToBytes() const {
         WriteInt(out, source->HorzDatumCode);
         WriteInt(out, source->VertDatum);
         WriteInt(out, source->Units);
-        for (const QString* text : {&source->HorzDatumText, &source->VertDatumText, &source->Comment,
-                                    &source->QuadName, &source->UnitsName}) {
+        for (const QString* text : {&source->HorzDatumText, &source->VertDatumText, &source->Comment, &source->QuadName,
+                                    &source->UnitsName}) {
             WriteString(out, *text);
         }
         out.U8(TagDate).F64(today);
@@ -672,9 +681,9 @@ void TElevHeadersList::RunCopies() {
             count = static_cast<int>(copies_.size());
             index = static_cast<int>(copyCurrent_);
         }
-        QMetaObject::invokeMethod(this, [this, job, count, index] {
-            emit CopyProgress(count, index, job.Source, job.Destination);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, count, index] { emit CopyProgress(count, index, job.Source, job.Destination); },
+            Qt::QueuedConnection);
         try {
             const int handle = SDTSOpen(job.Source);
             if (handle > 0) {
@@ -691,13 +700,16 @@ void TElevHeadersList::RunCopies() {
             index = static_cast<int>(copyCurrent_);
             count = static_cast<int>(copies_.size());
         }
-        QMetaObject::invokeMethod(this, [this, job, count, index] { CopyFileDone(job, count, index); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job, count, index] { CopyFileDone(job, count, index); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(this, [this] {
-        SaveToFile(ElevationFolder() + "Corvane.ell");
-        emit CopyDone();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            SaveToFile(ElevationFolder() + "Corvane.ell");
+            emit CopyDone();
+        },
+        Qt::QueuedConnection);
 }
 
 void TElevHeadersList::CopyFileDone(const TCopyJob& job, int count, int done) {
@@ -747,14 +759,14 @@ bool TElevHeadersList::OpenSource(TElevHeader& source) {
         oldest->Source->Close();
         openTable_.erase(oldest);
     }
-    openTable_.push_back({&source, QDateTime::currentDateTime()});
+    openTable_.push_back({&source, ++accessCount_});
     return true;
 }
 
 TElevHeader* TElevHeadersList::FindOpenAt(const TLatLong& position) {
     for (TSlot& slot : openTable_) {
         if (slot.Source->IsOpen() && slot.Source->Contains(position)) {
-            slot.LastAccess = QDateTime::currentDateTime();
+            slot.LastAccess = ++accessCount_;
             return slot.Source;
         }
     }

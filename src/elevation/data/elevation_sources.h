@@ -189,7 +189,8 @@ signals:
 private:
     struct TSlot {
         TElevHeader* Source = nullptr;
-        QDateTime LastAccess;
+        /// Ordinal of the last query that used it: the lowest is the least recently used.
+        std::uint64_t LastAccess = 0;
     };
     struct TCopyJob {
         QString Source;
@@ -206,6 +207,7 @@ private:
     std::vector<std::unique_ptr<TElevHeader>> sources_;
     std::vector<TSlot> openTable_;
     int openCount_ = 0;
+    std::uint64_t accessCount_ = 0;
     std::mutex queryLock_;
     std::mutex busyLock_;
     int busyCount_ = 0;

@@ -6,7 +6,14 @@ class TDatum;
 
 /// Height and distance units of the elevation data: 0 not given, 1 feet, 2 metres, 3 kilometres, 4 statute miles,
 /// 5 nautical miles. Only the low seven bits of a code count.
-enum class ElevationUnit : int { Unknown = 0, Feet = 1, Metres = 2, Kilometres = 3, StatuteMiles = 4, NauticalMiles = 5 };
+enum class ElevationUnit : int {
+    Unknown = 0,
+    Feet = 1,
+    Metres = 2,
+    Kilometres = 3,
+    StatuteMiles = 4,
+    NauticalMiles = 5
+};
 
 QString UnitName(int unitCode);
 QString UnitShortName(int unitCode);

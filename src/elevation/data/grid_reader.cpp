@@ -67,8 +67,9 @@ QStringList LinesOf(const QString& text) {
 
 QString SrtmHeader(int size) {
     const int rowBytes = size * 2;
-    return QString("BYTEORDER M\r\nLAYOUT BIL\r\nNROWS %1\r\nNCOLS %1\r\nNBANDS 1\r\nNBITS 16\r\nBANDROWBYTES %2\r\n"
-                   "TOTALROWBYTES %2\r\nBANDGAPBYTES 0\r\n")
+    return QString(
+               "BYTEORDER M\r\nLAYOUT BIL\r\nNROWS %1\r\nNCOLS %1\r\nNBANDS 1\r\nNBITS 16\r\nBANDROWBYTES %2\r\n"
+               "TOTALROWBYTES %2\r\nBANDGAPBYTES 0\r\n")
         .arg(size)
         .arg(rowBytes);
 }
@@ -134,16 +135,23 @@ std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSampl
         if (words.size() < 2 || ParseDouble(words[0])) break;
         const QString keyword = words[0].toLower();
         const QString& value = words[1];
-        if (keyword == "ncols") grid->columns_ = ToInt(value);
-        else if (keyword == "nrows") grid->rows_ = ToInt(value);
-        else if (keyword == "xllcorner" || keyword == "xllcenter") grid->westEdge_ = ToDouble(value), centred = keyword == "xllcenter";
-        else if (keyword == "yllcorner" || keyword == "yllcenter") grid->southEdge_ = ToDouble(value);
-        else if (keyword == "cellsize") grid->rowSpacing_ = grid->columnSpacing_ = std::abs(ToDouble(value));
-        else if (keyword == "nodata_value") grid->noData_ = static_cast<float>(ToDouble(value));
+        if (keyword == "ncols")
+            grid->columns_ = ToInt(value);
+        else if (keyword == "nrows")
+            grid->rows_ = ToInt(value);
+        else if (keyword == "xllcorner" || keyword == "xllcenter")
+            grid->westEdge_ = ToDouble(value), centred = keyword == "xllcenter";
+        else if (keyword == "yllcorner" || keyword == "yllcenter")
+            grid->southEdge_ = ToDouble(value);
+        else if (keyword == "cellsize")
+            grid->rowSpacing_ = grid->columnSpacing_ = std::abs(ToDouble(value));
+        else if (keyword == "nodata_value")
+            grid->noData_ = static_cast<float>(ToDouble(value));
     }
     if (grid->rows_ <= 0) Fail("Invalid Number Of Rows");
     if (grid->columns_ <= 0) Fail("Invalid Number Of Columns");
-    if (grid->westEdge_ == GridUnset || grid->southEdge_ == GridUnset || grid->rowSpacing_ <= 0) Fail("Invalid Geo Data");
+    if (grid->westEdge_ == GridUnset || grid->southEdge_ == GridUnset || grid->rowSpacing_ <= 0)
+        Fail("Invalid Geo Data");
     const double half = centred ? 0 : grid->rowSpacing_ / 2;
     grid->westCentre_ = grid->westEdge_ + half;
     grid->northCentre_ = grid->southEdge_ + half + (grid->rows_ - 1) * grid->rowSpacing_;
@@ -227,9 +235,10 @@ void TGridElevation::ParseHeader(const QString& text) {
         if (keyword.isEmpty()) continue;
         const QString key = keyword.toUpper();
         if (key == "BYTEORDER") {
-            byteOrder_ = value.compare("M", Qt::CaseInsensitive) == 0 || value.compare("MSBFIRST", Qt::CaseInsensitive) == 0 ? 2
-                         : value.compare("I", Qt::CaseInsensitive) == 0                                                      ? 3
-                                                                                                                              : 1;
+            byteOrder_ =
+                value.compare("M", Qt::CaseInsensitive) == 0 || value.compare("MSBFIRST", Qt::CaseInsensitive) == 0 ? 2
+                : value.compare("I", Qt::CaseInsensitive) == 0                                                      ? 3
+                                                                                                                    : 1;
             continue;
         }
         if (key == "LAYOUT") {
@@ -237,17 +246,28 @@ void TGridElevation::ParseHeader(const QString& text) {
             continue;
         }
         if (value.isEmpty()) continue;
-        if (key == "NROWS") rows_ = ToInt(value);
-        else if (key == "NCOLS") columns_ = ToInt(value);
-        else if (key == "NBITS") sampleBytes_ = ToInt(value);
-        else if (key == "ULXMAP") westCentre_ = ToDouble(value);
-        else if (key == "ULYMAP") northCentre_ = ToDouble(value);
-        else if (key == "XDIM") columnSpacing_ = std::abs(ToDouble(value));
-        else if (key == "YDIM") rowSpacing_ = std::abs(ToDouble(value));
-        else if (key == "CELLSIZE") rowSpacing_ = columnSpacing_ = std::abs(ToDouble(value));
-        else if (key == "XLLCORNER") westEdge_ = ToDouble(value);
-        else if (key == "YLLCORNER") southEdge_ = ToDouble(value);
-        else if (key == "NODATA" || key == "NODATA_VALUE") noData_ = ToDouble(value);
+        if (key == "NROWS")
+            rows_ = ToInt(value);
+        else if (key == "NCOLS")
+            columns_ = ToInt(value);
+        else if (key == "NBITS")
+            sampleBytes_ = ToInt(value);
+        else if (key == "ULXMAP")
+            westCentre_ = ToDouble(value);
+        else if (key == "ULYMAP")
+            northCentre_ = ToDouble(value);
+        else if (key == "XDIM")
+            columnSpacing_ = std::abs(ToDouble(value));
+        else if (key == "YDIM")
+            rowSpacing_ = std::abs(ToDouble(value));
+        else if (key == "CELLSIZE")
+            rowSpacing_ = columnSpacing_ = std::abs(ToDouble(value));
+        else if (key == "XLLCORNER")
+            westEdge_ = ToDouble(value);
+        else if (key == "YLLCORNER")
+            southEdge_ = ToDouble(value);
+        else if (key == "NODATA" || key == "NODATA_VALUE")
+            noData_ = ToDouble(value);
     }
     // The corner of the lower-left cell, where given, places the grid.
     if (westEdge_ != GridUnset && columnSpacing_ != GridUnset) westCentre_ = westEdge_ + columnSpacing_ / 2;
@@ -323,7 +343,9 @@ void TGridElevation::LoadData(const QString& dataPath) {
     } else {
         return;  // No sample type: the grid answers no heights.
     }
-    const std::size_t bytesWanted = count * (sampleKind_ == SampleKind::Int8 ? 1 : sampleKind_ == SampleKind::Int16 ? 2 : 4);
+    const std::size_t bytesWanted = count * (sampleKind_ == SampleKind::Int8    ? 1
+                                             : sampleKind_ == SampleKind::Int16 ? 2
+                                                                                : 4);
     QByteArray bytes = ReadWholeFile(dataPath, compressed_ ? TextGridLimit : static_cast<qint64>(bytesWanted) + 1);
     if (compressed_) {
         if (bytes.size() < HgzHeadSize) throw EBadData("Short read");
@@ -382,11 +404,15 @@ double TGridElevation::GetElevation(double latitude, double longitude) const {
     int c0 = ColumnOf(longitude - columnSpacing_ / 2);
     if (r0 < -1 || r0 >= rows_ || c0 < -1 || c0 >= columns_) return GridNoData;
     int r1 = r0 + 1;
-    if (r0 == -1) r0 = r1 = 0;
-    else if (r0 == rows_ - 1) r1 = r0;
+    if (r0 == -1)
+        r0 = r1 = 0;
+    else if (r0 == rows_ - 1)
+        r1 = r0;
     int c1 = c0 + 1;
-    if (c0 == -1) c0 = c1 = 0;
-    else if (c0 == columns_ - 1) c1 = c0;
+    if (c0 == -1)
+        c0 = c1 = 0;
+    else if (c0 == columns_ - 1)
+        c1 = c0;
     std::array<double, 4> samples{GetCell(c0, r1), GetCell(c1, r1), GetCell(c0, r0), GetCell(c1, r0)};
     double sum = 0;
     int usable = 0;

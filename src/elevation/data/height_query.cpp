@@ -6,10 +6,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/profile/program_folders.h"
 #include "elevation/data/cel_file.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
-#include "core/profile/program_folders.h"
 
 namespace {
 

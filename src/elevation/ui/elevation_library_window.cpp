@@ -1,0 +1,766 @@
+#include "elevation/ui/elevation_library_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStorageInfo>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/ui/prompts.h"
+#include "core/ui/splash_screen.h"
+#include "core/units/measurement_text.h"
+#include "elevation/data/height_query.h"
+#include "elevation/ui/import_dialogs.h"
+#include "geodesy/entry/location_edit.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/volumes.h"
+
+namespace {
+
+constexpr int HelpTopic = 2750;
+
+struct TImportKind {
+    TText Name;
+    TText FolderTitle;
+    TText NothingFound;
+};
+
+const TImportKind ImportKinds[] = {
+    {{"F0300501", "SDTS Data Sets"}, {}, {}},
+    {{"F0300502", "DTED Data Sets"}, {"F0300603", "Select DTED Directory"}, {}},
+    {{"F0300503", "DEM Data Sets"}, {"F0300602", "Select DEM Directory"}, {"F0300621", "No DEM Files Found"}},
+    {{"F0300504", "BIL Data Sets"}, {"F0300601", "Select BIL Directory"}, {"F0300622", "No BIL Files Found"}},
+    {{"F0300505", "HGT SRTM 3 Second"},
+     {"F0300604", "Select HGT SRTM 3 Second Directory"},
+     {"F0300623", "No HGT SRTM 3 Second Files Found"}},
+    {{"Elev.AsciiGrids", "ASCII Grids"},
+     {"Elev.AsciiGridFolder", "Select ASCII Grid Directory"},
+     {"Elev.NoAsciiGrids", "No ASCII Grid Files Found"}},
+};
+
+QString ImportFailedText(const QString& message) {
+    return Translate("F0300620", "Import Failed") + ": " + message;
+}
+
+QToolButton* AddTool(QToolBar* bar, const QString& objectName, const QString& hint, const QString& icon,
+                     std::function<void()> run) {
+    QAction* action = MakeAction(bar, objectName, hint, ToolIcon(icon), std::move(run));
+    action->setToolTip(hint);
+    bar->addAction(action);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    if (button) button->setObjectName(objectName + "Tool");
+    return button;
+}
+
+/// Copies a grid with its companion files; gives the copy's path.
+QString CopyWithCompanions(const QString& path, const QString& destination) {
+    const QString target = destination + FileNameOf(path);
+    CopyFileSafely(path, target);
+    for (const char* extension : {".HDR", ".BLW", ".PRJ", ".STX"}) {
+        if (const auto companion = FindCompanion(path, extension)) {
+            CopyFileSafely(*companion, destination + FileNameOf(*companion));
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+// The CEL list.
+
+TCelListModel::TCelListModel(TCelLibrary& library) : library_(library) {
+    connect(&library, &TCelLibrary::Changed, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int TCelListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(library_.Rows().size());
+}
+
+int TCelListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant TCelListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const TCelLibrary::TRow& row = library_.Rows()[index.row()];
+    if (role == Qt::CheckStateRole && index.column() == 0) return row.Checked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole) {
+        const QString description = row.File->GetDescription(GetLanguageCode());
+        const QString warning = row.File->GetWarning(GetLanguageCode());
+        return description.isEmpty() || warning.isEmpty() ? description + warning : description + "\n\n" + warning;
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+        case 0: return FileNameOf(row.File->FileName());
+        case 1:
+            return row.File->Bathymetric() ? Translate("Elev.Bathymetric", "Bathymetric")
+                                           : Translate("Elev.Elevation", "Elevation");
+        default: return QDir::toNativeSeparators(FolderOf(row.File->FileName()));
+    }
+}
+
+bool TCelListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || index.column() != 0) return false;
+    library_.SetChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags TCelListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+QVariant TCelListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case 0: return Translate("G06520", "File Name:");
+        case 1: return Translate("Elev00130", "Data Type");
+        default: return Translate("F0306090", "Path");
+    }
+}
+
+// The source list.
+
+TSourceListModel::TSourceListModel(TElevHeadersList& list) : list_(list) {}
+
+int TSourceListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(list_.Sources().size() + pending_.size());
+}
+
+int TSourceListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
+
+TElevHeader* TSourceListModel::SourceAt(int row) const {
+    return row >= 0 && row < static_cast<int>(list_.Sources().size()) ? list_.Sources()[row].get() : nullptr;
+}
+
+QString TSourceListModel::CaptionAt(int row) const {
+    if (const TElevHeader* source = SourceAt(row)) {
+        return source->Kind == SourceKind::Dem || source->Kind == SourceKind::Bil ? FileNameOf(source->FileName)
+                                                                                  : source->FileName;
+    }
+    const int pending = row - static_cast<int>(list_.Sources().size());
+    return pending >= 0 && pending < static_cast<int>(pending_.size()) ? pending_[pending].Name : QString();
+}
+
+TSourceListModel::RowState TSourceListModel::StateAt(int row) const {
+    if (const TElevHeader* source = SourceAt(row)) return source->DataPresent() ? RowState::Present : RowState::Missing;
+    const int pending = row - static_cast<int>(list_.Sources().size());
+    return pending_[pending].Failed ? RowState::Missing : RowState::Importing;
+}
+
+bool TSourceListModel::HasCaption(const QString& caption) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (CaptionAt(row).compare(caption, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+QVariant TSourceListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        switch (StateAt(index.row())) {
+            case RowState::Present: return {};
+            case RowState::Importing: return ToolIcon("clock");
+            case RowState::Missing: return ToolIcon("circle-alert");
+        }
+    }
+    if (role == Qt::UserRole) return static_cast<int>(StateAt(index.row()));
+    if (role != Qt::DisplayRole) return {};
+    if (index.column() == 0) return CaptionAt(index.row());
+    const TElevHeader* source = SourceAt(index.row());
+    return source ? source->QuadName : QString();
+}
+
+QVariant TSourceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? Translate("F0300690", "File") : Translate("F0300700", "Name");
+}
+
+void TSourceListModel::Reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void TSourceListModel::AddPending(const QString& name) {
+    beginResetModel();
+    pending_.push_back({name});
+    endResetModel();
+}
+
+void TSourceListModel::SetPendingFailed(const QString& name) {
+    beginResetModel();
+    for (TPending& pending : pending_) {
+        if (pending.Name.compare(name, Qt::CaseInsensitive) == 0) pending.Failed = true;
+    }
+    endResetModel();
+}
+
+void TSourceListModel::RemovePending(const QString& name) {
+    beginResetModel();
+    std::erase_if(pending_,
+                  [&](const TPending& pending) { return pending.Name.compare(name, Qt::CaseInsensitive) == 0; });
+    endResetModel();
+}
+
+// The window.
+
+TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString& programKey)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      library_(library),
+      sources_((SetElevationFolder(GetElevationsFolder()), AcquireSourceList())),
+      programKey_(programKey),
+      settingsKey_(programKey + "\\Elevations"),
+      celModel_(new TCelListModel(library)),
+      sourceModel_(new TSourceListModel(sources_)),
+      pages_(Make<QTabWidget>(this, "LibraryPages")) {
+    setObjectName("ElevLibForm");
+    celModel_->setParent(this);
+    sourceModel_->setParent(this);
+    setMinimumSize(300, 150);
+    const Settings altitude = Settings(settingsKey_).Sub("Altitude");
+    askForRemovableDrive_ = altitude.ReadBool("AskForRemovableDrive", true);
+
+    pages_->addTab(MakeCelPage(), Translate("Elev00100", "Corvane Elevation Files"));
+    pages_->addTab(MakeSourcePage(), Translate("Elev01000", "Corvane 3 Elevation Library"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    importType_->setCurrentIndex(std::clamp(altitude.ReadInt("Elev_lib_default_type", 0), 0, 5));
+
+    connect(&sources_, &TElevHeadersList::CopyProgress, this,
+            [this](int count, int index, const QString& source, const QString&) {
+                progressPane_->setText(Translate("Elev.Importing", "Importing: ") + FileNameOf(source) +
+                                       (count > 1 ? QString("  (%1 of %2)").arg(index + 1).arg(count) : QString()));
+                progress_->setMaximum(count);
+                progress_->setValue(index);
+                progress_->show();
+            });
+    connect(&sources_, &TElevHeadersList::SourceAdded, this,
+            [this](TElevHeader* header, int count, int done, const QString& source, const QString&) {
+                if (header)
+                    sourceModel_->RemovePending(FileNameOf(source));
+                else
+                    sourceModel_->SetPendingFailed(FileNameOf(source));
+                progress_->setMaximum(count);
+                progress_->setValue(done);
+                sourceModel_->Reload();
+                ShowSourceCounts();
+            });
+    connect(&sources_, &TElevHeadersList::CopyDone, this, [this] {
+        progress_->hide();
+        progressPane_->clear();
+        emit OnLibraryChanged();
+    });
+    resize(560, 420);
+    RefreshSourceView();
+}
+
+TElevLibForm::~TElevLibForm() {
+    library_.Save();
+    ReleaseSourceList();
+}
+
+QWidget* TElevLibForm::MakeCelPage() {
+    auto* page = new QWidget;
+    page->setObjectName("CelTabSheet");
+    auto* bar = Make<QToolBar>(page, "CelToolBar");
+    AddTool(bar, "OpenCelButton", Translate("Elev00110", "Add Elevation File to Library"), "file-plus",
+            [this] { OpenCelFiles(); });
+    AddTool(bar, "DeleteCelButton", Translate("Elev00120", "Remove Elevation File from Library"), "trash-2", [this] {
+        DeleteSelectedCelFiles();
+    })->setEnabled(false);
+    AddTool(bar, "HelpButton2", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
+
+    celList_ = Make<QTreeView>(page, "CelListView");
+    celList_->setModel(celModel_);
+    celList_->setRootIsDecorated(false);
+    celList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    celList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    celList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(celList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TElevLibForm::CelSelectionChanged);
+    connect(celModel_, &QAbstractItemModel::modelReset, this, &TElevLibForm::CelSelectionChanged);
+    celStatus_ = Make<QLabel>(page, "StatusBar1");
+
+    auto* group = Make<QGroupBox>(page, "GroupBox1", Translate("Elev00140", "Elevation File Priority"));
+    useElevation_ = Make<QCheckBox>(group, "ElevationCheckBox", Translate("Elev00150", "Use Elevation Files"));
+    useBathymetric_ = Make<QCheckBox>(group, "BathymetricCheckBox", Translate("Elev00170", "Use Bathymetric Files"));
+    elevationPriority_ =
+        Make<QRadioButton>(group, "ElevationRadioButton", Translate("Elev00160", "Elevation Priority"));
+    bathymetricPriority_ =
+        Make<QRadioButton>(group, "BathymetricRadioButton", Translate("Elev00180", "Bathymetric Priority"));
+    elevationPriority_->setToolTip(Translate("Elev00165", "Elevation data will have priority over Bathymetric data"));
+    bathymetricPriority_->setToolTip(Translate("Elev00185", "Bathymetric data will have priority over Elevation data"));
+    useElevation_->setChecked(library_.UseElevation());
+    useBathymetric_->setChecked(library_.UseBathymetric());
+    (library_.BathymetricPriority() ? bathymetricPriority_ : elevationPriority_)->setChecked(true);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(useElevation_, 0, 0);
+    grid->addWidget(elevationPriority_, 0, 1);
+    grid->addWidget(useBathymetric_, 1, 0);
+    grid->addWidget(bathymetricPriority_, 1, 1);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{useElevation_, useBathymetric_,
+                                                                           elevationPriority_, bathymetricPriority_}) {
+        connect(button, &QAbstractButton::toggled, this, &TElevLibForm::UseChanged);
+    }
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(bar);
+    layout->addWidget(celList_, 1);
+    layout->addWidget(group);
+    layout->addWidget(celStatus_);
+    return page;
+}
+
+QWidget* TElevLibForm::MakeSourcePage() {
+    auto* page = new QWidget;
+    page->setObjectName("Cvn3ElevLibTabSheet");
+    auto* bar = Make<QToolBar>(page, "SourceToolBar");
+    importType_ = Make<QComboBox>(page, "ImportFileType_ComboBox");
+    for (const TImportKind& kind : ImportKinds) importType_->addItem(Translate(kind.Name));
+    importType_->setToolTip(Translate("Elev.ImportType", "Kind of elevation data to import"));
+    connect(importType_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Settings(settingsKey_).Sub("Altitude").WriteInt("Elev_lib_default_type", index); });
+    bar->addWidget(importType_);
+    AddTool(bar, "ImportButton", Translate("F0300710", "Import Elevation Files"), "file-input",
+            [this] { ImportSelected(); });
+    AddTool(bar, "DeleteButton", Translate("F0300720", "Delete Elevation Files"), "trash-2",
+            [this] { DeleteSelectedSources(); });
+    AddTool(bar, "QueryButton", Translate("Elev01010", "Query Elevation"), "mountain", [this] { ShowQueryForm(); });
+    AddTool(bar, "HelpButton", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
+
+    filesList_ = Make<QTreeView>(page, "FilesListView");
+    filesList_->setModel(sourceModel_);
+    filesList_->setRootIsDecorated(false);
+    filesList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    filesList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    filesList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    filesList_->installEventFilter(this);
+    connect(filesList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TElevLibForm::SourceSelectionChanged);
+    auto* deleteKey = MakeAction(filesList_, "DeleteSourceKey", Translate("F0300720", "Delete Elevation Files"), {},
+                                 [this] { DeleteSelectedSources(); });
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    filesList_->addAction(deleteKey);
+
+    info_ = Make<QPlainTextEdit>(page, "InfoMemo");
+    info_->setReadOnly(true);
+    info_->setFocusPolicy(Qt::NoFocus);
+    countPane_ = Make<QLabel>(page, "CountPane");
+    progressPane_ = Make<QLabel>(page, "ProgressPane");
+    progress_ = Make<QProgressBar>(page, "ImportProgressBar");
+    progress_->hide();
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(bar);
+    auto* panes = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(Make<QLabel>(page, "ElevFilesListLabel", Translate("F0300670", "Elevation Files")));
+    left->addWidget(filesList_, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(Make<QLabel>(page, "ContentsLabel", Translate("F0300680", "Contents of Elevation File")));
+    right->addWidget(info_, 1);
+    panes->addLayout(left, 1);
+    panes->addLayout(right, 1);
+    layout->addLayout(panes, 1);
+    auto* status = new QHBoxLayout;
+    status->addWidget(countPane_);
+    status->addWidget(progressPane_, 1);
+    status->addWidget(progress_);
+    layout->addLayout(status);
+    return page;
+}
+
+void TElevLibForm::showEvent(QShowEvent* event) {
+    RefreshSourceView();
+    QWidget::showEvent(event);
+}
+
+void TElevLibForm::RefreshSourceView() {
+    setWindowTitle(Translate("F0300500", "Elevation Library") + " - " + QDir::toNativeSeparators(ElevationFolder()));
+    sourceModel_->Reload();
+    ShowSourceCounts();
+}
+
+// CEL files.
+
+bool TElevLibForm::AddCelFile(const QString& path, bool checked, bool showWarning) {
+    ShowSplashStatus(Translate("F0606050", "Loading Elevation Library") + ": " + FileNameOf(path));
+    if (library_.HasFile(path) || !QFileInfo(path).isFile()) return false;
+    try {
+        library_.AddCelFile(path, checked);
+    } catch (const ECorvane& error) {
+        // An unreadable file gets no row; the user who picked it hears why.
+        if (showWarning) ShowErrorBox(FileNameOf(path) + ": " + error.Message());
+        return false;
+    }
+    if (showWarning) {
+        for (const auto& row : library_.Rows()) {
+            if (row.File->FileName() != path) continue;
+            const QString warning = row.File->GetWarning(GetLanguageCode()).trimmed();
+            if (!warning.isEmpty()) ShowWarningBox(FileNameOf(path) + ":\r\n\r\n" + warning);
+        }
+    }
+    return true;
+}
+
+void TElevLibForm::OpenCelFiles() {
+    const QStringList paths = ChooseFilesToOpen(
+        this, {.Title = QStringLiteral("Open Corvane Elevation Files"),
+               .Filters = {QStringLiteral("Corvane Elevation Files (*.CEL)"), QStringLiteral("All Files (*)")}});
+    for (const QString& path : paths) AddCelFile(path, true, true);
+}
+
+void TElevLibForm::DeleteSelectedCelFiles() {
+    QModelIndexList rows = celList_->selectionModel()->selectedRows();
+    std::ranges::sort(rows, std::greater<>(), &QModelIndex::row);
+    for (const QModelIndex& row : rows) library_.RemoveRow(row.row());
+}
+
+void TElevLibForm::CelSelectionChanged() {
+    const QModelIndexList rows = celList_->selectionModel()->selectedRows();
+    if (QAction* action = findChild<QAction*>("DeleteCelButton")) action->setEnabled(!rows.isEmpty());
+    celStatus_->setText(rows.size() == 1 ? library_.Rows()[rows.front().row()].File->GetDescription(GetLanguageCode())
+                                         : QString());
+}
+
+void TElevLibForm::UseChanged() {
+    library_.SetUse(useElevation_->isChecked(), useBathymetric_->isChecked(), bathymetricPriority_->isChecked());
+}
+
+void TElevLibForm::ShowDataWarnings() {
+    const Settings warnings = Settings(programKey_ + "\\Elevation").Sub("Warnings");
+    const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    if (warnings.ReadInt("Date", 0) == today) return;
+    warnings.WriteInt("Date", today);
+    const QStringList texts = library_.Warnings(GetLanguageCode());
+    if (texts.isEmpty()) return;
+    QString text =
+        texts.size() == 1
+            ? Translate("Elev.Warning", "Some data in the elevation library includes the following important warning:")
+            : Translate("Elev.Warnings",
+                        "Some data in the elevation library includes the following important warnings:");
+    for (const QString& warning : texts) text += "\n\n" + warning;
+    ShowWarningBox(text);
+}
+
+// Sources.
+
+void TElevLibForm::ShowSourceCounts() {
+    const int total = sourceModel_->rowCount();
+    const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
+    QString text;
+    if (selected == 1)
+        text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));
+    else if (selected > 1)
+        text = Translate("F0300550", "%d Files of %d Selected")
+                   .replace("%d", QString::number(selected))
+                   .replace("%d", QString::number(total));
+    else if (total == 0)
+        text = Translate("F0300510", "No Files");
+    else if (total == 1)
+        text = Translate("F0300520", "1 File");
+    else
+        text = Translate("F0300530", "%d Files").replace("%d", QString::number(total));
+    countPane_->setText(text);
+}
+
+void TElevLibForm::SourceSelectionChanged() {
+    ShowSourceCounts();
+    info_->clear();
+    const QModelIndexList rows = filesList_->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    if (const TElevHeader* source = sourceModel_->SourceAt(rows.front().row())) {
+        info_->setPlainText(source->GetInfo().join('\n'));
+    }
+}
+
+void TElevLibForm::DeleteSelectedSources() {
+    QModelIndexList rows = filesList_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    // A height query is running: the deletion is skipped rather than waiting for it.
+    if (!sources_.TryLock()) return;
+    const QString question =
+        rows.size() == 1
+            ? Translate("F0300561", "Remove file from elevation library?")
+            : Translate("F0300571", "%d files will be removed from the library.\r\n\r\nRemove files from library?")
+                  .replace("%d", QString::number(rows.size()));
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        std::vector<TElevHeader*> doomed;
+        for (const QModelIndex& row : rows) {
+            if (TElevHeader* source = sourceModel_->SourceAt(row.row())) doomed.push_back(source);
+        }
+        for (TElevHeader* source : doomed) sources_.RemoveSource(source);
+        try {
+            sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+        emit OnLibraryChanged();
+    }
+    sources_.Unlock();
+    SetElevationFolder(GetElevationsFolder());
+    RefreshSourceView();
+}
+
+int TElevLibForm::ImportType() const {
+    return importType_->currentIndex();
+}
+
+void TElevLibForm::ShowQueryForm() {
+    if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
+    queryForm_->show();
+    queryForm_->raise();
+    queryForm_->activateWindow();
+}
+
+bool TElevLibForm::OnRemovableMedia(const QString& path) const {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const TVolume& volume : MountedVolumes()) {
+        if (volume.Removable && absolute.startsWith(volume.Root)) return true;
+    }
+    return false;
+}
+
+std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
+    const auto folder = ChooseFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder());
+    if (!folder) return std::nullopt;
+    if (OnRemovableMedia(*folder)) {
+        ShowErrorBox(Translate("F0300630", "Invalid Drive Selected"));
+        return std::nullopt;
+    }
+    const QStorageInfo storage(*folder);
+    if (storage.isValid() && storage.bytesAvailable() <= bytes) {
+        ShowErrorBox(Translate("F0300640", "Insufficient free space on the destination disk"));
+        return std::nullopt;
+    }
+    return WithTrailingSlash(*folder);
+}
+
+void TElevLibForm::FinishImport(bool changed) {
+    // Whatever ended the import, what was registered is kept.
+    if (changed) {
+        try {
+            sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+        emit OnLibraryChanged();
+    }
+    RefreshSourceView();
+}
+
+void TElevLibForm::Import(int type) {
+    pages_->setCurrentIndex(1);
+    switch (type) {
+        case 0: ImportSdts(); break;
+        case 1: ImportDted(); break;
+        default: ImportFiles(type); break;
+    }
+}
+
+void TElevLibForm::ImportSdts() {
+    const QStringList chosen =
+        ChooseFilesToOpen(this, {.Title = Translate("F0300600", "Import Elevation Data"),
+                                 .Filters = {Translate("F0300590", "SDTS Data Sets") + " (*.tar.gz *_tar.gz *CATD.DDF)",
+                                             QStringLiteral("All Files (*)")},
+                                 .Start = lastSdtsFolder_});
+    if (chosen.isEmpty()) return;
+    lastSdtsFolder_ = FolderOf(chosen.front());
+    QStringList valid;
+    for (const QString& path : chosen) {
+        const bool catalogue = path.toUpper().endsWith("CATD.DDF");
+        if (!catalogue && !ReadWholeFile(path, 1 << 30).startsWith("\x1F\x8B")) {
+            ShowErrorBox(FileNameOf(path) + ": Is not a valid SDTS file!");
+            continue;
+        }
+        valid << path;
+    }
+    std::ranges::sort(valid);
+    for (const QString& path : valid) {
+        if (sourceModel_->HasCaption(FileNameOf(path))) continue;
+        sourceModel_->AddPending(FileNameOf(path));
+        sources_.AddSource(path, SourceKind::Sdts);
+    }
+    ShowSourceCounts();
+}
+
+void TElevLibForm::ImportDted() {
+    const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"));
+    if (!folder) return;
+    import.WriteString("Directory", *folder);
+    TSearchDtedFilesDlg search(this);
+    search.Search(*folder);
+    if (search.RowCount() == 0) {
+        ShowErrorBox(Translate("Elev.NoDted", "No DTED Files Found"));
+        return;
+    }
+    if (!search.Execute() || search.Groups().empty()) return;
+    std::vector<TDtedGroup> groups = search.Groups();
+    bool changed = false;
+    try {
+        bool copy = search.CopyFiles();
+        if (!copy && askForRemovableDrive_ && OnRemovableMedia(*folder)) {
+            copy = AskCopyFiles(this, askForRemovableDrive_);
+            Settings(settingsKey_).Sub("Altitude").WriteBool("AskForRemovableDrive", askForRemovableDrive_);
+        }
+        if (copy) {
+            qint64 bytes = 0;
+            for (const TDtedGroup& group : groups) bytes += group.Info.Size;
+            const auto destination = ChooseCopyDestination(bytes);
+            if (!destination) return;
+            int first = 0;
+            while (QFileInfo::exists(*destination + "GROUP" + QString::number(first))) ++first;
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                const QString target = *destination + "GROUP" + QString::number(first + i) + "/DTED";
+                for (const TDtedCell& cell : groups[i].Cells) {
+                    const QString inner =
+                        cell.Root.isEmpty() ? FileNameOf(cell.Path) : cell.Path.mid(groups[i].Root.size() + 1);
+                    const auto path = JoinInside(target, inner);
+                    if (!path) throw EFileError(cell.Path);
+                    ForceFolders(FolderOf(*path));
+                    CopyFileSafely(cell.Path, *path);
+                }
+                groups[i].Info.Path = target;
+            }
+        }
+        for (const TDtedGroup& group : groups) {
+            if (sourceModel_->HasCaption(group.Info.Path)) continue;
+            if (sources_.AddSource(group.Info.Path, SourceKind::Dted, &group.Info)) changed = true;
+        }
+    } catch (const std::exception& error) {
+        ShowErrorBox(ImportFailedText(MessageOf(error)));
+    }
+    FinishImport(changed);
+}
+
+void TElevLibForm::ImportFiles(int type) {
+    const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"));
+    if (!folder) return;
+    import.WriteString("Directory", *folder);
+    const bool dem = type == 2;
+    TSelectElevationFilesDlg select(this, dem);
+    if (dem)
+        select.SearchDem(*folder);
+    else
+        select.Search(*folder, type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid);
+    if (select.RowCount() == 0) {
+        ShowErrorBox(Translate(ImportKinds[type].NothingFound));
+        return;
+    }
+    if (!select.Execute()) return;
+    const QStringList files = select.SelectedFiles();
+    if (files.isEmpty()) return;
+
+    bool changed = false;
+    TImportDlg progress(this);
+    try {
+        bool copy = select.CopyFiles();
+        if (!copy && askForRemovableDrive_ && OnRemovableMedia(*folder)) {
+            copy = AskCopyFiles(this, askForRemovableDrive_);
+            Settings(settingsKey_).Sub("Altitude").WriteBool("AskForRemovableDrive", askForRemovableDrive_);
+        }
+        std::optional<QString> destination;
+        if (copy && !(destination = ChooseCopyDestination(select.SelectedBytes()))) return;
+        progress.SetMax(static_cast<int>(files.size()));
+        progress.show();
+        std::optional<bool> replaceAll;
+        int done = 0;
+        for (const QString& file : files) {
+            if (progress.Cancelled()) break;
+            const QString name = FileNameOf(file);
+            if (sourceModel_->HasCaption(name)) {
+                bool replace = replaceAll.value_or(false);
+                if (!replaceAll) {
+                    switch (AskReplace(this, name)) {
+                        case ReplaceAnswer::Yes: replace = true; break;
+                        case ReplaceAnswer::YesToAll: replace = true, replaceAll = true; break;
+                        case ReplaceAnswer::No: replace = false; break;
+                        case ReplaceAnswer::NoToAll: replace = false, replaceAll = false; break;
+                        case ReplaceAnswer::Cancel: return FinishImport(changed);
+                    }
+                }
+                if (!replace) continue;
+                for (int row = sourceModel_->rowCount() - 1; row >= 0; --row) {
+                    if (sourceModel_->CaptionAt(row).compare(name, Qt::CaseInsensitive) != 0) continue;
+                    if (TElevHeader* old = sourceModel_->SourceAt(row)) sources_.RemoveSource(old);
+                    changed = true;
+                }
+            }
+            progress.SetFile(name);
+            progressPane_->setText(
+                Translate("Elev.Importing", "Importing: ") + name +
+                (files.size() > 1 ? QString("  (%1 of %2)").arg(done + 1).arg(files.size()) : QString()));
+            const QString path = destination ? CopyWithCompanions(file, *destination) : file;
+            if (!sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil)) {
+                throw ECorvane(name + ": " +
+                               Translate("Elev.Unreadable", "The file holds no elevation data that can be read."));
+            }
+            changed = true;
+            progress.SetPosition(++done);
+        }
+    } catch (const std::exception& error) {
+        progress.hide();
+        ShowErrorBox(ImportFailedText(MessageOf(error)));
+    }
+    progressPane_->clear();
+    FinishImport(changed);
+}
+
+// The query form.
+
+TQueryElevationForm::TQueryElevationForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      location_(Make<TLocationEdit>(this, "LocationEdit")),
+      height_(Make<QLabel>(this, "HeightLabel")) {
+    setObjectName("QueryElevationForm");
+    setWindowTitle(Translate("Elev02000", "Query Elevation"));
+    setToolTip(QStringLiteral("Query Elevation Library"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(location_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(Make<QLabel>(this, "ElevationLabel", Translate("Elev02010", "Elevation:")));
+    row->addWidget(height_, 1);
+    layout->addLayout(row);
+    connect(location_, &TLocationEdit::OnChange, this, &TQueryElevationForm::UpdateElevation);
+    UpdateElevation();
+}
+
+QString TQueryElevationForm::HeightText() const {
+    return height_->text();
+}
+
+void TQueryElevationForm::UpdateElevation() {
+    const auto height = HeightAt(location_->GetPosition());
+    height_->setText(FormatDepth(height.value_or(UnknownAltitude)));
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include "elevation/data/cel_library.h"
+#include "elevation/data/elevation_sources.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QTabWidget;
+class QTreeView;
+class TLocationEdit;
+
+/// The rows of the CEL page: a tick, the file name, its kind and its folder.
+class TCelListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TCelListModel(TCelLibrary& library);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TCelLibrary& library_;
+};
+
+/// The rows of the source page: the registered sources, then the ones still being imported.
+class TSourceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class RowState { Present, Importing, Missing };
+
+    explicit TSourceListModel(TElevHeadersList& list);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void Reload();
+    /// A row for an import that has not arrived; `failed` shows it as missing.
+    void AddPending(const QString& name);
+    void SetPendingFailed(const QString& name);
+    void RemovePending(const QString& name);
+    /// The source of a row, null for a pending one.
+    TElevHeader* SourceAt(int row) const;
+    QString CaptionAt(int row) const;
+    RowState StateAt(int row) const;
+    bool HasCaption(const QString& caption) const;
+
+private:
+    struct TPending {
+        QString Name;
+        bool Failed = false;
+    };
+    TElevHeadersList& list_;
+    std::vector<TPending> pending_;
+};
+
+/// The user's elevation library: the CEL files on one page, the imported SDTS, DTED, DEM and grid sources on the
+/// other, with their imports, deletions and the height query.
+class TElevLibForm : public QWidget {
+    Q_OBJECT
+public:
+    /// `programKey` holds the CEL list; `settingsKey` the window's own choices.
+    TElevLibForm(QWidget* parent, TCelLibrary& library, const QString& programKey);
+    ~TElevLibForm() override;
+
+    TCelLibrary& Library() { return library_; }
+    TElevHeadersList& Sources() { return sources_; }
+
+    /// Adds a CEL file; one that the user picked shows the reader's error when it cannot be read.
+    bool AddCelFile(const QString& path, bool checked, bool showWarning);
+    void ShowDataWarnings();
+    /// 0 SDTS, 1 DTED, 2 DEM, 3 BIL, 4 HGT, 5 ASCII grid.
+    void Import(int type);
+    void ImportSelected() { Import(ImportType()); }
+    int ImportType() const;
+    void DeleteSelectedSources();
+    void ShowQueryForm();
+    void RefreshSourceView();
+
+signals:
+    /// The registered sources changed.
+    void OnLibraryChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* MakeCelPage();
+    QWidget* MakeSourcePage();
+    void OpenCelFiles();
+    void DeleteSelectedCelFiles();
+    void CelSelectionChanged();
+    void SourceSelectionChanged();
+    void UseChanged();
+    void ShowSourceCounts();
+    void ImportSdts();
+    void ImportDted();
+    void ImportFiles(int type);
+    /// Copies into a folder the user picks; false when the import is to end.
+    std::optional<QString> ChooseCopyDestination(qint64 bytes);
+    bool OnRemovableMedia(const QString& path) const;
+    void FinishImport(bool changed);
+
+    TCelLibrary& library_;
+    TElevHeadersList& sources_;
+    QString programKey_;
+    QString settingsKey_;
+    bool askForRemovableDrive_ = true;
+    QString lastSdtsFolder_;
+    TCelListModel* celModel_;
+    TSourceListModel* sourceModel_;
+    QTabWidget* pages_;
+    QTreeView* celList_;
+    QLabel* celStatus_;
+    QCheckBox* useElevation_;
+    QCheckBox* useBathymetric_;
+    QRadioButton* elevationPriority_;
+    QRadioButton* bathymetricPriority_;
+    QComboBox* importType_;
+    QTreeView* filesList_;
+    QPlainTextEdit* info_;
+    QLabel* countPane_;
+    QLabel* progressPane_;
+    QProgressBar* progress_;
+    QPointer<QWidget> queryForm_;
+};
+
+/// Asks the height at an entered position.
+class TQueryElevationForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TQueryElevationForm(QWidget* parent);
+    /// "n/a" where no source answers.
+    QString HeightText() const;
+
+private:
+    void UpdateElevation();
+
+    TLocationEdit* location_;
+    QLabel* height_;
+};

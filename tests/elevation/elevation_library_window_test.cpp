@@ -1,0 +1,222 @@
+#include "elevation/ui/elevation_library_window.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "elevation/data/cel_library.h"
+#include "elevation/data/height_query.h"
+#include "elevation/ui/import_dialogs.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/elevation/cel_writer.h"
+#include "support/elevation/elevation_samples.h"
+#include "support/environment.h"
+#include "support/test_support.h"
+
+namespace {
+
+const QString ProgramKey = R"(Software\Corvane\Test)";
+
+/// The library window as the program makes it, with its CEL list registered for the height query.
+struct TLibraryWindow {
+    TCelLibrary Library{ProgramKey};
+    TElevLibForm Window{nullptr, Library, ProgramKey};
+
+    TLibraryWindow() {
+        SetCelLibrary(&Library);
+        SharedSourceList().Clear();
+    }
+    ~TLibraryWindow() { SetCelLibrary(nullptr); }
+};
+
+void ChooseFolder(TDialogScript& user, const QString& folder) {
+    user.Accept("DirSelectDlg", [folder](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(folder); });
+}
+
+void ExpectPosts(const QString& sample) {
+    for (const TExpectedPost& post : ExpectedPosts(sample)) {
+        const auto height = HeightAt(post.Position);
+        ASSERT_TRUE(height) << qPrintable(sample) << ' ' << post.Position.Latitude << ' ' << post.Position.Longitude;
+        EXPECT_NEAR(*height, post.Height, 0.05) << qPrintable(sample);
+    }
+}
+
+struct TImportCase {
+    int Type;
+    const char* Dialog;
+    std::vector<const char*> Samples;
+};
+
+class ImportThroughTheWindow : public testing::TestWithParam<TImportCase> {};
+
+TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
+    REQUIRE_SAMPLES();
+    const TImportCase& c = GetParam();
+    // Zipped tiles are unpacked into a folder of their own; the others are searched where they lie.
+    QString folder = SamplePath("elevation");
+    for (const char* sample : c.Samples) {
+        if (QString(sample).endsWith(".zip")) folder = FolderOf(ElevationSample(sample));
+    }
+    TLibraryWindow library;
+    library.Window.show();
+    TDialogScript user;
+    ChooseFolder(user, folder);
+    user.Handle(c.Dialog, [&](QDialog& dialog) {
+        Screenshot(dialog, QString("elevation-import-%1").arg(c.Type));
+        Press(dialog, "ImportAllButton");
+    });
+    int changes = 0;
+    QObject::connect(&library.Window, &TElevLibForm::OnLibraryChanged, [&] { ++changes; });
+    library.Window.Import(c.Type);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(changes, 1);
+    for (const char* sample : c.Samples) ExpectPosts(sample);
+    EXPECT_FALSE(HeightAt({-40, 100}));
+
+    // The list was saved and comes back at the next start.
+    TElevHeadersList reread;
+    reread.SetListFile(ElevationFolder() + "Corvane.ell");
+    reread.LoadFromFile();
+    EXPECT_EQ(reread.Sources().size(), SharedSourceList().Sources().size());
+    Screenshot(library.Window, QString("elevation-library-%1").arg(c.Type));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ImportThroughTheWindow,
+                         testing::Values(TImportCase{1, "SearchDTEDFilesForm", {"n43.dt0"}},
+                                         TImportCase{2, "SelectDEMFilesForm", {"monaco.dem", "SainteHelens.dem"}},
+                                         TImportCase{3, "SelectBILFilesForm", {"monaco.bil"}},
+                                         TImportCase{4, "SelectBILFilesForm", {"N43E007.hgt.zip", "N55W003.hgt.zip"}},
+                                         TImportCase{5, "SelectBILFilesForm", {"colorado_srtm.asc", "monaco.bil"}}));
+
+TEST(ElevationLibraryWindow, ConvertsAnSdtsTransferInTheBackground) {
+    REQUIRE_SAMPLES();
+    TLibraryWindow library;
+    TDialogScript user;
+    user.File(SamplePath("elevation/sdts_1107834/1107CATD.DDF"));
+    library.Window.Import(0);
+    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting() && !SharedSourceList().Sources().empty(); }));
+    Settle();
+    EXPECT_TRUE(QFileInfo::exists(ElevationFolder() + "1107CATD.ced"));
+    ExpectPosts("sdts_1107834/1107CATD.DDF");
+}
+
+TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancelled) {
+    REQUIRE_SAMPLES();
+    const QString first = FolderOf(ElevationSample("N43E007.hgt.zip"));
+    ElevationSample("N55W003.hgt.zip");
+    TLibraryWindow library;
+    TDialogScript user;
+    ChooseFolder(user, first);
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            list.topLevelItem(i)->setSelected(list.topLevelItem(i)->text(0).contains("N43E007"));
+        }
+        dialog.accept();
+    });
+    library.Window.Import(4);
+    ASSERT_EQ(SharedSourceList().Sources().size(), 1u);
+
+    // Both again: N43E007 is already there and the user cancels at the question, after N55W003 came in.
+    int changes = 0;
+    QObject::connect(&library.Window, &TElevLibForm::OnLibraryChanged, [&] { ++changes; });
+    ChooseFolder(user, first);
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+        list.sortItems(0, Qt::DescendingOrder);
+        Press(dialog, "ImportAllButton");
+    });
+    user.Handle("ElevReplaceDialog", [](QDialog& dialog) { Press(dialog, "CancelBtn"); });
+    library.Window.Import(4);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(changes, 1);
+    TElevHeadersList reread;
+    reread.SetListFile(ElevationFolder() + "Corvane.ell");
+    reread.LoadFromFile();
+    EXPECT_EQ(reread.Sources().size(), 2u);
+}
+
+TEST(ElevationLibraryWindow, DeletesSourcesAfterAsking) {
+    REQUIRE_SAMPLES();
+    TLibraryWindow library;
+    ASSERT_TRUE(SharedSourceList().AddSource(SamplePath("elevation/monaco.bil"), SourceKind::Bil));
+    library.Window.RefreshSourceView();
+    auto& list = Child<QTreeView>(library.Window, "FilesListView");
+    list.selectAll();
+    TDialogScript user;
+    user.Message("Remove file from elevation library?", QMessageBox::No);
+    library.Window.DeleteSelectedSources();
+    EXPECT_EQ(SharedSourceList().Sources().size(), 1u);
+    list.selectAll();
+    user.Message("Remove file from elevation library?", QMessageBox::Yes);
+    library.Window.DeleteSelectedSources();
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
+    EXPECT_FALSE(HeightAt({43.85, 7.3}));
+}
+
+QString WriteCel(const QString& name, std::int16_t height, const QByteArray& warning = {}) {
+    TCelAreaSpec area;
+    area.Left = 6 * 3600;
+    area.Top = 45 * 3600;
+    area.CellWidth = area.CellHeight = 10;
+    area.Values = std::vector<std::int16_t>(16, height);
+    TCelFileSpec file{.Areas = {area}};
+    if (!warning.isEmpty()) file.Warning = {{"EN", warning}};
+    return WriteHomeFile(name, WriteCelFile(file));
+}
+
+TEST(CelLibrary, KeepsTheTicksAndOrderOverARestart) {
+    const QString first = WriteCel("first.cel", 100);
+    const QString second = WriteCel("second.cel", 200);
+    {
+        TCelLibrary library(ProgramKey);
+        library.AddCelFile(first, true);
+        library.AddCelFile(second, true);
+        library.AddCelFile(first.toUpper().replace("FIRST.CEL", "first.cel"), true);
+        ASSERT_EQ(library.Rows().size(), 2u);
+        library.SetChecked(0, false);
+        library.Save();
+    }
+    TCelLibrary library(ProgramKey);
+    SetCelLibrary(&library);
+    ASSERT_TRUE(WaitUntil([&] { return !library.Loading(); }));
+    ASSERT_EQ(library.Rows().size(), 2u);
+    EXPECT_FALSE(library.Rows()[0].Checked) << "a file switched off stays off";
+    EXPECT_TRUE(library.Rows()[1].Checked);
+    EXPECT_EQ(HeightAt({44.995, 6.005}), 200);
+    SetCelLibrary(nullptr);
+}
+
+TEST(ElevationLibraryWindow, AddsNoRowForAnUnreadableCelFileAndSaysWhy) {
+    TLibraryWindow library;
+    const QString bad = WriteHomeFile("bad.cel", "CVN_File but nothing more");
+    TDialogScript user;
+    user.Message("bad.cel");
+    EXPECT_FALSE(library.Window.AddCelFile(bad, true, true));
+    EXPECT_TRUE(library.Library.Rows().empty());
+    EXPECT_TRUE(library.Window.AddCelFile(WriteCel("good.cel", 5), true, false));
+    EXPECT_EQ(library.Library.Rows().size(), 1u);
+}
+
+TEST(ElevationLibraryWindow, ShowsTheDataWarningsOnceADay) {
+    TLibraryWindow library;
+    library.Window.AddCelFile(WriteCel("a.cel", 1, "Not for navigation"), true, false);
+    library.Window.AddCelFile(WriteCel("b.cel", 2, "not for navigation"), true, false);
+    TDialogScript user;
+    user.Message("following important warning:\n\nNot for navigation");
+    library.Window.ShowDataWarnings();
+    library.Window.ShowDataWarnings();
+    EXPECT_TRUE(user.Finished());
+}
+
+TEST(QueryElevationForm, SaysNotAvailableWhereNoSourceAnswers) {
+    SharedSourceList().Clear();
+    TQueryElevationForm form(nullptr);
+    EXPECT_EQ(form.HeightText(), "n/a");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "elevation/data/height_query.h"
+#include "elevation/ui/elevation_library_window.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/elevation/elevation_samples.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+TEST_F(Journey, ProbeGivesTheHeightOfEverySampleOrNull) {
+    REQUIRE_SAMPLES();
+    for (const char* sample : {"N43E007.hgt.zip", "monaco.bil", "colorado_srtm.asc", "monaco.dem", "SainteHelens.dem",
+                               "n43.dt0", "sdts_1107834/1107CATD.DDF"}) {
+        const QString file = ElevationSample(sample);
+        for (const TExpectedPost& post : ExpectedPosts(sample)) {
+            const QJsonArray height = Probe(
+                {"height", file, QString::number(post.Position.Latitude, 'f', 7), QString::number(post.Position.Longitude, 'f', 7)});
+            ASSERT_EQ(height.size(), 1);
+            EXPECT_NEAR(height[0].toDouble(), post.Height, 0.05) << sample;
+        }
+        EXPECT_TRUE(Probe({"height", file, "-40", "100"})[0].isNull()) << sample;
+    }
+}
+
+TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
+    REQUIRE_SAMPLES();
+    const QString tile = ElevationSample("N43E007.hgt.zip");
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    EXPECT_TRUE(window.isVisible());
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
+    User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    window.Import(4);
+    EXPECT_TRUE(User.Finished());
+    Screenshot(window, "elevation_library");
+
+    auto& view = App().Get<TCvnMap>();
+    Run("WorldMap");
+    view.ZoomToArea({43.9, 7.3}, {43.6, 7.6});
+    Settle();
+    MoveMouse(view, view.LatLonToScreen({43.7384, 7.4246})->toPoint());
+    const QString text = Child<QLabel>(Window(), "HeightPane").text();
+    EXPECT_TRUE(text.contains(QRegularExpression("\\d"))) << qPrintable(text);
+    Screenshot(Window(), "elevation_cursor");
+
+    Restart();
+    EXPECT_NEAR(HeightAt({44.0, 7.0}).value_or(0), 771, 0.5) << "the library is kept over a restart";
+}
+
+}  // namespace
