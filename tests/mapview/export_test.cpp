@@ -2,12 +2,15 @@
 #include <QFileInfo>
 
 #include "mapview/export/area_export.h"
+#include "mapview/export/ui/map_exporter.h"
+#include "platform/byte_stream.h"
 #include "raster/band_writers.h"
 #include "raster/bsb/bsb_map.h"
 #include "raster/cx4/cpb2_writer.h"
 #include "raster/cx4/cx4_map.h"
 #include "raster/raster_readers.h"
 #include "raster/tiff/big_tiff.h"
+#include "support/dialog_script.h"
 #include "support/mapview/raster_view_test.h"
 
 using testing::HasSubstr;
@@ -124,3 +127,87 @@ INSTANTIATE_TEST_SUITE_P(Maps, ExportTest,
                                          TExportCase{"bsb/12205_1.KAP", QRectF(0.1, 0.4, 0.2, 0.2), 0},
                                          TExportCase{"geotiff/drg_palette_packbits.tif", QRectF(0.2, 0.1, 0.5, 0.6)},
                                          TExportCase{"bsb/SanDiego_2.KAP", QRectF(0.5, 0.5, 0.3, 0.2), 30}));
+
+namespace {
+
+class SnapshotTest : public RasterViewTest, public testing::WithParamInterface<bool> {};
+
+/// The bytes of a file.
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_P(SnapshotTest, ASelectionIsSavedAsABmpWithTheObjectsOnIt) {
+    const bool trueColour = GetParam();
+    Open({.Size = {700, 500}, .TrueColour = trueColour});
+    const QRect selected(120, 80, 300, 200);
+    View.SetSelection(Map().Reader().PixelToLatLon({120, 80}), Map().Reader().PixelToLatLon({420, 280}));
+    ASSERT_EQ(ExportRect(View, true), selected);
+    const TLatLong onIt = Map().Reader().PixelToLatLon({250.5, 150.5});
+    AddMarker(onIt, Qt::red);
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SaveRasterAreaImage(View, out, true);
+    ByteReader header(out.data());
+    EXPECT_EQ(header.Seek(10).U32(), trueColour ? 54 : 54 + 1024);
+    EXPECT_EQ(header.Seek(2).U32(), out.size());
+    const QImage picture = QImage::fromData(out.data(), "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), selected.size());
+    EXPECT_EQ(picture.pixel(130, 70), qRgb(255, 0, 0));
+    const QImage chart = Map().Reader().DrawRect(selected);
+    EXPECT_EQ(picture.copy(0, 0, 50, 50), chart.copy(0, 0, 50, 50));
+    EXPECT_EQ(picture.copy(200, 150, 100, 50), chart.copy(200, 150, 100, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SnapshotTest, testing::Values(false, true));
+
+TEST_F(RasterViewTest, AHandheldExportHasSmallPackedTilesOfItsDepth) {
+    for (const bool trueColour : {false, true}) {
+        Open({.Size = {600, 500}, .TrueColour = trueColour});
+        const QString path = HomePath("handheld.cx4");
+        ExportRasterArea(View, path, {.UseSelection = false, .ForHandheld = true});
+        const TCx4Map map(path);
+        EXPECT_EQ(map.TileExtent(), trueColour ? QSize(144, 144) : QSize(252, 252));
+        EXPECT_EQ(map.Palette().isEmpty(), trueColour);
+        EXPECT_EQ(ByteReader(Contents(path)).Seek(48).I32(), 2);
+        View.CloseMap();
+    }
+}
+
+TEST_F(MapViewTest, AVectorMapsSelectionIsExportedOnAGridOfLatitudeAndLongitude) {
+    const TLatLong north{47.02, 7.97};
+    const TLatLong south{46.985, 8.03};
+    View.SetSelection(north, south);
+    const QString path = HomePath("island.cx4");
+    ExportVectorArea(View, path);
+    const TCx4Map map(path);
+    ASSERT_TRUE(map.Record);
+    const QSize size = map.ImageSize();
+    for (const bool record : {true, false}) {
+        const TDoublePoint island = map.LatLonToPixel(TTestMap::Island, record);
+        EXPECT_NEAR(island.X, size.width() * (8 - 7.97) / 0.06, 0.5);
+        EXPECT_NEAR(island.Y, size.height() * (47.02 - 47) / 0.035, 0.5);
+    }
+    const TDoublePoint centre = map.LatLonToPixel(TTestMap::Island);
+    const QImage tile =
+        map.GetTile(int(centre.X) / map.TileExtent().width(), int(centre.Y) / map.TileExtent().height());
+    EXPECT_EQ(tile.pixel(int(centre.X) % map.TileExtent().width(), int(centre.Y) % map.TileExtent().height()),
+              TTestMap::LandColor);
+    EXPECT_EQ(map.Record->Scale, View.GetVectorScale());
+}
+
+TEST_F(MapViewTest, AVectorMapRefusesAPictureExportAndSaysSo) {
+    TMapExporter exporter(View);
+    const QString tiff = HomePath("island.cx3");
+    EXPECT_THAT([&] { exporter.ExportArea(tiff, true); },
+                testing::ThrowsMessage<ECorvane>(HasSubstr("cannot be exported so")));
+    TDialogScript user;
+    user.File(tiff).Message("cannot be exported so");
+    EXPECT_EQ(exporter.ExportSelection(), QString());
+    EXPECT_FALSE(QFile::exists(tiff));
+    EXPECT_TRUE(user.Finished());
+}

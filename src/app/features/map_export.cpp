@@ -67,7 +67,8 @@ void AddMapExport(AppContext& app) {
     QObject::connect(&selection, &TAreaSelection::Changed, &app.Commands, &TCommandRegistry::Refresh);
 
     const auto canExport = [&exporter] { return exporter.CanExport(); };
-    const auto hasSelection = [&view, &exporter] { return exporter.CanExport() && view.HasSelection(); };
+    const auto canSave = [&exporter] { return exporter.CanSaveImage(); };
+    const auto hasSelection = [&view, &exporter] { return exporter.CanSaveImage() && view.HasSelection(); };
     app.Commands
         .Add(Menu::File, "ExportMap", Translate("Export.MapCommand", "Export &Map..."),
              [&exporter] { exporter.ExportMap(); })
@@ -81,7 +82,7 @@ void AddMapExport(AppContext& app) {
         .Add(Menu::File, "SaveMapImage", Translate("Export.MapImageCommand", "Save Map &Image..."),
              [&exporter] { exporter.SaveMapImage(); })
         .WithIcon(ToolIcon("image"))
-        .EnabledWhen(canExport);
+        .EnabledWhen(canSave);
     app.Commands
         .Add(Menu::File, "SaveSelection", Translate("Export.SaveSelectionCommand", "Save Se&lection..."),
              [&exporter] { exporter.SaveSelectionImage(); })

@@ -9,6 +9,7 @@
 #include "core/ui/cursor_stack.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
+#include "mapview/export/area_resample.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/byte_stream.h"
@@ -106,6 +107,87 @@ private:
 
 void ReportProgress(const TExportProgress& progress, int done, int total) {
     if (progress) progress(done, total);
+}
+
+/// Corners closer than this, in degrees, select nothing.
+constexpr double LeastSelection = 1e-5;
+/// Points along each edge of an area whose place in the window is sought.
+constexpr int EdgeSamples = 16;
+constexpr qint64 MostRenderedPixels = 150'000'000;
+constexpr QSize VectorTile = HandheldTrueColourTile;
+
+/// A picture of the window's map and its projection.
+class TPictureSource : public TResampleSource {
+public:
+    TPictureSource(QImage picture, TMapProjection projection)
+        : picture_(std::move(picture)), projection_(std::move(projection)) {}
+
+    QSize ImageSize() const override { return picture_.size(); }
+    TDoublePoint ToPixel(const TLatLong& position) const override {
+        const auto point = projection_.ToDevice(position);
+        if (!point) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+        return {point->x(), point->y()};
+    }
+    TLatLong ToLatLon(const TDoublePoint& pixel) const override {
+        return projection_.ToLatLon({pixel.X, pixel.Y}).value_or(InvalidLatLong);
+    }
+    QImage Draw(const QRect& rect) const override { return picture_.copy(rect); }
+
+private:
+    QImage picture_;
+    TMapProjection projection_;
+};
+
+/// The view's map and layers over the area, at the window's own scale.
+TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box) {
+    const TMapProjection window = view.Projection();
+    QPolygonF outline;
+    for (int i = 0; i <= EdgeSamples; ++i) {
+        const double t = double(i) / EdgeSamples;
+        const double latitude = box.South + (box.North - box.South) * t;
+        const double longitude = box.West + (box.East - box.West) * t;
+        for (const TLatLong& position : {TLatLong{box.North, longitude}, TLatLong{box.South, longitude},
+                                         TLatLong{latitude, box.West}, TLatLong{latitude, box.East}}) {
+            const auto point = window.ToDevice(position);
+            if (!point) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+            outline << *point;
+        }
+    }
+    const QRectF area = outline.boundingRect();
+    const QSize size = area.size().toSize().expandedTo({1, 1});
+    if (qint64{size.width()} * size.height() > MostRenderedPixels) {
+        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    }
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    picture.fill(Qt::white);
+    const TMapProjection onPicture =
+        window.Fitted(QRectF(area.topLeft(), QSizeF(size)), QRectF(QPointF(), QSizeF(size)))
+            .OnMedium(TMapMedium::Export);
+    {
+        QPainter painter(&picture);
+        view.Render(painter, onPicture);
+    }
+    return {std::move(picture), onPicture};
+}
+
+/// Its calibration is linear in latitude and longitude; the box is the picture's outer edge.
+TCvnMapInfo MakeLatLonMapRecord(const QString& path, QSize size, const TLatLonBox& box) {
+    TCvnMapInfo record;
+    record.FileName = path;
+    record.Name = QFileInfo(path).completeBaseName();
+    record.Datum = Wgs84Datum();
+    record.SetProjection(TProjEquidistantCylindrical());
+    const auto [width, height] = size;
+    record.RefPoints = {{box.North, box.West, 0, 0},
+                        {box.North, box.East, width, 0},
+                        {box.South, box.East, width, height},
+                        {box.South, box.West, 0, height}};
+    record.BorderPolygon = record.RefPoints;
+    record.CalibrateFromRefPoints();
+    record.ComputeResolution();
+    return record;
 }
 
 }  // namespace
@@ -231,6 +313,66 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
                 return DrawArea(reader, area.translated(rect.topLeft()), size, layout.Palette);
             },
             options.Progress);
+    });
+}
+
+TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
+    if (useSelection && view.HasSelection()) {
+        const TLatLong first = view.GetSelectionCorner(0);
+        const TLatLong second = view.GetSelectionCorner(1);
+        if (std::abs(first.Latitude - second.Latitude) > LeastSelection &&
+            std::abs(first.Longitude - second.Longitude) > LeastSelection) {
+            return {std::max(first.Latitude, second.Latitude), std::min(first.Longitude, second.Longitude),
+                    std::min(first.Latitude, second.Latitude), std::max(first.Longitude, second.Longitude)};
+        }
+    }
+    const TLatLongBox extent = view.Projection().VisibleBox();
+    return {extent.North, extent.West, extent.South, extent.East};
+}
+
+void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, const TExportProgress& progress) {
+    if (!view.HasMap() || view.Host().IsRaster())
+        throw ECorvane(Translate("Export.NotVector", "No vector map is open."));
+    const THourglass hourglass;
+    const TLatLonBox box = VectorExportArea(view, useSelection);
+    const QImage picture = LatLonBitmapOf(RenderArea(view, box), box);
+
+    TCpb2Layout layout;
+    layout.ImageSize = picture.size();
+    layout.TileSize = VectorTile;
+    layout.Compression = TCx4Compression::Zlib;
+    const auto [width, height] = picture.size();
+    const double dx = box.East - box.West;
+    const double dy = box.South - box.North;
+    layout.ToColumn.Terms = {-box.West * width / dx, width / dx};
+    layout.ToRow.Terms = {-box.North * height / dy, 0, height / dy};
+    layout.ToLatitude.Terms = {box.North, 0, dy / height};
+    layout.ToLongitude.Terms = {box.West, dx / width};
+    layout.PolynomialOrder = 1;
+    TCvnMapInfo record = MakeLatLonMapRecord(path, picture.size(), box);
+    record.Scale = view.GetVectorScale();
+    record.RightsNotice = view.Host().GetCreditText();
+    record.InfoText = view.Host().GetMapInfoText();
+    try {
+        layout.RecordText = record.WriteRecord();
+    } catch (const ECorvane&) {
+        // The export still shows the area, without its record.
+    }
+    layout.Overview = ResampleBitmap(picture, OverviewSize, DarkEmphasis::On).convertToFormat(QImage::Format_RGB32);
+    SaveFile(path, [&](QIODevice& out) {
+        WriteCpb2(
+            out, layout,
+            [&](const QRect& area, const QSize& size) {
+                QImage tile(area.size(), QImage::Format_RGB32);
+                tile.fill(Qt::white);
+                const QRect inside = area & picture.rect();
+                {
+                    QPainter painter(&tile);
+                    painter.drawImage(inside.topLeft() - area.topLeft(), picture, inside);
+                }
+                return size == area.size() ? tile : ResampleBitmap(tile, size).convertToFormat(QImage::Format_RGB32);
+            },
+            progress);
     });
 }
 

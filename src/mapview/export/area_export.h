@@ -33,6 +33,14 @@ struct TAreaExportOptions {
 
 /// Writes the area of a raster map as a CPB2 container, tile by tile. Throws ECorvane.
 void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExportOptions& options);
+/// The area of a vector map's export: the selection when its corners differ both ways, else the view's extent.
+struct TLatLonBox;
+TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection = true);
+/// Writes the area of a vector map as a CPB2 container on a grid of latitude and longitude, drawn as the window
+/// draws it. Throws ECorvane.
+void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection = true,
+                      const TExportProgress& progress = {});
+
 /// Writes the area of a raster map as a TIFF with the CX3 trailer, in bands. Throws ECorvane.
 void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSelection,
                             const TExportProgress& progress = {});

@@ -275,6 +275,10 @@ void ResampleArea(const TResampleSource& source, QImage& target, const TResample
 
 QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TLatLonBox& box) {
     box = BoxOf(source, pixels);
+    return LatLonBitmapOf(source, box);
+}
+
+QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box) {
     const double aspect =
         std::cos(DegToRad(Mean(box.North, box.South))) * (box.East - box.West) / (box.North - box.South);
     const TDoublePoint nw = source.ToPixel({box.North, box.West});
@@ -283,7 +287,7 @@ QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TL
     const TDoublePoint se = source.ToPixel({box.South, box.East});
     const double area = TriangleArea(nw, ne, se) + TriangleArea(nw, se, sw);
     const int height = Round(std::sqrt(area / aspect));
-    const int width = Round(aspect * (height - 1));
+    const int width = Round(aspect * height);
     return Resampled(source, box, {width, height});
 }
 

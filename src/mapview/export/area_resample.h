@@ -67,6 +67,10 @@ struct TLatLonBox {
 /// and about as many as the rectangle's. Throws ECorvane with the text for too large an area.
 QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TLatLonBox& box);
 
+/// The source inside the box, on its grid of latitude and longitude, with pixels about square on the ground and about
+/// as many as the source gives the box. The box is the picture's outer edge.
+QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box);
+
 /// The raster map's selection, or its whole image, on a grid of latitude and longitude at the map's own metres per
 /// pixel; `box` is that grid's. Null with no raster map.
 QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box);

@@ -18,7 +18,12 @@ namespace {
 const TSetting<QString> ExportFolder{"Map", "ExportFolder", QString()};
 
 QString CannotExport() {
-    return Translate("Export.CannotExport", "This map cannot be exported so. Only raster maps are exported.");
+    return Translate("Export.CannotExport",
+                     "This map cannot be exported so. A vector map is exported only as a Corvane container (CX4).");
+}
+
+QString CannotSave() {
+    return Translate("Export.CannotSave", "Only a raster map is saved as a picture.");
 }
 
 QString Cx4Filter() {
@@ -51,13 +56,20 @@ private:
 }  // namespace
 
 bool TMapExporter::CanExport() const {
+    return view_.HasMap();
+}
+
+bool TMapExporter::CanSaveImage() const {
     return view_.HostAs<TMapScrollBox>() != nullptr;
 }
 
 void TMapExporter::ExportArea(const QString& path, bool useSelection) {
-    if (!CanExport()) throw ECorvane(CannotExport());
+    const bool container = HasExtension(path, ".cx4");
+    if (!CanExport() || (!CanSaveImage() && !container)) throw ECorvane(CannotExport());
     TExportProgressWindow progress;
-    if (HasExtension(path, ".cx4")) {
+    if (!CanSaveImage()) {
+        ExportVectorArea(view_, path, useSelection, progress.Reporter());
+    } else if (container) {
         ExportRasterArea(view_, path, {.UseSelection = useSelection, .Progress = progress.Reporter()});
     } else {
         ExportRasterAreaAsTiff(view_, path, useSelection, progress.Reporter());
@@ -65,17 +77,18 @@ void TMapExporter::ExportArea(const QString& path, bool useSelection) {
 }
 
 void TMapExporter::SaveImage(const QString& path, bool useSelection) {
-    if (!CanExport()) throw ECorvane(CannotExport());
+    if (!CanSaveImage()) throw ECorvane(CannotSave());
     TExportProgressWindow progress;
     SaveFile(path, [&](QIODevice& out) { SaveRasterAreaImage(view_, out, useSelection, progress.Reporter()); });
 }
 
+QStringList TMapExporter::ExportFilters() const {
+    return CanSaveImage() ? QStringList{Cx4Filter(), Cx3Filter()} : QStringList{Cx4Filter()};
+}
+
 QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters,
                                 const std::function<void(const QString& path)>& write) {
-    if (!CanExport()) {
-        ShowErrorBox(CannotExport());
-        return {};
-    }
+    if (!CanExport()) return {};
     if (folder_.isEmpty()) folder_ = ExportFolder.Get();
     const auto chosen = ChooseFileToSave(&view_, {.Title = title, .Filters = filters, .Start = folder_});
     if (!chosen) return {};
@@ -94,12 +107,12 @@ QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters
 }
 
 QString TMapExporter::ExportSelection() {
-    return AskAndRun(Translate("G00850", "Export Selection"), {Cx4Filter(), Cx3Filter()},
+    return AskAndRun(Translate("G00850", "Export Selection"), ExportFilters(),
                      [this](const QString& path) { ExportArea(path, true); });
 }
 
 QString TMapExporter::ExportMap() {
-    return AskAndRun(Translate("Export.MapTitle", "Export Map"), {Cx4Filter(), Cx3Filter()},
+    return AskAndRun(Translate("Export.MapTitle", "Export Map"), ExportFilters(),
                      [this](const QString& path) { ExportArea(path, false); });
 }
 

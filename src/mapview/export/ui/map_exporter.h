@@ -10,8 +10,10 @@ class TMapExporter {
 public:
     explicit TMapExporter(TCvnMap& view) : view_(view) {}
 
-    /// Whether the open map is one that these commands export.
+    /// Whether a map is open: a raster map is exported to either format, a vector map only to a container.
     bool CanExport() const;
+    /// Pictures are saved of raster maps.
+    bool CanSaveImage() const;
 
     /// "Export Selection": a Corvane container (".CX4") or a calibrated TIFF (".CX3") of the selection, or of the
     /// whole map without one. Gives the file written, or nothing when the user cancelled or the map cannot be
@@ -29,6 +31,8 @@ public:
     void SaveImage(const QString& path, bool useSelection);
 
 private:
+    /// A vector map is offered the container alone.
+    QStringList ExportFilters() const;
     QString AskAndRun(const QString& title, const QStringList& filters,
                       const std::function<void(const QString& path)>& write);
 
