@@ -211,3 +211,25 @@ TEST_F(MapViewTest, AVectorMapRefusesAPictureExportAndSaysSo) {
     EXPECT_FALSE(QFile::exists(tiff));
     EXPECT_TRUE(user.Finished());
 }
+
+TEST_F(RasterViewTest, ACopyOfAMapThatDoesNotSayWhereItLiesIsRefusedAloud) {
+    Open({.Size = {300, 200}, .Referenced = false});
+    const QString copy = HomePath("copy.cx3");
+    EXPECT_THAT([&] { TMapExporter(View).ExportMapFile(copy); },
+                testing::ThrowsMessage<ECorvane>(HasSubstr("does not say where it lies")));
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(RasterViewTest, AnAreaForThe3DViewIsBlackBeyondTheChartAndCarriesItsObjects) {
+    Open({.Size = {400, 300}});
+    AddMarker(Map().Reader().PixelToLatLon({350.5, 100.5}), Qt::green);
+    QRect rect(300, 50, 200, 100);
+    const QImage picture = GetAreaBitmap(View, false, rect);
+    ASSERT_EQ(picture.size(), rect.size());
+    EXPECT_EQ(picture.pixel(150, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(50, 50), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.copy(0, 0, 20, 100), Map().Reader().DrawRect({300, 50, 20, 100}));
+    View.SetSelection(Map().Reader().PixelToLatLon({10, 20}), Map().Reader().PixelToLatLon({110, 70}));
+    EXPECT_EQ(GetAreaBitmap(View, true, rect).size(), QSize(100, 50));
+    EXPECT_EQ(rect, QRect(10, 20, 100, 50));
+}

@@ -431,3 +431,29 @@ void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const
         ReportProgress(progress, rect.height() - top, rect.height());
     }
 }
+
+QImage GetAreaBitmap(TCvnMap& view, bool useSelection, QRect& rect) try {
+    if (!view.HasMap()) return {};
+    if (!view.Host().IsRaster()) {
+        QImage picture(view.Projection().Viewport().size().toSize(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        view.Render(painter, view.Projection().OnMedium(TMapMedium::Export));
+        return picture;
+    }
+    const TMapScrollBox& map = RasterOf(view);
+    if (useSelection) rect = ExportRect(view, true);
+    if (rect.isEmpty() || qint64{rect.width()} * rect.height() > MostRenderedPixels) return {};
+    QImage picture(rect.size(), QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::black);
+    const QRect inside = rect & QRect({}, map.Reader().ImageSize());
+    if (!inside.isEmpty()) {
+        QPainter painter(&picture);
+        painter.setClipRect(inside.translated(-rect.topLeft()));
+        view.Render(painter, ImageProjection(map, rect));
+    }
+    return picture;
+} catch (const std::exception&) {
+    return {};
+}
