@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "mapview/export/area_export.h"
+#include "mapview/export/area_selection.h"
 #include "mapview/export/ui/map_exporter.h"
 #include "platform/byte_stream.h"
 #include "raster/band_writers.h"
@@ -123,7 +124,7 @@ TEST_P(ExportTest, AnExportedAreaReopensInPlaceWithTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, ExportTest,
                          testing::Values(TExportCase{"bsb/12205_1.KAP", QRectF(0.3, 0.2, 0.25, 0.3)},
-                                         TExportCase{"bsb/14988_2.KAP", {}},
+                                         TExportCase{"bsb/14988_2.KAP", {}}, TExportCase{"bsb/12205_1.KAP", {}},
                                          TExportCase{"bsb/12205_1.KAP", QRectF(0.1, 0.4, 0.2, 0.2), 0},
                                          TExportCase{"geotiff/drg_palette_packbits.tif", QRectF(0.2, 0.1, 0.5, 0.6)},
                                          TExportCase{"bsb/SanDiego_2.KAP", QRectF(0.5, 0.5, 0.3, 0.2), 30}));
@@ -232,4 +233,27 @@ TEST_F(RasterViewTest, AnAreaForThe3DViewIsBlackBeyondTheChartAndCarriesItsObjec
     View.SetSelection(Map().Reader().PixelToLatLon({10, 20}), Map().Reader().PixelToLatLon({110, 70}));
     EXPECT_EQ(GetAreaBitmap(View, true, rect).size(), QSize(100, 50));
     EXPECT_EQ(rect, QRect(10, 20, 100, 50));
+}
+
+TEST(AreaSelection, RefusesPositionsOffTheGlobeAndListsThePointsOfTheMouse) {
+    TAreaSelection selection;
+    int changes = 0;
+    QObject::connect(&selection, &TAreaSelection::Changed, [&] { ++changes; });
+    EXPECT_THAT([&] { selection.SetFirstCorner({91, 0}); }, testing::ThrowsMessage<ECorvane>(HasSubstr("latitude")));
+    EXPECT_THAT(
+        [&] {
+            selection.SetSecondCorner({0, -181});
+        },
+        testing::ThrowsMessage<ECorvane>(HasSubstr("longitude")));
+    EXPECT_FALSE(IsValidLatLong(selection.FirstCorner()));
+    selection.SetFirstCorner({48, -123});
+    EXPECT_EQ(changes, 0);
+    selection.SetSecondCorner({47.9, -122.9});
+    selection.AddMousePoint({47.95, -122.95});
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(selection.rowCount(), 1);
+    EXPECT_TRUE(selection.data(selection.index(0), Qt::DisplayRole).toString().startsWith("MOUSE"));
+    selection.Clear();
+    EXPECT_EQ(selection.rowCount(), 0);
+    EXPECT_FALSE(IsValidLatLong(selection.SecondCorner()));
 }

@@ -16,11 +16,15 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "raster/band_writers.h"
 #include "raster/cx4/cpb2_writer.h"
 #include "raster/resample.h"
 
 namespace {
+
+/// Of JPEG tiles, 1 to 100; any other value means 90.
+const TSetting<int> JpegQuality{"JPEG", "Compression", 0};
 
 /// Tie points each way of a fitted area.
 constexpr int FitPoints = 20;
@@ -293,6 +297,7 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
     TCpb2Layout layout;
     layout.ImageSize = rect.size();
     layout.Palette = jpeg ? QList<QRgb>() : reader.Palette();
+    layout.JpegQuality = JpegQuality.Get();
     layout.Compression = options.ForHandheld ? TCx4Compression::Zlib
                          : jpeg              ? TCx4Compression::Jpeg
                                              : TCx4Compression::Bzip2;
