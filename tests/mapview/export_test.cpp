@@ -9,6 +9,7 @@
 #include "raster/bsb/bsb_map.h"
 #include "raster/cx4/cpb2_writer.h"
 #include "raster/cx4/cx4_map.h"
+#include "raster/picture/bitmap_map.h"
 #include "raster/raster_readers.h"
 #include "raster/tiff/big_tiff.h"
 #include "support/dialog_script.h"
@@ -18,11 +19,18 @@ using testing::HasSubstr;
 
 namespace {
 
+/// The bytes of a file.
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void RegisterReaders() {
     static const bool registered = [] {
         auto& readers = RasterReaders().Files;
         readers.Add({".kap"}, [] { return std::make_unique<TBSBMap>(); });
         readers.Add({".tif"}, [] { return std::make_unique<TBigTiff>(); });
+        readers.Add({".jpg"}, [] { return std::make_unique<TBitmapMap>(); });
         readers.Add({".cx4"}, [] { return std::make_unique<TCp2Map>(TCp2Map::TSheetFinder{}); });
         return true;
     }();
@@ -132,12 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Maps, ExportTest,
 namespace {
 
 class SnapshotTest : public RasterViewTest, public testing::WithParamInterface<bool> {};
-
-/// The bytes of a file.
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -256,4 +258,28 @@ TEST(AreaSelection, RefusesPositionsOffTheGlobeAndListsThePointsOfTheMouse) {
     selection.Clear();
     EXPECT_EQ(selection.rowCount(), 0);
     EXPECT_FALSE(IsValidLatLong(selection.SecondCorner()));
+}
+
+TEST_F(ExportTest, ATileCodingSuitsTheMapsOwnFile) {
+    REQUIRE_SAMPLES();
+    QImage photo(700, 600, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    const QString jpeg = HomePath("photo.jpg");
+    ASSERT_TRUE(photo.save(jpeg, "JPEG"));
+    const std::tuple<QString, TCx4Compression, bool> cases[] = {
+        {jpeg, TCx4Compression::Jpeg, false},
+        {SamplePath("geotiff/drg_palette_packbits.tif"), TCx4Compression::Bzip2, true},
+    };
+    for (const auto& [file, compression, paletted] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        View.OpenFile(file);
+        const QString path = HomePath("coded.cx4");
+        ExportRasterArea(View, path, {.UseSelection = false});
+        EXPECT_EQ(ByteReader(Contents(path)).Seek(48).I32(), static_cast<int>(compression));
+        const TCx4Map map(path);
+        EXPECT_EQ(map.Palette(), paletted ? Reader().Palette() : QList<QRgb>());
+        const QRgb corner = map.GetTile(0, 0).pixel(5, 5);
+        const QRgb expected = Reader().DrawRect({5, 5, 1, 1}).pixel(0, 0);
+        EXPECT_LE(std::abs(qBlue(corner) - qBlue(expected)) + std::abs(qRed(corner) - qRed(expected)), 12);
+    }
 }
