@@ -1,8 +1,11 @@
 #include <QBuffer>
 #include <QFileInfo>
+#include <QTest>
 
+#include "geodesy/entry/location_edit.h"
 #include "mapview/export/area_export.h"
 #include "mapview/export/area_selection.h"
+#include "mapview/export/ui/area_selection_window.h"
 #include "mapview/export/ui/map_exporter.h"
 #include "platform/byte_stream.h"
 #include "raster/band_writers.h"
@@ -282,4 +285,22 @@ TEST_F(ExportTest, ATileCodingSuitsTheMapsOwnFile) {
         const QRgb expected = Reader().DrawRect({5, 5, 1, 1}).pixel(0, 0);
         EXPECT_LE(std::abs(qBlue(corner) - qBlue(expected)) + std::abs(qRed(corner) - qRed(expected)), 12);
     }
+}
+
+TEST(AreaSelection, TheWindowSelectsTheCornersThatAreTypedAndClosesOnEscape) {
+    TAreaSelection selection;
+    TAreaSelectionWindow window(selection);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Child<TLocationEdit>(window, "FirstCorner").SetPosition({48, -123});
+    Child<TLocationEdit>(window, "SecondCorner").SetPosition({47.9, -122.9});
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_NEAR(selection.FirstCorner().Latitude, 48, 1e-6);
+    EXPECT_NEAR(selection.SecondCorner().Longitude, -122.9, 1e-6);
+    selection.AddMousePoint({47.95, -122.95});
+    Press(window, "ClearButton");
+    EXPECT_EQ(selection.GetPointCount(), 0);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
