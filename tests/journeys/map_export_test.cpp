@@ -1,6 +1,8 @@
 #include <QImageReader>
+#include <QMenu>
 
 #include "mapview/export/area_selection.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
@@ -43,7 +45,19 @@ TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) 
     EXPECT_EQ(QImageReader(bmp).size(), exported.ImageSize());
 
     // The window shows the corners that the mouse set, and clearing there clears the map's selection.
+    // The selection mode's menu offers what can be done with the area.
+    QMenu menu;
+    App().Get<TMapModes>().FillMenu(menu, {150, 120}, nullptr);
+    QStringList offered;
+    for (const QAction* action : menu.actions()) offered << action->objectName();
+    EXPECT_THAT(offered, testing::IsSupersetOf({"ZoomToSelection", "ExportSelection", "SaveSelection", "Copy", "Print",
+                                                "ClearSelection", "AreaSelection"}));
+    menu.popup(View().mapToGlobal(QPoint(150, 120)));
+    Screenshot(menu, "selection_menu");
+    menu.hide();
+
     Run("AreaSelection");
+    Screenshot(Child<QWidget>(Window(), "SelectForm"), "area_selection");
     auto& selection = App().Get<TAreaSelection>();
     EXPECT_NEAR(selection.FirstCorner().Latitude, View().ScreenToLatLon({100, 80}).Latitude, 1e-6);
     Press(Window(), "ClearButton");

@@ -1,13 +1,18 @@
 #include <QBuffer>
 #include <QFileInfo>
+#include <QTest>
 
+#include "geodesy/entry/location_edit.h"
 #include "mapview/export/area_export.h"
+#include "mapview/export/area_selection.h"
+#include "mapview/export/ui/area_selection_window.h"
 #include "mapview/export/ui/map_exporter.h"
 #include "platform/byte_stream.h"
 #include "raster/band_writers.h"
 #include "raster/bsb/bsb_map.h"
 #include "raster/cx4/cpb2_writer.h"
 #include "raster/cx4/cx4_map.h"
+#include "raster/picture/bitmap_map.h"
 #include "raster/raster_readers.h"
 #include "raster/tiff/big_tiff.h"
 #include "support/dialog_script.h"
@@ -17,11 +22,18 @@ using testing::HasSubstr;
 
 namespace {
 
+/// The bytes of a file.
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void RegisterReaders() {
     static const bool registered = [] {
         auto& readers = RasterReaders().Files;
         readers.Add({".kap"}, [] { return std::make_unique<TBSBMap>(); });
         readers.Add({".tif"}, [] { return std::make_unique<TBigTiff>(); });
+        readers.Add({".jpg"}, [] { return std::make_unique<TBitmapMap>(); });
         readers.Add({".cx4"}, [] { return std::make_unique<TCp2Map>(TCp2Map::TSheetFinder{}); });
         return true;
     }();
@@ -123,7 +135,7 @@ TEST_P(ExportTest, AnExportedAreaReopensInPlaceWithTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, ExportTest,
                          testing::Values(TExportCase{"bsb/12205_1.KAP", QRectF(0.3, 0.2, 0.25, 0.3)},
-                                         TExportCase{"bsb/14988_2.KAP", {}},
+                                         TExportCase{"bsb/14988_2.KAP", {}}, TExportCase{"bsb/12205_1.KAP", {}},
                                          TExportCase{"bsb/12205_1.KAP", QRectF(0.1, 0.4, 0.2, 0.2), 0},
                                          TExportCase{"geotiff/drg_palette_packbits.tif", QRectF(0.2, 0.1, 0.5, 0.6)},
                                          TExportCase{"bsb/SanDiego_2.KAP", QRectF(0.5, 0.5, 0.3, 0.2), 30}));
@@ -131,12 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Maps, ExportTest,
 namespace {
 
 class SnapshotTest : public RasterViewTest, public testing::WithParamInterface<bool> {};
-
-/// The bytes of a file.
-QByteArray Contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -210,4 +216,91 @@ TEST_F(MapViewTest, AVectorMapRefusesAPictureExportAndSaysSo) {
     EXPECT_EQ(exporter.ExportSelection(), QString());
     EXPECT_FALSE(QFile::exists(tiff));
     EXPECT_TRUE(user.Finished());
+}
+
+TEST_F(RasterViewTest, ACopyOfAMapThatDoesNotSayWhereItLiesIsRefusedAloud) {
+    Open({.Size = {300, 200}, .Referenced = false});
+    const QString copy = HomePath("copy.cx3");
+    EXPECT_THAT([&] { TMapExporter(View).ExportMapFile(copy); },
+                testing::ThrowsMessage<ECorvane>(HasSubstr("does not say where it lies")));
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(RasterViewTest, AnAreaForThe3DViewIsBlackBeyondTheChartAndCarriesItsObjects) {
+    Open({.Size = {400, 300}});
+    AddMarker(Map().Reader().PixelToLatLon({350.5, 100.5}), Qt::green);
+    QRect rect(300, 50, 200, 100);
+    const QImage picture = GetAreaBitmap(View, false, rect);
+    ASSERT_EQ(picture.size(), rect.size());
+    EXPECT_EQ(picture.pixel(150, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(50, 50), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.copy(0, 0, 20, 100), Map().Reader().DrawRect({300, 50, 20, 100}));
+    View.SetSelection(Map().Reader().PixelToLatLon({10, 20}), Map().Reader().PixelToLatLon({110, 70}));
+    EXPECT_EQ(GetAreaBitmap(View, true, rect).size(), QSize(100, 50));
+    EXPECT_EQ(rect, QRect(10, 20, 100, 50));
+}
+
+TEST(AreaSelection, RefusesPositionsOffTheGlobeAndListsThePointsOfTheMouse) {
+    TAreaSelection selection;
+    int changes = 0;
+    QObject::connect(&selection, &TAreaSelection::Changed, [&] { ++changes; });
+    EXPECT_THAT([&] { selection.SetFirstCorner({91, 0}); }, testing::ThrowsMessage<ECorvane>(HasSubstr("latitude")));
+    EXPECT_THAT(
+        [&] {
+            selection.SetSecondCorner({0, -181});
+        },
+        testing::ThrowsMessage<ECorvane>(HasSubstr("longitude")));
+    EXPECT_FALSE(IsValidLatLong(selection.FirstCorner()));
+    selection.SetFirstCorner({48, -123});
+    EXPECT_EQ(changes, 0);
+    selection.SetSecondCorner({47.9, -122.9});
+    selection.AddMousePoint({47.95, -122.95});
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(selection.rowCount(), 1);
+    EXPECT_TRUE(selection.data(selection.index(0), Qt::DisplayRole).toString().startsWith("MOUSE"));
+    selection.Clear();
+    EXPECT_EQ(selection.rowCount(), 0);
+    EXPECT_FALSE(IsValidLatLong(selection.SecondCorner()));
+}
+
+TEST_F(ExportTest, ATileCodingSuitsTheMapsOwnFile) {
+    REQUIRE_SAMPLES();
+    QImage photo(700, 600, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    const QString jpeg = HomePath("photo.jpg");
+    ASSERT_TRUE(photo.save(jpeg, "JPEG"));
+    const std::tuple<QString, TCx4Compression, bool> cases[] = {
+        {jpeg, TCx4Compression::Jpeg, false},
+        {SamplePath("geotiff/drg_palette_packbits.tif"), TCx4Compression::Bzip2, true},
+    };
+    for (const auto& [file, compression, paletted] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        View.OpenFile(file);
+        const QString path = HomePath("coded.cx4");
+        ExportRasterArea(View, path, {.UseSelection = false});
+        EXPECT_EQ(ByteReader(Contents(path)).Seek(48).I32(), static_cast<int>(compression));
+        const TCx4Map map(path);
+        EXPECT_EQ(map.Palette(), paletted ? Reader().Palette() : QList<QRgb>());
+        const QRgb corner = map.GetTile(0, 0).pixel(5, 5);
+        const QRgb expected = Reader().DrawRect({5, 5, 1, 1}).pixel(0, 0);
+        EXPECT_LE(std::abs(qBlue(corner) - qBlue(expected)) + std::abs(qRed(corner) - qRed(expected)), 12);
+    }
+}
+
+TEST(AreaSelection, TheWindowSelectsTheCornersThatAreTypedAndClosesOnEscape) {
+    TAreaSelection selection;
+    TAreaSelectionWindow window(selection);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Child<TLocationEdit>(window, "FirstCorner").SetPosition({48, -123});
+    Child<TLocationEdit>(window, "SecondCorner").SetPosition({47.9, -122.9});
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_NEAR(selection.FirstCorner().Latitude, 48, 1e-6);
+    EXPECT_NEAR(selection.SecondCorner().Longitude, -122.9, 1e-6);
+    selection.AddMousePoint({47.95, -122.95});
+    Press(window, "ClearButton");
+    EXPECT_EQ(selection.GetPointCount(), 0);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }

@@ -16,11 +16,15 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "raster/band_writers.h"
 #include "raster/cx4/cpb2_writer.h"
 #include "raster/resample.h"
 
 namespace {
+
+/// Of JPEG tiles, 1 to 100; any other value means 90.
+const TSetting<int> JpegQuality{"JPEG", "Compression", 0};
 
 /// Tie points each way of a fitted area.
 constexpr int FitPoints = 20;
@@ -293,6 +297,7 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
     TCpb2Layout layout;
     layout.ImageSize = rect.size();
     layout.Palette = jpeg ? QList<QRgb>() : reader.Palette();
+    layout.JpegQuality = JpegQuality.Get();
     layout.Compression = options.ForHandheld ? TCx4Compression::Zlib
                          : jpeg              ? TCx4Compression::Jpeg
                                              : TCx4Compression::Bzip2;
@@ -430,4 +435,30 @@ void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const
         bmp.WriteBand(InFormat(std::move(band), palette));
         ReportProgress(progress, rect.height() - top, rect.height());
     }
+}
+
+QImage GetAreaBitmap(TCvnMap& view, bool useSelection, QRect& rect) try {
+    if (!view.HasMap()) return {};
+    if (!view.Host().IsRaster()) {
+        QImage picture(view.Projection().Viewport().size().toSize(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        view.Render(painter, view.Projection().OnMedium(TMapMedium::Export));
+        return picture;
+    }
+    const TMapScrollBox& map = RasterOf(view);
+    if (useSelection) rect = ExportRect(view, true);
+    if (rect.isEmpty() || qint64{rect.width()} * rect.height() > MostRenderedPixels) return {};
+    QImage picture(rect.size(), QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::black);
+    const QRect inside = rect & QRect({}, map.Reader().ImageSize());
+    if (!inside.isEmpty()) {
+        QPainter painter(&picture);
+        painter.setClipRect(inside.translated(-rect.topLeft()));
+        view.Render(painter, ImageProjection(map, rect));
+    }
+    return picture;
+} catch (const std::exception&) {
+    return {};
 }

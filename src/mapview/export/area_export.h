@@ -47,3 +47,8 @@ void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSe
 /// Writes the area of a raster map as a BMP with the map's objects, tracks and drawing on it, in bands. Throws
 /// ECorvane.
 void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const TExportProgress& progress = {});
+
+/// The picture of a map area for the 3D view. On a raster map `rect` is in image pixels, or becomes the selection's
+/// (or the whole image's) with `useSelection`; the picture has the objects, tracks and drawing on it and is black
+/// beyond the image. On a vector map it is the window's view. Null with no map or on any failure.
+QImage GetAreaBitmap(TCvnMap& view, bool useSelection, QRect& rect);

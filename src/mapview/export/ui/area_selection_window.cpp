@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -42,6 +43,11 @@ TAreaSelectionWindow::TAreaSelectionWindow(TAreaSelection& selection, QWidget* p
     layout->addRow(buttons);
 
     connect(apply, &QPushButton::clicked, this, &TAreaSelectionWindow::ApplyCorners);
+    // As in a dialog: Enter applies and Escape closes.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TAreaSelectionWindow::ApplyCorners);
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(clear, &QPushButton::clicked, &selection, &TAreaSelection::Clear);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(shown_, &QCheckBox::toggled, &selection, &TAreaSelection::SetShown);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
@@ -113,7 +114,15 @@ QString TMapExporter::ExportSelection() {
 
 QString TMapExporter::ExportMap() {
     return AskAndRun(Translate("Export.MapTitle", "Export Map"), ExportFilters(),
-                     [this](const QString& path) { ExportArea(path, false); });
+                     [this](const QString& path) { ExportMapFile(path); });
+}
+
+void TMapExporter::ExportMapFile(const QString& path) {
+    const auto* map = view_.HostAs<TMapScrollBox>();
+    if (HasExtension(path, ".cx4") || !map) return ExportArea(path, true);
+    if (!map->GetMapRecord()) throw ECorvane(Translate("Export.NoRecord", "The map does not say where it lies."));
+    const THourglass hourglass;
+    map->ExportMapCopy(path);
 }
 
 QString TMapExporter::SaveSelectionImage() {

@@ -19,7 +19,8 @@ public:
     /// whole map without one. Gives the file written, or nothing when the user cancelled or the map cannot be
     /// exported so, which the user is told.
     QString ExportSelection();
-    /// "Export Map": the same of the whole map.
+    /// "Export Map": a container as "Export Selection" writes it, or a copy of a raster map's own file with its
+    /// record behind it (".CX3").
     QString ExportMap();
     /// "Save Selection" and "Save Map Image": a BMP picture with the objects, tracks and drawing on it.
     QString SaveSelectionImage();
@@ -28,6 +29,7 @@ public:
     /// Writes without asking; the extension chooses the format. Throws ECorvane, also for a map that cannot be
     /// exported so.
     void ExportArea(const QString& path, bool useSelection);
+    void ExportMapFile(const QString& path);
     void SaveImage(const QString& path, bool useSelection);
 
 private:
