@@ -44,6 +44,9 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddRouteNavigation);
 
     // Exchange with files and devices
+    CVN_FEATURE(AddLowranceExchange);
+    CVN_FEATURE(AddGoogleEarth);
+    CVN_FEATURE(AddGeocaching);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
