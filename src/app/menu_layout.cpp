@@ -29,7 +29,8 @@ const TMenuLayout Menus[] = {
      "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
-     "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth - DashboardsMenu ToolBars StatusBar"},
+     "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "
+     "GoogleEarthLayers GoogleEarthImport - DashboardsMenu ToolBars StatusBar"},
     {Menu::Navigate, "NavigateMenu", TText{"Menu.Navigate", "&Navigate"},
      "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
@@ -37,7 +38,8 @@ const TMenuLayout Menus[] = {
      "PlotPoint PlaceNames ImportPlaceNames - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
-    {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"}, "SunriseSunset MagneticVariation SynchronizeTime -"},
+    {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
+     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "

@@ -49,6 +49,9 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // Exchange with files and devices
     CVN_FEATURE(AddFileExchange);
+    CVN_FEATURE(AddLowranceExchange);
+    CVN_FEATURE(AddGoogleEarth);
+    CVN_FEATURE(AddGeocaching);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);

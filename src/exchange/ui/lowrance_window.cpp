@@ -1,0 +1,515 @@
+#include "exchange/ui/lowrance_window.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "core/geo/great_circle.h"
+#include "core/tools/file_tools.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int HelpContext = 2990;
+/// Route points nearer than this are the waypoint.
+constexpr double SamePlace = 0.1;
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool Near(const TLatLong& a, const TLatLong& b) {
+    return GreatCircleDistanceBearing(a, b).Distance < SamePlace;
+}
+
+QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
+    return ShowMessageBox(text, kind, buttons);
+}
+
+/// OK goes on with the next item, Cancel ends.
+bool ErrorGoesOn(const QString& text) {
+    return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+std::vector<TItemColumn> WaypointColumns() {
+    const auto of = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
+    return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name(); }},
+            {.Title = Translate("Words.Comment", "Comment"), .Text = [of](TItemId id) { return of(id).Comment(); }},
+            {.Title = Translate("Words.Time", "Time"),
+             .Text = [of](TItemId id) { return FormatDateTimeOrNA(of(id).Time); }}};
+}
+
+template <class Line>
+std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length) {
+    const auto of = [](TItemId id) -> const Line& { return *static_cast<const Line*>(id); };
+    return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name; }},
+            {.Title = Translate("Words.Size", "Size"),
+             .Text = [of](TItemId id) { return QString::number(std::ssize(of(id).Points())); },
+             .Number = [of](TItemId id) { return double(std::ssize(of(id).Points())); },
+             .Width = 6},
+            {.Title = Translate("Words.Distance", "Distance"),
+             .Text = [of, length](TItemId id) { return FormatDistance(length(of(id))); },
+             .Number = [of, length](TItemId id) { return length(of(id)); }}};
+}
+
+QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts) {
+    auto* item = new QTreeWidgetItem(&list, texts);
+    item->setData(0, Qt::UserRole, list.topLevelItemCount() - 1);
+    return item;
+}
+
+}  // namespace
+
+struct TLowranceExchangeForm::TPage {
+    TLibraryBrowser* Library = nullptr;
+    QTreeWidget* List = nullptr;
+    QPushButton* Upload = nullptr;
+    QPushButton* Download = nullptr;
+    QPushButton* Delete = nullptr;
+    std::function<void()> UploadItems;
+    std::function<void()> DownloadItems;
+    std::function<void()> DeleteItems;
+};
+
+TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& waypoints, TRouteLibrary* routes,
+                                             TTrackLibrary* tracks)
+    : TDialog(parent, "LowranceExchangeForm", Translate("Lowrance.Title", "Lowrance Data Exchange"),
+              QDialogButtonBox::NoButton),
+      waypoints_(waypoints),
+      routes_(routes),
+      tracks_(tracks) {
+    pages_ = Make<QTabWidget>(this, "PageControl");
+    Body()->addWidget(pages_, 1);
+    const auto addPage = [this](TFolderTree& tree, std::vector<TItemColumn> columns, const QString& title,
+                                std::function<void()> up, std::function<void()> down, std::function<void()> remove) {
+        if (const TFolder* current = tree.CurrentFolder()) previousFolders_.emplace_back(nullptr, current->Path());
+        auto* browser = new TLibraryBrowser(tree, std::move(columns), nullptr);
+        if (!previousFolders_.empty() && !previousFolders_.back().first) previousFolders_.back().first = browser;
+        browser->RenameItem = {};
+        browser->RenameFolder = {};
+        browser->MoveItems = {};
+        browser->MoveFolder = {};
+        auto& page = *pageControls_.emplace_back(std::make_unique<TPage>());
+        page.UploadItems = std::move(up);
+        page.DownloadItems = std::move(down);
+        page.DeleteItems = std::move(remove);
+        BuildPage(page, browser, title);
+    };
+    addPage(
+        waypoints_, WaypointColumns(), Translate("Lowrance.Waypoints", "Waypoints"), [this] { UploadWaypoints(); },
+        [this] { DownloadWaypoints(); }, [this] { DeleteWaypoints(); });
+    if (routes_) {
+        addPage(
+            *routes_, LineColumns<TCvnRoute>([](const TCvnRoute& route) { return route.TotalLength(); }),
+            Translate("Lowrance.Routes", "Routes"), [this] { UploadRoutes(); }, [this] { DownloadRoutes(); },
+            [this] { DeleteRoutes(); });
+    }
+    if (tracks_) {
+        addPage(
+            *tracks_, LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }),
+            Translate("Lowrance.Tracks", "Tracks"), [this] { UploadTracks(); }, [this] { DownloadTracks(); },
+            [this] { DeleteTracks(); });
+    }
+
+    auto* save = Buttons()->addButton(Translate("Lowrance.Save", "&Save"), QDialogButtonBox::AcceptRole);
+    save->setObjectName("SaveButton");
+    save->setDefault(true);
+    auto* saveAs = Buttons()->addButton(Translate("Lowrance.SaveAs", "&Save As..."), QDialogButtonBox::ActionRole);
+    saveAs->setObjectName("SaveAsButton");
+    auto* close = Buttons()->addButton(Translate("Lowrance.Close", "&Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName("CancelButton");
+    disconnect(Buttons(), &QDialogButtonBox::accepted, nullptr, nullptr);
+    connect(save, &QPushButton::clicked, this, [this] { ReportErrors([this] { Save(); }); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { ReportErrors([this] { SaveAs(); }); });
+    AddHelpButton(*this, HelpContext);
+    resize(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 30);
+    FillLists();
+}
+
+TLowranceExchangeForm::~TLowranceExchangeForm() {
+    for (const auto& [browser, path] : previousFolders_) {
+        if (!browser) continue;
+        if (TFolder* folder = browser->Tree().FindFolder(path)) browser->Tree().SetCurrentFolder(*folder);
+    }
+}
+
+void TLowranceExchangeForm::BuildPage(TPage& page, TLibraryBrowser* browser, const QString& title) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(title.simplified().remove('&') + "TabSheet");
+    auto* row = new QHBoxLayout(sheet);
+    browser->setParent(sheet);
+    page.Library = browser;
+    row->addWidget(browser, 3);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    const QString prefix = title.simplified().remove('&');
+    page.Upload = MakeButton(sheet, "Upload" + prefix + "Button", "→", page.UploadItems);
+    page.Upload->setToolTip(Translate("Lowrance.Upload", "Copy to the Lowrance file"));
+    page.Download = MakeButton(sheet, "Download" + prefix + "Button", "←", page.DownloadItems);
+    page.Download->setToolTip(Translate("Lowrance.Download", "Copy to Corvane"));
+    page.Delete = MakeButton(sheet, "Delete" + prefix + "Button", "✕", page.DeleteItems);
+    page.Delete->setToolTip(Translate("Lowrance.Delete", "Delete from the Lowrance file"));
+    for (QPushButton* button : {page.Upload, page.Download, page.Delete}) buttons->addWidget(button);
+    buttons->addStretch();
+    row->addLayout(buttons);
+
+    page.List = Make<QTreeWidget>(sheet, "Lowrance" + prefix + "ListView");
+    page.List->setRootIsDecorated(false);
+    page.List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    page.List->setHeaderLabels(&page == pageControls_.front().get()
+                                   ? QStringList{Translate("Words.Name", "Name"), Translate("Words.Comment", "Comment"),
+                                                 Translate("Words.Time", "Time")}
+                                   : QStringList{Translate("Words.Name", "Name"), Translate("Words.Size", "Size"),
+                                                 Translate("Words.Distance", "Distance")});
+    page.List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page.List, &QTreeWidget::customContextMenuRequested, this, [this, &page](const QPoint& at) {
+        QMenu menu(this);
+        menu.setObjectName("PopupMenu");
+        const bool selected = !page.List->selectedItems().isEmpty();
+        QAction* copy = MakeAction(&menu, "CopyToCorvane", Translate("Lowrance.CopyTo", "&Copy to Corvane"), {},
+                                   page.DownloadItems);
+        QAction* remove = MakeAction(&menu, "DeleteItems", Translate("F0010100", "&Delete"), {}, page.DeleteItems);
+        copy->setEnabled(selected);
+        remove->setEnabled(selected);
+        menu.addAction(copy);
+        menu.addSeparator();
+        menu.addAction(remove);
+        menu.exec(page.List->viewport()->mapToGlobal(at));
+    });
+    connect(page.List, &QTreeWidget::itemDoubleClicked, this, [&page] { page.DownloadItems(); });
+    connect(page.List, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
+    connect(browser, &TLibraryBrowser::SelectionChanged, this, [this] { RefreshButtons(); });
+    connect(browser, &TLibraryBrowser::ItemActivated, this, [&page] { page.UploadItems(); });
+    row->addWidget(page.List, 2);
+    pages_->addTab(sheet, title);
+}
+
+void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
+    contents_ = {};
+    modified_ = false;
+    fileName_ = path;
+    if (QFileInfo(path).isFile()) {
+        TLowranceData file;
+        file.LoadFromFile(path);
+        contents_ = ToUsrContents(file);
+    }
+    setWindowTitle(Translate("Lowrance.Title", "Lowrance Data Exchange") + " - " + FileNameOf(path));
+    FillLists();
+}
+
+void TLowranceExchangeForm::ShowPage(int page) {
+    const int index = page - WaypointsPage;
+    if (index >= 0 && index < pages_->count()) pages_->setCurrentIndex(index);
+}
+
+void TLowranceExchangeForm::FillLists() {
+    if (pageControls_.empty()) return;
+    QTreeWidget& waypoints = *pageControls_[0]->List;
+    waypoints.clear();
+    for (const TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
+        Row(waypoints, {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(waypoint.Time)});
+    }
+    const auto lineRows = [](QTreeWidget& list, const auto& lines, auto length) {
+        list.clear();
+        for (const auto& line : lines) {
+            Row(list, {line.Name, QString::number(line.Points.size()), FormatDistance(length(line))});
+        }
+    };
+    const auto pathLength = [](const auto& line) {
+        double metres = 0;
+        for (std::size_t index = 1; index < line.Points.size(); ++index) {
+            metres += GreatCircleDistanceBearing(line.Points[index - 1].Location, line.Points[index].Location).Distance;
+        }
+        return metres;
+    };
+    if (routes_) lineRows(*pageControls_[1]->List, contents_.Routes, pathLength);
+    if (tracks_) lineRows(*pageControls_.back()->List, contents_.Tracks, pathLength);
+    RefreshButtons();
+}
+
+void TLowranceExchangeForm::RefreshButtons() {
+    for (const auto& page : pageControls_) {
+        const bool fileSide = !page->List->selectedItems().isEmpty();
+        page->Upload->setEnabled(page->Library->SelectedCount() > 0);
+        page->Delete->setEnabled(fileSide);
+        page->Download->setEnabled(fileSide && page->Library->Tree().CurrentFolder());
+    }
+}
+
+void TLowranceExchangeForm::Changed() {
+    modified_ = true;
+    FillLists();
+}
+
+std::vector<int> TLowranceExchangeForm::SelectedRows(const QTreeWidget& list) const {
+    std::vector<int> rows;
+    for (const QTreeWidgetItem* item : list.selectedItems()) rows.push_back(item->data(0, Qt::UserRole).toInt());
+    std::ranges::sort(rows);
+    return rows;
+}
+
+bool TLowranceExchangeForm::IsNameUsedByRoute(const QString& name) const {
+    return std::ranges::any_of(contents_.Routes, [&](const TCvnExchangeRoute& route) {
+        return std::ranges::any_of(route.Points, [&](const auto& point) { return SameName(point.Name, name); });
+    });
+}
+
+void TLowranceExchangeForm::UploadWaypoints() {
+    auto& list = contents_.Waypoints;
+    for (const TCvnWP* waypoint : TWaypointLibrary::Typed(pageControls_[0]->Library->SelectedIds())) {
+        const QString name = waypoint->Name();
+        if (IsNameUsedByRoute(name)) {
+            if (!ErrorGoesOn(name +
+                             Translate("Lowrance.InRoute",
+                                       ": A waypoint with this name already exists in a "
+                                       "route.\r\n\r\n") +
+                             Translate("Lowrance.NotCopied", "The waypoint will not be copied."))) {
+                break;
+            }
+            continue;
+        }
+        const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
+        if (same != list.end()) {
+            const auto answer = Ask(name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
+                                        Translate("Lowrance.Replace", "Replace the existing waypoint?"),
+                                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel) break;
+            if (answer == QMessageBox::No) continue;
+            list.erase(same);
+        }
+        TCvnExchangeWaypoint record = ToExchangeRecord(*waypoint);
+        record.Depth = 0;
+        list.push_back(std::move(record));
+        modified_ = true;
+    }
+    FillLists();
+}
+
+void TLowranceExchangeForm::DownloadWaypoints() {
+    TFolder* folder = waypoints_.CurrentFolder();
+    if (!folder) return;
+    for (const int row : SelectedRows(*pageControls_[0]->List)) {
+        const TCvnExchangeWaypoint& record = contents_.Waypoints[row];
+        if (waypoints_.FindWaypointInFolder(folder, record.Name)) {
+            if (!ErrorGoesOn(record.Name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
+                             Translate("Lowrance.NotCopied", "The waypoint will not be copied."))) {
+                break;
+            }
+            continue;
+        }
+        TCvnWP& waypoint = waypoints_.AddWaypoint(folder, record.Name, record.Location, record.Altitude);
+        waypoint.SetComment(record.Comment);
+        waypoint.Description = record.Description;
+        waypoint.Altitude = record.Altitude;
+        waypoint.Time = record.Time;
+        waypoint.SetProximity(record.Proximity);
+    }
+}
+
+void TLowranceExchangeForm::DeleteWaypoints() {
+    if (Ask(Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"), MessageKind::Confirmation,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    const auto rows = SelectedRows(*pageControls_[0]->List);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const QString name = contents_.Waypoints[*row].Name;
+        if (IsNameUsedByRoute(name)) {
+            if (Ask(name +
+                        Translate("Lowrance.PartOfRoute", ": This waypoint is part of a route, and cannot be deleted."),
+                    MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+                break;
+            }
+            continue;
+        }
+        contents_.Waypoints.erase(contents_.Waypoints.begin() + *row);
+        modified_ = true;
+    }
+    FillLists();
+}
+
+void TLowranceExchangeForm::UploadRoutes() {
+    auto& list = contents_.Routes;
+    for (const TCvnRoute* route : TRouteLibrary::Typed(pageControls_[1]->Library->SelectedIds())) {
+        const auto same =
+            std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, route->Name); });
+        if (same != list.end()) {
+            const auto answer =
+                Ask(route->Name + Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n") +
+                        Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel) break;
+            if (answer == QMessageBox::No) continue;
+            list.erase(same);
+        }
+        // Every point keeps its place; it names the file's waypoint there, or brings one.
+        TCvnExchangeRoute record = ToExchangeRecord(*route);
+        for (int number = 1; TCvnExchangeRoutePoint & point : record.Points) {
+            const auto there = std::ranges::find_if(contents_.Waypoints, [&](const TCvnExchangeWaypoint& waypoint) {
+                return Near(waypoint.Location, point.Location);
+            });
+            if (there != contents_.Waypoints.end()) {
+                point.Name = there->Name;
+            } else {
+                TCvnExchangeWaypoint added = point.Waypoint.value_or(TCvnExchangeWaypoint{});
+                if (point.Name.isEmpty()) point.Name = QString("R%1").arg(number, 4, 10, QChar('0'));
+                added.Name = point.Name;
+                added.Location = point.Location;
+                added.Depth = 0;
+                contents_.Waypoints.push_back(std::move(added));
+            }
+            point.Waypoint.reset();
+            ++number;
+        }
+        list.push_back(std::move(record));
+        modified_ = true;
+    }
+    FillLists();
+}
+
+void TLowranceExchangeForm::DownloadRoutes() {
+    const TFolder* folder = routes_->CurrentFolder();
+    if (!folder) return;
+    for (const int row : SelectedRows(*pageControls_[1]->List)) {
+        const TCvnExchangeRoute& record = contents_.Routes[row];
+        if (routes_->FindItem(*folder, record.Name)) {
+            if (!ErrorGoesOn(record.Name +
+                             Translate("Lowrance.RouteThere", ": A route with this name already exists.\r\n\r\n") +
+                             Translate("Lowrance.RouteNotCopied", "The route will not be copied."))) {
+                break;
+            }
+            continue;
+        }
+        TCvnRoute& route = routes_->NewRouteInFolderPath(record.Name, folder->Path());
+        for (const TCvnExchangeRoutePoint& point : record.Points) {
+            TLatLong location = point.Location;
+            if (!IsValidLatLong(location)) {
+                const auto named = std::ranges::find_if(
+                    contents_.Waypoints, [&](const auto& waypoint) { return SameName(waypoint.Name, point.Name); });
+                if (named == contents_.Waypoints.end()) continue;
+                location = named->Location;
+            }
+            TCvnRoutePoint& added = route.AddPoint(location, point.Name);
+            auto hit = waypoints_.FindNearestWaypoint(location, point.Name);
+            if (!hit || hit->Distance >= SamePlace) hit = waypoints_.FindNearestWaypoint(location);
+            if (hit && hit->Distance < SamePlace) added.SetWaypoint(hit->Waypoint);
+        }
+    }
+}
+
+void TLowranceExchangeForm::DeleteRoutes() {
+    if (Ask(Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"), MessageKind::Confirmation,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    const auto rows = SelectedRows(*pageControls_[1]->List);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Routes.erase(contents_.Routes.begin() + *row);
+    if (!rows.empty()) Changed();
+}
+
+void TLowranceExchangeForm::UploadTracks() {
+    auto& list = contents_.Tracks;
+    for (const TCvn3Track* track : TTrackLibrary::Typed(pageControls_.back()->Library->SelectedIds())) {
+        const auto same =
+            std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, track->Name); });
+        if (same != list.end()) {
+            const auto answer =
+                Ask(track->Name + Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n") +
+                        Translate("Lowrance.ReplaceTrack", "Replace the existing track?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel) break;
+            if (answer == QMessageBox::No) continue;
+            list.erase(same);
+        }
+        list.push_back(ToExchangeRecord(*track));
+        modified_ = true;
+    }
+    FillLists();
+}
+
+void TLowranceExchangeForm::DownloadTracks() {
+    const TFolder* folder = tracks_->CurrentFolder();
+    if (!folder) return;
+    for (const int row : SelectedRows(*pageControls_.back()->List)) {
+        const TCvnExchangeTrack& record = contents_.Tracks[row];
+        if (tracks_->FindItem(*folder, record.Name)) {
+            if (!ErrorGoesOn(record.Name +
+                             Translate("Lowrance.TrackThere", ": A track with this name already exists.\r\n\r\n") +
+                             Translate("Lowrance.TrackNotCopied", "The track will not be copied."))) {
+                break;
+            }
+            continue;
+        }
+        tracks_->NewTrackInFolderPath(record.Name, folder->Path()).SetPoints(record.Points);
+    }
+}
+
+void TLowranceExchangeForm::DeleteTracks() {
+    if (Ask(Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"), MessageKind::Confirmation,
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    const auto rows = SelectedRows(*pageControls_.back()->List);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Tracks.erase(contents_.Tracks.begin() + *row);
+    if (!rows.empty()) Changed();
+}
+
+void TLowranceExchangeForm::WriteFile() {
+    // Built whole first: a list too long for the file leaves the old one as it was.
+    const QByteArray bytes = WriteUsrFile(contents_);
+    if (QFileInfo::exists(fileName_)) RenameToBackup(fileName_);
+    SaveFile(fileName_, bytes);
+    modified_ = false;
+    accept();
+}
+
+void TLowranceExchangeForm::Save() {
+    if (fileName_.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    if (QFileInfo::exists(fileName_) &&
+        Ask(FileNameOf(fileName_) + Translate("Lowrance.FileExists", ": Lowrance file already exists.\r\n\r\n") +
+                Translate("Lowrance.ReplaceFile", "Replace existing file?"),
+            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    WriteFile();
+}
+
+void TLowranceExchangeForm::SaveAs() {
+    const auto chosen = ChooseFileToSave(this, {Translate("Lowrance.SaveTitle", "Save Lowrance Navigation Information"),
+                                                {Translate("Lowrance.Files", "Lowrance Files") + " (*.USR)",
+                                                 Translate("Words.AllFiles", "All Files") + " (*)"},
+                                                fileName_});
+    if (!chosen) return;
+    fileName_ = chosen->Path;
+    WriteFile();
+}
+
+void TLowranceExchangeForm::reject() {
+    if (modified_ && Ask(Translate("Lowrance.Modified",
+                                   "Lowrance information has been modified.\r\n\r\nClicking \"Ok\" will lose changes."),
+                         MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    TDialog::reject();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "exchange/usr/usr_file.h"
+
+class QTabWidget;
+class QTreeWidget;
+class TLibraryBrowser;
+class TRouteLibrary;
+class TTrackLibrary;
+class TWaypointLibrary;
+
+/// The libraries beside the contents of one Lowrance file: items go up into the file's lists and down into the
+/// libraries, and reach the file only when the user saves. The lists hold UTC; the file keeps local time.
+class TLowranceExchangeForm : public TDialog {
+public:
+    enum Page { WaypointsPage = 2, RoutesPage = 3, TracksPage = 4 };
+
+    /// A library may be missing, and its page is then left out.
+    TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& waypoints, TRouteLibrary* routes, TTrackLibrary* tracks);
+    ~TLowranceExchangeForm() override;
+
+    /// A missing file is no error: the lists start empty for an export. Throws EUsr or EFileError.
+    void LoadUsrFile(const QString& path);
+    void ShowPage(int page);
+    /// True when the file was written.
+    bool Execute() { return TDialog::Execute(); }
+
+    const QString& FileName() const { return fileName_; }
+    bool Modified() const { return modified_; }
+    const TUsrContents& Contents() const { return contents_; }
+
+    void UploadWaypoints();
+    void DownloadWaypoints();
+    void DeleteWaypoints();
+    void UploadRoutes();
+    void DownloadRoutes();
+    void DeleteRoutes();
+    void UploadTracks();
+    void DownloadTracks();
+    void DeleteTracks();
+    /// Each stays open when no file was written.
+    void Save();
+    void SaveAs();
+
+    void reject() override;
+
+private:
+    struct TPage;
+
+    void BuildPage(TPage& page, TLibraryBrowser* browser, const QString& title);
+    void FillLists();
+    void Changed();
+    void WriteFile();
+    void RefreshButtons();
+    std::vector<int> SelectedRows(const QTreeWidget& list) const;
+    bool IsNameUsedByRoute(const QString& name) const;
+
+    TWaypointLibrary& waypoints_;
+    TRouteLibrary* routes_;
+    TTrackLibrary* tracks_;
+    TUsrContents contents_;
+    QString fileName_;
+    bool modified_ = false;
+    QTabWidget* pages_;
+    std::vector<std::unique_ptr<TPage>> pageControls_;
+    std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;
+};

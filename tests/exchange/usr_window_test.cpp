@@ -1,0 +1,117 @@
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/ui/library_browser.h"
+#include "exchange/ui/lowrance_window.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct LowranceWindow : testing::Test {
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    QString Path = HomePath("trip.usr");
+
+    LowranceWindow() {
+        TUsrContents contents;
+        contents.Waypoints = {{.Name = "Buoy", .Location = {45, 14}}, {.Name = "Buoy", .Location = {45.5, 14.5}}};
+        contents.Routes = {{.Name = "Out", .Points = {{"Buoy", {45.5, 14.5}}, {"Buoy", {45, 14}}}}};
+        SaveFile(Path, WriteUsrFile(contents));
+    }
+
+    /// Selects every item of the library's current folder on the page.
+    static void SelectAll(QDialog& window, const QString& page) {
+        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+            if (browser->parentWidget()->objectName() == page + "TabSheet") browser->ItemView().selectAll();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(LowranceWindow, RoutePointsGoDownAtTheirOwnPlaces) {
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    ASSERT_EQ(window.Contents().Routes.size(), 1u);
+    auto& list = Child<QTreeWidget>(window, "LowranceRoutesListView");
+    list.topLevelItem(0)->setSelected(true);
+    window.DownloadRoutes();
+    const auto routes = Routes.AllItems();
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_NEAR(routes[0]->GetPoint(0).Location().Latitude, 45.5, 1e-5);
+    EXPECT_NEAR(routes[0]->GetPoint(1).Location().Latitude, 45, 1e-5);
+}
+
+TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
+    Waypoints.AddWaypoint(nullptr, "Buoy", {10, 10});
+    Waypoints.AddWaypoint(nullptr, "Λιμάνι", {37.9, 23.6});
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Home");
+    route.AddPoint({46, 15}, "Start");
+    route.AddPoint({46.1, 15.1});
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    SelectAll(window, "Waypoints");
+    {
+        TDialogScript script;
+        script.Message("A waypoint with this name already exists in a route.");
+        window.UploadWaypoints();
+    }
+    ASSERT_EQ(window.Contents().Waypoints.size(), 3u);
+    EXPECT_EQ(window.Contents().Waypoints.back().Name, "Λιμάνι");
+
+    SelectAll(window, "Routes");
+    window.UploadRoutes();
+    ASSERT_EQ(window.Contents().Routes.size(), 2u);
+    const TCvnExchangeRoute& home = window.Contents().Routes.back();
+    ASSERT_EQ(home.Points.size(), 2u);
+    EXPECT_EQ(home.Points[0].Location, (TLatLong{46, 15}));
+    EXPECT_EQ(window.Contents().Waypoints.size(), 5u);
+    EXPECT_TRUE(window.Modified());
+
+    {
+        TDialogScript script;
+        script.Reject("FileDialog");
+        window.SaveAs();
+    }
+    EXPECT_EQ(window.result(), 0);
+    {
+        TDialogScript script;
+        script.File(Path).Message("already exists", QMessageBox::Yes);
+        window.SaveAs();
+    }
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    TLowranceData file;
+    file.LoadFromFile(Path);
+    EXPECT_EQ(file.Routes.size(), 2u);
+    EXPECT_EQ(file.Waypoints.size(), 5u);
+    EXPECT_EQ(file.Waypoints[2].Name, "Λιμάνι");
+}
+
+TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    Child<QTreeWidget>(window, "LowranceRoutesListView").topLevelItem(0)->setSelected(true);
+    {
+        TDialogScript script;
+        script.Message("Delete selected Lowrance routes?");
+        window.DeleteRoutes();
+    }
+    EXPECT_TRUE(window.Contents().Routes.empty());
+    window.show();
+    {
+        TDialogScript script;
+        script.Message("Lowrance information has been modified.", QMessageBox::Cancel);
+        window.reject();
+    }
+    EXPECT_TRUE(window.isVisible());
+}
