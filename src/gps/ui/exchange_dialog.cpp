@@ -372,6 +372,10 @@ bool TCvn4ExchangeDlg::Execute(bool read) {
         device_->ReadDevice();
     }
     FillDeviceSide();
+    // Each library opens at its top folder; closing gives the library windows their own folders back.
+    libraries_.Waypoints.SetCurrentFolder(libraries_.Waypoints.MainFolder());
+    libraries_.Routes.SelectRootFolder();
+    libraries_.Tracks.SelectRootFolder();
     SetModified(false);
     return TDialog::Execute();
 }
