@@ -32,6 +32,10 @@ public:
         Data = card_;
     }
     void WriteDevice() override { card_ = Data; }
+    std::optional<QString> CheckWaypointRoom(std::size_t count) const override {
+        if (count <= static_cast<std::size_t>(WaypointLimit)) return std::nullopt;
+        return WaypointLimitText();
+    }
     void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) override {
         for (const auto& waypoint : waypoints) Extracted.push_back(waypoint.Name);
     }
