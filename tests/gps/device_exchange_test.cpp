@@ -32,6 +32,15 @@ public:
         Data = card_;
     }
     void WriteDevice() override { card_ = Data; }
+    std::optional<QString> CheckWaypointRoom(std::size_t count) const override {
+        if (count <= static_cast<std::size_t>(WaypointLimit)) return std::nullopt;
+        return WaypointLimitText();
+    }
+    void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) override {
+        for (const auto& waypoint : waypoints) Extracted.push_back(waypoint.Name);
+    }
+
+    std::vector<QString> Extracted;
 
 private:
     TExchangeData& card_;
@@ -88,6 +97,28 @@ TEST_F(DeviceExchange, GroupsOfTheCardComeBackAsTheyWere) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(Groups(Card), (std::vector<QString>{"First@", "Inn@Trip\\Day 1"}));
+}
+
+TEST_F(DeviceExchange, PhotosComeAlongWhetherOneOrAllAreCopied) {
+    Card.Waypoints = {Mark("Home", ""), Mark("Inn", "")};
+    TCvn4ExchangeDlg dialog(Libraries, nullptr);
+    auto card = std::make_unique<TFakeCard>(Card);
+    const TFakeCard& device = *card;
+    dialog.SetDevice(std::move(card));
+    TDialogScript script;
+    script.Handle("ExchangeDialog", [&](QDialog&) {
+        TLibraryBrowser& side = dialog.DeviceSide(ExchangePage::Waypoints);
+        side.List().CatchUp();
+        side.Select({side.Tree().TopFolders().front()->ItemIds().back()});
+        Press(dialog, "DownloadWaypointButton");
+        EXPECT_EQ(device.Extracted, std::vector<QString>{"Inn"});
+        WaypointLibrary.ClearLibrary();
+        Press(dialog, "DownloadAllWaypointButton");
+        EXPECT_EQ(device.Extracted, (std::vector<QString>{"Inn", "Home", "Inn"}));
+        dialog.reject();
+    });
+    dialog.Execute();
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(DeviceExchange, TheChosenCardOpensOnThePageAskedFor) {

@@ -21,6 +21,7 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
         .Handle("ExchangeDialog",
                 [&](QDialog& dialog) {
                     Press(dialog, "DownloadAllWaypointButton");
+                    Screenshot(dialog, "gpx_exchange_waypoints");
                     Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(2);
                     Press(dialog, "DownloadAllTrackButton");
                     Screenshot(dialog, "gpx_exchange");

@@ -24,7 +24,6 @@ QString ExchangeFileFilter() {
 TGpxFileDevice::TGpxFileDevice() {
     Name = "GPX";
     Capabilities = FileCapabilities;
-    WaypointLimit = std::numeric_limits<int>::max();
 }
 
 QString TGpxFileDevice::Caption() const {
@@ -58,7 +57,6 @@ TKmlFileDevice::TKmlFileDevice() {
     // The name by which the exchange knows that photos are to be extracted.
     Name = "GE_Name";
     Capabilities = FileCapabilities;
-    WaypointLimit = std::numeric_limits<int>::max();
 }
 
 QString TKmlFileDevice::Caption() const {

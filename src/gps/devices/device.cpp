@@ -3,8 +3,7 @@
 #include "core/translate.h"
 #include "platform/format.h"
 
-std::optional<QString> TCvnDevice::CheckWaypointRoom(std::size_t count) const {
-    if (count <= static_cast<std::size_t>(WaypointLimit)) return std::nullopt;
+QString TCvnDevice::WaypointLimitText() const {
     return Format(Translate("Device.TooManyWaypoints", "The device holds no more than %d waypoints."), WaypointLimit);
 }
 

@@ -71,9 +71,9 @@ public:
     virtual bool CanPutWaypoint(const TCvnExchangeWaypoint&) const { return Has(DeviceCapability::PutWaypoints); }
     virtual bool CanPutRoute(const TCvnExchangeRoute&) const { return Has(DeviceCapability::PutRoutes); }
     virtual bool CanPutTrack(const TCvnExchangeTrack&) const { return Has(DeviceCapability::PutTracks); }
-    /// Nothing when the device can hold that many waypoints in all; else the reason. The base knows only
-    /// `WaypointLimit`.
-    virtual std::optional<QString> CheckWaypointRoom(std::size_t count) const;
+    /// Nothing when the device can hold that many waypoints in all; else the reason. The base takes any number; a
+    /// device that has a limit gives it in `WaypointLimit` and checks it here with `WaypointLimitText`.
+    virtual std::optional<QString> CheckWaypointRoom(std::size_t /*count*/) const { return std::nullopt; }
     virtual std::optional<QString> CheckRouteRoom(const TCvnExchangeRoute&) const { return std::nullopt; }
     virtual std::optional<QString> CheckTrackRoom(const TCvnExchangeTrack&) const { return std::nullopt; }
 
@@ -86,6 +86,8 @@ public:
     virtual void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& /*waypoints*/) {}
 
     bool Has(DeviceCapability capability) const { return Capabilities.testFlag(capability); }
+    /// Says how many waypoints the device holds at most.
+    QString WaypointLimitText() const;
 
 protected:
     void NotifyProgress(const TDeviceProgress& progress) const;

@@ -256,6 +256,8 @@ QWidget* TCvn4ExchangeDlg::BuildCopyButtons(ExchangePage page, TPage& built) {
     add("Download" + name + "Button", false, false);
     add("DownloadAll" + name + "Button", false, true);
     column->addStretch(1);
+    // Wide enough for the longest caption, which the libraries' lists must not squeeze.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return panel;
 }
 
@@ -372,6 +374,10 @@ bool TCvn4ExchangeDlg::Execute(bool read) {
         device_->ReadDevice();
     }
     FillDeviceSide();
+    // Each library opens at its top folder; closing gives the library windows their own folders back.
+    libraries_.Waypoints.SetCurrentFolder(libraries_.Waypoints.MainFolder());
+    libraries_.Routes.SelectRootFolder();
+    libraries_.Tracks.SelectRootFolder();
     SetModified(false);
     return TDialog::Execute();
 }
@@ -788,6 +794,10 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
         page.ToDevice[1]->setText(Format(Translate(Captions[i][1]), side));
         page.ToLibrary[0]->setText(Format(Translate(Captions[i][2]), side));
         page.ToLibrary[1]->setText(Format(Translate(Captions[i][3]), side));
+        for (QPushButton* button : {page.ToDevice[0], page.ToDevice[1], page.ToLibrary[0], page.ToLibrary[1]}) {
+            // Some styles give the longest caption no room to breathe.
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+        }
         page.Status->setText(device_->IsFile() ? QDir::toNativeSeparators(device_->FileName) : side);
     }
     save_->setText(device_->IsFile() || device_->SaysSave ? Translate("Exchange.Save", "Save Changes")
