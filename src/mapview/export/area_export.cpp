@@ -232,7 +232,7 @@ TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QSt
 
     TCalibration calibration;
     calibration.Method = TCalibrationMethod::LeastSquares;
-    if (record.Calibration.Projection()) calibration.SetProjection(record.Calibration.Projection());
+    calibration.SetProjection(record.Projection());
     for (const TDoublePoint& pixel : FitGrid(rect)) {
         const TLatLong position = reader.PixelToLatLon(pixel);
         calibration.AddTiePoint(
@@ -241,9 +241,10 @@ TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QSt
     calibration.Calibrate();
     record.Calibration = std::move(calibration);
 
+    // All of them, in their order, even those that now lie beside the picture: the first one sets the zone of the
+    // projection when the record is read.
     for (const TRefPt& point : source->RefPoints) {
         const TDoublePoint pixel = record.LatLonToPixel(point.Location());
-        if (!QRectF(QPointF(), rect.size()).contains(pixel.X, pixel.Y)) continue;
         record.RefPoints.push_back({point.Lat, point.Lon, Round(pixel.X), Round(pixel.Y)});
     }
 
