@@ -72,4 +72,9 @@ TEST_F(MapExportJourney, TheWholeChartIsSavedAsAPictureOfItsOwnSize) {
     Run("SaveMapImage");
     EXPECT_EQ(QImageReader(bmp).size(), QSize(637, 665));
     EXPECT_TRUE(View().HasSelection());
+
+    auto& file = Child<QMenu>(Window(), "FileMenu");
+    file.popup(Window().mapToGlobal(QPoint(10, 30)));
+    Screenshot(file, "file_menu");
+    file.hide();
 }

@@ -70,7 +70,7 @@ TCx4Polynomial PolynomialOf(const TCalibrationTerms::TAxis& terms) {
     return polynomial;
 }
 
-/// Beside an image the reader draws white; a quarter tile or the overview is reduced, then put back in the palette.
+/// In the layout's pixel format. A reduced picture, such as a quarter tile or the overview, goes back into the palette.
 QImage InFormat(QImage picture, const QList<QRgb>& palette) {
     if (palette.isEmpty()) return picture.convertToFormat(QImage::Format_RGB32);
     if (picture.format() == QImage::Format_Indexed8) return picture;
