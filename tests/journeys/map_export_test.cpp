@@ -72,4 +72,32 @@ TEST_F(MapExportJourney, TheWholeChartIsSavedAsAPictureOfItsOwnSize) {
     Run("SaveMapImage");
     EXPECT_EQ(QImageReader(bmp).size(), QSize(637, 665));
     EXPECT_TRUE(View().HasSelection());
+
+    auto& file = Child<QMenu>(Window(), "FileMenu");
+    file.popup(Window().mapToGlobal(QPoint(10, 30)));
+    Screenshot(file, "file_menu");
+    file.hide();
+}
+
+TEST_F(MapExportJourney, TheWorldMapIsExportedAsAContainerButNotAsAPicture) {
+    // The first start shows the world map, a vector map.
+    const QString cx3 = HomePath("World.cx3");
+    User.File(cx3).Message("cannot be exported so");
+    Run("ExportMap");
+    EXPECT_FALSE(QFile::exists(cx3));
+
+    const QString cx4 = HomePath("World.cx4");
+    User.File(cx4);
+    Run("ExportMap");
+    const TCx4Map exported(cx4);
+    ASSERT_TRUE(exported.Record);
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        exported.GetOverviewBitmap().save(folder + "/exported_world.png");
+    }
+    const TLatLong centre = View().ScreenToLatLon(View().rect().center());
+    const TDoublePoint pixel = exported.LatLonToPixel(centre);
+    EXPECT_NEAR(pixel.X / exported.ImageSize().width(), 0.5, 0.02);
+    EXPECT_NEAR(pixel.Y / exported.ImageSize().height(), 0.5, 0.05);
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("SaveMapImage")->isEnabled());
 }

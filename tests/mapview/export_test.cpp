@@ -304,3 +304,33 @@ TEST(AreaSelection, TheWindowSelectsTheCornersThatAreTypedAndClosesOnEscape) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST_F(RasterViewTest, TheAreaIsTheSelectionCutToTheImageOrTheWholeImage) {
+    Open({.Size = {1000, 800}});
+    const auto select = [&](QPointF first, QPointF second) {
+        View.SetSelection(Map().Reader().PixelToLatLon({first.x(), first.y()}),
+                          Map().Reader().PixelToLatLon({second.x(), second.y()}));
+    };
+    select({900, 700}, {1200, 900});
+    EXPECT_EQ(ExportRect(View, true), QRect(900, 700, 100, 100));
+    select({1100, 100}, {1300, 300});
+    EXPECT_EQ(ExportRect(View, true), QRect(0, 0, 1000, 800));
+    EXPECT_EQ(ExportRect(View, false), QRect(0, 0, 1000, 800));
+}
+
+TEST_F(RasterViewTest, AnOverviewAndQuarterTilesComeWithLargeAreasOnly) {
+    // Content flags: 0x20 an overview, 0x40 quarter tiles.
+    const std::tuple<QSize, bool, bool> cases[] = {
+        {{1023, 1024}, false, false}, {{1024, 1024}, true, false}, {{2048, 1537}, true, true}};
+    for (const auto& [size, overview, quarter] : cases) {
+        SCOPED_TRACE(size.width());
+        Open({.Size = size});
+        const QString path = HomePath("sized.cx4");
+        ExportRasterArea(View, path, {.UseSelection = false});
+        const std::uint32_t content = ByteReader(Contents(path)).Seek(12).U32();
+        EXPECT_EQ((content & 0x20) != 0, overview);
+        EXPECT_EQ((content & 0x40) != 0, quarter);
+        EXPECT_EQ(TCx4Map(path).GetOverviewBitmap().isNull(), !overview);
+        View.CloseMap();
+    }
+}

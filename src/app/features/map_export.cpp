@@ -75,7 +75,7 @@ void AddMapExport(AppContext& app) {
         .WithIcon(ToolIcon("file-output"))
         .EnabledWhen(canExport);
     app.Commands
-        .Add(Menu::File, "ExportSelection", Translate("Export.SelectionCommand", "Export &Selection..."),
+        .Add(Menu::File, "ExportSelection", Translate("Export.SelectionCommand", "Expor&t Selection..."),
              [&exporter] { exporter.ExportSelection(); })
         .EnabledWhen(canExport);
     app.Commands
@@ -88,7 +88,7 @@ void AddMapExport(AppContext& app) {
              [&exporter] { exporter.SaveSelectionImage(); })
         .EnabledWhen(hasSelection);
     app.Commands
-        .Add(Menu::File, "Copy", Translate("Export.Copy", "&Copy"),
+        .Add(Menu::File, "Copy", Translate("Export.Copy", "C&opy"),
              [&view] { ReportErrors([&] { view.CopyToClipboard(); }); })
         .WithShortcut(QKeySequence::Copy)
         .EnabledWhen([&view] { return view.HasMap(); });

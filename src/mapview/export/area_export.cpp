@@ -70,7 +70,7 @@ TCx4Polynomial PolynomialOf(const TCalibrationTerms::TAxis& terms) {
     return polynomial;
 }
 
-/// Beside an image the reader draws white; a quarter tile or the overview is reduced, then put back in the palette.
+/// In the layout's pixel format. A reduced picture, such as a quarter tile or the overview, goes back into the palette.
 QImage InFormat(QImage picture, const QList<QRgb>& palette) {
     if (palette.isEmpty()) return picture.convertToFormat(QImage::Format_RGB32);
     if (picture.format() == QImage::Format_Indexed8) return picture;
@@ -232,7 +232,7 @@ TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QSt
 
     TCalibration calibration;
     calibration.Method = TCalibrationMethod::LeastSquares;
-    if (record.Calibration.Projection()) calibration.SetProjection(record.Calibration.Projection());
+    calibration.SetProjection(record.Projection());
     for (const TDoublePoint& pixel : FitGrid(rect)) {
         const TLatLong position = reader.PixelToLatLon(pixel);
         calibration.AddTiePoint(
@@ -241,9 +241,10 @@ TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QSt
     calibration.Calibrate();
     record.Calibration = std::move(calibration);
 
+    // All of them, in their order, even those that now lie beside the picture: the first one sets the zone of the
+    // projection when the record is read.
     for (const TRefPt& point : source->RefPoints) {
         const TDoublePoint pixel = record.LatLonToPixel(point.Location());
-        if (!QRectF(QPointF(), rect.size()).contains(pixel.X, pixel.Y)) continue;
         record.RefPoints.push_back({point.Lat, point.Lon, Round(pixel.X), Round(pixel.Y)});
     }
 
