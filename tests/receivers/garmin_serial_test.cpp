@@ -255,6 +255,36 @@ TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndLeaveTheLibrari
     EXPECT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
 }
 
+TEST_F(GarminSerial, AnOlderReceiverIsKnownByItsProductNumber) {
+    Device.Protocols.clear();
+    Device.ProductId = 13;
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    ASSERT_EQ(Routes.AllItems().size(), 1U);
+    EXPECT_EQ(Routes.AllItems().front()->Count(), 3);
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    ASSERT_EQ(Tracks.AllItems().size(), 1U);
+    EXPECT_EQ(Tracks.AllItems().front()->Count(), 3);
+    EXPECT_TRUE(Tracks.AllItems().front()->GetPoint(0).StartsSegment());
+
+    TCvnWP& waypoint = Waypoints.AddWaypoint(nullptr, "lighthouse", {53, 6});
+    waypoint.SetComment("white flash");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints({&waypoint}); }), TransferState::Done);
+    EXPECT_EQ(Device.Waypoints.back().Name, "LIGHTH");
+    EXPECT_EQ(Device.Waypoints.back().Comment, "WHITE FLASH");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Any", *Routes.AllItems().front()); }),
+              TransferState::Done);
+    ASSERT_EQ(Device.Routes.size(), 2U);
+    EXPECT_EQ(Device.Routes.back().Name, "ROUTE 0");
+    EXPECT_EQ(Device.Routes.back().Points.size(), 3U);
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Any", *Tracks.AllItems().front()); }),
+              TransferState::Done);
+    ASSERT_EQ(Device.Tracks.size(), 2U);
+    EXPECT_EQ(Device.Tracks.back().Points.size(), 3U);
+    EXPECT_NEAR(Device.Tracks.back().Points[2].Longitude, 5.252, 1e-6);
+}
+
 TEST_F(GarminSerial, NumberedRoutesAskForTheirNumber) {
     Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 201}, {'D', 201}, {'D', 108}, {'A', 301}, {'D', 310}, {'D', 301}};
     ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
