@@ -84,6 +84,7 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->Count(), 2);
     tracks.SelectTrack(*track);
+    Screenshot(tracks, "garmin_tracks");
     Transfer(tracks, "UploadButton");
     ASSERT_EQ(Device.Tracks.size(), 2U);
     EXPECT_EQ(Device.Tracks.back().Name, "MORNING");

@@ -75,6 +75,45 @@ TEST(GarminFrames, AreStuffedAndSummed) {
     EXPECT_TRUE(TGarmin::FramePacket(35, QByteArray(256, 'x')).isEmpty());
 }
 
+TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
+    TManualClock clock;
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TGarBin driver({waypoints, routes, tracks});
+    QList<QByteArray> sent;
+    driver.OnTx = [&](const QByteArray& bytes) { sent.append(bytes); };
+    driver.DownloadWaypoints();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].toHex(' '), "10 fe 02 00 00 00 10 03");
+    // An acknowledgement of another packet changes nothing; the request goes again after two seconds.
+    driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("0a00")));
+    clock.Advance(1s);
+    EXPECT_EQ(sent.size(), 1);
+    clock.Advance(1s);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]);
+    driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+    // Product data that the table knows, with A100 and D108 added: the download command goes out, acknowledged.
+    driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("0d00c800") + "Old one"));
+    EXPECT_EQ(sent.mid(2).join().toHex(' '), "10 06 02 ff 00 f9 10 03 10 0a 02 07 00 ed 10 03");
+    driver.Receive(TGarmin::FramePacket(27, QByteArray::fromHex("0100")));
+    QByteArray d100 = QByteArray("WPT1  ") + QByteArray(12, '\0') + QByteArray(40, ' ');
+    // A corrupt frame is dropped without an answer; the good one after it is taken.
+    QByteArray corrupt = TGarmin::FramePacket(35, d100);
+    corrupt[corrupt.size() - 3] = static_cast<char>(corrupt[corrupt.size() - 3] + 1);
+    const qsizetype before = sent.size();
+    driver.Receive(corrupt);
+    EXPECT_EQ(sent.size(), before);
+    driver.Receive(TGarmin::FramePacket(35, d100) + TGarmin::FramePacket(12, QByteArray::fromHex("0700")));
+    EXPECT_EQ(driver.Transfer().State(), TransferState::Done);
+    ASSERT_EQ(waypoints.AllItems().size(), 1U);
+    EXPECT_EQ(waypoints.AllItems().front()->Name(), "WPT1");
+    // Two acknowledgements, and no more: what was still queued ended with the transfer.
+    clock.Advance(30s);
+    EXPECT_EQ(sent.size(), before + 2);
+}
+
 TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
     EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));
@@ -214,6 +253,36 @@ TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndLeaveTheLibrari
     }
     Device.LoseNext = 0;
     EXPECT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+}
+
+TEST_F(GarminSerial, AnOlderReceiverIsKnownByItsProductNumber) {
+    Device.Protocols.clear();
+    Device.ProductId = 13;
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    ASSERT_EQ(Routes.AllItems().size(), 1U);
+    EXPECT_EQ(Routes.AllItems().front()->Count(), 3);
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    ASSERT_EQ(Tracks.AllItems().size(), 1U);
+    EXPECT_EQ(Tracks.AllItems().front()->Count(), 3);
+    EXPECT_TRUE(Tracks.AllItems().front()->GetPoint(0).StartsSegment());
+
+    TCvnWP& waypoint = Waypoints.AddWaypoint(nullptr, "lighthouse", {53, 6});
+    waypoint.SetComment("white flash");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints({&waypoint}); }), TransferState::Done);
+    EXPECT_EQ(Device.Waypoints.back().Name, "LIGHTH");
+    EXPECT_EQ(Device.Waypoints.back().Comment, "WHITE FLASH");
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Any", *Routes.AllItems().front()); }),
+              TransferState::Done);
+    ASSERT_EQ(Device.Routes.size(), 2U);
+    EXPECT_EQ(Device.Routes.back().Name, "ROUTE 0");
+    EXPECT_EQ(Device.Routes.back().Points.size(), 3U);
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Any", *Tracks.AllItems().front()); }),
+              TransferState::Done);
+    ASSERT_EQ(Device.Tracks.size(), 2U);
+    EXPECT_EQ(Device.Tracks.back().Points.size(), 3U);
+    EXPECT_NEAR(Device.Tracks.back().Points[2].Longitude, 5.252, 1e-6);
 }
 
 TEST_F(GarminSerial, NumberedRoutesAskForTheirNumber) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr char Dle = 0x10;
 constexpr char Etx = 0x03;
-/// Ticks of one second that a packet waits for its acknowledgement.
+/// Ticks of one second that a packet waits for its acknowledgement. A receiver in another mode is told soon.
 constexpr int ProductRequestTicks = 2;
 constexpr int PacketTicks = 5;
 /// Repeats of one packet before the transfer gives up.
@@ -185,7 +185,7 @@ bool TGarmin::SendPacket(int id, const QByteArray& data) {
 void TGarmin::SendHeadPacket() {
     if (queue_.empty()) return;
     WriteFrame(queue_.front().first, queue_.front().second);
-    retryCountdown_ = PacketTicks;
+    retryCountdown_ = queue_.front().first == GarminId::ProductRequest ? ProductRequestTicks : PacketTicks;
 }
 
 void TGarmin::HandleRetryTimer() {

@@ -66,6 +66,21 @@ TSimulatedGarminUnit::TWaypoint FromD108(const QByteArray& record) {
             .Symbol = At<std::uint16_t>(record, 4)};
 }
 
+/// The D100 record: identifier of 6 characters, position, time, comment of 40 characters, both blank-padded.
+QByteArray D100(const TSimulatedGarminUnit::TWaypoint& waypoint) {
+    QByteArray record = waypoint.Name.left(6).leftJustified(6, ' ');
+    AppendPosition(record, waypoint.Latitude, waypoint.Longitude);
+    Append(record, std::uint32_t{0});
+    return record + waypoint.Comment.left(40).leftJustified(40, ' ');
+}
+
+TSimulatedGarminUnit::TWaypoint FromD100(const QByteArray& record) {
+    return {.Name = record.left(6).trimmed(),
+            .Comment = record.mid(18, 40).trimmed(),
+            .Latitude = At<std::int32_t>(record, 6) / SemicirclesPerDegree,
+            .Longitude = At<std::int32_t>(record, 10) / SemicirclesPerDegree};
+}
+
 }  // namespace
 
 TSimulatedGarmin::TSimulatedGarmin() {
@@ -129,6 +144,7 @@ bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
             QByteArray product = U16(ProductId) + U16(310) + "Simulated receiver";
             product += '\0';
             Queue(255, product);
+            if (IsLegacy()) return true;
             QByteArray array;
             for (const auto& [tag, number] : Protocols) {
                 array += tag;
@@ -147,26 +163,31 @@ bool TSimulatedGarminUnit::TakePacket(int id, const QByteArray& data) {
             return true;
         }
         case 35: {
-            TWaypoint waypoint = FromD108(data);
+            TWaypoint waypoint = IsLegacy() ? FromD100(data) : FromD108(data);
             std::erase_if(Waypoints, [&](const TWaypoint& old) { return old.Name == waypoint.Name; });
             Waypoints.push_back(waypoint);
             return true;
         }
         case 29:
             // D201: the route number, then a comment of 20 characters; D202: the identifier.
-            route_ = TRoute{.Name = Announces('D', 201) ? data.mid(1, 20).trimmed() : ZeroEnded(data, 0)};
+            // D200: the route number alone.
+            route_ = TRoute{.Name = IsLegacy()            ? "ROUTE " + QByteArray::number(At<std::uint8_t>(data, 0))
+                                    : Announces('D', 201) ? data.mid(1, 20).trimmed()
+                                                          : ZeroEnded(data, 0)};
             return true;
         case 30:
-            if (route_) route_->Points.push_back(FromD108(data));
+            if (route_) route_->Points.push_back(IsLegacy() ? FromD100(data) : FromD108(data));
             return true;
         case 99: track_ = TTrack{.Name = ZeroEnded(data, 2), .Colour = At<std::uint8_t>(data, 1)}; return true;
         case 34:
+            // A300 has no track headers.
+            if (IsLegacy() && !track_) track_ = TTrack{.Name = "ACTIVE LOG"};
             if (track_) {
                 track_->Points.push_back({.Latitude = At<std::int32_t>(data, 0) / SemicirclesPerDegree,
                                           .Longitude = At<std::int32_t>(data, 4) / SemicirclesPerDegree,
                                           .Time = At<std::uint32_t>(data, 8),
                                           .Altitude = At<float>(data, 12),
-                                          .NewSegment = At<std::uint8_t>(data, 20) != 0});
+                                          .NewSegment = At<std::uint8_t>(data, IsLegacy() ? 12 : 20) != 0});
             }
             return true;
         case 12:
@@ -183,15 +204,20 @@ bool TSimulatedGarminUnit::Announces(char tag, int number) const {
 
 void TSimulatedGarminUnit::SendWaypoints() {
     Queue(27, U16(static_cast<std::uint16_t>(Waypoints.size())));
-    for (const TWaypoint& waypoint : Waypoints) Queue(35, D108(waypoint));
+    for (const TWaypoint& waypoint : Waypoints) Queue(35, IsLegacy() ? D100(waypoint) : D108(waypoint));
     Queue(12, U16(7));
 }
 
 void TSimulatedGarminUnit::SendRoutes() {
     std::size_t count = 0;
-    for (const TRoute& route : Routes) count += 1 + 2 * route.Points.size() - 1;
+    for (const TRoute& route : Routes) count += IsLegacy() ? 1 + route.Points.size() : 2 * route.Points.size();
     Queue(27, U16(static_cast<std::uint16_t>(count)));
     for (const TRoute& route : Routes) {
+        if (IsLegacy()) {
+            Queue(29, QByteArray(1, '\1'));
+            for (const TWaypoint& point : route.Points) Queue(30, D100(point));
+            continue;
+        }
         Queue(29, Announces('D', 201) ? QByteArray(1, '\3') + route.Name.leftJustified(20, ' ') : route.Name + '\0');
         for (std::size_t index = 0; index < route.Points.size(); ++index) {
             if (index > 0) Queue(98, QByteArray(8, '\0') + QByteArray(8, '\xFF') + QByteArray(1, '\0'));
@@ -203,14 +229,19 @@ void TSimulatedGarminUnit::SendRoutes() {
 
 void TSimulatedGarminUnit::SendTracks() {
     std::size_t count = 0;
-    for (const TTrack& track : Tracks) count += 1 + track.Points.size();
+    for (const TTrack& track : Tracks) count += (IsLegacy() ? 0 : 1) + track.Points.size();
     Queue(27, U16(static_cast<std::uint16_t>(count)));
     for (const TTrack& track : Tracks) {
-        Queue(99, QByteArray(1, '\1') + static_cast<char>(track.Colour) + track.Name + '\0');
+        if (!IsLegacy()) Queue(99, QByteArray(1, '\1') + static_cast<char>(track.Colour) + track.Name + '\0');
         for (const TPoint& point : track.Points) {
             QByteArray record;
             AppendPosition(record, point.Latitude, point.Longitude);
             Append(record, point.Time);
+            if (IsLegacy()) {
+                // D300: position, time, new-track flag.
+                Queue(34, record + static_cast<char>(point.NewSegment ? 1 : 0));
+                continue;
+            }
             Append(record, point.Altitude);
             Append(record, 1.0e25F);
             record += static_cast<char>(point.NewSegment ? 1 : 0);

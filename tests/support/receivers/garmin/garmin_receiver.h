@@ -43,7 +43,8 @@ public:
     /// It takes no more waypoints than this, and refuses further ones.
     std::size_t Capacity = 1000;
     std::uint16_t ProductId = 1000;
-    /// Its protocol array.
+    /// Its protocol array. Without one it is an older receiver, product 13 of the table: D100 waypoints, D200
+    /// route headers without links, D300 track points without headers.
     std::vector<std::pair<char, std::uint16_t>> Protocols{{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108},
                                                           {'A', 201}, {'D', 202}, {'D', 108}, {'D', 210}, {'A', 301},
                                                           {'D', 310}, {'D', 301}, {'A', 800}, {'D', 800}};
@@ -73,6 +74,7 @@ protected:
 
 private:
     bool Announces(char tag, int number) const;
+    bool IsLegacy() const { return Protocols.empty(); }
     void SendWaypoints();
     void SendRoutes();
     void SendTracks();
