@@ -9,6 +9,7 @@
 #include "receivers/magellan/magellan.h"
 #include "receivers/mlr/mlr.h"
 #include "receivers/raymarine/raymarine.h"
+#include "receivers/silva_brunton/brunton.h"
 #include "receivers/standard_horizon/standard_horizon.h"
 
 namespace {
@@ -39,6 +40,7 @@ void AddReceiverBrands(AppContext& app) {
     receiver.Models.Add(ModelOf<TMagellan>(TMagellan::Model, "Magellan", libraries, 4800, "Magellan\\MeridianGPS\\"));
     receiver.Models.Add(ModelOf<TFuruno>(TFuruno::Model, "Furuno", libraries, 4800, "Furuno\\"));
     receiver.Models.Add(ModelOf<TMLR>(TMLR::Model, "MLR", libraries, 4800, "MLR\\MLR\\"));
+    receiver.Models.Add(ModelOf<TBrunton>(TBrunton::Model, "Silva / Brunton", libraries, 4800, {}));
     receiver.Models.Add(
         ModelOf<TRayChart>(TRayChart::Model, "Raymarine Serial Data Transfer", libraries, 4800, "Raymarine\\"));
     receiver.Models.Add(ModelOf<TStandardHorizon>(TStandardHorizon::Model, "Standard Horizon", libraries, 4800, {}));
