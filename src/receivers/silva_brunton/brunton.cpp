@@ -99,7 +99,7 @@ std::uint8_t Xor(QByteArrayView bytes) {
 
 }  // namespace
 
-TBrunton::TBrunton(TReceiverLibraries libraries) : libraries_(libraries) {
+TBrunton::TBrunton(TLibraries libraries) : libraries_(libraries) {
     Capabilities = AllTransfers;
     Capabilities.CanUploadTracks = false;
     timer_.Start(Tick);

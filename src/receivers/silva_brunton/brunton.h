@@ -27,7 +27,7 @@ public:
     /// Bytes 1 to 23 are the receiver's record; byte 0 says that the slot is in use.
     using TRecord = std::array<std::uint8_t, 24>;
 
-    explicit TBrunton(TReceiverLibraries libraries);
+    explicit TBrunton(TLibraries libraries);
 
     void ProcessInput(const QByteArray& bytes) override;
     void DownloadWaypoints() override;
@@ -75,7 +75,7 @@ private:
     void MakeRoutes();
     void UploadRouteRecords(int route, const std::vector<TLatLong>& points);
 
-    TReceiverLibraries libraries_;
+    TLibraries libraries_;
     QByteArray buffer_;
     TGpsFix fix_;
 
