@@ -98,6 +98,19 @@ TEST_F(Furuno, CorruptAndRepeatedSentencesLeaveNoWrongOrDoubleWaypoints) {
     EXPECT_EQ(names, QStringList{"ONE"});
 }
 
+TEST_F(Furuno, JoinsLinesSplitOverTwoReadsAndSkipsNoiseBeforeThem) {
+    Bench.Transfer().Reset();
+    Driver.DownloadWaypoints();
+    const QByteArray line = Checked("$PFEC,GPwpl,5100.000,N,00100.000,W,SPLIT,,@q,A,,,,");
+    Device.Send("\x07noise" + line.left(20));
+    Bench.Pass(TFuruno::Tick, 1);
+    Device.Send(line.mid(20) + Checked("$PFEC,GPxfr,CTL,E"));
+    ASSERT_TRUE(WaitUntil([&] { return !Bench.Transfer().IsRunning(); }));
+    EXPECT_EQ(Bench.Transfer().State(), TransferState::Done);
+    ASSERT_EQ(Bench.AllWaypoints().size(), 1u);
+    EXPECT_EQ(Bench.AllWaypoints().front()->Name(), "SPLIT");
+}
+
 TEST_F(Furuno, CancelDropsWhatWasNotSentAndAPulledCableFails) {
     TCvnWP& one = Bench.AddWaypoint("ONE", {1, 1});
     TCvnWP& two = Bench.AddWaypoint("TWO", {2, 2});

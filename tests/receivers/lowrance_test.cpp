@@ -192,6 +192,21 @@ TEST_F(Lowrance, LostCorruptRepeatedAndEchoedPacketsLeaveNoGapsOrDoubles) {
     EXPECT_EQ(Bench.AllRoutes().size(), 1u);
 }
 
+TEST_F(Lowrance, NmeaBetweenThePacketsStillGivesTheFix) {
+    Device.Slots[1] = DeviceSlot("ONE", 1, 1);
+    Device.LoseNext = 1;
+    const QByteArray sentence = Checked("$GPRMC,120000,A,4807.038,N,01131.000,E,0.0,0.0,010624,,");
+    const auto start = [&](TCvnGPS& gps) {
+        gps.DownloadWaypoints();
+        Device.Send(sentence.left(10));
+        Device.Send(sentence.mid(10));
+    };
+    ASSERT_EQ(Bench.Run(start, TLowrance::Tick, 40), TransferState::Done);
+    EXPECT_EQ(LibraryNames(), QStringList{"ONE"});
+    EXPECT_TRUE(Driver.Fix().Valid);
+    EXPECT_NEAR(Driver.Fix().Location.Latitude, 48 + 7.038 / 60, 1e-6);
+}
+
 TEST_F(Lowrance, SilenceCancelAndAPulledCableEndTheTransfer) {
     Device.LoseNext = 1000;
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);

@@ -188,3 +188,32 @@ TEST(MagellanFields, IconLettersBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MagellanExplorist, NeverWritesToThePortForATransfer) {
+    TSimulatedMagellan device;
+    TReceiverBench bench;
+    auto& driver = bench.Use<TMagellanExplorist>(device);
+    EXPECT_TRUE(driver.UsesDeviceFiles);
+    std::vector<TMagellanExplorist::DataKind> opened;
+    driver.OpenCardExchange = [&](TMagellanExplorist::DataKind kind) { opened.push_back(kind); };
+    const TCvnRoute& route = bench.AddRoute("R", {"A"});
+    const TCvn3Track& track = bench.AddTrack("T", 2);
+    driver.DownloadWaypoints();
+    driver.UploadRoute(route.Name, route);
+    driver.UploadTrack(track.Name, track);
+    driver.ExchangeTrackFile();
+    using Kind = TMagellanExplorist::DataKind;
+    EXPECT_EQ(opened, (std::vector<Kind>{Kind::Waypoints, Kind::Routes, Kind::Tracks, Kind::Tracks}));
+    bench.Pass(TMagellan::Tick, 2);
+    EXPECT_TRUE(device.Commands.isEmpty());
+    EXPECT_EQ(bench.Transfer().State(), TransferState::Idle);
+
+    driver.OpenCardExchange = nullptr;
+    driver.DownloadRoutes();
+    Settle();
+    EXPECT_THAT(bench.Messages.join("").toStdString(), testing::HasSubstr("eXplorist"));
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/stored_text.h"
 
-TPacedSentenceDriver::TPacedSentenceDriver(TReceiverLibraries libraries) : libraries_(libraries) {
+TPacedSentenceDriver::TPacedSentenceDriver(TLibraries libraries) : libraries_(libraries) {
     timer_.Start(Tick);
     connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] {
         queue_.clear();

@@ -12,7 +12,7 @@ class TPacedSentenceDriver : public TCvnGPS {
 public:
     static constexpr auto Tick = std::chrono::milliseconds(500);
 
-    explicit TPacedSentenceDriver(TReceiverLibraries libraries);
+    explicit TPacedSentenceDriver(TLibraries libraries);
 
     void ProcessInput(const QByteArray& bytes) final;
 
@@ -42,7 +42,7 @@ protected:
     bool MakeRouteInFolder(const QString& name, const QString& folderPath,
                            const std::function<TCvnWP&(TReceivedWaypoint&)>& take);
 
-    TReceiverLibraries libraries_;
+    TLibraries libraries_;
     std::vector<TReceivedWaypoint> received_;
     TRouteSentences routeNames_;
 

@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "core/units/units.h"
+#include "libraries/libraries.h"
 
 class TCvnBaseRoute;
 class TCvnWP;
-class TRouteLibrary;
-class TTrackLibrary;
 class TWaypointLibrary;
-
-/// What a receiver driver fills and reads. `app/` gives the program's own libraries.
-struct TReceiverLibraries {
-    TWaypointLibrary& Waypoints;
-    TRouteLibrary& Routes;
-    TTrackLibrary& Tracks;
-};
 
 /// Cuts received text into lines. Noise before a line's '$' is skipped, a line split over two pieces is joined, and a
 /// line that grows past `MaxLine` without an end is thrown away, so that a babbling line cannot fill the memory.

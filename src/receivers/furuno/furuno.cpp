@@ -25,7 +25,7 @@ QByteArray FormatRouteNumber(int number) {
 
 }  // namespace
 
-TFuruno::TFuruno(TReceiverLibraries libraries) : TPacedSentenceDriver(libraries) {
+TFuruno::TFuruno(TLibraries libraries) : TPacedSentenceDriver(libraries) {
     Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
     Capabilities.CanDownloadRoutes = Capabilities.CanDownloadWaypoints = true;
 }

@@ -13,7 +13,7 @@ class TFuruno : public TPacedSentenceDriver {
 public:
     static constexpr int Model = 5;
 
-    explicit TFuruno(TReceiverLibraries libraries);
+    explicit TFuruno(TLibraries libraries);
 
     void DownloadWaypoints() override;
     void DownloadRoutes() override;

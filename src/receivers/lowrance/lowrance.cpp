@@ -105,7 +105,7 @@ TLowrance::TSlot SlotOf(const TCvnBaseWaypoint& waypoint) {
 
 }  // namespace
 
-TLowrance::TLowrance(TReceiverLibraries libraries) : libraries_(libraries) {
+TLowrance::TLowrance(TLibraries libraries) : libraries_(libraries) {
     Capabilities = AllTransfers;
     timer_.Start(Tick);
     connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] {

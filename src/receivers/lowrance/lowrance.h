@@ -32,7 +32,7 @@ public:
         TDateTime Time = 0;
     };
 
-    explicit TLowrance(TReceiverLibraries libraries);
+    explicit TLowrance(TLibraries libraries);
 
     /// Whether uploaded waypoints replace those on the receiver; nothing when the user cancels. Until a window
     /// replaces it, it merges.
@@ -80,7 +80,7 @@ private:
     void FillSlot(int slot, const TCvnBaseWaypoint& waypoint);
     void WriteNextTrailPacket();
 
-    TReceiverLibraries libraries_;
+    TLibraries libraries_;
 
     // The receiver
     int productNumber_ = 0;

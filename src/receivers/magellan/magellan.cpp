@@ -39,7 +39,7 @@ double AltitudeOf(const QByteArray& number, const QByteArray& unit) {
 
 }  // namespace
 
-TMagellan::TMagellan(TReceiverLibraries libraries) : libraries_(libraries) {
+TMagellan::TMagellan(TLibraries libraries) : libraries_(libraries) {
     Capabilities = AllTransfers;
     timer_.Start(Tick);
     connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] { EndTransfer(); });
@@ -377,4 +377,17 @@ TCvnTrackPoint TMagellan::ParseTrackPoint(const QList<QByteArray>& fields, QStri
     }
     name = fields.size() >= 10 ? FromAnsi(fields[9]) : QString();
     return point;
+}
+
+TMagellanExplorist::TMagellanExplorist(TLibraries libraries) : TMagellan(libraries) {
+    UsesDeviceFiles = true;
+}
+
+void TMagellanExplorist::SelectDeviceFiles(DataKind kind) {
+    if (OpenCardExchange) {
+        OpenCardExchange(kind);
+        return;
+    }
+    emit OnMessage(Translate("Magellan.NoCard", "No card of a Magellan eXplorist was found."),
+                   MessageKind::Information);
 }

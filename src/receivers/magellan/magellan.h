@@ -18,7 +18,7 @@ public:
     /// Ticks from a write to its repetition.
     static constexpr int Countdown = 5;
 
-    explicit TMagellan(TReceiverLibraries libraries);
+    explicit TMagellan(TLibraries libraries);
 
     void ProcessInput(const QByteArray& bytes) override;
     void DownloadWaypoints() override;
@@ -63,7 +63,7 @@ private:
     TCvnWP& AddLibraryWaypoint(const TReceivedWaypoint& received);
     void AddTrackPoint(const TCvnTrackPoint& point, const QString& name);
 
-    TReceiverLibraries libraries_;
+    TLibraries libraries_;
     TLineSplitter splitter_;
     TSentenceQueue queue_;
     QByteArray headChecksum_;
@@ -86,4 +86,31 @@ private:
     std::vector<QByteArray> uploadSentences_;
 
     TClockTimer timer_{[this] { TimerTick(); }};
+};
+
+/// The eXplorist keeps its data in files on its card: every transfer opens the exchange with the card instead.
+class TMagellanExplorist : public TMagellan {
+    Q_OBJECT
+public:
+    static constexpr int Model = 11;
+    enum class DataKind { Waypoints, Routes, Tracks };
+
+    explicit TMagellanExplorist(TLibraries libraries);
+
+    /// Opens the exchange of that kind with a card the user chooses. Until `app/` sets it, the user is told that no
+    /// card can be found.
+    std::function<void(DataKind)> OpenCardExchange;
+
+    void ExchangeWaypointFile() override { SelectDeviceFiles(DataKind::Waypoints); }
+    void ExchangeRouteFile() override { SelectDeviceFiles(DataKind::Routes); }
+    void ExchangeTrackFile() override { SelectDeviceFiles(DataKind::Tracks); }
+    void DownloadWaypoints() override { SelectDeviceFiles(DataKind::Waypoints); }
+    void DownloadRoutes() override { SelectDeviceFiles(DataKind::Routes); }
+    void DownloadTracks() override { SelectDeviceFiles(DataKind::Tracks); }
+    void UploadWaypoints(const TWaypointSelection&) override { SelectDeviceFiles(DataKind::Waypoints); }
+    void UploadRoute(const QString&, const TCvnBaseRoute&) override { SelectDeviceFiles(DataKind::Routes); }
+    void UploadTrack(const QString&, const TCvnBaseTrack&) override { SelectDeviceFiles(DataKind::Tracks); }
+
+private:
+    void SelectDeviceFiles(DataKind kind);
 };

@@ -30,7 +30,7 @@ std::string_view View(const QByteArray& bytes) {
 
 }  // namespace
 
-TMLR::TMLR(TReceiverLibraries libraries) : TPacedSentenceDriver(libraries) {
+TMLR::TMLR(TLibraries libraries) : TPacedSentenceDriver(libraries) {
     Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
     Capabilities.CanDownloadRoutes = Capabilities.CanDownloadWaypoints = true;
 }

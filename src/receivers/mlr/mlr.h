@@ -11,7 +11,7 @@ public:
     /// Where received routes go: a folder that the route library saves.
     static constexpr const char* RouteFolder = "\\Routes\\Furuno";
 
-    explicit TMLR(TReceiverLibraries libraries);
+    explicit TMLR(TLibraries libraries);
 
     void DownloadWaypoints() override;
     void DownloadRoutes() override;

@@ -17,7 +17,7 @@ std::string_view View(const QByteArray& bytes) {
 
 }  // namespace
 
-TRayChart::TRayChart(TReceiverLibraries libraries) : TPacedSentenceDriver(libraries) {
+TRayChart::TRayChart(TLibraries libraries) : TPacedSentenceDriver(libraries) {
     // The plotter sends of its own accord, so the library windows offer only the uploads.
     Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
 }

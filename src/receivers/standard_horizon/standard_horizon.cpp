@@ -23,7 +23,7 @@ std::optional<QList<QByteArray>> SplitChecked(const QByteArray& line) {
 
 }  // namespace
 
-TStandardHorizon::TStandardHorizon(TReceiverLibraries libraries) : libraries_(libraries) {
+TStandardHorizon::TStandardHorizon(TLibraries libraries) : libraries_(libraries) {
     Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
     Capabilities.CanDownloadRoutes = Capabilities.CanDownloadWaypoints = true;
     connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] { ImportReceived(); });

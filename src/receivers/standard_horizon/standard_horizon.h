@@ -12,7 +12,7 @@ public:
     /// The longest text of route names behind the route sentence's head.
     static constexpr int RouteTextLength = 60;
 
-    explicit TStandardHorizon(TReceiverLibraries libraries);
+    explicit TStandardHorizon(TLibraries libraries);
 
     void ProcessInput(const QByteArray& bytes) override;
     void DownloadWaypoints() override { Download(); }
@@ -42,7 +42,7 @@ private:
     bool RouteExists(const TRoute& route) const;
     int FindWaypoint(const QString& name) const;
 
-    TReceiverLibraries libraries_;
+    TLibraries libraries_;
     TLineSplitter splitter_;
     std::vector<TReceivedWaypoint> waypoints_;
     std::vector<TRoute> routes_;

@@ -17,7 +17,7 @@ public:
     TWaypointLibrary Waypoints;
     TRouteLibrary Routes{Waypoints};
     TTrackLibrary Tracks;
-    TReceiverLibraries Libraries{Waypoints, Routes, Tracks};
+    TLibraries Libraries{Waypoints, Routes, Tracks};
     /// What the driver told the user.
     QStringList Messages;
 
