@@ -26,8 +26,8 @@ constexpr std::size_t MaxTextSizes = 20000;
 constexpr int LineRank = 100;
 constexpr int AreaRank = 400;
 constexpr int PointRank = 700;
-/// Points of this priority and above are places, named before everything else.
-constexpr int PlacePriority = 230;
+/// Points of the types below this are cities, towns and villages, named before everything else.
+constexpr int LastPlaceCode = 0x1200;
 /// Line labels leave this much of their segment free at either end.
 constexpr double LineLabelMargin = 4;
 
@@ -445,7 +445,8 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
     }
     const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(TImgKind::Point, point.Code);
     const int priority = info ? info->Priority : 0;
-    Collect(*resource, text, QRect(origin.toPoint(), size), priority >= PlacePriority ? 0 : PointRank + 255 - priority);
+    Collect(*resource, text, QRect(origin.toPoint(), size),
+            point.Code < LastPlaceCode ? 0 : PointRank + 255 - priority);
 }
 
 }  // namespace
