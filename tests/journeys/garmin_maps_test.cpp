@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/raster/synthetic_map.h"
@@ -59,19 +61,21 @@ TEST_F(GarminMaps, NearbyFeaturesAreListed) {
     View().OpenFile(SamplePath("img/monaco_6bit.img"));
     View().SetVectorScale(4'000);
     View().CenterOn(MonteCarlo);
-    Run("ShowMapDashboard");
     Settle();
+    auto& dashboard = Child<QWidget>(Window(), "GarminImgDashboard");
+    if (!dashboard.isVisible()) Run("ShowMapDashboard");
+    EXPECT_TRUE(dashboard.isVisible());
     auto* map = View().HostAs<TGarminImgMap>();
     ASSERT_NE(map, nullptr);
-    map->Dashboard().OnGetQueryArea = [] {
-        return std::optional<TQueryArea>({MonteCarlo, 150, 4'000,
-                                          TLatLongBox{MonteCarlo.Latitude + 0.002, MonteCarlo.Longitude - 0.002,
-                                                      MonteCarlo.Latitude - 0.002, MonteCarlo.Longitude + 0.002}});
-    };
-    map->Dashboard().ListNearbyFeatures();
+    Run("QueryMode");
+    const TLatLong postBox{43.739576, 7.424912};
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, View().LatLonToScreen(postBox)->toPoint());
+    Settle();
     const auto rows = map->Dashboard().FeatureRows();
     ASSERT_FALSE(rows.empty());
-    EXPECT_TRUE(std::ranges::any_of(rows, [](const QStringList& row) { return row[0] == "POST BOX"; }));
+    // The nearest first.
+    EXPECT_EQ(rows.front()[0], "POST BOX");
+    EXPECT_GT(rows.size(), 1u);
     Screenshot(Window(), "img_features");
 }
 
