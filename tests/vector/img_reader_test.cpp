@@ -188,12 +188,15 @@ TEST(ImgLabels, DecodesSixBitText) {
         {QByteArray::fromHex("6C1700AB0FFF"), "a@"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(TGarminLabelTable(c.Bytes, 6, 1252, 0).GetLabel(0), c.Text) << c.Bytes.toHex().toStdString();
+        EXPECT_EQ(TGarminLabelTable(QByteArray(3, 0) + c.Bytes, 6, 1252, 0).GetLabel(3), c.Text)
+            << c.Bytes.toHex().toStdString();
     }
+    // Offset 0 is no label, whatever lies there.
+    EXPECT_EQ(TGarminLabelTable(QByteArray("\x04\x2C\xC0", 3), 6, 1252, 0).GetLabel(0), "");
     EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0DEF\0", 8), 9, 1252, 0).GetLabel(4), "DEF");
     // The offset multiplier scales every offset.
     EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0DEF\0", 8), 9, 1252, 2).GetLabel(1), "DEF");
-    EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0", 4), 10, 1252, 0).GetLabel(0), "");
+    EXPECT_EQ(TGarminLabelTable(QByteArray("\0ABC\0", 5), 10, 1252, 0).GetLabel(1), "");
     EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0", 4), 9, 1252, 0).GetLabel(9), "");
 }
 

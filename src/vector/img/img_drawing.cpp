@@ -18,12 +18,16 @@ namespace {
 /// A label's text stays this far from the next one, in device pixels.
 constexpr int LabelSpacing = 2;
 constexpr int PointLabelSpacing = 8;
+/// Room for the halo around a label's text.
+constexpr double SpriteMargin = 2;
+constexpr std::size_t MaxLabelSprites = 4000;
+constexpr std::size_t MaxTextSizes = 20000;
 // Label ranks: places, then roads and rivers by their priority, then areas, then the other points.
 constexpr int LineRank = 100;
 constexpr int AreaRank = 400;
 constexpr int PointRank = 700;
-/// Points of this priority and above are places, named before everything else.
-constexpr int PlacePriority = 230;
+/// Points of the types below this are cities, towns and villages, named before everything else.
+constexpr int LastPlaceCode = 0x1200;
 /// Line labels leave this much of their segment free at either end.
 constexpr double LineLabelMargin = 4;
 
@@ -38,8 +42,8 @@ QRect TurnedBounds(const QRectF& text, double angle, const QPointF& origin) {
 /// The pens, brushes and fonts of one pass, made once each.
 class TStyleCache {
 public:
-    TStyleCache(const TCvnGarminResources& resources, const TMapProjection& projection)
-        : resources_(resources), projection_(projection) {}
+    TStyleCache(const TCvnGarminResources& resources, const TMapProjection& projection, TImgTextSizes* sizes)
+        : resources_(resources), projection_(projection), sizes_(sizes) {}
 
     std::optional<QPen> Pen(int index, int alpha) {
         const TCvnPen* pen = resources_.GetStyleAs<TCvnPen>(index);
@@ -62,7 +66,13 @@ public:
     const TCvnVectorFont* Font(int index) const { return resources_.GetStyleAs<TCvnVectorFont>(index); }
     /// Width and height of a text in a font.
     QSize Measure(int index, const QString& text) {
-        const QFontMetrics& metrics = *Cached(metrics_, index, 0, [&] {
+        const QString key =
+            QString::number(index) + QChar(0x1F) + QString::number(projection_.SymbolScale()) + QChar(0x1F) + text;
+        if (sizes_) {
+            if (const auto found = sizes_->find(key); found != sizes_->end()) return found->second;
+            if (sizes_->size() > MaxTextSizes) sizes_->clear();
+        }
+        const QFontMetrics metrics = *Cached(metrics_, index, 0, [&] {
             QFont font = Font(index)->Name.isEmpty() ? QFont() : QFont(Font(index)->Name);
             const TCvnVectorFont& style = *Font(index);
             font.setPixelSize(std::max(Round(std::clamp<double>(style.Size, 1, 200) * projection_.SymbolScale()), 1));
@@ -70,7 +80,9 @@ public:
             font.setItalic(style.Style & 2);
             return QFontMetrics(font);
         });
-        return {metrics.horizontalAdvance(text), metrics.height()};
+        const QSize size(metrics.horizontalAdvance(text), metrics.height());
+        if (sizes_) sizes_->emplace(key, size);
+        return size;
     }
 
 private:
@@ -90,24 +102,27 @@ private:
     std::vector<std::pair<std::pair<int, int>, QPen>> pens_;
     std::vector<std::pair<std::pair<int, int>, QBrush>> brushes_;
     std::vector<std::pair<std::pair<int, int>, QFontMetrics>> metrics_;
+    TImgTextSizes* sizes_;
 };
 
 /// One `Draw` of one map.
 class TImgPainter {
 public:
-    TImgPainter(TGarminImgFile& file, QPainter& objects, QPainter& background, const TMapProjection& projection,
-                double scale)
+    TImgPainter(TGarminImgFile& file, QPainter& objects, QPainter* background, const TMapProjection& projection,
+                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases)
         : file_(file),
+          labels_(labels),
           objects_(objects),
           background_(background),
           projection_(projection),
           scale_(scale),
-          styles_(*file.Resources(), projection),
+          styles_(*file.Resources(), projection, file.TextSizes(phase)),
           rect_(projection.Viewport().toAlignedRect()),
           geographic_(projection.Plane()->IsGeographic()),
           toDevice_(projection.PlaneToDevice()) {}
 
-    bool Run(int zoom);
+    /// Draws the phases (`TImgPhase` bits) of one level; gives whether any object was in view.
+    bool Run(int zoom, int phases);
 
 private:
     QPointF ToDevice(const QPointF& lonLat) const {
@@ -129,17 +144,77 @@ private:
     void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank);
 
     TGarminImgFile& file_;
+    TCvnGarminScreenLabels* labels_;
     QPainter& objects_;
-    QPainter& background_;
+    QPainter* background_;
     const TMapProjection& projection_;
     double scale_;
     TStyleCache styles_;
     QRect rect_;
     bool geographic_;
     QTransform toDevice_;
+    /// Consecutive objects of one style are drawn as one path, which the painter rasterises many times faster.
+    struct TBatch {
+        const TCvnGarminResource* Style = nullptr;
+        bool Frames = false;
+        QPainterPath Path;
+        std::optional<QPen> Pen;
+        std::optional<QBrush> Brush;
+    };
+    void Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
+               const std::optional<QBrush>& brush);
+    void Flush();
+    const QImage& PointSprite(const TCvnGarminResource& resource);
+
     QPolygonF screen_;
     bool backgroundPending_ = true;
+    TBatch batch_;
+    std::vector<std::pair<const TCvnGarminResource*, QImage>> sprites_;
 };
+
+void TImgPainter::Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
+                        const std::optional<QBrush>& brush) {
+    if (batch_.Style == style && batch_.Frames == frames) return;
+    Flush();
+    batch_.Style = style;
+    batch_.Frames = frames;
+    batch_.Pen = pen;
+    batch_.Brush = brush;
+    batch_.Path.setFillRule(Qt::WindingFill);
+}
+
+void TImgPainter::Flush() {
+    if (!batch_.Path.isEmpty()) {
+        objects_.setPen(batch_.Pen.value_or(Qt::NoPen));
+        objects_.setBrush(batch_.Brush.value_or(Qt::NoBrush));
+        objects_.drawPath(batch_.Path);
+    }
+    batch_ = {};
+}
+
+const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
+    for (const auto& [style, sprite] : sprites_) {
+        if (style == &resource) return sprite;
+    }
+    const auto pen = styles_.Pen(resource.PenIndex, file_.PointAlpha);
+    const auto brush = styles_.Brush(resource.BrushIndex, file_.PointAlpha);
+    const double r = resource.Radius * projection_.SymbolScale();
+    const double width = pen ? pen->widthF() : 0;
+    const qreal ratio = objects_.device() ? objects_.device()->devicePixelRatioF() : 1;
+    const int side = Ceil(2 * r + width + 2);
+    QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(ratio);
+    sprite.fill(Qt::transparent);
+    if (pen || brush) {
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(pen.value_or(Qt::NoPen));
+        painter.setBrush(brush.value_or(Qt::NoBrush));
+        painter.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
+    }
+    sprites_.emplace_back(&resource, std::move(sprite));
+    return sprites_.back().second;
+}
 
 const QPolygonF& TImgPainter::Convert(const std::vector<QPointF>& vertices) {
     screen_.clear();
@@ -160,12 +235,13 @@ void TImgPainter::FillBackground() {
     const TLatLongBox& box = file_.HasObjectBounds ? file_.ObjectBounds : file_.MapBounds;
     const QPolygonF quad =
         Convert({{box.East, box.North}, {box.West, box.North}, {box.West, box.South}, {box.East, box.South}});
-    background_.setPen(Qt::NoPen);
-    background_.setBrush(projection_.Ink(QColor::fromRgba(file_.BackgroundColor)));
-    background_.drawPolygon(quad);
+    if (!background_) return;
+    background_->setPen(Qt::NoPen);
+    background_->setBrush(projection_.Ink(QColor::fromRgba(file_.BackgroundColor)));
+    background_->drawPolygon(quad);
 }
 
-bool TImgPainter::Run(int zoom) {
+bool TImgPainter::Run(int zoom, int phases) {
     const TLatLongBox& bounds = file_.MapBounds;
     const TLatLongBox widened{bounds.North + 1, bounds.West - 1, bounds.South - 1, bounds.East + 1};
     const TLatLongBox& view = file_.ViewBounds;
@@ -179,11 +255,13 @@ bool TImgPainter::Run(int zoom) {
                 continue;
             if (!LatLongBoxesIntersect(box, bounds) || !LatLongBoxesIntersect(box, view)) continue;
             FillBackground();
-            if (!Hidden(TImgKind::Area, area.Code)) DrawArea(area);
+            if (phases & AreasPhase && !Hidden(TImgKind::Area, area.Code)) DrawArea(area);
         }
     }
+    Flush();
     // The casings of all roads go below all their fills, so that crossings read as joins.
     for (const bool frames : {true, false}) {
+        if (!(phases & (frames ? FramesPhase : LinesPhase))) continue;
         for (const TGarminImgFileGroupDef& group : groups) {
             if (group.ZoomLevel != zoom) continue;
             for (const TCvnGarminPolyline& line : group.PolylineList) {
@@ -192,9 +270,10 @@ bool TImgPainter::Run(int zoom) {
                 DrawLine(line, frames);
             }
         }
+        Flush();
     }
     for (const TGarminImgFileGroupDef& group : groups) {
-        if (group.ZoomLevel != zoom) continue;
+        if (group.ZoomLevel != zoom || !(phases & PointsPhase)) continue;
         for (const TCvnGarminPoint& point : group.PointList) {
             const QPointF& p = point.Position;
             if (Hidden(TImgKind::Point, point.Code) || p.y() < view.South || p.y() > view.North || p.x() < view.West ||
@@ -215,11 +294,22 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
     const std::optional<QPen> pen =
         resource->DrawFrames ? styles_.Pen(resource->PenIndex, file_.AreaAlpha) : std::nullopt;
     if (!brush && !pen) return;
-    objects_.setBrush(brush.value_or(Qt::NoBrush));
-    objects_.setPen(pen.value_or(Qt::NoPen));
-    objects_.drawPolygon(polygon);
+    Batch(resource, false, pen, brush);
+    // All rings turn one way, so that overlapping areas of one style fill as one under the winding rule.
+    double twiceArea = 0;
+    for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        twiceArea += (polygon[j].x() - polygon[i].x()) * (polygon[j].y() + polygon[i].y());
+    }
+    if (twiceArea < 0) {
+        batch_.Path.moveTo(polygon.back());
+        for (qsizetype i = polygon.size() - 2; i >= 0; --i) batch_.Path.lineTo(polygon[i]);
+        batch_.Path.closeSubpath();
+    } else {
+        batch_.Path.addPolygon(polygon);
+        batch_.Path.closeSubpath();
+    }
     const QString text = AreaLabelText(area.Code, area.Label);
-    if (text.isEmpty() || !file_.ScreenLabels || !styles_.Font(resource->FontIndex)) return;
+    if (text.isEmpty() || !labels_ || !styles_.Font(resource->FontIndex)) return;
     const QSize size = styles_.Measure(resource->FontIndex, text);
     const QRectF box = polygon.boundingRect();
     if (rect_.width() <= size.width() || rect_.height() <= size.height() || box.width() <= size.width() ||
@@ -235,13 +325,13 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     if (!resource || !resource->InScale(scale_) || (frames && !resource->DrawFrames)) return;
     const std::optional<QPen> pen = styles_.Pen(frames ? resource->FramePenIndex : resource->PenIndex, file_.LineAlpha);
     const QString text = frames ? QString() : LineLabelText(line.Code, line.Label);
-    const bool labelled = !text.isEmpty() && file_.ScreenLabels && styles_.Font(resource->FontIndex);
+    const bool labelled = !text.isEmpty() && labels_ && styles_.Font(resource->FontIndex);
     if (!pen && !labelled) return;
     const QPolygonF& polyline = Convert(line.Vertices);
-    if (pen) {
-        objects_.setBrush(Qt::NoBrush);
-        objects_.setPen(*pen);
-        objects_.drawPolyline(polyline);
+    if (pen && !polyline.isEmpty()) {
+        Batch(resource, frames, pen, std::nullopt);
+        batch_.Path.moveTo(polyline.front());
+        for (qsizetype i = 1; i < polyline.size(); ++i) batch_.Path.lineTo(polyline[i]);
     }
     if (labelled) PlaceLineLabel(*resource, text, line.Code);
 }
@@ -306,7 +396,7 @@ void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QStri
         if (!rect_.contains(label.Rect)) continue;
         label.Font.Opacity = file_.TextAlpha;
         // One label a line is enough to read it; more would crowd the streets.
-        if (file_.ScreenLabels->AddLabel(label)) return;
+        if (labels_->AddLabel(label)) return;
     }
 }
 
@@ -315,7 +405,7 @@ void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& tex
     label.Rank = rank;
     label.Origin = rect.topLeft();
     label.Font.Opacity = file_.TextAlpha;
-    file_.ScreenLabels->AddLabel(label);
+    labels_->AddLabel(label);
 }
 
 void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
@@ -332,17 +422,12 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
                            InkedImage(resource->Icon, projection_));
         objects_.setOpacity(1);
     } else if (resource->LabelPosition != 4) {
-        const auto pen = styles_.Pen(resource->PenIndex, file_.PointAlpha);
-        const auto brush = styles_.Brush(resource->BrushIndex, file_.PointAlpha);
-        if (pen || brush) {
-            objects_.setPen(pen.value_or(Qt::NoPen));
-            objects_.setBrush(brush.value_or(Qt::NoBrush));
-            const double r = resource->Radius * scale;
-            objects_.drawEllipse(at, r, r);
-        }
+        const QImage& sprite = PointSprite(*resource);
+        const QSizeF size = sprite.deviceIndependentSize();
+        objects_.drawImage(QPointF(Round(at.x() - size.width() / 2), Round(at.y() - size.height() / 2)), sprite);
     }
     const QString text = PointLabelText(point.Code, point.Label);
-    if (text.isEmpty() || !file_.ScreenLabels || !styles_.Font(resource->FontIndex)) return;
+    if (text.isEmpty() || !labels_ || !styles_.Font(resource->FontIndex)) return;
     const QSize size = styles_.Measure(resource->FontIndex, text);
     const int w = size.width(), h = size.height();
     if (rect_.width() <= w || rect_.height() <= h || !QRectF(rect_).contains(at)) return;
@@ -360,7 +445,8 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
     }
     const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(TImgKind::Point, point.Code);
     const int priority = info ? info->Priority : 0;
-    Collect(*resource, text, QRect(origin.toPoint(), size), priority >= PlacePriority ? 0 : PointRank + 255 - priority);
+    Collect(*resource, text, QRect(origin.toPoint(), size),
+            point.Code < LastPlaceCode ? 0 : PointRank + 255 - priority);
 }
 
 }  // namespace
@@ -406,42 +492,123 @@ void TCvnGarminScreenLabels::Place() {
     labels_ = std::move(placed);
 }
 
+const QImage& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label, const TMapProjection& projection,
+                                             std::optional<QColor> halo, int opacity, qreal ratio) {
+    const TCvnVectorFont& font = label.Font;
+    const QColor ink = projection.Ink(font.Color);
+    const QString key = QStringList{label.Text,
+                                    font.Name,
+                                    QString::number(font.Size),
+                                    QString::number(font.Style),
+                                    QString::number(ink.rgba()),
+                                    QString::number(opacity),
+                                    halo ? QString::number(projection.Ink(*halo).rgba()) : QString(),
+                                    QString::number(ratio),
+                                    QString::number(projection.SymbolScale())}
+                            .join(QChar(0x1F));
+    if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
+    // Kept across frames, within reason.
+    if (sprites_.size() > MaxLabelSprites) sprites_.clear();
+    QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter probe(&measure);
+    TCvnVectorFont thinned = font;
+    thinned.Opacity = opacity;
+    thinned.Select(probe, projection);
+    const QFontMetricsF metrics(probe.font());
+    const QFont chosen = probe.font();
+    const QPen textPen = probe.pen();
+    probe.end();
+    const double margin = SpriteMargin * projection.SymbolScale();
+    const QSizeF size(metrics.horizontalAdvance(label.Text) + 2 * margin, metrics.height() + 2 * margin);
+    QImage sprite((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(ratio);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(chosen);
+    const QPointF baseline(margin, margin + metrics.ascent());
+    if (halo) {
+        QColor ring = projection.Ink(*halo);
+        ring.setAlpha(Round(ring.alpha() * opacity / 255.0));
+        painter.setPen(ring);
+        const double step = projection.SymbolScale();
+        for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(1, 0), QPointF(-1, 0),
+                                     QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)}) {
+            painter.drawText(baseline + offset * step, label.Text);
+        }
+    }
+    painter.setPen(textPen);
+    painter.drawText(baseline, label.Text);
+    painter.end();
+    return sprites_.emplace(key, std::move(sprite)).first->second;
+}
+
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
                                         int alpha) {
     Place();
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const double margin = SpriteMargin * projection.SymbolScale();
     for (const TCvnGarminLabel& label : labels_) {
-        TCvnVectorFont font = label.Font;
-        font.Opacity = Round(font.Opacity * alpha / 255.0);
-        font.Select(painter, projection);
-        const QPen textPen = painter.pen();
+        const int opacity = Round(label.Font.Opacity * alpha / 255.0);
+        const QImage& sprite = Sprite(label, projection, halo, opacity, ratio);
+        if (label.Angle == 0) {
+            painter.drawImage(QPointF(Round(label.Origin.x() - margin), Round(label.Origin.y() - margin)), sprite);
+            continue;
+        }
         painter.save();
         painter.translate(label.Origin);
         painter.rotate(label.Angle);
-        const QPointF baseline(0, painter.fontMetrics().ascent());
-        if (halo) {
-            QColor ring = projection.Ink(*halo);
-            ring.setAlpha(Round(ring.alpha() * font.Opacity / 255.0));
-            painter.setPen(ring);
-            const double step = projection.SymbolScale();
-            for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(1, 0), QPointF(-1, 0),
-                                         QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)}) {
-                painter.drawText(baseline + offset * step, label.Text);
-            }
-        }
-        painter.setPen(textPen);
-        painter.drawText(baseline, label.Text);
+        painter.drawImage(QPointF(-margin, -margin), sprite);
         painter.restore();
     }
     painter.restore();
 }
 
-bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection,
-                          double scale) {
+std::optional<int> TGarminImgFile::BeginDraw(const TMapProjection& projection, int level, double scale) {
     ViewBounds = projection.VisibleBox();
-    if (!ImgBoxesOverlap(ViewBounds, MapBounds) || !hasTre_ || !resources_) return false;
-    const int zoom = level < 0 ? LevelForScale(scale) : level;
-    const bool drew = TImgPainter(*this, objects, background, projection, scale).Run(zoom);
+    if (!ImgBoxesOverlap(ViewBounds, MapBounds) || !hasTre_ || !resources_) return std::nullopt;
+    // Built here, so that the phases may be drawn side by side.
+    resources_->FindCodeInfo(TImgKind::Area, 0);
+    return level < 0 ? LevelForScale(scale) : level;
+}
+
+bool TGarminImgFile::HasObjectsInView(int zoom) const {
+    const TLatLongBox& view = ViewBounds;
+    for (const TGarminImgFileGroupDef& group : subdivisions_) {
+        if (group.ZoomLevel != zoom) continue;
+        const auto boxInView = [&](const TCvnGarminPolyline& object) {
+            return LatLongBoxesIntersect(object.Box, view);
+        };
+        if (std::ranges::any_of(group.PolygonList, boxInView) || std::ranges::any_of(group.PolylineList, boxInView))
+            return true;
+        if (std::ranges::any_of(group.PointList, [&](const TCvnGarminPoint& point) {
+                return PointInLatLongBox({point.Position.y(), point.Position.x()}, view);
+            }))
+            return true;
+    }
+    return false;
+}
+
+void TGarminImgFile::FillBackground(QPainter& painter, const TMapProjection& projection) {
+    const TLatLongBox& box = HasObjectBounds ? ObjectBounds : MapBounds;
+    QPolygonF quad;
+    for (const TLatLong& corner :
+         {TLatLong{box.North, box.East}, {box.North, box.West}, {box.South, box.West}, {box.South, box.East}}) {
+        if (const auto point = projection.ToDevice(corner)) quad << *point;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(projection.Ink(QColor::fromRgba(BackgroundColor)));
+    painter.drawPolygon(quad);
+}
+
+void TGarminImgFile::DrawPhases(QPainter& painter, int zoom, int phases, const TMapProjection& projection, double scale,
+                                TCvnGarminScreenLabels* labels) {
+    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases).Run(zoom, phases);
+}
+
+void TGarminImgFile::EndDraw(int zoom, bool drew) {
     const auto inside = [](const TLatLongBox& inner, const TLatLongBox& outer) {
         return inner.North <= outer.North && inner.South >= outer.South && inner.West >= outer.West &&
                inner.East <= outer.East;
@@ -451,5 +618,13 @@ bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, co
         levelPending_[zoom] = false;
         if (OnEmptyLevel) OnEmptyLevel();
     }
+}
+
+bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection,
+                          double scale) {
+    const std::optional<int> zoom = BeginDraw(projection, level, scale);
+    if (!zoom) return false;
+    const bool drew = TImgPainter(*this, objects, &background, projection, scale, ScreenLabels).Run(*zoom, AllPhases);
+    EndDraw(*zoom, drew);
     return drew;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "vector/styles/drawing_styles.h"
@@ -38,6 +39,8 @@ public:
     void Place();
     /// `halo` outlines each text in that colour; `alpha` thins them all.
     void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha);
+    /// All that were added, before placing.
+    const std::vector<TCvnGarminLabel>& Candidates() const { return labels_; }
     /// Placed first.
     const std::vector<TCvnGarminLabel>& Labels() {
         Place();
@@ -47,6 +50,11 @@ public:
     bool CollisionCheck = true;
 
 private:
+    /// The text with its halo, drawn once and kept for the frames that follow.
+    const QImage& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,
+                         int opacity, qreal ratio);
+
     std::vector<TCvnGarminLabel> labels_;
     bool placed_ = true;
+    std::unordered_map<QString, QImage> sprites_;
 };

@@ -530,9 +530,19 @@ TGarminImgDescriptionX TGarminImgFile::Open(const QString& path) {
     return description;
 }
 
+TImgTextSizes* TGarminImgFile::TextSizes(int phase) {
+    const int index = phase == AreasPhase    ? 0
+                      : phase == FramesPhase ? 1
+                      : phase == LinesPhase  ? 2
+                      : phase == PointsPhase ? 3
+                                             : 4;
+    return &textSizes_[index];
+}
+
 void TGarminImgFile::SetResources(const TCvnGarminResources* resources) {
     if (resources == resources_) return;
     resources_ = resources;
+    for (TImgTextSizes& sizes : textSizes_) sizes.clear();
     PrepareForDrawing();
 }
 

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geo/lat_long_box.h"
@@ -18,6 +20,9 @@ class TCvnGarminScreenLabels;
 class TCvnGarminQuery;
 class QPainter;
 class TMapProjection;
+
+/// Measured label texts, by font and text.
+using TImgTextSizes = std::unordered_map<QString, QSize>;
 
 /// A map file that cannot be read.
 struct EGarminImg : ECorvane {
@@ -41,6 +46,9 @@ double LevelMinScale(int bitsPerCoord);
 double LevelMaxScale(int bitsPerCoord);
 
 enum class TImgKind { Area = 0, Line = 1, Point = 2 };
+
+/// The parts of a drawing, bottom up: areas, the casings of lines, lines, points.
+enum TImgPhase : int { AreasPhase = 1, FramesPhase = 2, LinesPhase = 4, PointsPhase = 8, AllPhases = 15 };
 
 /// A point, at type x 256 + subtype. x is the longitude and y the latitude.
 struct TCvnGarminPoint {
@@ -146,6 +154,16 @@ public:
     /// Draws one level (-1: that of the scale) over the projection's viewport; `background` receives the map's fill.
     /// Gives whether anything was drawn.
     bool Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection, double scale);
+    // `Draw` in steps, so that its phases can be drawn onto layers side by side.
+    /// The level to draw, or nothing when the map does not reach into the view.
+    std::optional<int> BeginDraw(const TMapProjection& projection, int level, double scale);
+    bool HasObjectsInView(int zoom) const;
+    /// Fills the map's coverage with `BackgroundColor`.
+    void FillBackground(QPainter& painter, const TMapProjection& projection);
+    /// Needs no other state than the file's own: phases may run side by side, each with its label collector.
+    void DrawPhases(QPainter& painter, int zoom, int phases, const TMapProjection& projection, double scale,
+                    TCvnGarminScreenLabels* labels);
+    void EndDraw(int zoom, bool drew);
     /// Collects the objects of one level near a location into `Query()`.
     void QueryObjects(const TLatLong& location, int level, bool includeHidden, double maxDistance,
                       const TLatLongBox& searchBox, double scale);
@@ -159,6 +177,8 @@ public:
     int LabelCoding() const { return labelCoding_; }
     QStringList CopyrightLabels() const { return copyrights_; }
     TCvnGarminQuery& Query() { return *query_; }
+    /// One table a phase, kept from frame to frame, since phases may be drawn side by side.
+    TImgTextSizes* TextSizes(int phase);
 
     QString FileName;
     QString Description;
@@ -191,6 +211,7 @@ private:
     std::vector<TGarminImgFileGroupDef> subdivisions_;
     std::vector<TGarminSubFile> subFiles_;
     QStringList copyrights_;
+    std::array<TImgTextSizes, 5> textSizes_;
     bool hasTre_ = false;
     int labelCoding_ = 0;
 };

@@ -28,6 +28,8 @@ TGarminLabelTable::TGarminLabelTable(QByteArray data, int coding, int codePage, 
     : data_(std::move(data)), coding_(coding), codePage_(codePage), offsetShift_(std::clamp(offsetShift, 0, 8)) {}
 
 QString TGarminLabelTable::GetLabel(std::uint32_t offset) const {
+    // Offset 0 is the empty label that every object without a name points to; the bytes there are filler.
+    if (offset == 0) return {};
     const std::size_t start = std::size_t(offset) << offsetShift_;
     if (start >= std::size_t(data_.size())) return {};
     if (coding_ == 6) return SixBitLabel(start);

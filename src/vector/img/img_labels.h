@@ -10,7 +10,7 @@ public:
     TGarminLabelTable(QByteArray data, int coding, int codePage, int offsetShift);
     TGarminLabelTable() = default;
 
-    /// The label at an offset as the map objects store it; empty outside the data.
+    /// The label at an offset as the map objects store it; empty for offset 0 and outside the data.
     QString GetLabel(std::uint32_t offset) const;
 
 private:

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <thread>
+
 #include "mapview/paint/map_projection.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -245,10 +247,61 @@ void TGarminMapList::Prepare(TGarminMapInfo& map) {
     file.TextAlpha = AlphaOf(Settings.Master, Settings.Text);
 }
 
-bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, QPainter& objects,
-                             const TMapProjection& projection, double scale, int level) {
+bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, const TMapProjection& projection, double scale,
+                             int level, std::vector<TDrawJob>& jobs) {
     Prepare(map);
-    return map.File->Draw(objects, background, level, projection, scale);
+    TGarminImgFile& file = *map.File;
+    const std::optional<int> zoom = file.BeginDraw(projection, level, scale);
+    if (!zoom) return false;
+    const bool drew = file.HasObjectsInView(*zoom);
+    if (drew) {
+        file.FillBackground(background, projection);
+        jobs.push_back({&file, *zoom});
+    }
+    file.EndDraw(*zoom, drew);
+    return drew;
+}
+
+/// Each phase gets a layer and a thread of its own; the layers are laid down in phase order, so that every area lies
+/// below every line and every line below every point, whichever map they belong to.
+void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
+                              const std::vector<TDrawJob>& jobs) {
+    constexpr TImgPhase Phases[] = {AreasPhase, FramesPhase, LinesPhase, PointsPhase};
+    constexpr int PhaseCount = int(std::size(Phases));
+    const QRectF viewport = projection.Viewport();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    std::array<QImage, PhaseCount> layers;
+    std::array<TCvnGarminScreenLabels, PhaseCount> labels;
+    const auto draw = [&](int phase) {
+        QImage& layer = layers[phase];
+        layer = QImage((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull()) return;
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        QPainter objects(&layer);
+        objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        objects.translate(-viewport.topLeft());
+        for (const TDrawJob& job : jobs) {
+            job.File->DrawPhases(objects, job.Zoom, Phases[phase], projection, scale, &labels[phase]);
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int phase = 1; phase < PhaseCount; ++phase) workers.emplace_back(draw, phase);
+        // The areas go straight onto the device meanwhile, over the land.
+        painter.save();
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        for (const TDrawJob& job : jobs) {
+            job.File->DrawPhases(painter, job.Zoom, Phases[0], projection, scale, &labels[0]);
+        }
+        painter.restore();
+    }
+    for (const QImage& layer : layers) {
+        if (!layer.isNull()) painter.drawImage(viewport.topLeft(), layer);
+    }
+    for (auto& phase : labels) {
+        for (const TCvnGarminLabel& label : phase.Candidates()) labels_.AddLabel(label);
+    }
 }
 
 void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box,
@@ -274,23 +327,13 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
     labels_.Clear();
     const TLatLongBox view = projection.VisibleBox();
     const int level = Settings.ForceLevel ? Settings.ForcedLevel : -1;
-    const QRectF viewport = projection.Viewport();
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    // Backgrounds go straight onto the device, the objects of all maps onto a layer above them, so that no map's
-    // land covers another map's objects.
-    QImage layer((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) return;
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    QPainter objects(&layer);
-    objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    objects.translate(-viewport.topLeft());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    std::vector<TDrawJob> jobs;
 
     const int base = BaseMapIndex();
     if (base >= 0 && maps_[base]->Visible && OpenFile(*maps_[base])) {
-        DrawMap(*maps_[base], painter, objects, projection, effective, level);
+        DrawMap(*maps_[base], painter, projection, effective, level, jobs);
     }
     std::vector<TGarminMapInfo*> deferred;
     std::optional<double> deferredScale;
@@ -322,7 +365,7 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
         minimumArea = Settings.MinimumSize * Settings.MinimumSize / 2;
         if (!map.File && openFiles_ < Settings.OpenFileLimit) OpenFile(map);
         if (map.File) {
-            if (DrawMap(map, painter, objects, projection, effective, level)) ++drawn;
+            if (DrawMap(map, painter, projection, effective, level, jobs)) ++drawn;
             map.Age = 0;
         } else if (map.MaxScale > effective) {
             Outline(painter, projection, box, QColor(128, 0, 0, 160));
@@ -333,14 +376,13 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
             if (std::abs(map->MinScale - *deferredScale) >= 1) continue;
             if (!map->File && openFiles_ < Settings.OpenFileLimit) OpenFile(*map);
             if (!map->File) continue;
-            DrawMap(*map, painter, objects, projection, effective, level);
+            DrawMap(*map, painter, projection, effective, level, jobs);
             map->Age = 0;
         }
     }
+    DrawJobs(painter, projection, effective, jobs);
     const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
-    labels_.DrawLabels(objects, projection, halo, AlphaOf(Settings.Master, Settings.Text));
-    objects.end();
-    painter.drawImage(viewport.topLeft(), layer);
+    labels_.DrawLabels(painter, projection, halo, AlphaOf(Settings.Master, Settings.Text));
     if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);
     painter.restore();
     if (openFiles_ < Settings.OpenFileLimit / 2) {

@@ -107,8 +107,14 @@ private:
     void AddMapInfo(std::unique_ptr<TGarminMapInfo> map);
     bool OpenFile(TGarminMapInfo& map);
     void Prepare(TGarminMapInfo& map);
-    bool DrawMap(TGarminMapInfo& map, QPainter& background, QPainter& objects, const TMapProjection& projection,
-                 double scale, int level);
+    struct TDrawJob {
+        TGarminImgFile* File;
+        int Zoom;
+    };
+    /// Fills the map's land and queues its objects; gives whether any lie in view.
+    bool DrawMap(TGarminMapInfo& map, QPainter& background, const TMapProjection& projection, double scale, int level,
+                 std::vector<TDrawJob>& jobs);
+    void DrawJobs(QPainter& painter, const TMapProjection& projection, double scale, const std::vector<TDrawJob>& jobs);
     void CloseStalest();
     void Trim(const TLatLongBox& view, int level, double scale);
     void Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box, QColor color) const;

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
+/// Half the side of the square searched about a queried point.
+constexpr double QueryRadiusPixels = 32;
 
 QString StyleFolder(const QString& root) {
     return WithTrailingSlash(root) + "Corvane/Garmin";
@@ -483,10 +486,32 @@ void TGarminImgDashboardFrame::UploadAll() {
     if (!records.empty() && OnUpload) OnUpload(records);
 }
 
+void TGarminImgDashboardFrame::ShowQueryResult() {
+    if (!HasQueryPosition() || !OnPositionToScreen || !OnScreenToPosition) return ListNearbyFeatures();
+    const TLatLong position = GetQueryPosition();
+    const std::optional<QPointF> point = OnPositionToScreen(position);
+    if (!point) return;
+    // The square of the query radius about the point, as a click in the view would give it.
+    TQueryArea area{position, 0, 0, LatLongBoxOfPoint(position)};
+    const double reach = QueryRadiusPixels;
+    for (const QPointF direction : {QPointF(-1, -1), QPointF(-1, 1), QPointF(1, 1), QPointF(1, -1)}) {
+        const TLatLong corner = OnScreenToPosition(*point + direction * reach);
+        if (!IsValidLatLong(corner)) continue;
+        ExtendLatLongBox(area.Box, corner);
+        area.Radius = std::max(area.Radius, SolveGeodesic(position, corner).Distance);
+    }
+    // Ground metres over screen metres, at 96 pixels an inch.
+    area.Scale = area.Radius / (reach * std::sqrt(2.0)) * 96 / 0.0254;
+    ListFeaturesIn(area);
+}
+
 void TGarminImgDashboardFrame::ListNearbyFeatures() {
     if (!OnGetQueryArea) return;
-    const std::optional<TQueryArea> area = OnGetQueryArea();
-    if (!area) return;
+    if (const std::optional<TQueryArea> area = OnGetQueryArea()) ListFeaturesIn(*area);
+}
+
+void TGarminImgDashboardFrame::ListFeaturesIn(const TQueryArea& queried) {
+    const TQueryArea* area = &queried;
     pages_->setCurrentIndex(3);
     maps_.SelectedResults.clear();
     features_.clear();

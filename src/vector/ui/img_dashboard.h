@@ -42,9 +42,11 @@ public:
     void SelectStyleSet(const QString& name);
 
     QMenu* GetPopupMenu() override { return popup_; }
-    void ShowQueryResult() override { ListNearbyFeatures(); }
-    /// Lists the features around the last query position, nearest first.
+    /// Lists the features around the query position.
+    void ShowQueryResult() override;
+    /// Lists the features around the place of the last click, nearest first.
     void ListNearbyFeatures();
+    void ListFeaturesIn(const TQueryArea& area);
     /// Rows of the Features page: text, map, type, distance, code.
     std::vector<QStringList> FeatureRows() const;
     void SelectFeature(int row);

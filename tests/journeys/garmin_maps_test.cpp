@@ -1,0 +1,107 @@
+#include <QTest>
+
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/raster/synthetic_map.h"
+#include "vector/ui/img_map.h"
+#include "vector/ui/img_overlay.h"
+
+namespace {
+
+const TLatLong MonteCarlo{43.7395, 7.4249};
+
+class GarminMaps : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    /// Both sample cities, through the command that adds IMG maps to the library.
+    void AddSampleMaps() {
+        User.Files({SamplePath("img/monaco_route.img"), SamplePath("img/helsinki_latin1.img")});
+        Run("AddImgMaps");
+    }
+
+    /// Colours that differ from the land and from each other, as a measure of how much the picture shows.
+    static int ColourCount(const QImage& picture) {
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4) {
+            for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+        }
+        return int(colours.size());
+    }
+};
+
+TEST_F(GarminMaps, ACityIsReadableAtEveryScaleByDayAndByNight) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    View().OpenFile(SamplePath("img/monaco_route.img"));
+    auto* map = View().HostAs<TGarminImgMap>();
+    ASSERT_NE(map, nullptr);
+    // The other map of the library is listed too, and drawn wherever it lies in view.
+    EXPECT_EQ(map->Dashboard().Maps().MapCount(), 2);
+    for (const QString mode : {"Day", "Night"}) {
+        Run(mode);
+        for (const int scale : {2'500, 10'000, 50'000, 250'000}) {
+            View().SetVectorScale(scale);
+            View().CenterOn(MonteCarlo);
+            const QImage picture = Screenshot(Window(), "img_monaco_" + mode + QString::number(scale));
+            EXPECT_GT(ColourCount(View().grab().toImage()), 20) << scale;
+        }
+    }
+    Run("Day");
+    View().OpenFile(SamplePath("img/helsinki_latin1.img"));
+    for (const int scale : {3'000, 12'000}) {
+        View().SetVectorScale(scale);
+        View().CenterOn({60.1680, 24.9420});
+        Screenshot(Window(), "img_helsinki_" + QString::number(scale));
+    }
+}
+
+TEST_F(GarminMaps, NearbyFeaturesAreListed) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    View().SetVectorScale(4'000);
+    View().CenterOn(MonteCarlo);
+    Settle();
+    auto& dashboard = Child<QWidget>(Window(), "GarminImgDashboard");
+    if (!dashboard.isVisible()) Run("ShowMapDashboard");
+    EXPECT_TRUE(dashboard.isVisible());
+    auto* map = View().HostAs<TGarminImgMap>();
+    ASSERT_NE(map, nullptr);
+    Run("QueryMode");
+    const TLatLong postBox{43.739576, 7.424912};
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, View().LatLonToScreen(postBox)->toPoint());
+    Settle();
+    const auto rows = map->Dashboard().FeatureRows();
+    ASSERT_FALSE(rows.empty());
+    // The nearest first.
+    EXPECT_EQ(rows.front()[0], "POST BOX");
+    EXPECT_GT(rows.size(), 1u);
+    Screenshot(Window(), "img_features");
+}
+
+TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    TSyntheticChart chart;
+    chart.NorthWest = {43.76, 7.38};
+    chart.SouthEast = {43.70, 7.46};
+    chart.Size = {3000, 3000};
+    const TSyntheticFormat format(chart);
+    User.File(WriteHomeFile("monaco.syn", "x"));
+    Run("OpenMapFile");
+    const QImage bare = View().grab().toImage();
+    Run("GarminOverlay");
+    Settle();
+    auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
+    ASSERT_NE(overlay, nullptr);
+    View().CenterOn(MonteCarlo);
+    View().SetZoom(1);
+    Settle();
+    const QImage over = Screenshot(Window(), "img_overlay");
+    EXPECT_NE(View().grab().toImage(), bare);
+    Run("GarminOverlay");
+    Settle();
+    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
+}
+
+}  // namespace

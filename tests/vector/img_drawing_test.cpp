@@ -1,0 +1,192 @@
+#include "vector/img/img_drawing.h"
+
+#include <QPainter>
+
+#include "mapview/paint/map_projection.h"
+#include "support/test_support.h"
+#include "vector/img/img_file.h"
+#include "vector/img/img_map_list.h"
+#include "vector/img/img_styles.h"
+
+namespace {
+
+const QSize Frame{800, 600};
+
+/// North up, `pixelsPerDegree` of latitude, about a position.
+TMapProjection Around(const TLatLong& centre, double pixelsPerDegree) {
+    const double aspect = std::cos(centre.Latitude * M_PI / 180);
+    QTransform toDevice = QTransform::fromTranslate(Frame.width() / 2.0, Frame.height() / 2.0)
+                              .scale(pixelsPerDegree * aspect, -pixelsPerDegree);
+    return {GeographicPlane(), toDevice.translate(-centre.Longitude, -centre.Latitude), QRectF(QPointF(), Frame)};
+}
+
+TCvnGarminLabel Label(const QRect& rect, int rank = 0, QColor color = Qt::black) {
+    TCvnGarminLabel label{rect, TCvnVectorFont{color}, "Label"};
+    label.Rank = rank;
+    return label;
+}
+
+int CountOf(const QImage& picture, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == colour;
+    }
+    return count;
+}
+
+TEST(ImgLabels, TheFirstOfEqualRankWinsAndNoneOverlap) {
+    TCvnGarminScreenLabels labels;
+    EXPECT_TRUE(labels.AddLabel(Label({0, 0, 50, 10})));
+    // Touching within the spacing.
+    labels.AddLabel(Label({51, 0, 50, 10}));
+    labels.AddLabel(Label({200, 0, 50, 10}));
+    EXPECT_FALSE(labels.AddLabel(Label({300, 0, 50, 10}, 0, Qt::transparent)));
+    // Of lower rank: placed first whatever the order.
+    labels.AddLabel(Label({210, 5, 50, 10}, -1));
+    const auto& placed = labels.Labels();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0].Rect, QRect(210, 5, 50, 10));
+    EXPECT_EQ(placed[1].Rect, QRect(0, 0, 50, 10));
+}
+
+class ImgDrawing : public testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_SAMPLES();
+        styles_.LoadFromXml(DefaultImgStylesXml());
+        file_.SetResources(&styles_);
+        file_.ScreenLabels = &labels_;
+        file_.LoadFromFile(SamplePath("img/helsinki_latin1.img"));
+    }
+
+    /// Draws the most detailed level at that centre and scale, the land white.
+    QImage Draw(const TLatLong& centre, double scale, bool* drew = nullptr) {
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        file_.BackgroundColor = 0xFFFFFFFF;
+        const bool anything = file_.Draw(painter, painter, 0, Around(centre, 111'000 * 96 / 0.0254 / scale), scale);
+        if (drew) *drew = anything;
+        return picture;
+    }
+
+    TCvnGarminResources styles_;
+    TCvnGarminScreenLabels labels_;
+    TGarminImgFile file_;
+};
+
+TEST_F(ImgDrawing, DrawsTheCityAndNothingElsewhere) {
+    bool drew = true;
+    const QImage elsewhere = Draw({50, 10}, 3000, &drew);
+    EXPECT_FALSE(drew);
+    EXPECT_EQ(CountOf(elsewhere, qRgb(255, 255, 255)), Frame.width() * Frame.height());
+    const QImage city = Draw({60.1680, 24.9420}, 3000, &drew);
+    EXPECT_TRUE(drew);
+    EXPECT_LT(CountOf(city, qRgb(255, 255, 255)), Frame.width() * Frame.height() / 2);
+    const auto& placed = labels_.Labels();
+    ASSERT_GT(placed.size(), 20u);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            EXPECT_FALSE(placed[i].Rect.intersects(placed[j].Rect))
+                << placed[i].Text.toStdString() << " / " << placed[j].Text.toStdString();
+        }
+    }
+    const auto streets = std::ranges::count_if(placed, [](const TCvnGarminLabel& label) { return label.Angle != 0; });
+    EXPECT_GT(streets, 3);
+}
+
+TEST_F(ImgDrawing, AStyleOutsideItsScalesDrawsNothing) {
+    styles_.LoadFromXml(
+        "<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFFFF0000\" WIDTH=\"3\"/><BRUSH COLOR=\"0xFFFF0000\"/>"
+        "<FONT COLOR=\"0xFF000000\" SIZE=\"10\"/>"
+        "<AREA CODE=\"0\" BRUSH=\"1\" FONT=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+        "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+        "<POINT CODE=\"0\" PEN=\"0\" FONT=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/></CORVANEGARMINDISPLAY>");
+    file_.PrepareForDrawing();
+    labels_.Clear();
+    EXPECT_EQ(CountOf(Draw({60.1680, 24.9420}, 100'000), qRgb(255, 0, 0)), 0);
+    EXPECT_TRUE(labels_.Labels().empty());
+    EXPECT_GT(CountOf(Draw({60.1680, 24.9420}, 20'000), qRgb(255, 0, 0)), 1000);
+}
+
+TEST_F(ImgDrawing, ThePassDrawsTheOtherMapsWhenOneIsMissing) {
+    TGarminMapList maps;
+    maps.SetResources(&styles_);
+    int failures = 0;
+    QObject::connect(&maps, &TGarminMapList::MapFailed, [&] { ++failures; });
+    TCvnMapInfo missing;
+    missing.FileName = HomePath("gone.img");
+    missing.Bounds = TMapBounds{60.18, 24.93, 60.16, 24.96};
+    missing.InfoText =
+        "<GARMIN_IMG><COVERAGE NORTH=\"60.18\" SOUTH=\"60.16\" WEST=\"24.93\" EAST=\"24.96\"/>"
+        "<SCALES MIN=\"0\" MAX=\"100000\"/></GARMIN_IMG>";
+    maps.AddMap(missing);
+    TCvnMapInfo city;
+    city.FileName = SamplePath("img/helsinki_latin1.img");
+    maps.AddMap(city);
+    ASSERT_EQ(maps.MapCount(), 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        maps.DrawMaps(painter, Around({60.1680, 24.9420}, 111'000 * 96 / 0.0254 / 5000), 5000);
+        painter.end();
+        EXPECT_LT(CountOf(picture, qRgb(0, 0, 0)), Frame.width() * Frame.height() / 10) << pass;
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(maps.OpenFileCount(), 1);
+}
+
+TEST(ImgMapList, KeepsItsMapInformationInTheRecord) {
+    TGarminMapInfo map;
+    map.Coverage = {43.75, 7.38, 43.51, 7.50};
+    map.MinScale = 0;
+    map.MaxScale = 400000;
+    map.Visible = false;
+    map.SetLevelFlag(2, false);
+    TGarminMapInfo copy;
+    copy.LoadFromXml(map.Record.InfoText);
+    EXPECT_EQ(copy.Coverage, map.Coverage);
+    EXPECT_EQ(copy.MaxScale, 400000);
+    EXPECT_FALSE(copy.Visible);
+    EXPECT_FALSE(copy.GetLevelFlag(2));
+    EXPECT_TRUE(copy.GetLevelFlag(1));
+    EXPECT_FALSE(copy.GetLevelFlag(7));
+    TGarminMapInfo untouched;
+    untouched.LoadFromXml("<OTHER><STATE VISIBLE=\"false\"/></OTHER>");
+    EXPECT_TRUE(untouched.Visible);
+}
+
+TEST(ImgMapList, ChoosesTheBaseMapAndMovesSelectedMaps) {
+    const auto record = [](double size) {
+        TCvnMapInfo info;
+        info.FileName = QString("map%1.img").arg(size);
+        info.Bounds = TMapBounds{size, 0, 0, size};
+        info.InfoText = "<GARMIN_IMG/>";
+        return info;
+    };
+    struct TCase {
+        std::vector<double> Sizes;
+        int Base;
+    };
+    // Box areas of 1, 4, and then 10 times that or more.
+    const TCase cases[] = {{{1}, -1}, {{1, 2}, -1}, {{1, 3}, -1}, {{2, 1, 7}, 2}, {{1, 3.3}, 1}};
+    for (const TCase& c : cases) {
+        TGarminMapList maps;
+        for (const double size : c.Sizes) maps.AddMap(record(size));
+        EXPECT_EQ(maps.BaseMapIndex(), c.Base) << c.Sizes.size();
+    }
+    TGarminMapList maps;
+    for (const double size : {1, 2, 3, 4}) maps.AddMap(record(size));
+    maps.GetMap(1).Selected = maps.GetMap(2).Selected = true;
+    maps.MoveSelected(true);
+    EXPECT_EQ(maps.GetMap(0).Record.FileName, "map2.img");
+    EXPECT_EQ(maps.GetMap(1).Record.FileName, "map3.img");
+    maps.MoveSelected(true);
+    EXPECT_EQ(maps.GetMap(0).Record.FileName, "map2.img");
+    maps.MoveSelected(false);
+    EXPECT_EQ(maps.GetMap(2).Record.FileName, "map3.img");
+    EXPECT_THROW(maps.GetMap(4), std::out_of_range);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "vector/img/img_styles.h"
+
+#include "platform/byte_stream.h"
+#include "support/test_support.h"
+
+namespace {
+
+const char* Kinds[] = {"AREA", "LINE", "POINT"};
+
+QString Styles(const QString& body) {
+    return "<CORVANEGARMINDISPLAY NAME=\"Test\">" + body + "</CORVANEGARMINDISPLAY>";
+}
+
+TEST(ImgStyles, TheBuiltInSetStylesEveryKindAndFallsBackOnCodeZero) {
+    TCvnGarminResources styles;
+    styles.LoadFromXml(DefaultImgStylesXml());
+    EXPECT_EQ(styles.Name, "Default");
+    for (const TImgKind kind : {TImgKind::Area, TImgKind::Line, TImgKind::Point}) {
+        const TCvnGarminResource* fallback = styles.FindResourceOrDefault(kind, 0x7F00);
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_EQ(fallback->Code, 0);
+    }
+    const TCvnGarminResource* road = styles.FindResource(TImgKind::Line, 0x0600);
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(road->DrawFrames);
+    EXPECT_NE(styles.GetStyleAs<TCvnPen>(road->PenIndex), nullptr);
+    EXPECT_NE(styles.GetStyleAs<TCvnPen>(road->FramePenIndex), nullptr);
+    // A point of a subtype without a style of its own takes its type's.
+    EXPECT_EQ(styles.FindResourceOrDefault(TImgKind::Point, 0x2A07)->Code, 0x2A00);
+    // Major roads lie over minor ones.
+    EXPECT_LT(styles.LinePriority(0x0100), styles.LinePriority(0x0600));
+}
+
+TEST(ImgStyles, AFailedLoadLeavesTheTableAsItWas) {
+    TCvnGarminResources styles;
+    styles.LoadFromXml(DefaultImgStylesXml());
+    const auto count = styles.Resources().size();
+    ByteWriter otherVersion;
+    otherVersion.U32(8).U32(102).U32(0);
+    const std::vector<std::function<void()>> loads = {
+        [&] { styles.LoadFromXml("<OTHERROOT><LINE CODE=\"1536\"/></OTHERROOT>"); },
+        [&] { styles.LoadFromXml(Styles("<LINE CODE=\"1536\"")); },
+        [&] {
+            ByteReader in(otherVersion.Data());
+            styles.LoadFromStream(in);
+        },
+    };
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        EXPECT_THROW(loads[i](), EGarminImg) << i;
+        EXPECT_EQ(styles.Resources().size(), count) << i;
+        EXPECT_NE(styles.FindResource(TImgKind::Line, 0x0600), nullptr) << i;
+    }
+}
+
+TEST(ImgStyles, AGoodLoadAddsTheMissingDefaultsAndMergesCodes) {
+    TCvnGarminResources styles;
+    styles.LoadFromXml(
+        Styles("<PEN COLOR=\"0xFFFF0000\" WIDTH=\"3\"/><LINE CODE=\"256\" LINEPEN=\"0\"/>"
+               "<CODE TYPE=\"0\" CODETYPE=\"60\" VISIBLE=\"false\"/>"
+               "<AREA CODE=\"5120\" MAXSCALE=\"50000\" MINSCALE=\"1000\"/>"));
+    for (int kind = 0; kind < 3; ++kind) {
+        EXPECT_NE(styles.FindResource(static_cast<TImgKind>(kind), 0), nullptr) << Kinds[kind];
+    }
+    EXPECT_FALSE(styles.FindCodeInfo(TImgKind::Area, 0x3C00)->Visible);
+    EXPECT_TRUE(styles.FindCodeInfo(TImgKind::Area, 0x3D00)->Visible);
+    EXPECT_EQ(styles.FindCodeInfo(TImgKind::Area, 0x3C00)->Name, "Lake");
+    const TCvnGarminResource* park = styles.FindResource(TImgKind::Area, 0x1400);
+    for (const auto& [scale, shown] : {std::pair(1000.0, true), {50000.0, true}, {999.0, false}, {100000.0, false}}) {
+        EXPECT_EQ(park->InScale(scale), shown) << scale;
+    }
+}
+
+TEST(ImgStyles, EqualStylesShareOneIndex) {
+    TCvnGarminResources styles;
+    const int first = styles.AddStyle(TCvnPen{Qt::red, 2});
+    EXPECT_EQ(styles.AddStyle(TCvnPen{Qt::red, 2}), first);
+    EXPECT_NE(styles.AddStyle(TCvnPen{Qt::red, 3}), first);
+}
+
+TEST(ImgStyles, ReadsTheBinaryForm) {
+    ByteWriter code;
+    code.I32(0).U8(0x3C).U8(0).Bool(false).Text32("Pond");
+    ByteWriter area;
+    area.Bool(true).I32(0).I32(-1).I32(-1);
+    ByteWriter common;
+    common.U32(101).I32(0x3C00).I32(0).Bool(false).F64(3000000).F64(100);
+    ByteWriter brush;
+    brush.U32(101).U32(0xFF0000FF).U32(0xFF000000).I32(4).U32(0).Text32("");
+    ByteWriter body;
+    body.U32(101).U32(0x00B9FFFF).U32(1).U32(code.Size()).Bytes(code.Data());
+    body.U32(1).U32(1).U32(brush.Size()).Bytes(brush.Data());
+    body.U32(1).U32(0).U32(common.Size()).Bytes(common.Data()).U32(area.Size()).Bytes(area.Data());
+    ByteWriter file;
+    file.U32(body.Size()).Bytes(body.Data());
+    TCvnGarminResources styles;
+    styles.LoadFromFile(WriteHomeFile("pond.CGR", file.Data()));
+    EXPECT_EQ(styles.Name, "pond");
+    const TCvnGarminCodeInfo* pond = styles.FindCodeInfo(TImgKind::Area, 0x3C00);
+    EXPECT_EQ(pond->Name, "Pond");
+    // A record without its last byte keeps the priority that it has.
+    EXPECT_EQ(pond->Priority, 255);
+    EXPECT_FALSE(pond->Visible);
+    const TCvnGarminResource* resource = styles.FindResource(TImgKind::Area, 0x3C00);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(styles.GetStyleAs<TCvnBrush>(resource->BrushIndex)->Color, QColor(0, 0, 255));
+}
+
+}  // namespace
