@@ -220,3 +220,26 @@ TEST(QueryElevationForm, SaysNotAvailableWhereNoSourceAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
+    TLibraryWindow library;
+    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    TDialogScript user;
+    user.File(archive);
+    library.Window.Import(0);
+    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
+    Settle();
+    auto& list = Child<QTreeView>(library.Window, "FilesListView");
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    EXPECT_EQ(list.model()->index(0, 0).data(Qt::UserRole).toInt(),
+              static_cast<int>(TSourceListModel::RowState::Missing));
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
+    // A file that is no archive at all is refused at once.
+    user.File(WriteHomeFile("plain_tar.gz", "plain text")).Message("Is not a valid SDTS file!");
+    library.Window.Import(0);
+    EXPECT_EQ(list.model()->rowCount(), 1);
+}
+
+}  // namespace

@@ -17,8 +17,8 @@ TEST_F(Journey, ProbeGivesTheHeightOfEverySampleOrNull) {
                                "n43.dt0", "sdts_1107834/1107CATD.DDF"}) {
         const QString file = ElevationSample(sample);
         for (const TExpectedPost& post : ExpectedPosts(sample)) {
-            const QJsonArray height = Probe(
-                {"height", file, QString::number(post.Position.Latitude, 'f', 7), QString::number(post.Position.Longitude, 'f', 7)});
+            const QJsonArray height = Probe({"height", file, QString::number(post.Position.Latitude, 'f', 7),
+                                             QString::number(post.Position.Longitude, 'f', 7)});
             ASSERT_EQ(height.size(), 1);
             EXPECT_NEAR(height[0].toDouble(), post.Height, 0.05) << sample;
         }
@@ -32,7 +32,8 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     Run("ElevationLibrary");
     auto& window = App().Get<TElevLibForm>();
     EXPECT_TRUE(window.isVisible());
-    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
     User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
     window.Import(4);
     EXPECT_TRUE(User.Finished());

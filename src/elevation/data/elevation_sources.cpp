@@ -518,10 +518,7 @@ QString ElevationFolder() {
 
 // The list.
 
-TElevHeadersList::TElevHeadersList() {
-    const QString path = ElevationFolder() + "Corvane.ell";
-    if (QFileInfo::exists(path)) listFile_ = path;
-}
+TElevHeadersList::TElevHeadersList() : listFile_(ElevationFolder() + "Corvane.ell") {}
 
 TElevHeadersList::~TElevHeadersList() {
     {
@@ -799,8 +796,9 @@ double TElevHeadersList::GetElevation(const TLatLong& position, int unitCode) {
 
 TElevHeadersList& AcquireSourceList() {
     TSharedList& shared = Shared();
-    if (!shared.List) {
-        shared.List = std::make_unique<TElevHeadersList>();
+    if (!shared.List) shared.List = std::make_unique<TElevHeadersList>();
+    // A list that a query made first is loaded now, so that the window shows it.
+    if (shared.List->Sources().empty()) {
         try {
             shared.List->LoadFromFile();
         } catch (const ECorvane&) {

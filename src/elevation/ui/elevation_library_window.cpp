@@ -36,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -470,6 +471,38 @@ void TElevLibForm::ShowDataWarnings() {
                         "Some data in the elevation library includes the following important warnings:");
     for (const QString& warning : texts) text += "\n\n" + warning;
     ShowWarningBox(text);
+}
+
+void TElevLibForm::ImportOldLibrary() {
+    const QString old = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/Elevations/Corvane.ell";
+    if (sources_.Sources().empty() && QFileInfo(old).isFile()) {
+        const QString folder = WithTrailingSlash(GetAppDataFolder()) + "Corvane/Elevations/";
+        try {
+            ForceFolders(folder);
+            CopyFileSafely(old, folder + "Corvane.ell");
+            LoadSourceList(folder);
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+    }
+    const Settings rows(R"(Software\Corvane\Corvane3\Elevation)");
+    const int count = Settings(R"(Software\Corvane\Corvane3)").Sub("Elevation").ReadInt("Count", 0);
+    for (int i = 0; i < count; ++i) {
+        const Settings row = rows.Sub(QString("%1").arg(i, 4, 10, QChar('0')));
+        AddCelFile(row.ReadString("Path"), row.ReadBool("Checked", true), false);
+    }
+}
+
+void TElevLibForm::LoadSourceList(const QString& folder) {
+    sources_.Clear();
+    SetElevationFolder(folder);
+    sources_.SetListFile(ElevationFolder() + "Corvane.ell");
+    try {
+        sources_.LoadFromFile();
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
+    RefreshSourceView();
 }
 
 // Sources.

@@ -80,6 +80,10 @@ public:
     /// Adds a CEL file; one that the user picked shows the reader's error when it cannot be read.
     bool AddCelFile(const QString& path, bool checked, bool showWarning);
     void ShowDataWarnings();
+    /// Takes over the previous program generation's source list and CEL list.
+    void ImportOldLibrary();
+    /// Makes the folder the library folder and reads its "Corvane.ell".
+    void LoadSourceList(const QString& folder);
     /// 0 SDTS, 1 DTED, 2 DEM, 3 BIL, 4 HGT, 5 ASCII grid.
     void Import(int type);
     void ImportSelected() { Import(ImportType()); }
