@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QToolBar>
@@ -234,15 +235,15 @@ void TSourceListModel::RemovePending(const QString& name) {
 // The window.
 
 TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString& programKey)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : TToolWindow(parent, "ElevLibForm", Translate("F0300500", "Elevation Library")),
       library_(library),
       sources_((SetElevationFolder(GetElevationsFolder()), AcquireSourceList())),
       programKey_(programKey),
       settingsKey_(programKey + "\\Elevations"),
       celModel_(new TCelListModel(library)),
       sourceModel_(new TSourceListModel(sources_)),
+      sortedSources_(new QSortFilterProxyModel(this)),
       pages_(Make<QTabWidget>(this, "LibraryPages")) {
-    setObjectName("ElevLibForm");
     celModel_->setParent(this);
     sourceModel_->setParent(this);
     setMinimumSize(300, 150);
@@ -280,6 +281,7 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
         emit OnLibraryChanged();
     });
     resize(560, 420);
+    CelSelectionChanged();
     RefreshSourceView();
 }
 
@@ -358,7 +360,11 @@ QWidget* TElevLibForm::MakeSourcePage() {
     AddTool(bar, "HelpButton", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
 
     filesList_ = Make<QTreeView>(page, "FilesListView");
-    filesList_->setModel(sourceModel_);
+    sortedSources_->setSourceModel(sourceModel_);
+    sortedSources_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    filesList_->setModel(sortedSources_);
+    filesList_->setSortingEnabled(true);
+    filesList_->sortByColumn(-1, Qt::AscendingOrder);
     filesList_->setRootIsDecorated(false);
     filesList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     filesList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -402,7 +408,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
 
 void TElevLibForm::showEvent(QShowEvent* event) {
     RefreshSourceView();
-    QWidget::showEvent(event);
+    TToolWindow::showEvent(event);
 }
 
 void TElevLibForm::RefreshSourceView() {
@@ -526,19 +532,27 @@ void TElevLibForm::ShowSourceCounts() {
     countPane_->setText(text);
 }
 
+std::vector<int> TElevLibForm::SelectedSourceRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : filesList_->selectionModel()->selectedRows()) {
+        rows.push_back(sortedSources_->mapToSource(index).row());
+    }
+    std::ranges::sort(rows, std::greater<>());
+    return rows;
+}
+
 void TElevLibForm::SourceSelectionChanged() {
     ShowSourceCounts();
     info_->clear();
-    const QModelIndexList rows = filesList_->selectionModel()->selectedRows();
+    const std::vector<int> rows = SelectedSourceRows();
     if (rows.size() != 1) return;
-    if (const TElevHeader* source = sourceModel_->SourceAt(rows.front().row())) {
+    if (const TElevHeader* source = sourceModel_->SourceAt(rows.front()))
         info_->setPlainText(source->GetInfo().join('\n'));
-    }
 }
 
 void TElevLibForm::DeleteSelectedSources() {
-    QModelIndexList rows = filesList_->selectionModel()->selectedRows();
-    if (rows.isEmpty()) return;
+    const std::vector<int> rows = SelectedSourceRows();
+    if (rows.empty()) return;
     // A height query is running: the deletion is skipped rather than waiting for it.
     if (!sources_.TryLock()) return;
     const QString question =
@@ -548,8 +562,8 @@ void TElevLibForm::DeleteSelectedSources() {
                   .replace("%d", QString::number(rows.size()));
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         std::vector<TElevHeader*> doomed;
-        for (const QModelIndex& row : rows) {
-            if (TElevHeader* source = sourceModel_->SourceAt(row.row())) doomed.push_back(source);
+        for (const int row : rows) {
+            if (TElevHeader* source = sourceModel_->SourceAt(row)) doomed.push_back(source);
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
         try {
@@ -570,9 +584,7 @@ int TElevLibForm::ImportType() const {
 
 void TElevLibForm::ShowQueryForm() {
     if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
-    queryForm_->show();
-    queryForm_->raise();
-    queryForm_->activateWindow();
+    queryForm_->Present();
 }
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
@@ -773,11 +785,9 @@ void TElevLibForm::ImportFiles(int type) {
 // The query form.
 
 TQueryElevationForm::TQueryElevationForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : TToolWindow(parent, "QueryElevationForm", Translate("Elev02000", "Query Elevation")),
       location_(Make<TLocationEdit>(this, "LocationEdit")),
       height_(Make<QLabel>(this, "HeightLabel")) {
-    setObjectName("QueryElevationForm");
-    setWindowTitle(Translate("Elev02000", "Query Elevation"));
     setToolTip(QStringLiteral("Query Elevation Library"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(location_);

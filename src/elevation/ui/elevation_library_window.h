@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/ui/dialog.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
 
@@ -13,9 +14,11 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class QSortFilterProxyModel;
 class QTabWidget;
 class QTreeView;
 class TLocationEdit;
+class TQueryElevationForm;
 
 /// The rows of the CEL page: a tick, the file name, its kind and its folder.
 class TCelListModel : public QAbstractTableModel {
@@ -67,7 +70,7 @@ private:
 
 /// The user's elevation library: the CEL files on one page, the imported SDTS, DTED, DEM and grid sources on the
 /// other, with their imports, deletions and the height query.
-class TElevLibForm : public QWidget {
+class TElevLibForm : public TToolWindow {
     Q_OBJECT
 public:
     /// `programKey` holds the CEL list; `settingsKey` the window's own choices.
@@ -115,6 +118,8 @@ private:
     std::optional<QString> ChooseCopyDestination(qint64 bytes);
     bool OnRemovableMedia(const QString& path) const;
     void FinishImport(bool changed);
+    /// The rows of the source model that are selected, from the last to the first.
+    std::vector<int> SelectedSourceRows() const;
 
     TCelLibrary& library_;
     TElevHeadersList& sources_;
@@ -124,6 +129,7 @@ private:
     QString lastSdtsFolder_;
     TCelListModel* celModel_;
     TSourceListModel* sourceModel_;
+    QSortFilterProxyModel* sortedSources_;
     QTabWidget* pages_;
     QTreeView* celList_;
     QLabel* celStatus_;
@@ -137,11 +143,11 @@ private:
     QLabel* countPane_;
     QLabel* progressPane_;
     QProgressBar* progress_;
-    QPointer<QWidget> queryForm_;
+    QPointer<TQueryElevationForm> queryForm_;
 };
 
 /// Asks the height at an entered position.
-class TQueryElevationForm : public QWidget {
+class TQueryElevationForm : public TToolWindow {
     Q_OBJECT
 public:
     explicit TQueryElevationForm(QWidget* parent);
