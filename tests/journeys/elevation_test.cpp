@@ -6,6 +6,7 @@
 #include "elevation/ui/elevation_library_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/mapview/map_view_test.h"
 
@@ -24,6 +25,20 @@ TEST_F(Journey, ProbeGivesTheHeightOfEverySampleOrNull) {
         }
         EXPECT_TRUE(Probe({"height", file, "-40", "100"})[0].isNull()) << sample;
     }
+}
+
+TEST_F(Journey, ProbeReadsACelFile) {
+    TCelAreaSpec area;
+    area.Left = 6 * 3600;
+    area.Top = 45 * 3600;
+    area.CellWidth = area.CellHeight = 10;
+    area.Values = std::vector<std::int16_t>(16, 1234);
+    area.Values[0] = -32768;
+    const QString file = WriteHomeFile("probe.cel", WriteCelFile({.Areas = {area}}));
+    EXPECT_DOUBLE_EQ(Probe({"height", file, "44.995", "6.005"})[0].toDouble(), 1234);
+    // The void in the corner is filled from its neighbours.
+    EXPECT_DOUBLE_EQ(Probe({"height", file, "45", "6"})[0].toDouble(), 1234);
+    EXPECT_TRUE(Probe({"height", file, "40", "6"})[0].isNull());
 }
 
 TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
