@@ -58,9 +58,10 @@ const TImportKind ImportKinds[] = {
     {{"F0300505", "HGT SRTM 3 Second"},
      {"F0300604", "Select HGT SRTM 3 Second Directory"},
      {"F0300623", "No HGT SRTM 3 Second Files Found"}},
-    {{"Elev.AsciiGrids", "ASCII Grids"},
-     {"Elev.AsciiGridFolder", "Select ASCII Grid Directory"},
-     {"Elev.NoAsciiGrids", "No ASCII Grid Files Found"}},
+    // ASCII grids: ".GRD", and ".ASC" and ".bil" beside them.
+    {{"Elev.AsciiGrids", "Australian GRD 9 Second"},
+     {"Elev.AsciiGridFolder", "Australian GRD 9 Seconds"},
+     {"Elev.NoAsciiGrids", "No GRD Files Found"}},
 };
 
 QString ImportFailedText(const QString& message) {
