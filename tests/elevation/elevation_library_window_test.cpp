@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "elevation/data/cel_library.h"
+#include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/import_dialogs.h"
 #include "platform/files.h"
@@ -45,6 +46,31 @@ void ExpectPosts(const QString& sample) {
     }
 }
 
+/// The centre of a void whose eight neighbours are voids too, where even the bilinear blend has nothing to take.
+std::optional<TLatLong> VoidCentre(const QString& sample) {
+    const auto grid = TGridElevation::Open(ElevationSample(sample), true);
+    if (!grid) return std::nullopt;
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    const TLatLong northWest = grid->UpperLeft();
+    const auto at = [&](int row, int column) {
+        return TLatLong{northWest.Latitude - row * grid->RowSpacing(),
+                        northWest.Longitude + column * grid->ColumnSpacing()};
+    };
+    for (int row = 1; row + 1 < grid->Rows(); ++row) {
+        for (int column = 1; column + 1 < grid->Columns(); ++column) {
+            bool allVoid = true;
+            for (int dr = -1; dr <= 1 && allVoid; ++dr) {
+                for (int dc = -1; dc <= 1 && allVoid; ++dc) {
+                    const TLatLong position = at(row + dr, column + dc);
+                    allVoid = grid->GetElevation(position.Latitude, position.Longitude) < -31999;
+                }
+            }
+            if (allVoid) return at(row, column);
+        }
+    }
+    return std::nullopt;
+}
+
 struct TImportCase {
     int Type;
     const char* Dialog;
@@ -76,6 +102,11 @@ TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
     EXPECT_EQ(changes, 1);
     for (const char* sample : c.Samples) ExpectPosts(sample);
     EXPECT_FALSE(HeightAt({-40, 100}));
+    if (c.Type == 4) {
+        const auto hole = VoidCentre("N43E007.hgt.zip");
+        ASSERT_TRUE(hole);
+        EXPECT_FALSE(HeightAt(*hole)) << "a void answers no data";
+    }
 
     // The list was saved and comes back at the next start.
     TElevHeadersList reread;
@@ -217,6 +248,29 @@ TEST(QueryElevationForm, SaysNotAvailableWhereNoSourceAnswers) {
     SharedSourceList().Clear();
     TQueryElevationForm form(nullptr);
     EXPECT_EQ(form.HeightText(), "n/a");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
+    TLibraryWindow library;
+    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    TDialogScript user;
+    user.File(archive);
+    library.Window.Import(0);
+    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
+    Settle();
+    auto& list = Child<QTreeView>(library.Window, "FilesListView");
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    EXPECT_EQ(list.model()->index(0, 0).data(Qt::UserRole).toInt(),
+              static_cast<int>(TSourceListModel::RowState::Missing));
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
+    // A file that is no archive at all is refused at once.
+    user.File(WriteHomeFile("plain_tar.gz", "plain text")).Message("Is not a valid SDTS file!");
+    library.Window.Import(0);
+    EXPECT_EQ(list.model()->rowCount(), 1);
 }
 
 }  // namespace

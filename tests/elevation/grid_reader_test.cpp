@@ -179,3 +179,41 @@ TEST(GridReader, ReusesTheHandlesOfClosedReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridReader, NamesWhatIsWrongWithAHeader) {
+    struct TCase {
+        QByteArray Header;
+        const char* Reason;
+    };
+    const QByteArray place = "ULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\n";
+    for (const TCase& c : {
+             TCase{"BYTEORDER LSBFIRST\nLAYOUT BIL\nNROWS 2\nNCOLS 2\nNBITS 16\n" + place, "Unknown Data"},
+             TCase{"BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 2\nNBITS 32\n" + place, "Invalid NBITS Data"},
+             TCase{"BYTEORDER\tI\nLAYOUT\tBIL\nNROWS\t2\nNCOLS\t2\n" + place, "Invalid Number Of Rows"},
+             TCase{"NROWS 2\nNCOLS 2\nNBITS 16\nLAYOUT BIL\n", "Invalid Geo Data"},
+             TCase{"NROWS two\n", "Invalid Data"},
+         }) {
+        try {
+            OpenBil({c.Header, LittleSamples({1, 2, 3, 4})});
+            ADD_FAILURE() << c.Reason;
+        } catch (const EBILLibrary& error) {
+            EXPECT_EQ(error.Message(), QString("Error Parsing BIL Files : ") + c.Reason);
+        }
+    }
+}
+
+TEST(GridReader, ReadsBigEndianFloatsWithoutByteOrderOrLayout) {
+    ByteWriter floats(ByteOrder::Big);
+    for (const float value : {1.5f, 2.5f, 3.5f, 4.5f}) floats.F32(value);
+    UseEmptyHome();
+    WriteHomeFile("grid.hdr", "NROWS 2\nNCOLS 2\nULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\n");
+    WriteHomeFile("grid", floats.Data());
+    const auto grid = TGridElevation::Open(WriteHomeFile("grid.bil", "unused"), true);
+    ASSERT_TRUE(grid);
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    EXPECT_EQ(grid->GetElevation(49, 6), 4.5);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "elevation/ui/elevation_library_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/mapview/map_view_test.h"
 
@@ -17,13 +18,27 @@ TEST_F(Journey, ProbeGivesTheHeightOfEverySampleOrNull) {
                                "n43.dt0", "sdts_1107834/1107CATD.DDF"}) {
         const QString file = ElevationSample(sample);
         for (const TExpectedPost& post : ExpectedPosts(sample)) {
-            const QJsonArray height = Probe(
-                {"height", file, QString::number(post.Position.Latitude, 'f', 7), QString::number(post.Position.Longitude, 'f', 7)});
+            const QJsonArray height = Probe({"height", file, QString::number(post.Position.Latitude, 'f', 7),
+                                             QString::number(post.Position.Longitude, 'f', 7)});
             ASSERT_EQ(height.size(), 1);
             EXPECT_NEAR(height[0].toDouble(), post.Height, 0.05) << sample;
         }
         EXPECT_TRUE(Probe({"height", file, "-40", "100"})[0].isNull()) << sample;
     }
+}
+
+TEST_F(Journey, ProbeReadsACelFile) {
+    TCelAreaSpec area;
+    area.Left = 6 * 3600;
+    area.Top = 45 * 3600;
+    area.CellWidth = area.CellHeight = 10;
+    area.Values = std::vector<std::int16_t>(16, 1234);
+    area.Values[0] = -32768;
+    const QString file = WriteHomeFile("probe.cel", WriteCelFile({.Areas = {area}}));
+    EXPECT_DOUBLE_EQ(Probe({"height", file, "44.995", "6.005"})[0].toDouble(), 1234);
+    // The void in the corner is filled from its neighbours.
+    EXPECT_DOUBLE_EQ(Probe({"height", file, "45", "6"})[0].toDouble(), 1234);
+    EXPECT_TRUE(Probe({"height", file, "40", "6"})[0].isNull());
 }
 
 TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
@@ -32,7 +47,8 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     Run("ElevationLibrary");
     auto& window = App().Get<TElevLibForm>();
     EXPECT_TRUE(window.isVisible());
-    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
     User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
     window.Import(4);
     EXPECT_TRUE(User.Finished());

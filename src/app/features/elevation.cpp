@@ -24,8 +24,14 @@ void ShowHeightAtCursor(AppContext& app) {
     pane->setToolTip(Translate("Elev.CursorHeight", "Ground height at the pointer, from the elevation library"));
     app.Window.statusBar()->addPermanentWidget(pane);
     QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [pane](const TMapMouseEvent& event) {
-        const auto height = event.OnMap ? HeightAt(event.Position) : std::nullopt;
-        pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
+        try {
+            const auto height = event.OnMap ? HeightAt(event.Position) : std::nullopt;
+            pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
+        } catch (const ECorvane& error) {
+            // A reader that cannot be loaded is named once the pointer rests on the pane.
+            pane->clear();
+            pane->setToolTip(error.Message());
+        }
     });
 }
 
@@ -38,7 +44,14 @@ void AddElevation(AppContext& app) {
     auto& window = app.Own<TElevLibForm>(&app.Window, library, programKey);
     window.hide();
 
-    const auto heights = [](const TLatLong& position) { return HeightAt(position); };
+    // The callers of the heights take a failing reader as no data.
+    const auto heights = [](const TLatLong& position) -> std::optional<double> {
+        try {
+            return HeightAt(position);
+        } catch (const ECorvane&) {
+            return std::nullopt;
+        }
+    };
     app.Own<THeightSource>(heights);
     if (auto* waypoints = app.Find<TWaypointLibrary>()) {
         waypoints->QueryElevation = [](const TLatLong& position) {
@@ -49,11 +62,7 @@ void AddElevation(AppContext& app) {
 
     app.Commands
         .Add(Menu::Maps, "ElevationLibrary", Translate("F0300500", "Elevation Library") + "...",
-             [&window] {
-                 window.show();
-                 window.raise();
-                 window.activateWindow();
-             })
+             [&window] { window.Present(); })
         .WithIcon(ToolIcon("mountain"));
     app.On(&AppContext::Started, [&app, &window] {
         ShowHeightAtCursor(app);

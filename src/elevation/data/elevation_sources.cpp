@@ -167,6 +167,7 @@ void TakeModelInfo(TElevHeader& header, const CvnElevModelInfo& info) {
 }
 
 struct TSharedList {
+    std::mutex Lock;
     std::unique_ptr<TElevHeadersList> List;
     int Uses = 0;
 };
@@ -518,10 +519,7 @@ QString ElevationFolder() {
 
 // The list.
 
-TElevHeadersList::TElevHeadersList() {
-    const QString path = ElevationFolder() + "Corvane.ell";
-    if (QFileInfo::exists(path)) listFile_ = path;
-}
+TElevHeadersList::TElevHeadersList() : listFile_(ElevationFolder() + "Corvane.ell") {}
 
 TElevHeadersList::~TElevHeadersList() {
     {
@@ -799,8 +797,10 @@ double TElevHeadersList::GetElevation(const TLatLong& position, int unitCode) {
 
 TElevHeadersList& AcquireSourceList() {
     TSharedList& shared = Shared();
-    if (!shared.List) {
-        shared.List = std::make_unique<TElevHeadersList>();
+    const std::scoped_lock lock(shared.Lock);
+    if (!shared.List) shared.List = std::make_unique<TElevHeadersList>();
+    // A list that a query made first is loaded now, so that the window shows it.
+    if (shared.List->Sources().empty()) {
         try {
             shared.List->LoadFromFile();
         } catch (const ECorvane&) {
@@ -813,6 +813,7 @@ TElevHeadersList& AcquireSourceList() {
 
 void ReleaseSourceList() {
     TSharedList& shared = Shared();
+    const std::scoped_lock lock(shared.Lock);
     if (!shared.List) return;
     shared.Uses = std::max(0, shared.Uses - 1);
     if (shared.Uses == 0) shared.List.reset();
@@ -820,6 +821,8 @@ void ReleaseSourceList() {
 
 TElevHeadersList& SharedSourceList() {
     TSharedList& shared = Shared();
+    // Queries of other threads may be the first to ask.
+    const std::scoped_lock lock(shared.Lock);
     if (!shared.List) shared.List = std::make_unique<TElevHeadersList>();
     return *shared.List;
 }

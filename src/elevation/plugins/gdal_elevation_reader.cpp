@@ -60,7 +60,7 @@ void Register() {
     std::call_once(once, [] {
         GDALAllRegister();
         CPLSetConfigOption("CPL_LOG", "/dev/null");
-        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLSetErrorHandler(CPLQuietErrorHandler);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QToolBar>
@@ -36,6 +37,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -56,9 +58,10 @@ const TImportKind ImportKinds[] = {
     {{"F0300505", "HGT SRTM 3 Second"},
      {"F0300604", "Select HGT SRTM 3 Second Directory"},
      {"F0300623", "No HGT SRTM 3 Second Files Found"}},
-    {{"Elev.AsciiGrids", "ASCII Grids"},
-     {"Elev.AsciiGridFolder", "Select ASCII Grid Directory"},
-     {"Elev.NoAsciiGrids", "No ASCII Grid Files Found"}},
+    // ASCII grids: ".GRD", and ".ASC" and ".bil" beside them.
+    {{"Elev.AsciiGrids", "Australian GRD 9 Second"},
+     {"Elev.AsciiGridFolder", "Australian GRD 9 Seconds"},
+     {"Elev.NoAsciiGrids", "No GRD Files Found"}},
 };
 
 QString ImportFailedText(const QString& message) {
@@ -233,15 +236,15 @@ void TSourceListModel::RemovePending(const QString& name) {
 // The window.
 
 TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString& programKey)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : TToolWindow(parent, "ElevLibForm", Translate("F0300500", "Elevation Library")),
       library_(library),
       sources_((SetElevationFolder(GetElevationsFolder()), AcquireSourceList())),
       programKey_(programKey),
       settingsKey_(programKey + "\\Elevations"),
       celModel_(new TCelListModel(library)),
       sourceModel_(new TSourceListModel(sources_)),
+      sortedSources_(new QSortFilterProxyModel(this)),
       pages_(Make<QTabWidget>(this, "LibraryPages")) {
-    setObjectName("ElevLibForm");
     celModel_->setParent(this);
     sourceModel_->setParent(this);
     setMinimumSize(300, 150);
@@ -279,6 +282,7 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
         emit OnLibraryChanged();
     });
     resize(560, 420);
+    CelSelectionChanged();
     RefreshSourceView();
 }
 
@@ -357,7 +361,11 @@ QWidget* TElevLibForm::MakeSourcePage() {
     AddTool(bar, "HelpButton", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
 
     filesList_ = Make<QTreeView>(page, "FilesListView");
-    filesList_->setModel(sourceModel_);
+    sortedSources_->setSourceModel(sourceModel_);
+    sortedSources_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    filesList_->setModel(sortedSources_);
+    filesList_->setSortingEnabled(true);
+    filesList_->sortByColumn(-1, Qt::AscendingOrder);
     filesList_->setRootIsDecorated(false);
     filesList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     filesList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -401,7 +409,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
 
 void TElevLibForm::showEvent(QShowEvent* event) {
     RefreshSourceView();
-    QWidget::showEvent(event);
+    TToolWindow::showEvent(event);
 }
 
 void TElevLibForm::RefreshSourceView() {
@@ -472,6 +480,38 @@ void TElevLibForm::ShowDataWarnings() {
     ShowWarningBox(text);
 }
 
+void TElevLibForm::ImportOldLibrary() {
+    const QString old = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/Elevations/Corvane.ell";
+    if (sources_.Sources().empty() && QFileInfo(old).isFile()) {
+        const QString folder = WithTrailingSlash(GetAppDataFolder()) + "Corvane/Elevations/";
+        try {
+            ForceFolders(folder);
+            CopyFileSafely(old, folder + "Corvane.ell");
+            LoadSourceList(folder);
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+    }
+    const Settings rows(R"(Software\Corvane\Corvane3\Elevation)");
+    const int count = Settings(R"(Software\Corvane\Corvane3)").Sub("Elevation").ReadInt("Count", 0);
+    for (int i = 0; i < count; ++i) {
+        const Settings row = rows.Sub(QString("%1").arg(i, 4, 10, QChar('0')));
+        AddCelFile(row.ReadString("Path"), row.ReadBool("Checked", true), false);
+    }
+}
+
+void TElevLibForm::LoadSourceList(const QString& folder) {
+    sources_.Clear();
+    SetElevationFolder(folder);
+    sources_.SetListFile(ElevationFolder() + "Corvane.ell");
+    try {
+        sources_.LoadFromFile();
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
+    RefreshSourceView();
+}
+
 // Sources.
 
 void TElevLibForm::ShowSourceCounts() {
@@ -493,19 +533,27 @@ void TElevLibForm::ShowSourceCounts() {
     countPane_->setText(text);
 }
 
+std::vector<int> TElevLibForm::SelectedSourceRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : filesList_->selectionModel()->selectedRows()) {
+        rows.push_back(sortedSources_->mapToSource(index).row());
+    }
+    std::ranges::sort(rows, std::greater<>());
+    return rows;
+}
+
 void TElevLibForm::SourceSelectionChanged() {
     ShowSourceCounts();
     info_->clear();
-    const QModelIndexList rows = filesList_->selectionModel()->selectedRows();
+    const std::vector<int> rows = SelectedSourceRows();
     if (rows.size() != 1) return;
-    if (const TElevHeader* source = sourceModel_->SourceAt(rows.front().row())) {
+    if (const TElevHeader* source = sourceModel_->SourceAt(rows.front()))
         info_->setPlainText(source->GetInfo().join('\n'));
-    }
 }
 
 void TElevLibForm::DeleteSelectedSources() {
-    QModelIndexList rows = filesList_->selectionModel()->selectedRows();
-    if (rows.isEmpty()) return;
+    const std::vector<int> rows = SelectedSourceRows();
+    if (rows.empty()) return;
     // A height query is running: the deletion is skipped rather than waiting for it.
     if (!sources_.TryLock()) return;
     const QString question =
@@ -515,8 +563,8 @@ void TElevLibForm::DeleteSelectedSources() {
                   .replace("%d", QString::number(rows.size()));
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         std::vector<TElevHeader*> doomed;
-        for (const QModelIndex& row : rows) {
-            if (TElevHeader* source = sourceModel_->SourceAt(row.row())) doomed.push_back(source);
+        for (const int row : rows) {
+            if (TElevHeader* source = sourceModel_->SourceAt(row)) doomed.push_back(source);
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
         try {
@@ -537,9 +585,7 @@ int TElevLibForm::ImportType() const {
 
 void TElevLibForm::ShowQueryForm() {
     if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
-    queryForm_->show();
-    queryForm_->raise();
-    queryForm_->activateWindow();
+    queryForm_->Present();
 }
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
@@ -740,11 +786,9 @@ void TElevLibForm::ImportFiles(int type) {
 // The query form.
 
 TQueryElevationForm::TQueryElevationForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : TToolWindow(parent, "QueryElevationForm", Translate("Elev02000", "Query Elevation")),
       location_(Make<TLocationEdit>(this, "LocationEdit")),
       height_(Make<QLabel>(this, "HeightLabel")) {
-    setObjectName("QueryElevationForm");
-    setWindowTitle(Translate("Elev02000", "Query Elevation"));
     setToolTip(QStringLiteral("Query Elevation Library"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(location_);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/ui/dialog.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
 
@@ -13,9 +14,11 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class QSortFilterProxyModel;
 class QTabWidget;
 class QTreeView;
 class TLocationEdit;
+class TQueryElevationForm;
 
 /// The rows of the CEL page: a tick, the file name, its kind and its folder.
 class TCelListModel : public QAbstractTableModel {
@@ -67,7 +70,7 @@ private:
 
 /// The user's elevation library: the CEL files on one page, the imported SDTS, DTED, DEM and grid sources on the
 /// other, with their imports, deletions and the height query.
-class TElevLibForm : public QWidget {
+class TElevLibForm : public TToolWindow {
     Q_OBJECT
 public:
     /// `programKey` holds the CEL list; `settingsKey` the window's own choices.
@@ -80,6 +83,10 @@ public:
     /// Adds a CEL file; one that the user picked shows the reader's error when it cannot be read.
     bool AddCelFile(const QString& path, bool checked, bool showWarning);
     void ShowDataWarnings();
+    /// Takes over the previous program generation's source list and CEL list.
+    void ImportOldLibrary();
+    /// Makes the folder the library folder and reads its "Corvane.ell".
+    void LoadSourceList(const QString& folder);
     /// 0 SDTS, 1 DTED, 2 DEM, 3 BIL, 4 HGT, 5 ASCII grid.
     void Import(int type);
     void ImportSelected() { Import(ImportType()); }
@@ -111,6 +118,8 @@ private:
     std::optional<QString> ChooseCopyDestination(qint64 bytes);
     bool OnRemovableMedia(const QString& path) const;
     void FinishImport(bool changed);
+    /// The rows of the source model that are selected, from the last to the first.
+    std::vector<int> SelectedSourceRows() const;
 
     TCelLibrary& library_;
     TElevHeadersList& sources_;
@@ -120,6 +129,7 @@ private:
     QString lastSdtsFolder_;
     TCelListModel* celModel_;
     TSourceListModel* sourceModel_;
+    QSortFilterProxyModel* sortedSources_;
     QTabWidget* pages_;
     QTreeView* celList_;
     QLabel* celStatus_;
@@ -133,11 +143,11 @@ private:
     QLabel* countPane_;
     QLabel* progressPane_;
     QProgressBar* progress_;
-    QPointer<QWidget> queryForm_;
+    QPointer<TQueryElevationForm> queryForm_;
 };
 
 /// Asks the height at an entered position.
-class TQueryElevationForm : public QWidget {
+class TQueryElevationForm : public TToolWindow {
     Q_OBJECT
 public:
     explicit TQueryElevationForm(QWidget* parent);

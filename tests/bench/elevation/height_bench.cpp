@@ -17,7 +17,8 @@ const TBenchmark query("Height/Query1M", 300, [](benchmark::State& state) {
     sources.AddSource(tile, SourceKind::Bil);
     std::vector<TLatLong> positions;
     for (int row = 0; row < 1000; ++row) {
-        for (int column = 0; column < 1000; ++column) positions.push_back({43.0005 + row * 0.000999, 7.0005 + column * 0.000999});
+        for (int column = 0; column < 1000; ++column)
+            positions.push_back({43.0005 + row * 0.000999, 7.0005 + column * 0.000999});
     }
     for (auto _ : state) {
         double sum = 0;
