@@ -1,9 +1,18 @@
+#include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
+#include "core/commands.h"
+#include "exchange/earth/earth_link.h"
+#include "exchange/plotter/plotter_files.h"
 #include "exchange/usr/usr_file.h"
+#include "libraries/tracks/track.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
@@ -50,7 +59,51 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     Run("GoogleEarth");
     auto* dock = Window().findChild<QDockWidget*>("GoogleEarthDock");
     EXPECT_TRUE(dock->isVisible());
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(overlay);
+    // The globe answers later.
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    Run("GoogleEarthOverlay");
     Screenshot(Window(), "google_earth_panel");
+    User.Handle("FormShowTransparency", [](QDialog& window) {
+        auto& list = Child<QListWidget>(window, "LayerList");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_TRUE(list.item(0)->text().startsWith("Corvane Image-"));
+        Screenshot(window, "google_earth_layers");
+        window.reject();
+    });
+    Run("GoogleEarthLayers");
+
+    // The view of the globe becomes a calibrated map of the library.
+    User.Accept("ImageInfoForm", [](QDialog& form) {
+        Child<QLineEdit>(form, "NameEdit").setText("  Lake  ");
+        Child<QCheckBox>(form, "OpenCheckBox").setChecked(false);
+    });
+    Run("GoogleEarthImport");
+    const QStringList images = QDir(Earth::ImagesFolder()).entryList({"ImageGE*.jpg"});
+    ASSERT_EQ(images.size(), 1);
+    const TCvnMapInfo* map = App().Get<TMapLibrary>().FindMapByFilePath(Earth::ImagesFolder() + images[0]);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Name, "Lake");
+    EXPECT_EQ(map->RefPoints.size(), 400u);
+    EXPECT_TRUE(map->Calibration.IsValid());
+}
+
+TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {
+    REQUIRE_SAMPLES();
+    const QJsonArray lines = Probe({"data", SamplePath("usr/cerknica_v2.usr")});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0]["waypoints"].toInt(), 7 + 55);
+    EXPECT_EQ(lines[0]["routes"].toArray(), QJsonArray{55});
+    EXPECT_EQ(lines[0]["tracks"].toArray().size(), 7);
+
+    TCvnExchangeTrack track{.Name = "LOG"};
+    for (int index = 0; index < 3; ++index) track.Points.push_back(TrackPointAt({54 + index * 0.01, 10}));
+    const QString plotter = WriteHomeFile("LOG.TRK", TBrontalExchange::TrackFile(track));
+    EXPECT_EQ(Probe({"data", plotter})[0].toObject()["tracks"].toArray(), QJsonArray{3});
 }
 
 TEST_F(Journey, GeocachingSettingsAreReachedFromTheSettingsMenu) {
