@@ -126,6 +126,9 @@ TEST(Usr, RoutePointsKeepTheirPlacesWhenNamesRepeat) {
     contents.Routes.push_back(
         {.Name = "Twice", .Points = {{"Buoy", {45.5, 14.5}}, {"Buoy", {45, 14}}, {"New", {46, 15}}}});
     const TUsrContents back = ReadBack(contents);
+    // Reading adds only the point that no waypoint stands for.
+    ASSERT_EQ(back.Waypoints.size(), 3u);
+    EXPECT_EQ(back.Waypoints[2].Name, "New");
     ASSERT_EQ(back.Routes[0].Points.size(), 3u);
     for (std::size_t index = 0; index < 3; ++index) {
         EXPECT_NEAR(back.Routes[0].Points[index].Location.Latitude, contents.Routes[0].Points[index].Location.Latitude,

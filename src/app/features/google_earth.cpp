@@ -1,4 +1,5 @@
 #include <QDockWidget>
+#include <QWheelEvent>
 
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
@@ -26,8 +27,16 @@
 
 namespace {
 
-/// The dock of the globe and the link that it owns once the user has opened it.
-struct TEarthPanel {
+/// The dock of the globe and the link that it owns once the user has opened it. Wheel steps over the panel go to the
+/// globe.
+struct TEarthPanel : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || !Ready()) return QObject::eventFilter(watched, event);
+        constexpr int StepAngle = 120;
+        Link->MouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y() / StepAngle);
+        return true;
+    }
+
     QDockWidget* Dock = nullptr;
     QWidget* Host = nullptr;
     std::unique_ptr<TCvnGE> Link;
@@ -129,6 +138,7 @@ void AddGoogleEarth(AppContext& app) {
     panel.Host->setObjectName("GoogleEarthPanel");
     panel.Host->setAttribute(Qt::WA_NativeWindow);
     panel.Host->setMinimumSize(320, 240);
+    panel.Host->installEventFilter(&panel);
     panel.Dock = new QDockWidget("Google Earth", &app.Window);
     panel.Dock->setObjectName("GoogleEarthDock");
     panel.Dock->setWidget(panel.Host);

@@ -3,16 +3,20 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
@@ -156,18 +160,27 @@ void TLowranceExchangeForm::BuildPage(TPage& page, TLibraryBrowser* browser, con
     auto* row = new QHBoxLayout(sheet);
     browser->setParent(sheet);
     page.Library = browser;
-    row->addWidget(browser, 3);
+    auto* librarySide = new QVBoxLayout;
+    librarySide->addWidget(Make<QLabel>(sheet, "LibraryLabel", GetAppProfile().GetProductName()));
+    librarySide->addWidget(browser, 1);
+    row->addLayout(librarySide, 3);
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
     const QString prefix = title.simplified().remove('&');
-    page.Upload = MakeButton(sheet, "Upload" + prefix + "Button", "→", page.UploadItems);
+    page.Upload = MakeButton(sheet, "Upload" + prefix + "Button", {}, page.UploadItems);
+    page.Upload->setIcon(ToolIcon("arrow-right"));
     page.Upload->setToolTip(Translate("Lowrance.Upload", "Copy to the Lowrance file"));
-    page.Download = MakeButton(sheet, "Download" + prefix + "Button", "←", page.DownloadItems);
+    page.Download = MakeButton(sheet, "Download" + prefix + "Button", {}, page.DownloadItems);
+    page.Download->setIcon(ToolIcon("arrow-left"));
     page.Download->setToolTip(Translate("Lowrance.Download", "Copy to Corvane"));
-    page.Delete = MakeButton(sheet, "Delete" + prefix + "Button", "✕", page.DeleteItems);
+    page.Delete = MakeButton(sheet, "Delete" + prefix + "Button", {}, page.DeleteItems);
+    page.Delete->setIcon(ToolIcon("circle-x"));
     page.Delete->setToolTip(Translate("Lowrance.Delete", "Delete from the Lowrance file"));
-    for (QPushButton* button : {page.Upload, page.Download, page.Delete}) buttons->addWidget(button);
+    for (QPushButton* button : {page.Upload, page.Download, page.Delete}) {
+        buttons->addWidget(button);
+        buttons->addSpacing(8);
+    }
     buttons->addStretch();
     row->addLayout(buttons);
 
@@ -195,10 +208,17 @@ void TLowranceExchangeForm::BuildPage(TPage& page, TLibraryBrowser* browser, con
         menu.exec(page.List->viewport()->mapToGlobal(at));
     });
     connect(page.List, &QTreeWidget::itemDoubleClicked, this, [&page] { page.DownloadItems(); });
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, page.List, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [&page] {
+        if (page.Delete->isEnabled()) ReportErrors(page.DeleteItems);
+    });
     connect(page.List, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
     connect(browser, &TLibraryBrowser::SelectionChanged, this, [this] { RefreshButtons(); });
     connect(browser, &TLibraryBrowser::ItemActivated, this, [&page] { page.UploadItems(); });
-    row->addWidget(page.List, 2);
+    auto* fileSide = new QVBoxLayout;
+    fileSide->addWidget(Make<QLabel>(sheet, "LowranceLabel", "Lowrance"));
+    fileSide->addWidget(page.List, 1);
+    row->addLayout(fileSide, 2);
     pages_->addTab(sheet, title);
 }
 

@@ -1,6 +1,10 @@
 #include "exchange/usr/usr_file.h"
 
+#include <QHash>
+
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "core/geo/great_circle.h"
 #include "core/time/local_time.h"
@@ -27,7 +31,6 @@ constexpr int FirstSymbol = 10000;
 constexpr std::size_t SmallestWaypoint = 12 + 8 + 10;
 /// Route points nearer than this are the waypoint of the same name.
 constexpr double SamePlace = 0.1;
-constexpr double SameAngle = 1e-7;
 
 QString StripReservedNameChars(QString name) {
     static const QString Reserved = R"(*/:;?\)";
@@ -114,24 +117,44 @@ void WriteUsrWaypoint(ByteWriter& out, const TCvnExchangeWaypoint& waypoint, std
     if (version >= 3) out.F32(HasUsrDepth(waypoint) ? static_cast<float>(waypoint.Depth * FeetPerMetre) : 0.0f);
 }
 
-/// The waypoint of the same name at the point's place; else the point itself, so that no point moves.
-TCvnExchangeWaypoint RoutePointRecord(const TUsrContents& contents, const TCvnExchangeRoutePoint& point) {
-    const bool placed = point.Location != InvalidLatLong;
-    for (const TCvnExchangeWaypoint& waypoint : contents.Waypoints) {
-        if (waypoint.Name.compare(point.Name, Qt::CaseInsensitive) != 0) continue;
-        if (!placed || NearlySame(waypoint.Location, point.Location)) return waypoint;
+/// The waypoints of a list by their names, for route points to find theirs.
+class TWaypointIndex {
+public:
+    explicit TWaypointIndex(const std::vector<TCvnExchangeWaypoint>& waypoints) : waypoints_(waypoints) {
+        for (std::size_t index = 0; index < waypoints.size(); ++index) Add(index);
     }
+
+    void Add(std::size_t index) { byName_[waypoints_[index].Name.toCaseFolded()].push_back(index); }
+
+    /// The first of that name; with a place, the first of that name there.
+    const TCvnExchangeWaypoint* Find(const QString& name, const TLatLong& location) const {
+        const auto found = byName_.constFind(name.toCaseFolded());
+        if (found == byName_.cend()) return nullptr;
+        for (const std::size_t index : *found) {
+            const TCvnExchangeWaypoint& waypoint = waypoints_[index];
+            if (location == InvalidLatLong || NearlySame(waypoint.Location, location)) return &waypoint;
+        }
+        return nullptr;
+    }
+
+private:
+    const std::vector<TCvnExchangeWaypoint>& waypoints_;
+    QHash<QString, std::vector<std::size_t>> byName_;
+};
+
+/// The waypoint of the same name at the point's place; else the point itself, so that no point moves.
+TCvnExchangeWaypoint RoutePointRecord(const TWaypointIndex& index, const TCvnExchangeRoutePoint& point) {
+    if (const TCvnExchangeWaypoint* waypoint = index.Find(point.Name, point.Location)) return *waypoint;
     TCvnExchangeWaypoint own = point.Waypoint.value_or(TCvnExchangeWaypoint{});
     own.Name = point.Name;
     own.Location = point.Location;
     return own;
 }
 
-void WriteUsrRoute(ByteWriter& out, const TUsrContents& contents, const TCvnExchangeRoute& route,
-                   std::int32_t version) {
+void WriteUsrRoute(ByteWriter& out, const TWaypointIndex& index, const TCvnExchangeRoute& route, std::int32_t version) {
     out.Text32(route.Name).U16(CheckedCount(route.Points.size(), "route points")).U8(0);
     for (const TCvnExchangeRoutePoint& point : route.Points) {
-        WriteUsrWaypoint(out, RoutePointRecord(contents, point), version);
+        WriteUsrWaypoint(out, RoutePointRecord(index, point), version);
     }
 }
 
@@ -152,16 +175,18 @@ void WriteUsrTrack(ByteWriter& out, const TCvnExchangeTrack& track) {
 
 /// A route whose point has no waypoint of its name and place brings one.
 void AddRouteWaypoints(TUsrContents& contents) {
+    TWaypointIndex index(contents.Waypoints);
     for (const TCvnExchangeRoute& route : contents.Routes) {
         for (const TCvnExchangeRoutePoint& point : route.Points) {
-            if (point.Location == InvalidLatLong) continue;
-            const bool known = std::ranges::any_of(contents.Waypoints, [&](const TCvnExchangeWaypoint& waypoint) {
-                return waypoint.Name.compare(point.Name, Qt::CaseInsensitive) == 0 &&
-                       NearlySame(waypoint.Location, point.Location);
-            });
-            if (!known) contents.Waypoints.push_back(RoutePointRecord(contents, point));
+            if (point.Location == InvalidLatLong || index.Find(point.Name, point.Location)) continue;
+            contents.Waypoints.push_back(RoutePointRecord(index, point));
+            index.Add(contents.Waypoints.size() - 1);
         }
     }
+}
+
+std::tuple<QString, double, double> PlaceKey(const TLowranceWP_V3& point) {
+    return {point.Name.toCaseFolded(), point.Latitude, point.Longitude};
 }
 
 TExchangeData ReadUsr(const TReadRequest& request) {
@@ -225,6 +250,10 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         Waypoints.push_back(ReadWaypointRecord(in, Version));
         Waypoints.back().Number = number;
     }
+    // Whole metres of the file give equal positions or ones far more than 1e-7 degree apart, so a route point is a
+    // waypoint already exactly when its name and stored position are.
+    std::set<std::tuple<QString, double, double>> places;
+    for (const TLowranceWP_V3& point : Waypoints) places.insert(PlaceKey(point));
     const std::size_t routes = in.CheckCount(in.U16(), 4 + 2 + 1);
     for (std::size_t index = 0; index < routes; ++index) {
         TLowranceRoute route;
@@ -234,7 +263,7 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         route.Points.reserve(points);
         for (std::size_t point = 0; point < points; ++point) route.Points.push_back(ReadWaypointRecord(in, Version));
         for (const TLowranceWP_V3& point : route.Points) {
-            if (!ContainsWaypoint(point)) Waypoints.push_back(point);
+            if (places.insert(PlaceKey(point)).second) Waypoints.push_back(point);
         }
         Routes.push_back(std::move(route));
     }
@@ -265,14 +294,6 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
 const TLowranceWP_V3& TLowranceData::GetWaypoint(int index) const {
     if (index < 0 || index >= std::ssize(Waypoints)) throw EUsr("Invalid index");
     return Waypoints[index];
-}
-
-bool TLowranceData::ContainsWaypoint(const TLowranceWP_V3& point) const {
-    return std::ranges::any_of(Waypoints, [&](const TLowranceWP_V3& other) {
-        return std::abs(other.Latitude - point.Latitude) < SameAngle &&
-               std::abs(other.Longitude - point.Longitude) < SameAngle &&
-               other.Name.compare(point.Name, Qt::CaseInsensitive) == 0;
-    });
 }
 
 TUsrContents ToUsrContents(const TLowranceData& file) {
@@ -312,7 +333,8 @@ QByteArray WriteUsrFile(const TUsrContents& contents) {
         WriteUsrWaypoint(out, contents.Waypoints[index], version);
     }
     out.U16(CheckedCount(contents.Routes.size(), "routes"));
-    for (const TCvnExchangeRoute& route : contents.Routes) WriteUsrRoute(out, contents, route, version);
+    const TWaypointIndex index(contents.Waypoints);
+    for (const TCvnExchangeRoute& route : contents.Routes) WriteUsrRoute(out, index, route, version);
     out.U16(CheckedCount(contents.Icons.size(), "icons"));
     for (const TLowranceIcon& icon : contents.Icons) out.I32(icon[0]).I32(icon[1]).I32(icon[2]);
     out.U16(CheckedCount(contents.Tracks.size(), "tracks"));

@@ -80,9 +80,6 @@ public:
 
     /// Throws EUsr "Invalid index" outside the list.
     const TLowranceWP_V3& GetWaypoint(int index) const;
-
-private:
-    bool ContainsWaypoint(const TLowranceWP_V3& point) const;
 };
 
 /// What a file is made of on the way out: positions on WGS84, times in UTC, lengths in metres.

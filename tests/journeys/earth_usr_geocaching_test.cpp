@@ -1,0 +1,112 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "core/commands.h"
+#include "exchange/earth/earth_link.h"
+#include "exchange/plotter/plotter_files.h"
+#include "exchange/usr/usr_file.h"
+#include "libraries/tracks/track.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+
+TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart) {
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Λιμάνι", .Location = {37.9, 23.6}}, {.Name = "港", .Location = {35.4, 139.6}}};
+    const QString path = WriteHomeFile("greek.usr", WriteUsrFile(contents));
+    User.File(path).Handle("LowranceExchangeForm", [](QDialog& window) {
+        Screenshot(window, "lowrance_window");
+        auto& list = Child<QTreeWidget>(window, "LowranceWaypointsListView");
+        ASSERT_EQ(list.topLevelItemCount(), 2);
+        list.selectAll();
+        Press(window, "DownloadWaypointsButton");
+        window.reject();
+    });
+    Run("LowranceExchange");
+    Restart();
+    QStringList names;
+    for (const TCvnWP* waypoint : App().Get<TWaypointLibrary>().AllItems()) names << waypoint->Name();
+    EXPECT_TRUE(names.contains("Λιμάνι"));
+    EXPECT_TRUE(names.contains("港"));
+
+    // And out again, through the export of the waypoints window.
+    const QString out = HomePath("out.usr");
+    User.File(out);
+    Run("ExportWaypoints");
+    TLowranceData file;
+    file.LoadFromFile(out);
+    QStringList written;
+    for (const auto& waypoint : file.Waypoints) written << waypoint.Name;
+    EXPECT_TRUE(written.contains("Λιμάνι"));
+    EXPECT_TRUE(written.contains("港"));
+}
+
+TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
+    if (TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the component is installed";
+    User.Message("CorvaneGE");
+    Run("GoogleEarth");
+    EXPECT_FALSE(Window().findChild<QDockWidget*>("GoogleEarthDock")->isVisible());
+
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    Run("GoogleEarth");
+    auto* dock = Window().findChild<QDockWidget*>("GoogleEarthDock");
+    EXPECT_TRUE(dock->isVisible());
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(overlay);
+    // The globe answers later.
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    Run("GoogleEarthOverlay");
+    Screenshot(Window(), "google_earth_panel");
+    User.Handle("FormShowTransparency", [](QDialog& window) {
+        auto& list = Child<QListWidget>(window, "LayerList");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_TRUE(list.item(0)->text().startsWith("Corvane Image-"));
+        Screenshot(window, "google_earth_layers");
+        window.reject();
+    });
+    Run("GoogleEarthLayers");
+
+    // The view of the globe becomes a calibrated map of the library.
+    User.Accept("ImageInfoForm", [](QDialog& form) {
+        Child<QLineEdit>(form, "NameEdit").setText("  Lake  ");
+        Child<QCheckBox>(form, "OpenCheckBox").setChecked(false);
+    });
+    Run("GoogleEarthImport");
+    const QStringList images = QDir(Earth::ImagesFolder()).entryList({"ImageGE*.jpg"});
+    ASSERT_EQ(images.size(), 1);
+    const TCvnMapInfo* map = App().Get<TMapLibrary>().FindMapByFilePath(Earth::ImagesFolder() + images[0]);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Name, "Lake");
+    EXPECT_EQ(map->RefPoints.size(), 400u);
+    EXPECT_TRUE(map->Calibration.IsValid());
+}
+
+TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {
+    REQUIRE_SAMPLES();
+    const QJsonArray lines = Probe({"data", SamplePath("usr/cerknica_v2.usr")});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0]["waypoints"].toInt(), 7 + 55);
+    EXPECT_EQ(lines[0]["routes"].toArray(), QJsonArray{55});
+    EXPECT_EQ(lines[0]["tracks"].toArray().size(), 7);
+
+    TCvnExchangeTrack track{.Name = "LOG"};
+    for (int index = 0; index < 3; ++index) track.Points.push_back(TrackPointAt({54 + index * 0.01, 10}));
+    const QString plotter = WriteHomeFile("LOG.TRK", TBrontalExchange::TrackFile(track));
+    EXPECT_EQ(Probe({"data", plotter})[0].toObject()["tracks"].toArray(), QJsonArray{3});
+}
+
+TEST_F(Journey, GeocachingSettingsAreReachedFromTheSettingsMenu) {
+    User.Accept("GeocachingDialog", [](QDialog& dialog) { Screenshot(dialog, "geocaching_settings"); });
+    Run("GeocachingSettings");
+}
