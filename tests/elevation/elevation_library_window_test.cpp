@@ -125,14 +125,32 @@ INSTANTIATE_TEST_SUITE_P(Samples, ImportThroughTheWindow,
 
 TEST(ElevationLibraryWindow, ConvertsAnSdtsTransferInTheBackground) {
     REQUIRE_SAMPLES();
-    TLibraryWindow library;
-    TDialogScript user;
-    user.File(SamplePath("elevation/sdts_1107834/1107CATD.DDF"));
-    library.Window.Import(0);
-    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting() && !SharedSourceList().Sources().empty(); }));
-    Settle();
-    EXPECT_TRUE(QFileInfo::exists(ElevationFolder() + "1107CATD.ced"));
-    ExpectPosts("sdts_1107834/1107CATD.DDF");
+    // The unpacked transfer, and the same packed as the archives are named.
+    const QString packed = HomePath("1107834_tar.gz");
+    RunTool("tar", {"czf", packed, "-C", SamplePath("elevation/sdts_1107834"), "."});
+    struct TCase {
+        QString Chosen;
+        const char* Copy;
+    };
+    for (const TCase& c :
+         {TCase{SamplePath("elevation/sdts_1107834/1107CATD.DDF"), "1107CATD.ced"}, TCase{packed, "1107834.ced"}}) {
+        TLibraryWindow library;
+        TDialogScript user;
+        user.File(c.Chosen);
+        library.Window.Import(0);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !SharedSourceList().Converting() && !SharedSourceList().Sources().empty(); }));
+        Settle();
+        EXPECT_TRUE(QFileInfo::exists(ElevationFolder() + c.Copy)) << c.Copy;
+        ExpectPosts("sdts_1107834/1107CATD.DDF");
+        // The copy alone answers once the transfer is gone.
+        SharedSourceList().Clear();
+        SharedSourceList().SetListFile(ElevationFolder() + "Corvane.ell");
+        SharedSourceList().LoadFromFile();
+        if (c.Chosen == packed) QFile::remove(packed);
+        ExpectPosts("sdts_1107834/1107CATD.DDF");
+        SharedSourceList().Clear();
+    }
 }
 
 TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancelled) {

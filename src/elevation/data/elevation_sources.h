@@ -89,6 +89,7 @@ protected:
 class TSdtsElevHeader : public TElevHeader {
 public:
     TSdtsElevHeader() { Kind = SourceKind::Sdts; }
+    ~TSdtsElevHeader() override { Close(); }
     QString DataPath() const override;
     bool Open() override;
     void Close() override;
@@ -107,6 +108,7 @@ public:
     double ResolutionY = 0;
 
     TDemElevHeader() { Kind = SourceKind::Dem; }
+    ~TDemElevHeader() override { Close(); }
     bool Open() override;
     void Close() override;
     bool ReadHeader(const QString& path) override;
@@ -117,6 +119,7 @@ public:
 class TDtedElevHeader : public TElevHeader {
 public:
     TDtedElevHeader() { Kind = SourceKind::Dted; }
+    ~TDtedElevHeader() override { Close(); }
     bool SetFromDtedInfo(const TDtedGroupInfo& group);
     qint64 GetSize() const override;
     bool Open() override;
@@ -130,6 +133,7 @@ public:
 class TBilElevHeader : public TElevHeader {
 public:
     TBilElevHeader() { Kind = SourceKind::Bil; }
+    ~TBilElevHeader() override { Close(); }
     bool Open() override;
     void Close() override;
     bool ReadHeader(const QString& path) override;

@@ -6,10 +6,12 @@
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -41,8 +43,13 @@ struct TCell {
     }
 };
 
+struct TArchiveLink;
+
 struct TModel {
+    ~TModel();
     std::vector<TCell> Cells;
+    /// Keeps a renamed transfer readable for `CvnElevSave`.
+    std::unique_ptr<TArchiveLink> Link;
     std::string SourcePath;
     int Format = 0;
     /// Points come in arc-seconds and the cells are in degrees.
@@ -60,6 +67,8 @@ void Register() {
     std::call_once(once, [] {
         GDALAllRegister();
         CPLSetConfigOption("CPL_LOG", "/dev/null");
+        // Nothing is written beside the transfers: their folders may be read-only or another program's.
+        CPLSetConfigOption("CPL_VSIL_GZIP_WRITE_PROPERTIES", "NO");
         CPLSetErrorHandler(CPLQuietErrorHandler);
     });
 }
@@ -73,10 +82,43 @@ void CopyText(char (&target)[256], const std::string& text) {
     std::snprintf(target, sizeof target, "%s", text.c_str());
 }
 
+/// A private folder that holds a link to a transfer under a name that marks it as a packed archive, for transfers
+/// named "_tar.gz". Removed with what it holds when it goes.
+struct TArchiveLink {
+    std::string Folder;
+    std::string Link;
+
+    explicit TArchiveLink(const std::string& path) {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/cvn-sdts-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        Folder = pattern;
+        Link = Folder + "/transfer.tar.gz";
+        if (symlink(path.c_str(), Link.c_str()) != 0) Link.clear();
+    }
+    ~TArchiveLink() {
+        if (!Link.empty()) {
+            unlink(Link.c_str());
+            unlink((Link + ".properties").c_str());
+        }
+        if (!Folder.empty()) rmdir(Folder.c_str());
+    }
+    TArchiveLink(const TArchiveLink&) = delete;
+    TArchiveLink& operator=(const TArchiveLink&) = delete;
+};
+
+TModel::~TModel() = default;
+
 /// The catalogue file inside a packed transfer, or the path itself.
-std::string SdtsCatalogue(const std::string& path) {
+std::string SdtsCatalogue(const std::string& path, std::unique_ptr<TArchiveLink>& link) {
     if (!EndsWith(path, ".tar.gz") && !EndsWith(path, "_tar.gz") && !EndsWith(path, ".tgz")) return path;
-    const std::string archive = "/vsitar/" + path;
+    std::string packed = path;
+    if (EndsWith(path, "_tar.gz")) {
+        link = std::make_unique<TArchiveLink>(path);
+        if (link->Link.empty()) return {};
+        packed = link->Link;
+    }
+    const std::string archive = "/vsitar/" + packed;
     char** names = VSIReadDirRecursive(archive.c_str());
     std::string found;
     for (int i = 0; names && names[i]; ++i) {
@@ -259,8 +301,9 @@ __attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int
     auto model = std::make_unique<TModel>();
     model->Format = format;
     std::vector<std::string> files;
+    std::unique_ptr<TArchiveLink> link;
     switch (format) {
-        case CvnElevSdtsTransfer: files = {SdtsCatalogue(path)}; break;
+        case CvnElevSdtsTransfer: files = {SdtsCatalogue(path, link)}; break;
         case CvnElevSdtsCopy:
         case CvnElevDem: files = {path}; break;
         case CvnElevDtedFolder: files = DtedCells(path, level); break;
@@ -289,6 +332,7 @@ __attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int
     if (srs) OSRDestroySpatialReference(srs);
     Describe(*model, first);
     GDALClose(first);
+    model->Link = std::move(link);
     const std::scoped_lock lock(Lock);
     const int32_t handle = NextHandle++;
     Models[handle] = std::move(model);
