@@ -127,6 +127,7 @@ TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     const std::vector<TCvnRoute*> routes = Routes.AllItems();
     ASSERT_EQ(routes.size(), 1U);
     EXPECT_EQ(routes.front()->Name, "OUT");
+    EXPECT_FALSE(routes.front()->IsUpdating());
     ASSERT_EQ(routes.front()->Count(), 3);
     // The route's first point is the waypoint that came before; the others are new.
     EXPECT_EQ(routes.front()->GetPoint(0).Waypoint(), home);

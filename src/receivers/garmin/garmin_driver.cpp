@@ -52,6 +52,7 @@ TGarminDriver::TGarminDriver(const TLibraries& libraries) : libraries_(libraries
 
 TGarminDriver::~TGarminDriver() {
     SetTrackInProgress(nullptr);
+    SetRouteInProgress(nullptr);
 }
 
 int TGarminDriver::GetSatellitesUsed() const {
@@ -62,7 +63,7 @@ int TGarminDriver::GetSatellitesUsed() const {
 
 void TGarminDriver::BeginTransfer(Pending pending) {
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     pendingWaypoints_.clear();
     lastData_ = {};
     packetsToSend_ = 0;
@@ -367,7 +368,7 @@ void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
     } else {
         return;
     }
-    routeInProgress_ = &libraries_.Routes.NewRouteInSelectedFolder(name);
+    SetRouteInProgress(&libraries_.Routes.NewRouteInSelectedFolder(name));
 }
 
 void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
@@ -390,6 +391,12 @@ void TGarminDriver::SetTrackInProgress(TCvn3Track* track) {
     if (trackInProgress_) trackInProgress_->EndUpdate();
     trackInProgress_ = track;
     if (track) track->BeginUpdate();
+}
+
+void TGarminDriver::SetRouteInProgress(TCvnRoute* route) {
+    if (routeInProgress_) routeInProgress_->EndUpdate();
+    routeInProgress_ = route;
+    if (route) route->BeginUpdate();
 }
 
 void TGarminDriver::HandleTrackHeader(const QByteArray& data) {
@@ -428,7 +435,7 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
         pendingWaypoints_.clear();
     }
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     const bool downloading = pending_ == Pending::WaypointDownload || pending_ == Pending::RouteDownload ||
                              pending_ == Pending::TrackDownload;
     if (downloading) Transfer().Finish();
@@ -444,7 +451,7 @@ void TGarminDriver::WatchTransfer() {
 void TGarminDriver::EndTransfer() {
     watchdog_.Stop();
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     pendingWaypoints_.clear();
     uploadWaypoints_.clear();
     uploadRoute_.reset();

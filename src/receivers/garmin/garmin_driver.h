@@ -93,6 +93,7 @@ private:
     TGarminWaypoint NewRecord() const;
     TCvnWP* AddToLibrary(const TGarminWaypoint& record);
     void SetTrackInProgress(TCvn3Track* track);
+    void SetRouteInProgress(TCvnRoute* route);
     void EndTransfer();
     void WatchTransfer();
 
