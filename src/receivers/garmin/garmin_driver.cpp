@@ -352,21 +352,20 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
 void TGarminDriver::HandleWaypoint(const QByteArray& data) {
     if (pending_ != Pending::WaypointDownload) return;
     TGarminWaypoint record = NewRecord();
-    DecodeGarminWaypoint(data, routeInProgress_ ? formats_.Routes : formats_.Waypoints, record);
+    DecodeGarminWaypoint(data, formats_.Waypoints, record);
     pendingWaypoints_.push_back(std::move(record));
 }
 
 void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
     if (pending_ != Pending::RouteDownload) return;
     const TGarminFormatSet& set = formats_.Routes;
+    if (!set.Has(GF_D200) && !set.Has(GF_D201) && !set.Has(GF_D202)) return;
+    // D200 is the route's number alone, so the route gets the default name. D201 names it by its comment.
     QString name;
-    if (set.Has(GF_D200)) {
-    } else if (set.Has(GF_D201)) {
+    if (!set.Has(GF_D200) && set.Has(GF_D201)) {
         name = TrimmedText(data.mid(1, 20));
-    } else if (set.Has(GF_D202)) {
+    } else if (!set.Has(GF_D200)) {
         name = TrimmedText(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
-    } else {
-        return;
     }
     SetRouteInProgress(&libraries_.Routes.NewRouteInSelectedFolder(name));
 }
