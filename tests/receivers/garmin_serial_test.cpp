@@ -325,6 +325,18 @@ TEST_F(GarminSerial, ATrackUploadWithoutAPointFormatSendsNothing) {
     EXPECT_EQ(Device.Tracks.size(), 1U);
 }
 
+TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(500ms); });
+    ticking.start(1);
+    auto& driver = dynamic_cast<TGarmin&>(Gps.Driver());
+    EXPECT_TRUE(driver.TestProtocol());
+    // The receiver hears the last acknowledgement before it stops hearing.
+    Settle();
+    Device.Deaf = true;
+    EXPECT_FALSE(driver.TestProtocol());
+}
+
 TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
     Device.Send(Sentence("$GPRMC,120000,A,5230.000,N,00515.000,E,0.0,0.0,010624,,"));
     ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));

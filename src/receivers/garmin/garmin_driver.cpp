@@ -133,6 +133,7 @@ void TGarminDriver::CapabilitiesKnown() {
 void TGarminDriver::StartPendingTransfer() {
     switch (pending_) {
         case Pending::None: return;
+        case Pending::ProtocolTest: return Transfer().Finish();
         case Pending::TrackDownload: SendCommand(GarminCommand::TransferTracks); return;
         case Pending::RouteDownload: SendCommand(GarminCommand::TransferRoutes); return;
         case Pending::WaypointDownload: SendCommand(GarminCommand::TransferWaypoints); return;

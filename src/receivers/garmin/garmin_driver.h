@@ -40,7 +40,8 @@ protected:
         WaypointUpload,
         TrackDownload,
         RouteDownload,
-        WaypointDownload
+        WaypointDownload,
+        ProtocolTest
     };
 
     /// Sends one application packet now or after those before it. Gives false when the link refused it.
