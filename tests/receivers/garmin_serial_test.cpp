@@ -43,7 +43,7 @@ protected:
         Gps.Driver().Transfer().Reset();
         start(Gps.Driver());
         EXPECT_TRUE(WaitUntil([&] {
-            Clock.Advance(100ms);
+            Clock.Advance(25ms);
             return !Gps.Driver().Transfer().IsRunning();
         }));
         Settle();
@@ -327,7 +327,7 @@ TEST_F(GarminSerial, ATrackUploadWithoutAPointFormatSendsNothing) {
 
 TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
     QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(500ms); });
+    QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(100ms); });
     ticking.start(1);
     auto& driver = dynamic_cast<TGarmin&>(Gps.Driver());
     EXPECT_TRUE(driver.TestProtocol());
