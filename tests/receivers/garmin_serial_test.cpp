@@ -7,6 +7,7 @@
 #include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/receivers/garmin/garmin_receiver.h"
+#include "support/scoped_locale.h"
 #include "support/test_support.h"
 
 using namespace std::chrono_literals;
@@ -344,6 +345,8 @@ TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
 }
 
 TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
+    // The sentence made of each record has '.' for decimals whatever the user's language.
+    const TScopedLocale german(QLocale(QLocale::German));
     Gps.ApplyModel(PvtModel);
     ASSERT_TRUE(WaitUntil([&] {
         Clock.Advance(100ms);
@@ -368,6 +371,7 @@ TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     EXPECT_THAT(sentences[1].toStdString(), testing::StartsWith("$GPRMC,"));
     EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",A,5218.000,N,00448.000,E,"));
     EXPECT_THAT(sentences[2].toStdString(), HasSubstr(",V,"));
+    EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",19.44,90.0,"));
 }
 
 }  // namespace

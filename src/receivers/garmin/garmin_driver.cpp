@@ -308,7 +308,8 @@ void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
     QString text = "Protocols:";
     for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
         const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
-        text += (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + Format("%3.3d", number);
+        text +=
+            (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + FormatInvariant("%3.3d", number);
     }
     emit OnRecLog(text);
     AddProtocolArray(data, formats_);
@@ -343,7 +344,7 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
     waypoint.DeviceDisplay = record.Display;
     waypoint.SetLocked(true);
     if (record.Symbol >= 0 && !DeviceIconSubfolder.Get().isEmpty()) {
-        const QString icon = DeviceIconSubfolder.Get() + Format("%5.5d.BMP", record.Symbol);
+        const QString icon = DeviceIconSubfolder.Get() + FormatInvariant("%5.5d.BMP", record.Symbol);
         if (QFileInfo::exists(GetIconsFolder() + '/' + QString(icon).replace('\\', '/'))) waypoint.SetIconFile(icon);
     }
     libraries_.Waypoints.NotifyItemChanged(&waypoint);
@@ -509,9 +510,9 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     const double variation = GetMagneticVariation(position);
     const QDateTime moment = ToQDateTime(fix.Time);
     const QString sentence = "$GPRMC," + FormatNmeaTime(fix.Time) + (fix.Valid ? ",A," : ",V,") +
-                             FormatNmeaLatLong(position) + ',' + Format("%.2f", speed * KmPerHourToKnots) + ',' +
-                             Format("%.1f", course) + ',' + moment.toString("ddMMyy") + ',' +
-                             Format("%.1f", std::abs(variation)) + (variation >= 0 ? ",E" : ",W");
+                             FormatNmeaLatLong(position) + ',' + FormatInvariant("%.2f", speed * KmPerHourToKnots) +
+                             ',' + FormatInvariant("%.1f", course) + ',' + moment.toString("ddMMyy") + ',' +
+                             FormatInvariant("%.1f", std::abs(variation)) + (variation >= 0 ? ",E" : ",W");
     emit OnRecReceived(AppendNmeaChecksum(sentence).trimmed());
 }
 
