@@ -33,7 +33,7 @@ protected:
         User.Handle("XferStatDlg", [this, shoot](QDialog& dialog) {
             if (shoot) Screenshot(dialog, "garmin_transfer");
             EXPECT_TRUE(WaitUntil([&] {
-                Clock.Advance(100ms);
+                Clock.Advance(25ms);
                 return !dialog.isVisible();
             }));
         });
@@ -95,7 +95,7 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
     User.Handle("XferStatDlg",
                 [this](QDialog& dialog) {
                     EXPECT_TRUE(WaitUntil([&] {
-                        Clock.Advance(100ms);
+                        Clock.Advance(25ms);
                         return !dialog.isVisible();
                     }));
                 })

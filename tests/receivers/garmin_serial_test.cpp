@@ -7,6 +7,7 @@
 #include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/receivers/garmin/garmin_receiver.h"
+#include "support/scoped_locale.h"
 #include "support/test_support.h"
 
 using namespace std::chrono_literals;
@@ -43,7 +44,7 @@ protected:
         Gps.Driver().Transfer().Reset();
         start(Gps.Driver());
         EXPECT_TRUE(WaitUntil([&] {
-            Clock.Advance(100ms);
+            Clock.Advance(25ms);
             return !Gps.Driver().Transfer().IsRunning();
         }));
         Settle();
@@ -127,6 +128,7 @@ TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     const std::vector<TCvnRoute*> routes = Routes.AllItems();
     ASSERT_EQ(routes.size(), 1U);
     EXPECT_EQ(routes.front()->Name, "OUT");
+    EXPECT_FALSE(routes.front()->IsUpdating());
     ASSERT_EQ(routes.front()->Count(), 3);
     // The route's first point is the waypoint that came before; the others are new.
     EXPECT_EQ(routes.front()->GetPoint(0).Waypoint(), home);
@@ -324,6 +326,18 @@ TEST_F(GarminSerial, ATrackUploadWithoutAPointFormatSendsNothing) {
     EXPECT_EQ(Device.Tracks.size(), 1U);
 }
 
+TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(100ms); });
+    ticking.start(1);
+    auto& driver = dynamic_cast<TGarmin&>(Gps.Driver());
+    EXPECT_TRUE(driver.TestProtocol());
+    // The receiver hears the last acknowledgement before it stops hearing.
+    Settle();
+    Device.Deaf = true;
+    EXPECT_FALSE(driver.TestProtocol());
+}
+
 TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
     Device.Send(Sentence("$GPRMC,120000,A,5230.000,N,00515.000,E,0.0,0.0,010624,,"));
     ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));
@@ -331,6 +345,8 @@ TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
 }
 
 TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
+    // The sentence made of each record has '.' for decimals whatever the user's language.
+    const TScopedLocale german(QLocale(QLocale::German));
     Gps.ApplyModel(PvtModel);
     ASSERT_TRUE(WaitUntil([&] {
         Clock.Advance(100ms);
@@ -355,6 +371,7 @@ TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     EXPECT_THAT(sentences[1].toStdString(), testing::StartsWith("$GPRMC,"));
     EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",A,5218.000,N,00448.000,E,"));
     EXPECT_THAT(sentences[2].toStdString(), HasSubstr(",V,"));
+    EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",19.44,90.0,"));
 }
 
 }  // namespace

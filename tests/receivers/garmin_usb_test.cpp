@@ -56,10 +56,15 @@ TEST(GarminUsbPackets, HaveTheirHeader) {
 }
 
 TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
-    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
-    ASSERT_EQ(Waypoints.AllItems().size(), 1U);
-    EXPECT_EQ(Waypoints.AllItems().front()->Name(), QString(40, 'W'));
-    EXPECT_EQ(Waypoints.AllItems().front()->Comment(), "Long enough for two pieces");
+    // In pieces of 64 bytes, and then all in one.
+    for (const bool bulk : {false, true}) {
+        Waypoints.ClearLibrary();
+        Device->Bulk = bulk;
+        ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+        ASSERT_EQ(Waypoints.AllItems().size(), 1U);
+        EXPECT_EQ(Waypoints.AllItems().front()->Name(), QString(40, 'W'));
+        EXPECT_EQ(Waypoints.AllItems().front()->Comment(), "Long enough for two pieces");
+    }
 
     ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
     ASSERT_EQ(Tracks.AllItems().size(), 1U);

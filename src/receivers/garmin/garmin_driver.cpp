@@ -52,6 +52,7 @@ TGarminDriver::TGarminDriver(const TLibraries& libraries) : libraries_(libraries
 
 TGarminDriver::~TGarminDriver() {
     SetTrackInProgress(nullptr);
+    SetRouteInProgress(nullptr);
 }
 
 int TGarminDriver::GetSatellitesUsed() const {
@@ -62,7 +63,7 @@ int TGarminDriver::GetSatellitesUsed() const {
 
 void TGarminDriver::BeginTransfer(Pending pending) {
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     pendingWaypoints_.clear();
     lastData_ = {};
     packetsToSend_ = 0;
@@ -132,6 +133,7 @@ void TGarminDriver::CapabilitiesKnown() {
 void TGarminDriver::StartPendingTransfer() {
     switch (pending_) {
         case Pending::None: return;
+        case Pending::ProtocolTest: return Transfer().Finish();
         case Pending::TrackDownload: SendCommand(GarminCommand::TransferTracks); return;
         case Pending::RouteDownload: SendCommand(GarminCommand::TransferRoutes); return;
         case Pending::WaypointDownload: SendCommand(GarminCommand::TransferWaypoints); return;
@@ -306,7 +308,8 @@ void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
     QString text = "Protocols:";
     for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
         const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
-        text += (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + Format("%3.3d", number);
+        text +=
+            (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + FormatInvariant("%3.3d", number);
     }
     emit OnRecLog(text);
     AddProtocolArray(data, formats_);
@@ -341,7 +344,7 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
     waypoint.DeviceDisplay = record.Display;
     waypoint.SetLocked(true);
     if (record.Symbol >= 0 && !DeviceIconSubfolder.Get().isEmpty()) {
-        const QString icon = DeviceIconSubfolder.Get() + Format("%5.5d.BMP", record.Symbol);
+        const QString icon = DeviceIconSubfolder.Get() + FormatInvariant("%5.5d.BMP", record.Symbol);
         if (QFileInfo::exists(GetIconsFolder() + '/' + QString(icon).replace('\\', '/'))) waypoint.SetIconFile(icon);
     }
     libraries_.Waypoints.NotifyItemChanged(&waypoint);
@@ -351,23 +354,22 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
 void TGarminDriver::HandleWaypoint(const QByteArray& data) {
     if (pending_ != Pending::WaypointDownload) return;
     TGarminWaypoint record = NewRecord();
-    DecodeGarminWaypoint(data, routeInProgress_ ? formats_.Routes : formats_.Waypoints, record);
+    DecodeGarminWaypoint(data, formats_.Waypoints, record);
     pendingWaypoints_.push_back(std::move(record));
 }
 
 void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
     if (pending_ != Pending::RouteDownload) return;
     const TGarminFormatSet& set = formats_.Routes;
+    if (!set.Has(GF_D200) && !set.Has(GF_D201) && !set.Has(GF_D202)) return;
+    // D200 is the route's number alone, so the route gets the default name. D201 names it by its comment.
     QString name;
-    if (set.Has(GF_D200)) {
-    } else if (set.Has(GF_D201)) {
+    if (!set.Has(GF_D200) && set.Has(GF_D201)) {
         name = TrimmedText(data.mid(1, 20));
-    } else if (set.Has(GF_D202)) {
+    } else if (!set.Has(GF_D200)) {
         name = TrimmedText(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
-    } else {
-        return;
     }
-    routeInProgress_ = &libraries_.Routes.NewRouteInSelectedFolder(name);
+    SetRouteInProgress(&libraries_.Routes.NewRouteInSelectedFolder(name));
 }
 
 void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
@@ -390,6 +392,12 @@ void TGarminDriver::SetTrackInProgress(TCvn3Track* track) {
     if (trackInProgress_) trackInProgress_->EndUpdate();
     trackInProgress_ = track;
     if (track) track->BeginUpdate();
+}
+
+void TGarminDriver::SetRouteInProgress(TCvnRoute* route) {
+    if (routeInProgress_) routeInProgress_->EndUpdate();
+    routeInProgress_ = route;
+    if (route) route->BeginUpdate();
 }
 
 void TGarminDriver::HandleTrackHeader(const QByteArray& data) {
@@ -428,7 +436,7 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
         pendingWaypoints_.clear();
     }
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     const bool downloading = pending_ == Pending::WaypointDownload || pending_ == Pending::RouteDownload ||
                              pending_ == Pending::TrackDownload;
     if (downloading) Transfer().Finish();
@@ -444,7 +452,7 @@ void TGarminDriver::WatchTransfer() {
 void TGarminDriver::EndTransfer() {
     watchdog_.Stop();
     SetTrackInProgress(nullptr);
-    routeInProgress_ = nullptr;
+    SetRouteInProgress(nullptr);
     pendingWaypoints_.clear();
     uploadWaypoints_.clear();
     uploadRoute_.reset();
@@ -502,9 +510,9 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     const double variation = GetMagneticVariation(position);
     const QDateTime moment = ToQDateTime(fix.Time);
     const QString sentence = "$GPRMC," + FormatNmeaTime(fix.Time) + (fix.Valid ? ",A," : ",V,") +
-                             FormatNmeaLatLong(position) + ',' + Format("%.2f", speed * KmPerHourToKnots) + ',' +
-                             Format("%.1f", course) + ',' + moment.toString("ddMMyy") + ',' +
-                             Format("%.1f", std::abs(variation)) + (variation >= 0 ? ",E" : ",W");
+                             FormatNmeaLatLong(position) + ',' + FormatInvariant("%.2f", speed * KmPerHourToKnots) +
+                             ',' + FormatInvariant("%.1f", course) + ',' + moment.toString("ddMMyy") + ',' +
+                             FormatInvariant("%.1f", std::abs(variation)) + (variation >= 0 ? ",E" : ",W");
     emit OnRecReceived(AppendNmeaChecksum(sentence).trimmed());
 }
 

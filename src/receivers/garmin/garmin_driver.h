@@ -40,7 +40,8 @@ protected:
         WaypointUpload,
         TrackDownload,
         RouteDownload,
-        WaypointDownload
+        WaypointDownload,
+        ProtocolTest
     };
 
     /// Sends one application packet now or after those before it. Gives false when the link refused it.
@@ -93,6 +94,7 @@ private:
     TGarminWaypoint NewRecord() const;
     TCvnWP* AddToLibrary(const TGarminWaypoint& record);
     void SetTrackInProgress(TCvn3Track* track);
+    void SetRouteInProgress(TCvnRoute* route);
     void EndTransfer();
     void WatchTransfer();
 

@@ -1,5 +1,7 @@
 #include "receivers/garmin/garmin_serial.h"
 
+#include <QEventLoop>
+
 #include "core/translate.h"
 #include "platform/byte_stream.h"
 
@@ -52,6 +54,16 @@ void TGarmin::Close() {
 
 void TGarmin::RequestProductInfo() {
     SendPacket(GarminId::ProductRequest, {});
+}
+
+bool TGarmin::TestProtocol() {
+    if (!CheckConnection() || Transfer().IsRunning()) return false;
+    Transfer().Reset();
+    BeginTransfer(Pending::ProtocolTest);
+    QEventLoop wait;
+    connect(&Transfer(), &TGpsTransfer::OnEnd, &wait, &QEventLoop::quit);
+    if (Transfer().IsRunning()) wait.exec();
+    return Transfer().State() == TransferState::Done;
 }
 
 void TGarmin::StartLink() {

@@ -28,7 +28,7 @@ libusb_context* Context() {
 }
 
 QString PathOf(libusb_device* device) {
-    return Format("usb:%3.3d:%3.3d", libusb_get_bus_number(device), libusb_get_device_address(device));
+    return FormatInvariant("usb:%3.3d:%3.3d", libusb_get_bus_number(device), libusb_get_device_address(device));
 }
 
 /// The Garmin receivers present, referenced; the caller unreferences them.

@@ -58,6 +58,15 @@ void TSimulatedGarminUsb::Write(int id, const QByteArray& data) {
 }
 
 void TSimulatedGarminUsb::Deliver(const QByteArray& packet) {
+    if (Bulk) {
+        if (bulk_.isEmpty()) {
+            QTimer::singleShot(0, this, [this] {
+                if (opened_) emit OnReceived(std::exchange(bulk_, {}));
+            });
+        }
+        bulk_ += packet;
+        return;
+    }
     for (qsizetype at = 0; at < packet.size(); at += 64) {
         QTimer::singleShot(0, this, [this, piece = packet.mid(at, 64)] {
             if (opened_) emit OnReceived(piece);

@@ -20,6 +20,8 @@ public:
     bool RefusesWrites = false;
     /// Takes every write and answers none.
     bool Mute = false;
+    /// What it sends in one turn arrives in one piece, as from the bulk pipe.
+    bool Bulk = false;
     int Opens = 0;
     /// As when the cable is pulled: the reader fails.
     void Unplug();
@@ -34,4 +36,5 @@ private:
 
     bool opened_ = false;
     QByteArray received_;
+    QByteArray bulk_;
 };
