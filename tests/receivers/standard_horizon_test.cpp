@@ -65,6 +65,15 @@ TEST_F(StandardHorizon, ARouteWithoutWaypointsDoesNotStopTheOthers) {
     EXPECT_EQ(Bench.AllRoutes().front()->Name, "R1");
 }
 
+TEST_F(StandardHorizon, AnUploadBringsBackNothingThatWasDeleted) {
+    Receive(Abc);
+    ASSERT_EQ(Bench.AllWaypoints().size(), 3u);
+    Bench.Waypoints.DeleteWaypoint(*Bench.AllWaypoints().front());
+    TCvnWP& mine = Bench.AddWaypoint("MINE", {5, 5});
+    ASSERT_EQ(Bench.Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&mine}); }, 500ms, 5), TransferState::Done);
+    EXPECT_EQ(Bench.AllWaypoints().size(), 3u);
+}
+
 TEST_F(StandardHorizon, BadChecksumsAreLeftOut) {
     Bench.Transfer().Reset();
     Driver.DownloadWaypoints();

@@ -527,21 +527,20 @@ void TLowrance::UploadWaypoints(const TWaypointSelection& waypoints) {
 void TLowrance::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     if (route.Count() == 0) return;
+    if (route.Count() > MaxRoutePoints) {
+        emit OnMessage(
+            Format(Translate("Lowrance.LongRoute", "The GPS takes routes of at most %d points."), MaxRoutePoints),
+            MessageKind::Error);
+        return;
+    }
+    const auto number = AskRouteNumber({Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
+    if (!number) return;
     auto points = std::make_shared<std::vector<TCvnWP>>();
     for (const TCvnWP* waypoint : RouteWaypoints(route, libraries_.Waypoints)) {
         points->emplace_back().TCvnBaseWaypoint::Assign(*waypoint);
     }
     const QString routeName = name;
-    Begin([this, points, routeName] {
-        if (points->size() > MaxRoutePoints) {
-            Fail(Format(Translate("Lowrance.LongRoute", "The GPS takes routes of at most %d points."), MaxRoutePoints));
-            return;
-        }
-        const auto number = AskRouteNumber({Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
-        if (!number) {
-            Transfer().Cancel();
-            return;
-        }
+    Begin([this, points, routeName, number] {
         // The receiver's table is read anew: waypoints may have been made on it since the last transfer.
         ReadTable([this, points, routeName, routeNumber = *number - 1] {
             std::vector<int> slotNumbers;

@@ -26,7 +26,9 @@ std::optional<QList<QByteArray>> SplitChecked(const QByteArray& line) {
 TStandardHorizon::TStandardHorizon(TLibraries libraries) : libraries_(libraries) {
     Capabilities.CanUploadRoutes = Capabilities.CanUploadWaypoints = true;
     Capabilities.CanDownloadRoutes = Capabilities.CanDownloadWaypoints = true;
-    connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] { ImportReceived(); });
+    connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] {
+        if (std::exchange(downloading_, false)) ImportReceived();
+    });
 }
 
 void TStandardHorizon::ProcessInput(const QByteArray& bytes) {
@@ -41,7 +43,7 @@ void TStandardHorizon::ProcessInput(const QByteArray& bytes) {
 }
 
 void TStandardHorizon::HandleLine(const QByteArray& line) {
-    if (Transfer().IsRunning()) {
+    if (downloading_) {
         const QByteArray kind = line.mid(3, 4).toUpper();
         if (kind == "WPL," || kind == "RTE,") {
             if (const auto fields = SplitChecked(line)) kind == "WPL," ? HandleWaypoint(*fields) : HandleRoute(*fields);
@@ -110,6 +112,7 @@ void TStandardHorizon::Download() {
     // A route taken before is taken again when it is sent again, changed or not.
     routes_.clear();
     completeRoutes_ = 0;
+    downloading_ = true;
     Transfer().Begin(Translate("StandardHorizon.Waiting",
                                "Corvane is now waiting for waypoints and routes from the device.\r\n\r\nPlease "
                                "instruct your device to transmit waypoints and routes to begin the transfer.\r\n\r\n"

@@ -47,4 +47,6 @@ private:
     std::vector<TReceivedWaypoint> waypoints_;
     std::vector<TRoute> routes_;
     int completeRoutes_ = 0;
+    /// The waiting window is open; what it collected goes to the libraries when it closes.
+    bool downloading_ = false;
 };

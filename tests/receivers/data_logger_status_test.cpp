@@ -1,0 +1,82 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "libraries/routes/route.h"
+#include "libraries/tracks/track.h"
+#include "receivers/data_logger/ui/status_window.h"
+#include "receivers/suunto/suunto_x9.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+/// Delivers two tracks and then, on demand, fails; it waits between its steps until it is let go.
+class TScriptedLogger : public TCvnDataLogger {
+public:
+    std::atomic<bool> Go = false;
+    bool Fails = false;
+    std::atomic<int> Steps = 0;
+
+    void DownloadAll() override {
+        TCvn3Track track;
+        track.Add({});
+        for (int index = 0; index < 2; ++index) {
+            if (ReportStatus("Downloading Track " + QString::number(index + 1))) return;
+            while (!Go) std::this_thread::sleep_for(1ms);
+            if (OnTrack) OnTrack(track, "\\Tracks\\Logger");
+            ++Steps;
+        }
+        TCvnRoute route;
+        if (OnRoute) OnRoute(route, "\\Routes\\Logger", "R");
+        if (Fails) throw ESuunto("No Suunto X9 device found.");
+    }
+};
+
+QString StatusOf(QDialog& dialog) {
+    return Child<QLabel>(dialog, "StatusLabel").text();
+}
+
+TEST(DataLoggerStatus, CountsWhatArrivedAndSumsItUp) {
+    TScriptedLogger logger;
+    TDataLoggerStatusForm window(nullptr);
+    EXPECT_THROW(window.DownloadAll(), ECorvane) << "no device";
+    window.DataLogger = &logger;
+    int tracks = 0;
+    window.OnTrack = [&](const TCvnBaseTrack&, const QString& folder) {
+        EXPECT_EQ(folder, "\\Tracks\\Logger");
+        return ++tracks == 2;
+    };
+    TDialogScript user;
+    user.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
+        EXPECT_TRUE(WaitUntil([&] { return StatusOf(dialog) == "Downloading Track 1"; }));
+        Press(dialog, "CancelButton");
+        logger.Go = true;
+        EXPECT_TRUE(WaitUntil([&] { return !window.IsRunning(); }));
+        EXPECT_EQ(StatusOf(dialog), "Transfer finished.\r\n\r\n1 Track Downloaded");
+        Screenshot(dialog, "data_logger_status");
+        Press(dialog, "CancelButton");
+    });
+    EXPECT_TRUE(window.DownloadAll());
+    EXPECT_EQ(logger.Steps, 1) << "Cancel stops the logger at its next status text";
+
+    logger.Steps = 0;
+    logger.Fails = true;
+    tracks = 0;
+    user.Handle("DataLoggerStatusForm",
+                [&](QDialog& dialog) {
+                    EXPECT_TRUE(WaitUntil([&] { return !window.IsRunning(); }, 10s));
+                    EXPECT_EQ(StatusOf(dialog),
+                              "Transfer finished.\r\n\r\n2 Tracks Downloaded\r\n    1 Track Already Exists"
+                              "\r\n\r\n1 Route Downloaded");
+                    dialog.close();
+                })
+        .Message("No Suunto X9 device found.");
+    EXPECT_TRUE(window.DownloadAll());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_THROW(window.UploadWaypoints(), ECorvane);
+}
+
+}  // namespace
