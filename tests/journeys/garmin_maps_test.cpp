@@ -1,3 +1,4 @@
+#include <QJsonObject>
 #include <QTest>
 
 #include "mapview/map_view.h"
@@ -102,6 +103,24 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     Run("GarminOverlay");
     Settle();
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
+}
+
+TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {
+    REQUIRE_SAMPLES();
+    const QJsonObject expected = ReadSampleJson("img/expected.json").object();
+    for (const QString name : {"monaco_6bit.img", "helsinki_latin1.img", "monaco_route_gmapsupp.img"}) {
+        QJsonObject sample = expected.value(name).toObject();
+        if (sample.contains("same_map_as")) sample = expected.value(sample.value("same_map_as").toString()).toObject();
+        const QJsonObject detailed = sample.value("levels").toArray().last().toObject();
+        const QJsonArray printed = Probe({"img", SamplePath("img/" + name)});
+        ASSERT_EQ(printed.size(), 1) << name.toStdString();
+        for (const char* kind : {"points", "lines", "polygons"}) {
+            EXPECT_EQ(printed.at(0)[kind], detailed.value(kind)) << name.toStdString() << ' ' << kind;
+        }
+    }
+    const QString picture = HomePath("monaco.png");
+    Probe({"render", SamplePath("img/monaco_6bit.img"), picture, "43.7395", "7.4249", "5000"});
+    EXPECT_GT(ColourCount(QImage(picture)), 20);
 }
 
 }  // namespace

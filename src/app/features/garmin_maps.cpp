@@ -1,5 +1,8 @@
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUuid>
+
+#include <set>
 
 #include "app/features/features.h"
 #include "core/translate.h"
@@ -84,6 +87,25 @@ void ConnectUpload(TGarminImgDashboardFrame& dashboard, AppContext& app) {
     dashboard.OnUpload = [&app](const std::vector<TCvnMapInfo>& records) { Upload(app, records); };
 }
 
+/// Maps removed from the library leave the list; a map opened from its file alone stays.
+void FollowLibrary(TGarminImgDashboardFrame& dashboard, TMapLibrary& library) {
+    const auto guids = [&library] {
+        std::set<QUuid> known;
+        for (const TCvnMapInfo& record : LibraryImgMaps(library)) known.insert(record.GetGuid());
+        return known;
+    };
+    auto known = std::make_shared<std::set<QUuid>>(guids());
+    QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &dashboard, [&dashboard, known, guids] {
+        const std::set<QUuid> now = guids();
+        auto& maps = dashboard.Maps();
+        for (int i = maps.MapCount() - 1; i >= 0; --i) {
+            const QUuid guid = maps.GetMap(i).Record.GetGuid();
+            if (known->contains(guid) && !now.contains(guid)) maps.RemoveMap(guid);
+        }
+        *known = now;
+    });
+}
+
 /// The overlay lives while it is switched on; its maps are those of the library when it was switched on.
 void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
     auto overlay = std::make_shared<QPointer<TGarminOverlay>>();
@@ -95,17 +117,9 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         auto* layer = new TGarminOverlay(LibraryImgMaps(library), &view);
         layer->setObjectName("GarminOverlay");
         ConnectUpload(layer->Dashboard(), app);
+        FollowLibrary(layer->Dashboard(), library);
         *overlay = layer;
         view.Layers().Add(*layer);
-        QObject::connect(&library, &TMapLibrary::OnLibraryChanged, layer, [layer, &library] {
-            auto& maps = layer->Dashboard().Maps();
-            const auto records = LibraryImgMaps(library);
-            for (int i = maps.MapCount() - 1; i >= 0; --i) {
-                const QUuid guid = maps.GetMap(i).Record.GetGuid();
-                if (std::ranges::none_of(records, [&](const TCvnMapInfo& r) { return r.GetGuid() == guid; }))
-                    maps.RemoveMap(guid);
-            }
-        });
     };
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))
@@ -123,6 +137,7 @@ void AddGarminMaps(AppContext& app) {
         [&app, &library] {
             auto map = std::make_unique<TGarminImgMap>([&library] { return LibraryImgMaps(library); });
             ConnectUpload(map->Dashboard(), app);
+            FollowLibrary(map->Dashboard(), library);
             return map;
         },
         Translate("Img.Files", "Garmin IMG Maps"));

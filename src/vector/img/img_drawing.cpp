@@ -262,10 +262,13 @@ bool TImgPainter::Run(int zoom, int phases) {
     // The casings of all roads go below all their fills, so that crossings read as joins.
     for (const bool frames : {true, false}) {
         if (!(phases & (frames ? FramesPhase : LinesPhase))) continue;
+        const bool minor = phases & (frames ? MinorFramesPhase : MinorLinesPhase);
+        const bool major = phases & (frames ? MajorFramesPhase : MajorLinesPhase);
         for (const TGarminImgFileGroupDef& group : groups) {
             if (group.ZoomLevel != zoom) continue;
             for (const TCvnGarminPolyline& line : group.PolylineList) {
                 if (Hidden(TImgKind::Line, line.Code) || !LatLongBoxesIntersect(line.Box, view)) continue;
+                if (!(file_.Resources()->LinePriority(line.Code) < MajorLinePriority ? major : minor)) continue;
                 FillBackground();
                 DrawLine(line, frames);
             }

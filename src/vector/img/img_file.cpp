@@ -531,11 +531,13 @@ TGarminImgDescriptionX TGarminImgFile::Open(const QString& path) {
 }
 
 TImgTextSizes* TGarminImgFile::TextSizes(int phase) {
-    const int index = phase == AreasPhase    ? 0
-                      : phase == FramesPhase ? 1
-                      : phase == LinesPhase  ? 2
-                      : phase == PointsPhase ? 3
-                                             : 4;
+    const int index = phase == AreasPhase         ? 0
+                      : phase == MinorFramesPhase ? 1
+                      : phase == MajorFramesPhase ? 5
+                      : phase == MinorLinesPhase  ? 2
+                      : phase == MajorLinesPhase  ? 6
+                      : phase == PointsPhase      ? 3
+                                                  : 4;
     return &textSizes_[index];
 }
 

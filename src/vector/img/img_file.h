@@ -47,8 +47,20 @@ double LevelMaxScale(int bitsPerCoord);
 
 enum class TImgKind { Area = 0, Line = 1, Point = 2 };
 
-/// The parts of a drawing, bottom up: areas, the casings of lines, lines, points.
-enum TImgPhase : int { AreasPhase = 1, FramesPhase = 2, LinesPhase = 4, PointsPhase = 8, AllPhases = 15 };
+/// The parts of a drawing, bottom up: areas, the casings of minor and of major lines, lines, points. Major lines are
+/// those of a priority below `MajorLinePriority`.
+enum TImgPhase : int {
+    AreasPhase = 1,
+    MinorFramesPhase = 2,
+    MajorFramesPhase = 16,
+    FramesPhase = MinorFramesPhase | MajorFramesPhase,
+    MinorLinesPhase = 4,
+    MajorLinesPhase = 32,
+    LinesPhase = MinorLinesPhase | MajorLinesPhase,
+    PointsPhase = 8,
+    AllPhases = 63
+};
+inline constexpr int MajorLinePriority = 128;
 
 /// A point, at type x 256 + subtype. x is the longitude and y the latitude.
 struct TCvnGarminPoint {
@@ -211,7 +223,7 @@ private:
     std::vector<TGarminImgFileGroupDef> subdivisions_;
     std::vector<TGarminSubFile> subFiles_;
     QStringList copyrights_;
-    std::array<TImgTextSizes, 5> textSizes_;
+    std::array<TImgTextSizes, 7> textSizes_;
     bool hasTre_ = false;
     int labelCoding_ = 0;
 };

@@ -17,6 +17,8 @@ namespace {
 inline const TSetting<int> ShadingOpacity{"Query\\Shading", "Opacity", 96};
 inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 15};
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
+/// Device pixels around the maps' boxes that their layers also cover.
+constexpr double LayerMargin = 64;
 
 double AreaOf(const TLatLongBox& box) {
     return (box.North - box.South) * (box.East - box.West);
@@ -266,9 +268,22 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, const TM
 /// below every line and every line below every point, whichever map they belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs) {
-    constexpr TImgPhase Phases[] = {AreasPhase, FramesPhase, LinesPhase, PointsPhase};
+    constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
+                                    MinorLinesPhase, MajorLinesPhase,  PointsPhase};
     constexpr int PhaseCount = int(std::size(Phases));
-    const QRectF viewport = projection.Viewport();
+    // The layers need only cover the maps, with room for the symbols and labels at their edges.
+    QRectF covered;
+    for (const TDrawJob& job : jobs) {
+        const TLatLongBox& box = job.File->HasObjectBounds ? job.File->ObjectBounds : job.File->MapBounds;
+        for (const TLatLong& corner :
+             {TLatLong{box.North, box.West}, {box.North, box.East}, {box.South, box.East}, {box.South, box.West}}) {
+            if (const auto point = projection.ToDevice(corner)) covered |= QRectF(*point, QSizeF(1, 1));
+        }
+    }
+    const double room = LayerMargin * projection.SymbolScale();
+    const QRectF viewport =
+        covered.adjusted(-room, -room, room, room).intersected(projection.Viewport()).toAlignedRect();
+    if (viewport.isEmpty()) return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     std::array<QImage, PhaseCount> layers;
     std::array<TCvnGarminScreenLabels, PhaseCount> labels;
