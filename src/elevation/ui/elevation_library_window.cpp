@@ -288,6 +288,11 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
 
 TElevLibForm::~TElevLibForm() {
     library_.Save();
+    // The views and models go first: the list they show may go with the release.
+    delete pages_;
+    delete sortedSources_;
+    delete sourceModel_;
+    delete celModel_;
     ReleaseSourceList();
 }
 
