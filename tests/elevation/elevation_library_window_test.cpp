@@ -1,5 +1,6 @@
 #include "elevation/ui/elevation_library_window.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTreeView>
@@ -289,6 +290,44 @@ TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
     user.File(WriteHomeFile("plain_tar.gz", "plain text")).Message("Is not a valid SDTS file!");
     library.Window.Import(0);
     EXPECT_EQ(list.model()->rowCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
+    REQUIRE_SAMPLES();
+    TLibraryWindow library;
+    const QString destination = HomePath("copies");
+    QDir().mkpath(destination);
+    TDialogScript user;
+    ChooseFolder(user, SamplePath("elevation"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    ChooseFolder(user, destination);
+    library.Window.Import(3);
+    EXPECT_TRUE(user.Finished());
+    ASSERT_EQ(SharedSourceList().Sources().size(), 1u);
+    EXPECT_EQ(SharedSourceList().Sources().front()->FileName, destination + "/monaco.bil");
+    for (const char* name : {"monaco.bil", "monaco.hdr", "monaco.prj"}) {
+        EXPECT_TRUE(QFileInfo::exists(destination + '/' + name)) << name;
+    }
+    ExpectPosts("monaco.bil");
+}
+
+TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {
+    const QString file = WriteCel("old.cel", 77);
+    const Settings old(R"(Software\Corvane\Corvane3\Elevation)");
+    old.WriteInt("Count", 1);
+    old.Sub("0000").WriteString("Path", file);
+    old.Sub("0000").WriteBool("Checked", false);
+    TLibraryWindow library;
+    library.Window.ImportOldLibrary();
+    ASSERT_EQ(library.Library.Rows().size(), 1u);
+    EXPECT_FALSE(library.Library.Rows().front().Checked);
 }
 
 }  // namespace

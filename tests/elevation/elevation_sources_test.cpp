@@ -4,6 +4,7 @@
 
 #include "elevation/data/elevation_units.h"
 #include "elevation/data/height_query.h"
+#include "elevation/data/reader_libraries.h"
 #include "platform/byte_stream.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/environment.h"
@@ -153,6 +154,36 @@ TEST(HeightQuery, GivesMetresOrNothing) {
     EXPECT_EQ(QueryElevationAt({10, 10}).Height, UnknownHeight);
     EXPECT_FALSE(HeightAt({10, 10}));
     SharedSourceList().Clear();
+}
+
+}  // namespace
+
+namespace {
+
+/// A file with a DEM's record A whose south-east corner fields hold these texts.
+QString DemHead(const QString& name, const QByteArray& longitude, const QByteArray& latitude, int size = 1024) {
+    QByteArray bytes(size, ' ');
+    bytes.replace(109, longitude.size(), longitude);
+    bytes.replace(122, latitude.size(), latitude);
+    return WriteHomeFile(name, bytes);
+}
+
+TEST(DemFileTest, TakesOnlyACornerInRange) {
+    struct TCase {
+        QByteArray Longitude;
+        QByteArray Latitude;
+        int Size;
+        bool Valid;
+    };
+    for (const TCase& c :
+         {TCase{"-122 730.0000", "  46 730.0000", 1024, true}, TCase{" 181 0 0.0000", "  46 0 0.0000", 1024, false},
+          TCase{"  10 0 0.0000", "  91 0 0.0000", 1024, false}, TCase{"  10 0 0.0000", "  46 0 0.0000", 500, false},
+          TCase{"  1X 0 0.0000", "  46 0 0.0000", 1024, false}}) {
+        EXPECT_EQ(IsValidDemFile(DemHead("head", c.Longitude, c.Latitude, c.Size)), c.Valid) << c.Longitude.constData();
+    }
+    // Without an extension the test decides; a short file is refused before the reader is asked.
+    EXPECT_EQ(DEMOpen(DemHead("short.dem", "", "", 500)), -1);
+    EXPECT_EQ(DEMOpen(DemHead("noextension", " 181 0 0.0000", "", 1024)), -1);
 }
 
 }  // namespace

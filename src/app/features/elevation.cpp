@@ -4,10 +4,12 @@
 
 #include "app/features/features.h"
 #include "core/profile/app_profile.h"
+#include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
 #include "elevation/data/cel_library.h"
+#include "elevation/data/elevation_sources.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
 #include "libraries/tracks/track_tools.h"
@@ -35,14 +37,27 @@ void ShowHeightAtCursor(AppContext& app) {
     });
 }
 
+/// The program's hold on the shared source list, from the start to the end of the run.
+struct TSourceListUse {
+    TSourceListUse() { AcquireSourceList(); }
+    ~TSourceListUse() { ReleaseSourceList(); }
+    TSourceListUse(const TSourceListUse&) = delete;
+    TSourceListUse& operator=(const TSourceListUse&) = delete;
+};
+
 }  // namespace
 
 void AddElevation(AppContext& app) {
     const QString programKey = GetAppProfile().RegistryRoot;
+    SetElevationFolder(GetElevationsFolder());
     auto& library = app.Own<TCelLibrary>(programKey);
     SetCelLibrary(&library);
-    auto& window = app.Own<TElevLibForm>(&app.Window, library, programKey);
-    window.hide();
+    app.Own<TSourceListUse>();
+    // The window is a view over the two lists, made when it is first asked for.
+    const auto window = [&app, &library, programKey]() -> TElevLibForm& {
+        TElevLibForm* shown = app.Find<TElevLibForm>();
+        return shown ? *shown : app.Own<TElevLibForm>(&app.Window, library, programKey);
+    };
 
     // The callers of the heights take a failing reader as no data.
     const auto heights = [](const TLatLong& position) -> std::optional<double> {
@@ -62,11 +77,11 @@ void AddElevation(AppContext& app) {
 
     app.Commands
         .Add(Menu::Maps, "ElevationLibrary", Translate("F0300500", "Elevation Library") + "...",
-             [&window] { window.Present(); })
+             [window] { window().Present(); })
         .WithIcon(ToolIcon("mountain"));
-    app.On(&AppContext::Started, [&app, &window] {
+    app.On(&AppContext::Started, [&app, &library, programKey] {
         ShowHeightAtCursor(app);
-        QTimer::singleShot(0, &window, [&window] { window.ShowDataWarnings(); });
+        QTimer::singleShot(0, &library, [&library, programKey] { ShowDataWarnings(library, programKey); });
     });
     app.On(&AppContext::Closing, [&library] { library.Save(); });
 }

@@ -519,6 +519,24 @@ QString ElevationFolder() {
 
 // The list.
 
+/// Waits for a query that is inside; queries that come meanwhile get no data.
+class TElevHeadersList::TChangeLock {
+public:
+    explicit TChangeLock(TElevHeadersList& list) : list_(list) {
+        {
+            const std::scoped_lock lock(list_.busyLock_);
+            ++list_.busyCount_;
+        }
+        list_.queryLock_.lock();
+    }
+    ~TChangeLock() { list_.Unlock(); }
+    TChangeLock(const TChangeLock&) = delete;
+    TChangeLock& operator=(const TChangeLock&) = delete;
+
+private:
+    TElevHeadersList& list_;
+};
+
 TElevHeadersList::TElevHeadersList() : listFile_(ElevationFolder() + "Corvane.ell") {}
 
 TElevHeadersList::~TElevHeadersList() {
@@ -533,6 +551,7 @@ TElevHeadersList::~TElevHeadersList() {
 }
 
 void TElevHeadersList::Clear() {
+    const TChangeLock change(*this);
     for (const auto& source : sources_) {
         if (source->IsOpen()) source->Close();
     }
@@ -547,6 +566,7 @@ void TElevHeadersList::LoadFromFile() {
 }
 
 void TElevHeadersList::LoadFromBytes(const QByteArray& bytes) {
+    const TChangeLock change(*this);
     ByteReader in(bytes);
     const std::int32_t count = ReadInt(in);
     if (count < 0 || count > MaxListSources) throw EBadData("Invalid elevation source count");
@@ -645,11 +665,13 @@ bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDt
     } else if (!header->ReadHeader(path)) {
         return false;
     }
+    const TChangeLock change(*this);
     sources_.push_back(std::move(header));
     return true;
 }
 
 void TElevHeadersList::RemoveSource(TElevHeader* source) {
+    const TChangeLock change(*this);
     ForgetSlot(source);
     const auto found = std::ranges::find_if(sources_, [source](const auto& held) { return held.get() == source; });
     if (found == sources_.end()) return;
@@ -724,14 +746,17 @@ void TElevHeadersList::CopyFileDone(const TCopyJob& job, int count, int done) {
     }
     header->FileName = FileNameOf(job.Source);
     TElevHeader* added = header.get();
-    sources_.push_back(std::move(header));
+    {
+        const TChangeLock change(*this);
+        sources_.push_back(std::move(header));
+    }
     emit SourceAdded(added, count, done, job.Source, job.Destination);
 }
 
 bool TElevHeadersList::TryLock() {
     const std::scoped_lock lock(busyLock_);
     if (busyCount_ != 0) return false;
-    busyCount_ = 1;
+    ++busyCount_;
     queryLock_.lock();
     return true;
 }
@@ -739,7 +764,7 @@ bool TElevHeadersList::TryLock() {
 void TElevHeadersList::Unlock() {
     queryLock_.unlock();
     const std::scoped_lock lock(busyLock_);
-    busyCount_ = 0;
+    --busyCount_;
 }
 
 void TElevHeadersList::ForgetSlot(TElevHeader* source) {

@@ -212,7 +212,10 @@ private:
     std::vector<TSlot> openTable_;
     int openCount_ = 0;
     std::uint64_t accessCount_ = 0;
-    std::mutex queryLock_;
+    /// Changes of the list on the interface thread hold it as queries do, so that a query of another thread never
+    /// sees half a change; it is recursive because a change may come from within a query or a deletion.
+    class TChangeLock;
+    std::recursive_mutex queryLock_;
     std::mutex busyLock_;
     int busyCount_ = 0;
 

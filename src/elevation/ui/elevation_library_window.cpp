@@ -288,6 +288,11 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
 
 TElevLibForm::~TElevLibForm() {
     library_.Save();
+    // The views and models go first: the list they show may go with the release.
+    delete pages_;
+    delete sortedSources_;
+    delete sourceModel_;
+    delete celModel_;
     ReleaseSourceList();
 }
 
@@ -464,12 +469,12 @@ void TElevLibForm::UseChanged() {
     library_.SetUse(useElevation_->isChecked(), useBathymetric_->isChecked(), bathymetricPriority_->isChecked());
 }
 
-void TElevLibForm::ShowDataWarnings() {
-    const Settings warnings = Settings(programKey_ + "\\Elevation").Sub("Warnings");
+void ShowDataWarnings(const TCelLibrary& library, const QString& programKey) {
+    const Settings warnings = Settings(programKey + "\\Elevation").Sub("Warnings");
     const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     if (warnings.ReadInt("Date", 0) == today) return;
     warnings.WriteInt("Date", today);
-    const QStringList texts = library_.Warnings(GetLanguageCode());
+    const QStringList texts = library.Warnings(GetLanguageCode());
     if (texts.isEmpty()) return;
     QString text =
         texts.size() == 1
@@ -478,6 +483,10 @@ void TElevLibForm::ShowDataWarnings() {
                         "Some data in the elevation library includes the following important warnings:");
     for (const QString& warning : texts) text += "\n\n" + warning;
     ShowWarningBox(text);
+}
+
+void TElevLibForm::ShowDataWarnings() {
+    ::ShowDataWarnings(library_, programKey_);
 }
 
 void TElevLibForm::ImportOldLibrary() {

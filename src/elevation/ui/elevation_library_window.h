@@ -146,6 +146,9 @@ private:
     QPointer<TQueryElevationForm> queryForm_;
 };
 
+/// Shows the warnings of the listed CEL files, at most once a day.
+void ShowDataWarnings(const TCelLibrary& library, const QString& programKey);
+
 /// Asks the height at an entered position.
 class TQueryElevationForm : public TToolWindow {
     Q_OBJECT
