@@ -111,6 +111,7 @@ TEST(Plotter, RoutesAndRecognisedFiles) {
     EXPECT_EQ(back.Points[0].Name, "A");
     EXPECT_TRUE(PlotterRouteFormat().Recognises(bytes));
     EXPECT_FALSE(PlotterTrackFormat().Recognises(bytes));
+    EXPECT_THROW(TBrontalExchange::RouteFile({.Name = "POLE", .Points = {{"N", {89.9, 0}}}}), EPlotter);
     // Cut short: the whole points stay.
     EXPECT_EQ(TBrontalExchange::ReadRoute(bytes.chopped(10)).Points.size(), 1u);
 }

@@ -88,7 +88,8 @@ bool TCvnGE::LoadPackage(bool silent) {
     }
     layers_ = std::make_unique<TCvnFeatureList>(component_.get(), GetAppProfile().GetProductId(),
                                                 static_cast<std::uint32_t>(LayerFileSeed.Get()));
-    if (layers_->LoadFromFolder(Earth::DataFolder()) > 0) ShowErrorBox("Layer Read Error");
+    if (layers_->LoadFromFolder(Earth::DataFolder()) > 0)
+        ShowErrorBox(Translate("Earth.LayerReadError", "Layer Read Error"));
     return true;
 }
 
@@ -189,12 +190,17 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     if (std::abs(view.GetRotation()) >= LeastTurn) {
         throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
     }
-    QImage whole = view.RenderForCopy();
-    QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
-    if (whole.isNull() || area.isEmpty()) {
+    // The view as it shows, so that its corners place the picture.
+    const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
+    QImage whole(view.size(), QImage::Format_RGB32);
+    if (area.isEmpty() || whole.isNull()) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
-    if (whole.size() != view.size()) area = whole.rect();
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        view.Render(painter, view.Projection());
+    }
     const QImage image = whole.copy(area);
     const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
     const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));

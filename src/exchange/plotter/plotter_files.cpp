@@ -42,12 +42,21 @@ QString ReadName8(ByteReader& in) {
 }
 
 void WritePosition(ByteWriter& out, const TLatLong& location) {
+    constexpr std::int64_t Widest = 20038300;
     double x = 0;
     double y = 0;
-    if (!LatLonToTrennikMercator(x, y, location.Latitude, location.Longitude)) {
+    const bool converted = LatLonToTrennikMercator(x, y, location.Latitude, location.Longitude);
+    const std::int64_t storedX = Round64(x) - 1;
+    const std::int64_t storedY = Round64(y) - 1;
+    // A place that the reader could not take back is refused here.
+    double latitude = 0;
+    double longitude = 0;
+    if (!converted || std::abs(storedX) > Widest || std::abs(storedY) > Widest ||
+        !TrennikMercatorToLatLon(static_cast<std::int32_t>(storedX), static_cast<std::int32_t>(storedY), latitude,
+                                 longitude)) {
         throw EPlotter(Translate("Plotter.OutOfRange", "A position lies outside the range of the plotter's charts."));
     }
-    out.I32(Round(x) - 1).I32(Round(y) - 1);
+    out.I32(static_cast<std::int32_t>(storedX)).I32(static_cast<std::int32_t>(storedY));
 }
 
 std::optional<TLatLong> ReadPosition(ByteReader& in) {
