@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include "core/translate.h"
+#include "exchange/xml_scanner.h"
 #include "platform/errors.h"
 #include "platform/format.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -14,27 +16,48 @@ QString WithoutForbiddenCharacters(QString text) {
 
 }  // namespace
 
-TXmlReader::TXmlReader(QIODevice& source) : xml_(&source) {
-    xml_.setNamespaceProcessing(false);
-    while (Next() != QXmlStreamReader::StartElement) {
-        if (xml_.isDTD() && !xml_.entityDeclarations().isEmpty()) {
-            throw EBadData(Translate("Xml.Entities", "XML files that declare entities are not read."));
-        }
+TXmlReader::TXmlReader(QIODevice& source) : scanner_(std::make_unique<TXmlScanner>(source)) {
+    while (scanner_->Next() != TXmlToken::StartElement) {
     }
 }
 
-QXmlStreamReader::TokenType TXmlReader::Next() {
-    const auto token = xml_.readNext();
-    if (token != QXmlStreamReader::Invalid) return token;
-    throw EBadData(
-        Format(Translate("Xml.Malformed", "Invalid XML in line %d: %s"), xml_.lineNumber(), xml_.errorString()));
+TXmlReader::~TXmlReader() = default;
+
+bool TXmlReader::Is(QStringView name) const {
+    return scanner_->IsNamed(name);
+}
+
+QXmlStreamAttributes TXmlReader::Attributes() const {
+    QXmlStreamAttributes attributes;
+    for (const TXmlScanner::TAttribute& attribute : scanner_->Attributes()) {
+        attributes.append(QString::fromUtf8(attribute.Name), QString::fromUtf8(scanner_->Value(attribute)));
+    }
+    return attributes;
+}
+
+QString TXmlReader::Attribute(QStringView qualifiedName) const {
+    for (const TXmlScanner::TAttribute& attribute : scanner_->Attributes()) {
+        if (TXmlScanner::IsAttributeNamed(attribute, qualifiedName))
+            return QString::fromUtf8(scanner_->Value(attribute));
+    }
+    return {};
+}
+
+std::optional<double> TXmlReader::NumberAttribute(QStringView qualifiedName) const {
+    for (const TXmlScanner::TAttribute& attribute : scanner_->Attributes()) {
+        if (!TXmlScanner::IsAttributeNamed(attribute, qualifiedName)) continue;
+        const QByteArray value = attribute.Plain ? QByteArray() : scanner_->Value(attribute);
+        const QByteArrayView text = attribute.Plain ? attribute.Raw : QByteArrayView(value);
+        return ParseDouble(std::string_view(text.data(), text.size()));
+    }
+    return std::nullopt;
 }
 
 bool TXmlReader::NextChild() {
     for (;;) {
-        const auto token = Next();
-        if (token == QXmlStreamReader::StartElement) return true;
-        if (token == QXmlStreamReader::EndElement) return false;
+        const auto token = scanner_->Next();
+        if (token == TXmlToken::StartElement) return true;
+        if (token == TXmlToken::EndElement) return false;
     }
 }
 
@@ -55,12 +78,13 @@ QString TXmlReader::Text() {
     QString text;
     textWasCData_ = false;
     for (qint64 depth = 1; depth > 0;) {
-        const auto token = Next();
-        if (token == QXmlStreamReader::StartElement) ++depth;
-        if (token == QXmlStreamReader::EndElement) --depth;
-        if (token != QXmlStreamReader::Characters || (text.isEmpty() && xml_.text().trimmed().isEmpty())) continue;
-        if (text.isEmpty()) textWasCData_ = xml_.isCDATA();
-        text += xml_.text();
+        const auto token = scanner_->Next();
+        if (token == TXmlToken::StartElement) ++depth;
+        if (token == TXmlToken::EndElement) --depth;
+        const bool isCData = token == TXmlToken::CData;
+        if ((token != TXmlToken::Text && !isCData) || (text.isEmpty() && scanner_->TextIsSpace())) continue;
+        if (text.isEmpty()) textWasCData_ = isCData;
+        text += scanner_->Text();
     }
     return std::move(text).trimmed();
 }

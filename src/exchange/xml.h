@@ -4,6 +4,10 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class TXmlScanner;
 
 /// Walks a document as a stream. Elements go by their local names, and a prefix need not be declared.
 class TXmlReader {
@@ -11,6 +15,7 @@ public:
     /// Stands on the root element. Throws EBadData, here and later, for a document that is not well-formed or that
     /// declares entities.
     explicit TXmlReader(QIODevice& source);
+    ~TXmlReader();
 
     /// Steps to the next child of the open element; false at its end. Read each child to its end, or `Skip` it.
     bool NextChild();
@@ -20,17 +25,19 @@ public:
     /// The same for the first one only.
     void ForFirst(QStringView name, const std::function<void()>& read);
 
-    bool Is(QStringView name) const { return xml_.name() == name; }
-    QXmlStreamAttributes Attributes() const { return xml_.attributes(); }
+    bool Is(QStringView name) const;
+    QXmlStreamAttributes Attributes() const;
+    /// The value of an attribute of the open element; empty when it has none of that name.
+    QString Attribute(QStringView qualifiedName) const;
+    /// The same as a number in the invariant format; none when it has no such attribute or another text.
+    std::optional<double> NumberAttribute(QStringView qualifiedName) const;
     /// All the text up to the end of the open element, trimmed.
     QString Text();
     /// Whether the last `Text` began with a CDATA section.
     bool TextWasCData() const { return textWasCData_; }
 
 private:
-    QXmlStreamReader::TokenType Next();
-
-    QXmlStreamReader xml_;
+    std::unique_ptr<TXmlScanner> scanner_;
     bool textWasCData_ = false;
 };
 

@@ -14,10 +14,9 @@
 namespace {
 
 /// Two attributes of the open element, both of which must be numbers.
-std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QLatin1String firstName, QLatin1String secondName) {
-    const QXmlStreamAttributes attributes = xml.Attributes();
-    const auto first = ParseDouble(attributes.value(firstName));
-    const auto second = ParseDouble(attributes.value(secondName));
+std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QStringView firstName, QStringView secondName) {
+    const auto first = xml.NumberAttribute(firstName);
+    const auto second = xml.NumberAttribute(secondName);
     if (!first || !second) throw EGpx(Translate("Gpx.InvalidWaypoint", "Invalid GPX waypoint"));
     return {*first, *second};
 }
@@ -56,7 +55,7 @@ private:
 
     TCvnExchangeWaypoint ReadPoint() {
         TCvnExchangeWaypoint point;
-        const auto [latitude, longitude] = ReadCoordinates(xml_, QLatin1String("lat"), QLatin1String("lon"));
+        const auto [latitude, longitude] = ReadCoordinates(xml_, u"lat", u"lon");
         point.Location = {latitude, longitude};
         while (xml_.NextChild()) {
             if (xml_.Is(u"ele")) {
@@ -134,7 +133,7 @@ void ForEachShape(TXmlReader& xml, QStringView type, const std::function<void()>
 void ReadOverlayPolyline(TXmlReader& xml, TCvnExchangeTrack& track) {
     bool first = true;
     const auto readPoint = [&] {
-        const auto [x, y] = ReadCoordinates(xml, QLatin1String("x"), QLatin1String("y"));
+        const auto [x, y] = ReadCoordinates(xml, u"x", u"y");
         track.Points.push_back(TrackPointAt(SwissGridProjection().XYToWgs84({x, y}), std::exchange(first, false)));
         xml.Skip();
     };

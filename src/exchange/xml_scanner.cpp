@@ -1,0 +1,470 @@
+#include "exchange/xml_scanner.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "core/translate.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+
+namespace {
+
+constexpr qsizetype ChunkSize = 1 << 16;
+/// No document that the program reads nests this deeply; the readers above recurse.
+constexpr std::size_t MaxDepth = 10'000;
+
+enum TByteClass : std::uint8_t {
+    NameStart = 1,
+    NameChar = 2,
+    Space = 4,
+    /// Forbidden in a document.
+    Control = 8,
+    /// Begins a reference, or is an end of line that text and attributes replace.
+    Replaced = 16,
+    /// White space that an attribute value replaces.
+    AttributeSpace = 32,
+};
+
+constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        if (start) classes[c] |= NameStart | NameChar;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') classes[c] |= NameChar;
+        if (c < 0x20) classes[c] |= Control;
+    }
+    for (const int c : {' ', '\t', '\n', '\r'}) classes[c] = Space;
+    classes['\t'] |= AttributeSpace;
+    classes['\n'] |= AttributeSpace;
+    classes['\r'] |= Replaced;
+    classes['&'] |= Replaced;
+    return classes;
+}();
+
+bool Is(char c, std::uint8_t byteClass) {
+    return ByteClasses[static_cast<unsigned char>(c)] & byteClass;
+}
+
+bool IsSpace(char c) {
+    return Is(c, Space);
+}
+
+/// Eight bytes at a time: a byte is a line break when its XOR with one is zero.
+qint64 CountLines(QByteArrayView bytes) {
+    constexpr std::uint64_t Breaks = 0x0A0A0A0A0A0A0A0A, Low = 0x7F7F7F7F7F7F7F7F, High = 0x8080808080808080;
+    qint64 count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        word ^= Breaks;
+        count += std::popcount(~(((word & Low) + Low) | word) & High);
+    }
+    for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
+    return count;
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool SameName(QByteArrayView utf8, bool isAscii, QStringView name) {
+    if (!isAscii) return QString::fromUtf8(utf8) == name;
+    if (utf8.size() != name.size()) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].unicode() != static_cast<unsigned char>(utf8[i])) return false;
+    }
+    return true;
+}
+
+QString Unclosed() {
+    return Translate("Xml.Unclosed", "The document ends inside markup.");
+}
+
+bool IsXmlCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+TXmlScanner::TXmlScanner(QIODevice& source) : source_(source) {
+    More();
+    ScanProlog();
+}
+
+bool TXmlScanner::More() {
+    if (atEnd_) return false;
+    if (position_ > 0) {
+        droppedLines_ += CountLines(QByteArrayView(buffer_).first(position_));
+        buffer_.remove(0, position_);
+        position_ = 0;
+    }
+    // Growing with what is held keeps a long token from being scanned again for each piece.
+    const qsizetype held = buffer_.size();
+    const qsizetype wanted = std::max(ChunkSize, held);
+    buffer_.resize(held + wanted);
+    const qint64 got = source_.read(buffer_.data() + held, wanted);
+    buffer_.resize(held + std::max<qint64>(got, 0));
+    if (got <= 0) atEnd_ = true;
+    return got > 0;
+}
+
+bool TXmlScanner::Have(qsizetype count) {
+    while (buffer_.size() - position_ < count) {
+        if (!More()) return false;
+    }
+    return true;
+}
+
+qsizetype TXmlScanner::Find(QByteArrayView what, qsizetype from) {
+    for (;;) {
+        const qsizetype found = what.size() == 1 ? buffer_.indexOf(what.front(), position_ + from)
+                                                 : buffer_.indexOf(what, position_ + from);
+        if (found >= 0) return found - position_;
+        from = std::max(from, buffer_.size() - position_ - what.size() + 1);
+        if (!More()) return -1;
+    }
+}
+
+bool TXmlScanner::StartsWith(QByteArrayView what) {
+    return Have(what.size()) && QByteArrayView(buffer_).sliced(position_, what.size()) == what;
+}
+
+void TXmlScanner::Fail(const QString& reason) const {
+    const qint64 line = droppedLines_ + CountLines(QByteArrayView(buffer_).first(position_)) + 1;
+    throw EBadData(Format(Translate("Xml.Malformed", "Invalid XML in line %d: %s"), line, reason));
+}
+
+/// Finds the encoding, and converts a document that is not in UTF-8.
+void TXmlScanner::ScanProlog() {
+    std::optional<QStringDecoder> decoder;
+    if (StartsWith("\xEF\xBB\xBF")) {
+        position_ += 3;
+    } else if (StartsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || StartsWith(QByteArrayView("<\0\0\0", 4))) {
+        decoder.emplace(QStringDecoder::Utf32LE);
+    } else if (StartsWith(QByteArrayView("\0\0\xFE\xFF", 4)) || StartsWith(QByteArrayView("\0\0\0<", 4))) {
+        decoder.emplace(QStringDecoder::Utf32BE);
+    } else if (StartsWith("\xFF\xFE") || StartsWith(QByteArrayView("<\0?\0", 4))) {
+        decoder.emplace(QStringDecoder::Utf16LE);
+    } else if (StartsWith("\xFE\xFF") || StartsWith(QByteArrayView("\0<\0?", 4))) {
+        decoder.emplace(QStringDecoder::Utf16BE);
+    } else if (StartsWith("<?xml") && Have(6) && IsSpace(buffer_[position_ + 5])) {
+        const qsizetype end = Find("?>", 5);
+        if (end < 0) Fail(Unclosed());
+        const QByteArrayView declaration = QByteArrayView(buffer_).sliced(position_, end);
+        const qsizetype key = declaration.indexOf("encoding");
+        if (key >= 0) {
+            qsizetype i = key + 8;
+            while (i < end && (IsSpace(declaration[i]) || declaration[i] == '=')) ++i;
+            const char quote = i < end ? declaration[i] : 0;
+            const qsizetype close = quote == '"' || quote == '\'' ? declaration.indexOf(quote, i + 1) : -1;
+            if (close < 0) Fail(Translate("Xml.BadDeclaration", "The XML declaration is damaged."));
+            const QByteArray name = declaration.sliced(i + 1, close - i - 1).toByteArray();
+            if (QStringDecoder::encodingForName(name.constData()) != QStringDecoder::Utf8) {
+                decoder.emplace(name.constData());
+                if (!decoder->isValid()) {
+                    Fail(Format(Translate("Xml.Encoding", "The encoding %s is not supported."),
+                                QString::fromUtf8(name)));
+                }
+            }
+        }
+    }
+    if (!decoder) return;
+    QByteArray all = buffer_.mid(position_);
+    while (More()) {
+        all += buffer_;
+        buffer_.clear();
+    }
+    buffer_ = QString((*decoder)(all)).toUtf8();
+    position_ = buffer_.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    atEnd_ = true;
+}
+
+TXmlToken TXmlScanner::Next() {
+    if (pendingEnd_) {
+        pendingEnd_ = false;
+        open_.resize(openStarts_.back());
+        openStarts_.pop_back();
+        return TXmlToken::EndElement;
+    }
+    for (;;) {
+        if (!Have(1)) {
+            Fail(openStarts_.empty() ? Translate("Xml.NoRoot", "The document has no element.")
+                                     : Translate("Xml.Premature", "The document ends early."));
+        }
+        if (buffer_[position_] == '<') {
+            if (const auto token = ScanMarkup()) return *token;
+            continue;
+        }
+        qsizetype end = Find("<", 0);
+        if (end < 0) {
+            if (!openStarts_.empty()) Fail(Translate("Xml.Premature", "The document ends early."));
+            end = buffer_.size() - position_;
+        }
+        const QByteArrayView raw = QByteArrayView(buffer_).sliced(position_, end);
+        if (openStarts_.empty()) {
+            if (!std::ranges::all_of(raw, IsSpace))
+                Fail(Translate("Xml.Outside", "There is text outside the element."));
+            position_ += end;
+            continue;
+        }
+        SetText(raw, TContent::Text);
+        position_ += end;
+        return TXmlToken::Text;
+    }
+}
+
+/// At a '<'. Gives nothing for a comment, a processing instruction and the document type.
+std::optional<TXmlToken> TXmlScanner::ScanMarkup() {
+    if (!Have(2)) Fail(Unclosed());
+    const char kind = buffer_[position_ + 1];
+    if (kind == '/') return ScanEndTag();
+    if (kind == '?') {
+        const qsizetype end = Find("?>", 2);
+        if (end < 0) Fail(Unclosed());
+        position_ += end + 2;
+        return std::nullopt;
+    }
+    if (kind != '!') return ScanStartTag();
+    if (StartsWith("<!--")) {
+        const qsizetype end = Find("-->", 4);
+        if (end < 0) Fail(Unclosed());
+        position_ += end + 3;
+        return std::nullopt;
+    }
+    if (StartsWith("<![CDATA[")) {
+        if (openStarts_.empty()) Fail(Translate("Xml.Outside", "There is text outside the element."));
+        const qsizetype end = Find("]]>", 9);
+        if (end < 0) Fail(Unclosed());
+        SetText(QByteArrayView(buffer_).sliced(position_ + 9, end - 9), TContent::CData);
+        position_ += end + 3;
+        return TXmlToken::CData;
+    }
+    if (StartsWith("<!DOCTYPE") && !hasDoctype_ && !rootSeen_) {
+        ScanDoctype();
+        return std::nullopt;
+    }
+    Fail(Translate("Xml.Markup", "Unknown markup."));
+}
+
+/// Skips the document type, which may only say where its definition is.
+void TXmlScanner::ScanDoctype() {
+    char quote = 0;
+    bool inSubset = false;
+    qsizetype subsetStart = 0;
+    for (qsizetype i = 9;; ++i) {
+        if (!Have(i + 1)) Fail(Unclosed());
+        const char c = buffer_[position_ + i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[' && !inSubset) {
+            inSubset = true;
+            subsetStart = i;
+        } else if (c == ']' && inSubset) {
+            inSubset = false;
+            if (QByteArrayView(buffer_).sliced(position_ + subsetStart, i - subsetStart).contains("<!ENTITY")) {
+                throw EBadData(Translate("Xml.Entities", "XML files that declare entities are not read."));
+            }
+        } else if (c == '>' && !inSubset) {
+            hasDoctype_ = true;
+            position_ += i + 1;
+            return;
+        }
+    }
+}
+
+qsizetype TXmlScanner::ScanName(qsizetype from) {
+    if (!Have(from + 1)) Fail(Unclosed());
+    if (!Is(buffer_[position_ + from], NameStart)) Fail(Translate("Xml.Name", "A name is missing or invalid."));
+    return SkipWhile(from + 1, NameChar);
+}
+
+qsizetype TXmlScanner::SkipSpace(qsizetype from) {
+    return SkipWhile(from, Space);
+}
+
+qsizetype TXmlScanner::SkipWhile(qsizetype from, std::uint8_t byteClass) {
+    qsizetype i = from;
+    for (;;) {
+        const char* bytes = buffer_.constData() + position_;
+        const qsizetype size = buffer_.size() - position_;
+        while (i < size && Is(bytes[i], byteClass)) ++i;
+        if (i < size || !More()) return i;
+    }
+}
+
+TXmlToken TXmlScanner::ScanStartTag() {
+    if (rootSeen_ && openStarts_.empty()) Fail(Translate("Xml.Extra", "There is more than one root element."));
+    const qsizetype nameEnd = ScanName(1);
+    // Offsets from the position, which stay valid while more of the source is read.
+    spans_.clear();
+    qsizetype i = nameEnd;
+    bool empty = false;
+    for (;;) {
+        const qsizetype next = SkipSpace(i);
+        if (!Have(next + 1)) Fail(Unclosed());
+        const char c = buffer_[position_ + next];
+        if (c == '>' || c == '/') {
+            empty = c == '/';
+            if (empty && (!Have(next + 2) || buffer_[position_ + next + 1] != '>')) {
+                Fail(Translate("Xml.Tag", "A tag is damaged."));
+            }
+            i = next + (empty ? 2 : 1);
+            break;
+        }
+        if (next == i) Fail(Translate("Xml.Tag", "A tag is damaged."));
+        const qsizetype attributeEnd = ScanName(next);
+        const qsizetype equals = SkipSpace(attributeEnd);
+        const qsizetype quoteAt = Have(equals + 1) && buffer_[position_ + equals] == '=' ? SkipSpace(equals + 1) : -1;
+        const char quote = quoteAt >= 0 && Have(quoteAt + 1) ? buffer_[position_ + quoteAt] : 0;
+        if (quote != '"' && quote != '\'') Fail(Translate("Xml.Tag", "A tag is damaged."));
+        const qsizetype close = Find(QByteArrayView(&quote, 1), quoteAt + 1);
+        if (close < 0) Fail(Unclosed());
+        spans_.push_back({next, attributeEnd, quoteAt + 1, close});
+        i = close + 1;
+    }
+
+    const QByteArrayView tag = QByteArrayView(buffer_).sliced(position_, i);
+    const QByteArrayView qualified = tag.sliced(1, nameEnd - 1);
+    attributeCount_ = spans_.size();
+    if (attributes_.size() < attributeCount_) attributes_.resize(attributeCount_);
+    for (std::size_t index = 0; index < spans_.size(); ++index) {
+        const auto [nameStart, nameStop, valueStart, valueStop] = spans_[index];
+        TAttribute& attribute = attributes_[index];
+        attribute.Name = tag.sliced(nameStart, nameStop - nameStart);
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (attributes_[earlier].Name == attribute.Name) {
+                Fail(Translate("Xml.Repeated", "An attribute is given twice."));
+            }
+        }
+        attribute.Raw = tag.sliced(valueStart, valueStop - valueStart);
+        if (attribute.Raw.contains('<')) Fail(Translate("Xml.Tag", "A tag is damaged."));
+        attribute.Plain = !Check(attribute.Raw, TContent::Attribute);
+    }
+    if (openStarts_.size() >= MaxDepth) Fail(Translate("Xml.Deep", "The elements are nested too deeply."));
+    openStarts_.push_back(open_.size());
+    open_.append(qualified.data(), qualified.size());
+    SetLocalName(qualified);
+    rootSeen_ = true;
+    pendingEnd_ = empty;
+    position_ += i;
+    return TXmlToken::StartElement;
+}
+
+TXmlToken TXmlScanner::ScanEndTag() {
+    const qsizetype nameEnd = ScanName(2);
+    const qsizetype close = SkipSpace(nameEnd);
+    if (!Have(close + 1) || buffer_[position_ + close] != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
+    const QByteArrayView qualified = QByteArrayView(buffer_).sliced(position_ + 2, nameEnd - 2);
+    if (openStarts_.empty() || qualified != QByteArrayView(open_).sliced(openStarts_.back())) {
+        Fail(Translate("Xml.Mismatch", "An end tag does not match its start tag."));
+    }
+    SetLocalName(qualified);
+    open_.resize(openStarts_.back());
+    openStarts_.pop_back();
+    position_ += close + 1;
+    return TXmlToken::EndElement;
+}
+
+void TXmlScanner::SetLocalName(QByteArrayView qualified) {
+    const qsizetype colon = qualified.indexOf(':');
+    const QByteArrayView local = colon >= 0 ? qualified.sliced(colon + 1) : qualified;
+    localName_.assign(local.data(), local.size());
+    localNameIsAscii_ = IsAscii(local);
+}
+
+void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
+    text_ = raw;
+    textKind_ = kind;
+    textIsPlain_ = !Check(raw, kind);
+}
+
+bool TXmlScanner::IsNamed(QStringView name) const {
+    return SameName(QByteArrayView(localName_.data(), localName_.size()), localNameIsAscii_, name);
+}
+
+bool TXmlScanner::IsAttributeNamed(const TAttribute& attribute, QStringView name) {
+    return SameName(attribute.Name, IsAscii(attribute.Name), name);
+}
+
+QByteArray TXmlScanner::Value(const TAttribute& attribute) const {
+    return attribute.Plain ? attribute.Raw.toByteArray() : Decode(attribute.Raw, TContent::Attribute);
+}
+
+bool TXmlScanner::Check(QByteArrayView raw, TContent kind) const {
+    const std::uint8_t replaced = kind == TContent::Attribute ? Replaced | AttributeSpace : Replaced;
+    bool needsDecoding = false;
+    for (const char c : raw) {
+        const std::uint8_t byteClass = ByteClasses[static_cast<unsigned char>(c)];
+        if (!(byteClass & (Control | Replaced))) continue;
+        needsDecoding |= (byteClass & replaced) != 0;
+        if ((byteClass & Control) && !(byteClass & Space)) {
+            Fail(Translate("Xml.Character", "The document holds a character that XML does not allow."));
+        }
+    }
+    // Decoding checks the references.
+    if (needsDecoding && kind != TContent::CData && raw.contains('&')) Decode(raw, kind);
+    return needsDecoding;
+}
+
+/// Replaces references and ends of lines as XML prescribes.
+QByteArray TXmlScanner::Decode(QByteArrayView raw, TContent kind) const {
+    QByteArray target;
+    target.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            target += kind == TContent::Attribute ? ' ' : '\n';
+        } else if (kind == TContent::Attribute && (c == '\t' || c == '\n')) {
+            target += ' ';
+        } else if (c != '&' || kind == TContent::CData) {
+            target += c;
+        } else {
+            const qsizetype semicolon = raw.indexOf(';', i);
+            if (semicolon < 0) Fail(Translate("Xml.Reference", "A reference is damaged."));
+            const QByteArrayView name = raw.sliced(i + 1, semicolon - i - 1);
+            i = semicolon;
+            if (name.startsWith('#')) {
+                const bool hex = name.startsWith("#x");
+                bool ok = false;
+                const uint code = name.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
+                if (!ok || !IsXmlCharacter(code)) Fail(Translate("Xml.Reference", "A reference is damaged."));
+                const char32_t character = code;
+                target += QString::fromUcs4(&character, 1).toUtf8();
+            } else if (name == "lt") {
+                target += '<';
+            } else if (name == "gt") {
+                target += '>';
+            } else if (name == "amp") {
+                target += '&';
+            } else if (name == "apos") {
+                target += '\'';
+            } else if (name == "quot") {
+                target += '"';
+            } else if (!hasDoctype_) {
+                // A document type may name a definition outside, which is never read: its entities stay out.
+                Fail(Format(Translate("Xml.Undeclared", "The entity %s is not declared."), QString::fromUtf8(name)));
+            }
+        }
+    }
+    return target;
+}
+
+QString TXmlScanner::Text() const {
+    return QString::fromUtf8(textIsPlain_ ? text_ : QByteArrayView(Decode(text_, textKind_)));
+}
+
+bool TXmlScanner::TextIsSpace() const {
+    if (!IsAscii(text_)) return Text().trimmed().isEmpty();
+    return std::ranges::all_of(text_, IsSpace);
+}

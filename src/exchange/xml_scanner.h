@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+/// What `TXmlScanner::Next` stands on.
+enum class TXmlToken { StartElement, EndElement, Text, CData };
+
+/// Splits a document into elements and character data, reading the source in pieces, so that a long track costs
+/// neither the whole file in memory nor a character decoder. Works on UTF-8; a document in another encoding is
+/// converted first. Throws EBadData, with the line, for a document that is not well-formed, that ends early or that
+/// declares entities.
+class TXmlScanner {
+public:
+    /// Views of the buffer, valid until the next step.
+    struct TAttribute {
+        /// The qualified name.
+        QByteArrayView Name;
+        /// As written between the quotes.
+        QByteArrayView Raw;
+        /// Whether `Raw` has no reference and no white space to replace.
+        bool Plain = true;
+    };
+
+    explicit TXmlScanner(QIODevice& source);
+
+    /// Steps to the next token inside the document; an empty element gives its start and its end.
+    TXmlToken Next();
+
+    /// Whether the local name of the element that starts or ends is `name`.
+    bool IsNamed(QStringView name) const;
+    /// The attributes of the element that starts.
+    std::span<const TAttribute> Attributes() const { return {attributes_.data(), attributeCount_}; }
+    static bool IsAttributeNamed(const TAttribute& attribute, QStringView name);
+    /// An attribute's value in UTF-8, references replaced.
+    QByteArray Value(const TAttribute& attribute) const;
+    /// The characters of a text or CDATA token.
+    QString Text() const;
+    /// Whether that text is only white space.
+    bool TextIsSpace() const;
+
+private:
+    enum class TContent { Text, Attribute, CData };
+
+    /// Reads more of the source behind what is left; false at its end.
+    bool More();
+    /// Whether `count` bytes from the position are in the buffer, reading more as needed.
+    bool Have(qsizetype count);
+    /// The offset of `what` at or after offset `from`, reading more as needed; -1 when the document ends first.
+    /// Offsets count from the position.
+    qsizetype Find(QByteArrayView what, qsizetype from);
+    bool StartsWith(QByteArrayView what);
+
+    void ScanProlog();
+    std::optional<TXmlToken> ScanMarkup();
+    TXmlToken ScanStartTag();
+    TXmlToken ScanEndTag();
+    void ScanDoctype();
+    qsizetype ScanName(qsizetype from);
+    qsizetype SkipSpace(qsizetype from);
+    qsizetype SkipWhile(qsizetype from, std::uint8_t byteClass);
+    void SetText(QByteArrayView raw, TContent kind);
+    /// Checks the characters; true when they need `Decode`.
+    bool Check(QByteArrayView raw, TContent kind) const;
+    QByteArray Decode(QByteArrayView raw, TContent kind) const;
+    void SetLocalName(QByteArrayView qualified);
+
+    [[noreturn]] void Fail(const QString& reason) const;
+
+    QIODevice& source_;
+    /// The unread part of the source starts at `position_`.
+    QByteArray buffer_;
+    qsizetype position_ = 0;
+    bool atEnd_ = false;
+    /// Lines in the part of the source that has been dropped from the buffer.
+    qint64 droppedLines_ = 0;
+    bool hasDoctype_ = false;
+    bool rootSeen_ = false;
+    bool pendingEnd_ = false;
+    /// The qualified names of the open elements, one after the other.
+    std::string open_;
+    std::vector<std::size_t> openStarts_;
+
+    std::string localName_;
+    bool localNameIsAscii_ = true;
+    /// Kept between elements, so that their buffers are reused.
+    std::vector<TAttribute> attributes_;
+    std::size_t attributeCount_ = 0;
+    std::vector<std::array<qsizetype, 4>> spans_;
+    QByteArrayView text_;
+    TContent textKind_ = TContent::Text;
+    bool textIsPlain_ = true;
+};

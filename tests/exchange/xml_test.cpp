@@ -1,0 +1,80 @@
+#include "exchange/xml.h"
+
+#include <QBuffer>
+#include <QStringEncoder>
+
+#include "platform/errors.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+/// The name, the attributes and the text of each child of the root, as one line each.
+QStringList Children(const QByteArray& document) {
+    QBuffer source;
+    source.setData(document);
+    source.open(QIODevice::ReadOnly);
+    TXmlReader xml(source);
+    QStringList lines;
+    while (xml.NextChild()) {
+        QString line = xml.Is(u"point") ? "point" : "other";
+        for (const QXmlStreamAttribute& attribute : xml.Attributes()) {
+            line += QString(" %1=[%2]").arg(attribute.qualifiedName(), attribute.value());
+        }
+        if (!xml.Attribute(u"lat").isEmpty()) line += " lat " + xml.Attribute(u"lat");
+        const QString text = xml.Text();
+        lines << line + ": [" + text + "]" + (xml.TextWasCData() ? " cdata" : "");
+    }
+    return lines;
+}
+
+std::string ErrorOf(const QByteArray& document) {
+    try {
+        Children(document);
+    } catch (const EBadData& error) {
+        return error.what();
+    }
+    return "read";
+}
+
+}  // namespace
+
+TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
+    struct TCase {
+        QByteArray Document;
+        QStringList Expected;
+    };
+    const QByteArray longText(200'000, 'x');
+    const std::vector<TCase> cases{
+        {"<?xml version='1.0'?>\r\n<!-- a > b --><?pi <x>?><r><point lat=\"1.5\" b='&lt;&amp;&#x263A;&quot;'/></r>",
+         {"point lat=[1.5] b=[<&\u263A\"] lat 1.5: []"}},
+        {"<r><g:point a='x\r\n\ty'>  <![CDATA[<b>&amp;</b>]]> &#65;<i>B</i>\r\nC </g:point></r>",
+         {"point a=[x  y]: [<b>&amp;</b> AB\nC] cdata"}},
+        {"<!DOCTYPE r SYSTEM 'r.dtd'><r><point>&nbsp;x</point></r>", {"point: [x]"}},
+        {"<!DOCTYPE r [<!ELEMENT r ANY>]><r><pointer/><point></point></r>", {"other: []", "point: []"}},
+        {"\xEF\xBB\xBF<r><point>caf\xC3\xA9</point></r>", {"point: [caf\u00E9]"}},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><r><point n='\xE9'>\xE9</point></r>",
+         {"point n=[\u00E9]: [\u00E9]"}},
+        {QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(
+             u"<?xml version='1.0' encoding='UTF-16'?><r><point>\u6771</point></r>"),
+         {"point: [\u6771]"}},
+        {"<r>" + QByteArray("<point lat='2'>t</point>\n").repeated(5000) + "<point>" + longText + "</point></r>",
+         QStringList(5000, "point lat=[2] lat 2: [t]") << "point: [" + longText + "]"},
+    };
+    for (const auto& [document, expected] : cases) {
+        EXPECT_EQ(Children(document), expected) << document.left(100).toStdString();
+    }
+}
+
+TEST(Xml, RefusesDocumentsThatAreNotWellFormedAndSaysWhere) {
+    for (const char* document :
+         {"", "  ", "text<r/>", "<r><point></r>", "<r><point>", "<r><point a='1' a='2'/></r>", "<r><point a='<'/></r>",
+          "<r><point a=1/></r>", "<r><point a='1'b='2'/></r>", "<r>&nbsp;</r>", "<r>&#0;</r>", "<r>&amp</r>",
+          "<r>\x01</r>", "<r><!-- open", "<r><![CDATA[ open", "<?xml version='1.0' encoding='no-such'?><r/>",
+          "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", "<r><1/></r>", "<r/ >"}) {
+        EXPECT_NE(ErrorOf(document), "read") << document;
+    }
+    EXPECT_THAT(ErrorOf("<r>\n<point>\n</pointe>\n</r>"), HasSubstr(" 3:"));
+    EXPECT_THAT(ErrorOf("<r>" + QByteArray("<point/>\n").repeated(20'000) + "</s>"), HasSubstr(" 20001:"));
+}
