@@ -2,7 +2,6 @@
 #include <QTabWidget>
 
 #include "core/ui/library_browser.h"
-#include "gps/ui/data_logger_dialog.h"
 #include "gps/ui/exchange_dialog.h"
 #include "gps/ui/select_device_dialog.h"
 #include "libraries/routes/route_library.h"
@@ -151,57 +150,4 @@ TEST_F(DeviceExchange, TheChosenCardOpensOnThePageAskedFor) {
         });
     EXPECT_TRUE(chooser.Execute());
     EXPECT_TRUE(script.Finished());
-}
-
-namespace {
-
-/// Delivers one of everything twice, as a logger does that is read again.
-class TFakeLogger : public TCvnDataLogger {
-public:
-    void DownloadAll() override {
-        TCvnBaseTrack track;
-        track.Name = "Dive";
-        track.SetPoints({TrackPointAt({43.7, 7.4}, true), TrackPointAt({43.71, 7.41}, false)});
-        TCvnBaseRoute route, empty;
-        route.AddPoint({43.7, 7.4}, "Port");
-        route.AddPoint({43.72, 7.43}, "Cape");
-        TCvnBaseWaypoint mark, other;
-        mark.SetName("Port");
-        mark.SetLocation({43.7, 7.4});
-        other.SetName("Reef");
-        other.SetLocation({43.73, 7.45});
-        for (int round = 0; round < 2; ++round) {
-            if (ReportStatus("Round " + QString::number(round))) return;
-            Known.push_back(OnTrack(track, "X9"));
-            Known.push_back(OnRoute(route, "\\Routes\\X9", "Out"));
-            Known.push_back(OnRoute(empty, "X9", "Nothing"));
-            Present.push_back(OnWaypoints({&mark, &other}, "X9"));
-        }
-    }
-
-    std::vector<bool> Known;
-    std::vector<int> Present;
-};
-
-}  // namespace
-
-TEST_F(DeviceExchange, ALoggerAddsOnlyWhatTheLibrariesLack) {
-    TFakeLogger logger;
-    {
-        TDataLoggerStatusForm status(logger, Libraries, nullptr);
-        status.Run([](TCvnDataLogger& device) { device.DownloadAll(); });
-    }
-    EXPECT_EQ(logger.Known, (std::vector<bool>{false, false, false, true, true, false}));
-    EXPECT_EQ(logger.Present, (std::vector<int>{0, 2}));
-    const TFolder* tracks = TrackLibrary.FindFolder("\\Tracks\\X9");
-    ASSERT_TRUE(tracks);
-    EXPECT_EQ(tracks->ItemIds().size(), 1u);
-    const TFolder* routes = RouteLibrary.FindFolder("\\Routes\\X9");
-    ASSERT_TRUE(routes);
-    ASSERT_EQ(routes->ItemIds().size(), 1u);
-    EXPECT_EQ(RouteLibrary.NameOf(routes->ItemIds()[0]), "Out");
-    const TFolder* marks = WaypointLibrary.FindFolder("\\Waypoints\\X9");
-    ASSERT_TRUE(marks);
-    EXPECT_TRUE(marks->HasItemNamed("Reef"));
-    EXPECT_FALSE(logger.OnTrack) << "The window lets the logger go";
 }

@@ -2,7 +2,6 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
-#include "gps/ui/data_logger_dialog.h"
 #include "gps/ui/dgps_dialog.h"
 #include "gps/ui/gps_window.h"
 #include "gps/ui/side_frames.h"
@@ -36,15 +35,6 @@ void AddGps(AppContext& app) {
                      [&] { window.ShowModelPage(); });
     app.Commands.Add(Menu::Settings, "Dgps", Translate("Dgps.Command", "&DGPS..."),
                      [&] { ChooseDgpsSource(app.Window, receiver.Dgps()); });
-
-    QObject::connect(&window, &TCvnGPSForm::OnDownloadAll, &window, [&] {
-        TCvnDataLogger* logger = receiver.Logger();
-        if (!logger) return;
-        ReportErrors([&] {
-            TDataLoggerStatusForm status(*logger, app.Get<TLibraries>(), &window);
-            status.Run([](TCvnDataLogger& device) { device.DownloadAll(); });
-        });
-    });
 
     app.On(&AppContext::Started, [&] {
         receiver.OpenConnection();
