@@ -18,7 +18,7 @@ public:
     void RequestProductInfo() override;
     /// Whether the receiver answers the product request in the Garmin protocol. Waits, handling events, until it
     /// answers or the request times out.
-    bool TestProtocol();
+    bool TestProtocol() override;
 
     /// DLE, id, size, data, checksum, DLE, ETX, with each DLE of size, data and checksum doubled. Data of more than
     /// 255 bytes has no frame: empty.
