@@ -1,13 +1,17 @@
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
 #include "charts/engine/cell_opening.h"
+#include "charts/engine/enc_query.h"
 #include "charts/ui/s57_map.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 
@@ -39,6 +43,54 @@ TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     Run("WorldMap");
     Settle();
     EXPECT_FALSE(Window().findChild<QWidget*>("S57QueryForm"));
+}
+
+TEST_F(NauticalCharts, TheAdvancedSettingsAddRawDataToQueriesAndEmptyTheCache) {
+    REQUIRE_SAMPLES();
+    OpenTacoma();
+    const auto cachedCells = [] {
+        return FindFiles(EncCacheFolder(), "*", Search::Recursive).filter(QRegularExpression("[0-9A-F]{28}$"));
+    };
+    ASSERT_FALSE(cachedCells().isEmpty());
+    const auto buoyCaptions = [&] {
+        View().QueryFeaturesAt({47.2783889, -122.4161667});
+        auto& window = Child<QWidget>(Window(), "S57QueryForm");
+        QStringList captions;
+        for (QTreeWidgetItemIterator item(&Child<QTreeWidget>(window, "TreeView")); *item; ++item) {
+            captions << (*item)->text(0);
+        }
+        window.close();
+        return captions.join('\n');
+    };
+    const QRegularExpression rawCodes("\\[\\d+, [0-9A-F]{8}\\]");
+    EXPECT_FALSE(buoyCaptions().contains(rawCodes)) << "no raw codes by default";
+
+    User.Accept("S57AdvancedDlg", [&](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "RawDataCheckBox").setChecked(true);
+        Press(dialog, "ClearCacheButton");
+        EXPECT_TRUE(cachedCells().isEmpty());
+    });
+    Run("EncAdvancedSettings");
+    EXPECT_TRUE(EncRawObjectData.Get());
+    EXPECT_TRUE(buoyCaptions().contains(rawCodes));
+}
+
+TEST_F(NauticalCharts, ChartsCanBeSwitchedOffUntilTheNextStart) {
+    REQUIRE_SAMPLES();
+    User.Message("started again");
+    Run("EnableEncSupport");
+    EXPECT_TRUE(App().Commands.Find("EncDisplaySettings")) << "the change waits for the next start";
+    Restart();
+    EXPECT_FALSE(App().Commands.Find("EncDisplaySettings"));
+    User.Message(TacomaCell);
+    Window().OpenFiles({SamplePath(TacomaCell)});
+    EXPECT_NE(View().GetMapFileName(), SamplePath(TacomaCell));
+
+    User.Message("started again");
+    Run("EnableEncSupport");
+    Restart();
+    Window().OpenFiles({SamplePath(TacomaCell)});
+    EXPECT_EQ(View().GetMapFileName(), SamplePath(TacomaCell));
 }
 
 TEST_F(NauticalCharts, SettingsAndDisplayModesShowAtOnce) {
