@@ -17,6 +17,8 @@ constexpr int FileHeaderSize = 32;
 constexpr int AreaHeaderSize = 106;
 constexpr qint64 MaxAreas = 100000;
 constexpr qint64 MaxTiles = 1 << 24;
+// Nodes of one tile: 128 such tiles stay decoded, 256 MB at most.
+constexpr qint64 MaxTileNodes = 1 << 20;
 constexpr qint64 MaxTextSize = 1 << 24;
 constexpr qint64 MaxProjectionSize = 1 << 16;
 
@@ -152,7 +154,7 @@ void TCvnElevArea::Load() {
     StorageFormat = in.U8();
     if (TilesAcross < 0 || TilesDown < 0 || TileWidth <= 0 || TileHeight <= 0 ||
         static_cast<qint64>(TilesAcross) * TilesDown > MaxTiles ||
-        static_cast<qint64>(TileWidth) * TileHeight > MaxTiles || !(CellWidth > 0) || !(CellHeight > 0)) {
+        static_cast<qint64>(TileWidth) * TileHeight > MaxTileNodes || !(CellWidth > 0) || !(CellHeight > 0)) {
         throw ECvnElev(ReadError);
     }
     Columns = Round((Right - Left) / CellWidth);
