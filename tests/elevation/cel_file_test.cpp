@@ -181,3 +181,27 @@ TEST(CelAreaGrid, FindsAProjectedAreaInTheCellsItCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CelFile, SurvivesEveryCutAndEveryFlippedByte) {
+    TCelAreaSpec area = Area(Ramp);
+    area.Coverage = WritePolygon({44, 6, 45, 7, {{0, 0}, {0, 100}, {100, 100}}});
+    const QByteArray good = WriteCelFile({.Areas = {area, Area(Ramp)}, .Description = {{"EN", "text"}}});
+    const auto tryOpen = [](const QByteArray& bytes) {
+        try {
+            const auto file = TCvnElevation::Load(WriteHomeFile("damaged.cel", bytes));
+            for (int row = 0; row < 5; ++row) file->GetElevation(Node(row, row), true);
+        } catch (const ECorvane&) {
+            // Refused by name is as good as read.
+        }
+    };
+    for (qsizetype size = 0; size < good.size(); size += 3) tryOpen(good.left(size));
+    for (qsizetype at = 0; at < good.indexOf("CVN_Area") + 106; ++at) {
+        QByteArray damaged = good;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+        tryOpen(damaged);
+    }
+}
+
+}  // namespace

@@ -187,3 +187,25 @@ TEST(DemFileTest, TakesOnlyACornerInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceList, RefusesADamagedListByName) {
+    TElevHeadersList list;
+    ASSERT_TRUE(list.AddSource(WriteFlatGrid("grid", 45, 6, 100), SourceKind::Bil));
+    const QByteArray good = list.SaveToBytes();
+    for (qsizetype size = 0; size < good.size(); ++size) {
+        TElevHeadersList read;
+        try {
+            read.LoadFromBytes(good.left(size));
+        } catch (const EBadData&) {
+        }
+        EXPECT_LE(read.Sources().size(), 1u);
+    }
+    QByteArray huge = good;
+    huge[1] = 0x7F;  // a count of sources that the bytes cannot hold
+    TElevHeadersList read;
+    EXPECT_THROW(read.LoadFromBytes(huge), EBadData);
+}
+
+}  // namespace

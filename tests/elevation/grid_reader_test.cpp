@@ -217,3 +217,28 @@ TEST(GridReader, ReadsBigEndianFloatsWithoutByteOrderOrLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridReader, SurvivesCutFiles) {
+    const QByteArray tile = PackedTile({100, 200, 300});
+    for (const qsizetype size :
+         {qsizetype{0}, qsizetype{4}, qsizetype{11}, qsizetype{12}, tile.size() / 2, tile.size() - 1}) {
+        UseEmptyHome();
+        EXPECT_FALSE(TGridElevation::Open(WriteHomeFile("N10E010.HGZ", tile.left(size)), true)) << size;
+    }
+    const QByteArray grid =
+        "ncols 3\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 1\nNODATA_value -9999\n1 2 3\n4 5 6\n";
+    for (qsizetype size = 0; size < grid.size(); ++size) {
+        UseEmptyHome();
+        try {
+            const auto opened = TGridElevation::Open(WriteHomeFile("cut.grd", grid.left(size)), true);
+            if (opened) {
+                EXPECT_GE(size, grid.size() - 2) << "a cut grid lacks values";
+            }
+        } catch (const EBILLibrary&) {
+        }
+    }
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -50,9 +51,13 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     User.Accept("DirSelectDlg",
                 [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
     User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
-    window.Import(4);
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(4);
+    Press(window, "ImportButton");
     EXPECT_TRUE(User.Finished());
     Screenshot(window, "elevation_library");
+    Run("Night");
+    Screenshot(window, "elevation_library_night");
+    Run("Day");
 
     auto& view = App().Get<TCvnMap>();
     Run("WorldMap");

@@ -17,6 +17,9 @@ constexpr int FileHeaderSize = 32;
 constexpr int AreaHeaderSize = 106;
 constexpr qint64 MaxAreas = 100000;
 constexpr qint64 MaxTiles = 1 << 24;
+// Nodes of one tile: 128 such tiles stay decoded, 256 MB at most.
+constexpr qint64 MaxTileNodes = 1 << 20;
+constexpr double MaxNodesAlong = 1 << 30;
 constexpr qint64 MaxTextSize = 1 << 24;
 constexpr qint64 MaxProjectionSize = 1 << 16;
 
@@ -152,11 +155,15 @@ void TCvnElevArea::Load() {
     StorageFormat = in.U8();
     if (TilesAcross < 0 || TilesDown < 0 || TileWidth <= 0 || TileHeight <= 0 ||
         static_cast<qint64>(TilesAcross) * TilesDown > MaxTiles ||
-        static_cast<qint64>(TileWidth) * TileHeight > MaxTiles || !(CellWidth > 0) || !(CellHeight > 0)) {
+        static_cast<qint64>(TileWidth) * TileHeight > MaxTileNodes || !(CellWidth > 0) || !(CellHeight > 0)) {
         throw ECvnElev(ReadError);
     }
-    Columns = Round((Right - Left) / CellWidth);
-    Rows = Round((Top - Bottom) / CellHeight);
+    // Node numbers must stay well inside an int, so that a neighbour's number can be taken.
+    const double columns = (Right - Left) / CellWidth;
+    const double rows = (Top - Bottom) / CellHeight;
+    if (!(columns >= 0 && columns < MaxNodesAlong) || !(rows >= 0 && rows < MaxNodesAlong)) throw ECvnElev(ReadError);
+    Columns = Round(columns);
+    Rows = Round(rows);
 
     const auto readBlock = [this] {
         const std::uint32_t length = ByteReader(ReadExactly(4)).U32();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
@@ -122,7 +123,8 @@ void Fill(std::vector<T>& values, std::size_t count, const QByteArray& bytes, bo
 
 }  // namespace
 
-std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSamples) {
+/// Reads a text grid whole: keyword lines, then the values row after row from the north, split on any white space.
+std::unique_ptr<TGridElevation> TGridElevation::OpenTextGrid(const QString& path, bool loadSamples) {
     auto grid = std::make_unique<TGridElevation>();
     grid->folder_ = FolderOf(path);
     grid->dataFile_ = path;
@@ -135,18 +137,20 @@ std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSampl
         if (words.size() < 2 || ParseDouble(words[0])) break;
         const QString keyword = words[0].toLower();
         const QString& value = words[1];
-        if (keyword == "ncols")
+        if (keyword == "ncols") {
             grid->columns_ = ToInt(value);
-        else if (keyword == "nrows")
+        } else if (keyword == "nrows") {
             grid->rows_ = ToInt(value);
-        else if (keyword == "xllcorner" || keyword == "xllcenter")
-            grid->westEdge_ = ToDouble(value), centred = keyword == "xllcenter";
-        else if (keyword == "yllcorner" || keyword == "yllcenter")
+        } else if (keyword == "xllcorner" || keyword == "xllcenter") {
+            grid->westEdge_ = ToDouble(value);
+            centred = keyword == "xllcenter";
+        } else if (keyword == "yllcorner" || keyword == "yllcenter") {
             grid->southEdge_ = ToDouble(value);
-        else if (keyword == "cellsize")
+        } else if (keyword == "cellsize") {
             grid->rowSpacing_ = grid->columnSpacing_ = std::abs(ToDouble(value));
-        else if (keyword == "nodata_value")
+        } else if (keyword == "nodata_value") {
             grid->noData_ = static_cast<float>(ToDouble(value));
+        }
     }
     if (grid->rows_ <= 0) Fail("Invalid Number Of Rows");
     if (grid->columns_ <= 0) Fail("Invalid Number Of Columns");
@@ -161,7 +165,10 @@ std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSampl
     if (!loadSamples) return grid;
 
     const auto count = static_cast<std::size_t>(grid->rows_) * static_cast<std::size_t>(grid->columns_);
-    grid->float32_.reserve(count);
+    // Each value takes two characters at least, so the text bounds what the header may claim.
+    const auto characters = std::accumulate(lines.begin() + first, lines.end(), std::size_t{0},
+                                            [](std::size_t sum, const QString& line) { return sum + line.size() + 1; });
+    grid->float32_.reserve(std::min(count, characters / 2 + 1));
     static const QRegularExpression blanks("\\s+");
     for (qsizetype i = first; i < lines.size() && grid->float32_.size() < count; ++i) {
         for (const QString& word : lines[i].split(blanks, Qt::SkipEmptyParts)) {
@@ -171,7 +178,7 @@ std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSampl
         }
     }
     if (grid->float32_.size() < count) Fail("Invalid File Size");
-    grid->sampleKind_ = TGridElevation::SampleKind::Float32;
+    grid->sampleKind_ = SampleKind::Float32;
     // The markers are in place now; the no-data value itself is no longer compared.
     grid->noData_.reset();
     return grid;
@@ -283,10 +290,6 @@ void TGridElevation::ParseProjection(const QString& text) {
         } else if (keyword == "Units") {
             horizontalUnits_ = upper == "DD" ? 2 : upper == "DS" ? 3 : upper == "METERS" ? 4 : 1;
         }
-    }
-    // A projection file in well-known text, such as GEOGCS[...], says degrees and metres.
-    if (text.trimmed().startsWith("GEOGCS")) {
-        if (horizontalUnits_ == 0) horizontalUnits_ = 2;
     }
 }
 

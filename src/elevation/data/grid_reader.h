@@ -48,6 +48,7 @@ private:
     enum class Kind { Srtm, TextGrid, Bil };
     enum class SampleKind : std::uint8_t { None, Float32, Int8, Int16, Int32 };
 
+    static std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSamples);
     void ParseHeader(const QString& text);
     void ParseProjection(const QString& text);
     void ParseWorldFile(const QString& text, const QString& dataPath);
@@ -85,8 +86,6 @@ private:
     std::vector<float> float32_;
     std::vector<std::int8_t> int8_;
     std::vector<std::int32_t> int32_;
-
-    friend std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSamples);
 };
 
 // The handle form that the source headers call: a handle is 0 or more, -1 means the open failed.
