@@ -1,9 +1,11 @@
 #include "app/features/features.h"
+#include "core/translate.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "receivers/asset_tracking/ui/download_dialog.h"
 #include "receivers/data_logger/ui/status_window.h"
 #include "receivers/furuno/furuno.h"
 #include "receivers/lowrance/lowrance.h"
@@ -91,5 +93,18 @@ void AddReceiverBrands(AppContext& app) {
             status.DownloadAll();
         });
     }
+    app.Commands.Add(Menu::Tools, "VarnockDownload", Translate("Pdi.Command", "Varnock Download..."), [&app] {
+        TTrackLibrary& tracks = app.Get<TTrackLibrary>();
+        TCvn3Track& track = tracks.NewTrackInSelectedFolder("Trovista");
+        bool done = false;
+        try {
+            TPdiDownloadDlg dialog(track, &app.Window);
+            done = dialog.Execute();
+        } catch (...) {
+            tracks.DeleteTrack(&track);
+            throw;
+        }
+        if (!done) tracks.DeleteTrack(&track);
+    });
     receiver.Models.Add(ModelOf<TStandardHorizon>(TStandardHorizon::Model, "Standard Horizon", libraries, 4800, {}));
 }

@@ -1,0 +1,372 @@
+#include "receivers/asset_tracking/trovista.h"
+
+#include <QDate>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/translate.h"
+#include "platform/component_library.h"
+#include "receivers/asset_tracking/pdi_api.h"
+
+namespace {
+
+namespace State {
+constexpr int Result = 0;
+constexpr int Length = 2;
+constexpr int Sequence = 3;
+constexpr int Data = 4;
+constexpr int MaxData = 106;
+constexpr int More = 110;
+constexpr int LastSequence = 116;
+}  // namespace State
+
+constexpr auto KeepAliveInterval = std::chrono::seconds(40);
+constexpr int RepeatTicks = 2;
+
+std::uint32_t BigEndian(const QByteArray& data, int offset, int size) {
+    std::uint32_t value = 0;
+    for (int index = 0; index < size; ++index) value = value << 8 | static_cast<std::uint8_t>(data[offset + index]);
+    return value;
+}
+
+QByteArray RequestBytes(TPdiCallMonitor::Request request) {
+    using R = TPdiCallMonitor::Request;
+    switch (request) {
+        case R::PositionFix: return QByteArray("\x41\x90", 2);
+        case R::FirstQueueRecord: return QByteArray("\x5B\x93\x00\x00", 4);
+        case R::NextQueueRecord: return QByteArray("\x5B\x93\x00\x01", 4);
+        case R::QueueReset: return QByteArray("\x5B\x10\x00", 3);
+        case R::QueueStatus: return QByteArray("\x5B\x91\x00", 3);
+        case R::End: return QByteArray("\x44\x00", 2);
+    }
+    return {};
+}
+
+}  // namespace
+
+// The call monitor
+
+void TPdiCallMonitor::Send(std::initializer_list<Request> requests) {
+    for (const Request request : requests) {
+        if (Transmit) Transmit(request);
+    }
+}
+
+void TPdiCallMonitor::Start() {
+    state_ = State::Start;
+    records_ = 0;
+}
+
+void TPdiCallMonitor::ConnectionIDEvent() {
+    if (state_ != State::Start) return;
+    if (ReadQueue && !TrackMode) {
+        state_ = State::ReadQueue;
+        Send({Request::QueueStatus, Request::FirstQueueRecord});
+    } else if (ClearQueue && !TrackMode) {
+        state_ = State::ReadFix;
+        Send({Request::QueueReset, Request::PositionFix});
+    } else {
+        state_ = State::ReadFix;
+        Send({Request::PositionFix});
+    }
+}
+
+void TPdiCallMonitor::QueueRecordEvent() {
+    if (state_ != State::ReadQueue) return;
+    if (records_ < 2) {
+        ++records_;
+        Send({Request::NextQueueRecord});
+    } else {
+        records_ = 0;
+        Send({Request::QueueStatus, Request::NextQueueRecord});
+    }
+}
+
+void TPdiCallMonitor::FinalQueueRecordEvent() {
+    if (state_ != State::ReadQueue) return;
+    state_ = State::ReadFix;
+    if (ClearQueue) {
+        Send({Request::QueueReset, Request::PositionFix});
+    } else {
+        Send({Request::PositionFix});
+    }
+}
+
+void TPdiCallMonitor::PositionFixEvent() {
+    if (state_ != State::ReadFix) return;
+    if (TrackMode) {
+        Send({Request::PositionFix});
+    } else {
+        state_ = State::End;
+        Send({Request::End});
+    }
+}
+
+// The framing library
+
+struct TPdiLink::TBinding {
+    TComponentLibrary Library{"pdilink"};
+    decltype(&PdiTxFrame) TxFrame = nullptr;
+    decltype(&ProcessPDITransmit) Transmit = nullptr;
+    decltype(&ProcessPDIReceive) Receive = nullptr;
+    decltype(&PdiReset) Reset = nullptr;
+};
+
+TPdiLink::TPdiLink() {
+    static_assert(sizeof(state_) == PDI_STATE_SIZE);
+    if (!TComponentLibrary::IsAvailable("pdilink")) {
+        throw ECorvane(Translate("Trovista.NoLibrary", "Trovista Support Library not Found."));
+    }
+    try {
+        binding_ = std::make_unique<TBinding>();
+        binding_->Library.Bind(binding_->TxFrame, "PdiTxFrame");
+        binding_->Library.Bind(binding_->Transmit, "ProcessPDITransmit");
+        binding_->Library.Bind(binding_->Receive, "ProcessPDIReceive");
+        binding_->Library.Bind(binding_->Reset, "PdiReset");
+    } catch (const EMissingComponent&) {
+        throw ECorvane(Translate("Trovista.BadLibrary", "Error Loading Trovista Support Library"));
+    }
+}
+
+TPdiLink::~TPdiLink() = default;
+
+void TPdiLink::Reset() {
+    state_ = {};
+    binding_->Reset(state_.data());
+}
+
+QByteArray TPdiLink::Frame(const QByteArray& data) {
+    if (!data.isEmpty()) {
+        binding_->TxFrame(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                          static_cast<std::int32_t>(data.size()), state_.data());
+    }
+    QByteArray bytes;
+    // A frame has a few more bytes than its data; a library that never says it is done is cut off.
+    do {
+        bytes += static_cast<char>(binding_->Transmit(state_.data()));
+    } while (state_[State::More] != 0 && bytes.size() < 4 * State::MaxData);
+    return bytes;
+}
+
+TPdiLink::Result TPdiLink::Receive(std::uint8_t byte) {
+    binding_->Receive(byte, state_.data());
+    const std::uint8_t result = state_[State::Result];
+    if (result != 2 && result != 3) return Result::Nothing;
+    state_[State::LastSequence] = state_[State::Sequence];
+    return result == 2 ? Result::Frame : Result::Repeat;
+}
+
+QByteArray TPdiLink::ReceivedData() const {
+    const int length = std::min<int>(state_[State::Length], State::MaxData);
+    return QByteArray(reinterpret_cast<const char*>(state_.data() + State::Data), length);
+}
+
+// The base frame
+
+void TTrkIOBaseFrame::StartDownload(const TTrkIOAssetRecord&) {
+    throw ETrkIOError(Translate("Trovista.NotSupported", "Function not supported by hardware."));
+}
+
+void TTrkIOBaseFrame::StartTracking(const TTrkIOAssetRecord&) {
+    throw ETrkIOError(Translate("Trovista.NotSupported", "Function not supported by hardware."));
+}
+
+void TTrkIOBaseFrame::CancelCall() {
+    throw ETrkIOError(Translate("Trovista.NotSupported", "Function not supported by hardware."));
+}
+
+// The unit
+
+TTrkIOPdiFrame::TTrkIOPdiFrame() {
+    monitor_.Transmit = [this](TPdiCallMonitor::Request request) { Queue(request); };
+}
+
+TDateTime TTrkIOPdiFrame::PdiTimeToDateTime(std::uint32_t seconds) {
+    return ToDateTime(QDate(1980, 1, 7)) + seconds / 86400.0;
+}
+
+void TTrkIOPdiFrame::Queue(TPdiCallMonitor::Request request) {
+    transmit_.push_back(RequestBytes(request));
+}
+
+void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
+    firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    transmit_.clear();
+    received_.clear();
+    waiting_ = false;
+    link_.Reset();
+    monitor_.TrackMode = false;
+    monitor_.ReadQueue = ReadQueue;
+    monitor_.ClearQueue = ClearQueue;
+    asset_ = asset;
+    monitor_.Start();
+    if (!callActive_) {
+        callActive_ = true;
+        emit OnCallStateChange();
+    }
+    Log("Connect : " + asset_.Name);
+    // A direct line has no call to wait for.
+    monitor_.ConnectionIDEvent();
+    receiveTimer_.Start(ReceiveTick);
+}
+
+void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord&) {
+    throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
+}
+
+void TTrkIOPdiFrame::CancelCall() {
+    receiveTimer_.Stop();
+    transmit_.clear();
+    waiting_ = false;
+    Log("CancelCall");
+    if (std::exchange(callActive_, false)) emit OnCallStateChange();
+}
+
+void TTrkIOPdiFrame::ReceiveBytes(const QByteArray& bytes) {
+    for (const char byte : bytes) {
+        if (!callActive_) return;
+        switch (link_.Receive(static_cast<std::uint8_t>(byte))) {
+            case TPdiLink::Result::Frame:
+                received_.push_back(link_.ReceivedData());
+                waiting_ = false;
+                ProcessReceived();
+                TransmitTick();
+                break;
+            case TPdiLink::Result::Repeat: waiting_ = false; break;
+            case TPdiLink::Result::Nothing: break;
+        }
+    }
+}
+
+void TTrkIOPdiFrame::TransmitTick() {
+    if (!callActive_) return;
+    if (!waiting_) {
+        QByteArray request;
+        if (!transmit_.empty()) {
+            request = transmit_.front();
+            transmit_.pop_front();
+        }
+        sent_ = link_.Frame(request);
+        if (OnTx) OnTx(sent_);
+        Log("Tx-: " + QString(sent_.toHex(' ')));
+        waiting_ = true;
+        repeatCountdown_ = RepeatTicks;
+    } else if (!sent_.isEmpty() && repeatCountdown_ > 0 && --repeatCountdown_ == 0) {
+        // Unanswered: the same bytes again.
+        if (OnTx) OnTx(sent_);
+        Log("Tx-: " + QString(sent_.toHex(' ')));
+        repeatCountdown_ = RepeatTicks;
+    }
+}
+
+void TTrkIOPdiFrame::ProcessReceived() {
+    while (!received_.empty()) {
+        const QByteArray packet = received_.front();
+        received_.pop_front();
+        DispatchMessage(packet);
+    }
+}
+
+void TTrkIOPdiFrame::DispatchMessage(const QByteArray& data) {
+    if (data.size() < 3) return;
+    const std::uint8_t id = data[1];
+    const std::uint8_t sub = data[2];
+    Log(QString::asprintf("#### Message - %2.2x", id));
+    if (id == 0x41 && sub == 0x10) {
+        HandlePositionFix(data);
+    } else if (id == 0x42 && sub == 0x20) {
+        Log("Status Connection ID");
+        monitor_.ConnectionIDEvent();
+    } else if (id == 0x44 && sub == 0x00) {
+        Log("Special End of Connection");
+    } else if (id == 0x5B && sub == 0x11) {
+        HandleQueueStatus(data);
+    } else if (id == 0x5B && sub == 0x13) {
+        HandleQueueRecord(data);
+    } else if (!(id == 0x41 && sub == 0x11) &&
+               !QByteArray("\x01\x31\x43\x4D\x60\x61\x7B\x81\x82\x83\xAA").contains(char(id))) {
+        Log(QString::asprintf("Unexpected Message: %2.2X %2.2X", id, sub));
+    }
+}
+
+TTrkIOFixInfo TTrkIOPdiFrame::DecodePositionFix(const QByteArray& data) {
+    if (data.size() < 35) throw EBadData("Short position fix");
+    TTrkIOFixInfo fix;
+    fix.Time = PdiTimeToDateTime(BigEndian(data, 11, 4));
+    const double scale = (data[33] & 1) ? 0.018 * 4 : 0.018;
+    const double east = static_cast<std::int16_t>(BigEndian(data, 15, 2)) * scale;
+    const double north = static_cast<std::int16_t>(BigEndian(data, 17, 2)) * scale;
+    double latitude = static_cast<std::int32_t>(BigEndian(data, 21, 4)) * 180.0 / 2147483648.0;
+    double longitude = BigEndian(data, 25, 4) * 180.0 / 2147483648.0;
+    if (longitude > 180) longitude -= 360;
+    fix.Location = {latitude, longitude};
+    fix.Altitude = (data[34] & 0x05) ? UnknownAltitude : static_cast<std::int32_t>(BigEndian(data, 29, 4)) / 1000.0;
+    fix.Speed = std::round(std::hypot(east, north) * 10) / 10;
+    double course = 0;
+    if (north != 0) {
+        course = std::atan(east / north) * 180 / std::numbers::pi;
+        if (north < 0) course += 180;
+        if (course < 0) course += 360;
+    } else if (east != 0) {
+        course = east > 0 ? 90 : 270;
+    }
+    fix.Course = std::round(course);
+    return fix;
+}
+
+void TTrkIOPdiFrame::HandlePositionFix(const QByteArray& data) {
+    TTrkIOFixInfo fix = DecodePositionFix(data);
+    fix.AssetName = asset_.Name;
+    fix.AssetIdentifier = asset_.Identifier;
+    monitor_.PositionFixEvent();
+    if (OnFix) {
+        if (!lastKeepAlive_ || Ticks() - *lastKeepAlive_ > KeepAliveInterval) {
+            transmit_.push_back(QByteArray("\x43\x84", 2));
+            lastKeepAlive_ = Ticks();
+        }
+        OnFix(fix);
+    }
+    Log("Lat: " + QString::number(fix.Location.Latitude) + " Long: " + QString::number(fix.Location.Longitude));
+}
+
+int TTrkIOPdiFrame::Span() const {
+    return firstRecord_ > lastRecord_ ? lastRecord_ + totalSectors_ - firstRecord_ : lastRecord_ - firstRecord_;
+}
+
+void TTrkIOPdiFrame::HandleQueueStatus(const QByteArray& data) {
+    if (data.size() < 17) return;
+    totalSectors_ = static_cast<int>(BigEndian(data, 7, 2));
+    const int inQueue = static_cast<int>(BigEndian(data, 11, 2));
+    if (firstRecord_ == 0 && lastRecord_ == 0) {
+        firstRecord_ = static_cast<int>(BigEndian(data, 13, 2));
+        lastRecord_ = static_cast<int>(BigEndian(data, 15, 2));
+    }
+    Log(QString("Queue Status ID=%1 RecordsInQueue=%2 FirstRecordNumber=%3 LastRecordNumber=%4")
+            .arg(static_cast<std::uint8_t>(data[3]))
+            .arg(inQueue)
+            .arg(firstRecord_)
+            .arg(lastRecord_));
+    if (OnProgress) OnProgress(Span(), Span() - inQueue);
+}
+
+void TTrkIOPdiFrame::HandleQueueRecord(const QByteArray& data) {
+    if (data.size() < 63) return;
+    const std::uint8_t status = data[4];
+    const int number = static_cast<int>(BigEndian(data, 5, 2));
+    Log(QString::asprintf("Queue Record Status=%2.2X RecordNumber=%d", status, number));
+    const QByteArray stored = QByteArray(1, '\0') + data.mid(11, 52);
+    if (status & 0x23) {
+        monitor_.FinalQueueRecordEvent();
+    } else if (status & 0x40) {
+        monitor_.FinalQueueRecordEvent();
+        DispatchMessage(stored);
+        if (OnProgress && lastRecord_ > 0) OnProgress(Span(), Span());
+    } else {
+        monitor_.QueueRecordEvent();
+        DispatchMessage(stored);
+        int position = number - firstRecord_;
+        if (lastRecord_ < firstRecord_ && number < firstRecord_) position += totalSectors_;
+        if (OnProgress && lastRecord_ > 0) OnProgress(Span(), position);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "platform/settings.h"
+#include "receivers/asset_tracking/trovista.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class TCvn3Track;
+class TCvnComm;
+
+inline const TSetting<QString> PdiPort{"Pdi", "Port", ""};
+
+/// "Varnock Download": reads a tracking unit's log over a serial port into a track.
+class TPdiDownloadDlg : public TDialog {
+    Q_OBJECT
+public:
+    /// Throws ECorvane when the framing library is missing.
+    TPdiDownloadDlg(TCvn3Track& track, QWidget* parent);
+    ~TPdiDownloadDlg() override;
+
+private:
+    void Download();
+    void ShowProgress(int maximum, int position);
+    void FixReceived(const TTrkIOFixInfo& fix);
+    void UpdateButton();
+    bool HasPort() const;
+
+    TCvn3Track& track_;
+    TTrkIOPdiFrame frame_;
+    std::unique_ptr<TCvnComm> port_;
+    QComboBox* ports_;
+    QProgressBar* progress_;
+    QLabel* status_;
+    QPushButton* download_;
+};

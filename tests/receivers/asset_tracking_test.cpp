@@ -1,0 +1,149 @@
+#include <QCoreApplication>
+
+#include "gps/ports/comm.h"
+#include "platform/component_library.h"
+#include "receivers/asset_tracking/trovista.h"
+#include "support/receivers/asset_tracking/simulated_unit.h"
+#include "support/test_support.h"
+
+using namespace std::chrono_literals;
+using TFix = TSimulatedTrovista::TFix;
+
+namespace {
+
+QByteArray FixData(std::uint32_t latitude, std::uint32_t longitude, std::int16_t east, std::int16_t north,
+                   std::uint32_t seconds) {
+    QByteArray data(35, '\0');
+    const auto put = [&](int offset, std::uint32_t value, int size) {
+        for (int index = 0; index < size; ++index)
+            data[offset + index] = static_cast<char>(value >> (8 * (size - 1 - index)));
+    };
+    put(11, seconds, 4);
+    put(15, static_cast<std::uint16_t>(east), 2);
+    put(17, static_cast<std::uint16_t>(north), 2);
+    put(21, latitude, 4);
+    put(25, longitude, 4);
+    data[34] = '\x04';
+    return data;
+}
+
+TEST(TrovistaMessages, PositionFixes) {
+    auto fix = TTrkIOPdiFrame::DecodePositionFix(FixData(0x20000000, 0xC0000000, 0, -100, 0));
+    EXPECT_DOUBLE_EQ(fix.Location.Latitude, 45);
+    EXPECT_DOUBLE_EQ(fix.Location.Longitude, -90);
+    EXPECT_EQ(ToQDateTime(fix.Time), QDateTime(QDate(1980, 1, 7), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(fix.Course, 180);
+    EXPECT_DOUBLE_EQ(fix.Speed, 1.8);
+    EXPECT_EQ(fix.Altitude, UnknownAltitude);
+    fix = TTrkIOPdiFrame::DecodePositionFix(FixData(0, 0, 100, 0, 86400));
+    EXPECT_EQ(fix.Course, 90);
+    EXPECT_EQ(ToQDateTime(fix.Time).date(), QDate(1980, 1, 8));
+    EXPECT_THROW(TTrkIOPdiFrame::DecodePositionFix(QByteArray(20, '\0')), EBadData);
+}
+
+class Trovista : public testing::Test {
+protected:
+    Trovista() {
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+        Frame = std::make_unique<TTrkIOPdiFrame>();
+        Frame->OnTx = [this](const QByteArray& bytes) { Port.WriteText(bytes); };
+        QObject::connect(&Port, &TCvnComm::OnData, Frame.get(), &TTrkIOPdiFrame::ReceiveBytes);
+        Frame->OnFix = [this](const TTrkIOFixInfo& fix) { Fixes.push_back(fix); };
+        Frame->OnProgress = [this](int maximum, int position) {
+            Progress = {maximum, position};
+            if (maximum == position) Frame->CancelCall();
+        };
+        Frame->ReadQueue = true;
+        (void)WaitUntil([this] { return Port.IsOpen(); }, 2s);
+    }
+
+    /// Lets the line and the clock run until the call has ended.
+    bool Download() {
+        Frame->StartDownload({.Name = "Boat", .Identifier = 7});
+        for (int tick = 0; tick < 100 && Frame->IsCallActive(); ++tick) {
+            (void)WaitUntil([this] { return !Frame->IsCallActive(); }, 30ms);
+            Clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        return !Frame->IsCallActive();
+    }
+
+    TManualClock Clock;
+    TSimulatedTrovista Unit;
+    TCvnComm Port{{Unit.PortName()}};
+    std::unique_ptr<TTrkIOPdiFrame> Frame;
+    std::vector<TTrkIOFixInfo> Fixes;
+    std::pair<int, int> Progress{-1, -1};
+};
+
+TEST_F(Trovista, DownloadsTheLogWithAStatusAfterEveryThirdRecord) {
+    for (int index = 0; index < 5; ++index) {
+        Unit.Log.push_back(
+            {.Latitude = 50 + index * 0.01, .Longitude = -1.5, .Altitude = 12.5, .Seconds = 1000u * index});
+    }
+    Unit.LoseNext = 1;
+    ASSERT_TRUE(Download());
+    ASSERT_EQ(Fixes.size(), 5u);
+    EXPECT_NEAR(Fixes[4].Location.Latitude, 50.04, 1e-6);
+    EXPECT_NEAR(Fixes[4].Location.Longitude, -1.5, 1e-6);
+    EXPECT_DOUBLE_EQ(Fixes[4].Altitude, 12.5);
+    EXPECT_EQ(Fixes[0].AssetName, "Boat");
+    EXPECT_EQ(Progress, std::make_pair(5, 5));
+    // The next record is asked for before the first fix brings the keep-alive.
+    const std::vector<std::pair<int, int>> expected{{0x5B, 0x91}, {0x5B, 0x93}, {0x5B, 0x93}, {0x43, 0x84},
+                                                    {0x5B, 0x93}, {0x5B, 0x91}, {0x5B, 0x93}, {0x5B, 0x93}};
+    EXPECT_EQ(Unit.Requests, expected);
+}
+
+TEST_F(Trovista, AnEmptyLogIsDoneAtTheFirstStatus) {
+    ASSERT_TRUE(Download());
+    EXPECT_EQ(Progress, std::make_pair(0, 0));
+    EXPECT_TRUE(Fixes.empty());
+}
+
+TEST_F(Trovista, TrackingNeedsAModem) {
+    EXPECT_THROW(Frame->StartTracking({}), ETrkIOError);
+    TTrkIOBaseFrame base;
+    EXPECT_THROW(base.StartDownload({}), ETrkIOError);
+}
+
+}  // namespace
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "libraries/tracks/track.h"
+#include "receivers/asset_tracking/ui/download_dialog.h"
+#include "support/dialog_script.h"
+
+namespace {
+
+TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedTrovista unit;
+    unit.Log = {{.Latitude = 50, .Longitude = -1, .Altitude = 3},
+                {.Latitude = 50.01, .Longitude = -1.01, .Altitude = 4}};
+    TCvn3Track track;
+    TPdiDownloadDlg dialog(track, nullptr);
+    auto& ports = Child<QComboBox>(dialog, "PortComboBox");
+    auto& download = Child<QPushButton>(dialog, "DownloadButton");
+    ports.setCurrentIndex(0);
+    EXPECT_FALSE(download.isEnabled()) << "None";
+    TDialogScript user;
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        ports.setCurrentText(unit.PortName());
+        Press(dialog, "DownloadButton");
+        // Its port opens on the next turn of the event loop.
+        for (int tick = 0; tick < 60 && dialog.isVisible(); ++tick) {
+            (void)WaitUntil([&] { return !dialog.isVisible(); }, 30ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    ASSERT_EQ(track.Count(), 2);
+    EXPECT_NEAR(track.Points()[1].Location.Latitude, 50.01, 1e-6);
+    EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "support/pty_peer.h"
+
+/// A Trovista tracking unit on a pseudo-terminal, framed as the test's framing library frames: 0x7E, length,
+/// sequence, acknowledged sequence, data, XOR. It answers the position fix, queue status and queue record requests
+/// from its log.
+class TSimulatedTrovista : public TPtyPeer {
+public:
+    struct TFix {
+        double Latitude = 0;
+        double Longitude = 0;
+        /// Metres; none when not finite.
+        double Altitude = 0;
+        double EastKmh = 0;
+        double NorthKmh = 0;
+        std::uint32_t Seconds = 0;
+    };
+
+    TSimulatedTrovista();
+
+    std::vector<TFix> Log;
+    TFix Current;
+    int FirstRecord = 1;
+    int TotalSectors = 1000;
+    /// The requests taken, as message id and sub-id.
+    std::vector<std::pair<int, int>> Requests;
+    /// Answers none of the next so many frames.
+    int LoseNext = 0;
+
+    /// The 52 bytes of a position fix message from its id on: 0x41 0x10, then the fields at their offsets less one.
+    static QByteArray FixMessage(const TFix& fix);
+
+private:
+    void Hear(const QByteArray& data, std::uint8_t sequence);
+    void Answer(const QByteArray& data);
+
+    QByteArray buffer_;
+    std::uint8_t nextSequence_ = 1;
+    int lastSequence_ = -1;
+    QByteArray lastAnswer_;
+    std::size_t nextRecord_ = 0;
+};
