@@ -1,4 +1,5 @@
 #include <QJsonObject>
+#include <QTabWidget>
 #include <QTest>
 
 #include "mapview/map_view.h"
@@ -78,6 +79,11 @@ TEST_F(GarminMaps, NearbyFeaturesAreListed) {
     EXPECT_EQ(rows.front()[0], "POST BOX");
     EXPECT_GT(rows.size(), 1u);
     Screenshot(Window(), "img_features");
+    auto& pages = Child<QTabWidget>(dashboard, "GarminImgPages");
+    for (const int page : {1, 2}) {
+        pages.setCurrentIndex(page);
+        Screenshot(dashboard, "img_dashboard_" + QString::number(page));
+    }
 }
 
 TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {

@@ -6,12 +6,14 @@
 
 #include "app/features/features.h"
 #include "core/translate.h"
+#include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_kinds.h"
@@ -87,8 +89,17 @@ void ConnectUpload(TGarminImgDashboardFrame& dashboard, AppContext& app) {
     dashboard.OnUpload = [&app](const std::vector<TCvnMapInfo>& records) { Upload(app, records); };
 }
 
-/// Maps removed from the library leave the list; a map opened from its file alone stays.
+/// Maps removed from the library leave the list; a map opened from its file alone stays. What the drawing learns of
+/// a map's levels is kept with its record in the library.
 void FollowLibrary(TGarminImgDashboardFrame& dashboard, TMapLibrary& library) {
+    QObject::connect(&dashboard.Maps(), &TGarminMapList::RecordChanged, &library,
+                     [&library](const TCvnMapInfo& record) {
+                         for (TCvnMapInfo* map :
+                              library.ListMaps([&](const TCvnMapInfo& m) { return m.GetGuid() == record.GetGuid(); })) {
+                             map->InfoText = record.InfoText;
+                             library.NotifyItemChanged(map);
+                         }
+                     });
     const auto guids = [&library] {
         std::set<QUuid> known;
         for (const TCvnMapInfo& record : LibraryImgMaps(library)) known.insert(record.GetGuid());
@@ -155,4 +166,12 @@ void AddGarminMaps(AppContext& app) {
         .WithIcon(ToolIcon("file-output"))
         .EnabledWhen([&view] { return view.HostAs<TGarminImgMap>() != nullptr; });
     AddOverlay(app, view, library);
+    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
+    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&app, &panel](QMenu& menu) {
+        const TCvnMapInfo* map = panel.SelectedMap();
+        if (!map || !HasExtension(map->FileName, ".img")) return;
+        menu.addSeparator();
+        menu.addAction(MakeAction(&menu, "UploadImgMap", Translate("GARMIN-10080", "Upload To GPS"),
+                                  ToolIcon("file-output"), [&app, record = *map] { Upload(app, {record}); }));
+    });
 }

@@ -99,7 +99,8 @@ public:
 private:
     void ReadSubdivisions(std::size_t at);
     void LocateSections(std::size_t dataStart, std::size_t dataSize);
-    void ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section, bool indexed);
+    /// Indexed points are read as points are, their subtype and label bits included.
+    void ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section);
     void ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& section, bool areas);
     QString PointLabel(std::uint32_t field) const;
     QString LineLabel(std::uint32_t field) const;
@@ -265,8 +266,8 @@ void TImgReader::ReadRgn() {
     rgnDataStart_ = dataStart;
     LocateSections(dataStart, dataSize);
     for (TGarminImgFileGroupDef& group : file_.subdivisions_) {
-        ReadPoints(group, group.Points, false);
-        ReadPoints(group, group.IndexedPoints, true);
+        ReadPoints(group, group.Points);
+        ReadPoints(group, group.IndexedPoints);
         ReadPolys(group, group.Polylines, false);
         ReadPolys(group, group.Polygons, true);
     }
@@ -303,7 +304,7 @@ void TImgReader::LocateSections(std::size_t dataStart, std::size_t dataSize) {
     }
 }
 
-void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section, bool indexed) {
+void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
     const std::size_t end = at + section.Size;
@@ -320,7 +321,6 @@ void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection&
         at += hasSubtype ? 9 : 8;
         if (group.PointList.size() > MaxObjectsPerSection) break;
     }
-    (void)indexed;
 }
 
 void TImgReader::ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& section, bool areas) {

@@ -216,8 +216,10 @@ bool TGarminMapList::OpenFile(TGarminMapInfo& map) {
     file->ScreenLabels = &labels_;
     file->SetResources(resources_);
     TGarminImgFile* raw = file.get();
-    file->OnEmptyLevel = [&map, raw] {
+    file->OnEmptyLevel = [this, &map, raw] {
+        const QString before = map.Record.InfoText;
         for (int i = 0; i < TGarminImgFile::LevelCount; ++i) map.SetLevelFlag(i, raw->GetLevelPending(i));
+        if (map.Record.InfoText != before) emit RecordChanged(map.Record);
     };
     try {
         file->LoadFromFile(map.Record.FileName);

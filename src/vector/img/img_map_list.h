@@ -102,6 +102,8 @@ signals:
     void ListChanged();
     /// A map could not be read; it is left out until the list is opened again.
     void MapFailed(const QString& path, const QString& message);
+    /// The information text of a map's record changed, for the library to keep.
+    void RecordChanged(const TCvnMapInfo& record);
 
 private:
     void AddMapInfo(std::unique_ptr<TGarminMapInfo> map);

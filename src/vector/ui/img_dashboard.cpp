@@ -198,6 +198,7 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
             [move] { move(false); });
     addTool("UploadMaps", "file-output", Translate("GARMIN-10090", "Upload Selected Maps To GPS"),
             [this] { UploadSelected(); });
+    addTool("GarminMapsHelp", "circle-help", Translate("GARMIN-01040", "Help"), [] { ShowHelp(6010); });
     tools->addStretch();
     layout->addLayout(tools);
     mapList_->addAction(MakeAction(mapList_, "SelectAllMaps", Translate("GARMIN-10010", "Select All"), {},
@@ -207,8 +208,34 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
             const auto selected = SelectedMaps();
             if (!selected.empty()) emit OnShowArea(selected.front()->RecordBox());
         }));
+    QAction* visible = MakeAction(mapList_, "MapsVisible", Translate("GARMIN-10020", "Visible"), {}, [this] {
+        const auto selected = SelectedMaps();
+        const bool anyVisible = std::ranges::any_of(selected, &TGarminMapInfo::Visible);
+        for (TGarminMapInfo* map : selected) map->Visible = !anyVisible;
+        mapList_->viewport()->update();
+        Notify();
+    });
+    visible->setCheckable(true);
+    mapList_->addAction(visible);
+    QAction* up = MakeAction(mapList_, "MoveMapsUpItem", Translate("GARMIN-10050", "Move Maps Up"),
+                             ToolIcon("arrow-up"), [move] { move(true); });
+    QAction* down = MakeAction(mapList_, "MoveMapsDownItem", Translate("GARMIN-10070", "Move Maps Down"),
+                               ToolIcon("arrow-down"), [move] { move(false); });
+    mapList_->addAction(up);
+    mapList_->addAction(down);
     mapList_->addAction(MakeAction(mapList_, "UploadToGps", Translate("GARMIN-10080", "Upload To GPS"),
                                    ToolIcon("file-output"), [this] { UploadSelected(); }));
+    // The entries follow the selection, as the menu opens.
+    connect(mapList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, visible, up, down] {
+        const auto selected = SelectedMaps();
+        visible->setChecked(std::ranges::any_of(selected, &TGarminMapInfo::Visible));
+        const bool several = selected.size() > 1;
+        up->setText(several ? Translate("GARMIN-10050", "Move Maps Up") : Translate("GARMIN-10040", "Move Map Up"));
+        down->setText(several ? Translate("GARMIN-10070", "Move Maps Down")
+                              : Translate("GARMIN-10060", "Move Map Down"));
+        up->setEnabled(!selected.empty());
+        down->setEnabled(!selected.empty());
+    });
     return page;
 }
 
@@ -222,6 +249,16 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         connect(list, &QListWidget::itemChanged, this,
                 [this, list](QListWidgetItem* item) { LayerChecked(*list, list->row(item)); });
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
+                                   {}, [list] { list->selectAll(); }));
+        list->addAction(
+            MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {}, [list] {
+                const auto selected = list->selectedItems();
+                const bool allShown = std::ranges::all_of(
+                    selected, [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
+                for (QListWidgetItem* item : selected) item->setCheckState(allShown ? Qt::Unchecked : Qt::Checked);
+            }));
         page->addTab(list, captions[kind]);
     }
     return page;

@@ -18,6 +18,8 @@ namespace {
 
 enum Column { NameColumn, FileColumn, SizeColumn };
 
+constexpr int UploadHelpContext = 6050;
+
 }  // namespace
 
 bool TFormGarminMapUpload::Execute(QWidget* parent, const TGUploadList& list, const QString& mapSet,
@@ -64,6 +66,8 @@ TFormGarminMapUpload::TFormGarminMapUpload(QWidget* parent, TGarminUploadLink& l
     progress_ = Make<QProgressBar>(this, "UploadProgress");
     Body()->addWidget(progressLabel_);
     Body()->addWidget(progress_);
+    Buttons()->addButton(QDialogButtonBox::Help);
+    connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(UploadHelpContext); });
 }
 
 void TFormGarminMapUpload::Fill(const TGUploadList& list, const QString& mapSet) {

@@ -1,0 +1,123 @@
+#include "support/vector/img_builder.h"
+
+#include "platform/byte_stream.h"
+
+namespace {
+
+constexpr int Block = 512;
+
+QByteArray Padded(QByteArray bytes, int size) {
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+/// The 21 bytes that begin every subfile.
+ByteWriter& CommonHeader(ByteWriter& out, int headerLength, const char* kind) {
+    out.U16(headerLength).FixedText(QString("GARMIN ") + kind, 10).U8(1).U8(0);
+    return out.Fill(21 - 14);
+}
+
+/// Bits lowest first into bytes.
+class TBitWriter {
+public:
+    void Put(std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i, ++count_) {
+            if (count_ % 8 == 0) bytes_.append('\0');
+            if (value >> i & 1) bytes_[bytes_.size() - 1] = char(bytes_.back() | 1 << (count_ % 8));
+        }
+    }
+    const QByteArray& Bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+QByteArray TImgBuilder::Build() const {
+    // Labels: offset 0 is the empty one.
+    QByteArray labels(1, '\0');
+    const auto addLabel = [&](const QString& text) {
+        const int offset = labels.size();
+        labels.append(text.toLatin1()).append('\0');
+        return offset;
+    };
+    const int lineLabel = addLabel(LineLabel);
+    std::vector<int> copyrightLabels;
+    for (const QString& text : Copyrights) copyrightLabels.push_back(addLabel(text));
+
+    ByteWriter lbl;
+    CommonHeader(lbl, 0xC4, "LBL");
+    lbl.U32(0xC4).U32(labels.size()).U8(0).U8(9);
+    lbl.Fill(0xAA - lbl.Size()).U16(1252);
+    lbl.Fill(0xC4 - lbl.Size()).Bytes(labels);
+
+    // The line: first vertex at the centre, then one unit east at a time, two bits a coordinate, signs fixed.
+    TBitWriter bits;
+    bits.Put(1, 1);
+    bits.Put(0, 1);
+    bits.Put(1, 1);
+    bits.Put(0, 1);
+    for (int i = 0; i < Steps; ++i) {
+        bits.Put(1, 2);
+        bits.Put(0, 2);
+    }
+    ByteWriter line;
+    const bool longStream = bits.Bytes().size() > 255;
+    line.U8(0x06 | (longStream ? 0x80 : 0)).U24(lineLabel).U16(0).U16(0);
+    if (longStream) {
+        line.U16(bits.Bytes().size());
+    } else {
+        line.U8(bits.Bytes().size());
+    }
+    line.U8(0x00).Bytes(bits.Bytes());
+    ByteWriter rgn;
+    CommonHeader(rgn, 0x1D, "RGN");
+    rgn.U32(0x1D).U32(line.Size()).Bytes(line.Data());
+
+    ByteWriter copyrights;
+    for (const int offset : copyrightLabels) copyrights.U24(offset).Fill(std::max(CopyrightRecordSize - 3, 0));
+    ByteWriter tre;
+    CommonHeader(tre, 0x74, "TRE");
+    const int north = Latitude + 1000, south = Latitude - 1000, east = Longitude + 1000, west = Longitude - 1000;
+    const int levels = 0x74, subdivisions = levels + 4, copyright = subdivisions + 14;
+    tre.U24(north).U24(east).U24(south).U24(west);
+    tre.U32(levels).U32(4).U32(subdivisions).U32(14);
+    tre.U32(copyright).U32(copyrights.Size()).U16(CopyrightRecordSize);
+    tre.Fill(levels - tre.Size());
+    tre.U8(0).U8(24).U16(1);
+    tre.U24(0).U8(0x40).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
+    tre.Bytes(copyrights.Data());
+
+    const std::pair<const char*, QByteArray> subfiles[] = {
+        {"TRE", tre.Data()}, {"LBL", lbl.Data()}, {"RGN", rgn.Data()}};
+    ByteWriter image;
+    image.Fill(0x40).U8(2).Fill(0x49 - 0x41).FixedText("TEST MAP", 20).Fill(0x61 - 0x5D).U8(9).U8(0);
+    image.Fill(2 * Block - image.Size());
+    const int directoryEnd = 6 * Block;
+    ByteWriter header;
+    header.U8(1).FixedText("", 8).FixedText("", 3).U32(directoryEnd).Fill(16);
+    for (int block = 0; block < 6; ++block) header.U16(block);
+    image.Bytes(Padded(header.Data(), 0x20 + 12).append(QByteArray(Block - 0x20 - 12, char(0xFF))));
+    int block = 6;
+    for (const auto& [kind, bytes] : subfiles) {
+        ByteWriter entry;
+        entry.U8(1).FixedText("00000001", 8).FixedText(kind, 3).U32(bytes.size()).Fill(16);
+        for (int used = 0; used * Block < bytes.size(); ++used) entry.U16(block + used);
+        QByteArray record = entry.Data();
+        record.append(QByteArray(Block - record.size(), char(0xFF)));
+        image.Bytes(record);
+        block += (bytes.size() + Block - 1) / Block;
+    }
+    image.Fill(directoryEnd - image.Size());
+    for (const auto& [kind, bytes] : subfiles) {
+        image.Bytes(bytes).Fill((Block - bytes.size() % Block) % Block);
+    }
+    QByteArray result = image.Data();
+    if (XorKey != 0) {
+        result[0] = XorKey;
+        for (qsizetype i = 1; i < result.size(); ++i) result[i] = char(result[i] ^ XorKey);
+    }
+    return result;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+/// A small IMG map of one level and one subdivision: one line of `Steps` vertices after its first, each one map unit
+/// east of the last, and copyright entries `CopyrightRecordSize` bytes apart.
+struct TImgBuilder {
+    /// Map units of the first vertex.
+    int Longitude = -123 * (1 << 24) / 360;
+    int Latitude = 45 * (1 << 24) / 360;
+    int Steps = 229;
+    QString LineLabel = "MAIN ST";
+    QStringList Copyrights{"FIRST HOLDER", "SECOND HOLDER"};
+    int CopyrightRecordSize = 4;
+    /// Stored in every byte after the first.
+    char XorKey = 0;
+
+    QByteArray Build() const;
+};
