@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 
@@ -36,6 +38,16 @@ std::string_view ViewOf(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+/// Converts as `QStringView::toLatin1` does, a character beyond Latin-1 becoming '?', but a short text on the stack.
+template <class Parse>
+auto ParseLatin1(QStringView text, Parse parse) {
+    constexpr qsizetype ShortText = 64;
+    if (text.size() > ShortText) return parse(ViewOf(text.toLatin1()));
+    std::array<char, ShortText> bytes;
+    std::ranges::transform(text, bytes.begin(), [](QChar c) { return c.unicode() < 0x100 ? char(c.unicode()) : '?'; });
+    return parse(std::string_view(bytes.data(), text.size()));
+}
+
 }  // namespace
 
 std::optional<double> ParseDouble(std::string_view text) {
@@ -44,7 +56,7 @@ std::optional<double> ParseDouble(std::string_view text) {
 }
 
 std::optional<double> ParseDouble(QStringView text) {
-    return ParseDouble(ViewOf(text.toLatin1()));
+    return ParseLatin1(text, [](std::string_view bytes) { return ParseDouble(bytes); });
 }
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -52,7 +64,7 @@ std::optional<int> ParseInt(std::string_view text) {
 }
 
 std::optional<int> ParseInt(QStringView text) {
-    return ParseInt(ViewOf(text.toLatin1()));
+    return ParseLatin1(text, [](std::string_view bytes) { return ParseInt(bytes); });
 }
 
 std::optional<std::int64_t> ParseInt64(QStringView text) {

@@ -129,6 +129,29 @@ TEST_F(LinesTest, PaperGetsTheSameLinesWithScaledPens) {
     EXPECT_EQ(page.pixel(50, 50), qRgb(255, 255, 255));
 }
 
+TEST_F(LinesTest, RouteNumbersStandOnTheChosenGround) {
+    Track.SetPoints({{At(100, 100)}, {At(300, 200)}});
+    Track.SetMarkerSize(6);
+    Track.SetNumberPoints(true);
+    const auto groundPixels = [&](TLabelGround ground) {
+        View.TrackOverlays().SetLabels({.Show = true, .Background = Qt::green, .Ground = ground});
+        const QImage frame = View.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) count += frame.pixel(x, y) == qRgb(0, 255, 0);
+        }
+        return count;
+    };
+    const int none = groundPixels(TLabelGround::None);
+    const int outline = groundPixels(TLabelGround::Outline);
+    const int solid = groundPixels(TLabelGround::Solid);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(outline, 20);
+    EXPECT_GT(solid, outline);
+    // A box of two numbers of three digits, each at least as high as wide.
+    EXPECT_GT(solid, 2 * 3 * 5 * 5);
+}
+
 TEST_F(LinesTest, ADrawnPathIsKeptSavedAndLoaded) {
     int created = 0;
     QObject::connect(&View, &TCvnMap::OnPathCreate, [&] { ++created; });

@@ -26,10 +26,18 @@ void LoadTracks(TTrackLibrary& library) {
                    unread.mid(0, MostNamed).join('\n'));
 }
 
+TLabelGround GroundOf(RouteDefaults::LabelBackground style) {
+    switch (style) {
+        case RouteDefaults::LabelBackground::None: return TLabelGround::None;
+        case RouteDefaults::LabelBackground::Solid: return TLabelGround::Solid;
+        default: return TLabelGround::Outline;
+    }
+}
+
 void ApplyRouteLabels(TCvnMap& view) {
     const TCvnFont font = StringToFont(RouteDefaults::PointFont.Get());
-    view.TrackOverlays().SetLabels(
-        {RouteDefaults::LabelPoints.Get(), font.Font, font.Color, RouteDefaults::Background.Get()});
+    view.TrackOverlays().SetLabels({RouteDefaults::LabelPoints.Get(), font.Font, font.Color,
+                                    RouteDefaults::Background.Get(), GroundOf(RouteDefaults::LabelStyle.Get())});
 }
 
 void ConnectWaypoints(TTrackServices& services, TWaypointLibrary& waypoints) {

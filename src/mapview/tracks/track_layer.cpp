@@ -73,10 +73,22 @@ void Label(QPainter& painter, const TMapProjection& projection, const TOutline& 
     painter.setFont(font);
     painter.scale(scale, scale);
     const double half = outline.Track.MarkerSize() / 2.0;
+    const QColor letters = projection.Ink(labels.TextColor);
+    const QColor ground = projection.Ink(labels.Background);
+    const QFontMetricsF metrics(painter.fontMetrics());
     for (const TTrackVertex& vertex : marked) {
         const QString text = FormatInvariant("%3.3d", vertex.Index + 1);
         const QPoint corner = (vertex.Point / scale + QPointF(half, -half)).toPoint();
-        DrawOutlinedText(painter, corner, text, projection.Ink(labels.TextColor), projection.Ink(labels.Background));
+        if (labels.Ground == TLabelGround::Outline) {
+            DrawOutlinedText(painter, corner, text, letters, ground);
+            continue;
+        }
+        // The same place as the outlined letters, which stand one pixel in from the rim.
+        if (labels.Ground == TLabelGround::Solid) {
+            painter.fillRect(QRectF(corner, QSizeF(metrics.horizontalAdvance(text) + 2, metrics.height() + 2)), ground);
+        }
+        painter.setPen(letters);
+        painter.drawText(QPointF(corner) + QPointF(1, 1 + metrics.ascent()), text);
     }
 }
 

@@ -9,12 +9,16 @@
 
 class TTrackCache;
 
+/// What the background colour of a point's number is: nothing, a rim round the letters or a box under them.
+enum class TLabelGround { None, Outline, Solid };
+
 /// How the points of numbered tracks are labelled.
 struct TRouteLabels {
     bool Show = false;
     QFont Font = {};
     QColor TextColor = Qt::black;
     QColor Background = Qt::white;
+    TLabelGround Ground = TLabelGround::Outline;
 };
 
 /// The tracks and routes of a view, each drawn no finer than a pixel.
