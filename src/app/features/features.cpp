@@ -57,6 +57,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddAis);
     CVN_FEATURE(AddWeather);
     CVN_FEATURE(AddElevation);
+    CVN_FEATURE(AddTerrain);
 
     // Output
     CVN_FEATURE(AddMapPrinting);

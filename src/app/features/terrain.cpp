@@ -1,0 +1,196 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "elevation/profile/ui/profile_window.h"
+#include "elevation/ui/elevation_library_window.h"
+#include "elevation/view3d/map_drape.h"
+#include "elevation/view3d/ui/view3d_window.h"
+#include "geodesy/text/location_text.h"
+#include "gps/gps_receiver.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "mapview/map_view.h"
+
+namespace {
+
+/// A raster map coarser than this, in metres per pixel, has too little detail to fly over.
+constexpr double Coarsest3DMap = 100;
+
+/// One profile window per track or route, rebuilt whenever it changes.
+class TProfileWindows : public QObject {
+public:
+    TProfileWindows(AppContext& app) : app_(app) {}
+
+    void ShowTrack(TCvn3Track& track) {
+        Show(&track,
+             [&] { return TCvnProfiler::CreateForTracks(&app_.Window, &track, track.Name, 0, 0, SettingsKey()); });
+    }
+
+    void ShowRoute(TCvnRoute& route) {
+        Show(&route,
+             [&] { return TCvnProfiler::CreateForRoute(&app_.Window, &route, route.Name, 0, 0, SettingsKey()); });
+    }
+
+    void Refresh(const void* line) {
+        const auto found = windows_.find(line);
+        if (found != windows_.end() && found->second) found->second->Refresh();
+    }
+
+    void RefreshAll() {
+        for (const auto& [line, window] : windows_)
+            if (window) window->Refresh();
+    }
+
+    void Close(const void* line) {
+        const auto found = windows_.find(line);
+        if (found == windows_.end()) return;
+        if (found->second) {
+            found->second->Forget();
+            found->second->deleteLater();
+        }
+        windows_.erase(found);
+    }
+
+private:
+    static QString SettingsKey() { return GetAppProfile().RegistryRoot + "\\TrailProfile"; }
+
+    void Show(const void* line, const std::function<TCvnProfiler*()>& create) {
+        QPointer<TCvnProfiler>& window = windows_[line];
+        if (!window) {
+            window = create();
+            window->ShowElevationLibrary = [this] {
+                if (auto* library = app_.Find<TElevLibForm>()) {
+                    library->show();
+                    library->raise();
+                }
+            };
+            auto& view = app_.Get<TCvnMap>();
+            connect(window, &TCvnProfiler::OnLLDblClick, &view,
+                    [&view](const TLatLong& position) { view.CenterOn(position); });
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+    AppContext& app_;
+    std::map<const void*, QPointer<TCvnProfiler>> windows_;
+};
+
+void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
+    auto* window = app.Find<TGPSTrackForm>();
+    auto* library = app.Find<TTrackLibrary>();
+    if (!window || !library) return;
+    TCommand& command = app.Commands
+                            .Add(Menu::TracksWindow, "TrackProfile", Translate("F0302001", "Elevation Profile"),
+                                 [window, &profiles] { profiles.ShowTrack(*window->SelectedTracks().at(0)); })
+                            .WithIcon(ToolIcon("mountain"))
+                            .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
+    QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
+                     [&command](QMenu& menu) { menu.addAction(&command); });
+    library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvn3Track& track) { profiles.Refresh(&track); });
+    library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvn3Track& track) { profiles.Close(&track); });
+}
+
+void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
+    auto* window = app.Find<TCvnRouteForm>();
+    auto* library = app.Find<TRouteLibrary>();
+    if (!window || !library) return;
+    TCommand& command = app.Commands
+                            .Add(Menu::RoutesWindow, "RouteProfile", Translate("F0302001", "Elevation Profile"),
+                                 [window, &profiles] { profiles.ShowRoute(*window->SelectedRoutes().at(0)); })
+                            .WithIcon(ToolIcon("mountain"))
+                            .EnabledWhen([window] { return window->SelectedRoutes().size() == 1; });
+    QObject::connect(window, &TCvnRouteForm::FillingRouteMenu, &command,
+                     [&command](QMenu& menu) { menu.addAction(&command); });
+    library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvnRoute& route) { profiles.Refresh(&route); });
+    library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvnRoute& route) { profiles.Close(&route); });
+}
+
+/// The tracks and routes that are not hidden, as tubes over the terrain.
+std::vector<TTrail3D> CollectTrails(AppContext& app) {
+    std::vector<TTrail3D> trails;
+    const TLatLongBox everywhere{90, -180, -90, 180};
+    if (auto* tracks = app.Find<TTrackLibrary>()) {
+        for (const TCvn3Track* track : tracks->CollectTracksInRect(everywhere)) {
+            if (track->Hidden()) continue;
+            TTrail3D trail{.LineColor = track->LineColor()};
+            for (const TCvnTrackPoint& point : track->Points()) {
+                trail.Points.push_back(
+                    {point.Location, point.Altitude > -1'000'000 ? std::optional<double>(point.Altitude) : std::nullopt,
+                     point.StartsSegment()});
+            }
+            trails.push_back(std::move(trail));
+        }
+    }
+    if (auto* routes = app.Find<TRouteLibrary>()) {
+        for (const TCvnRoute* route : routes->CollectRoutesInRect(everywhere, false)) {
+            TTrail3D trail{.LineColor = route->LineColor(), .MarkerColor = route->LineColor()};
+            for (int i = 0; i < route->Count(); ++i)
+                trail.Points.push_back({route->GetPoint(i).Location(), {}, i == 0});
+            trails.push_back(std::move(trail));
+        }
+    }
+    return trails;
+}
+
+void Add3DView(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& form = app.Own<TCvn3DForm>(&app.Window);
+    form.hide();
+    TTerrainScene& scene = form.Scene();
+    scene.OnRenderTexture = [&view](TDrapeTexture& texture, const TLatLong& centre) {
+        return RenderMapDrape(view, texture, centre);
+    };
+    scene.CollectTrails = [&app] { return CollectTrails(app); };
+
+    const auto show = [&app, &view, &form] {
+        if (view.Host().IsRaster() && view.GetMetresPerPixel() > Coarsest3DMap) {
+            ShowInformationBox(Translate("3D00500",
+                                         "This map is too coarse for the 3D view: it needs a map of at most "
+                                         "100 metres a pixel."));
+            return;
+        }
+        form.SetTitle(view.MapName());
+        form.SetResetViewFlag();
+        if (!form.SetMapTexture(true)) {
+            ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
+            return;
+        }
+        form.CenterOnArea(view.GetCenter());
+        form.ApplyInitialView();
+        form.show();
+        form.raise();
+        form.activateWindow();
+    };
+    app.Commands.Add(Menu::View, "View3D", Translate("3D00001", "&3D View"), show)
+        .WithIcon(ToolIcon("mountain"))
+        .EnabledWhen([&view] { return view.HasMap(); });
+
+    if (auto* receiver = app.Find<TGpsReceiver>()) {
+        QObject::connect(receiver, &TFixSource::OnLocationChanged, &form, [receiver, &form] {
+            if (!form.isVisible() || !receiver->IsFixValid()) return;
+            const TGpsFix& fix = receiver->Fix();
+            form.SetGpsStatusText(Translate("3D00025", "GPS:") + ' ' + FormatLocation(fix.Location));
+            form.UpdateGpsPosition(fix.Location, fix.Course, fix.Altitude);
+        });
+    }
+}
+
+}  // namespace
+
+/// Elevation profiles of tracks and routes, and the 3D view of the map.
+void AddTerrain(AppContext& app) {
+    auto& profiles = app.Own<TProfileWindows>(app);
+    AddTrackProfiles(app, profiles);
+    AddRouteProfiles(app, profiles);
+    if (auto* library = app.Find<TElevLibForm>())
+        QObject::connect(library, &TElevLibForm::OnLibraryChanged, &profiles, [&profiles] { profiles.RefreshAll(); });
+    Add3DView(app);
+}

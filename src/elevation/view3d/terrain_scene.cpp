@@ -1,0 +1,578 @@
+#include "elevation/view3d/terrain_scene.h"
+
+#include <QQuaternion>
+
+#include "core/translate.h"
+#include "elevation/data/cel_file.h"
+#include "elevation/data/height_query.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr double Degrees = 180 / std::numbers::pi;
+constexpr QPoint NoDrag{-32768, -32768};
+constexpr double LeastExaggeration = 1;
+constexpr double MostExaggeration = 100;
+constexpr double ExaggerationStep = 0.1;
+constexpr int MostThrottle = 20;
+constexpr int MostZoom = 50;
+/// Amounts of wheel or drag that make one step of a slider or of the exaggeration.
+constexpr int StepAmount = 50;
+const QString InitialViewKey = "Software\\Corvane\\Corvane45\\3D";
+
+/// Turns `v` about `axis` the way the scene's rotations go: (0, 1, 0) about (0, 0, 1) by a gives (sin a, cos a, 0).
+QVector3D Rotate(const QVector3D& v, const QVector3D& axis, double degrees) {
+    return QQuaternion::fromAxisAndAngle(axis.normalized(), static_cast<float>(-degrees)).rotatedVector(v);
+}
+
+double HeadingOf(double dx, double dy) {
+    double heading = 0;
+    if (dy != 0) {
+        heading = std::atan(dx / dy) * Degrees + (dy < 0 ? 180 : 0);
+    } else {
+        heading = dx >= 0 ? 90 : 270;
+    }
+    while (heading < 0) heading += 360;
+    while (heading >= 360) heading -= 360;
+    return heading;
+}
+
+double ClampAngleStep(double step, double angle) {
+    return step > 0 && step < std::abs(angle) ? std::copysign(step, angle) : angle;
+}
+
+/// A number of the initial-view settings: the default text when missing, `bad` when it is no number.
+double InitialViewValue(const QString& name, const QString& fallback, double bad) {
+    const QString text = Settings(InitialViewKey).Sub("Initial View").ReadString(name, fallback);
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : bad;
+}
+
+}  // namespace
+
+const TMouseActionTable MouseDefaults1{NavFunction::ThrottleUp,  NavFunction::ThrottleDown, NavFunction::TurnLeft,
+                                       NavFunction::TurnRight,   NavFunction::LookDown,     NavFunction::LookUp,
+                                       NavFunction::MoveLeft,    NavFunction::MoveRight,    NavFunction::MoveForward,
+                                       NavFunction::MoveBackward};
+const TMouseActionTable MouseDefaults2{NavFunction::ThrottleUp, NavFunction::ThrottleDown, NavFunction::TurnLeft,
+                                       NavFunction::TurnRight,  NavFunction::MoveBackward, NavFunction::MoveForward,
+                                       NavFunction::MoveLeft,   NavFunction::MoveRight,    NavFunction::LookDown,
+                                       NavFunction::LookUp};
+
+std::optional<QPointF> TDrapeTexture::LatLonToPixel(const TLatLong& position) const {
+    return Projection ? Projection->ToDevice(position) : std::nullopt;
+}
+
+std::optional<TLatLong> TDrapeTexture::PixelToLatLon(const QPointF& pixel) const {
+    return Projection ? Projection->ToLatLon(pixel) : std::nullopt;
+}
+
+double TDrapeTexture::GetMetresPerPixel() const {
+    const double metres = Projection ? Projection->MetresPerPixel() : 0;
+    return metres > 0 && std::isfinite(metres) ? metres : 1;
+}
+
+TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {}
+
+bool TTerrainScene::SetMapTexture(bool on) {
+    texture_ = {};
+    textureMode_ = on;
+    if (!on || !OnRenderTexture) return false;
+    texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
+    if (!OnRenderTexture(texture_, {-361, -361}) || !texture_.IsValid()) {
+        texture_ = {};
+        return false;
+    }
+    metresPerUnit_ = texture_.GetMetresPerPixel();
+    detailExtent_ = texture_.Size();
+    forceDetailUpdate_ = true;
+    SampleHeights();
+    emit DrapeChanged();
+    return true;
+}
+
+void TTerrainScene::RequireDrape() const {
+    if (!HasDrape()) throw ECorvane(Translate("3D00010", "Invalid map format for 3D rendering."));
+}
+
+QPointF TTerrainScene::LatLonToScene(const TLatLong& position) const {
+    RequireDrape();
+    const QPointF pixel = texture_.LatLonToPixel(position).value_or(QPointF(-1e9, -1e9));
+    return {pixel.x(), detailExtent_.height() - pixel.y()};
+}
+
+TLatLong TTerrainScene::SceneToLatLon(double x, double y) const {
+    RequireDrape();
+    return texture_.PixelToLatLon({x, detailExtent_.height() - y}).value_or(TLatLong{});
+}
+
+QPointF TTerrainScene::LatLonToTexturePixel3D(const TLatLong& position) const {
+    RequireDrape();
+    return texture_.LatLonToPixel(position).value_or(QPointF(-1e9, -1e9));
+}
+
+TLatLong TTerrainScene::GetCameraLocation() const {
+    return SceneToLatLon(position_.x(), position_.y());
+}
+
+double TTerrainScene::TerrainHeightAt(const TLatLong& position) const {
+    std::optional<double> metres;
+    if (HeightQuery) {
+        metres = HeightQuery(position);
+    } else {
+        // Bathymetric areas answer without their polygon tests while the terrain is sampled.
+        BeginCoverageBypass();
+        TElevationResult result;
+        try {
+            result = QueryElevationAt(position, true);
+        } catch (...) {
+            EndCoverageBypass();
+            throw;
+        }
+        EndCoverageBypass();
+        if (result.Height > -9999) {
+            metres = result.Height + (!result.Bathymetric && result.Depth > -9999 ? result.Depth : 0);
+        }
+    }
+    return metres ? *metres / metresPerUnit_ : 0;
+}
+
+double TTerrainScene::SceneHeightAt(double x, double y) const {
+    return HasDrape() ? TerrainHeightAt(SceneToLatLon(x, y)) : 0;
+}
+
+void TTerrainScene::SampleHeights() {
+    if (!HasDrape()) {
+        columns_ = rows_ = 0;
+        heights_.clear();
+        return;
+    }
+    const int step = std::max(SampleStep, 1);
+    columns_ = static_cast<int>(detailExtent_.width()) / step + 1;
+    rows_ = static_cast<int>(detailExtent_.height()) / step + 1;
+    heights_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            heights_[static_cast<std::size_t>(row) * columns_ + column] =
+                static_cast<float>(SceneHeightAt(column * step, row * step));
+        }
+    }
+}
+
+std::pair<double, double> TTerrainScene::GetTerrainHeightRange() const {
+    if (heights_.empty()) return {0, 0};
+    const auto [low, high] = std::ranges::minmax_element(heights_);
+    return {*low, *high};
+}
+
+bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
+    if (!textureMode_ || !OnRenderTexture || rebuilding_) return false;
+    rebuilding_ = true;
+    TDrapeTexture texture;
+    texture.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
+    const bool drawn = OnRenderTexture(texture, centre) && texture.IsValid();
+    if (drawn) {
+        if (OnDrawOverlay) OnDrawOverlay(texture.Image, texture);
+        texture_ = std::move(texture);
+        metresPerUnit_ = texture_.GetMetresPerPixel();
+        detailExtent_ = texture_.Size();
+        SampleHeights();
+        ++detailRevision_;
+        // The scene is re-based on the new drape, the camera over its centre.
+        position_.setX(static_cast<float>(detailExtent_.width() / 2));
+        position_.setY(static_cast<float>(detailExtent_.height() / 2));
+        RebuildOverlays();
+        emit DrapeChanged();
+    }
+    rebuilding_ = false;
+    return drawn;
+}
+
+bool TTerrainScene::IsInsideDetail(double x, double y) const {
+    const double w = detailExtent_.width(), h = detailExtent_.height();
+    return x >= w / 4 && x <= 3 * w / 4 && y >= h / 4 && y <= 3 * h / 4;
+}
+
+void TTerrainScene::SetCameraPosition(const QVector3D& position) {
+    position_ = position;
+    emit Changed();
+}
+
+void TTerrainScene::SetCameraDirection(const QVector3D& direction) {
+    if (direction.isNull()) return;
+    direction_ = direction.normalized();
+    emit Changed();
+}
+
+void TTerrainScene::SetCameraUp(const QVector3D& up) {
+    if (up.isNull()) return;
+    up_ = up.normalized();
+    emit Changed();
+}
+
+double TTerrainScene::FocalLength() const {
+    // Position 0 of the formula would give no view at all.
+    return std::max(std::pow(zoom_ * 0.1, 2) * 25, 1.0);
+}
+
+void TTerrainScene::SetZoomPosition(int position) {
+    zoom_ = std::clamp(position, 0, MostZoom);
+    emit Changed();
+    emit CameraChanged();
+}
+
+void TTerrainScene::SetExaggeration(double value) {
+    value = std::clamp(value, LeastExaggeration, MostExaggeration);
+    if (value == exaggeration_) return;
+    const double height = GetCameraHeight();
+    exaggeration_ = value;
+    SetCameraHeight(height);
+    RebuildOverlays();
+    if (gpsPosition_) UpdateGpsPosition(*gpsPosition_, 0, gpsAltitude_);
+    emit Changed();
+}
+
+double TTerrainScene::GetMinimumHeight() const {
+    const double height = metresPerUnit_ > 0 ? MinimumHeightMetres / metresPerUnit_ : MinimumHeightMetres;
+    return std::max(height, 1.0);
+}
+
+double TTerrainScene::GetCameraHeight() const {
+    return position_.z() / exaggeration_ - SceneHeightAt(position_.x(), position_.y());
+}
+
+void TTerrainScene::SetCameraHeight(double height) {
+    if (!HasDrape()) return;
+    height = std::max({height, 1.0, GetMinimumHeight()});
+    const double z = (SceneHeightAt(position_.x(), position_.y()) + height) * exaggeration_;
+    SetCameraPosition({position_.x(), position_.y(), static_cast<float>(z)});
+    emit CameraChanged();
+}
+
+void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, double z) {
+    force = force || forceDetailUpdate_;
+    forceDetailUpdate_ = false;
+    RequireDrape();
+    const double ground = SceneHeightAt(x, y);
+    if (keepHeight) {
+        if (GetMinimumHeight() > GetCameraHeight()) SetCameraHeight(GetMinimumHeight());
+        z = (GetCameraHeight() + ground) * exaggeration_;
+    } else {
+        z = std::max(z, (GetMinimumHeight() + ground) * exaggeration_);
+    }
+    SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    if (OnRenderTexture && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    emit CameraChanged();
+}
+
+void TTerrainScene::CenterOnArea(const TLatLong& position) {
+    const QPointF scene = LatLonToScene(position);
+    MoveCamera(true, resetViewOnCentre_, std::nearbyint(scene.x()), std::nearbyint(scene.y()), 0);
+    resetViewOnCentre_ = false;
+}
+
+void TTerrainScene::ApplyInitialView() {
+    if (!HasDrape()) return;
+    const double least = InitialViewValue("Minimum Height", "10", 10);
+    const double factor = InitialViewValue("Height Factor", "0", 0.3);
+    const double pitch = InitialViewValue("Pitch", "-8", -5);
+    const auto [low, high] = GetTerrainHeightRange();
+    double z = high + (high - low) * factor;
+    if (high + least > z) z = high + least;
+    z *= exaggeration_;
+    position_ = {static_cast<float>(detailExtent_.width() / 2), static_cast<float>(detailExtent_.height() / 2),
+                 static_cast<float>(z)};
+    up_ = {0, 0, 1};
+    direction_ = {0, 1, 0};
+    PitchCamera(pitch);
+}
+
+QVector3D TTerrainScene::Side() const {
+    return Rotate(direction_, up_, -90);
+}
+
+double TTerrainScene::GetHeading() const {
+    const double dx = direction_.x(), dy = direction_.y();
+    if (dx == 0 && dy == 0) {
+        if (up_.x() == 0 && up_.y() == 0) return up_.x() >= 0 ? 270 : 90;
+        return HeadingOf(up_.x(), up_.y());
+    }
+    return HeadingOf(dx, dy);
+}
+
+void TTerrainScene::SetHeading(double degrees) {
+    TurnCamera(true, degrees - GetHeading());
+}
+
+double TTerrainScene::GetPitch() const {
+    const double n = std::hypot(direction_.x(), direction_.y());
+    if (n != 0) return std::atan(direction_.z() / n) * Degrees;
+    return direction_.z() > 0 ? 90 : -90;
+}
+
+void TTerrainScene::SetPitch(double degrees) {
+    if (degrees >= 90) {
+        SetCameraDirection({0, 0, 1});
+    } else if (degrees <= -90) {
+        SetCameraDirection({0, 0, -1});
+    } else {
+        PitchCamera(degrees - GetPitch());
+    }
+    emit CameraChanged();
+}
+
+double TTerrainScene::GetRoll() const {
+    const double roll = std::asin(std::clamp<double>(Side().z(), -1, 1)) * Degrees;
+    return up_.z() < 0 ? 180 - roll : roll;
+}
+
+void TTerrainScene::PitchCamera(double degrees) {
+    const double pitch = GetPitch();
+    if (pitch + degrees >= 90) degrees = 89.999 - pitch;
+    if (pitch + degrees <= -90) degrees = -89.999 - pitch;
+    const QVector3D side = Side();
+    direction_ = Rotate(direction_, side, degrees).normalized();
+    up_ = Rotate(up_, side, degrees).normalized();
+    emit Changed();
+    emit CameraChanged();
+}
+
+void TTerrainScene::RollCamera(double degrees) {
+    up_ = Rotate(up_, direction_, -degrees).normalized();
+    emit Changed();
+    emit CameraChanged();
+}
+
+void TTerrainScene::TurnCamera(bool aboutVertical, double degrees) {
+    const QVector3D axis = aboutVertical ? QVector3D(0, 0, 1) : up_;
+    direction_ = Rotate(direction_, axis, degrees).normalized();
+    up_ = Rotate(up_, axis, degrees).normalized();
+    emit Changed();
+    emit CameraChanged();
+}
+
+void TTerrainScene::LevelCamera(double threshold, double step) {
+    const double roll = -std::asin(std::clamp<double>(Side().z(), -1, 1)) * Degrees;
+    if (std::abs(roll) > threshold) RollCamera(ClampAngleStep(step, roll));
+    const double pitch = -std::asin(std::clamp<double>(direction_.z(), -1, 1)) * Degrees;
+    if (std::abs(pitch) > threshold) PitchCamera(ClampAngleStep(step, pitch));
+}
+
+void TTerrainScene::StepRest(int& rest, int amount, const std::function<void(int)>& step) {
+    rest += amount;
+    while (rest >= StepAmount) {
+        rest -= StepAmount;
+        step(1);
+    }
+    while (rest <= -StepAmount) {
+        rest += StepAmount;
+        step(-1);
+    }
+}
+
+void TTerrainScene::ApplyControlFunction(NavFunction function, int amount) {
+    if (!HasDrape() && function != NavFunction::ThrottleUp && function != NavFunction::ThrottleDown &&
+        function != NavFunction::ZoomIn && function != NavFunction::ZoomOut)
+        return;
+    const double n = std::hypot(direction_.x(), direction_.y());
+    const double hx = n > 0 ? amount * direction_.x() / n : 0;
+    const double hy = n > 0 ? amount * direction_.y() / n : 0;
+    const double x = position_.x(), y = position_.y();
+    const double turn = 100 / FocalLength() * amount / 3;
+    switch (function) {
+        case NavFunction::IncreaseAltitude:
+            altitudeRest_ += amount;
+            SetCameraHeight(GetCameraHeight() + altitudeRest_ / 2);
+            altitudeRest_ %= 2;
+            break;
+        case NavFunction::DecreaseAltitude:
+            altitudeRest_ -= amount;
+            SetCameraHeight(GetCameraHeight() - std::abs(altitudeRest_) / 2);
+            altitudeRest_ = -(std::abs(altitudeRest_) & 1);
+            break;
+        case NavFunction::MoveForward: MoveCamera(true, false, x + hx, y + hy, 0); break;
+        case NavFunction::MoveBackward: MoveCamera(true, false, x - hx, y - hy, 0); break;
+        case NavFunction::MoveLeft: MoveCamera(true, false, x - hy, y + hx, 0); break;
+        case NavFunction::MoveRight: MoveCamera(true, false, x + hy, y - hx, 0); break;
+        case NavFunction::TurnLeft: TurnCamera(true, -turn); break;
+        case NavFunction::TurnRight: TurnCamera(true, turn); break;
+        case NavFunction::LookUp: PitchCamera(turn); break;
+        case NavFunction::LookDown: PitchCamera(-turn); break;
+        case NavFunction::ThrottleUp:
+            StepRest(throttleRest_, amount, [this](int step) { SetThrottlePosition(throttle_ + step); });
+            break;
+        case NavFunction::ThrottleDown:
+            StepRest(throttleRest_, -amount, [this](int step) { SetThrottlePosition(throttle_ + step); });
+            break;
+        case NavFunction::ZoomIn:
+            StepRest(zoomRest_, amount, [this](int step) { SetZoomPosition(zoom_ + step); });
+            break;
+        case NavFunction::ZoomOut:
+            StepRest(zoomRest_, -amount, [this](int step) { SetZoomPosition(zoom_ + step); });
+            break;
+        case NavFunction::ExaggerateMore:
+        case NavFunction::ExaggerateLess:
+            StepRest(exaggerationRest_, function == NavFunction::ExaggerateMore ? amount : -amount,
+                     [this](int step) { SetExaggeration(exaggeration_ + step * ExaggerationStep); });
+            break;
+        case NavFunction::None: break;
+    }
+}
+
+bool TTerrainScene::NavigateKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const double k = shift ? 5 : 1, d = shift ? 100 : 2, c = shift ? 20 : 1;
+    const double angle = k * 100 / FocalLength();
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (key == Qt::Key_Plus && keypad) {
+        ApplyControlFunction(NavFunction::ThrottleUp, StepAmount);
+        return true;
+    }
+    if (key == Qt::Key_Minus && keypad) {
+        ApplyControlFunction(NavFunction::ThrottleDown, StepAmount);
+        return true;
+    }
+    if (!HasDrape()) return false;
+    const double x = position_.x(), y = position_.y();
+    const double dx = direction_.x(), dy = direction_.y();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        LevelCamera(0, -1);
+        return true;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        switch (key) {
+            case Qt::Key_Left:
+                MoveCamera(true, false, std::nearbyint(x - d * dy), std::nearbyint(y + d * dx), 0);
+                return true;
+            case Qt::Key_Right:
+                MoveCamera(true, false, std::nearbyint(x + d * dy), std::nearbyint(y - d * dx), 0);
+                return true;
+            case Qt::Key_Up: PitchCamera(-angle); return true;
+            case Qt::Key_Down: PitchCamera(angle); return true;
+            default: return false;
+        }
+    }
+    switch (key) {
+        case Qt::Key_PageUp: SetCameraHeight(GetCameraHeight() + c); return true;
+        case Qt::Key_PageDown: SetCameraHeight(GetCameraHeight() - c); return true;
+        case Qt::Key_Left: TurnCamera(true, -angle); return true;
+        case Qt::Key_Right: TurnCamera(true, angle); return true;
+        case Qt::Key_Up:
+            MoveCamera(true, false, std::nearbyint(x + d * dx), std::nearbyint(y + d * dy), 0);
+            return true;
+        case Qt::Key_Down:
+            MoveCamera(true, false, std::nearbyint(x - d * dx), std::nearbyint(y - d * dy), 0);
+            return true;
+        default: return false;
+    }
+}
+
+void TTerrainScene::WheelNotch(bool up) {
+    ApplyControlFunction(MouseActions[up ? 0 : 1], StepAmount);
+}
+
+void TTerrainScene::MousePress(Qt::MouseButton button, const QPoint& point) {
+    if (button == Qt::LeftButton) leftDragStart_ = point;
+    if (button == Qt::RightButton) rightDragStart_ = point;
+}
+
+void TTerrainScene::MouseRelease(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) leftDragStart_ = NoDrag;
+    if (button == Qt::RightButton) rightDragStart_ = NoDrag;
+}
+
+void TTerrainScene::MouseMove(Qt::MouseButtons buttons, const QPoint& point) {
+    const auto drag = [&](QPoint& start, std::size_t first) {
+        if (start.x() <= NoDrag.x() || start.y() <= NoDrag.y()) return;
+        const QPoint delta = point - start;
+        start = point;
+        if (delta.x() > 0) ApplyControlFunction(MouseActions[first + 1], delta.x());
+        if (delta.x() < 0) ApplyControlFunction(MouseActions[first], -delta.x());
+        if (delta.y() > 0) ApplyControlFunction(MouseActions[first + 3], delta.y());
+        if (delta.y() < 0) ApplyControlFunction(MouseActions[first + 2], -delta.y());
+    };
+    if (buttons & Qt::LeftButton) drag(leftDragStart_, 2);
+    if (buttons & Qt::RightButton) drag(rightDragStart_, 6);
+}
+
+void TTerrainScene::SetThrottlePosition(int position) {
+    throttle_ = std::clamp(position, 0, MostThrottle);
+    emit CameraChanged();
+}
+
+void TTerrainScene::ThrottleStep(double seconds, bool fixedHeight) {
+    if (throttle_ == 0 || !HasDrape() || seconds <= 0) return;
+    const double d = throttle_ * throttle_ * seconds;
+    const QVector3D p = position_, v = direction_;
+    const double horizontal = std::hypot(v.x(), v.y());
+    if (fixedHeight) {
+        if (horizontal > 0) MoveCamera(true, false, p.x() + d * v.x() / horizontal, p.y() + d * v.y() / horizontal, 0);
+    } else {
+        MoveCamera(false, false, p.x() + d * v.x(), p.y() + d * v.y(), p.z() + d * v.z());
+    }
+}
+
+void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, double altitude) {
+    if (!HasDrape()) return;
+    gpsPosition_ = position;
+    gpsAltitude_ = altitude;
+    const QPointF scene = LatLonToScene(position);
+    const double ground = TerrainHeightAt(position) * exaggeration_;
+    const double z = std::max(ground, exaggeration_ * altitude / metresPerUnit_);
+    gps_.Centre = QVector3D(scene.x(), scene.y(), z + TGpsMarker::Radius);
+    gps_.PoleHeight = (z - ground) + TGpsMarker::Radius;
+    gps_.Visible = PlotGps;
+    if (ChaseGps) {
+        const double a = course / Degrees;
+        const double back = ChaseDistance / metresPerUnit_;
+        const QVector3D camera(gps_.Centre.x() - back * std::sin(a), gps_.Centre.y() - back * std::cos(a),
+                               gps_.Centre.z());
+        MoveCamera(false, false, camera.x(), camera.y(), camera.z());
+        up_ = {0, 0, 1};
+        const QVector3D toMarker = gps_.Centre - position_;
+        if (std::hypot(toMarker.x(), toMarker.y()) > 0) {
+            SetCameraDirection(toMarker);
+        } else {
+            SetHeading(course);
+        }
+        // A rebuild on the way has re-based the scene: place the marker anew.
+        if (LatLonToScene(position) != scene) return UpdateGpsPosition(position, course, altitude);
+    }
+    emit Changed();
+}
+
+void TTerrainScene::RebuildOverlays() {
+    tubes_.clear();
+    balls_.clear();
+    if (!HasDrape() || !CollectTrails) return;
+    const QRectF detail({0, 0}, detailExtent_);
+    try {
+        for (const TTrail3D& trail : CollectTrails()) {
+            TTube tube{{}, trail.LineColor};
+            const auto finish = [&] {
+                if (tube.Points.size() >= 2) tubes_.push_back(tube);
+                tube.Points.clear();
+            };
+            for (const TTrail3D::TPoint& point : trail.Points) {
+                if (point.SegmentStart) finish();
+                const QPointF scene = LatLonToScene(point.Position);
+                if (!detail.contains(scene)) {
+                    finish();
+                    continue;
+                }
+                const double ground = TerrainHeightAt(point.Position);
+                const double metres = point.Altitude.value_or(-1e9);
+                const double height = std::max(ground, metres / metresPerUnit_) * exaggeration_ + 1;
+                const QVector3D at(scene.x(), scene.y(), height);
+                tube.Points.push_back(at);
+                balls_.push_back({at, trail.MarkerColor});
+            }
+            finish();
+        }
+    } catch (const std::exception&) {
+        // What was built so far stays; a conversion that fails leaves the rest out.
+    }
+    emit Changed();
+}

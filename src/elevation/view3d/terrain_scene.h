@@ -1,0 +1,250 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QVector3D>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/types.h"
+#include "mapview/paint/map_projection.h"
+
+/// A picture of a map area for the 3D drape, with the projection that places its pixels (y downward).
+struct TDrapeTexture {
+    QImage Image;
+    std::optional<TMapProjection> Projection;
+
+    bool IsValid() const { return !Image.isNull() && Projection.has_value(); }
+    QSize Size() const { return Image.size(); }
+    std::optional<QPointF> LatLonToPixel(const TLatLong& position) const;
+    std::optional<TLatLong> PixelToLatLon(const QPointF& pixel) const;
+    /// Ground metres per pixel at the picture's centre; 1 without a projection.
+    double GetMetresPerPixel() const;
+};
+
+/// A track or route as the 3D view shows it: tubes through the points of each segment, a ball at every point.
+struct TTrail3D {
+    struct TPoint {
+        TLatLong Position;
+        /// Metres; none puts the point on the ground.
+        std::optional<double> Altitude;
+        bool SegmentStart = false;
+    };
+    std::vector<TPoint> Points;
+    QColor LineColor = Qt::red;
+    QColor MarkerColor = Qt::yellow;
+};
+
+/// The mouse gestures of the 3D view and the navigation function that each calls.
+enum class NavFunction : std::uint8_t {
+    None,
+    IncreaseAltitude,
+    DecreaseAltitude,
+    MoveForward,
+    MoveBackward,
+    MoveLeft,
+    MoveRight,
+    TurnLeft,
+    TurnRight,
+    LookUp,
+    LookDown,
+    ThrottleUp,
+    ThrottleDown,
+    ZoomIn,
+    ZoomOut,
+    ExaggerateMore,
+    ExaggerateLess
+};
+/// Wheel up, wheel down, then left and right drags to the left, right, forward and backward.
+using TMouseActionTable = std::array<NavFunction, 10>;
+extern const TMouseActionTable MouseDefaults1;
+extern const TMouseActionTable MouseDefaults2;
+
+/// The scene of the 3D view without its drawing: the detail terrain under the drape, the camera, the GPS marker and
+/// the overlays. X grows east and Y north along the drape, in drape pixels; Z is up, each metre of height
+/// 1 / `MetresPerUnit` units times the exaggeration. Each rebuild of the detail re-bases the scene on the new drape,
+/// so coordinates stay small wherever the map lies.
+class TTerrainScene : public QObject {
+    Q_OBJECT
+public:
+    /// Renders the map around `centre` into the texture, whose size is asked; a centre of (-361, -361) asks for
+    /// the owner's own view centre. False when nothing could be drawn.
+    using TRenderTexture = std::function<bool(TDrapeTexture& texture, const TLatLong& centre)>;
+    /// Ground height in metres, or none.
+    using THeightQuery = std::function<std::optional<double>(const TLatLong& position)>;
+
+    explicit TTerrainScene(QObject* parent = nullptr);
+
+    /// The owner's renderer; with one, the drape follows the camera.
+    TRenderTexture OnRenderTexture;
+    /// Draws tracks and routes onto a new drape picture.
+    std::function<void(QImage& image, const TDrapeTexture& texture)> OnDrawOverlay;
+    /// The tracks and routes to show as tubes over the detail terrain.
+    std::function<std::vector<TTrail3D>()> CollectTrails;
+    /// Without one the program's height query answers, with the depth areas added to land heights.
+    THeightQuery HeightQuery;
+
+    /// Turns the texture drape on, rendered around the owner's current view. False when nothing could be drawn.
+    bool SetMapTexture(bool on);
+    bool HasDrape() const { return textureMode_ && texture_.IsValid(); }
+    const TDrapeTexture& Texture() const { return texture_; }
+    /// Pixels of the drape picture: 2048 each by default.
+    QSize DetailTextureSize{2048, 2048};
+    /// Scene units between the samples of the detail terrain.
+    int SampleStep = 10;
+    double MetresPerUnit() const { return metresPerUnit_; }
+
+    // Conversions; each throws ECorvane "Invalid map format for 3D rendering." without a drape.
+    QPointF LatLonToScene(const TLatLong& position) const;
+    TLatLong SceneToLatLon(double x, double y) const;
+    QPointF LatLonToTexturePixel3D(const TLatLong& position) const;
+    TLatLong GetCameraLocation() const;
+
+    /// Terrain height in scene units before exaggeration; 0 where nothing answers or without a drape.
+    double SceneHeightAt(double x, double y) const;
+    double TerrainHeightAt(const TLatLong& position) const;
+
+    /// The detail terrain: samples per row and column, and their heights in scene units before exaggeration.
+    int GridColumns() const { return columns_; }
+    int GridRows() const { return rows_; }
+    const std::vector<float>& GridHeights() const { return heights_; }
+    QPointF DetailOrigin() const { return {0, 0}; }
+    QSizeF DetailExtent() const { return detailExtent_; }
+    std::pair<double, double> GetTerrainHeightRange() const;
+    /// Renders the drape around `centre` and samples its heights; the camera moves over the new drape's centre.
+    bool RebuildDetail(const TLatLong& centre);
+    /// Counts the rebuilds, so that a viewer knows when to take the drape again.
+    int DetailRevision() const { return detailRevision_; }
+
+    // Camera.
+    QVector3D CameraPosition() const { return position_; }
+    QVector3D CameraDirection() const { return direction_; }
+    QVector3D CameraUp() const { return up_; }
+    void SetCameraPosition(const QVector3D& position);
+    void SetCameraDirection(const QVector3D& direction);
+    void SetCameraUp(const QVector3D& up);
+    /// The view's focal length, from the zoom position 0..50: (position / 10)^2 x 25, at least 1.
+    double FocalLength() const;
+    int ZoomPosition() const { return zoom_; }
+    void SetZoomPosition(int position);
+    double GetVerticalExaggeration() const { return exaggeration_; }
+    /// 1 to 100; the camera keeps its height above the ground.
+    void SetExaggeration(double value);
+    double MinimumHeightMetres = 10;
+    /// Scene units, at least 1.
+    double GetMinimumHeight() const;
+    double GetCameraHeight() const;
+    void SetCameraHeight(double height);
+    void MoveCamera(bool keepHeight, bool force, double x, double y, double z);
+    void CenterOnArea(const TLatLong& position);
+    void SetResetViewFlag() { resetViewOnCentre_ = true; }
+    /// Over the middle of the detail terrain, looking north, tilted by the stored pitch.
+    void ApplyInitialView();
+
+    // Turns.
+    double GetHeading() const;
+    void SetHeading(double degrees);
+    double GetPitch() const;
+    void SetPitch(double degrees);
+    double GetRoll() const;
+    void PitchCamera(double degrees);
+    void RollCamera(double degrees);
+    void TurnCamera(bool aboutVertical, double degrees);
+    void LevelCamera(double threshold, double step);
+
+    // Navigation input.
+    void ApplyControlFunction(NavFunction function, int amount);
+    /// The keys of NAVIGATE mode; false for a key that does nothing here.
+    bool NavigateKey(int key, Qt::KeyboardModifiers modifiers);
+    void WheelNotch(bool up);
+    void MousePress(Qt::MouseButton button, const QPoint& point);
+    void MouseMove(Qt::MouseButtons buttons, const QPoint& point);
+    void MouseRelease(Qt::MouseButton button);
+    TMouseActionTable MouseActions = MouseDefaults1;
+    /// The mouse throttle, 0..20: a constant forward speed of position^2 scene units a second.
+    int ThrottlePosition() const { return throttle_; }
+    void SetThrottlePosition(int position);
+    /// Flies forward for `seconds` at the throttle's speed; level at the same height above the ground when fixed.
+    void ThrottleStep(double seconds, bool fixedHeight);
+
+    // GPS marker.
+    struct TGpsMarker {
+        bool Visible = false;
+        /// Of the sphere's centre.
+        QVector3D Centre;
+        double PoleHeight = 0;
+        static constexpr double Radius = 3;
+    };
+    const TGpsMarker& GpsMarker() const { return gps_; }
+    bool PlotGps = true;
+    bool ChaseGps = false;
+    /// Metres behind the marker while chasing.
+    double ChaseDistance = 100;
+    /// Altitude in metres; nothing happens while there is no drape.
+    void UpdateGpsPosition(const TLatLong& position, double course, double altitude);
+
+    // Overlays, in scene units with exaggeration applied.
+    struct TTube {
+        std::vector<QVector3D> Points;
+        QColor Color;
+    };
+    const std::vector<TTube>& Tubes() const { return tubes_; }
+    struct TBall {
+        QVector3D Centre;
+        QColor Color;
+    };
+    const std::vector<TBall>& Balls() const { return balls_; }
+    void RebuildOverlays();
+
+    bool WaterSurface = false;
+    double WaterSurfaceMetres = 0;
+
+signals:
+    /// Anything that the picture shows changed.
+    void Changed();
+    /// The camera moved or turned: instruments and status texts follow.
+    void CameraChanged();
+    void DrapeChanged();
+
+private:
+    void RequireDrape() const;
+    bool IsInsideDetail(double x, double y) const;
+    void SampleHeights();
+    void StepRest(int& rest, int amount, const std::function<void(int)>& step);
+    QVector3D Side() const;
+
+    TDrapeTexture texture_;
+    bool textureMode_ = false;
+    double metresPerUnit_ = 1;
+    QSizeF detailExtent_;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<float> heights_;
+    int detailRevision_ = 0;
+    bool forceDetailUpdate_ = true;
+    bool resetViewOnCentre_ = false;
+    bool rebuilding_ = false;
+
+    QVector3D position_{0, -50, 0};
+    QVector3D direction_{0, 1, 0};
+    QVector3D up_{0, 0, 1};
+    int zoom_ = 20;
+    double exaggeration_ = 1.5;
+    int throttle_ = 0;
+    int altitudeRest_ = 0;
+    int zoomRest_ = 0;
+    int exaggerationRest_ = 0;
+    int throttleRest_ = 0;
+    QPoint leftDragStart_{-32768, -32768};
+    QPoint rightDragStart_{-32768, -32768};
+
+    TGpsMarker gps_;
+    std::optional<TLatLong> gpsPosition_;
+    double gpsAltitude_ = 0;
+    std::vector<TTube> tubes_;
+    std::vector<TBall> balls_;
+};

@@ -1,0 +1,851 @@
+#include "elevation/view3d/ui/view3d_window.h"
+
+#include <GL/gl.h>
+
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMatrix4x4>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "geodesy/text/location_text.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr double Degrees = 180 / std::numbers::pi;
+const QString ProgramKey = "Software\\Corvane\\Corvane45";
+const QString ViewKey = "Software\\Corvane\\Corvane45\\3D";
+const QString MouseKey = "Software\\Corvane\\Mouse";
+/// Milliseconds between the steps of the mouse throttle.
+constexpr int ThrottleInterval = 50;
+
+const QStringList& MouseFunctionNames() {
+    static const QStringList names{Translate("3D11000", "Unused"),
+                                   Translate("3D11001", "Increase Altitude"),
+                                   Translate("3D11002", "Decrease Altitude"),
+                                   Translate("3D11003", "Move Forward"),
+                                   Translate("3D11004", "Move Backward"),
+                                   Translate("3D11005", "Move Left"),
+                                   Translate("3D11006", "Move Right"),
+                                   Translate("3D11007", "Turn Left"),
+                                   Translate("3D11008", "Turn Right"),
+                                   Translate("3D11009", "Look Up"),
+                                   Translate("3D11010", "Look Down"),
+                                   Translate("3D11011", "Throttle Up"),
+                                   Translate("3D11012", "Throttle Down"),
+                                   Translate("3D11013", "Zoom In"),
+                                   Translate("3D11014", "Zoom Out"),
+                                   Translate("3D11015", "Exaggerate More"),
+                                   Translate("3D11016", "Exaggerate Less")};
+    return names;
+}
+
+const QStringList& MouseActionNames() {
+    static const QStringList names{
+        Translate("3D12000", "Wheel Up"),           Translate("3D12001", "Wheel Down"),
+        Translate("3D12002", "Left Drag Left"),     Translate("3D12003", "Left Drag Right"),
+        Translate("3D12004", "Left Drag Forward"),  Translate("3D12005", "Left Drag Backward"),
+        Translate("3D12006", "Right Drag Left"),    Translate("3D12007", "Right Drag Right"),
+        Translate("3D12008", "Right Drag Forward"), Translate("3D12009", "Right Drag Backward")};
+    return names;
+}
+
+/// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
+/// (X east, Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
+    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
+    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
+    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
+    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
+    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
+    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
+    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
+    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
+    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
+    const double latitude = position.Latitude / Degrees;
+    const double up =
+        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
+    const double east = -std::cos(declination) * std::sin(hourAngle);
+    const double north =
+        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
+    return QVector3D(east, north, up).normalized();
+}
+
+/// A compass rose turned by minus the heading, with a fixed arrow at the top.
+class TCompassWidget : public QWidget {
+public:
+    TCompassWidget(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+        setObjectName("CompassImage");
+        setMinimumSize(110, 110);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double size = std::min(width(), height()) - 4;
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.setBrush(Qt::black);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(), size / 2, size / 2);
+        painter.rotate(-scene_.GetHeading());
+        static const QStringList labels{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+        for (int i = 0; i < 8; ++i) {
+            painter.save();
+            painter.rotate(i * 45);
+            painter.setBrush(i == 0 ? QColor(Qt::red) : QColor(Qt::white));
+            painter.drawRect(QRectF(-1.5, -size / 2 + 2, 3, size / 10));
+            painter.setPen(Qt::white);
+            QFont font = painter.font();
+            font.setBold(true);
+            font.setPixelSize(static_cast<int>(size / (i % 2 ? 11 : 8)));
+            painter.setFont(font);
+            painter.drawText(QRectF(-size / 4, -size / 2 + size / 9, size / 2, size / 7), Qt::AlignCenter,
+                             Translate("Compass" + labels[i], labels[i]));
+            painter.restore();
+        }
+        painter.resetTransform();
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.setBrush(QColor(255, 200, 0));
+        painter.drawPolygon(QPolygonF({{0, -size / 4}, {size / 16, size / 8}, {0, size / 16}, {-size / 16, size / 8}}));
+    }
+
+private:
+    TTerrainScene& scene_;
+};
+
+/// The artificial horizon: sky above, ground below, turned by the roll and moved by the pitch.
+class THorizonWidget : public QWidget {
+public:
+    THorizonWidget(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+        setObjectName("HorizonPanel");
+        setMinimumSize(110, 110);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = (std::min(width(), height()) - 4) / 2.0;
+        painter.translate(width() / 2.0, height() / 2.0);
+        QPainterPath ball;
+        ball.addEllipse(QPointF(), radius, radius);
+        painter.setClipPath(ball);
+        painter.rotate(-scene_.GetRoll());
+        const double shift = std::clamp(scene_.GetPitch(), -90.0, 90.0) / 90 * radius;
+        painter.fillRect(QRectF(-2 * radius, -2 * radius + shift, 4 * radius, 2 * radius), QColor(70, 140, 220));
+        painter.fillRect(QRectF(-2 * radius, shift, 4 * radius, 2 * radius), QColor(140, 95, 50));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawLine(QPointF(-2 * radius, shift), QPointF(2 * radius, shift));
+        painter.resetTransform();
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.setPen(QPen(QColor(255, 200, 0), 3));
+        painter.drawLine(QPointF(-radius / 2, 0), QPointF(-radius / 6, 0));
+        painter.drawLine(QPointF(radius / 6, 0), QPointF(radius / 2, 0));
+    }
+
+private:
+    TTerrainScene& scene_;
+};
+
+QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(lowest, highest);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption, bool on) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(on);
+    return box;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
+    setObjectName("SceneViewer");
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(320, 200);
+    connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
+    connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
+}
+
+TTerrainViewer::~TTerrainViewer() {
+    if (texture_ && context()) {
+        makeCurrent();
+        glDeleteTextures(1, &texture_);
+        doneCurrent();
+    }
+}
+
+void TTerrainViewer::initializeGL() {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glGenTextures(1, &texture_);
+}
+
+void TTerrainViewer::resizeGL(int width, int height) {
+    glViewport(0, 0, width, height);
+}
+
+void TTerrainViewer::BuildMesh() {
+    const int columns = scene_.GridColumns(), rows = scene_.GridRows();
+    const double step = std::max(scene_.SampleStep, 1);
+    const double exaggeration = scene_.GetVerticalExaggeration();
+    const QSizeF extent = scene_.DetailExtent();
+    const std::vector<float>& heights = scene_.GridHeights();
+    vertices_.clear();
+    normals_.clear();
+    texels_.clear();
+    indices_.clear();
+    if (columns < 2 || rows < 2) return;
+    const auto z = [&](int column, int row) {
+        column = std::clamp(column, 0, columns - 1);
+        row = std::clamp(row, 0, rows - 1);
+        return heights[static_cast<std::size_t>(row) * columns + column] * exaggeration;
+    };
+    vertices_.reserve(static_cast<std::size_t>(columns) * rows * 3);
+    normals_.reserve(vertices_.capacity());
+    texels_.reserve(static_cast<std::size_t>(columns) * rows * 2);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const double x = std::min(column * step, extent.width()), y = std::min(row * step, extent.height());
+            vertices_.insert(vertices_.end(), {float(x), float(y), float(z(column, row))});
+            const QVector3D normal = QVector3D(float(z(column - 1, row) - z(column + 1, row)),
+                                               float(z(column, row - 1) - z(column, row + 1)), float(2 * step))
+                                         .normalized();
+            normals_.insert(normals_.end(), {normal.x(), normal.y(), normal.z()});
+            // Texture rows run down the picture, scene Y up it.
+            texels_.insert(texels_.end(), {float(x / extent.width()), float((extent.height() - y) / extent.height())});
+        }
+    }
+    indices_.reserve(static_cast<std::size_t>(columns - 1) * (rows - 1) * 6);
+    for (int row = 0; row + 1 < rows; ++row) {
+        for (int column = 0; column + 1 < columns; ++column) {
+            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
+            indices_.insert(indices_.end(), {a, b, d, a, d, c});
+        }
+    }
+    meshRevision_ = scene_.DetailRevision();
+    meshExaggeration_ = exaggeration;
+}
+
+void TTerrainViewer::UploadTexture() {
+    const QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.constBits());
+    textureRevision_ = scene_.DetailRevision();
+}
+
+void TTerrainViewer::paintGL() {
+    glClearColor(SkyColor.redF(), SkyColor.greenF(), SkyColor.blueF(), 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!scene_.HasDrape()) return;
+    const double aspect = height() > 0 ? double(width()) / height() : 1;
+    QMatrix4x4 projection;
+    // A focal length of 100 sees 53 degrees from top to bottom.
+    projection.perspective(float(2 * std::atan(50 / scene_.FocalLength()) * Degrees), float(aspect), 0.5f, 100000);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.constData());
+    QMatrix4x4 view;
+    const QVector3D eye = scene_.CameraPosition();
+    view.lookAt(eye, eye + scene_.CameraDirection(), scene_.CameraUp());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.constData());
+
+    const float sun[4] = {SunDirection.x(), SunDirection.y(), SunDirection.z(), 0};
+    const float ambient[4] = {float(Ambient), float(Ambient), float(Ambient), 1};
+    const float diffuse = SunDirection.z() >= 0 ? float(Diffuse) : 0;
+    const float diffuseColour[4] = {diffuse, diffuse, diffuse, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuseColour);
+    const float noAmbient[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
+    glEnable(GL_LIGHT0);
+
+    DrawTerrain();
+    DrawWater();
+    DrawOverlays();
+    DrawGpsMarker();
+}
+
+void TTerrainViewer::DrawTerrain() {
+    if (meshRevision_ != scene_.DetailRevision() || meshExaggeration_ != scene_.GetVerticalExaggeration() ||
+        vertices_.empty())
+        BuildMesh();
+    if (textureRevision_ != scene_.DetailRevision()) UploadTexture();
+    if (indices_.empty()) return;
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
+    glNormalPointer(GL_FLOAT, 0, normals_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void TTerrainViewer::DrawWater() {
+    if (!scene_.WaterSurface) return;
+    const QSizeF extent = scene_.DetailExtent();
+    const float z = float(scene_.WaterSurfaceMetres / scene_.MetresPerUnit() * scene_.GetVerticalExaggeration());
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.439f, 0.576f, 0.859f, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, z);
+    glVertex3f(float(extent.width()), 0, z);
+    glVertex3f(float(extent.width()), float(extent.height()), z);
+    glVertex3f(0, float(extent.height()), z);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void TTerrainViewer::DrawOverlays() {
+    glDisable(GL_LIGHTING);
+    glLineWidth(3);
+    for (const TTerrainScene::TTube& tube : scene_.Tubes()) {
+        glColor3f(tube.Color.redF(), tube.Color.greenF(), tube.Color.blueF());
+        glBegin(GL_LINE_STRIP);
+        for (const QVector3D& point : tube.Points) glVertex3f(point.x(), point.y(), point.z());
+        glEnd();
+    }
+    glPointSize(5);
+    glBegin(GL_POINTS);
+    for (const TTerrainScene::TBall& ball : scene_.Balls()) {
+        glColor3f(ball.Color.redF(), ball.Color.greenF(), ball.Color.blueF());
+        glVertex3f(ball.Centre.x(), ball.Centre.y(), ball.Centre.z());
+    }
+    glEnd();
+}
+
+void TTerrainViewer::DrawGpsMarker() {
+    const TTerrainScene::TGpsMarker& marker = scene_.GpsMarker();
+    if (!marker.Visible) return;
+    const float radius = float(TTerrainScene::TGpsMarker::Radius);
+    glEnable(GL_LIGHTING);
+    const float red[4] = {0.9f, 0.1f, 0.1f, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, red);
+    constexpr int Slices = 24, Stacks = 16;
+    for (int stack = 0; stack < Stacks; ++stack) {
+        glBegin(GL_QUAD_STRIP);
+        for (int slice = 0; slice <= Slices; ++slice) {
+            for (int side : {0, 1}) {
+                const double theta = std::numbers::pi * (stack + side) / Stacks - std::numbers::pi / 2;
+                const double phi = 2 * std::numbers::pi * slice / Slices;
+                const QVector3D normal(float(std::cos(theta) * std::cos(phi)), float(std::cos(theta) * std::sin(phi)),
+                                       float(std::sin(theta)));
+                glNormal3f(normal.x(), normal.y(), normal.z());
+                const QVector3D point = marker.Centre + normal * radius;
+                glVertex3f(point.x(), point.y(), point.z());
+            }
+        }
+        glEnd();
+    }
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    glColor3f(0.56f, 0.14f, 0.14f);
+    glBegin(GL_LINES);
+    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z());
+    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z() - float(marker.PoleHeight));
+    glEnd();
+}
+
+void TTerrainViewer::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    emit Clicked();
+    scene_.MousePress(event->button(), event->position().toPoint());
+}
+
+void TTerrainViewer::mouseMoveEvent(QMouseEvent* event) {
+    scene_.MouseMove(event->buttons(), event->position().toPoint());
+}
+
+void TTerrainViewer::mouseReleaseEvent(QMouseEvent* event) {
+    scene_.MouseRelease(event->button());
+}
+
+void TTerrainViewer::wheelEvent(QWheelEvent* event) {
+    if (event->angleDelta().y() != 0) scene_.WheelNotch(event->angleDelta().y() > 0);
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool TCvn3DForm::OpenGLAvailable() {
+    QOpenGLContext context;
+    if (!context.create()) return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    return surface.isValid() && context.makeCurrent(&surface);
+}
+
+TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("Cvn3DForm");
+    setWindowTitle(Translate("3D00000", "Corvane 3D Map View"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (OpenGLAvailable()) {
+        viewer_ = new TTerrainViewer(scene_, this);
+        layout->addWidget(viewer_, 1);
+        connect(viewer_, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
+    } else {
+        auto* message =
+            new QLabel(Translate("3D00600", "The 3D view needs OpenGL, which this system does not offer."), this);
+        message->setObjectName("NoOpenGLLabel");
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        layout->addWidget(message, 1);
+    }
+    auto* lower = new QWidget(this);
+    lower->setObjectName("ControlPanel");
+    auto* row = new QHBoxLayout(lower);
+    instruments_ = BuildInstruments();
+    row->addWidget(instruments_);
+    row->addWidget(BuildOptions(), 1);
+    auto* modes = new QVBoxLayout;
+    editButton_ = new QToolButton(lower);
+    editButton_->setObjectName("EditSpeedButton");
+    editButton_->setText(Translate("3D00150", "Edit"));
+    editButton_->setToolTip(Translate("3D00151", "Change the options; the keys then work in the pages"));
+    navigateButton_ = new QToolButton(lower);
+    navigateButton_->setObjectName("NavigateSpeedButton");
+    navigateButton_->setText(Translate("3D00160", "Navigate"));
+    navigateButton_->setToolTip(Translate("3D00161", "Fly with the keys, the wheel and the mouse (F12)"));
+    for (QToolButton* button : {editButton_, navigateButton_}) {
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(90);
+        modes->addWidget(button);
+    }
+    modes->addStretch();
+    row->addLayout(modes);
+    connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
+    connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
+    layout->addWidget(lower);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName("StatusBar");
+    cameraPane_ = new QLabel(statusBar_);
+    cameraPane_->setObjectName("CameraLocationStatusPane");
+    gpsPane_ = new QLabel(statusBar_);
+    gpsPane_->setObjectName("GpsLocationStatusPane");
+    statusBar_->addWidget(cameraPane_, 1);
+    statusBar_->addWidget(gpsPane_, 1);
+    layout->addWidget(statusBar_);
+
+    throttleTimer_ = new QTimer(this);
+    throttleTimer_->setInterval(ThrottleInterval);
+    connect(throttleTimer_, &QTimer::timeout, this, [this] { ThrottleTick(); });
+    connect(&scene_, &TTerrainScene::CameraChanged, this, [this] { UpdateInstruments(); });
+    connect(&scene_, &TTerrainScene::DrapeChanged, this, [this] { UpdateSunLight(); });
+    qApp->installEventFilter(this);
+    LoadSettings();
+    SetNavigating(true);
+    resize(1000, 760);
+}
+
+TCvn3DForm::~TCvn3DForm() {
+    qApp->removeEventFilter(this);
+    SaveSettings();
+}
+
+QWidget* TCvn3DForm::BuildInstruments() {
+    auto* page = new QTabWidget(this);
+    page->setObjectName("InstrumentsPages");
+    auto* panel = new QWidget(page);
+    auto* grid = new QGridLayout(panel);
+    horizon_ = new THorizonWidget(scene_, panel);
+    compass_ = new TCompassWidget(scene_, panel);
+    grid->addWidget(horizon_, 0, 0);
+    grid->addWidget(compass_, 0, 1);
+    auto* form = new QFormLayout;
+    altitudeEdit_ = NumberBox(panel, "AltitudeEdit", -12000, 1000000, " m");
+    heightEdit_ = NumberBox(panel, "HeightEdit", 0, 1000000, " m");
+    headingEdit_ = NumberBox(panel, "HeadingEdit", -1, 360, "°");
+    headingEdit_->setWrapping(true);
+    pitchEdit_ = NumberBox(panel, "PitchEdit", -90, 90, "°");
+    form->addRow(Translate("3D00060", "Altitude:"), altitudeEdit_);
+    form->addRow(Translate("3D00070", "Height:"), heightEdit_);
+    form->addRow(Translate("3D00080", "Heading:"), headingEdit_);
+    form->addRow(Translate("3D00090", "Pitch:"), pitchEdit_);
+    speedLabel_ = new QLabel(panel);
+    speedLabel_->setObjectName("SpeedLabel");
+    form->addRow(speedLabel_);
+    grid->addLayout(form, 0, 2);
+    page->addTab(panel, Translate("3D00050", "Instruments"));
+    connect(headingEdit_, &QSpinBox::valueChanged, this, [this](int value) { scene_.SetHeading(value); });
+    connect(pitchEdit_, &QSpinBox::valueChanged, this, [this](int value) { scene_.SetPitch(value); });
+    connect(altitudeEdit_, &QSpinBox::valueChanged, this, [this](int metres) {
+        if (!scene_.HasDrape()) return;
+        const QVector3D camera = scene_.CameraPosition();
+        scene_.SetCameraHeight(metres / scene_.MetresPerUnit() - scene_.SceneHeightAt(camera.x(), camera.y()));
+    });
+    connect(heightEdit_, &QSpinBox::valueChanged, this,
+            [this](int metres) { scene_.SetCameraHeight(metres / scene_.MetresPerUnit()); });
+    return page;
+}
+
+QWidget* TCvn3DForm::BuildOptions() {
+    options_ = new QTabWidget(this);
+    options_->setObjectName("OptionPages");
+    options_->addTab(BuildViewPage(), Translate("3D00100", "View"));
+    options_->addTab(BuildMapPage(), Translate("3D00110", "Map"));
+    options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
+    options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
+    options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
+    return options_;
+}
+
+QWidget* TCvn3DForm::BuildViewPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("ViewPage");
+    auto* form = new QFormLayout(page);
+    minHeight_ = NumberBox(page, "MinHeightAltEdit", 1, 100000, " m");
+    minHeight_->setValue(10);
+    zoom_ = new QSlider(Qt::Horizontal, page);
+    zoom_->setObjectName("ZoomTrackBar");
+    zoom_->setRange(0, 50);
+    zoom_->setValue(20);
+    exaggeration_ = new QDoubleSpinBox(page);
+    exaggeration_->setObjectName("VerticalExaggerationSpinEdit");
+    exaggeration_->setRange(1, 100);
+    exaggeration_->setSingleStep(0.1);
+    exaggeration_->setDecimals(1);
+    exaggeration_->setValue(scene_.GetVerticalExaggeration());
+    exaggeration_->setKeyboardTracking(false);
+    statusBarBox_ = CheckBox(page, "StatusBarCheckBox", Translate("3D00250", "Display Status Bar"), true);
+    form->addRow(Translate("3D00210", "Minimum\r\nCamera Height:").replace("\r\n", " "), minHeight_);
+    form->addRow(Translate("3D00220", "Camera Zoom:"), zoom_);
+    form->addRow(Translate("3D00240", "Vertical\r\nExaggeration").replace("\r\n", " "), exaggeration_);
+    form->addRow(statusBarBox_);
+    connect(minHeight_, &QSpinBox::valueChanged, this, [this](int metres) {
+        scene_.MinimumHeightMetres = metres;
+        if (scene_.HasDrape() && scene_.GetMinimumHeight() > scene_.GetCameraHeight())
+            scene_.SetCameraHeight(scene_.GetMinimumHeight());
+    });
+    connect(zoom_, &QSlider::valueChanged, &scene_, &TTerrainScene::SetZoomPosition);
+    connect(exaggeration_, &QDoubleSpinBox::valueChanged, &scene_, &TTerrainScene::SetExaggeration);
+    connect(statusBarBox_, &QCheckBox::toggled, this, [this](bool on) { statusBar_->setVisible(on); });
+    return page;
+}
+
+QWidget* TCvn3DForm::BuildMapPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("MapPage");
+    auto* form = new QFormLayout(page);
+    detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
+    plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
+    chaseGps_ = CheckBox(page, "ChaseGpsCheckBox", Translate("3D00310", "Chase GPS Location"), false);
+    gpsDistance_ = NumberBox(page, "GpsDistEdit", 1, 100000, " m");
+    gpsDistance_->setValue(100);
+    gpsDistance_->setEnabled(false);
+    form->addRow(detailBox_);
+    form->addRow(plotGps_);
+    form->addRow(chaseGps_, gpsDistance_);
+    connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
+        if (viewer_) viewer_->setVisible(true);
+    });
+    connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.PlotGps = on;
+        emit scene_.Changed();
+    });
+    connect(chaseGps_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ChaseGps = on;
+        gpsDistance_->setEnabled(on);
+    });
+    connect(gpsDistance_, &QSpinBox::valueChanged, this, [this](int metres) { scene_.ChaseDistance = metres; });
+    return page;
+}
+
+QWidget* TCvn3DForm::BuildLightingPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("LightingPage");
+    auto* form = new QFormLayout(page);
+    const auto slider = [page](const QString& name, int value) {
+        auto* bar = new QSlider(Qt::Horizontal, page);
+        bar->setObjectName(name);
+        bar->setRange(0, 100);
+        bar->setValue(value);
+        return bar;
+    };
+    ambient_ = slider("AmbientTrackBar", 50);
+    diffuse_ = slider("DiffuseTrackBar", 100);
+    lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
+    lightingTime_->setObjectName("LightingDateEdit");
+    lightingTime_->setCalendarPopup(true);
+    form->addRow(Translate("3D00330", "Ambient"), ambient_);
+    form->addRow(Translate("3D00340", "Sun"), diffuse_);
+    form->addRow(Translate("3D00350", "Direction") + " - " + Translate("3D00360", "Local Date:"), lightingTime_);
+    connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
+    connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
+    return page;
+}
+
+QWidget* TCvn3DForm::BuildControlsPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("ControlsPage");
+    auto* form = new QFormLayout(page);
+    mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
+    throttleBar_ = new QSlider(Qt::Horizontal, page);
+    throttleBar_->setObjectName("MouseThrottleTrackBar");
+    throttleBar_->setRange(0, 20);
+    fixedMouseHeight_ = CheckBox(page, "FixedMouseHeightCheckBox", Translate("3D00395", "Fixed Mouse Height"), true);
+    mouseAction_ = new QComboBox(page);
+    mouseAction_->setObjectName("MouseActionComboBox");
+    mouseAction_->addItems(MouseActionNames());
+    mouseFunction_ = new QComboBox(page);
+    mouseFunction_->setObjectName("MouseFunctionComboBox");
+    mouseFunction_->addItems(MouseFunctionNames());
+    auto* defaults = MakeButton(page, "RestoreMouseButton", Translate("3D00400", "Defaults"), [this] {
+        scene_.MouseActions = MouseDefaults1;
+        mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[mouseAction_->currentIndex()]));
+        SaveSettings();
+    });
+    form->addRow(mouseThrottle_, throttleBar_);
+    form->addRow(fixedMouseHeight_);
+    form->addRow(mouseAction_, mouseFunction_);
+    form->addRow(defaults);
+    connect(mouseThrottle_, &QCheckBox::toggled, this, [this](bool on) {
+        throttleClock_.invalidate();
+        if (on) {
+            throttleTimer_->start();
+        } else {
+            throttleTimer_->stop();
+        }
+    });
+    connect(throttleBar_, &QSlider::valueChanged, &scene_, &TTerrainScene::SetThrottlePosition);
+    connect(mouseAction_, &QComboBox::currentIndexChanged, this, [this](int action) {
+        if (action >= 0) mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[action]));
+    });
+    connect(mouseFunction_, &QComboBox::activated, this, [this](int function) {
+        const int action = mouseAction_->currentIndex();
+        if (action < 0 || function < 0) return;
+        scene_.MouseActions[action] = static_cast<NavFunction>(function);
+        SaveSettings();
+    });
+    return page;
+}
+
+QWidget* TCvn3DForm::BuildElevationPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("ElevationPage");
+    auto* form = new QFormLayout(page);
+    waterSurface_ = CheckBox(page, "WaterSurfaceCheckBox", Translate("3D00450", "Water Surface:"), false);
+    waterLevel_ = NumberBox(page, "WaterSurfaceAltEdit", -12000, 9000, " m");
+    form->addRow(waterSurface_, waterLevel_);
+    connect(waterSurface_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.WaterSurface = on;
+        emit scene_.Changed();
+    });
+    connect(waterLevel_, &QSpinBox::valueChanged, this, [this](int metres) {
+        scene_.WaterSurfaceMetres = metres;
+        emit scene_.Changed();
+    });
+    return page;
+}
+
+void TCvn3DForm::SetTitle(const QString& mapName) {
+    setWindowTitle("Corvane 3D - " + mapName);
+}
+
+void TCvn3DForm::SetGpsStatusText(const QString& text) {
+    gpsPane_->setText(text);
+}
+
+bool TCvn3DForm::SetMapTexture(bool on) {
+    const bool drawn = scene_.SetMapTexture(on);
+    UpdateInstruments();
+    UpdateSunLight();
+    return drawn;
+}
+
+void TCvn3DForm::CenterOnArea(const TLatLong& position) {
+    if (scene_.HasDrape()) scene_.CenterOnArea(position);
+}
+
+void TCvn3DForm::ApplyInitialView() {
+    scene_.ApplyInitialView();
+    UpdateInstruments();
+}
+
+void TCvn3DForm::UpdateGpsPosition(const TLatLong& position, double course, double altitude) {
+    scene_.UpdateGpsPosition(position, course, altitude);
+}
+
+void TCvn3DForm::SetNavigating(bool on) {
+    navigating_ = on;
+    editButton_->setChecked(!on);
+    navigateButton_->setChecked(on);
+    options_->setEnabled(!on);
+    for (QSpinBox* box : {altitudeEdit_, heightEdit_, headingEdit_, pitchEdit_}) box->setEnabled(!on);
+    throttleClock_.invalidate();
+    if (on && viewer_) viewer_->setFocus();
+}
+
+void TCvn3DForm::UpdateInstruments() {
+    const auto quietly = [](QSpinBox* box, int value) {
+        const QSignalBlocker quiet(box);
+        if (box->value() != value) box->setValue(value);
+    };
+    quietly(headingEdit_, static_cast<int>(std::lround(scene_.GetHeading())) % 360);
+    quietly(pitchEdit_, static_cast<int>(std::lround(scene_.GetPitch())));
+    if (scene_.HasDrape()) {
+        const QVector3D camera = scene_.CameraPosition();
+        const double metres = camera.z() / scene_.GetVerticalExaggeration() * scene_.MetresPerUnit();
+        quietly(altitudeEdit_, static_cast<int>(std::lround(metres)));
+        quietly(heightEdit_, static_cast<int>(std::lround(scene_.GetCameraHeight() * scene_.MetresPerUnit())));
+        cameraPane_->setText(Translate("3D00020", "Camera:") + ' ' + FormatLocation(scene_.GetCameraLocation()));
+    }
+    {
+        const QSignalBlocker quiet(throttleBar_);
+        throttleBar_->setValue(scene_.ThrottlePosition());
+    }
+    {
+        const QSignalBlocker quiet(zoom_);
+        zoom_->setValue(scene_.ZoomPosition());
+    }
+    {
+        const QSignalBlocker quiet(exaggeration_);
+        exaggeration_->setValue(scene_.GetVerticalExaggeration());
+    }
+    compass_->update();
+    horizon_->update();
+}
+
+void TCvn3DForm::UpdateSunLight() {
+    if (!viewer_) return;
+    viewer_->Ambient = ambient_->value() / 100.0;
+    viewer_->Diffuse = diffuse_->value() / 100.0;
+    if (scene_.HasDrape()) {
+        // The local time stands for universal time, as the date and time boxes show it.
+        QDateTime time = lightingTime_->dateTime();
+        time.setTimeZone(QTimeZone::utc());
+        viewer_->SunDirection = SunDirectionAt(time, scene_.GetCameraLocation());
+    }
+    viewer_->update();
+}
+
+void TCvn3DForm::ThrottleTick() {
+    if (!mouseThrottle_->isChecked() || !navigating_ || !isActiveWindow()) {
+        throttleClock_.invalidate();
+        return;
+    }
+    if (!throttleClock_.isValid()) {
+        throttleClock_.start();
+        return;
+    }
+    const double seconds = throttleClock_.restart() / 1000.0;
+    const int p = scene_.ThrottlePosition();
+    speedLabel_->setText(QString::number(p * p * scene_.MetresPerUnit() * 3.6, 'f', 0) + " km/h");
+    scene_.ThrottleStep(seconds, fixedMouseHeight_->isChecked());
+}
+
+void TCvn3DForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F12) {
+        SetNavigating(!navigating_);
+        return;
+    }
+    if (navigating_ && scene_.NavigateKey(event->key(), event->modifiers())) return;
+    QWidget::keyPressEvent(event);
+}
+
+bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
+    // The window previews the keys: in NAVIGATE mode they fly the camera whichever control has the focus.
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F12) {
+                SetNavigating(!navigating_);
+                return true;
+            }
+            if (navigating_ && scene_.NavigateKey(key->key(), key->modifiers())) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCvn3DForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    throttleTimer_->stop();
+    emit Hidden();
+}
+
+void TCvn3DForm::LoadSettings() {
+    const Settings view = Settings(ProgramKey).Sub("3D");
+    exaggeration_->setValue(view.ReadInt("VerticalExaggeration", 15) / 10.0);
+    statusBarBox_->setChecked(view.ReadBool("StatusBar", true));
+    statusBar_->setVisible(statusBarBox_->isChecked());
+    const int sky = view.ReadInt("SkyColor", 15181180);
+    if (viewer_) viewer_->SkyColor = QColor(sky & 0xFF, (sky >> 8) & 0xFF, (sky >> 16) & 0xFF);
+    ambient_->setValue(view.ReadInt("Ambient", 50));
+    diffuse_->setValue(view.ReadInt("Diffuse", 100));
+    minHeight_->setValue(static_cast<int>(std::lround(view.ReadDouble("Min Camera Height", 10))));
+    zoom_->setValue(view.ReadInt("Camera Zoom", 20));
+    scene_.SetZoomPosition(zoom_->value());
+    const Settings water = Settings(ViewKey).Sub("Water");
+    waterSurface_->setChecked(water.ReadBool("Surface", false));
+    waterLevel_->setValue(static_cast<int>(std::lround(water.ReadDouble("Surface Elevation", 0))));
+    const Settings mouse = Settings(MouseKey).Sub("3DControls");
+    for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i) {
+        const int code = mouse.ReadInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));
+        if (code >= 0 && code <= static_cast<int>(NavFunction::ExaggerateLess))
+            scene_.MouseActions[i] = static_cast<NavFunction>(code);
+    }
+    mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[0]));
+}
+
+void TCvn3DForm::SaveSettings() const {
+    const Settings view = Settings(ProgramKey).Sub("3D");
+    view.WriteInt("VerticalExaggeration", static_cast<int>(std::lround(scene_.GetVerticalExaggeration() * 10)));
+    view.WriteBool("StatusBar", statusBarBox_->isChecked());
+    view.WriteInt("Ambient", ambient_->value());
+    view.WriteInt("Diffuse", diffuse_->value());
+    view.WriteDouble("Min Camera Height", minHeight_->value());
+    view.WriteInt("Camera Zoom", zoom_->value());
+    const Settings water = Settings(ViewKey).Sub("Water");
+    water.WriteBool("Surface", waterSurface_->isChecked());
+    water.WriteDouble("Surface Elevation", waterLevel_->value());
+    const Settings mouse = Settings(MouseKey).Sub("3DControls");
+    for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i)
+        mouse.WriteInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));
+}

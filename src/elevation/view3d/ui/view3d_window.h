@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QWidget>
+
+#include "elevation/view3d/terrain_scene.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+/// Draws the scene: the detail terrain with its drape, lit by the sun, the overlays and the GPS marker.
+class TTerrainViewer : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    TTerrainViewer(TTerrainScene& scene, QWidget* parent);
+    ~TTerrainViewer() override;
+
+    QColor SkyColor{124, 165, 231};
+    /// 0..1 each.
+    double Ambient = 0.5;
+    double Diffuse = 1;
+    /// Towards the sun; its Z below 0 means night.
+    QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
+
+signals:
+    void Clicked();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void BuildMesh();
+    void UploadTexture();
+    void DrawTerrain();
+    void DrawOverlays();
+    void DrawGpsMarker();
+    void DrawWater();
+
+    TTerrainScene& scene_;
+    unsigned texture_ = 0;
+    int textureRevision_ = -1;
+    int meshRevision_ = -1;
+    double meshExaggeration_ = 0;
+    std::vector<float> vertices_;
+    std::vector<float> normals_;
+    std::vector<float> texels_;
+    std::vector<unsigned> indices_;
+};
+
+/// The 3D view window: the terrain around the map with the map draped over it, the camera's instruments and the
+/// options. Created once and hidden when closed.
+class TCvn3DForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCvn3DForm(QWidget* parent = nullptr);
+    ~TCvn3DForm() override;
+
+    TTerrainScene& Scene() { return scene_; }
+    /// Whether this system draws OpenGL; without, the window shows a message in place of the view.
+    static bool OpenGLAvailable();
+
+    void SetTitle(const QString& mapName);
+    void SetGpsStatusText(const QString& text);
+    /// False when the owner could not draw its map.
+    bool SetMapTexture(bool on);
+    void CenterOnArea(const TLatLong& position);
+    void SetResetViewFlag() { scene_.SetResetViewFlag(); }
+    void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
+    double GetCameraHeight() const { return scene_.GetCameraHeight(); }
+    void ApplyInitialView();
+    void UpdateGpsPosition(const TLatLong& position, double course, double altitude);
+    QPointF LatLonToTexturePixel3D(const TLatLong& position) const { return scene_.LatLonToTexturePixel3D(position); }
+    /// NAVIGATE mode takes the keys; EDIT mode the option pages.
+    bool Navigating() const { return navigating_; }
+    void SetNavigating(bool on);
+
+    void LoadSettings();
+    void SaveSettings() const;
+
+signals:
+    void Hidden();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* BuildInstruments();
+    QWidget* BuildOptions();
+    QWidget* BuildViewPage();
+    QWidget* BuildMapPage();
+    QWidget* BuildLightingPage();
+    QWidget* BuildControlsPage();
+    QWidget* BuildElevationPage();
+    void UpdateInstruments();
+    void UpdateSunLight();
+    void ThrottleTick();
+
+    TTerrainScene scene_;
+    TTerrainViewer* viewer_ = nullptr;
+    QWidget* compass_ = nullptr;
+    QWidget* horizon_ = nullptr;
+    QSpinBox* altitudeEdit_ = nullptr;
+    QSpinBox* heightEdit_ = nullptr;
+    QSpinBox* headingEdit_ = nullptr;
+    QSpinBox* pitchEdit_ = nullptr;
+    QLabel* speedLabel_ = nullptr;
+    QTabWidget* options_ = nullptr;
+    QWidget* instruments_ = nullptr;
+    QToolButton* editButton_ = nullptr;
+    QToolButton* navigateButton_ = nullptr;
+    QSlider* zoom_ = nullptr;
+    QSpinBox* minHeight_ = nullptr;
+    QDoubleSpinBox* exaggeration_ = nullptr;
+    QCheckBox* statusBarBox_ = nullptr;
+    QCheckBox* detailBox_ = nullptr;
+    QCheckBox* plotGps_ = nullptr;
+    QCheckBox* chaseGps_ = nullptr;
+    QSpinBox* gpsDistance_ = nullptr;
+    QSlider* ambient_ = nullptr;
+    QSlider* diffuse_ = nullptr;
+    QDateTimeEdit* lightingTime_ = nullptr;
+    QCheckBox* mouseThrottle_ = nullptr;
+    QSlider* throttleBar_ = nullptr;
+    QComboBox* mouseAction_ = nullptr;
+    QComboBox* mouseFunction_ = nullptr;
+    QCheckBox* fixedMouseHeight_ = nullptr;
+    QCheckBox* waterSurface_ = nullptr;
+    QSpinBox* waterLevel_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* cameraPane_ = nullptr;
+    QLabel* gpsPane_ = nullptr;
+    QTimer* throttleTimer_ = nullptr;
+    QElapsedTimer throttleClock_;
+    bool navigating_ = true;
+};

@@ -1,0 +1,159 @@
+#include "elevation/view3d/terrain_scene.h"
+
+#include "support/test_support.h"
+
+namespace {
+
+constexpr TLatLong Centre{45, 6};
+/// Degrees of latitude per drape pixel: about 11 m.
+constexpr double PixelDegrees = 0.0001;
+
+/// The signed difference of two headings, -180..180.
+double Turned(double from, double to) {
+    return std::remainder(to - from, 360.0);
+}
+
+/// Draws a plain picture in a frame of longitude and latitude around the asked centre.
+bool PlainDrape(TDrapeTexture& texture, TLatLong centre) {
+    if (std::abs(centre.Latitude) > 90) centre = Centre;
+    texture.Image.fill(Qt::darkGreen);
+    const QSizeF size = texture.Image.size();
+    const QTransform toPixels = QTransform::fromTranslate(-centre.Longitude, -centre.Latitude) *
+                                QTransform::fromScale(1 / PixelDegrees, -1 / PixelDegrees) *
+                                QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+    texture.Projection = TMapProjection(GeographicPlane(), toPixels, QRectF(QPointF(), size));
+    return true;
+}
+
+/// A scene over ground at `metres` everywhere.
+struct FlatScene {
+    explicit FlatScene(double metres = 100) {
+        scene.DetailTextureSize = {256, 256};
+        scene.OnRenderTexture = PlainDrape;
+        scene.HeightQuery = [metres](const TLatLong&) { return std::optional(metres); };
+        scene.SetMapTexture(true);
+        scene.CenterOnArea(Centre);
+        scene.ApplyInitialView();
+    }
+    TTerrainScene scene;
+};
+
+TEST(TerrainScene, DrapesTheMapAndSamplesItsHeights) {
+    FlatScene flat(500);
+    TTerrainScene& scene = flat.scene;
+    ASSERT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.GridColumns(), 26);
+    EXPECT_EQ(scene.GridRows(), 26);
+    const double unit = scene.MetresPerUnit();
+    EXPECT_NEAR(unit, PixelDegrees * 111'320, 200 * PixelDegrees);
+    EXPECT_NEAR(scene.GridHeights().front(), 500 / unit, 1e-3);
+    const TLatLong back =
+        scene.SceneToLatLon(scene.LatLonToScene({45.001, 6.002}).x(), scene.LatLonToScene({45.001, 6.002}).y());
+    EXPECT_NEAR(back.Latitude, 45.001, 1e-9);
+    EXPECT_NEAR(back.Longitude, 6.002, 1e-9);
+    EXPECT_GT(scene.LatLonToScene({45.001, 6}).y(), scene.LatLonToScene(Centre).y()) << "Y grows north";
+    // Initial view: over the middle, looking north, 8 degrees down, 10 units over the highest ground.
+    EXPECT_NEAR(Turned(0, scene.GetHeading()), 0, 1e-3);
+    EXPECT_NEAR(scene.GetPitch(), -8, 1e-3);
+    EXPECT_NEAR(scene.CameraPosition().z(), (500 / unit + 10) * scene.GetVerticalExaggeration(), 1e-2);
+}
+
+TEST(TerrainScene, RefusesConversionsAndIgnoresTheGpsWithoutADrape) {
+    TTerrainScene scene;
+    EXPECT_THROW(scene.LatLonToScene(Centre), ECorvane);
+    EXPECT_NO_THROW(scene.UpdateGpsPosition(Centre, 0, 0));
+    EXPECT_FALSE(scene.GpsMarker().Visible);
+}
+
+TEST(TerrainScene, TurnsAndPitchesWithinTheirLimits) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    scene.SetPitch(0);
+    scene.PitchCamera(120);
+    EXPECT_NEAR(scene.GetPitch(), 89.999, 1e-3);
+    scene.SetCameraDirection({0, 1, 0});
+    scene.SetCameraUp({0, 0, 1});
+    scene.SetPitch(90);
+    EXPECT_NEAR(scene.GetHeading(), 270, 1e-9) << "straight up from a level camera";
+    scene.SetCameraDirection({0, 1, 0});
+    scene.SetCameraUp({0, 0, 1});
+    struct Case {
+        Qt::KeyboardModifiers Modifiers;
+        double Turn;
+    };
+    for (const Case& row : {Case{Qt::NoModifier, 1}, Case{Qt::ShiftModifier, 5}}) {
+        const double before = scene.GetHeading();
+        EXPECT_TRUE(scene.NavigateKey(Qt::Key_Right, row.Modifiers));
+        EXPECT_NEAR(Turned(before, scene.GetHeading()), row.Turn, 1e-3);
+    }
+    scene.RollCamera(20);
+    EXPECT_NEAR(scene.GetRoll(), 20, 1e-3);
+    scene.NavigateKey(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_NEAR(scene.GetRoll(), 0, 1e-3);
+    scene.PitchCamera(-30);
+    scene.NavigateKey(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_NEAR(scene.GetPitch(), 0, 1e-3);
+}
+
+TEST(TerrainScene, FliesForwardOverTheGroundAndNeverBelowIt) {
+    FlatScene flat(200);
+    TTerrainScene& scene = flat.scene;
+    const double unit = scene.MetresPerUnit();
+    const double exaggeration = scene.GetVerticalExaggeration();
+    const QVector3D start = scene.CameraPosition();
+    scene.NavigateKey(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_NEAR(scene.CameraPosition().y() - start.y(), 2, 0.01);
+    EXPECT_NEAR(scene.CameraPosition().z(), start.z(), 0.01) << "the height above the ground stays";
+    scene.MoveCamera(false, false, start.x(), start.y(), -1000);
+    EXPECT_NEAR(scene.CameraPosition().z(), (200 / unit + scene.GetMinimumHeight()) * exaggeration, 1e-3);
+    const double height = scene.GetCameraHeight();
+    scene.NavigateKey(Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_NEAR(scene.GetCameraHeight(), height + 20, 1e-3);
+}
+
+TEST(TerrainScene, StepsTheSlidersAndTheHeightByTheMouse) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    scene.WheelNotch(true);
+    EXPECT_EQ(scene.ThrottlePosition(), 1) << "a wheel notch moves the throttle one position";
+    scene.MouseActions[3] = NavFunction::IncreaseAltitude;  // left drag right
+    const double height = scene.GetCameraHeight();
+    scene.MousePress(Qt::LeftButton, {10, 10});
+    scene.MouseMove(Qt::LeftButton, {11, 10});
+    EXPECT_NEAR(scene.GetCameraHeight(), height, 1e-3) << "one pixel is half a unit, carried";
+    scene.MouseMove(Qt::LeftButton, {12, 10});
+    EXPECT_NEAR(scene.GetCameraHeight(), height + 1, 1e-3);
+    scene.MouseRelease(Qt::LeftButton);
+    scene.MouseMove(Qt::LeftButton, {40, 10});
+    EXPECT_NEAR(scene.GetCameraHeight(), height + 1, 1e-3) << "no drag after the button went up";
+}
+
+TEST(TerrainScene, ChasesTheGpsFromBehind) {
+    FlatScene flat(50);
+    TTerrainScene& scene = flat.scene;
+    scene.ChaseGps = true;
+    scene.ChaseDistance = 100;
+    const TLatLong fix{45.0005, 6.0005};
+    scene.UpdateGpsPosition(fix, 90, 0);
+    const auto& marker = scene.GpsMarker();
+    ASSERT_TRUE(marker.Visible);
+    const QPointF at = scene.LatLonToScene(fix);
+    EXPECT_NEAR(marker.Centre.x(), at.x(), 1e-3);
+    EXPECT_NEAR(marker.PoleHeight, TTerrainScene::TGpsMarker::Radius, 1e-3) << "an altitude below ground stands on it";
+    EXPECT_NEAR(marker.Centre.x() - scene.CameraPosition().x(), 100 / scene.MetresPerUnit(), 1e-2) << "west of it";
+    EXPECT_NEAR(Turned(90, scene.GetHeading()), 0, 1e-3) << "looking east";
+}
+
+TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    const int revision = scene.DetailRevision();
+    const TLatLong before = scene.GetCameraLocation();
+    scene.MoveCamera(true, false, 250, 250, 0);
+    EXPECT_EQ(scene.DetailRevision(), revision + 1) << "out of the middle half";
+    EXPECT_NEAR(scene.CameraPosition().x(), 128, 1e-3) << "the scene is re-based on the new drape";
+    const TLatLong after = scene.GetCameraLocation();
+    EXPECT_NEAR(after.Latitude - before.Latitude, 122 * PixelDegrees, 2 * PixelDegrees);
+}
+
+}  // namespace
