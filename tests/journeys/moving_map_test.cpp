@@ -181,6 +181,15 @@ TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackR
     EXPECT_LT(track.Points().front().Location.Longitude, 8.1);
     EXPECT_GT(track.Points().back().Location.Longitude, 8.1);
     Screenshot(Window(), "crossed_charts");
+
+    Run("CenterGps");
+    ASSERT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+    for (int step = 0; step < 10; ++step) {
+        Clock.Advance(4s);
+        Device.Report(start, 11, 270);
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), eastChart) << "a boat that is not followed loads no chart";
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {
