@@ -1,6 +1,12 @@
 #include <QStatusBar>
 
+#include "core/graphics/display_mode.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "mapview/map_modes.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 
 TEST_F(Journey, TheFrameComesBackAsItWasLeft) {
     Window().showNormal();
@@ -17,4 +23,49 @@ TEST_F(Journey, TheFrameComesBackAsItWasLeft) {
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {
     User.Message("notes.xyz is not a kind of file");
     Window().OpenFiles({WriteHomeFile("notes.xyz", "?")});
+}
+
+TEST_F(Journey, AFreeDrawingStaysADrawingAndJoinsNoRouteOrTrack) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    const auto& tracks = App().Get<TTrackLibrary>();
+    const auto trackPoints = [&] { return tracks.ActiveTrack() ? tracks.ActiveTrack()->Points().size() : 0; };
+    const std::size_t pointsBefore = trackPoints();
+
+    Run("DrawMode");
+    DragMouse(view, {{100, 100}, {150, 120}, {200, 200}});
+
+    EXPECT_EQ(view.Paths().All().size(), 1u);
+    EXPECT_EQ(App().Get<TRouteLibrary>().DrawnRoute(), nullptr);
+    EXPECT_EQ(trackPoints(), pointsBefore);
+    EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::Draw);
+}
+
+TEST_F(Journey, NightDarkensTheMapAndEveryWindow) {
+    REQUIRE_SAMPLES();
+    Window().OpenFiles({SamplePath("bsb/SanDiego_2.KAP")});
+    auto& view = App().Get<TCvnMap>();
+    Run("Waypoints");
+    auto& waypoints = App().Get<TCvnWPForm>();
+    ASSERT_TRUE(waypoints.isVisible());
+    // The mean lightness of what each shows.
+    const auto lightness = [](const QImage& picture) {
+        return picture.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0).lightness();
+    };
+    std::map<std::string, int> byDay;
+    for (const char* command : {"Day", "Night"}) {
+        Run(command);
+        Settle();
+        const std::map<std::string, int> shown{
+            {"map", lightness(Screenshot(view, QString("map-") + command))},
+            {"frame", lightness(Screenshot(Window(), QString("frame-") + command))},
+            {"waypoints", lightness(Screenshot(waypoints, QString("waypoints-") + command))}};
+        if (byDay.empty()) {
+            byDay = shown;
+            continue;
+        }
+        for (const auto& [what, night] : shown) EXPECT_LT(night, byDay[what] / 2) << what;
+    }
+    EXPECT_EQ(GetDisplayMode(), DisplayMode::Night);
 }

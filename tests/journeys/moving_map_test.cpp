@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "app/new_map/blank_map.h"
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/vessel_follower.h"
 #include "charts/ui/s57_map.h"
@@ -11,8 +12,10 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
@@ -39,6 +42,12 @@ protected:
     TManualClock Clock;
     TSimulatedNmeaReceiver Device;
 };
+
+/// "ddmm.mmm", as NMEA writes an eastern longitude.
+QString FormatNmeaLongitude(double degrees) {
+    const int whole = static_cast<int>(degrees);
+    return QString("%1%2").arg(whole, 3, 10, QChar('0')).arg((degrees - whole) * 60, 6, 'f', 3, QChar('0'));
+}
 
 TEST_F(MovingMap, TheFirstStartShowsAWorldThatCanBeMoved) {
     ASSERT_TRUE(View().HostAs<TCvnS57Map>());
@@ -125,6 +134,62 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     Restart();
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+}
+
+TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
+    // Two plain charts side by side, split at 8.1 E; the log sails due east across the seam.
+    auto& library = App().Get<TMapLibrary>();
+    const auto addChart = [&](const QString& name, double west) {
+        TBlankMap chart{.MapName = name, .Area = {47.1, west, 47.0, west + 0.1}};
+        chart.FitHeight();
+        return library.AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw())))->FileName;
+    };
+    const QString westChart = addChart("West", 8.0);
+    const QString eastChart = addChart("East", 8.1);
+    const TLatLong start{47.05, 8.05};
+    View().OpenMapRecord(*library.FindMapByFilePath(westChart));
+    View().CenterOn(start);
+    for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+    User.Accept("CvnOrientationDlg", [](QDialog& dialog) { Press(dialog, "CourseUpRadioButton"); });
+    Run("Orientation");
+
+    QByteArray log;
+    TLatLong position = start;
+    for (int second = 0; second < 60; ++second) {
+        position = GreatCircleDestination(position, 100, 90);
+        log += Sentence(QString("$GPRMC,1200%1,A,4703.000,N,%2,E,194.4,90.0,150325,,")
+                            .arg(second, 2, 10, QChar('0'))
+                            .arg(FormatNmeaLongitude(position.Longitude))
+                            .toLatin1());
+    }
+    QStringList charts;
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.isEmpty()) continue;
+        Clock.Advance(1s);
+        Device.Play(line + '\n');
+        Settle();
+        if (charts.isEmpty() || charts.last() != View().GetMapFileName()) charts << View().GetMapFileName();
+    }
+
+    const TLatLong end = App().Get<TGpsReceiver>().Fix().Location;
+    EXPECT_NEAR(end.Longitude, position.Longitude, 1e-4);
+    EXPECT_EQ(charts, QStringList({westChart, eastChart}));
+    EXPECT_TRUE(Shows(end));
+    EXPECT_LT(AngleBetween(View().BearingToScreenAngle(end, 90), 0), 2) << "the course points up";
+    const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
+    EXPECT_GT(track.GetLength(), SolveGeodesic(start, end).Distance * 0.9);
+    EXPECT_LT(track.Points().front().Location.Longitude, 8.1);
+    EXPECT_GT(track.Points().back().Location.Longitude, 8.1);
+    Screenshot(Window(), "crossed_charts");
+
+    Run("CenterGps");
+    ASSERT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+    for (int step = 0; step < 10; ++step) {
+        Clock.Advance(4s);
+        Device.Report(start, 11, 270);
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), eastChart) << "a boat that is not followed loads no chart";
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

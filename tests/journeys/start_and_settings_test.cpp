@@ -3,6 +3,7 @@
 
 #include "app/backup/library_backup.h"
 #include "app/instance.h"
+#include "core/profile/handheld_settings.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
 #include "gps/gps_settings.h"
@@ -47,6 +48,17 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
     });
     Run("AdvancedPreferences");
     Run("Preferences");
+}
+
+TEST_F(Journey, PreferencesKeepTheHandheldChoiceTheUserStored) {
+    for (const bool stored : {false, true}) {
+        PathAwaySupport.Set(stored);
+        User.Accept("CvnPrefsDlg", [stored](QDialog& dialog) {
+            EXPECT_EQ(Child<QCheckBox>(dialog, "PathAwayWMCheckBox").isChecked(), stored);
+        });
+        Run("Preferences");
+        EXPECT_EQ(PathAwaySupport.Get(), stored);
+    }
 }
 
 TEST_F(Journey, TheSmallWindowsOpen) {
