@@ -1,5 +1,6 @@
 #include "maplibrary/map_library.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "core/profile/app_profile.h"
@@ -26,6 +27,7 @@ void CollectChildrenFirst(const TFolder& folder, const TMapLibrary::TFilter& fil
 QString FolderOfKind(const QString& file) {
     if (HasExtension(file, ".cx4")) return Translate("F0306950", "Corvane CX4");
     if (HasExtension(file, ".000")) return TMapLibrary::EncFolder;
+    if (HasExtension(file, ".img")) return TMapLibrary::GarminFolder;
     return HasExtension(file, ".cx3") ? "Corvane Export" : "";
 }
 
@@ -246,4 +248,47 @@ QString TMapLibrary::GetLibraryPathOfMap(const TCvnMapInfo& map) const {
         return other.GetGuid() == map.GetGuid() && other.WriteRecord() == map.WriteRecord();
     });
     return own ? PathOf(own) : QString();
+}
+
+TCvnMapInfo* TMapLibrary::FindFirstMapByExtension(const QString& extension) const {
+    return FindFirst([&](const TCvnMapInfo& map) { return HasExtension(map.FileName, extension); });
+}
+
+std::vector<TCvnMapInfo*> TMapLibrary::ListMapsByExtension(const QString& extension) const {
+    return ListMaps([&](const TCvnMapInfo& map) { return HasExtension(map.FileName, extension); });
+}
+
+std::vector<TCvnMapInfo*> TMapLibrary::ListExistingMapFiles(const QString& extension) const {
+    return ListMaps([&](const TCvnMapInfo& map) { return HasExtension(map.FileName, extension) && map.FileExists(); });
+}
+
+std::vector<TCvnMapInfo*> TMapLibrary::ListImgMapsInFolder(const QString& folderPath) const {
+    std::vector<TCvnMapInfo*> maps;
+    if (const TFolder* folder = FindFolder(folderPath)) {
+        std::ranges::copy_if(ItemsOf(*folder), std::back_inserter(maps),
+                             [](const TCvnMapInfo* map) { return HasExtension(map->FileName, ".img"); });
+    }
+    return maps;
+}
+
+QStringList TMapLibrary::ListMarineFacilityFiles() const {
+    QStringList files;
+    QSet<QString> seen;
+    for (const TCvnMapInfo* map : AllItems()) {
+        if (!HasExtension(map->FileName, ".kap") && !HasExtension(map->FileName, ".cap")) continue;
+        const QString folder = ::FolderOf(map->FileName).toCaseFolded();
+        if (seen.contains(folder)) continue;
+        seen.insert(folder);
+        if (const QString file = FindMarineFacilitiesFile(map->FileName); !file.isEmpty()) files << file;
+    }
+    return files;
+}
+
+QString FindMarineFacilitiesFile(const QString& chartFile) {
+    QDir folder = QFileInfo(chartFile).absoluteDir();
+    if (!folder.cdUp()) return {};
+    const auto marine = FindPath(WithTrailingSlash(folder.path()) + "MARINE");
+    if (!marine) return {};
+    const QFileInfoList found = QDir(*marine).entryInfoList({"*.mff"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return found.isEmpty() ? QString() : found.front().filePath();
 }

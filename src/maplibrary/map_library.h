@@ -8,6 +8,7 @@ class TMapLibrary : public TMapTree {
 public:
     static constexpr const char* RootFolder = "\\Maps";
     static constexpr const char* EncFolder = "ENC";
+    static constexpr const char* GarminFolder = "Garmin";
     enum class Replace { Yes, No, All, Cancel };
     using TFilter = std::function<bool(const TCvnMapInfo&)>;
 
@@ -48,6 +49,15 @@ public:
     TCvnMapInfo* FindMapByFilePath(const QString& file) const;
     std::vector<TCvnMapInfo*> ListMaps(const TFilter& filter) const;
     std::vector<TCvnMapInfo*> ListCheckedRasterMaps() const;
+    /// `extension` has its point, and compares as a file name does.
+    TCvnMapInfo* FindFirstMapByExtension(const QString& extension) const;
+    std::vector<TCvnMapInfo*> ListMapsByExtension(const QString& extension) const;
+    /// Those of the extension whose files are there.
+    std::vector<TCvnMapInfo*> ListExistingMapFiles(const QString& extension) const;
+    /// Of that folder only, not of its sub-folders. None for a folder that is not there.
+    std::vector<TCvnMapInfo*> ListImgMapsInFolder(const QString& folderPath) const;
+    /// One file for each folder of BSB charts that has one beside it, in library order.
+    QStringList ListMarineFacilityFiles() const;
     /// Of the library's own map that `map` is a copy of; empty when there is none.
     QString GetLibraryPathOfMap(const TCvnMapInfo& map) const;
 
@@ -71,3 +81,7 @@ private:
     /// The file holds more than was read, and has not been copied yet.
     bool unread_ = false;
 };
+
+/// The marine facilities file of a chart: the first `*.MFF` of the folder `MARINE` beside the chart's folder. Empty
+/// when there is none.
+QString FindMarineFacilitiesFile(const QString& chartFile);

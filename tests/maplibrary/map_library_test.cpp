@@ -1,13 +1,22 @@
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
+#include "core/ui/library_browser.h"
+#include "geodesy/datums/datum_registry.h"
 #include "geodesy/datums/grid_datums.h"
 #include "maplibrary/jpr_writer.h"
 #include "maplibrary/map_search.h"
 #include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/map_choice.h"
 #include "maprecord/calibration_file.h"
+#include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
@@ -125,6 +134,99 @@ TEST_F(MapLibrary, TheSearchPicksTheNearestResolutionAmongUsableMaps) {
     EXPECT_EQ(Search.ListMapsCoveringPoint(at).size(), 3);
     Library.RemoveItem(fine);
     EXPECT_EQ(Best(at), "coarse");
+}
+
+TEST_F(MapLibrary, ExtensionQueriesCompareAsFileNamesAndKeepLibraryOrder) {
+    const auto mapOf = [](const QString& name, const QString& file) {
+        TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
+        map.FileName = file;
+        return map;
+    };
+    Library.AddMapToFolder("\\Maps", mapOf("top", HomePath("a/top.IMG")));
+    Library.AddMapToFolder("\\Maps\\Sub", mapOf("deep", WriteHomeFile("b/deep.img", {})));
+    Library.AddMapToFolder("\\Maps\\Sub", mapOf("chart", WriteHomeFile("charts/bay/bay.kap", {})));
+    Library.AddMapToFolder("\\Maps\\Sub", mapOf("chart 2", WriteHomeFile("charts/bay/cape.KAP", {})));
+    Library.AddMapToFolder("\\Other", mapOf("far", WriteHomeFile("charts/far/far.kap", {})));
+    Library.AddMapToFolder("\\Other", mapOf("photo", HomePath("a/photo.png")));
+    const auto names = [](const std::vector<TCvnMapInfo*>& maps) {
+        QStringList list;
+        for (const TCvnMapInfo* map : maps) list << map->Name;
+        return list.join(',');
+    };
+    EXPECT_EQ(Library.FindFirstMapByExtension(".img")->Name, "deep");
+    EXPECT_EQ(names(Library.ListMapsByExtension(".IMG")), "deep,top");
+    EXPECT_EQ(names(Library.ListExistingMapFiles(".img")), "deep");
+    EXPECT_EQ(names(Library.ListImgMapsInFolder("\\maps")), "top");
+    EXPECT_TRUE(Library.ListImgMapsInFolder("\\Nowhere").empty());
+    EXPECT_FALSE(Library.FindFirstMapByExtension(".cx4"));
+
+    EXPECT_TRUE(Library.ListMarineFacilityFiles().isEmpty());
+    const QString facilities = WriteHomeFile("charts/Marine/ports.MFF", "x");
+    WriteHomeFile("charts/Marine/zz.mff", "x");
+    EXPECT_EQ(Library.ListMarineFacilityFiles(), QStringList({facilities, facilities}))
+        << "the two charts of one folder give one file, and the folder beside it another";
+    EXPECT_EQ(FindMarineFacilitiesFile(HomePath("a/photo.png")), "");
+}
+
+TEST_F(MapLibrary, TheListCopiesAllNamesAndSortsDatesAsDates) {
+    for (const auto& [name, date] :
+         {std::pair{"Bay", QDate(2024, 2, 1)}, {"Cape", QDate(2023, 12, 31)}, {"Sound", QDate(2024, 1, 15)}}) {
+        TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
+        map.EditionDate = ToDateTime(date);
+        Library.AddMapToFolder("\\Maps\\Dated", map);
+    }
+    Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Dated"));
+    TMapLibraryPanel panel(Library, nullptr, true);
+    TItemListModel& list = panel.Browser().List();
+    list.sort(2, Qt::AscendingOrder);
+    list.CatchUp();
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row) rows << Library.NameOf(list.ItemAt(row));
+    EXPECT_EQ(rows, QStringList({"Cape", "Sound", "Bay"}));
+
+    panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
+    Child<QAction>(panel, "CopyNames").trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
+}
+
+TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilTheUserStops) {
+    const TDatum* registered = DatumRegistry().FindDatum(GridDatum(GridDatumId::Nad27).Name);
+    ASSERT_TRUE(registered);
+    TCvnMapInfo suspect = SquareMap("Bay", {40, -122}, 0.1);
+    suspect.Datum = *registered;
+    suspect.Datum.SetDeltaF(registered->GetDeltaF() + 1e-5);
+    Library.AddMapToFolder("\\Maps\\Charts", suspect);
+    Library.AddMapToFolder("\\Maps\\Charts", SquareMap("Sound", {40, -122}, 0.1));
+    Library.SaveLibrary();
+
+    EditMapCalibration(nullptr, Library);  // without the program nothing is asked
+    const QString calls = HomePath("calls.txt");
+    const QString program =
+        WriteHomeFile("install/CvnCalibrate45.EXE", ("#!/bin/sh\necho \"$@\" >> " + calls).toUtf8());
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).WriteString("InstallDir", HomePath("install"));
+
+    QStringList offered;
+    {
+        TDialogScript user;
+        const auto look = [&](QDialog& dialog) {
+            offered << Child<QTreeWidget>(dialog, "ListView").topLevelItem(0)->text(0);
+        };
+        user.Accept("SelectMapDlg", look).Reject("SelectMapDlg", look);
+        EditMapCalibration(nullptr, Library);
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_EQ(offered, QStringList({"Bay", "Bay"})) << "the map is offered again while its datum is still suspect";
+    // The library path of the map in hexadecimal, two digits a byte.
+    EXPECT_EQ(ReadWholeFile(calls), "-I " + QByteArray("\\Maps\\Charts\\Bay").toHex().toUpper() + "\n");
+
+    {
+        TDialogScript user;
+        user.Reject("SelectMapDlg",
+                    [](QDialog& dialog) { Child<QCheckBox>(dialog, "NeverAgainCheckBox").setChecked(true); });
+        EditMapCalibration(nullptr, Library);
+    }
+    EditMapCalibration(nullptr, Library);  // switched off for good
 }
 
 TEST(MapSheets, OnlyAnotherSheetOnTheSameGridContinuesAMap) {

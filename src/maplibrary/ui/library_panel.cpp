@@ -1,5 +1,7 @@
 #include "maplibrary/ui/library_panel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "maplibrary/jpr_writer.h"
+#include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -40,18 +43,35 @@ auto OrderBy(double (*key)(const TCvnMapInfo&)) {
     };
 }
 
-std::vector<TItemColumn> Columns() {
+/// Empty for a map without one.
+QString DateText(const TCvnMapInfo& map) {
+    return map.EditionDate != 0 ? QLocale().toString(ToQDateTime(map.EditionDate).date(), QLocale::ShortFormat)
+                                : QString();
+}
+
+std::vector<TItemColumn> Columns(bool withDates) {
     const auto scale = [](const TCvnMapInfo& map) { return map.Scale > 0 ? map.Scale : HUGE_VAL; };
-    return {{.Title = Translate("F0200010", "Name"),
-             .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
-             .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
-             .Width = 52,
-             .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
-            {.Title = Translate("F0200030", "Scale"),
-             .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
-             .Number = OfItem<TCvnMapInfo>(scale),
-             .Width = 16,
-             .Precedes = OrderBy(scale)}};
+    std::vector<TItemColumn> columns{
+        {.Title = Translate("F0200010", "Name"),
+         .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
+         .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
+         .Width = 52,
+         .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
+        {.Title = Translate("F0200030", "Scale"),
+         .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
+         .Number = OfItem<TCvnMapInfo>(scale),
+         .Width = 16,
+         .Precedes = OrderBy(scale)}};
+    if (withDates) {
+        // By the date itself, since the text of a short date need not sort as the dates do.
+        const auto date = [](const TCvnMapInfo& map) { return double(map.EditionDate); };
+        columns.push_back({.Title = Translate("G05900", "Date"),
+                           .Text = OfItem<TCvnMapInfo>(DateText),
+                           .Number = OfItem<TCvnMapInfo>(date),
+                           .Width = 16,
+                           .Precedes = OrderBy(date)});
+    }
+    return columns;
 }
 
 QStringList LocalFiles(const QMimeData& data) {
@@ -81,11 +101,11 @@ int CompareMapNames(const QString& a, const QString& b) {
     return first != second ? (first < second ? -1 : 1) : a.toCaseFolded().localeAwareCompare(b.toCaseFolded());
 }
 
-TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent)
+TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool withDates)
     : QWidget(parent),
       library_(library),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
-      browser_(Make<TLibraryBrowser>(this, "Browser", library, Columns())),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library, Columns(withDates))),
       searchEdit_(Make<QLineEdit>(this, "SearchEdit")) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -130,6 +150,20 @@ void TMapLibraryPanel::ConnectBrowser() {
     connect(browser_, &TLibraryBrowser::ItemMenuRequested, this, &TMapLibraryPanel::ShowMapMenu);
     connect(browser_, &TLibraryBrowser::DeleteFolderRequested, this, &TMapLibraryPanel::DeleteFolder);
     connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, &TMapLibraryPanel::DeleteMaps);
+    QAction* copy =
+        MakeAction(this, "CopyNames", Translate("MapLibrary.CopyNames", "Copy Map Names"), {}, [this] { CopyNames(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    browser_->ItemView().addAction(copy);
+}
+
+/// All the names of the list, not only those selected, one a line.
+void TMapLibraryPanel::CopyNames() const {
+    TItemListModel& list = browser_->List();
+    list.CatchUp();
+    QStringList names;
+    for (int row = 0; row < list.rowCount(); ++row) names << library_.NameOf(list.ItemAt(row));
+    QGuiApplication::clipboard()->setText(names.join('\n'));
 }
 
 void TMapLibraryPanel::SetLocked(bool locked) {

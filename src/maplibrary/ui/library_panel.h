@@ -18,7 +18,8 @@ int CompareMapNames(const QString& a, const QString& b);
 class TMapLibraryPanel : public QWidget {
     Q_OBJECT
 public:
-    TMapLibraryPanel(TMapLibrary& library, QWidget* parent);
+    /// `withDates` adds the column of edition dates.
+    TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool withDates = false);
 
     TLibraryBrowser& Browser() const { return *browser_; }
     QToolBar& ToolBar() const { return *toolBar_; }
@@ -48,6 +49,7 @@ private:
     void DeleteFolder();
     void DeleteMaps();
     void WriteJprFiles();
+    void CopyNames() const;
     void Search();
     bool SelectMatch(const QString& text, int fromRow);
     bool SelectMatchIn(const std::vector<TFolder*>& folders, const QString& text);

@@ -35,7 +35,8 @@ TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
 }
 
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
-    : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")), panel_(new TMapLibraryPanel(library, this)) {
+    : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
+      panel_(new TMapLibraryPanel(library, this, true)) {
     Body()->addWidget(panel_, 1);
     auto* name = Make<QLabel>(this, "NameLabel");
     name->setTextFormat(Qt::PlainText);

@@ -56,9 +56,13 @@ QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
     if (maps.empty() || !CheckDatumDeltaF.Get()) return {};
     TDialog dialog(parent, "SelectMapDlg", Translate("Err00100", "Map Datum Error Detected"));
     auto* message = new QLabel(
-        Translate("Err00110",
-                  "The datum of these maps may be wrong. Select those to correct, check their reference points in the "
-                  "calibration program, and save them there. Cancel starts the program without correcting them."));
+        maps.size() == 1
+            ? Translate("Err00111",
+                        "The datum of this map may be wrong. Select it to correct it, check its reference points in "
+                        "the calibration program, and save it there. Cancel goes on without correcting it.")
+            : Translate("Err00110",
+                        "The datum of these maps may be wrong. Select those to correct, check their reference points "
+                        "in the calibration program, and save them there. Cancel goes on without correcting them."));
     message->setWordWrap(true);
     dialog.Body()->addWidget(message);
     QTreeWidget* list = AddList(dialog, {Translate("G06200", "Map Name"), Translate("G05920", "Folder")});
