@@ -233,3 +233,22 @@ TEST_F(Lowrance, SilenceCancelAndAPulledCableEndTheTransfer) {
 }
 
 }  // namespace
+
+#include <QPushButton>
+
+#include "receivers/lowrance/ui/merge_dialog.h"
+#include "support/dialog_script.h"
+
+namespace {
+
+TEST(LowranceMergeDialog, AnswersMergeReplaceOrNothing) {
+    TDialogScript user;
+    user.Handle("LowMergeDlg", [](QDialog& dialog) { Press(dialog, "ReplaceButton"); })
+        .Handle("LowMergeDlg", [](QDialog& dialog) { Press(dialog, "MergeButton"); })
+        .Reject("LowMergeDlg");
+    EXPECT_EQ(TLowMergeDlg::AskReplace(), std::optional(true));
+    EXPECT_EQ(TLowMergeDlg::AskReplace(), std::optional(false));
+    EXPECT_EQ(TLowMergeDlg::AskReplace(), std::nullopt);
+}
+
+}  // namespace

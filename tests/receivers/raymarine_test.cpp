@@ -62,6 +62,14 @@ TEST_F(Raymarine, TakesAnyTalkersWaypointsAndRoutesAtAnyTime) {
     EXPECT_TRUE(Bench.Routes.FindRouteInFolder("Harbour", TRayChart::RouteFolder));
 }
 
+TEST_F(Raymarine, ASentenceHitByNoiseIsLeftOut) {
+    Device.Transmit({"$GPWPL,1000.000,N,01000.000,E,BROKEN", "$GPWPL,1100.000,N,01100.000,E,FINE"}, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !Bench.AllWaypoints().empty(); }));
+    Bench.Pass(TRayChart::Tick, 2);
+    ASSERT_EQ(Bench.AllWaypoints().size(), 1u);
+    EXPECT_EQ(Bench.AllWaypoints().front()->Name(), "FINE");
+}
+
 TEST_F(Raymarine, CancelDropsTheRestAndAPulledCableFails) {
     TCvnWP& one = Bench.AddWaypoint("ONE", {1, 1});
     TCvnWP& two = Bench.AddWaypoint("TWO", {2, 2});

@@ -109,6 +109,18 @@ TEST_F(StandardHorizon, UploadsARouteInGroupsThatFit) {
     EXPECT_EQ(sent, names);
 }
 
+TEST_F(StandardHorizon, APulledCableEndsTheDownloadWithWhatHadArrived) {
+    Bench.Transfer().Reset();
+    Driver.DownloadWaypoints();
+    Device.Transmit(Abc);
+    ASSERT_TRUE(WaitUntil([&] { return Driver.ReceivedWaypointCount() == 3; }));
+    Device.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !Bench.Transfer().IsRunning(); }));
+    EXPECT_EQ(Bench.Transfer().State(), TransferState::Failed);
+    EXPECT_EQ(Bench.AllWaypoints().size(), 3u);
+    Device.Plug();
+}
+
 TEST_F(StandardHorizon, UploadsNothingWithoutAPort) {
     TCvnWP& one = Bench.AddWaypoint("ONE", {1, 1});
     Device.Unplug();

@@ -38,7 +38,7 @@ void TPacedSentenceDriver::WriteHead() {
 
 void TPacedSentenceDriver::BeginUpload(const std::vector<QByteArray>& sentences) {
     queue_.clear();
-    Transfer().Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Transfer().Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     progressByQueue_ = true;
     Transfer().SetMaximum(static_cast<int>(sentences.size()));
     for (const QByteArray& sentence : sentences) Queue(sentence);

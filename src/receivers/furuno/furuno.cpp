@@ -64,7 +64,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
     const QList<QByteArray>& fields = *checked;
     const QByteArray kind = fields[1].toUpper();
     if (fields[0].toUpper() == "$PFEC" && kind == "GPWPL") {
-        if (fields.size() < 12) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+        if (fields.size() < 12) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
         TReceivedWaypoint waypoint;
         waypoint.Location = ParseNmeaLatLon(View(fields[2]), View(fields[3]), View(fields[4]), View(fields[5]));
         waypoint.Name = FromAnsi(fields[6]).trimmed();
@@ -109,7 +109,7 @@ TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
 
 void TFuruno::DownloadWaypoints() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
 }
 
 void TFuruno::DownloadRoutes() {
@@ -117,7 +117,7 @@ void TFuruno::DownloadRoutes() {
     received_.clear();
     routeNames_.Clear();
     routeDownload_ = true;
-    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
 }
 
 void TFuruno::TransferEnded() {

@@ -229,7 +229,7 @@ void TLowrance::HandleReply(std::uint16_t command, ByteReader reply) {
 // Initialisation
 
 void TLowrance::Begin(TStep afterInitialisation) {
-    Transfer().Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Transfer().Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     afterInitialisation_ = std::move(afterInitialisation);
     awaitedKey_.clear();
     Request(Command::Check);

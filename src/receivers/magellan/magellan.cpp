@@ -245,7 +245,7 @@ void TMagellan::Start(Pending pending) {
     progressByAcks_ = false;
     endCloses_ = false;
     lastTaken_.clear();
-    Transfer().Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Transfer().Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     versionPending_ = true;
     Write("$PMGNCMD,VERSION");
     Write("$PMGNCMD,HANDON");
@@ -354,7 +354,7 @@ QByteArray TMagellan::FormatTrackPoint(const TCvnTrackPoint& point, const QStrin
 }
 
 TReceivedWaypoint TMagellan::ParseWaypoint(const QList<QByteArray>& fields) {
-    if (fields.size() < 5) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+    if (fields.size() < 5) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TReceivedWaypoint waypoint;
     waypoint.Location = PositionOf(fields);
     if (fields.size() >= 7) waypoint.Altitude = AltitudeOf(fields[5], fields[6]);
@@ -365,7 +365,7 @@ TReceivedWaypoint TMagellan::ParseWaypoint(const QList<QByteArray>& fields) {
 }
 
 TCvnTrackPoint TMagellan::ParseTrackPoint(const QList<QByteArray>& fields, QString& name) {
-    if (fields.size() < 5) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+    if (fields.size() < 5) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TCvnTrackPoint point;
     point.RecordSize = sizeof(TCvnTrackPoint);
     point.Location = PositionOf(fields);

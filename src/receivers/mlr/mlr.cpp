@@ -51,7 +51,7 @@ QByteArray TMLR::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
 }
 
 TReceivedWaypoint TMLR::ParseWaypoint(const QList<QByteArray>& fields) {
-    if (fields.size() < 6) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+    if (fields.size() < 6) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TReceivedWaypoint waypoint;
     waypoint.Location = ParseNmeaLatLon(View(fields[1]), View(fields[2]), View(fields[3]), View(fields[4]));
     const QString packed = FromAnsi(fields[5]);

@@ -36,7 +36,7 @@ void TRayChart::HandleLine(const QByteArray& line) {
     const auto fields = CheckedFields(line);
     if (!fields || fields->front().mid(3).toUpper() != kind) return;
     if (kind == "WPL") {
-        if (fields->size() < 6) throw EBadData(Translate("Gps.BadWaypoint", "Invalid waypoint information"));
+        if (fields->size() < 6) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
         TReceivedWaypoint waypoint;
         waypoint.Location =
             ParseNmeaLatLon(View((*fields)[1]), View((*fields)[2]), View((*fields)[3]), View((*fields)[4]));
@@ -74,7 +74,7 @@ TCvnWP& TRayChart::AddLibraryWaypoint(TReceivedWaypoint& received) {
 
 void TRayChart::DownloadWaypoints() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
 }
 
 void TRayChart::DownloadRoutes() {
@@ -82,7 +82,7 @@ void TRayChart::DownloadRoutes() {
     received_.clear();
     routeNames_.Clear();
     routeDownload_ = true;
-    BeginDownload(Translate("Gps.Initialize", "Initialize GPS"));
+    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
 }
 
 void TRayChart::TransferEnded() {

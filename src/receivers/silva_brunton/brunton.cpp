@@ -480,7 +480,7 @@ void TBrunton::WriteNewWaypoints(TStep then) {
 void TBrunton::DownloadWaypoints() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     lastWaypointDownloadDone_ = false;
-    Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     RequestWaypointDump([this] {
         lastWaypointDownloadDone_ = true;
         Transfer().Finish();
@@ -489,7 +489,7 @@ void TBrunton::DownloadWaypoints() {
 
 void TBrunton::DownloadTracks() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     trackRecords_.clear();
     SendCommand(DumpTrack);
 }
@@ -502,7 +502,7 @@ void TBrunton::DownloadRoutes() {
                        MessageKind::Error);
         return;
     }
-    Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     routeDownload_ = true;
     for (auto& route : routes_) route.clear();
     headersRead_ = {};
@@ -555,7 +555,7 @@ void TBrunton::MakeRoutes() {
 
 void TBrunton::UploadWaypoints(const TWaypointSelection& waypoints) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     waiting_.clear();
     for (const TCvnBaseWaypoint* waypoint : waypoints) waiting_.push_back(MakeRecord(*waypoint));
     // The table is read anew, so that no waypoint made on the receiver since is written over.
@@ -584,7 +584,7 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
     const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
     if (!number) return;
     std::vector<TLatLong> positions;
-    Begin(Translate("Gps.Initialize", "Initialize GPS"));
+    Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     waiting_.clear();
     for (const TCvnWP* waypoint : RouteWaypoints(route, libraries_.Waypoints)) {
         waiting_.push_back(MakeRecord(*waypoint));
