@@ -106,3 +106,17 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
 }
 
 }  // namespace
+
+TEST_F(Journey, AnExploristOffersTheCardsOfItsKindAndFindsNone) {
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    auto& models = Child<QComboBox>(gps, "ModelComboBox");
+    models.setCurrentIndex(models.findText("Magellan eXplorist"));
+    emit models.activated(models.currentIndex());
+    gps.hide();
+
+    Run("Routes");
+    User.Message("No Magellan eXplorist was found.");
+    Press(App().Get<TCvnRouteForm>(), "DownloadButton");
+    EXPECT_TRUE(User.Finished());
+}

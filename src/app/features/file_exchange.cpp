@@ -6,7 +6,7 @@
 
 /// The two-sided exchange of the libraries with a GPX or KML file, and the card devices that receivers register.
 void AddFileExchange(AppContext& app) {
-    app.Own<TCardDevices>();
+    if (!app.Find<TCardDevices>()) app.Own<TCardDevices>();
     app.Commands.Add(Menu::File, "GpxExchange", Translate("Exchange.Command", "&GPX Exchange..."),
                      [&app] { OpenGpxExchange(&app.Window, app.Get<TLibraries>()); });
 }

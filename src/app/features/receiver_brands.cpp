@@ -1,7 +1,9 @@
 #include "app/features/features.h"
 #include "core/translate.h"
+#include "gps/devices/card_devices.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
+#include "gps/ui/select_device_dialog.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -19,6 +21,8 @@
 
 namespace {
 
+constexpr int ExploristCards = 2;
+
 template <class TDriver>
 TReceiverModel ModelOf(int number, const QString& name, TLibraries libraries, int baudRate, const QString& icons) {
     return {number, name, [libraries] { return std::make_unique<TDriver>(libraries); }, {}, true, baudRate, icons};
@@ -29,6 +33,26 @@ TReceiverModel LowranceModel(TLibraries libraries) {
     model.CreateDriver = [libraries] {
         auto driver = std::make_unique<TLowrance>(libraries);
         driver->AskReplace = &TLowMergeDlg::AskReplace;
+        return driver;
+    };
+    return model;
+}
+
+/// The eXplorist keeps its data on a card, which the device list offers; no kind of card file of it is known, so the
+/// list finds none.
+TReceiverModel ExploristModel(AppContext& app, TLibraries libraries) {
+    auto& cards = app.Find<TCardDevices>() ? app.Get<TCardDevices>() : app.Own<TCardDevices>();
+    cards.Add(
+        {.Type = ExploristCards, .Name = "Magellan eXplorist", .Detect = [] { return std::vector<TDetectedCard>(); }});
+    TReceiverModel model = ModelOf<TMagellanExplorist>(TMagellanExplorist::Model, "Magellan eXplorist", libraries, 4800,
+                                                       "Magellan\\eXplorist\\");
+    model.CreateDriver = [&app, &cards, libraries] {
+        auto driver = std::make_unique<TMagellanExplorist>(libraries);
+        driver->OpenCardExchange = [&app, &cards, libraries](TMagellanExplorist::DataKind kind) {
+            TSelectDeviceDlg dialog(*cards.Find(ExploristCards), libraries, &app.Window);
+            dialog.DataKind = static_cast<ExchangePage>(kind);
+            dialog.Execute();
+        };
         return driver;
     };
     return model;
@@ -75,8 +99,7 @@ void AddReceiverBrands(AppContext& app) {
     const TLibraries libraries = app.Get<TLibraries>();
     receiver.Models.Add(LowranceModel(libraries));
     receiver.Models.Add(ModelOf<TMagellan>(TMagellan::Model, "Magellan", libraries, 4800, "Magellan\\MeridianGPS\\"));
-    receiver.Models.Add(ModelOf<TMagellanExplorist>(TMagellanExplorist::Model, "Magellan eXplorist", libraries, 4800,
-                                                    "Magellan\\eXplorist\\"));
+    receiver.Models.Add(ExploristModel(app, libraries));
     receiver.Models.Add(ModelOf<TFuruno>(TFuruno::Model, "Furuno", libraries, 4800, "Furuno\\"));
     receiver.Models.Add(ModelOf<TMLR>(TMLR::Model, "MLR", libraries, 4800, "MLR\\MLR\\"));
     receiver.Models.Add(ModelOf<TBrunton>(TBrunton::Model, "Silva / Brunton", libraries, 4800, {}));
