@@ -113,6 +113,38 @@ TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
     EXPECT_EQ(View().MapKind(), TMapKind::Vector);
 }
 
+TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
+    REQUIRE_SAMPLES();
+    const QStringList cells{SamplePath("s57/alaska/ENC_ROOT/US1AK90M/US1AK90M.000"),
+                            SamplePath("s57/maui/ENC_ROOT/US4HA23M/US4HA23M.000")};
+    User.Files(cells).Accept("S57NameDialog",
+                             [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText(" Pacific "); });
+    Run("AddMapFiles");
+    Restart();
+    ASSERT_EQ(Library().ItemCount(), 2) << "the collection beside the world map";
+    TCvnMapInfo* collection = Library().FindMapByPath("\\ENC\\Pacific");
+    ASSERT_TRUE(collection);
+    EXPECT_TRUE(collection->IsEncCellMap());
+    for (const QString& cell : cells) EXPECT_TRUE(collection->SourceData.contains(FileNameOf(cell).toLatin1()));
+    emit Browser().ItemActivated(collection);
+    EXPECT_EQ(View().MapKind(), TMapKind::Vector);
+
+    User.Files(cells).Reject("S57NameDialog");
+    Run("AddMapFiles");
+    EXPECT_EQ(Library().ItemCount(), 2) << "no name, no collection";
+}
+
+TEST_F(MapLibraryJourney, AGarminMapGoesToTheGarminFolder) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddMapFiles");
+    Restart();
+    const auto maps = Library().ListImgMapsInFolder(TMapLibrary::GarminFolder);
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_TRUE(maps.front()->IsVectorMap);
+    EXPECT_TRUE(maps.front()->Bounds && maps.front()->Bounds->North > 43.7);
+}
+
 TEST_F(MapLibraryJourney, HelpOpensTheGuideAtTheWindowsSection) {
     Run("MapLibrary");
     Press(Form(), "HelpToolButton");
