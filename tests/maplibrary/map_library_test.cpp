@@ -11,6 +11,7 @@
 #include "maplibrary/jpr_writer.h"
 #include "maplibrary/map_search.h"
 #include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
 #include "maprecord/calibration_file.h"
 #include "platform/date_time.h"
@@ -168,7 +169,7 @@ TEST_F(MapLibrary, ExtensionQueriesCompareAsFileNamesAndKeepLibraryOrder) {
     EXPECT_EQ(FindMarineFacilitiesFile(HomePath("a/photo.png")), "");
 }
 
-TEST_F(MapLibrary, TheListCopiesAllNamesAndSortsDatesAsDates) {
+TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     for (const auto& [name, date] :
          {std::pair{"Bay", QDate(2024, 2, 1)}, {"Cape", QDate(2023, 12, 31)}, {"Sound", QDate(2024, 1, 15)}}) {
         TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
@@ -183,6 +184,13 @@ TEST_F(MapLibrary, TheListCopiesAllNamesAndSortsDatesAsDates) {
     QStringList rows;
     for (int row = 0; row < list.rowCount(); ++row) rows << Library.NameOf(list.ItemAt(row));
     EXPECT_EQ(rows, QStringList({"Cape", "Sound", "Bay"}));
+
+    {
+        TOpenMapDlg dialog(Library, nullptr);
+        dialog.Panel().Browser().ItemView().setColumnWidth(2, 77);
+    }
+    EXPECT_EQ(TOpenMapDlg(Library, nullptr).Panel().Browser().ItemView().columnWidth(2), 77)
+        << "the widths of the last time come back";
 
     panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
     Child<QAction>(panel, "CopyNames").trigger();
