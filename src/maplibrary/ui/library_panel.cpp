@@ -55,7 +55,7 @@ std::vector<TItemColumn> Columns(bool withDates) {
         {.Title = Translate("F0200010", "Name"),
          .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
          .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
-         .Width = 52,
+         .Width = withDates ? 40 : 52,
          .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
         {.Title = Translate("F0200030", "Scale"),
          .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
