@@ -1,7 +1,9 @@
 #include "maplibrary/map_library.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -45,6 +47,10 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     REQUIRE_SAMPLES();
     AddCharts();
     ASSERT_EQ(Library().ItemCount(), 5);
+    Run("MapLibrary");
+    Browser().ItemView().setFocus();
+    QTest::keyClick(&Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), 4) << "the names of all five maps, one a line";
     Browser().RenameItem(&Chart("SanDiego_2.KAP"), "Home Port");
     Browser().Drop(TLibraryDrag(Library(), {&Chart("SanDiego_2.KAP")}), Library().FolderOfPath("\\Maps\\Pacific"));
     Screenshot(Form(), "map_library");

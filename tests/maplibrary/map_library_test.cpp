@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
@@ -193,7 +194,7 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
         << "the widths of the last time come back";
 
     panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
-    Child<QAction>(panel, "CopyNames").trigger();
+    QTest::keyClick(&panel.Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
 }
 
