@@ -138,6 +138,13 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
     User.Files(cells).Reject("S57NameDialog");
     Run("AddMapFiles");
     EXPECT_EQ(Library().ItemCount(), 2) << "no name, no collection";
+
+    const QString cut = WriteHomeFile("cut/US9CUT.000", ReadWholeFile(cells.front()).first(3000));
+    User.Files({cells.back(), cut}).Accept("S57NameDialog").Message("The following errors occurred");
+    Run("AddMapFiles");
+    TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\US4HA23M");
+    ASSERT_TRUE(kept) << "the cell that could be read is kept";
+    EXPECT_FALSE(kept->SourceData.contains("US9CUT"));
 }
 
 TEST_F(MapLibraryJourney, AGarminMapGoesToTheGarminFolder) {
