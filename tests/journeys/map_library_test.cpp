@@ -156,15 +156,6 @@ TEST_F(MapLibraryJourney, AGarminMapGoesToTheGarminFolder) {
     ASSERT_EQ(maps.size(), 1);
     EXPECT_TRUE(maps.front()->IsVectorMap);
     EXPECT_TRUE(maps.front()->Bounds && maps.front()->Bounds->North > 43.7);
-
-    auto& upload = Child<QAction>(Form(), "ToolButtonUploadGarmin");
-    EXPECT_FALSE(upload.isVisible()) << "only for a folder of Garmin maps";
-    Browser().Select({maps.front()});
-    EXPECT_TRUE(upload.isVisible());
-    Run("MapLibrary");
-    Screenshot(Form(), "garmin_folder");
-    User.Message("Ensure that the GPS Device Model is set to Garmin");
-    Press(Form(), "ToolButtonUploadGarmin");
 }
 
 TEST_F(MapLibraryJourney, HelpOpensTheGuideAtTheWindowsSection) {

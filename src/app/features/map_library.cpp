@@ -1,6 +1,5 @@
 #include "maplibrary/map_library.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 
@@ -19,8 +18,6 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
-#include "gps/gps_receiver.h"
-#include "gps/ui/gps_window.h"
 #include "maplibrary/map_outlines.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
@@ -29,7 +26,6 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "raster/cx4/cx4_map.h"
-#include "vector/ui/img_upload_window.h"
 
 namespace {
 
@@ -201,56 +197,6 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
-std::vector<TCvnMapInfo*> SelectedImgMaps(const TMapLibraryPanel& panel) {
-    std::vector<TCvnMapInfo*> maps = TMapTree::Typed(panel.Browser().SelectedIds());
-    std::erase_if(maps, [](const TCvnMapInfo* map) { return !HasExtension(map->FileName, ".img"); });
-    return maps;
-}
-
-/// The receiver's port is lent to the upload for as long as it runs.
-void UploadSelectedImgMaps(AppContext& app, const TMapLibraryPanel& panel) {
-    auto* receiver = app.Find<TGpsReceiver>();
-    const std::optional<TConnectionInfo> link = receiver ? receiver->GetConnectionInfo() : std::nullopt;
-    if (!link) {
-        ShowErrorBox(
-            Translate("GARMIN-10110", "Ensure that the GPS Device Model is set to Garmin, Garmin PVT or Garmin USB."));
-        if (auto* gpsWindow = app.Find<TCvnGPSForm>()) gpsWindow->ShowModelPage();
-        return;
-    }
-    try {
-        receiver->LockGps();
-    } catch (const ECorvane&) {
-        ShowErrorBox(Translate("GARMIN-10100", "The GPS device is not available. Please try again."));
-        return;
-    }
-    TGUploadList list;
-    for (const TCvnMapInfo* map : SelectedImgMaps(panel)) list.push_back({map->Name, map->FileName});
-    const int port = QString(link->Port).remove(QRegularExpression("[^0-9]")).toInt();
-    ReportErrors([&] {
-        TFormGarminMapUpload::Execute(&app.Window, list, Translate("GARMIN-10280", "Map Region"), link->LinkKind, port);
-    });
-    receiver->UnlockGps();
-}
-
-/// Shown for folders of Garmin maps.
-void AddGarminUpload(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
-    TMapLibraryPanel& panel = window.Panel();
-    QAction* upload =
-        MakeAction(&panel, "ToolButtonUploadGarmin", Translate("GARMIN-10090", "Upload Selected Maps To GPS"),
-                   ToolIcon("file-output"), [&app, &panel] { UploadSelectedImgMaps(app, panel); });
-    QToolBar& tools = panel.ToolBar();
-    tools.insertAction(tools.actions().back(), upload);
-    const auto follow = [&library, &panel, upload] {
-        const TFolder* folder = library.CurrentFolder();
-        const auto maps = folder ? TMapTree::ItemsOf(*folder) : std::vector<TCvnMapInfo*>();
-        upload->setVisible(
-            std::ranges::any_of(maps, [](const TCvnMapInfo* map) { return HasExtension(map->FileName, ".img"); }));
-        upload->setEnabled(!SelectedImgMaps(panel).empty());
-    };
-    QObject::connect(&panel.Browser(), &TLibraryBrowser::SelectionChanged, upload, follow);
-    follow();
-}
-
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
     const auto pick = [&] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
@@ -340,7 +286,6 @@ void AddMapLibrary(AppContext& app) {
     AddOpening(app, library, opener, view);
     AddSwitches(app, view);
     if (GetAppProfile().ShowMapImport) AddImport(app, window, library);
-    if (GetAppProfile().GpsEnabled) AddGarminUpload(app, window, library);
     if (GetAppProfile().ShowLibraries) {
         app.Commands.Add(Menu::Settings, "LibraryFolders", Translate("Libraries.Command", "Libraries..."),
                          [&] { ChooseLibraryFolders(app); });
