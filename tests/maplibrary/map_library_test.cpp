@@ -92,6 +92,11 @@ TEST_F(MapLibrary, NoTwoMapsOfAFolderShareAName) {
     EXPECT_THROW(Library.RenameMap(cape, "bay"), ECorvane);
     EXPECT_THROW(Library.MoveMaps({&cape, &bay}, *Library.FolderOf(&other)), ECorvane);
     EXPECT_EQ(Library.PathOf(&cape), "\\Maps\\Cape");
+    TFolder& charts = Library.FolderOfPath("\\Maps\\Charts");
+    Library.FolderOfPath("\\Other\\CHARTS");
+    EXPECT_THROW(Library.MoveFolder(charts, *Library.FindFolder("\\Other")), ECorvane);
+    EXPECT_THROW(Library.RenameFolder(*Library.FindFolder("\\Other"), "maps"), ECorvane);
+    EXPECT_EQ(charts.Path(), "\\Maps\\Charts");
 
     EXPECT_THROW(Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1)), ECancelled);
     int questions = 0;
