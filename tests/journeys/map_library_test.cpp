@@ -1,7 +1,9 @@
 #include "maplibrary/map_library.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -45,6 +47,10 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     REQUIRE_SAMPLES();
     AddCharts();
     ASSERT_EQ(Library().ItemCount(), 5);
+    Run("MapLibrary");
+    Browser().ItemView().setFocus();
+    QTest::keyClick(&Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), 4) << "the names of all five maps, one a line";
     Browser().RenameItem(&Chart("SanDiego_2.KAP"), "Home Port");
     Browser().Drop(TLibraryDrag(Library(), {&Chart("SanDiego_2.KAP")}), Library().FolderOfPath("\\Maps\\Pacific"));
     Screenshot(Form(), "map_library");
@@ -111,6 +117,45 @@ TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
     emit Browser().ItemActivated(&Chart("US5WA22M.000"));
     EXPECT_EQ(OpenFile(), "US5WA22M.000");
     EXPECT_EQ(View().MapKind(), TMapKind::Vector);
+}
+
+TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
+    REQUIRE_SAMPLES();
+    const QStringList cells{SamplePath("s57/alaska/ENC_ROOT/US1AK90M/US1AK90M.000"),
+                            SamplePath("s57/maui/ENC_ROOT/US4HA23M/US4HA23M.000")};
+    User.Files(cells).Accept("S57NameDialog",
+                             [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText(" Pacific "); });
+    Run("AddMapFiles");
+    Restart();
+    ASSERT_EQ(Library().ItemCount(), 2) << "the collection beside the world map";
+    TCvnMapInfo* collection = Library().FindMapByPath("\\ENC\\Pacific");
+    ASSERT_TRUE(collection);
+    EXPECT_TRUE(collection->IsEncCellMap());
+    for (const QString& cell : cells) EXPECT_TRUE(collection->SourceData.contains(FileNameOf(cell).toLatin1()));
+    emit Browser().ItemActivated(collection);
+    EXPECT_EQ(View().MapKind(), TMapKind::Vector);
+
+    User.Files(cells).Reject("S57NameDialog");
+    Run("AddMapFiles");
+    EXPECT_EQ(Library().ItemCount(), 2) << "no name, no collection";
+
+    const QString cut = WriteHomeFile("cut/US9CUT.000", ReadWholeFile(cells.front()).first(3000));
+    User.Files({cells.back(), cut}).Accept("S57NameDialog").Message("The following errors occurred");
+    Run("AddMapFiles");
+    TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\US4HA23M");
+    ASSERT_TRUE(kept) << "the cell that could be read is kept";
+    EXPECT_FALSE(kept->SourceData.contains("US9CUT"));
+}
+
+TEST_F(MapLibraryJourney, AGarminMapGoesToTheGarminFolder) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddMapFiles");
+    Restart();
+    const auto maps = Library().ListImgMapsInFolder(TMapLibrary::GarminFolder);
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_TRUE(maps.front()->IsVectorMap);
+    EXPECT_TRUE(maps.front()->Bounds && maps.front()->Bounds->North > 43.7);
 }
 
 TEST_F(MapLibraryJourney, HelpOpensTheGuideAtTheWindowsSection) {

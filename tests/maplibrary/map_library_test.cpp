@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
@@ -11,6 +12,7 @@
 #include "maplibrary/jpr_writer.h"
 #include "maplibrary/map_search.h"
 #include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
 #include "maprecord/calibration_file.h"
 #include "platform/date_time.h"
@@ -90,6 +92,11 @@ TEST_F(MapLibrary, NoTwoMapsOfAFolderShareAName) {
     EXPECT_THROW(Library.RenameMap(cape, "bay"), ECorvane);
     EXPECT_THROW(Library.MoveMaps({&cape, &bay}, *Library.FolderOf(&other)), ECorvane);
     EXPECT_EQ(Library.PathOf(&cape), "\\Maps\\Cape");
+    TFolder& charts = Library.FolderOfPath("\\Maps\\Charts");
+    Library.FolderOfPath("\\Other\\CHARTS");
+    EXPECT_THROW(Library.MoveFolder(charts, *Library.FindFolder("\\Other")), ECorvane);
+    EXPECT_THROW(Library.RenameFolder(*Library.FindFolder("\\Other"), "maps"), ECorvane);
+    EXPECT_EQ(charts.Path(), "\\Maps\\Charts");
 
     EXPECT_THROW(Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1)), ECancelled);
     int questions = 0;
@@ -168,7 +175,7 @@ TEST_F(MapLibrary, ExtensionQueriesCompareAsFileNamesAndKeepLibraryOrder) {
     EXPECT_EQ(FindMarineFacilitiesFile(HomePath("a/photo.png")), "");
 }
 
-TEST_F(MapLibrary, TheListCopiesAllNamesAndSortsDatesAsDates) {
+TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     for (const auto& [name, date] :
          {std::pair{"Bay", QDate(2024, 2, 1)}, {"Cape", QDate(2023, 12, 31)}, {"Sound", QDate(2024, 1, 15)}}) {
         TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
@@ -184,8 +191,15 @@ TEST_F(MapLibrary, TheListCopiesAllNamesAndSortsDatesAsDates) {
     for (int row = 0; row < list.rowCount(); ++row) rows << Library.NameOf(list.ItemAt(row));
     EXPECT_EQ(rows, QStringList({"Cape", "Sound", "Bay"}));
 
+    {
+        TOpenMapDlg dialog(Library, nullptr);
+        dialog.Panel().Browser().ItemView().setColumnWidth(2, 77);
+    }
+    EXPECT_EQ(TOpenMapDlg(Library, nullptr).Panel().Browser().ItemView().columnWidth(2), 77)
+        << "the widths of the last time come back";
+
     panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
-    Child<QAction>(panel, "CopyNames").trigger();
+    QTest::keyClick(&panel.Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
 }
 

@@ -55,7 +55,7 @@ std::vector<TItemColumn> Columns(bool withDates) {
         {.Title = Translate("F0200010", "Name"),
          .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
          .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
-         .Width = 52,
+         .Width = withDates ? 40 : 52,
          .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
         {.Title = Translate("F0200030", "Scale"),
          .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
@@ -150,11 +150,18 @@ void TMapLibraryPanel::ConnectBrowser() {
     connect(browser_, &TLibraryBrowser::ItemMenuRequested, this, &TMapLibraryPanel::ShowMapMenu);
     connect(browser_, &TLibraryBrowser::DeleteFolderRequested, this, &TMapLibraryPanel::DeleteFolder);
     connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, &TMapLibraryPanel::DeleteMaps);
-    QAction* copy =
-        MakeAction(this, "CopyNames", Translate("MapLibrary.CopyNames", "Copy Map Names"), {}, [this] { CopyNames(); });
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    browser_->ItemView().addAction(copy);
+    // The list itself would copy only the current row.
+    browser_->ItemView().installEventFilter(this);
+}
+
+bool TMapLibraryPanel::eventFilter(QObject* watched, QEvent* event) {
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched != &browser_->ItemView() || !isKey || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    event->accept();
+    if (event->type() == QEvent::KeyPress) CopyNames();
+    return true;
 }
 
 /// All the names of the list, not only those selected, one a line.

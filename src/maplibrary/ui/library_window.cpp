@@ -6,11 +6,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeView>
 
 #include "core/translate.h"
 #include "core/ui/library_browser.h"
+#include "platform/settings.h"
 
 namespace {
+
+constexpr std::array ColumnWidthNames{"NameWidth", "ScaleWidth", "DateWidth"};
+
+Settings OpenDialogSettings() {
+    return Settings(R"(SOFTWARE\Corvane\Generic\OpenDialog)");
+}
 
 QSize RoomyFor(const QWidget& window, int lines) {
     return {window.fontMetrics().averageCharWidth() * 108, window.fontMetrics().height() * lines};
@@ -61,4 +69,17 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     connect(lock, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
     lock->setChecked(true);
     showChoice();
+
+    QTreeView& list = panel_->Browser().ItemView();
+    for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
+        const int width = OpenDialogSettings().ReadInt(ColumnWidthNames[column], list.columnWidth(column));
+        if (width > 0) list.setColumnWidth(column, width);
+    }
+}
+
+TOpenMapDlg::~TOpenMapDlg() {
+    const QTreeView& list = panel_->Browser().ItemView();
+    for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
+        OpenDialogSettings().WriteInt(ColumnWidthNames[column], list.columnWidth(column));
+    }
 }

@@ -20,6 +20,8 @@ class TOpenMapDlg : public TDialog {
     Q_OBJECT
 public:
     TOpenMapDlg(TMapLibrary& library, QWidget* parent);
+    /// Keeps the widths of the columns for the next time.
+    ~TOpenMapDlg() override;
 
     TMapLibraryPanel& Panel() const { return *panel_; }
 
