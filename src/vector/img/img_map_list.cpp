@@ -19,6 +19,8 @@ inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 1
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
 /// Device pixels around the maps' boxes that their layers also cover.
 constexpr double LayerMargin = 64;
+/// Larger than a screen of 4K.
+constexpr double MaxLayerPixels = 10e6;
 
 double AreaOf(const TLatLongBox& box) {
     return (box.North - box.South) * (box.East - box.West);
@@ -287,6 +289,18 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         covered.adjusted(-room, -room, room, room).intersected(projection.Viewport()).toAlignedRect();
     if (viewport.isEmpty()) return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // A page or a picture for print is drawn phase by phase straight onto its device: the same picture, without
+    // layers of its size.
+    if (viewport.width() * viewport.height() * ratio * ratio > MaxLayerPixels) {
+        painter.save();
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        for (const TImgPhase phase : Phases) {
+            for (const TDrawJob& job : jobs)
+                job.File->DrawPhases(painter, job.Zoom, phase, projection, scale, &labels_);
+        }
+        painter.restore();
+        return;
+    }
     std::array<QImage, PhaseCount> layers;
     std::array<TCvnGarminScreenLabels, PhaseCount> labels;
     const auto draw = [&](int phase) {
