@@ -118,6 +118,11 @@ private:
     QByteArray roads_;
     int roadShift_ = 0;
     bool hasNet_ = false;
+    /// A sound map holds no more objects than its image has bytes for; sections that overlap, as in a damaged file,
+    /// would otherwise be decoded again and again.
+    std::size_t objectsLeft_ = 0;
+    /// Likewise: a vertex takes at least four bits.
+    std::size_t verticesLeft_ = 0;
 };
 
 void TImgReader::ReadDirectory() {
@@ -262,8 +267,11 @@ void TImgReader::ReadRgn() {
     const TGarminSubFile* rgn = Find("RGN");
     if (!rgn || !file_.hasTre_ || !hasLabels_) return;
     const std::size_t dataStart = rgn->Start + image_.U32(rgn->Start + 0x15);
-    const std::size_t dataSize = image_.U32(rgn->Start + 0x19);
+    const std::size_t dataSize =
+        std::min<std::size_t>(image_.U32(rgn->Start + 0x19), image_.Size() - std::min(dataStart, image_.Size()));
     rgnDataStart_ = dataStart;
+    objectsLeft_ = image_.Size() / 8 + 1;
+    verticesLeft_ = image_.Size() * 2 + 1;
     LocateSections(dataStart, dataSize);
     for (TGarminImgFileGroupDef& group : file_.subdivisions_) {
         ReadPoints(group, group.Points);
@@ -307,8 +315,10 @@ void TImgReader::LocateSections(std::size_t dataStart, std::size_t dataSize) {
 void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
-    const std::size_t end = at + section.Size;
-    while (at + 8 <= end) {
+    // A section that claims more than the image holds ends with the image.
+    const std::size_t end = std::min<std::size_t>(at + section.Size, image_.Size());
+    while (at + 8 <= end && objectsLeft_ > 0) {
+        --objectsLeft_;
         const std::uint32_t field = image_.U24(at + 1);
         const bool hasSubtype = field & 0x800000;
         const int subtype = hasSubtype ? image_.U8(at + 8) : 0;
@@ -326,9 +336,11 @@ void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection&
 void TImgReader::ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& section, bool areas) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
-    const std::size_t end = at + section.Size;
+    // A section that claims more than the image holds ends with the image.
+    const std::size_t end = std::min<std::size_t>(at + section.Size, image_.Size());
     auto& list = areas ? group.PolygonList : group.PolylineList;
-    while (at + 10 <= end && list.size() < MaxObjectsPerSection) {
+    while (at + 10 <= end && list.size() < MaxObjectsPerSection && objectsLeft_ > 0) {
+        --objectsLeft_;
         const std::uint8_t head = image_.U8(at);
         const std::uint32_t field = image_.U24(at + 1);
         const bool longLength = head & 0x80;
@@ -420,8 +432,9 @@ void TImgReader::DecodeBitstream(TCvnGarminPolyline& object, int shift, std::siz
     lon.Width += BaseWidth(info & 0x0F) + 2;
     lat.Width += BaseWidth(info >> 4) + 2;
     const std::size_t width = std::size_t(lon.Width + lat.Width + (extraBit ? 1 : 0));
-    object.Vertices.reserve(1 + bits.Left() / width);
-    while (bits.Left() >= width) {
+    object.Vertices.reserve(1 + std::min(bits.Left() / width, verticesLeft_));
+    while (bits.Left() >= width && verticesLeft_ > 0) {
+        --verticesLeft_;
         if (extraBit) bits.Skip(1);
         const int dx = ReadDelta(bits, lon);
         const int dy = ReadDelta(bits, lat);
