@@ -326,9 +326,11 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
             job.File->DrawPhases(painter, job.Zoom, Phases[0], projection, scale, &labels[0]);
         }
         painter.restore();
-    }
-    for (const QImage& layer : layers) {
-        if (!layer.isNull()) painter.drawImage(viewport.topLeft(), layer);
+        // Each layer is laid down as soon as its worker is done, while the ones above it are still drawn.
+        for (int phase = 1; phase < PhaseCount; ++phase) {
+            workers[phase - 1].join();
+            if (!layers[phase].isNull()) painter.drawImage(viewport.topLeft(), layers[phase]);
+        }
     }
     for (auto& phase : labels) {
         for (const TCvnGarminLabel& label : phase.Candidates()) labels_.AddLabel(label);
