@@ -97,6 +97,18 @@ QString TGarminImgMap::GetStatusTextAt(const TLatLong& position) const {
     return dashboard_ ? dashboard_->Maps().MapNameAt(position) : QString();
 }
 
+QString TGarminImgMap::GetMapInfoText() const {
+    if (!dashboard_) return {};
+    const TGarminMapList& maps = dashboard_->Maps();
+    for (int i = 0; i < maps.MapCount(); ++i) {
+        const TGarminMapInfo& map = maps.GetMap(i);
+        if (!SamePath(map.Record.FileName, MapFileName)) continue;
+        if (map.File) return map.File->GetInfoText();
+        return map.Record.RightsNotice;
+    }
+    return {};
+}
+
 std::optional<TCvnMapInfo> LoadImgRecord(const QString& path) {
     TGarminImgFile file;
     const TGarminImgDescriptionX description = file.Open(path);
