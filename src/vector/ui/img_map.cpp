@@ -71,12 +71,14 @@ void TGarminImgMap::Open(const TMapSource& source) {
 void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!dashboard_) return;
     // The background is filled always: without it the maps would lie over the last picture.
-    if (dashboard_->WorldVisible()) {
-        DrawWorld(painter, projection);
-    } else {
-        painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
-    }
-    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale());
+    const auto background = [&] {
+        if (dashboard_->WorldVisible()) {
+            DrawWorld(painter, projection);
+        } else {
+            painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
+        }
+    };
+    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(), background);
 }
 
 bool TGarminImgMap::IsOnMap(const TLatLong& position) const {
