@@ -17,6 +17,7 @@ constexpr std::size_t EntrySize = 512;
 constexpr int MaxSubdivisions = 1'000'000;
 constexpr int MaxObjectsPerSection = 1'000'000;
 constexpr std::uint32_t NoBlock = 0xFFFF;
+constexpr std::int64_t WorldUnits = std::int64_t(1) << 24;
 
 /// Reads of the decoded image: whatever lies past its end reads as zero.
 class TImage {
@@ -61,9 +62,9 @@ double ImgCoordToDegrees(std::uint32_t value) {
     return (std::int32_t(value << 8) >> 8) * ImgDegreesPerUnit;
 }
 
-int ImgDeltaToUnits(int shift, std::uint32_t value) {
-    const int delta = std::int16_t(value & 0xFFFF);
-    return delta * (1 << shift);
+std::int64_t ImgDeltaToUnits(int shift, std::uint32_t value) {
+    const std::int64_t delta = std::int16_t(value & 0xFFFF);
+    return delta * (std::int64_t(1) << shift);
 }
 
 bool ImgBoxesOverlap(const TLatLongBox& first, const TLatLongBox& second) {
@@ -78,6 +79,12 @@ double LevelMinScale(int bitsPerCoord) {
 double LevelMaxScale(int bitsPerCoord) {
     return 6250 * std::ldexp(1.0, 26 - bitsPerCoord);
 }
+
+/// A position in map units.
+struct TUnits {
+    std::int64_t Longitude = 0;
+    std::int64_t Latitude = 0;
+};
 
 /// The decoding of one image's subfiles into a `TGarminImgFile`.
 class TImgReader {
@@ -105,7 +112,7 @@ private:
     QString PointLabel(std::uint32_t field) const;
     QString LineLabel(std::uint32_t field) const;
     void DecodeBitstream(TCvnGarminPolyline& object, int shift, std::size_t at, std::size_t length, std::uint8_t info,
-                         bool extraBit, QPoint units);
+                         bool extraBit, TUnits units);
 
     TGarminImgFile& file_;
     TImage image_;
@@ -322,10 +329,10 @@ void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection&
         const std::uint32_t field = image_.U24(at + 1);
         const bool hasSubtype = field & 0x800000;
         const int subtype = hasSubtype ? image_.U8(at + 8) : 0;
-        const int lon = group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4));
-        const int lat = group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6));
+        const std::int64_t lon = group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4));
+        const std::int64_t lat = group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6));
         group.PointList.push_back({image_.U8(at) * 256 + subtype, PointLabel(field),
-                                   QPointF(lon * ImgDegreesPerUnit, lat * ImgDegreesPerUnit)});
+                                   QPointF(double(lon) * ImgDegreesPerUnit, double(lat) * ImgDegreesPerUnit)});
         ++file_.PointCount;
         ++file_.VertexCount;
         at += hasSubtype ? 9 : 8;
@@ -351,9 +358,9 @@ void TImgReader::ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& 
         object.Code = (areas ? head & 0x7F : head & 0x3F) * 256;
         object.Label = areas ? labels_.GetLabel(field & 0x3FFFFF) : LineLabel(field);
         object.Position = int(list.size());
-        const QPoint first(group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4)),
-                           group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6)));
-        const QPointF degrees(first.x() * ImgDegreesPerUnit, first.y() * ImgDegreesPerUnit);
+        const TUnits first{group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4)),
+                           group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6))};
+        const QPointF degrees(double(first.Longitude) * ImgDegreesPerUnit, double(first.Latitude) * ImgDegreesPerUnit);
         object.Vertices.push_back(degrees);
         object.Box = {degrees.y(), degrees.x(), degrees.y(), degrees.x()};
         ++file_.VertexCount;
@@ -409,23 +416,23 @@ int BaseWidth(int nibble) {
 }
 
 /// One delta. A signed value equal to the escape 2^(width - 1) adds escape - 1 to its magnitude and reads on.
-int ReadDelta(TBitStream& bits, const TCoordinateCoding& coding) {
+std::int64_t ReadDelta(TBitStream& bits, const TCoordinateCoding& coding) {
     if (coding.Sign != 0) return coding.Sign * int(bits.Read(coding.Width));
     const std::uint32_t escape = 1u << (coding.Width - 1);
-    int accumulated = 0;
+    std::int64_t accumulated = 0;
     std::uint32_t value = bits.Read(coding.Width);
     while (value == escape && bits.Left() >= std::size_t(coding.Width)) {
-        accumulated += int(escape) - 1;
+        accumulated += std::int64_t(escape) - 1;
         value = bits.Read(coding.Width);
     }
-    if (value >= escape) return int(value) - 2 * int(escape) - accumulated;
-    return accumulated + int(value);
+    if (value >= escape) return std::int64_t(value) - 2 * std::int64_t(escape) - accumulated;
+    return accumulated + std::int64_t(value);
 }
 
 }  // namespace
 
 void TImgReader::DecodeBitstream(TCvnGarminPolyline& object, int shift, std::size_t at, std::size_t length,
-                                 std::uint8_t info, bool extraBit, QPoint units) {
+                                 std::uint8_t info, bool extraBit, TUnits units) {
     TBitStream bits(image_.Bytes(at, length));
     TCoordinateCoding lon = ReadSign(bits);
     TCoordinateCoding lat = ReadSign(bits);
@@ -436,13 +443,18 @@ void TImgReader::DecodeBitstream(TCvnGarminPolyline& object, int shift, std::siz
     while (bits.Left() >= width && verticesLeft_ > 0) {
         --verticesLeft_;
         if (extraBit) bits.Skip(1);
-        const int dx = ReadDelta(bits, lon);
-        const int dy = ReadDelta(bits, lat);
+        const std::int64_t dx = ReadDelta(bits, lon);
+        const std::int64_t dy = ReadDelta(bits, lat);
         // The last byte's padding can read as a vertex that does not move; the writer never stores one.
         if (dx == 0 && dy == 0) continue;
-        // Summed in whole map units, so that no error grows along the line.
-        units += QPoint(dx * (1 << shift), dy * (1 << shift));
-        const QPointF vertex(units.x() * ImgDegreesPerUnit, units.y() * ImgDegreesPerUnit);
+        // Summed in whole map units, so that no error grows along the line. The world is 2^24 units round: what a
+        // damaged stream gives beyond that is cut, so that nothing overflows.
+        const auto step = [shift](std::int64_t delta) {
+            return std::clamp<std::int64_t>(delta, -WorldUnits, WorldUnits) * (std::int64_t(1) << shift);
+        };
+        units.Longitude = std::clamp<std::int64_t>(units.Longitude + step(dx), -WorldUnits * 4, WorldUnits * 4);
+        units.Latitude = std::clamp<std::int64_t>(units.Latitude + step(dy), -WorldUnits * 4, WorldUnits * 4);
+        const QPointF vertex(double(units.Longitude) * ImgDegreesPerUnit, double(units.Latitude) * ImgDegreesPerUnit);
         object.Vertices.push_back(vertex);
         TLatLongBox& box = object.Box;
         box.North = std::max(box.North, vertex.y());
