@@ -49,6 +49,9 @@ TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {
     TGarminImgMap map;
     map.resize(400, 300);
     map.Open({.Path = WriteHomeFile("line.img", TImgBuilder().Build())});
+    // Before it is drawn, the map tells of its rights from its record.
+    EXPECT_EQ(map.GetMapInfoText(), "FIRST HOLDER\r\nSECOND HOLDER");
+    map.SetScale(10'000);
     Child<QCheckBox>(map.Dashboard(), "WorldBox").setChecked(false);
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(Qt::magenta);
@@ -58,6 +61,9 @@ TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {
     for (int y = 0; y < picture.height(); y += 7) {
         for (int x = 0; x < picture.width(); x += 7) ASSERT_NE(picture.pixel(x, y), qRgb(255, 0, 255)) << x << ' ' << y;
     }
+    // Once drawn, of its levels too.
+    EXPECT_TRUE(map.GetMapInfoText().startsWith("Copyright: FIRST HOLDER\r\n           SECOND HOLDER"));
+    EXPECT_TRUE(map.GetMapInfoText().contains("    Polylines: 1"));
 }
 
 }  // namespace

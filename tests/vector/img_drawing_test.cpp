@@ -137,6 +137,41 @@ TEST_F(ImgDrawing, ThePassDrawsTheOtherMapsWhenOneIsMissing) {
     EXPECT_EQ(maps.OpenFileCount(), 1);
 }
 
+TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {
+    TGarminMapList maps;
+    maps.SetResources(&styles_);
+    TCvnMapInfo city;
+    city.FileName = SamplePath("img/helsinki_latin1.img");
+    maps.AddMap(city);
+    // The same ground at twice and at four times the pixels a degree, the second larger than any layer.
+    const auto draw = [&](int factor) {
+        const QSize size = Frame * factor;
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        const double perDegree = 111'000 * 96 / 0.0254 / 5000 * factor;
+        const double aspect = std::cos(60.1680 * M_PI / 180);
+        QTransform toDevice =
+            QTransform::fromTranslate(size.width() / 2.0, size.height() / 2.0).scale(perDegree * aspect, -perDegree);
+        maps.DrawMaps(painter,
+                      TMapProjection(GeographicPlane(), toDevice.translate(-24.9420, -60.1680), QRectF(QPointF(), size))
+                          .OnMedium(TMapMedium::Paper, factor),
+                      5000);
+        painter.end();
+        return picture.scaled(Frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage layered = draw(2);
+    const QImage direct = draw(5);
+    int differing = 0;
+    for (int y = 0; y < Frame.height(); y += 5) {
+        for (int x = 0; x < Frame.width(); x += 5) {
+            const QColor a = layered.pixelColor(x, y), b = direct.pixelColor(x, y);
+            differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) > 60;
+        }
+    }
+    EXPECT_LT(differing, Frame.width() * Frame.height() / 25 / 10);
+}
+
 TEST(ImgMapList, KeepsItsMapInformationInTheRecord) {
     TGarminMapInfo map;
     map.Coverage = {43.75, 7.38, 43.51, 7.50};

@@ -177,6 +177,29 @@ TEST(ImgReader, SurvivesEveryCutOfAFile) {
     }
 }
 
+TEST(ImgReader, DecodesADamagedFileWithinBounds) {
+    REQUIRE_SAMPLES();
+    const QByteArray sound = ReadWholeFile(SamplePath("img/monaco_route.img"));
+    TCvnGarminResources resources;
+    std::uint32_t seed = 12345;
+    for (int variant = 0; variant < 12; ++variant) {
+        QByteArray bytes = sound;
+        // Damage a run of bytes in the subfile headers, the subdivisions and the objects.
+        for (int i = 0; i < 200; ++i) {
+            seed = seed * 1103515245 + 12345;
+            const qsizetype at = 3072 + qsizetype(seed >> 8) % (bytes.size() - 3072);
+            bytes[at] = char(seed >> 24);
+        }
+        TGarminImgFile file;
+        file.SetResources(&resources);
+        try {
+            file.LoadFromFile(WriteHomeFile("damaged.img", bytes));
+        } catch (const ECorvane&) {
+        }
+        EXPECT_LE(std::size_t(file.VertexCount), std::size_t(bytes.size()) * 9 / 4 + 2) << variant;
+    }
+}
+
 TEST(ImgLabels, DecodesSixBitText) {
     struct TCase {
         QByteArray Bytes;

@@ -17,6 +17,7 @@ constexpr std::size_t EntrySize = 512;
 constexpr int MaxSubdivisions = 1'000'000;
 constexpr int MaxObjectsPerSection = 1'000'000;
 constexpr std::uint32_t NoBlock = 0xFFFF;
+constexpr std::int64_t WorldUnits = std::int64_t(1) << 24;
 
 /// Reads of the decoded image: whatever lies past its end reads as zero.
 class TImage {
@@ -61,9 +62,9 @@ double ImgCoordToDegrees(std::uint32_t value) {
     return (std::int32_t(value << 8) >> 8) * ImgDegreesPerUnit;
 }
 
-int ImgDeltaToUnits(int shift, std::uint32_t value) {
-    const int delta = std::int16_t(value & 0xFFFF);
-    return delta * (1 << shift);
+std::int64_t ImgDeltaToUnits(int shift, std::uint32_t value) {
+    const std::int64_t delta = std::int16_t(value & 0xFFFF);
+    return delta * (std::int64_t(1) << shift);
 }
 
 bool ImgBoxesOverlap(const TLatLongBox& first, const TLatLongBox& second) {
@@ -78,6 +79,12 @@ double LevelMinScale(int bitsPerCoord) {
 double LevelMaxScale(int bitsPerCoord) {
     return 6250 * std::ldexp(1.0, 26 - bitsPerCoord);
 }
+
+/// A position in map units.
+struct TUnits {
+    std::int64_t Longitude = 0;
+    std::int64_t Latitude = 0;
+};
 
 /// The decoding of one image's subfiles into a `TGarminImgFile`.
 class TImgReader {
@@ -105,7 +112,7 @@ private:
     QString PointLabel(std::uint32_t field) const;
     QString LineLabel(std::uint32_t field) const;
     void DecodeBitstream(TCvnGarminPolyline& object, int shift, std::size_t at, std::size_t length, std::uint8_t info,
-                         bool extraBit, QPoint units);
+                         bool extraBit, TUnits units);
 
     TGarminImgFile& file_;
     TImage image_;
@@ -118,6 +125,11 @@ private:
     QByteArray roads_;
     int roadShift_ = 0;
     bool hasNet_ = false;
+    /// A sound map holds no more objects than its image has bytes for; sections that overlap, as in a damaged file,
+    /// would otherwise be decoded again and again.
+    std::size_t objectsLeft_ = 0;
+    /// Likewise: a vertex takes at least four bits.
+    std::size_t verticesLeft_ = 0;
 };
 
 void TImgReader::ReadDirectory() {
@@ -262,8 +274,11 @@ void TImgReader::ReadRgn() {
     const TGarminSubFile* rgn = Find("RGN");
     if (!rgn || !file_.hasTre_ || !hasLabels_) return;
     const std::size_t dataStart = rgn->Start + image_.U32(rgn->Start + 0x15);
-    const std::size_t dataSize = image_.U32(rgn->Start + 0x19);
+    const std::size_t dataSize =
+        std::min<std::size_t>(image_.U32(rgn->Start + 0x19), image_.Size() - std::min(dataStart, image_.Size()));
     rgnDataStart_ = dataStart;
+    objectsLeft_ = image_.Size() / 8 + 1;
+    verticesLeft_ = image_.Size() * 2 + 1;
     LocateSections(dataStart, dataSize);
     for (TGarminImgFileGroupDef& group : file_.subdivisions_) {
         ReadPoints(group, group.Points);
@@ -307,15 +322,17 @@ void TImgReader::LocateSections(std::size_t dataStart, std::size_t dataSize) {
 void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
-    const std::size_t end = at + section.Size;
-    while (at + 8 <= end) {
+    // A section that claims more than the image holds ends with the image.
+    const std::size_t end = std::min<std::size_t>(at + section.Size, image_.Size());
+    while (at + 8 <= end && objectsLeft_ > 0) {
+        --objectsLeft_;
         const std::uint32_t field = image_.U24(at + 1);
         const bool hasSubtype = field & 0x800000;
         const int subtype = hasSubtype ? image_.U8(at + 8) : 0;
-        const int lon = group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4));
-        const int lat = group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6));
+        const std::int64_t lon = group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4));
+        const std::int64_t lat = group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6));
         group.PointList.push_back({image_.U8(at) * 256 + subtype, PointLabel(field),
-                                   QPointF(lon * ImgDegreesPerUnit, lat * ImgDegreesPerUnit)});
+                                   QPointF(double(lon) * ImgDegreesPerUnit, double(lat) * ImgDegreesPerUnit)});
         ++file_.PointCount;
         ++file_.VertexCount;
         at += hasSubtype ? 9 : 8;
@@ -326,9 +343,11 @@ void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection&
 void TImgReader::ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& section, bool areas) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
-    const std::size_t end = at + section.Size;
+    // A section that claims more than the image holds ends with the image.
+    const std::size_t end = std::min<std::size_t>(at + section.Size, image_.Size());
     auto& list = areas ? group.PolygonList : group.PolylineList;
-    while (at + 10 <= end && list.size() < MaxObjectsPerSection) {
+    while (at + 10 <= end && list.size() < MaxObjectsPerSection && objectsLeft_ > 0) {
+        --objectsLeft_;
         const std::uint8_t head = image_.U8(at);
         const std::uint32_t field = image_.U24(at + 1);
         const bool longLength = head & 0x80;
@@ -339,9 +358,9 @@ void TImgReader::ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& 
         object.Code = (areas ? head & 0x7F : head & 0x3F) * 256;
         object.Label = areas ? labels_.GetLabel(field & 0x3FFFFF) : LineLabel(field);
         object.Position = int(list.size());
-        const QPoint first(group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4)),
-                           group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6)));
-        const QPointF degrees(first.x() * ImgDegreesPerUnit, first.y() * ImgDegreesPerUnit);
+        const TUnits first{group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4)),
+                           group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6))};
+        const QPointF degrees(double(first.Longitude) * ImgDegreesPerUnit, double(first.Latitude) * ImgDegreesPerUnit);
         object.Vertices.push_back(degrees);
         object.Box = {degrees.y(), degrees.x(), degrees.y(), degrees.x()};
         ++file_.VertexCount;
@@ -397,39 +416,45 @@ int BaseWidth(int nibble) {
 }
 
 /// One delta. A signed value equal to the escape 2^(width - 1) adds escape - 1 to its magnitude and reads on.
-int ReadDelta(TBitStream& bits, const TCoordinateCoding& coding) {
+std::int64_t ReadDelta(TBitStream& bits, const TCoordinateCoding& coding) {
     if (coding.Sign != 0) return coding.Sign * int(bits.Read(coding.Width));
     const std::uint32_t escape = 1u << (coding.Width - 1);
-    int accumulated = 0;
+    std::int64_t accumulated = 0;
     std::uint32_t value = bits.Read(coding.Width);
     while (value == escape && bits.Left() >= std::size_t(coding.Width)) {
-        accumulated += int(escape) - 1;
+        accumulated += std::int64_t(escape) - 1;
         value = bits.Read(coding.Width);
     }
-    if (value >= escape) return int(value) - 2 * int(escape) - accumulated;
-    return accumulated + int(value);
+    if (value >= escape) return std::int64_t(value) - 2 * std::int64_t(escape) - accumulated;
+    return accumulated + std::int64_t(value);
 }
 
 }  // namespace
 
 void TImgReader::DecodeBitstream(TCvnGarminPolyline& object, int shift, std::size_t at, std::size_t length,
-                                 std::uint8_t info, bool extraBit, QPoint units) {
+                                 std::uint8_t info, bool extraBit, TUnits units) {
     TBitStream bits(image_.Bytes(at, length));
     TCoordinateCoding lon = ReadSign(bits);
     TCoordinateCoding lat = ReadSign(bits);
     lon.Width += BaseWidth(info & 0x0F) + 2;
     lat.Width += BaseWidth(info >> 4) + 2;
     const std::size_t width = std::size_t(lon.Width + lat.Width + (extraBit ? 1 : 0));
-    object.Vertices.reserve(1 + bits.Left() / width);
-    while (bits.Left() >= width) {
+    object.Vertices.reserve(1 + std::min(bits.Left() / width, verticesLeft_));
+    while (bits.Left() >= width && verticesLeft_ > 0) {
+        --verticesLeft_;
         if (extraBit) bits.Skip(1);
-        const int dx = ReadDelta(bits, lon);
-        const int dy = ReadDelta(bits, lat);
+        const std::int64_t dx = ReadDelta(bits, lon);
+        const std::int64_t dy = ReadDelta(bits, lat);
         // The last byte's padding can read as a vertex that does not move; the writer never stores one.
         if (dx == 0 && dy == 0) continue;
-        // Summed in whole map units, so that no error grows along the line.
-        units += QPoint(dx * (1 << shift), dy * (1 << shift));
-        const QPointF vertex(units.x() * ImgDegreesPerUnit, units.y() * ImgDegreesPerUnit);
+        // Summed in whole map units, so that no error grows along the line. The world is 2^24 units round: what a
+        // damaged stream gives beyond that is cut, so that nothing overflows.
+        const auto step = [shift](std::int64_t delta) {
+            return std::clamp<std::int64_t>(delta, -WorldUnits, WorldUnits) * (std::int64_t(1) << shift);
+        };
+        units.Longitude = std::clamp<std::int64_t>(units.Longitude + step(dx), -WorldUnits * 4, WorldUnits * 4);
+        units.Latitude = std::clamp<std::int64_t>(units.Latitude + step(dy), -WorldUnits * 4, WorldUnits * 4);
+        const QPointF vertex(double(units.Longitude) * ImgDegreesPerUnit, double(units.Latitude) * ImgDegreesPerUnit);
         object.Vertices.push_back(vertex);
         TLatLongBox& box = object.Box;
         box.North = std::max(box.North, vertex.y());

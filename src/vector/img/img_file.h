@@ -37,7 +37,7 @@ std::uint32_t ImgUInt24(const char* bytes);
 /// A 24-bit two's-complement value of map units.
 double ImgCoordToDegrees(std::uint32_t value);
 /// A 16-bit two's-complement delta, shifted left by `shift`, in map units.
-int ImgDeltaToUnits(int shift, std::uint32_t value);
+std::int64_t ImgDeltaToUnits(int shift, std::uint32_t value);
 /// No date-line handling: the maps never cross it.
 bool ImgBoxesOverlap(const TLatLongBox& first, const TLatLongBox& second);
 

@@ -19,6 +19,8 @@ inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 1
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
 /// Device pixels around the maps' boxes that their layers also cover.
 constexpr double LayerMargin = 64;
+/// Larger than a screen of 4K.
+constexpr double MaxLayerPixels = 10e6;
 
 double AreaOf(const TLatLongBox& box) {
     return (box.North - box.South) * (box.East - box.West);
@@ -251,17 +253,14 @@ void TGarminMapList::Prepare(TGarminMapInfo& map) {
     file.TextAlpha = AlphaOf(Settings.Master, Settings.Text);
 }
 
-bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, const TMapProjection& projection, double scale,
-                             int level, std::vector<TDrawJob>& jobs) {
+bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
+                             std::vector<TDrawJob>& jobs) {
     Prepare(map);
     TGarminImgFile& file = *map.File;
     const std::optional<int> zoom = file.BeginDraw(projection, level, scale);
     if (!zoom) return false;
     const bool drew = file.HasObjectsInView(*zoom);
-    if (drew) {
-        file.FillBackground(background, projection);
-        jobs.push_back({&file, *zoom});
-    }
+    if (drew) jobs.push_back({&file, *zoom});
     file.EndDraw(*zoom, drew);
     return drew;
 }
@@ -269,7 +268,7 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, QPainter& background, const TM
 /// Each phase gets a layer and a thread of its own; the layers are laid down in phase order, so that every area lies
 /// below every line and every line below every point, whichever map they belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
-                              const std::vector<TDrawJob>& jobs) {
+                              const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
     constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
                                     MinorLinesPhase, MajorLinesPhase,  PointsPhase};
     constexpr int PhaseCount = int(std::size(Phases));
@@ -285,8 +284,20 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     const double room = LayerMargin * projection.SymbolScale();
     const QRectF viewport =
         covered.adjusted(-room, -room, room, room).intersected(projection.Viewport()).toAlignedRect();
-    if (viewport.isEmpty()) return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // A page or a picture for print is drawn phase by phase straight onto its device: the same picture, without
+    // layers of its size.
+    if (viewport.width() * viewport.height() * ratio * ratio > MaxLayerPixels || viewport.isEmpty()) {
+        underlay();
+        painter.save();
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        for (const TImgPhase phase : Phases) {
+            for (const TDrawJob& job : jobs)
+                job.File->DrawPhases(painter, job.Zoom, phase, projection, scale, &labels_);
+        }
+        painter.restore();
+        return;
+    }
     std::array<QImage, PhaseCount> layers;
     std::array<TCvnGarminScreenLabels, PhaseCount> labels;
     const auto draw = [&](int phase) {
@@ -305,16 +316,19 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     {
         std::vector<std::jthread> workers;
         for (int phase = 1; phase < PhaseCount; ++phase) workers.emplace_back(draw, phase);
-        // The areas go straight onto the device meanwhile, over the land.
+        // Meanwhile the background, the maps' land and their areas go straight onto the device.
+        underlay();
         painter.save();
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         for (const TDrawJob& job : jobs) {
             job.File->DrawPhases(painter, job.Zoom, Phases[0], projection, scale, &labels[0]);
         }
         painter.restore();
-    }
-    for (const QImage& layer : layers) {
-        if (!layer.isNull()) painter.drawImage(viewport.topLeft(), layer);
+        // Each layer is laid down as soon as its worker is done, while the ones above it are still drawn.
+        for (int phase = 1; phase < PhaseCount; ++phase) {
+            workers[phase - 1].join();
+            if (!layers[phase].isNull()) painter.drawImage(viewport.topLeft(), layers[phase]);
+        }
     }
     for (auto& phase : labels) {
         for (const TCvnGarminLabel& label : phase.Candidates()) labels_.AddLabel(label);
@@ -337,8 +351,12 @@ void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection
     painter.restore();
 }
 
-void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projection, double scale) {
-    if (!resources_) return;
+void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projection, double scale,
+                              const std::function<void()>& underlay) {
+    if (!resources_) {
+        if (underlay) underlay();
+        return;
+    }
     const double effective = scale * Settings.DetailFactor;
     int minimumArea = Settings.MinimumSize * Settings.MinimumSize;
     labels_.Clear();
@@ -347,10 +365,11 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     std::vector<TDrawJob> jobs;
+    std::vector<std::pair<TLatLongBox, QColor>> outlines;
 
     const int base = BaseMapIndex();
     if (base >= 0 && maps_[base]->Visible && OpenFile(*maps_[base])) {
-        DrawMap(*maps_[base], painter, projection, effective, level, jobs);
+        DrawMap(*maps_[base], projection, effective, level, jobs);
     }
     std::vector<TGarminMapInfo*> deferred;
     std::optional<double> deferredScale;
@@ -367,7 +386,7 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
             if (const auto point = projection.ToDevice(corner)) extent |= QRectF(*point, QSizeF(0.001, 0.001));
         }
         if (Round64(extent.width() * extent.height()) < minimumArea) {
-            Outline(painter, projection, box, QColor(255, 255, 255, 64));
+            outlines.emplace_back(box, QColor(255, 255, 255, 64));
             continue;
         }
         if (map.MinScale > effective && !Settings.ForceLevel) {
@@ -376,16 +395,16 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
             continue;
         }
         if (map.MaxScale < effective || (level >= 1 && !map.GetLevelFlag(level))) {
-            Outline(painter, projection, box, QColor(0, 128, 0, 128));
+            outlines.emplace_back(box, QColor(0, 128, 0, 128));
             continue;
         }
         minimumArea = Settings.MinimumSize * Settings.MinimumSize / 2;
         if (!map.File && openFiles_ < Settings.OpenFileLimit) OpenFile(map);
         if (map.File) {
-            if (DrawMap(map, painter, projection, effective, level, jobs)) ++drawn;
+            if (DrawMap(map, projection, effective, level, jobs)) ++drawn;
             map.Age = 0;
         } else if (map.MaxScale > effective) {
-            Outline(painter, projection, box, QColor(128, 0, 0, 160));
+            outlines.emplace_back(box, QColor(128, 0, 0, 160));
         }
     }
     if (drawn == 0 && deferredScale) {
@@ -393,11 +412,15 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
             if (std::abs(map->MinScale - *deferredScale) >= 1) continue;
             if (!map->File && openFiles_ < Settings.OpenFileLimit) OpenFile(*map);
             if (!map->File) continue;
-            DrawMap(*map, painter, projection, effective, level, jobs);
+            DrawMap(*map, projection, effective, level, jobs);
             map->Age = 0;
         }
     }
-    DrawJobs(painter, projection, effective, jobs);
+    DrawJobs(painter, projection, effective, jobs, [&] {
+        if (underlay) underlay();
+        for (const auto& [box, colour] : outlines) Outline(painter, projection, box, colour);
+        for (const TDrawJob& job : jobs) job.File->FillBackground(painter, projection);
+    });
     const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
     labels_.DrawLabels(painter, projection, halo, AlphaOf(Settings.Master, Settings.Text));
     if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);

@@ -91,8 +91,10 @@ public:
     std::uint32_t BackgroundColor = 0xFFFFFFE6;
     std::vector<const TCvnGarminQueryObject*> SelectedResults;
 
-    /// Draws the listed maps over the projection's viewport at that scale.
-    void DrawMaps(QPainter& painter, const TMapProjection& projection, double scale);
+    /// Draws the listed maps over the projection's viewport at that scale. `underlay` paints what lies below them,
+    /// while their upper parts are drawn on other threads.
+    void DrawMaps(QPainter& painter, const TMapProjection& projection, double scale,
+                  const std::function<void()>& underlay = {});
     /// Queries every open, visible map, the last first; `take` gets each map's results.
     void QueryMaps(const TLatLong& position, double radius, const TLatLongBox& box, double scale,
                    const std::function<void(const TGarminMapInfo&, const TCvnGarminQuery&)>& take);
@@ -113,10 +115,11 @@ private:
         TGarminImgFile* File;
         int Zoom;
     };
-    /// Fills the map's land and queues its objects; gives whether any lie in view.
-    bool DrawMap(TGarminMapInfo& map, QPainter& background, const TMapProjection& projection, double scale, int level,
+    /// Queues the map's objects; gives whether any lie in view.
+    bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
-    void DrawJobs(QPainter& painter, const TMapProjection& projection, double scale, const std::vector<TDrawJob>& jobs);
+    void DrawJobs(QPainter& painter, const TMapProjection& projection, double scale, const std::vector<TDrawJob>& jobs,
+                  const std::function<void()>& underlay);
     void CloseStalest();
     void Trim(const TLatLongBox& view, int level, double scale);
     void Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box, QColor color) const;

@@ -71,12 +71,14 @@ void TGarminImgMap::Open(const TMapSource& source) {
 void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!dashboard_) return;
     // The background is filled always: without it the maps would lie over the last picture.
-    if (dashboard_->WorldVisible()) {
-        DrawWorld(painter, projection);
-    } else {
-        painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
-    }
-    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale());
+    const auto background = [&] {
+        if (dashboard_->WorldVisible()) {
+            DrawWorld(painter, projection);
+        } else {
+            painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
+        }
+    };
+    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(), background);
 }
 
 bool TGarminImgMap::IsOnMap(const TLatLong& position) const {
@@ -95,6 +97,18 @@ void TGarminImgMap::QueryFeaturesAt(const TLatLong& position) {
 
 QString TGarminImgMap::GetStatusTextAt(const TLatLong& position) const {
     return dashboard_ ? dashboard_->Maps().MapNameAt(position) : QString();
+}
+
+QString TGarminImgMap::GetMapInfoText() const {
+    if (!dashboard_) return {};
+    const TGarminMapList& maps = dashboard_->Maps();
+    for (int i = 0; i < maps.MapCount(); ++i) {
+        const TGarminMapInfo& map = maps.GetMap(i);
+        if (!SamePath(map.Record.FileName, MapFileName)) continue;
+        if (map.File) return map.File->GetInfoText();
+        return map.Record.RightsNotice;
+    }
+    return {};
 }
 
 std::optional<TCvnMapInfo> LoadImgRecord(const QString& path) {

@@ -22,6 +22,8 @@ public:
     TDashboardFrame* GetDashboardFrame() override { return dashboard_; }
     void QueryFeaturesAt(const TLatLong& position) override;
     QString GetStatusTextAt(const TLatLong& position) const override;
+    /// The copyright, levels and object counts of the opened map, once it has been drawn.
+    QString GetMapInfoText() const override;
     const TCvnMapInfo* GetMapRecord() const override { return record_ ? &*record_ : nullptr; }
     TGarminImgDashboardFrame& Dashboard() { return *dashboard_; }
 
