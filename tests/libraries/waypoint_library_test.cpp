@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "core/geo/great_circle.h"
+#include "core/profile/program_folders.h"
 #include "libraries/waypoints/photos/photo_import.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
@@ -188,6 +190,29 @@ TEST(WaypointStore, AKillDuringASaveLosesNothing) {
         for (const TCvnWP* waypoint : next.AllItems()) latitudes.insert(waypoint->Location().Latitude);
         EXPECT_EQ(latitudes.size(), 1u);
     }
+}
+
+TEST(WaypointIcons, ComeInStepsBesideTheUsersOwnAndReplacePicturesTakenBefore) {
+    const QString mine = GetIconsFolder() + "MOB.BMP";
+    SaveFile(mine, "mine");
+    TCvnWP fish;
+    fish.IconIndex = 4;
+    TWaypointPictures pictures;
+    const QImage before = pictures.Of(fish);
+
+    TWaypointIconInstaller installer;
+    int steps = 1;
+    while (installer.Step()) ++steps;
+    EXPECT_GT(steps, 1);
+    EXPECT_TRUE(installer.HasWritten());
+    EXPECT_EQ(ReadWholeFile(mine), "mine");
+    EXPECT_TRUE(QFile::exists(GetIconsFolder() + "Garmin/IIPlus/00004.BMP"));
+    EXPECT_NE(pictures.Of(fish), before);
+    EXPECT_EQ(pictures.Of(fish), TWaypointPictures().Of(fish));
+
+    TWaypointIconInstaller again;
+    EXPECT_FALSE(again.Step());
+    EXPECT_FALSE(again.HasWritten());
 }
 
 TEST(ProximityWatch, AlarmsOnceOnTheWayIn) {
