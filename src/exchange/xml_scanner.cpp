@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +28,8 @@ enum TByteClass : std::uint8_t {
     Replaced = 16,
     /// White space that an attribute value replaces.
     AttributeSpace = 32,
+    /// Forbidden in an attribute value.
+    Less = 64,
 };
 
 constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
@@ -44,6 +45,7 @@ constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
     classes['\n'] |= AttributeSpace;
     classes['\r'] |= Replaced;
     classes['&'] |= Replaced;
+    classes['<'] |= Less;
     return classes;
 }();
 
@@ -64,7 +66,8 @@ qint64 CountLines(QByteArrayView bytes) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
         word ^= Breaks;
-        count += std::popcount(~(((word & Low) + Low) | word) & High);
+        // The flags of the line breaks, one bit a byte, are summed into the top byte.
+        count += (((~(((word & Low) + Low) | word) & High) >> 7) * 0x0101010101010101) >> 56;
     }
     for (; i < bytes.size(); ++i) count += bytes[i] == '\n';
     return count;
@@ -347,7 +350,6 @@ TXmlToken TXmlScanner::ScanStartTag() {
             }
         }
         attribute.Raw = tag.sliced(valueStart, valueStop - valueStart);
-        if (attribute.Raw.contains('<')) Fail(Translate("Xml.Tag", "A tag is damaged."));
         attribute.Plain = !Check(attribute.Raw, TContent::Attribute);
     }
     if (openStarts_.size() >= MaxDepth) Fail(Translate("Xml.Deep", "The elements are nested too deeply."));
@@ -376,8 +378,8 @@ TXmlToken TXmlScanner::ScanEndTag() {
 }
 
 void TXmlScanner::SetLocalName(QByteArrayView qualified) {
-    const qsizetype colon = qualified.indexOf(':');
-    const QByteArrayView local = colon >= 0 ? qualified.sliced(colon + 1) : qualified;
+    const auto* colon = static_cast<const char*>(std::memchr(qualified.data(), ':', qualified.size()));
+    const QByteArrayView local = colon ? qualified.sliced(colon - qualified.data() + 1) : qualified;
     localName_.assign(local.data(), local.size());
     localNameIsAscii_ = IsAscii(local);
 }
@@ -401,11 +403,14 @@ QByteArray TXmlScanner::Value(const TAttribute& attribute) const {
 }
 
 bool TXmlScanner::Check(QByteArrayView raw, TContent kind) const {
-    const std::uint8_t replaced = kind == TContent::Attribute ? Replaced | AttributeSpace : Replaced;
+    const bool inAttribute = kind == TContent::Attribute;
+    const std::uint8_t replaced = inAttribute ? Replaced | AttributeSpace : Replaced;
+    const std::uint8_t notable = inAttribute ? Control | Replaced | Less : Control | Replaced;
     bool needsDecoding = false;
     for (const char c : raw) {
         const std::uint8_t byteClass = ByteClasses[static_cast<unsigned char>(c)];
-        if (!(byteClass & (Control | Replaced))) continue;
+        if (!(byteClass & notable)) continue;
+        if (byteClass & Less) Fail(Translate("Xml.Tag", "A tag is damaged."));
         needsDecoding |= (byteClass & replaced) != 0;
         if ((byteClass & Control) && !(byteClass & Space)) {
             Fail(Translate("Xml.Character", "The document holds a character that XML does not allow."));

@@ -1,4 +1,10 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
+
+#include <csignal>
+#include <thread>
 
 #include "libraries/routes/route_file.h"
 #include "libraries/routes/route_library.h"
@@ -6,6 +12,8 @@
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "support/test_support.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -108,6 +116,30 @@ TEST_F(Routes, ASaveLosesNothing) {
     Library.ClearLibrary();
     Library.SaveRouteLibrary(Directory);
     EXPECT_THAT(Files(), testing::ElementsAre("A%2FB.RTE", "A%2FB.~TE", "Damaged.RTE", "Old.~TE"));
+}
+
+TEST_F(Routes, AKillDuringASaveLosesNothing) {
+    for (int index = 0; index < 300; ++index) {
+        TCvnRoute& route = Passage(QString("R%1").arg(index));
+        for (int point = 0; point < 30; ++point) route.AddPoint({47 + point * 0.01, 8 + index * 0.01});
+    }
+    Library.SaveRouteLibrary(Directory);
+    for (const auto delay : {1ms, 4ms, 15ms, 40ms}) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        while (saver == 0) {
+            for (TCvnRoute* route : Library.AllItems()) route->Reverse();
+            Library.SaveRouteLibrary(Directory);
+        }
+        std::this_thread::sleep_for(delay);
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+
+        TRouteLibrary next(Waypoints);
+        EXPECT_THAT(next.LoadRouteLibrary(Directory), testing::IsEmpty());
+        ASSERT_EQ(next.ItemCount(), 300);
+        for (const TCvnRoute* route : next.AllItems()) EXPECT_EQ(route->Count(), 32);
+    }
 }
 
 TEST_F(Routes, SearchesFollowMovedAndHiddenRoutes) {

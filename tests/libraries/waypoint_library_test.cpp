@@ -1,17 +1,27 @@
 #include "libraries/waypoints/waypoint_library.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 
+#include <csignal>
+#include <set>
+#include <thread>
+
 #include "core/geo/great_circle.h"
+#include "core/profile/program_folders.h"
 #include "libraries/waypoints/photos/photo_import.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -148,6 +158,61 @@ TEST(WaypointStore, LosesNothingToAFullDiskOrADamagedFile) {
     store.Save();
     EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)"));
     EXPECT_EQ(ReadWholeFile(HomePath("CURRENT (unreadable 1).WPT")), cut);
+}
+
+TEST(WaypointStore, AKillDuringASaveLosesNothing) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Load();
+    for (int index = 0; index < 3000; ++index) {
+        library.AddWaypoint(&library.FolderOfPath(index % 2 ? R"(\Waypoints\Odd)" : R"(\Waypoints)"),
+                            QString("P%1").arg(index), {1, 1});
+    }
+    store.Save();
+    const QStringList saved = Paths(library);
+    for (const auto delay : {1ms, 4ms, 15ms}) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        for (double latitude = 2; saver == 0; latitude = -latitude) {
+            for (TCvnWP* waypoint : library.AllItems()) waypoint->SetLocation({latitude, 1});
+            store.Save();
+        }
+        std::this_thread::sleep_for(delay);
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+
+        TWaypointLibrary next;
+        TWaypointStore(next, file).Load();
+        EXPECT_EQ(Paths(next), saved);
+        // One whole save or another, never a mixture.
+        std::set<double> latitudes;
+        for (const TCvnWP* waypoint : next.AllItems()) latitudes.insert(waypoint->Location().Latitude);
+        EXPECT_EQ(latitudes.size(), 1u);
+    }
+}
+
+TEST(WaypointIcons, ComeInStepsBesideTheUsersOwnAndReplacePicturesTakenBefore) {
+    const QString mine = GetIconsFolder() + "MOB.BMP";
+    SaveFile(mine, "mine");
+    TCvnWP fish;
+    fish.IconIndex = 4;
+    TWaypointPictures pictures;
+    const QImage before = pictures.Of(fish);
+
+    TWaypointIconInstaller installer;
+    int steps = 1;
+    while (installer.Step()) ++steps;
+    EXPECT_GT(steps, 1);
+    EXPECT_TRUE(installer.HasWritten());
+    EXPECT_EQ(ReadWholeFile(mine), "mine");
+    EXPECT_TRUE(QFile::exists(GetIconsFolder() + "Garmin/IIPlus/00004.BMP"));
+    EXPECT_NE(pictures.Of(fish), before);
+    EXPECT_EQ(pictures.Of(fish), TWaypointPictures().Of(fish));
+
+    TWaypointIconInstaller again;
+    EXPECT_FALSE(again.Step());
+    EXPECT_FALSE(again.HasWritten());
 }
 
 TEST(ProximityWatch, AlarmsOnceOnTheWayIn) {

@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QTimer>
 
 #include "app/features/features.h"
 #include "core/profile/program_folders.h"
@@ -9,11 +10,43 @@
 #include "libraries/waypoints/ui/open_links.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 
 namespace {
+
+/// Installs the waypoint icons between the first frames rather than before them.
+class TIconInstallation : public QObject {
+public:
+    explicit TIconInstallation(TWaypointMarkers& markers) : markers_(markers) {
+        connect(&timer_, &QTimer::timeout, this, &TIconInstallation::Step);
+    }
+
+    void Start() { timer_.start(0); }
+
+private:
+    void Step() {
+        try {
+            if (!installer_) installer_.emplace();
+            if (installer_->Step()) return;
+        } catch (...) {
+            // Said once; the next start tries again.
+            timer_.stop();
+            installer_.reset();
+            throw;
+        }
+        timer_.stop();
+        // Pictures taken before the icons were there are taken again.
+        if (installer_->HasWritten()) markers_.RefreshIcons();
+        installer_.reset();
+    }
+
+    TWaypointMarkers& markers_;
+    QTimer timer_;
+    std::optional<TWaypointIconInstaller> installer_;
+};
 
 void AddCommands(AppContext& app, TCvnWPForm& window) {
     app.Commands
@@ -126,7 +159,8 @@ void AddWaypoints(AppContext& app) {
     auto& markers = app.Own<TWaypointMarkers>(library, app.Get<TCvnMap>());
     auto& window = app.Own<TCvnWPForm>(library, watch, app.Commands, &app.Window);
 
-    app.On(&AppContext::Started, InstallWaypointIcons);
+    auto& icons = app.Own<TIconInstallation>(markers);
+    app.On(&AppContext::Started, [&icons] { icons.Start(); });
     app.On(&AppContext::Started, [&store] { store.Load(); });
     app.On(&AppContext::SaveLibraries, [&store] { store.Save(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <ranges>
 #include <utility>
 
@@ -21,22 +22,27 @@ Real MeridianArc(Real latitude) {
                                   -35 * n * nn / 48 * (1 - 5 * nn / 16), 315 * nn * nn / 512,
                                   -693 * n * nn * nn / 1280};
     // Clenshaw's recurrence sums the sines of the multiples of twice the latitude from one sine and one cosine.
-    const Real twice = 2 * latitude;
-    const Real doubledCosine = 2 * std::cos(twice);
+    Real sine = 0, cosine = 0;
+    sincosl(2 * latitude, &sine, &cosine);
+    const Real doubledCosine = 2 * cosine;
     Real next = 0, afterNext = 0;
     for (const Real term : SineTerms | std::views::reverse) {
         afterNext = std::exchange(next, term + doubledCosine * next - afterNext);
     }
-    const Real sum = (1 + nn / 4 + nn * nn / 64) * latitude + next * std::sin(twice);
+    const Real sum = (1 + nn / 4 + nn * nn / 64) * latitude + next * sine;
     return Wgs84::SemiMajorAxis / (1 + n) * sum;
 }
 
-/// Newton's method on `MeridianArc`.
+/// Newton's method on `MeridianArc`, which halves the digits still wrong with each step.
 Real LatitudeNorthOf(Real latitude, Real metres) {
     constexpr int Steps = 5;
+    // Radians; a nanometre on the ground.
+    constexpr Real Converged = 1e-16L;
     const Real wanted = MeridianArc(latitude) + metres;
     for (int step = 0; step < Steps; ++step) {
-        latitude += (wanted - MeridianArc(latitude)) / Wgs84::RadiiAt(latitude).Meridian;
+        const Real change = (wanted - MeridianArc(latitude)) / Wgs84::RadiiAt(latitude).Meridian;
+        latitude += change;
+        if (std::abs(change) < Converged) break;
     }
     return latitude;
 }

@@ -1,5 +1,8 @@
 #include "core/time/iso8601.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "platform/format.h"
 #include "platform/numbers.h"
 
@@ -17,6 +20,11 @@ constexpr int MinutesPerDay = 1440;
 
 /// An empty field counts as the first month or day.
 int DateField(QStringView text) {
+    constexpr qsizetype MostDigits = 4;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (!text.isEmpty() && text.size() <= MostDigits && std::ranges::all_of(text, isDigit)) {
+        return std::accumulate(text.begin(), text.end(), 0, [](int sum, QChar c) { return sum * 10 + c.digitValue(); });
+    }
     bool isNumber = true;
     const int value = text.isEmpty() ? 1 : text.toUShort(&isNumber);
     if (!isNumber) ThrowBadDate();

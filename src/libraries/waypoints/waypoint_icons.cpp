@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
+
+#include <atomic>
 
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
@@ -48,29 +51,52 @@ QImage PictureNamed(const QString& iconName) {
     return path ? LoadIconDib(*path) : QImage();
 }
 
+/// Counts the steps that wrote icons, so that pictures looked up before them are looked up again.
+std::atomic<int> Installations{0};
+
 }  // namespace
 
-void InstallWaypointIcons() {
-    const QString folder = GetIconsFolder();
+TWaypointIconInstaller::TWaypointIconInstaller() : folder_(GetIconsFolder()) {
     QSet<QString> present;
-    for (const QString& path : FindFiles(folder, "*.BMP", Search::Recursive)) present << path.toLower();
-
+    for (const QString& path : FindFiles(folder_, "*.BMP", Search::Recursive)) present << path.toLower();
     // Each line names a drawing and then its files.
     for (const QString& line : SplitLines(QString::fromUtf8(ReadWholeFile(IconResources + QString("files.tsv"))))) {
         QStringList names = line.split('\t');
-        const QString drawing = names.takeFirst();
-        QByteArray bitmap;
+        TDrawing drawing{names.takeFirst(), {}};
         for (const QString& name : names) {
-            if (present.contains((folder + name).toLower())) continue;
-            if (bitmap.isEmpty()) bitmap = EncodeBitmap(Draw(drawing));
-            SaveFile(folder + name, bitmap);
+            if (!present.contains((folder_ + name).toLower())) drawing.Files << name;
         }
+        if (!drawing.Files.isEmpty()) missing_.push_back(std::move(drawing));
+    }
+    std::ranges::reverse(missing_);
+}
+
+bool TWaypointIconInstaller::Step() {
+    constexpr int DrawingsAStep = 4;
+    for (int count = 0; count < DrawingsAStep && !missing_.empty(); ++count) {
+        const TDrawing drawing = std::move(missing_.back());
+        missing_.pop_back();
+        const QByteArray bitmap = EncodeBitmap(Draw(drawing.Name));
+        for (const QString& name : drawing.Files) SaveFile(folder_ + name, bitmap);
+        ++Installations;
+        written_ = true;
+    }
+    return !missing_.empty();
+}
+
+void InstallWaypointIcons() {
+    TWaypointIconInstaller installer;
+    while (installer.Step()) {
     }
 }
 
 const QImage& TWaypointPictures::Of(const TCvnWP& waypoint) {
     const bool byNumber = waypoint.IconFile().isEmpty() && waypoint.IconIndex >= 0;
     const QString name = byNumber ? FormatInvariant("GAR2+%3.3d.BMP", waypoint.IconIndex) : waypoint.IconFile();
+    if (const int installation = Installations; installation != installation_) {
+        pictures_.clear();
+        installation_ = installation;
+    }
     QImage& picture = pictures_[name];
     if (picture.isNull()) picture = PictureNamed(name);
     if (picture.isNull()) picture = PictureNamed(DefaultIconFile);

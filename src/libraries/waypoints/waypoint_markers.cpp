@@ -39,6 +39,10 @@ void TWaypointMarkers::ShowOnlyPhotos(bool only) {
     for (const auto& [waypoint, object] : objects_) Update(*waypoint);
 }
 
+void TWaypointMarkers::RefreshIcons() {
+    for (const auto& [waypoint, object] : objects_) Update(*waypoint);
+}
+
 void TWaypointMarkers::Create(TCvnWP& waypoint) {
     TCvnMapObject& object = view_.AddMapObject(WaypointLayer);
     objects_[&waypoint] = &object;

@@ -28,6 +28,8 @@ public:
 
     /// Hides, or shows again, the waypoints that have no photo.
     void ShowOnlyPhotos(bool only);
+    /// Takes the icons again, after more have been installed.
+    void RefreshIcons();
 
 signals:
     void OnClick(TCvnWP& waypoint);
