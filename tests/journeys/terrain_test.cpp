@@ -11,6 +11,8 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/elevation/elevation_samples.h"
@@ -92,6 +94,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
         }
     }
     track.SetPoints(points);
+    App().Get<TWaypointLibrary>().AddWaypointAt({43.7395, 7.4275}).SetName("Casino");
 
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
@@ -103,6 +106,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
+    ASSERT_EQ(scene.Flags().size(), 1u);
+    EXPECT_EQ(scene.Flags().front().Name, "Casino");
 
     // Back and up, to see the coast and the mountains behind it.
     auto* viewer = form.findChild<QWidget*>("SceneViewer");

@@ -11,13 +11,17 @@
 #include <QOpenGLContext>
 #include <QSlider>
 #include <QStatusBar>
+#include <QSurfaceFormat>
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QVector4D>
 #include <QWheelEvent>
 
 #include "core/translate.h"
+#include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
+#include "core/ui/icons.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -159,6 +163,69 @@ private:
     TTerrainScene& scene_;
 };
 
+/// The drape seen from above around the camera, with the camera as an arrow turned by its heading. Dragging it
+/// carries the camera to where the pane's centre is let go.
+class TFlatMapPane : public QWidget {
+public:
+    TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+        setObjectName("FlatMapPane");
+        setMinimumSize(180, 150);
+        setCursor(Qt::OpenHandCursor);
+        setToolTip(Translate("3D00170", "The map under the camera; drag it to move the camera"));
+    }
+    void Zoom(double factor) {
+        scale_ = std::clamp(scale_ * factor, 1 / 16.0, 4.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        if (!scene_.HasDrape()) return;
+        const QPointF camera = CameraPixel();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(scale_, scale_);
+        painter.translate(-camera - QPointF(drag_) / scale_);
+        painter.drawImage(0, 0, scene_.Texture().Image);
+        painter.resetTransform();
+        painter.translate(QPointF(width() / 2.0, height() / 2.0) - QPointF(drag_));
+        painter.rotate(scene_.GetHeading());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(230, 40, 40));
+        painter.drawPolygon(QPolygonF({{0, -12}, {8, 10}, {0, 5}, {-8, 10}}));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        start_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        drag_ = start_ - event->position().toPoint();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        setCursor(Qt::OpenHandCursor);
+        const QPointF target = CameraPixel() + QPointF(drag_) / scale_;
+        drag_ = {};
+        if (const auto position = scene_.Texture().PixelToLatLon(target); position && target != CameraPixel())
+            scene_.CenterOnArea(*position);
+        update();
+    }
+
+private:
+    QPointF CameraPixel() const { return scene_.LatLonToTexturePixel3D(scene_.GetCameraLocation()); }
+
+    TTerrainScene& scene_;
+    double scale_ = 0.25;
+    QPoint start_;
+    QPoint drag_;
+};
+
 QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -182,6 +249,10 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
     setObjectName("SceneViewer");
     setFocusPolicy(Qt::StrongFocus);
+    QSurfaceFormat surface = format();
+    surface.setDepthBufferSize(24);
+    surface.setSamples(4);
+    setFormat(surface);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
@@ -196,6 +267,7 @@ TTerrainViewer::~TTerrainViewer() {
 }
 
 void TTerrainViewer::initializeGL() {
+    glEnable(GL_MULTISAMPLE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
@@ -292,6 +364,46 @@ void TTerrainViewer::paintGL() {
     DrawWater();
     DrawOverlays();
     DrawGpsMarker();
+    DrawFlags(projection * view);
+}
+
+void TTerrainViewer::DrawFlags(const QMatrix4x4& toScreen) {
+    if (scene_.Flags().empty()) return;
+    const float pole = float(8 * scene_.GetVerticalExaggeration());
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glBegin(GL_LINES);
+    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
+        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z());
+        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z() + pole);
+    }
+    glEnd();
+    glDisable(GL_DEPTH_TEST);
+    // The names stand upright towards the camera, as cards on the screen.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
+        const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
+        if (clip.w() <= 0) continue;
+        const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
+        if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(255, 220, 60));
+        painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
+        if (flag.Name.isEmpty()) continue;
+        const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
+        const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
+        painter.setBrush(QColor(255, 255, 255, 220));
+        painter.drawRect(label);
+        painter.setPen(flag.Color);
+        painter.drawText(label, Qt::AlignCenter, flag.Name);
+    }
+    painter.end();
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TTerrainViewer::DrawTerrain() {
@@ -436,6 +548,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* lower = new QWidget(this);
     lower->setObjectName("ControlPanel");
     auto* row = new QHBoxLayout(lower);
+    row->addWidget(BuildFlatMap());
     instruments_ = BuildInstruments();
     row->addWidget(instruments_);
     row->addWidget(BuildOptions(), 1);
@@ -486,6 +599,58 @@ TCvn3DForm::~TCvn3DForm() {
     SaveSettings();
 }
 
+QWidget* TCvn3DForm::BuildFlatMap() {
+    auto* box = new QWidget(this);
+    box->setObjectName("FlatMapBox");
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new TFlatMapPane(scene_, box);
+    flatMap_ = pane;
+    column->addWidget(pane, 1);
+    auto* buttons = new QHBoxLayout;
+    const auto zoom = [&](const QString& name, const QString& icon, const QString& hint, double factor) {
+        auto* button = new QToolButton(box);
+        button->setObjectName(name);
+        button->setIcon(ToolIcon(icon));
+        button->setToolTip(hint);
+        connect(button, &QToolButton::clicked, pane, [pane, factor] { pane->Zoom(factor); });
+        buttons->addWidget(button);
+    };
+    zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
+    zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), 0.5);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    connect(&scene_, &TTerrainScene::Changed, pane, qOverload<>(&QWidget::update));
+    return box;
+}
+
+QWidget* TCvn3DForm::BuildAdvancedPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("AdvancedPage");
+    auto* form = new QFormLayout(page);
+    auto* sky = new TColorButton(page);
+    sky->setObjectName("SkyColorButton");
+    sky->setToolTip(Translate("3D00520", "Sky Color"));
+    if (viewer_) sky->SetColor(viewer_->SkyColor);
+    form->addRow(Translate("3D00520", "Sky Color"), sky);
+    connect(sky, &TColorButton::ColorChanged, this, [this](const QColor& color) {
+        if (!viewer_) return;
+        viewer_->SkyColor = color;
+        viewer_->update();
+    });
+    auto* defaults = new QHBoxLayout;
+    defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"), [this] {
+        scene_.MouseActions = MouseDefaults1;
+        SaveSettings();
+    }));
+    defaults->addWidget(MakeButton(page, "MouseDefaults2Button", Translate("3D00540", "Mouse Defaults 2"), [this] {
+        scene_.MouseActions = MouseDefaults2;
+        SaveSettings();
+    }));
+    form->addRow(defaults);
+    return page;
+}
+
 QWidget* TCvn3DForm::BuildInstruments() {
     auto* page = new QTabWidget(this);
     page->setObjectName("InstrumentsPages");
@@ -530,6 +695,7 @@ QWidget* TCvn3DForm::BuildOptions() {
     options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
     options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
     options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
+    options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced"));
     return options_;
 }
 
@@ -838,6 +1004,10 @@ void TCvn3DForm::SaveSettings() const {
     const Settings view = Settings(ProgramKey).Sub("3D");
     view.WriteInt("VerticalExaggeration", static_cast<int>(std::lround(scene_.GetVerticalExaggeration() * 10)));
     view.WriteBool("StatusBar", statusBarBox_->isChecked());
+    if (viewer_) {
+        const QColor sky = viewer_->SkyColor;
+        view.WriteInt("SkyColor", sky.red() | sky.green() << 8 | sky.blue() << 16);
+    }
     view.WriteInt("Ambient", ambient_->value());
     view.WriteInt("Diffuse", diffuse_->value());
     view.WriteDouble("Min Camera Height", minHeight_->value());

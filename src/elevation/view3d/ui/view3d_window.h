@@ -17,6 +17,7 @@ class QSpinBox;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
+class QMatrix4x4;
 class QToolButton;
 
 /// Draws the scene: the detail terrain with its drape, lit by the sun, the overlays and the GPS marker.
@@ -52,6 +53,7 @@ private:
     void DrawOverlays();
     void DrawGpsMarker();
     void DrawWater();
+    void DrawFlags(const QMatrix4x4& toScreen);
 
     TTerrainScene& scene_;
     unsigned texture_ = 0;
@@ -110,6 +112,8 @@ private:
     QWidget* BuildLightingPage();
     QWidget* BuildControlsPage();
     QWidget* BuildElevationPage();
+    QWidget* BuildAdvancedPage();
+    QWidget* BuildFlatMap();
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
@@ -118,6 +122,7 @@ private:
     TTerrainViewer* viewer_ = nullptr;
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
+    QWidget* flatMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
