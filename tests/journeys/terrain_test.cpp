@@ -73,9 +73,10 @@ TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
     EXPECT_TRUE(Child<QLabel>(*profile, "lblAscent").text().endsWith(" m"));
     EXPECT_TRUE(Child<QLabel>(*profile, "lblDistance").text().endsWith(" km"));
 
+    const int count = points.Count();
     route.AddPoint({43.7310, 7.4190});
     Settle();
-    EXPECT_GT(profile->PointList()->Count(), points.Count()) << "the profile follows its route";
+    EXPECT_GT(profile->PointList()->Count(), count) << "the profile follows its route";
 }
 
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {

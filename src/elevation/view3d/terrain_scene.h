@@ -216,6 +216,8 @@ public:
     const std::vector<TFlag>& Flags() const { return flags_; }
     void RebuildOverlays();
 
+    /// The detail terrain is drawn.
+    bool ShowDetail = true;
     bool WaterSurface = false;
     double WaterSurfaceMetres = 0;
 

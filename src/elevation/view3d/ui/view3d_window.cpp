@@ -244,6 +244,50 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 
 }  // namespace
 
+/// The names of the waypoints, upright towards the camera as cards on the screen, over the OpenGL picture.
+class TFlagLabels : public QWidget {
+public:
+    explicit TFlagLabels(TTerrainViewer& viewer) : QWidget(&viewer), viewer_(viewer) {
+        setObjectName("FlagLabels");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // The names stand upright towards the camera, as cards on the screen.
+        QPainter painter(this);
+        const QMatrix4x4& toScreen = viewer_.ToScreen();
+        const TTerrainScene& scene = viewer_.Scene();
+        const float pole = float(8 * scene.GetVerticalExaggeration());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        for (const TTerrainScene::TFlag& flag : scene.Flags()) {
+            const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
+            if (clip.w() <= 0) continue;
+            const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
+            if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
+            painter.setPen(Qt::black);
+            painter.setBrush(QColor(255, 220, 60));
+            painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
+            if (flag.Name.isEmpty()) continue;
+            const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
+            const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
+            painter.setBrush(QColor(255, 255, 255, 220));
+            painter.drawRect(label);
+            // A caption colour that would vanish on the white card gives black.
+            const bool readable = flag.Color.isValid() && flag.Color.alpha() > 128 && flag.Color.lightness() < 200;
+            painter.setPen(readable ? flag.Color : QColor(Qt::black));
+            painter.drawText(label, Qt::AlignCenter, flag.Name);
+        }
+    }
+
+private:
+    TTerrainViewer& viewer_;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 
 TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
@@ -253,6 +297,7 @@ TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLW
     surface.setDepthBufferSize(24);
     surface.setSamples(4);
     setFormat(surface);
+    labels_ = new TFlagLabels(*this);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
@@ -276,6 +321,7 @@ void TTerrainViewer::initializeGL() {
 
 void TTerrainViewer::resizeGL(int width, int height) {
     glViewport(0, 0, width, height);
+    labels_->setGeometry(rect());
 }
 
 void TTerrainViewer::BuildMesh() {
@@ -379,31 +425,8 @@ void TTerrainViewer::DrawFlags(const QMatrix4x4& toScreen) {
         glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z() + pole);
     }
     glEnd();
-    glDisable(GL_DEPTH_TEST);
-    // The names stand upright towards the camera, as cards on the screen.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
-        const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
-        if (clip.w() <= 0) continue;
-        const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
-        if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
-        painter.setPen(Qt::black);
-        painter.setBrush(QColor(255, 220, 60));
-        painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
-        if (flag.Name.isEmpty()) continue;
-        const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
-        const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
-        painter.setBrush(QColor(255, 255, 255, 220));
-        painter.drawRect(label);
-        painter.setPen(flag.Color);
-        painter.drawText(label, Qt::AlignCenter, flag.Name);
-    }
-    painter.end();
-    glEnable(GL_DEPTH_TEST);
+    toScreen_ = toScreen;
+    labels_->update();
 }
 
 void TTerrainViewer::DrawTerrain() {
@@ -411,7 +434,7 @@ void TTerrainViewer::DrawTerrain() {
         vertices_.empty())
         BuildMesh();
     if (textureRevision_ != scene_.DetailRevision()) UploadTexture();
-    if (indices_.empty()) return;
+    if (indices_.empty() || !scene_.ShowDetail) return;
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -571,7 +594,29 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     row->addLayout(modes);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
+    // A bar between the view and the controls: its button hides the controls, a double click moves them to the
+    // other side of the view.
+    auto* bar = new QWidget(this);
+    bar->setObjectName("CollapseBar");
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    collapse_ = new QToolButton(bar);
+    collapse_->setObjectName("CollapseButton");
+    collapse_->setAutoRaise(true);
+    collapse_->setFixedHeight(12);
+    barRow->addStretch();
+    barRow->addWidget(collapse_);
+    barRow->addStretch();
+    bar->installEventFilter(this);
+    lower_ = lower;
+    bar_ = bar;
+    layout->addWidget(bar);
     layout->addWidget(lower);
+    connect(collapse_, &QToolButton::clicked, this, [this] {
+        lower_->setVisible(lower_->isHidden());
+        ShowCollapseArrow();
+    });
+    ShowCollapseArrow();
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName("StatusBar");
@@ -746,8 +791,9 @@ QWidget* TCvn3DForm::BuildMapPage() {
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ShowDetail = on;
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
-        if (viewer_) viewer_->setVisible(true);
+        emit scene_.Changed();
     });
     connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.PlotGps = on;
@@ -954,7 +1000,31 @@ void TCvn3DForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TCvn3DForm::ShowCollapseArrow() {
+    const bool shown = !lower_->isHidden();
+    // The arrow points the way the controls go.
+    collapse_->setArrowType(shown == bottomLayout_ ? Qt::DownArrow : Qt::UpArrow);
+    collapse_->setToolTip(shown ? Translate("3D00205", "Hide 2D Map and Controls")
+                                : Translate("3D00206", "Show 2D Map and Controls"));
+}
+
+void TCvn3DForm::SetBottomLayout(bool bottom) {
+    if (bottom == bottomLayout_) return;
+    bottomLayout_ = bottom;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->removeWidget(lower_);
+    column->removeWidget(bar_);
+    column->insertWidget(bottom ? 1 : 0, bar_);
+    column->insertWidget(bottom ? 2 : 0, lower_);
+    ShowCollapseArrow();
+}
+
 bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && event->type() == QEvent::MouseButtonDblClick) {
+        SetBottomLayout(!bottomLayout_);
+        Settings(ProgramKey).Sub("3D").WriteBool("BottomLayout", bottomLayout_);
+        return true;
+    }
     // The window previews the keys: in NAVIGATE mode they fly the camera whichever control has the focus.
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -978,6 +1048,7 @@ void TCvn3DForm::hideEvent(QHideEvent* event) {
 
 void TCvn3DForm::LoadSettings() {
     const Settings view = Settings(ProgramKey).Sub("3D");
+    SetBottomLayout(view.ReadBool("BottomLayout", true));
     exaggeration_->setValue(view.ReadInt("VerticalExaggeration", 15) / 10.0);
     statusBarBox_->setChecked(view.ReadBool("StatusBar", true));
     statusBar_->setVisible(statusBarBox_->isChecked());

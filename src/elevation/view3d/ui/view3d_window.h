@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMatrix4x4>
 #include <QOpenGLWidget>
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QSpinBox;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
-class QMatrix4x4;
 class QToolButton;
 
 /// Draws the scene: the detail terrain with its drape, lit by the sun, the overlays and the GPS marker.
@@ -33,6 +33,10 @@ public:
     double Diffuse = 1;
     /// Towards the sun; its Z below 0 means night.
     QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
+
+    const TTerrainScene& Scene() const { return scene_; }
+    /// From scene to clip coordinates, as last drawn.
+    const QMatrix4x4& ToScreen() const { return toScreen_; }
 
 signals:
     void Clicked();
@@ -56,6 +60,8 @@ private:
     void DrawFlags(const QMatrix4x4& toScreen);
 
     TTerrainScene& scene_;
+    QWidget* labels_ = nullptr;
+    QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
     int meshRevision_ = -1;
@@ -117,6 +123,9 @@ private:
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
+    void ShowCollapseArrow();
+    /// Puts the controls below the view, or above it.
+    void SetBottomLayout(bool bottom);
 
     TTerrainScene scene_;
     TTerrainViewer* viewer_ = nullptr;
@@ -156,4 +165,8 @@ private:
     QTimer* throttleTimer_ = nullptr;
     QElapsedTimer throttleClock_;
     bool navigating_ = true;
+    bool bottomLayout_ = true;
+    QWidget* lower_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QToolButton* collapse_ = nullptr;
 };
