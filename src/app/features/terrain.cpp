@@ -15,6 +15,8 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 
 namespace {
@@ -140,6 +142,18 @@ std::vector<TTrail3D> CollectTrails(AppContext& app) {
     return trails;
 }
 
+std::vector<TWaypoint3D> CollectWaypoints(AppContext& app) {
+    std::vector<TWaypoint3D> flags;
+    auto* waypoints = app.Find<TWaypointLibrary>();
+    if (!waypoints) return flags;
+    for (const TCvnWP* waypoint : waypoints->CollectWaypointsInRect({90, -180, -90, 180})) {
+        flags.push_back({waypoint->Location(),
+                         waypoint->Altitude > -1'000'000 ? std::optional<double>(waypoint->Altitude) : std::nullopt,
+                         waypoint->Name(), waypoint->CaptionColor});
+    }
+    return flags;
+}
+
 void Add3DView(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& form = app.Own<TCvn3DForm>(&app.Window);
@@ -149,6 +163,7 @@ void Add3DView(AppContext& app) {
         return RenderMapDrape(view, texture, centre);
     };
     scene.CollectTrails = [&app] { return CollectTrails(app); };
+    scene.CollectWaypoints = [&app] { return CollectWaypoints(app); };
 
     const auto show = [&app, &view, &form] {
         if (view.Host().IsRaster() && view.GetMetresPerPixel() > Coarsest3DMap) {

@@ -546,10 +546,23 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
 void TTerrainScene::RebuildOverlays() {
     tubes_.clear();
     balls_.clear();
-    if (!HasDrape() || !CollectTrails) return;
+    flags_.clear();
+    if (!HasDrape()) return;
     const QRectF detail({0, 0}, detailExtent_);
+    const auto placed = [&](const TLatLong& position, const std::optional<double>& metres) {
+        const double ground = TerrainHeightAt(position);
+        return std::max(ground, metres.value_or(-1e9) / metresPerUnit_) * exaggeration_;
+    };
     try {
-        for (const TTrail3D& trail : CollectTrails()) {
+        const std::vector<TWaypoint3D> waypoints = CollectWaypoints ? CollectWaypoints() : std::vector<TWaypoint3D>();
+        for (const TWaypoint3D& waypoint : waypoints) {
+            const QPointF scene = LatLonToScene(waypoint.Position);
+            if (!detail.contains(scene)) continue;
+            flags_.push_back({QVector3D(scene.x(), scene.y(), placed(waypoint.Position, waypoint.Altitude)),
+                              waypoint.Name, waypoint.CaptionColor});
+        }
+        const std::vector<TTrail3D> trails = CollectTrails ? CollectTrails() : std::vector<TTrail3D>();
+        for (const TTrail3D& trail : trails) {
             TTube tube{{}, trail.LineColor};
             const auto finish = [&] {
                 if (tube.Points.size() >= 2) tubes_.push_back(tube);
@@ -562,10 +575,7 @@ void TTerrainScene::RebuildOverlays() {
                     finish();
                     continue;
                 }
-                const double ground = TerrainHeightAt(point.Position);
-                const double metres = point.Altitude.value_or(-1e9);
-                const double height = std::max(ground, metres / metresPerUnit_) * exaggeration_ + 1;
-                const QVector3D at(scene.x(), scene.y(), height);
+                const QVector3D at(scene.x(), scene.y(), placed(point.Position, point.Altitude) + 1);
                 tube.Points.push_back(at);
                 balls_.push_back({at, trail.MarkerColor});
             }

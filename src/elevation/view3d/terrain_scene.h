@@ -39,6 +39,14 @@ struct TTrail3D {
     QColor MarkerColor = Qt::yellow;
 };
 
+/// A waypoint as the 3D view shows it: a flag standing on the ground, or at its altitude when that is higher.
+struct TWaypoint3D {
+    TLatLong Position;
+    std::optional<double> Altitude;
+    QString Name;
+    QColor CaptionColor = Qt::black;
+};
+
 /// The mouse gestures of the 3D view and the navigation function that each calls.
 enum class NavFunction : std::uint8_t {
     None,
@@ -85,6 +93,7 @@ public:
     std::function<void(QImage& image, const TDrapeTexture& texture)> OnDrawOverlay;
     /// The tracks and routes to show as tubes over the detail terrain.
     std::function<std::vector<TTrail3D>()> CollectTrails;
+    std::function<std::vector<TWaypoint3D>()> CollectWaypoints;
     /// Without one the program's height query answers, with the depth areas added to land heights.
     THeightQuery HeightQuery;
 
@@ -198,8 +207,17 @@ public:
         QColor Color;
     };
     const std::vector<TBall>& Balls() const { return balls_; }
+    struct TFlag {
+        /// Foot of the flag's pole.
+        QVector3D Foot;
+        QString Name;
+        QColor Color;
+    };
+    const std::vector<TFlag>& Flags() const { return flags_; }
     void RebuildOverlays();
 
+    /// The detail terrain is drawn.
+    bool ShowDetail = true;
     bool WaterSurface = false;
     double WaterSurfaceMetres = 0;
 
@@ -247,4 +265,5 @@ private:
     double gpsAltitude_ = 0;
     std::vector<TTube> tubes_;
     std::vector<TBall> balls_;
+    std::vector<TFlag> flags_;
 };

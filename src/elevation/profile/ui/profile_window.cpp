@@ -340,6 +340,8 @@ void TCvnProfiler::FillChart() {
         const auto finish = [&] {
             if (!upper) return;
             auto* area = new QAreaSeries(upper);
+            // The area does not own its line.
+            upper->setParent(area);
             area->setColor(SeriesColour);
             area->setBorderColor(SeriesColour.darker());
             area->setPen(QPen(SeriesColour.darker(), points_->DataSource() == TrailDataSource::Track ? 1.5 : 1));

@@ -11,13 +11,17 @@
 #include <QOpenGLContext>
 #include <QSlider>
 #include <QStatusBar>
+#include <QSurfaceFormat>
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QVector4D>
 #include <QWheelEvent>
 
 #include "core/translate.h"
+#include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
+#include "core/ui/icons.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -159,6 +163,69 @@ private:
     TTerrainScene& scene_;
 };
 
+/// The drape seen from above around the camera, with the camera as an arrow turned by its heading. Dragging it
+/// carries the camera to where the pane's centre is let go.
+class TFlatMapPane : public QWidget {
+public:
+    TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+        setObjectName("FlatMapPane");
+        setMinimumSize(180, 150);
+        setCursor(Qt::OpenHandCursor);
+        setToolTip(Translate("3D00170", "The map under the camera; drag it to move the camera"));
+    }
+    void Zoom(double factor) {
+        scale_ = std::clamp(scale_ * factor, 1 / 16.0, 4.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        if (!scene_.HasDrape()) return;
+        const QPointF camera = CameraPixel();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(scale_, scale_);
+        painter.translate(-camera - QPointF(drag_) / scale_);
+        painter.drawImage(0, 0, scene_.Texture().Image);
+        painter.resetTransform();
+        painter.translate(QPointF(width() / 2.0, height() / 2.0) - QPointF(drag_));
+        painter.rotate(scene_.GetHeading());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(230, 40, 40));
+        painter.drawPolygon(QPolygonF({{0, -12}, {8, 10}, {0, 5}, {-8, 10}}));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        start_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        drag_ = start_ - event->position().toPoint();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        setCursor(Qt::OpenHandCursor);
+        const QPointF target = CameraPixel() + QPointF(drag_) / scale_;
+        drag_ = {};
+        if (const auto position = scene_.Texture().PixelToLatLon(target); position && target != CameraPixel())
+            scene_.CenterOnArea(*position);
+        update();
+    }
+
+private:
+    QPointF CameraPixel() const { return scene_.LatLonToTexturePixel3D(scene_.GetCameraLocation()); }
+
+    TTerrainScene& scene_;
+    double scale_ = 0.25;
+    QPoint start_;
+    QPoint drag_;
+};
+
 QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -177,11 +244,60 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 
 }  // namespace
 
+/// The names of the waypoints, upright towards the camera as cards on the screen, over the OpenGL picture.
+class TFlagLabels : public QWidget {
+public:
+    explicit TFlagLabels(TTerrainViewer& viewer) : QWidget(&viewer), viewer_(viewer) {
+        setObjectName("FlagLabels");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // The names stand upright towards the camera, as cards on the screen.
+        QPainter painter(this);
+        const QMatrix4x4& toScreen = viewer_.ToScreen();
+        const TTerrainScene& scene = viewer_.Scene();
+        const float pole = float(8 * scene.GetVerticalExaggeration());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        for (const TTerrainScene::TFlag& flag : scene.Flags()) {
+            const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
+            if (clip.w() <= 0) continue;
+            const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
+            if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
+            painter.setPen(Qt::black);
+            painter.setBrush(QColor(255, 220, 60));
+            painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
+            if (flag.Name.isEmpty()) continue;
+            const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
+            const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
+            painter.setBrush(QColor(255, 255, 255, 220));
+            painter.drawRect(label);
+            // A caption colour that would vanish on the white card gives black.
+            const bool readable = flag.Color.isValid() && flag.Color.alpha() > 128 && flag.Color.lightness() < 200;
+            painter.setPen(readable ? flag.Color : QColor(Qt::black));
+            painter.drawText(label, Qt::AlignCenter, flag.Name);
+        }
+    }
+
+private:
+    TTerrainViewer& viewer_;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 
 TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
     setObjectName("SceneViewer");
     setFocusPolicy(Qt::StrongFocus);
+    QSurfaceFormat surface = format();
+    surface.setDepthBufferSize(24);
+    surface.setSamples(4);
+    setFormat(surface);
+    labels_ = new TFlagLabels(*this);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
@@ -196,6 +312,7 @@ TTerrainViewer::~TTerrainViewer() {
 }
 
 void TTerrainViewer::initializeGL() {
+    glEnable(GL_MULTISAMPLE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
@@ -204,6 +321,7 @@ void TTerrainViewer::initializeGL() {
 
 void TTerrainViewer::resizeGL(int width, int height) {
     glViewport(0, 0, width, height);
+    labels_->setGeometry(rect());
 }
 
 void TTerrainViewer::BuildMesh() {
@@ -292,6 +410,23 @@ void TTerrainViewer::paintGL() {
     DrawWater();
     DrawOverlays();
     DrawGpsMarker();
+    DrawFlags(projection * view);
+}
+
+void TTerrainViewer::DrawFlags(const QMatrix4x4& toScreen) {
+    if (scene_.Flags().empty()) return;
+    const float pole = float(8 * scene_.GetVerticalExaggeration());
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glBegin(GL_LINES);
+    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
+        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z());
+        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z() + pole);
+    }
+    glEnd();
+    toScreen_ = toScreen;
+    labels_->update();
 }
 
 void TTerrainViewer::DrawTerrain() {
@@ -299,7 +434,7 @@ void TTerrainViewer::DrawTerrain() {
         vertices_.empty())
         BuildMesh();
     if (textureRevision_ != scene_.DetailRevision()) UploadTexture();
-    if (indices_.empty()) return;
+    if (indices_.empty() || !scene_.ShowDetail) return;
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -436,6 +571,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* lower = new QWidget(this);
     lower->setObjectName("ControlPanel");
     auto* row = new QHBoxLayout(lower);
+    row->addWidget(BuildFlatMap());
     instruments_ = BuildInstruments();
     row->addWidget(instruments_);
     row->addWidget(BuildOptions(), 1);
@@ -458,7 +594,29 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     row->addLayout(modes);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
+    // A bar between the view and the controls: its button hides the controls, a double click moves them to the
+    // other side of the view.
+    auto* bar = new QWidget(this);
+    bar->setObjectName("CollapseBar");
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    collapse_ = new QToolButton(bar);
+    collapse_->setObjectName("CollapseButton");
+    collapse_->setAutoRaise(true);
+    collapse_->setFixedHeight(12);
+    barRow->addStretch();
+    barRow->addWidget(collapse_);
+    barRow->addStretch();
+    bar->installEventFilter(this);
+    lower_ = lower;
+    bar_ = bar;
+    layout->addWidget(bar);
     layout->addWidget(lower);
+    connect(collapse_, &QToolButton::clicked, this, [this] {
+        lower_->setVisible(lower_->isHidden());
+        ShowCollapseArrow();
+    });
+    ShowCollapseArrow();
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName("StatusBar");
@@ -484,6 +642,58 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 TCvn3DForm::~TCvn3DForm() {
     qApp->removeEventFilter(this);
     SaveSettings();
+}
+
+QWidget* TCvn3DForm::BuildFlatMap() {
+    auto* box = new QWidget(this);
+    box->setObjectName("FlatMapBox");
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* pane = new TFlatMapPane(scene_, box);
+    flatMap_ = pane;
+    column->addWidget(pane, 1);
+    auto* buttons = new QHBoxLayout;
+    const auto zoom = [&](const QString& name, const QString& icon, const QString& hint, double factor) {
+        auto* button = new QToolButton(box);
+        button->setObjectName(name);
+        button->setIcon(ToolIcon(icon));
+        button->setToolTip(hint);
+        connect(button, &QToolButton::clicked, pane, [pane, factor] { pane->Zoom(factor); });
+        buttons->addWidget(button);
+    };
+    zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
+    zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), 0.5);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    connect(&scene_, &TTerrainScene::Changed, pane, qOverload<>(&QWidget::update));
+    return box;
+}
+
+QWidget* TCvn3DForm::BuildAdvancedPage() {
+    auto* page = new QWidget(options_);
+    page->setObjectName("AdvancedPage");
+    auto* form = new QFormLayout(page);
+    auto* sky = new TColorButton(page);
+    sky->setObjectName("SkyColorButton");
+    sky->setToolTip(Translate("3D00520", "Sky Color"));
+    if (viewer_) sky->SetColor(viewer_->SkyColor);
+    form->addRow(Translate("3D00520", "Sky Color"), sky);
+    connect(sky, &TColorButton::ColorChanged, this, [this](const QColor& color) {
+        if (!viewer_) return;
+        viewer_->SkyColor = color;
+        viewer_->update();
+    });
+    auto* defaults = new QHBoxLayout;
+    defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"), [this] {
+        scene_.MouseActions = MouseDefaults1;
+        SaveSettings();
+    }));
+    defaults->addWidget(MakeButton(page, "MouseDefaults2Button", Translate("3D00540", "Mouse Defaults 2"), [this] {
+        scene_.MouseActions = MouseDefaults2;
+        SaveSettings();
+    }));
+    form->addRow(defaults);
+    return page;
 }
 
 QWidget* TCvn3DForm::BuildInstruments() {
@@ -530,6 +740,7 @@ QWidget* TCvn3DForm::BuildOptions() {
     options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
     options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
     options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
+    options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced"));
     return options_;
 }
 
@@ -580,8 +791,9 @@ QWidget* TCvn3DForm::BuildMapPage() {
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ShowDetail = on;
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
-        if (viewer_) viewer_->setVisible(true);
+        emit scene_.Changed();
     });
     connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.PlotGps = on;
@@ -788,7 +1000,31 @@ void TCvn3DForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TCvn3DForm::ShowCollapseArrow() {
+    const bool shown = !lower_->isHidden();
+    // The arrow points the way the controls go.
+    collapse_->setArrowType(shown == bottomLayout_ ? Qt::DownArrow : Qt::UpArrow);
+    collapse_->setToolTip(shown ? Translate("3D00205", "Hide 2D Map and Controls")
+                                : Translate("3D00206", "Show 2D Map and Controls"));
+}
+
+void TCvn3DForm::SetBottomLayout(bool bottom) {
+    if (bottom == bottomLayout_) return;
+    bottomLayout_ = bottom;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->removeWidget(lower_);
+    column->removeWidget(bar_);
+    column->insertWidget(bottom ? 1 : 0, bar_);
+    column->insertWidget(bottom ? 2 : 0, lower_);
+    ShowCollapseArrow();
+}
+
 bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && event->type() == QEvent::MouseButtonDblClick) {
+        SetBottomLayout(!bottomLayout_);
+        Settings(ProgramKey).Sub("3D").WriteBool("BottomLayout", bottomLayout_);
+        return true;
+    }
     // The window previews the keys: in NAVIGATE mode they fly the camera whichever control has the focus.
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -812,6 +1048,7 @@ void TCvn3DForm::hideEvent(QHideEvent* event) {
 
 void TCvn3DForm::LoadSettings() {
     const Settings view = Settings(ProgramKey).Sub("3D");
+    SetBottomLayout(view.ReadBool("BottomLayout", true));
     exaggeration_->setValue(view.ReadInt("VerticalExaggeration", 15) / 10.0);
     statusBarBox_->setChecked(view.ReadBool("StatusBar", true));
     statusBar_->setVisible(statusBarBox_->isChecked());
@@ -838,6 +1075,10 @@ void TCvn3DForm::SaveSettings() const {
     const Settings view = Settings(ProgramKey).Sub("3D");
     view.WriteInt("VerticalExaggeration", static_cast<int>(std::lround(scene_.GetVerticalExaggeration() * 10)));
     view.WriteBool("StatusBar", statusBarBox_->isChecked());
+    if (viewer_) {
+        const QColor sky = viewer_->SkyColor;
+        view.WriteInt("SkyColor", sky.red() | sky.green() << 8 | sky.blue() << 16);
+    }
     view.WriteInt("Ambient", ambient_->value());
     view.WriteInt("Diffuse", diffuse_->value());
     view.WriteDouble("Min Camera Height", minHeight_->value());

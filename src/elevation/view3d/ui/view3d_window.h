@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMatrix4x4>
 #include <QOpenGLWidget>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ public:
     /// Towards the sun; its Z below 0 means night.
     QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
 
+    const TTerrainScene& Scene() const { return scene_; }
+    /// From scene to clip coordinates, as last drawn.
+    const QMatrix4x4& ToScreen() const { return toScreen_; }
+
 signals:
     void Clicked();
 
@@ -52,8 +57,11 @@ private:
     void DrawOverlays();
     void DrawGpsMarker();
     void DrawWater();
+    void DrawFlags(const QMatrix4x4& toScreen);
 
     TTerrainScene& scene_;
+    QWidget* labels_ = nullptr;
+    QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
     int meshRevision_ = -1;
@@ -110,14 +118,20 @@ private:
     QWidget* BuildLightingPage();
     QWidget* BuildControlsPage();
     QWidget* BuildElevationPage();
+    QWidget* BuildAdvancedPage();
+    QWidget* BuildFlatMap();
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
+    void ShowCollapseArrow();
+    /// Puts the controls below the view, or above it.
+    void SetBottomLayout(bool bottom);
 
     TTerrainScene scene_;
     TTerrainViewer* viewer_ = nullptr;
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
+    QWidget* flatMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
@@ -151,4 +165,8 @@ private:
     QTimer* throttleTimer_ = nullptr;
     QElapsedTimer throttleClock_;
     bool navigating_ = true;
+    bool bottomLayout_ = true;
+    QWidget* lower_ = nullptr;
+    QWidget* bar_ = nullptr;
+    QToolButton* collapse_ = nullptr;
 };

@@ -1,0 +1,151 @@
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QTest>
+
+#include "core/geo/great_circle.h"
+#include "elevation/data/elevation_sources.h"
+#include "elevation/profile/ui/profile_window.h"
+#include "elevation/view3d/ui/view3d_window.h"
+#include "gps/gps_receiver.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/elevation/elevation_samples.h"
+#include "support/gps/nmea_receiver.h"
+
+namespace {
+
+/// From Monaco's harbour up to the Moyenne Corniche, over the Tête de Chien and down to Cap-d'Ail.
+const std::vector<TLatLong> OverMonaco{{43.7350, 7.4250}, {43.7530, 7.4130}, {43.7420, 7.4010}, {43.7270, 7.4040}};
+
+class TerrainJourney : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+    void TearDown() override {
+        SharedSourceList().Clear();
+        Journey::TearDown();
+    }
+
+    /// The Monaco tile in the source list and the Monaco map in the view.
+    void OpenMonaco() {
+        TElevHeadersList& sources = SharedSourceList();
+        sources.Clear();
+        ASSERT_TRUE(sources.AddSource(ElevationSample("N43E007.hgt.zip"), SourceKind::Bil));
+        auto& view = App().Get<TCvnMap>();
+        view.OpenFile(SamplePath("img/monaco_6bit.img"));
+        view.ZoomToArea({43.755, 7.395}, {43.722, 7.445});
+        Settle();
+    }
+
+    TManualClock Clock;
+    TSimulatedNmeaReceiver Device;
+};
+
+template <class T>
+T* TopLevel(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible()) return qobject_cast<T*>(widget);
+    return nullptr;
+}
+
+TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (const TLatLong& position : OverMonaco) route.AddPoint(position);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("RouteProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    Screenshot(*profile, "route_profile");
+    const TCrvTrailList& points = *profile->PointList();
+    EXPECT_GT(points.TotalAscent, 350);
+    EXPECT_GT(points.TotalDescent, 350);
+    EXPECT_TRUE(Child<QLabel>(*profile, "lblAscent").text().endsWith(" m"));
+    EXPECT_TRUE(Child<QLabel>(*profile, "lblDistance").text().endsWith(" km"));
+
+    const int count = points.Count();
+    route.AddPoint({43.7310, 7.4190});
+    Settle();
+    EXPECT_GT(profile->PointList()->Count(), count) << "the profile follows its route";
+}
+
+TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Climb");
+    std::vector<TCvnTrackPoint> points;
+    for (std::size_t leg = 0; leg + 1 < OverMonaco.size(); ++leg) {
+        for (int step = 0; step < 20; ++step) {
+            const TLatLong& a = OverMonaco[leg];
+            const TLatLong& b = OverMonaco[leg + 1];
+            const double f = step / 20.0;
+            points.push_back({.Altitude = -10'000'000,
+                              .Location = {a.Latitude + (b.Latitude - a.Latitude) * f,
+                                           a.Longitude + (b.Longitude - a.Longitude) * f}});
+        }
+    }
+    track.SetPoints(points);
+    App().Get<TWaypointLibrary>().AddWaypointAt({43.7395, 7.4275}).SetName("Casino");
+
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(QDate(2024, 6, 21), QTime(11, 0)));
+    ASSERT_TRUE(form.isVisible());
+    form.resize(1280, 900);
+    TTerrainScene& scene = form.Scene();
+    ASSERT_TRUE(scene.HasDrape());
+    const auto [low, high] = scene.GetTerrainHeightRange();
+    EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
+    EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
+    ASSERT_EQ(scene.Flags().size(), 1u);
+    EXPECT_EQ(scene.Flags().front().Name, "Casino");
+
+    // Back and up, to see the coast and the mountains behind it.
+    auto* viewer = form.findChild<QWidget*>("SceneViewer");
+    ASSERT_TRUE(viewer);
+    viewer->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(viewer, Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    const QVector3D afterKeys = scene.CameraPosition();
+    EXPECT_LT(scene.GetPitch(), -15);
+    Screenshot(form, "terrain_3d_keys");
+
+    const double heading = scene.GetHeading();
+    QTest::mousePress(viewer, Qt::LeftButton, {}, {400, 300});
+    for (int x = 410; x <= 500; x += 10) QTest::mouseMove(viewer, {x, 300});
+    QTest::mouseRelease(viewer, Qt::LeftButton, {}, {500, 300});
+    EXPECT_GT(std::remainder(scene.GetHeading() - heading, 360.0), 10) << "a drag to the right turns right";
+    QWheelEvent wheel({400, 300}, viewer->mapToGlobal(QPointF(400, 300)), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer, &wheel);
+    EXPECT_EQ(scene.ThrottlePosition(), 1) << "the wheel opens the throttle";
+    EXPECT_EQ(scene.CameraPosition(), afterKeys) << "a turn stays where it is";
+
+    Child<QCheckBox>(form, "ChaseGpsCheckBox").setChecked(true);
+    Device.Report({43.7400, 7.4200}, 10, 45);
+    ASSERT_TRUE(scene.GpsMarker().Visible);
+    EXPECT_NEAR(std::remainder(scene.GetHeading() - 45, 360.0), 0, 1) << "the chase camera looks along the course";
+    const QPointF marker = scene.LatLonToScene({43.7400, 7.4200});
+    EXPECT_NEAR(std::hypot(marker.x() - scene.CameraPosition().x(), marker.y() - scene.CameraPosition().y()) *
+                    scene.MetresPerUnit(),
+                100, 2);
+    Child<QCheckBox>(form, "ChaseGpsCheckBox").setChecked(false);
+    QTest::keyClick(viewer, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier);
+    Screenshot(form, "terrain_3d_gps");
+    EXPECT_TRUE(Child<QLabel>(form, "GpsLocationStatusPane").text().startsWith("GPS:"));
+}
+
+}  // namespace
