@@ -1,0 +1,65 @@
+#include <QFile>
+
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/app/journey.h"
+
+namespace {
+
+class MapOpening : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    TMapLibrary& Library() { return App().Get<TMapLibrary>(); }
+    TCvnMapInfo& Chart(const QString& file) { return *Library().FindMapByFileName(file); }
+    void OpenFromLibrary(TCvnMapInfo& map) { emit App().Get<TCvnLibForm>().Panel().MapActivated(map); }
+
+    void AddCharts(const QStringList& names) {
+        QStringList files;
+        for (const QString& name : names) {
+            files << HomePath("charts/") + name;
+            CopyFileSafely(SamplePath("bsb/") + name, files.last());
+        }
+        User.Files(files);
+        Run("AddMapFiles");
+    }
+};
+
+TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
+    REQUIRE_SAMPLES();
+    AddCharts({"14988_2.KAP", "19347_2.KAP"});
+    ASSERT_TRUE(QFile::rename(HomePath("charts"), HomePath("moved")));
+    User.File(HomePath("moved/14988_2.KAP")).Message("Update other lost maps?", QMessageBox::No);
+    OpenFromLibrary(Chart("14988_2.KAP"));
+    EXPECT_EQ(View().GetMapFileName(), HomePath("moved/14988_2.KAP"));
+    EXPECT_TRUE(Chart("14988_2.KAP").FileExists());
+    EXPECT_EQ(Chart("19347_2.KAP").FileName, HomePath("charts/19347_2.KAP"));
+}
+
+TEST_F(MapOpening, ALostCapChartIsReportedAndNotSearchedFor) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    const QString before = View().GetMapFileName();
+    TCvnMapInfo record = Chart("SanDiego_2.KAP");
+    record.Name = "Lost Chart";
+    record.FileName = HomePath("gone/CHART.CAP");
+    Library().AddMapToFolder("\\Maps", record);
+    User.Message("BSB CAP files cannot be moved");
+    OpenFromLibrary(Chart("CHART.CAP"));
+    EXPECT_EQ(View().GetMapFileName(), before);
+}
+
+TEST_F(MapOpening, TheChartThatIsOpenIsNotOpenedAgain) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    View().SetZoom(0.5);
+    const TLatLong centre = View().GetCenter();
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    EXPECT_EQ(View().GetZoom(), 0.5);
+    EXPECT_EQ(View().GetCenter(), centre);
+}
+
+}  // namespace
