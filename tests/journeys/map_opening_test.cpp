@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ TEST_F(MapOpening, TheChartThatIsOpenIsNotOpenedAgain) {
     OpenFromLibrary(Chart("SanDiego_2.KAP"));
     EXPECT_EQ(View().GetZoom(), 0.5);
     EXPECT_EQ(View().GetCenter(), centre);
+}
+
+TEST_F(MapOpening, TheWorldMapGivesWayToAChartWhenZoomedInFarEnough) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    ASSERT_EQ(View().GetMapFileName(), WorldMapPath);
+    const TLatLong bay{32.62, -117.12};
+    for (const double scale : {60'000'000.0, 10'000'000.0}) {
+        View().SetVectorScale(scale);
+        View().CenterOn(bay);
+        const QPoint there = View().LatLonToScreen(bay)->toPoint();
+        DragMouse(View(), {there, there});
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), scale > 20'000'000 ? WorldMapPath : Chart("SanDiego_2.KAP").FileName)
+            << scale;
+    }
 }
 
 }  // namespace
