@@ -176,6 +176,7 @@ TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackR
     const TLatLong end = App().Get<TGpsReceiver>().Fix().Location;
     EXPECT_NEAR(end.Longitude, position.Longitude, 1e-4);
     EXPECT_EQ(charts, QStringList({westChart, eastChart}));
+    EXPECT_TRUE(Window().windowTitle().endsWith(" - East")) << Window().windowTitle().toStdString();
     EXPECT_TRUE(Shows(end));
     EXPECT_LT(AngleBetween(View().BearingToScreenAngle(end, 90), 0), 2) << "the course points up";
     const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
