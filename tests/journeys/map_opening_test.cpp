@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QLineEdit>
 
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
@@ -6,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/charts/enc_views.h"
 #include "support/mapview/map_view_test.h"
 
 namespace {
@@ -77,6 +79,29 @@ TEST_F(MapOpening, TheWorldMapGivesWayToAChartWhenZoomedInFarEnough) {
         EXPECT_EQ(View().GetMapFileName(), scale > 20'000'000 ? WorldMapPath : Chart("SanDiego_2.KAP").FileName)
             << scale;
     }
+}
+
+TEST_F(MapOpening, ACollectionKeepsItsOwnViewAfterAnotherChartIsShown) {
+    REQUIRE_SAMPLES();
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath(MauiCell)})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Tacoma"); });
+    Run("EditEncCollection");
+    const TLatLong left{TacomaHarbour.Latitude + 0.01, TacomaHarbour.Longitude - 0.02};
+    View().CenterOn(left);
+    View().SetVectorScale(25'000);
+
+    AddCharts({"SanDiego_2.KAP"});
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    View().CenterOn({32.6, -117.1});
+    Run("SaveLibraries");
+
+    const TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\Tacoma");
+    ASSERT_TRUE(kept && kept->SavedView);
+    EXPECT_EQ(kept->SavedView->Scale, 25'000);
+    EXPECT_NEAR(kept->SavedView->Centre.Latitude, left.Latitude, 1e-4);
+    EXPECT_NEAR(kept->SavedView->Centre.Longitude, left.Longitude, 1e-4);
 }
 
 }  // namespace
