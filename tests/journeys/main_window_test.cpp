@@ -1,3 +1,4 @@
+#include <QMimeData>
 #include <QStatusBar>
 
 #include "core/graphics/display_mode.h"
@@ -68,4 +69,18 @@ TEST_F(Journey, NightDarkensTheMapAndEveryWindow) {
         for (const auto& [what, night] : shown) EXPECT_LT(night, byDay[what] / 2) << what;
     }
     EXPECT_EQ(GetDisplayMode(), DisplayMode::Night);
+}
+
+TEST_F(Journey, AChartDroppedOnTheWindowOpens) {
+    REQUIRE_SAMPLES();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(SamplePath("bsb/SanDiego_2.KAP"))});
+    const QPoint middle = Window().rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(middle, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &drop);
+    Settle();
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), SamplePath("bsb/SanDiego_2.KAP"));
 }

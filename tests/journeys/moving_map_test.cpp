@@ -10,6 +10,8 @@
 #include "geodesy/text/location_text.h"
 #include "gps/navigation/anchor_watch.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -174,6 +176,7 @@ TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackR
     const TLatLong end = App().Get<TGpsReceiver>().Fix().Location;
     EXPECT_NEAR(end.Longitude, position.Longitude, 1e-4);
     EXPECT_EQ(charts, QStringList({westChart, eastChart}));
+    EXPECT_TRUE(Window().windowTitle().endsWith(" - East")) << Window().windowTitle().toStdString();
     EXPECT_TRUE(Shows(end));
     EXPECT_LT(AngleBetween(View().BearingToScreenAngle(end, 90), 0), 2) << "the course points up";
     const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
@@ -190,6 +193,26 @@ TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackR
         Settle();
     }
     EXPECT_EQ(View().GetMapFileName(), eastChart) << "a boat that is not followed loads no chart";
+
+    // The list of the track's points follows a change of the grid, as the panes do.
+    auto& explorer = App().Get<TGPSTrackForm>().ShowTrackExplorer(*App().Get<TTrackLibrary>().ActiveTrack());
+    const QAbstractItemModel& points = *Child<QAbstractItemView>(explorer, "TrackGrid").model();
+    const auto writesMgrs = [&] {
+        for (int column = 0; column < points.columnCount(); ++column) {
+            if (points.index(0, column).data().toString().startsWith("32T")) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(writesMgrs());
+    User.Accept("CvnPrefsDlg", [](QDialog& dialog) {
+        auto& grids = Child<QComboBox>(dialog, "LocationComboBox");
+        grids.setCurrentText("MGRS");
+        emit grids.activated(grids.currentIndex());
+    });
+    Run("Preferences");
+    EXPECT_TRUE(writesMgrs());
+    EXPECT_TRUE(Pane("GpsLocationPane").startsWith("GPS: 32T"));
+    Screenshot(explorer, "track_points_in_mgrs");
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

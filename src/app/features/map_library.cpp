@@ -22,6 +22,7 @@
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
 #include "maprecord/record_loaders.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -279,6 +280,11 @@ void AddMapLibrary(AppContext& app) {
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
     QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
                      [&](TCvnMapInfo& map) { ReportErrors([&] { opener.OpenLibraryMap(map); }); });
+    // After the zoom mode's own handling of the release.
+    QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
+        if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;
+        ReportErrors([&] { opener.OpenMapForWorldView(); });
+    });
     app.Commands.Add(Menu::Maps, "MapLibrary", Translate("G06630", "Map Library"), [&] { window.Present(); })
         .WithIcon(ToolIcon("library-big"));
 

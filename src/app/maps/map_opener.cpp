@@ -19,6 +19,8 @@ namespace {
 
 /// Resolutions that differ by less, in metres per pixel, count as the same scale.
 constexpr double SameScale = 0.01;
+/// The scale denominator from which on the world map gives way to the library's maps.
+constexpr double DetailedWorldScale = 20'000'000;
 
 }  // namespace
 
@@ -109,6 +111,18 @@ bool TMapOpener::OpenSmallerScaleMap() {
 
 bool TMapOpener::OpenAdjacentMap() {
     return OpenOtherMap({.Wanted = OpenResolution()});
+}
+
+bool TMapOpener::OpenMapForWorldView() {
+    const double scale = view_.GetVectorScale();
+    if (view_.GetMapFileName() != WorldMapPath || scale <= 0 || scale > DetailedWorldScale) return false;
+    // The map nearest to the scale shown, so that the view changes the least.
+    const TLatLong centre = view_.GetCenter();
+    const TCvnMapInfo* map =
+        search_.FindBestMapForPoints({&centre, 1}, {.Wanted = view_.GetMetresPerPixel()},
+                                     [](const TCvnMapInfo& other) { return other.FileName != WorldMapPath; });
+    if (map) OpenLibraryMap(*map, centre);
+    return map;
 }
 
 const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {

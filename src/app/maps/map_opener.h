@@ -34,6 +34,9 @@ public:
     bool OpenSmallerScaleMap();
     bool OpenAdjacentMap();
 
+    /// Shows the library's map of the centre once the world map is zoomed in far enough. Gives whether it did.
+    bool OpenMapForWorldView();
+
     /// Does what the two automatic switches ask for a position that the view follows.
     void LoadMapFor(const TLatLong& position);
     /// The same for a fix: not too often, and only after the fix has been handled. Gives whether a map is on its way.

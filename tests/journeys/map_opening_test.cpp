@@ -1,0 +1,107 @@
+#include <QFile>
+#include <QLineEdit>
+
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/app/journey.h"
+#include "support/charts/enc_views.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+class MapOpening : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    TMapLibrary& Library() { return App().Get<TMapLibrary>(); }
+    TCvnMapInfo& Chart(const QString& file) { return *Library().FindMapByFileName(file); }
+    void OpenFromLibrary(TCvnMapInfo& map) { emit App().Get<TCvnLibForm>().Panel().MapActivated(map); }
+
+    void AddCharts(const QStringList& names) {
+        QStringList files;
+        for (const QString& name : names) {
+            files << HomePath("charts/") + name;
+            CopyFileSafely(SamplePath("bsb/") + name, files.last());
+        }
+        User.Files(files);
+        Run("AddMapFiles");
+    }
+};
+
+TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
+    REQUIRE_SAMPLES();
+    AddCharts({"14988_2.KAP", "19347_2.KAP"});
+    ASSERT_TRUE(QFile::rename(HomePath("charts"), HomePath("moved")));
+    User.File(HomePath("moved/14988_2.KAP")).Message("Update other lost maps?", QMessageBox::No);
+    OpenFromLibrary(Chart("14988_2.KAP"));
+    EXPECT_EQ(View().GetMapFileName(), HomePath("moved/14988_2.KAP"));
+    EXPECT_TRUE(Chart("14988_2.KAP").FileExists());
+    EXPECT_EQ(Chart("19347_2.KAP").FileName, HomePath("charts/19347_2.KAP"));
+}
+
+TEST_F(MapOpening, ALostCapChartIsReportedAndNotSearchedFor) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    const QString before = View().GetMapFileName();
+    TCvnMapInfo record = Chart("SanDiego_2.KAP");
+    record.Name = "Lost Chart";
+    record.FileName = HomePath("gone/CHART.CAP");
+    Library().AddMapToFolder("\\Maps", record);
+    User.Message("BSB CAP files cannot be moved");
+    OpenFromLibrary(Chart("CHART.CAP"));
+    EXPECT_EQ(View().GetMapFileName(), before);
+}
+
+TEST_F(MapOpening, TheChartThatIsOpenIsNotOpenedAgain) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    View().SetZoom(0.5);
+    const TLatLong centre = View().GetCenter();
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    EXPECT_EQ(View().GetZoom(), 0.5);
+    EXPECT_EQ(View().GetCenter(), centre);
+}
+
+TEST_F(MapOpening, TheWorldMapGivesWayToAChartWhenZoomedInFarEnough) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    ASSERT_EQ(View().GetMapFileName(), WorldMapPath);
+    const TLatLong bay{32.62, -117.12};
+    for (const double scale : {60'000'000.0, 10'000'000.0}) {
+        View().SetVectorScale(scale);
+        View().CenterOn(bay);
+        const QPoint there = View().LatLonToScreen(bay)->toPoint();
+        DragMouse(View(), {there, there});
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), scale > 20'000'000 ? WorldMapPath : Chart("SanDiego_2.KAP").FileName)
+            << scale;
+    }
+}
+
+TEST_F(MapOpening, ACollectionKeepsItsOwnViewAfterAnotherChartIsShown) {
+    REQUIRE_SAMPLES();
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath(MauiCell)})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Tacoma"); });
+    Run("EditEncCollection");
+    const TLatLong left{TacomaHarbour.Latitude + 0.01, TacomaHarbour.Longitude - 0.02};
+    View().CenterOn(left);
+    View().SetVectorScale(25'000);
+
+    AddCharts({"SanDiego_2.KAP"});
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    View().CenterOn({32.6, -117.1});
+    Run("SaveLibraries");
+
+    const TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\Tacoma");
+    ASSERT_TRUE(kept && kept->SavedView);
+    EXPECT_EQ(kept->SavedView->Scale, 25'000);
+    EXPECT_NEAR(kept->SavedView->Centre.Latitude, left.Latitude, 1e-4);
+    EXPECT_NEAR(kept->SavedView->Centre.Longitude, left.Longitude, 1e-4);
+}
+
+}  // namespace
