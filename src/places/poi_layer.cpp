@@ -1,0 +1,276 @@
+#include "places/poi_layer.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+void TCvnScreenPoiList::Add(const TCvnPOI* poi, int x, int y) {
+    entries_.push_back({poi, x, y, 0});
+}
+
+const TScreenPoi& TCvnScreenPoiList::GetItem(int index) const {
+    if (index < 0 || index >= Count()) throw ECvnPOIScreenList();
+    return entries_[index];
+}
+
+void TCvnScreenPoiList::SortByDistance(int x, int y) {
+    if (entries_.size() < 2) {
+        for (TScreenPoi& entry : entries_)
+            entry.SquaredDistance = (entry.X - x) * (entry.X - x) + (entry.Y - y) * (entry.Y - y);
+        return;
+    }
+    for (TScreenPoi& entry : entries_) {
+        const qint64 dx = entry.X - x;
+        const qint64 dy = entry.Y - y;
+        entry.SquaredDistance = static_cast<qint32>(std::min<qint64>(dx * dx + dy * dy, INT32_MAX));
+    }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const TScreenPoi& a, const TScreenPoi& b) { return a.SquaredDistance < b.SquaredDistance; });
+}
+
+struct TPoiLayer::TContext {
+    QPainter& Painter;
+    const TMapProjection& Projection;
+    TCvnScreenPoiList* List;
+    QPointF Origin;
+    int Width = 0;
+    int Height = 0;
+    int Columns = 0;
+    std::vector<bool> Taken;
+    TLatLongBox Box;
+    double Scale = 0;
+};
+
+TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), lookup_(lookup) {
+    connect(&lookup_, &TPoiLookup::FreeingPois, this, [this] {
+        const std::lock_guard lock(screen_.Lock());
+        screen_.Clear();
+        symbols_.clear();
+        fonts_.clear();
+        buffer_ = {};
+    });
+    connect(&lookup_, &TPoiLookup::RedrawRequest, this, [this] {
+        Discard();
+        emit OnChange();
+    });
+}
+
+void TPoiLayer::Discard() {
+    buffer_ = {};
+}
+
+bool TPoiLayer::BufferValid(const TMapProjection& projection) const {
+    const QRectF viewport = projection.Viewport();
+    if (buffer_.isNull() || buffer_.size() != viewport.size().toSize()) return false;
+    const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(), viewport.bottomRight()};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<TLatLong> now = projection.ToLatLon(points[i]);
+        if (!now || std::abs(now->Latitude - corners_[i].Latitude) >= 1e-6 ||
+            std::abs(now->Longitude - corners_[i].Longitude) >= 1e-6) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
+    bool plotted = false;
+    for (int i = 0; i < lookup_.DatabaseCount(); ++i) plotted = plotted || lookup_.PlotMode(i) != TPoiPlotMode::None;
+    if (!plotted) {
+        const std::lock_guard lock(screen_.Lock());
+        screen_.Clear();
+        return;
+    }
+    if (projection.Medium() != TMapMedium::Screen) {
+        // Paper and pictures are drawn once, at their own resolution.
+        Draw(painter, projection, nullptr);
+        return;
+    }
+    const QRectF viewport = projection.Viewport();
+    if (!BufferValid(projection)) {
+        const QSize size = viewport.size().toSize();
+        if (size.isEmpty()) return;
+        buffer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        buffer_.fill(Qt::transparent);
+        const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(),
+                                  viewport.bottomRight()};
+        for (int i = 0; i < 4; ++i) corners_[i] = projection.ToLatLon(points[i]).value_or(InvalidLatLong);
+        QPainter target(&buffer_);
+        target.translate(-viewport.topLeft());
+        const std::lock_guard lock(screen_.Lock());
+        screen_.Clear();
+        Draw(target, projection, &screen_);
+    }
+    painter.drawImage(viewport.topLeft(), buffer_);
+}
+
+void TPoiLayer::Draw(QPainter& painter, const TMapProjection& projection, TCvnScreenPoiList* list) {
+    const QRectF viewport = projection.Viewport();
+    TContext context{painter, projection, list, viewport.topLeft()};
+    context.Width = static_cast<int>(viewport.width());
+    context.Height = static_cast<int>(viewport.height());
+    context.Columns = context.Width / CellWidth + 1;
+    context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
+    context.Box = projection.VisibleBox();
+    context.Scale = projection.Scale();
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+
+    if (lookup_.PlotsShownResults()) {
+        for (const TCvnPOI* poi : lookup_.ShownResults()) {
+            if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
+        }
+    }
+    for (int i = 0; i < lookup_.DatabaseCount(); ++i) {
+        if (lookup_.PlotMode(i) != TPoiPlotMode::All) continue;
+        try {
+            DrawDatabase(context, *lookup_.GetDatabase(i));
+        } catch (const std::exception&) {
+            // Only this database is left out; what the others drew stays.
+        }
+    }
+    if (const TCvnPOI* selected = lookup_.Selected()) {
+        if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
+    }
+}
+
+void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) {
+    std::vector<TCvnPoiGroup*> groups;
+    qint64 count = 0;
+    for (int g = 0; g < database.GroupCount(); ++g) {
+        TCvnPoiGroup* group = database.GetGroup(g);
+        if (!group->DrawnAtScale(context.Scale)) continue;
+        groups.push_back(group);
+        count += group->CountInBox(context.Box);
+    }
+    if (count > PoiQueryLimit) throw ECvnPOILoadLimit();
+    std::vector<const TCvnPOI*> collected;
+    for (TCvnPoiGroup* group : groups) {
+        collected.clear();
+        group->CollectInBox(context.Box, collected);
+        for (const TCvnPOI* poi : collected) {
+            if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
+        }
+    }
+}
+
+void TPoiLayer::PlotPoi(TContext& context, const TCvnPOI& poi) {
+    const std::optional<QPointF> device = context.Projection.ToDevice(poi.Location);
+    if (!device) return;
+    const QPointF local = *device - context.Origin;
+    const int x = static_cast<int>(std::floor(local.x()));
+    const int y = static_cast<int>(std::floor(local.y()));
+    if (x < 0 || y < 0 || x >= context.Width || y >= context.Height) return;
+    if (context.List) context.List->Add(&poi, static_cast<int>(device->x()), static_cast<int>(device->y()));
+    const std::size_t cell = static_cast<std::size_t>(y / CellHeight) * context.Columns + x / CellWidth;
+    if (context.Taken[cell]) return;
+    context.Taken[cell] = true;
+    try {
+        DrawPoi(context, poi, device->toPoint());
+    } catch (const std::exception&) {
+        // One place that cannot be drawn does not stop the others.
+    }
+}
+
+const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
+    auto found = fonts_.find(&group);
+    if (found != fonts_.end()) return found->second;
+    QFont font(group.FontName);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(group.FontSize))));
+    font.setBold(group.FontStyle & 1);
+    font.setItalic(group.FontStyle & 2);
+    font.setUnderline(group.FontStyle & 4);
+    font.setStrikeOut(group.FontStyle & 8);
+    return fonts_.emplace(&group, TLabelFont{font, QFontMetrics(font)}).first->second;
+}
+
+const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
+    auto found = symbols_.find(&group);
+    if (found != symbols_.end()) return found->second;
+    QImage symbol = group.Icon.convertToFormat(QImage::Format_ARGB32);
+    if (!symbol.isNull()) {
+        // The colour of the bottom-left pixel is the transparent one.
+        const QRgb clear = symbol.pixel(0, symbol.height() - 1);
+        for (int y = 0; y < symbol.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(symbol.scanLine(y));
+            for (int x = 0; x < symbol.width(); ++x) {
+                if (line[x] == clear) line[x] = 0;
+            }
+        }
+    }
+    return symbols_.emplace(&group, std::move(symbol)).first->second;
+}
+
+void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point) {
+    const TCvnPoiGroup* group = poi.Group;
+    if (!group || !group->DrawnAtScale(context.Scale)) return;
+    QPainter& painter = context.Painter;
+    const TMapProjection& projection = context.Projection;
+    const int x = point.x();
+    const int y = point.y();
+    QImage symbol = Symbol(*group);
+    for (int i = 0; i < poi.AttributeCount(); ++i) {
+        const QImage chosen = poi.GetAttributeImage(i);
+        if (!chosen.isNull()) symbol = chosen;
+    }
+    const int iw = group->Icon.width();
+    const int ih = group->Icon.height();
+    const int r = group->CircleRadius;
+    const bool icon = !group->Icon.isNull();
+    if (icon) {
+        painter.drawImage(QPoint(x - iw / 2, y - ih / 2), symbol);
+    } else if (group->LabelPlacement != 4) {
+        painter.setPen(QPen(projection.Ink(QColor::fromRgba(group->CircleColor)), group->CirclePenWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+    }
+    const TLabelFont& label = Font(*group);
+    painter.setFont(label.Font);
+    const QFontMetrics& metrics = label.Metrics;
+    const int w = metrics.horizontalAdvance(poi.Name);
+    const int h = metrics.height();
+    const int hw = static_cast<int>(std::lround(w / 2.0));
+    const int hh = static_cast<int>(std::lround(h / 2.0));
+    QPoint corner(x - hw, y - hh);
+    switch (group->LabelPlacement) {
+        case 0: corner = icon ? QPoint(x - hw, y - h - (ih / 2 + 2)) : QPoint(x - hw, y - h - 1); break;
+        case 1: corner = icon ? QPoint(x + iw / 2 + 2, y - hh) : QPoint(x + r + 1, y - hh); break;
+        case 2: corner = icon ? QPoint(x - hw, y + ih / 2 + 2) : QPoint(x - hw, y + r + 1); break;
+        case 3: corner = icon ? QPoint(x - w - (iw / 2 + 2), y - hh) : QPoint(x - 1 - w, y - hh); break;
+        default: break;
+    }
+    const QPoint baseline = corner + QPoint(0, metrics.ascent());
+    if (group->LabelStyle == 3) {
+        painter.setPen(projection.Ink(QColor::fromRgba(group->HaloColor)));
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (dx != 0 || dy != 0) painter.drawText(baseline + QPoint(dx, dy), poi.Name);
+            }
+        }
+    }
+    painter.setPen(projection.Ink(QColor::fromRgba(group->TextColor)));
+    painter.drawText(baseline, poi.Name);
+}
+
+std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {
+    std::vector<const TCvnPOI*> near;
+    const std::lock_guard lock(screen_.Lock());
+    screen_.SortByDistance(point.x(), point.y());
+    for (int i = 0; i < screen_.Count(); ++i) {
+        const TScreenPoi& entry = screen_.GetItem(i);
+        if (entry.SquaredDistance > radius * radius) break;
+        near.push_back(entry.Poi);
+    }
+    return near;
+}
+
+QString TPoiLayer::HintAt(const QPoint& point, const TMapProjection&) {
+    QStringList names;
+    for (const TCvnPOI* poi : PoisNear(point)) {
+        names.append(poi->Name);
+        if (names.size() == 5) break;
+    }
+    return names.join('\n');
+}

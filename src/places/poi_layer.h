@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "mapview/paint/map_layer.h"
+#include "places/poi_lookup.h"
+
+struct ECvnPOIScreenList : ECvnPOI {
+    ECvnPOIScreenList() : ECvnPOI("List index out of bounds") {}
+};
+
+/// A place as it was drawn: device point and, after sorting, its squared distance from the point of the sort.
+struct TScreenPoi {
+    const TCvnPOI* Poi = nullptr;
+    qint32 X = 0;
+    qint32 Y = 0;
+    qint32 SquaredDistance = 0;
+};
+
+/// Every place drawn in the last frame, for finding those under the mouse. Its entries are good until the next
+/// frame, a new search or the removal of a database, and the layer empties it before any of these frees them.
+class TCvnScreenPoiList {
+public:
+    void Add(const TCvnPOI* poi, int x, int y);
+    /// Throws ECvnPOIScreenList outside 0 to count - 1.
+    const TScreenPoi& GetItem(int index) const;
+    int Count() const { return static_cast<int>(entries_.size()); }
+    void Clear() { entries_.clear(); }
+    void SortByDistance(int x, int y);
+    std::mutex& Lock() { return lock_; }
+
+private:
+    std::vector<TScreenPoi> entries_;
+    std::mutex lock_;
+};
+
+/// Draws the plotted databases and the shown results over the map: one symbol and label a 32 by 16 pixel cell, each
+/// group only within its scales. The drawing is kept while the view stays where it is.
+class TPoiLayer : public TMapLayer {
+    Q_OBJECT
+public:
+    static constexpr int CellWidth = 32;
+    static constexpr int CellHeight = 16;
+
+    explicit TPoiLayer(TPoiLookup& lookup);
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override;
+    QString HintAt(const QPoint& point, const TMapProjection& projection) override;
+
+    /// The places drawn within the radius of a device point, the nearest first.
+    std::vector<const TCvnPOI*> PoisNear(const QPoint& point, int radius = 8);
+    TCvnScreenPoiList& ScreenList() { return screen_; }
+    /// Forgets the kept drawing, so that the next frame draws anew.
+    void Discard();
+
+private:
+    struct TContext;
+    struct TLabelFont {
+        QFont Font;
+        QFontMetrics Metrics;
+    };
+
+    bool BufferValid(const TMapProjection& projection) const;
+    void Draw(QPainter& painter, const TMapProjection& projection, TCvnScreenPoiList* list);
+    void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
+    void PlotPoi(TContext& context, const TCvnPOI& poi);
+    void DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point);
+    const QImage& Symbol(const TCvnPoiGroup& group);
+    const TLabelFont& Font(const TCvnPoiGroup& group);
+
+    TPoiLookup& lookup_;
+    TCvnScreenPoiList screen_;
+    QImage buffer_;
+    std::array<TLatLong, 4> corners_;
+    std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
+    std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
+};

@@ -1,0 +1,350 @@
+#include "places/poi_lookup.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "core/geo/great_circle.h"
+#include "core/translate.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+namespace {
+
+Settings PlacesSettings(int index = -1) {
+    const Settings places = AppSettings("Places");
+    return index < 0 ? places : places.Sub(QString("%1").arg(index, 3, 10, QChar('0')));
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TPoiPlotMode StoredPlotMode(const QString& path) {
+    const int count = PlacesSettings().ReadInt("Count");
+    for (int i = 0; i < count; ++i) {
+        const Settings key = PlacesSettings(i);
+        if (SameFile(key.ReadString("Path"), path)) {
+            return static_cast<TPoiPlotMode>(std::clamp(key.ReadInt("Plot"), 0, 2));
+        }
+    }
+    return TPoiPlotMode::None;
+}
+
+double PoiDistance(const TCvnPOI& poi, const std::optional<TLatLong>& reference) {
+    if (!reference) return -1;
+    return SolveGeodesic(*reference, poi.Location).Distance;
+}
+
+TPoiLookup::TPoiLookup() = default;
+
+TPoiLookup::~TPoiLookup() {
+    loader_.Stop();
+    emit FreeingPois();
+}
+
+TCvnPointsOfInterest* TPoiLookup::GetDatabase(int index) const {
+    return index >= 0 && index < DatabaseCount() ? databases_[index].Database.get() : nullptr;
+}
+
+int TPoiLookup::IndexOf(const TCvnPointsOfInterest* database) const {
+    for (int i = 0; i < DatabaseCount(); ++i) {
+        if (databases_[i].Database.get() == database) return i;
+    }
+    return -1;
+}
+
+TPoiPlotMode TPoiLookup::PlotMode(int index) const {
+    return index >= 0 && index < DatabaseCount() ? databases_[index].Plot : TPoiPlotMode::None;
+}
+
+void TPoiLookup::SetPlotMode(int index, TPoiPlotMode mode) {
+    if (index < 0 || index >= DatabaseCount() || databases_[index].Plot == mode) return;
+    emit FreeingPois();
+    databases_[index].Plot = mode;
+    emit DatabasesChanged();
+    emit RedrawRequest();
+}
+
+bool TPoiLookup::PlotsShownResults() const {
+    return PlotMode(current_) == TPoiPlotMode::Selected && !shown_.empty();
+}
+
+QStringList TPoiLookup::PendingTitles() const {
+    QStringList titles;
+    for (const TPending& pending : pending_) titles.append(pending.Title);
+    return titles;
+}
+
+int TPoiLookup::RemoveTitle(const QString& title) {
+    int removed = 0;
+    for (int i = DatabaseCount() - 1; i >= 0; --i) {
+        if (databases_[i].Database->Title().compare(title, Qt::CaseInsensitive) == 0) {
+            RemoveDatabase(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void TPoiLookup::RemoveDatabase(int index) {
+    if (index < 0 || index >= DatabaseCount()) return;
+    emit FreeingPois();
+    const TCvnPointsOfInterest* gone = databases_[index].Database.get();
+    // Results point into their database through their group.
+    if (std::any_of(results_.begin(), results_.end(), [&](const auto& poi) { return poi->Database == gone; })) {
+        ReplaceResults({});
+    }
+    databases_.erase(databases_.begin() + index);
+    if (current_ >= DatabaseCount()) current_ = DatabaseCount() - 1;
+    emit DatabasesChanged();
+    emit RedrawRequest();
+}
+
+void TPoiLookup::SetCurrentIndex(int index) {
+    if (index < -1 || index >= DatabaseCount() || index == current_) return;
+    current_ = index;
+    ReplaceResults({});
+    emit DatabasesChanged();
+}
+
+void TPoiLookup::OpenPoiFile(const QString& path) {
+    const QString title = ReadPoiFileTitle(path);
+    if (title.isEmpty()) return;
+    RemoveTitle(title);
+    pending_.push_back({path, title});
+    if (!loader_.IsRunning()) StartNextLoad();
+    emit DatabasesChanged();
+}
+
+void TPoiLookup::StartNextLoad() {
+    if (pending_.empty()) return;
+    const QString path = pending_.front().Path;
+    emit Status(Translate("Places.Loading", "Loading: %1").arg(FileNameOf(path)));
+    auto loaded = std::make_shared<std::unique_ptr<TCvnPointsOfInterest>>();
+    loader_.Start(
+        [path, loaded](std::stop_token) {
+            auto database = std::make_unique<TCvnPointsOfInterest>();
+            database->LoadFromFile(path);
+            *loaded = std::move(database);
+        },
+        [this, loaded](const QString&) { LoadFinished(std::move(*loaded)); });
+}
+
+void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
+    emit Status({});
+    const TPending done = pending_.front();
+    pending_.erase(pending_.begin());
+    if (database) {
+        RemoveTitle(database->Title());
+        const QString title = database->Title();
+        databases_.push_back({std::move(database), StoredPlotMode(done.Path)});
+        if (current_ < 0) SetCurrentIndex(0);
+        emit DatabasesChanged();
+        if (databases_.back().Plot != TPoiPlotMode::None) emit RedrawRequest();
+        emit Loaded(title);
+    } else {
+        emit DatabasesChanged();
+    }
+    StartNextLoad();
+}
+
+void TPoiLookup::WaitForLoads() {
+    // Each load's completion is posted to this thread, which starts the next.
+    while (!pending_.empty()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+void TPoiLookup::Restore() {
+    const int count = PlacesSettings().ReadInt("Count");
+    for (int i = 0; i < count; ++i) {
+        const QString path = PlacesSettings(i).ReadString("Path");
+        if (!path.isEmpty() && QFileInfo::exists(path)) OpenPoiFile(path);
+    }
+}
+
+void TPoiLookup::Save() const {
+    struct TEntry {
+        QString Path;
+        TPoiPlotMode Plot;
+    };
+    std::vector<TEntry> entries;
+    for (const TOpen& open : databases_) entries.push_back({open.Database->FileName(), open.Plot});
+    // Files still loading keep the mode that they were remembered with.
+    for (const TPending& pending : pending_) entries.push_back({pending.Path, StoredPlotMode(pending.Path)});
+    const int old = PlacesSettings().ReadInt("Count");
+    for (int i = 0; i < old; ++i) PlacesSettings(i).DeleteKey();
+    PlacesSettings().WriteInt("Count", static_cast<int>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Settings key = PlacesSettings(static_cast<int>(i));
+        key.WriteString("Path", entries[i].Path);
+        key.WriteInt("Plot", static_cast<int>(entries[i].Plot));
+    }
+}
+
+void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
+    emit FreeingPois();
+    selected_ = nullptr;
+    shown_.clear();
+    results_ = std::move(results);
+    Distances();
+    for (const auto& poi : results_) shown_.push_back(poi.get());
+    Sort();
+    emit ResultsChanged();
+    emit SelectionChanged();
+    if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+}
+
+void TPoiLookup::SearchCategories(const TPoiSelection& field1, const TPoiSelection& field2,
+                                  const TPoiSelection& field3) {
+    const TCvnPointsOfInterest* database = GetDatabase(current_);
+    ReplaceResults({});
+    if (!database) return;
+    emit Status(Translate("POI00330", "Searching"));
+    std::vector<std::unique_ptr<TCvnPOI>> found;
+    try {
+        found = database->FindPois(field1, field2, field3);
+    } catch (...) {
+        emit Status({});
+        throw;
+    }
+    for (auto& poi : found) poi = poi->Clone();
+    ReplaceResults(std::move(found));
+    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+}
+
+void TPoiLookup::SearchNames(const QString& text) {
+    const TCvnPointsOfInterest* database = GetDatabase(current_);
+    ReplaceResults({});
+    if (!database) return;
+    emit Status(Translate("POI00330", "Searching"));
+    std::vector<std::unique_ptr<TCvnPOI>> found;
+    try {
+        found = database->SearchPoiNames(text);
+    } catch (...) {
+        emit Status({});
+        throw;
+    }
+    for (auto& poi : found) poi = poi->Clone();
+    ReplaceResults(std::move(found));
+    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+}
+
+void TPoiLookup::FilterByCategories(const std::array<QStringList, 3>& values) {
+    emit FreeingPois();
+    shown_.clear();
+    for (const auto& poi : results_) {
+        bool show = true;
+        for (int field = 0; field < 3 && show; ++field) {
+            if (values[field].isEmpty()) continue;
+            try {
+                show = values[field].contains(poi->GetCategoryChecked(field));
+            } catch (const ECvnPOI&) {
+                show = false;
+            }
+        }
+        if (show) shown_.push_back(poi.get());
+    }
+    Sort();
+    emit ResultsChanged();
+    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+    if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+}
+
+void TPoiLookup::FilterByName(TPoiNameFilter filter, const QString& text) {
+    emit FreeingPois();
+    shown_.clear();
+    const QString wanted = text.toUpper();
+    for (const auto& poi : results_) {
+        const QString name = poi->Name.toUpper();
+        const bool show = filter == TPoiNameFilter::None || (filter == TPoiNameFilter::Any && name.contains(wanted)) ||
+                          (filter == TPoiNameFilter::Whole && name == wanted) ||
+                          (filter == TPoiNameFilter::Start && name.startsWith(wanted));
+        if (show) shown_.push_back(poi.get());
+    }
+    Sort();
+    emit ResultsChanged();
+    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+    if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+}
+
+void TPoiLookup::ShowAllResults() {
+    FilterByName(TPoiNameFilter::None, {});
+}
+
+int TPoiLookup::FindShown(const QString& prefix) const {
+    for (int row = 0; row < ShownCount(); ++row) {
+        if (shown_[row]->Name.startsWith(prefix, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+
+void TPoiLookup::Distances() {
+    for (const auto& poi : results_) poi->Distance = PoiDistance(*poi, reference_);
+}
+
+void TPoiLookup::Sort() {
+    const bool known = reference_.has_value();
+    const auto names = [](const TCvnPOI* a, const TCvnPOI* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive); };
+    const auto distances = [known](const TCvnPOI* a, const TCvnPOI* b) {
+        if (!known || a->Distance == b->Distance) return 0;
+        return a->Distance < b->Distance ? -1 : 1;
+    };
+    const TPoiSortMode mode = sortMode_;
+    std::stable_sort(shown_.begin(), shown_.end(), [&](const TCvnPOI* a, const TCvnPOI* b) {
+        switch (mode) {
+            case TPoiSortMode::NameUp: {
+                const int c = names(a, b);
+                return c != 0 ? c < 0 : distances(a, b) < 0;
+            }
+            case TPoiSortMode::NameDown: {
+                const int c = names(a, b);
+                return c != 0 ? c > 0 : distances(a, b) > 0;
+            }
+            case TPoiSortMode::DistanceUp: {
+                const int c = distances(a, b);
+                return c != 0 ? c < 0 : names(a, b) < 0;
+            }
+            case TPoiSortMode::DistanceDown: {
+                const int c = distances(a, b);
+                return c != 0 ? c > 0 : names(a, b) > 0;
+            }
+        }
+        return false;
+    });
+}
+
+void TPoiLookup::SetSortMode(TPoiSortMode mode) {
+    sortMode_ = mode;
+    Sort();
+    emit ResultsChanged();
+}
+
+void TPoiLookup::ToggleSort(bool distance) {
+    if (distance) {
+        SetSortMode(sortMode_ == TPoiSortMode::DistanceUp ? TPoiSortMode::DistanceDown : TPoiSortMode::DistanceUp);
+    } else {
+        SetSortMode(sortMode_ == TPoiSortMode::NameUp ? TPoiSortMode::NameDown : TPoiSortMode::NameUp);
+    }
+}
+
+void TPoiLookup::SetReference(const TLatLong& position) {
+    reference_ = position;
+    // Large lists keep their order; their rows compute distances as they are shown.
+    if (shown_.size() >= 20000) return;
+    Distances();
+    if (sortMode_ == TPoiSortMode::DistanceUp || sortMode_ == TPoiSortMode::DistanceDown) Sort();
+    emit ResultsChanged();
+}
+
+void TPoiLookup::Select(int row) {
+    const TCvnPOI* poi = row >= 0 && row < ShownCount() ? shown_[row] : nullptr;
+    if (poi == selected_) return;
+    selected_ = poi;
+    emit SelectionChanged();
+    emit RedrawRequest();
+}

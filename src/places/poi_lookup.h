@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "places/poi_database.h"
+#include "platform/worker.h"
+
+/// What is drawn of a database. The numbers are stored.
+enum class TPoiPlotMode { None = 0, All = 1, Selected = 2 };
+
+/// How results are ordered. The numbers are those of the column clicks.
+enum class TPoiSortMode { NameUp = 0, NameDown = 1, DistanceUp = 2, DistanceDown = 3 };
+
+/// How the category page narrows its results by a text.
+enum class TPoiNameFilter { None = 0, Any = 1, Whole = 2, Start = 3 };
+
+/// The open databases, loaded one at a time in the background, and the results of the last search. The lookup window
+/// and the map layer are views of it.
+class TPoiLookup : public QObject {
+    Q_OBJECT
+public:
+    TPoiLookup();
+    ~TPoiLookup() override;
+
+    /// Reads the title, drops a listed database of the same title and loads the file in the background. A file that
+    /// is not a database is ignored.
+    void OpenPoiFile(const QString& path);
+    /// Opens the databases remembered in the settings.
+    void Restore();
+    /// Remembers the open databases and those still waiting to load, with their plot modes.
+    void Save() const;
+    /// Waits for the background loads, for tests and the end of the run.
+    void WaitForLoads();
+
+    int DatabaseCount() const { return static_cast<int>(databases_.size()); }
+    TCvnPointsOfInterest* GetDatabase(int index) const;
+    int IndexOf(const TCvnPointsOfInterest* database) const;
+    TPoiPlotMode PlotMode(int index) const;
+    void SetPlotMode(int index, TPoiPlotMode mode);
+    void RemoveDatabase(int index);
+    /// The titles of the files being loaded or waiting.
+    QStringList PendingTitles() const;
+    /// The database that the searches use; -1 none.
+    int CurrentIndex() const { return current_; }
+    void SetCurrentIndex(int index);
+
+    /// Replaces the results by the places of the current database that match the three selections.
+    void SearchCategories(const TPoiSelection& field1, const TPoiSelection& field2, const TPoiSelection& field3);
+    /// Replaces the results by the places whose name begins with the text.
+    void SearchNames(const QString& text);
+    /// Shows the results whose category texts lie in the given values of each field (an empty list: any). A result
+    /// without a value in a narrowed field is not shown.
+    void FilterByCategories(const std::array<QStringList, 3>& values);
+    void FilterByName(TPoiNameFilter filter, const QString& text);
+    void ShowAllResults();
+
+    int ResultCount() const { return static_cast<int>(results_.size()); }
+    int ShownCount() const { return static_cast<int>(shown_.size()); }
+    const TCvnPOI& Shown(int row) const { return *shown_[row]; }
+    const std::vector<const TCvnPOI*>& ShownResults() const { return shown_; }
+    /// The row of the first shown result whose name begins with the text; -1 none.
+    int FindShown(const QString& prefix) const;
+
+    TPoiSortMode SortMode() const { return sortMode_; }
+    void SetSortMode(TPoiSortMode mode);
+    /// A click on the name column (false) or the distance column (true).
+    void ToggleSort(bool distance);
+    std::optional<TLatLong> Reference() const { return reference_; }
+    /// The GPS position from which distances count.
+    void SetReference(const TLatLong& position);
+
+    const TCvnPOI* Selected() const { return selected_; }
+    void Select(int row);
+    /// The selected database's plot mode, which "Plot Selected" draws the shown results for.
+    bool PlotsShownResults() const;
+
+signals:
+    void DatabasesChanged();
+    void ResultsChanged();
+    /// Before places that others may point at are freed.
+    void FreeingPois();
+    /// What is drawn has changed.
+    void RedrawRequest();
+    void SelectionChanged();
+    void Status(const QString& text);
+    /// A database finished loading.
+    void Loaded(const QString& title);
+
+private:
+    struct TOpen {
+        std::unique_ptr<TCvnPointsOfInterest> Database;
+        TPoiPlotMode Plot = TPoiPlotMode::None;
+    };
+    struct TPending {
+        QString Path;
+        QString Title;
+    };
+
+    void StartNextLoad();
+    void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database);
+    void ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results);
+    void Sort();
+    void Distances();
+    int RemoveTitle(const QString& title);
+
+    std::vector<TOpen> databases_;
+    int current_ = -1;
+    std::vector<std::unique_ptr<TCvnPOI>> results_;
+    std::vector<const TCvnPOI*> shown_;
+    const TCvnPOI* selected_ = nullptr;
+    TPoiSortMode sortMode_ = TPoiSortMode::NameUp;
+    std::optional<TLatLong> reference_;
+    std::vector<TPending> pending_;
+    TWorker loader_;
+};
+
+/// The stored plot mode of a file, from the remembered list.
+TPoiPlotMode StoredPlotMode(const QString& path);
+/// Metres, or -1 without a reference.
+double PoiDistance(const TCvnPOI& poi, const std::optional<TLatLong>& reference);

@@ -1,0 +1,52 @@
+#include "bench/bench.h"
+#include "places/poi_layer.h"
+#include "places/poi_lookup.h"
+#include "support/mapview/test_maps.h"
+#include "support/places/poi_writer.h"
+
+namespace {
+
+/// 500,000 places over ten degrees square around the test map's island, which the view shows a part of.
+QString BigDatabase() {
+    static const QString path = [] {
+        TTestPoiDatabase database = RandomPoiDatabase(500'000, 52, 3, 42, 13, 11);
+        database.Groups[0].LabelPlacement = 2;
+        return SaveTestPoiDatabase(database, "big.cpi");
+    }();
+    return path;
+}
+
+/// The view moves by a pixel each frame, so the layer draws anew every time.
+const TBenchmark frame("Places/Frame500k", 16, [](benchmark::State& state) {
+    const QString path = BigDatabase();
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TCvnMap view(kinds);
+    view.resize(FrameSize);
+    view.OpenFile(TTestMap::Path);
+    TPoiLookup lookup;
+    lookup.OpenPoiFile(path);
+    lookup.WaitForLoads();
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    view.Layers().Add(layer);
+    QImage image(FrameSize, QImage::Format_RGB32);
+    const TLatLong centre = view.GetCenter();
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        view.CenterOn({centre.Latitude, centre.Longitude + (moved ? 0.001 : 0)});
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+    }
+    state.counters["places_listed"] = layer.ScreenList().Count();
+});
+
+const TBenchmark search("Places/Search500k", 50, [](benchmark::State& state) {
+    TCvnPointsOfInterest database;
+    database.LoadFromFile(BigDatabase());
+    std::size_t found = 0;
+    for (auto _ : state) found = database.SearchPoiNames("Baker").size();
+    state.counters["found"] = static_cast<double>(found);
+});
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "places/poi_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "core/geo/great_circle.h"
+#include "places/poi_layer.h"
+#include "platform/settings.h"
+#include "support/places/poi_writer.h"
+
+namespace {
+
+/// Degrees to pixels: 1000 pixels a degree from the top-left corner.
+TMapProjection View(const TLatLong& topLeft, QSize size = {400, 300}) {
+    const QTransform toDevice =
+        QTransform::fromTranslate(-topLeft.Longitude, -topLeft.Latitude) * QTransform::fromScale(1000, -1000);
+    return TMapProjection(GeographicPlane(), toDevice, QRectF(QPointF(), size));
+}
+
+QImage Square(QRgb color) {
+    QImage icon(5, 5, QImage::Format_ARGB32);
+    icon.fill(color);
+    icon.setPixel(0, 4, qRgb(255, 255, 255));
+    return icon;
+}
+
+TTestPoiDatabase Marked(const QString& title, QRgb color, std::vector<TTestPoi> pois) {
+    TTestPoiDatabase database;
+    database.Title = title;
+    database.Categories = {QStringList{"Any"}, QStringList{"Any"}, QStringList{"Any"}};
+    database.Groups[0].Icon = Square(color);
+    database.Pois = std::move(pois);
+    for (TTestPoi& poi : database.Pois) poi.Categories = {0, 0, 0};
+    return database;
+}
+
+void Open(TPoiLookup& lookup, const TTestPoiDatabase& database, const QString& name) {
+    lookup.OpenPoiFile(SaveTestPoiDatabase(database, name));
+    lookup.WaitForLoads();
+}
+
+QStringList Listed(TPoiLayer& layer) {
+    QStringList names;
+    for (int i = 0; i < layer.ScreenList().Count(); ++i) names.append(layer.ScreenList().GetItem(i).Poi->Name);
+    return names;
+}
+
+QImage Frame(TPoiLayer& layer, const TMapProjection& projection) {
+    QImage image(projection.Viewport().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    layer.Paint(painter, projection);
+    return image;
+}
+
+TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
+    TPoiLookup lookup;
+    const QString a = SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "a.cpi");
+    const QString b = SaveTestPoiDatabase(Marked("Beta", qRgb(255, 0, 0), {}), "b.cpi");
+    const QString c = SaveTestPoiDatabase(Marked("Gamma", qRgb(255, 0, 0), {}), "c.cpi");
+    QStringList loaded;
+    QObject::connect(&lookup, &TPoiLookup::Loaded, [&](const QString& title) { loaded.append(title); });
+    lookup.OpenPoiFile(a);
+    lookup.OpenPoiFile(b);
+    lookup.OpenPoiFile(c);
+    lookup.OpenPoiFile(QFile::encodeName("/nonexistent.cpi"));
+    EXPECT_EQ(lookup.PendingTitles(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    lookup.WaitForLoads();
+    EXPECT_EQ(loaded, (QStringList{"Alpha", "Beta", "Gamma"}));
+    ASSERT_EQ(lookup.DatabaseCount(), 3);
+    EXPECT_EQ(lookup.CurrentIndex(), 0);
+
+    // The same title replaces the listed one.
+    lookup.OpenPoiFile(a);
+    lookup.WaitForLoads();
+    EXPECT_EQ(lookup.DatabaseCount(), 3);
+    EXPECT_EQ(lookup.GetDatabase(2)->Title(), "Alpha");
+}
+
+TEST(PoiLookup, RemembersFilesStillLoadingWithTheirPlotModes) {
+    const QString a = SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "a.cpi");
+    const QString b = SaveTestPoiDatabase(Marked("Beta", qRgb(255, 0, 0), {}), "b.cpi");
+    {
+        TPoiLookup lookup;
+        lookup.OpenPoiFile(a);
+        lookup.OpenPoiFile(b);
+        lookup.WaitForLoads();
+        lookup.SetPlotMode(1, TPoiPlotMode::All);
+        lookup.Save();
+    }
+    {
+        TPoiLookup lookup;
+        lookup.Restore();
+        // Leaving before either has loaded.
+        lookup.Save();
+    }
+    TPoiLookup lookup;
+    lookup.Restore();
+    lookup.WaitForLoads();
+    ASSERT_EQ(lookup.DatabaseCount(), 2);
+    EXPECT_EQ(lookup.PlotMode(lookup.GetDatabase(0)->Title() == "Beta" ? 0 : 1), TPoiPlotMode::All);
+    EXPECT_EQ(lookup.PlotMode(lookup.GetDatabase(0)->Title() == "Beta" ? 1 : 0), TPoiPlotMode::None);
+}
+
+TEST(PoiLookup, SortsByDistanceAsAScanDoes) {
+    TTestPoiDatabase written = RandomPoiDatabase(500, 51, -1, 50, 1, 5);
+    TPoiLookup lookup;
+    Open(lookup, written, "random.cpi");
+    const TLatLong here{50.5, 0.2};
+    lookup.SetReference(here);
+    lookup.SetSortMode(TPoiSortMode::DistanceUp);
+    lookup.SearchCategories({""}, {""}, {""});
+    ASSERT_EQ(lookup.ShownCount(), 500);
+    std::vector<std::pair<double, QString>> expected;
+    for (const TTestPoi& poi : written.Pois)
+        expected.emplace_back(SolveGeodesic(here, poi.Location).Distance, poi.Name);
+    std::sort(expected.begin(), expected.end());
+    for (int row = 0; row < 500; row += 37) {
+        EXPECT_EQ(lookup.Shown(row).Name, expected[row].second) << row;
+        EXPECT_NEAR(lookup.Shown(row).Distance, expected[row].first, 0.01);
+    }
+    lookup.ToggleSort(true);
+    EXPECT_EQ(lookup.Shown(0).Name, expected.back().second);
+    lookup.ToggleSort(false);
+    EXPECT_EQ(lookup.SortMode(), TPoiSortMode::NameUp);
+    EXPECT_TRUE(std::is_sorted(lookup.ShownResults().begin(), lookup.ShownResults().end(),
+                               [](auto* a, auto* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; }));
+}
+
+TEST(PoiLookup, NarrowsResultsAndSkipsThoseWithoutAValue) {
+    TTestPoiDatabase written;
+    written.Categories = {QStringList{"Marina"}, QStringList{"Kent", "Sussex"}, QStringList{"Deal"}};
+    written.Pois = {{"Deal Marina", {51, 1}, {0, 0, 0}},
+                    {"Rye Marina", {51, 0.7}, {0, 1, -1}},
+                    {"Unknown Marina", {51, 0.8}, {0, -1, -1}},
+                    {"Dover Marina", {51.1, 1.3}, {0, 0, -1}}};
+    TPoiLookup lookup;
+    Open(lookup, written, "marinas.cpi");
+    lookup.SearchNames("marina");
+    EXPECT_EQ(lookup.ResultCount(), 0);
+    lookup.SearchNames("Dea");
+    EXPECT_EQ(lookup.ResultCount(), 1);
+    lookup.SearchCategories({""}, {""}, {""});
+    ASSERT_EQ(lookup.ResultCount(), 4);
+    lookup.FilterByCategories({QStringList{}, QStringList{"Kent"}, QStringList{}});
+    QStringList shown;
+    for (const TCvnPOI* poi : lookup.ShownResults()) shown.append(poi->Name);
+    EXPECT_EQ(shown, (QStringList{"Deal Marina", "Dover Marina"}));
+    lookup.FilterByName(TPoiNameFilter::Start, "ry");
+    ASSERT_EQ(lookup.ShownCount(), 1);
+    EXPECT_EQ(lookup.Shown(0).Name, "Rye Marina");
+    lookup.FilterByName(TPoiNameFilter::Any, "E M");
+    EXPECT_EQ(lookup.ShownCount(), 1);
+    lookup.FilterByName(TPoiNameFilter::Whole, "dover");
+    EXPECT_EQ(lookup.ShownCount(), 0);
+}
+
+TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
+    TPoiLookup lookup;
+    // At 1000 pixels a degree from 51.3 N 1.0 E: (50, 100), (60, 100) share a cell; (0.3, 10) is at the left edge and
+    // (400.3, 10) just past the right one.
+    Open(lookup,
+         Marked("Red", qRgb(255, 0, 0),
+                {{"", {51.2, 1.05}}, {"", {51.2, 1.06}}, {"", {51.29, 1.0003}}, {"", {51.29, 1.4003}}}),
+         "red.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const TMapProjection projection = View({51.3, 1.0});
+    const QImage image = Frame(layer, projection);
+    EXPECT_EQ(layer.ScreenList().Count(), 3);
+    EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(image.pixel(60, 100)), 0);
+    EXPECT_EQ(image.pixel(1, 10), qRgb(255, 0, 0));
+    EXPECT_THROW(layer.ScreenList().GetItem(3), ECvnPOIScreenList);
+    EXPECT_EQ(layer.PoisNear({55, 100}).size(), 2u);
+
+    // The same view draws the kept picture; a view one pixel over draws anew.
+    const TScreenPoi first = layer.ScreenList().GetItem(0);
+    Frame(layer, projection);
+    EXPECT_EQ(layer.ScreenList().GetItem(0).X, first.X);
+    Frame(layer, View({51.3, 0.999}));
+    EXPECT_EQ(layer.ScreenList().Count(), 3);
+    EXPECT_NE(layer.ScreenList().GetItem(0).X, first.X);
+
+    // A search frees results that the list may point at.
+    lookup.SearchCategories({""}, {""}, {""});
+    EXPECT_EQ(layer.ScreenList().Count(), 0);
+    lookup.SetPlotMode(0, TPoiPlotMode::None);
+    Frame(layer, projection);
+    EXPECT_EQ(layer.ScreenList().Count(), 0);
+}
+
+TEST(PoiLayer, LeavesOutOnlyTheDatabaseThatFails) {
+    TPoiLookup lookup;
+    Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"Red", {51.2, 1.05}}}), "red.cpi");
+    Open(lookup, Marked("Blue", qRgb(0, 0, 255), {{"Blue", {51.2, 1.15}}}), "blue.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    lookup.SetPlotMode(1, TPoiPlotMode::All);
+    // The blue file loses its records after it was opened.
+    QFile::resize(lookup.GetDatabase(1)->FileName(), 200);
+    TPoiLayer layer(lookup);
+    const QImage image = Frame(layer, View({51.3, 1.0}));
+    EXPECT_EQ(Listed(layer), QStringList{"Red"});
+    EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
+}
+
+TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
+    TPoiLookup lookup;
+    Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"Keep", {51.2, 1.05}}, {"Drop", {51.2, 1.2}}}), "red.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::Selected);
+    lookup.SearchNames("Kee");
+    TPoiLayer layer(lookup);
+    Frame(layer, View({51.3, 1.0}));
+    EXPECT_EQ(Listed(layer), QStringList{"Keep"});
+}
+
+}  // namespace
