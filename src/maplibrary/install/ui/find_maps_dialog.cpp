@@ -202,6 +202,8 @@ void TFindMapsDlg::BuildWherePage() {
         Make<QCheckBox>(where, "RemovableVolumes", Translate("INS00380", "All Removable/Floppy Drives"));
     networkVolumes_ = Make<QCheckBox>(where, "NetworkVolumes", Translate("INS00390", "All Network Drives"));
     discVolumes_->setChecked(true);
+    // Which volumes are network shares is not known here.
+    networkVolumes_->setEnabled(false);
     for (QCheckBox* box : {fixedVolumes_, discVolumes_, removableVolumes_, networkVolumes_})
         whereLayout->addWidget(box);
     auto* folderRow = new QHBoxLayout;
@@ -565,6 +567,7 @@ void TFindMapsDlg::SearchEnded(bool completed) {
     searchPanels_->setCurrentIndex(2);
     currentFolder_->clear();
     searchBar_->setValue(0);
+    for (int column = 0; column < results_->columnCount(); ++column) results_->resizeColumnToContents(column);
     // Deleted later: this runs inside its signal.
     search_.release()->deleteLater();
     UpdateButtons();
