@@ -1,0 +1,83 @@
+#include "app/features/features.h"
+#include "charts/engine/enc_record.h"
+#include "charts/engine/s57.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "elevation/data/cel_library.h"
+#include "maplibrary/install/ui/find_maps_dialog.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "platform/errors.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+/// Taken by their name alone; pictures and heights only when their readers find them georeferenced or valid.
+bool IsAcceptedFile(const QString& path) {
+    static const QStringList byName{".KAP", ".CAP", ".AER", ".RML", ".SPH", ".HDR", ".IMG", ".SV2",
+                                    ".SV3", ".CX4", ".CX3", ".GMF", ".ECW", ".000", ".GEO", ".GVG"};
+    const QString name = FileNameOf(path);
+    const QString format = FoundMapFormat(name);
+    if (format == ".S63" || byName.contains(format)) return true;
+    if (format == ".INI")
+        return name.compare("NORM.INI", Qt::CaseInsensitive) == 0 || name.compare("IK3D.INI", Qt::CaseInsensitive) == 0;
+    if (format == ".CEL") return true;
+    static const QStringList pictures{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG"};
+    if (!pictures.contains(format)) return false;
+    try {
+        return LoadMapRecord(path).has_value();
+    } catch (const ECorvane&) {
+        return false;
+    }
+}
+
+TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
+    TInstallTargets targets;
+    if (EncSupportEnabled()) {
+        targets.AddEncCollection = [&library](const QStringList& cells, const QString& name, const QString& folder) {
+            TS57 engine;
+            QStringList refused;
+            for (const QString& cell : cells) {
+                if (!engine.AddChartFile(cell, false)) refused << FileNameOf(cell);
+            }
+            if (engine.Charts().empty()) {
+                throw ECorvane(Format(Translate("Install.NoCharts", "%s: none of its charts could be read."), name));
+            }
+            TCvnMapInfo record;
+            record.Name = name;
+            StoreEncCollection(engine, record);
+            library.AddMapToFolder(folder, record);
+            if (!refused.isEmpty()) {
+                throw ECorvane(Format(Translate("Install.SomeCharts", "%s: these charts could not be read: %s"), name,
+                                      refused.join(", ")));
+            }
+        };
+    }
+    if (auto* heights = app.Find<TCelLibrary>()) {
+        targets.AddElevationFile = [heights](const QString& file) { heights->AddCelFile(file, true); };
+    }
+    return targets;
+}
+
+void InstallMaps(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    TFindMapsDlg wizard(&app.Window, library, InstallTargets(app, library));
+    wizard.EncEnabled = EncSupportEnabled();
+    wizard.OnCheckFile = [&library](const QString& path) {
+        return TFindMapsDlg::TCheck{.InLibrary = library.FindMapByFilePath(path) != nullptr,
+                                    .Accept = IsAcceptedFile(path)};
+    };
+    wizard.Execute();
+}
+
+}  // namespace
+
+void AddMapInstallation(AppContext& app) {
+    if (!GetAppProfile().ShowMapImport) return;
+    app.Commands
+        .Add(Menu::Maps, "InstallMapsAndData", Translate("Install.Command", "Install Maps and Data..."),
+             [&app] { InstallMaps(app); })
+        .WithIcon(ToolIcon("folder-plus"));
+}

@@ -1,0 +1,347 @@
+#include "maplibrary/install/map_installation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <map>
+
+#include "core/library/folder_tree.h"
+#include "core/translate.h"
+#include "maplibrary/map_library.h"
+#include "platform/archive.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+
+namespace {
+
+const QString ArchiveSuffix = ".ZIP.S63";
+
+/// The library folder of a file that lies at the top of a volume, by its extension.
+QString FolderOfExtension(const QString& extension) {
+    static const std::vector<std::pair<QStringList, QString>> table = {
+        {{".KAP", ".CAP", ".GEO"}, "BSB"},
+        {{".000"}, "ENC"},
+        {{".TIFF", ".TIF", ".JPG", ".PNG", ".BMP", ".GIF"}, "DRG"},
+        {{".CX4", ".CX3"}, "Corvane Export"},
+        {{".RIK"}, "SWEDISH"},
+        {{".GMF"}, "GMF Vector Maps"},
+        {{".ECW"}, "ECW"},
+    };
+    for (const auto& [extensions, folder] : table) {
+        if (extensions.contains(extension, Qt::CaseInsensitive)) return folder;
+    }
+    return "Maps";
+}
+
+/// The folders of a path below the volume that holds it, outermost first, without the file's own name.
+QStringList FolderParts(const QString& path, const QStringList& volumeRoots = {}) {
+    QString inside = QDir::cleanPath(path);
+    qsizetype longest = 0;
+    for (const QString& root : volumeRoots) {
+        const QString clean = WithTrailingSlash(QDir::cleanPath(root));
+        if (inside.startsWith(clean) && clean.size() > longest) longest = clean.size();
+    }
+    QStringList parts = inside.sliced(longest).split('/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty()) parts.removeLast();
+    return parts;
+}
+
+bool IsUpdateExtension(const QString& extension) {
+    static const QRegularExpression digits(R"(^\.\d\d\d$)");
+    return digits.match(extension).hasMatch();
+}
+
+/// The ordinary files of a folder, in name order.
+QStringList FilesOf(const QString& folder) {
+    QStringList files;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        if (!entry.fileName().startsWith('.')) files << entry.fileName();
+    }
+    return files;
+}
+
+/// The cell's name in an archive: a digit from 1 to 9 as the third character, as producers number them.
+bool IsArchiveCell(const QString& storedName) {
+    const QString name = FileNameOf(storedName);
+    return HasExtension(name, ".000") && name.size() > 2 && name[2] >= '1' && name[2] <= '9';
+}
+
+}  // namespace
+
+QString FoundMapFormat(const QString& fileName) {
+    if (fileName.size() > ArchiveSuffix.size() && fileName.endsWith(ArchiveSuffix, Qt::CaseInsensitive)) return ".S63";
+    return ExtensionOf(fileName).toUpper();
+}
+
+QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots) {
+    if (HasExtension(path, ".sv2") || HasExtension(path, ".sv3")) return QStringLiteral("Selvarin\u00ae");
+    const QStringList parts = FolderParts(path, volumeRoots);
+    if (parts.isEmpty()) return FolderOfExtension(ExtensionOf(path));
+    return parts.last();
+}
+
+QString GrandparentName(const QString& path, const QStringList& volumeRoots) {
+    const QStringList parts = FolderParts(path, volumeRoots);
+    if (parts.size() < 2) return {};
+    const QString name = parts[parts.size() - 2];
+    if (name.compare("BSB_ROOT", Qt::CaseInsensitive) != 0) return name;
+    return parts.size() >= 3 ? parts[parts.size() - 3] : QString();
+}
+
+QString EncCollectionNameOfPath(const QString& path) {
+    const QStringList parts = FolderParts(path);
+    const QString cell = BaseNameOf(path);
+    // The outermost two parts are the volume and the first folder on it.
+    for (qsizetype i = parts.size() - 1; i >= 2; --i) {
+        const QString name = BaseNameOf(parts[i]);
+        if (name.compare(cell, Qt::CaseInsensitive) == 0 || name.compare("ENC_ROOT", Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        return parts[i];
+    }
+    return "ENC Import";
+}
+
+QString EncArchiveTitle(const QString& path) {
+    const QString name = FileNameOf(path);
+    const QString fallback = name.left(name.size() - ArchiveSuffix.size());
+    try {
+        const TZipReader archive = TZipReader::Open(path);
+        const auto info = archive.Find("INFO/INFO.XML");
+        if (!info) return fallback;
+        const QByteArray text = archive.Read(*info, 1 << 20);
+        const qsizetype start = text.indexOf("<PACKTITLE>");
+        const qsizetype end = text.indexOf("</PACKTITLE>");
+        if (start < 0 || end < start) return fallback;
+        QString title = QString::fromLatin1(text.mid(start + 11, end - start - 11)).trimmed();
+        if (title.endsWith(')')) {
+            const qsizetype open = title.lastIndexOf('(');
+            const qsizetype blank = open > 0 ? title.lastIndexOf(' ', open) : -1;
+            if (blank > 0) title = title.left(blank).trimmed();
+        }
+        return title.isEmpty() ? fallback : title;
+    } catch (const ECorvane&) {
+        return fallback;
+    }
+}
+
+QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot) {
+    const QString root = WithTrailingSlash(QDir::cleanPath(copyRoot));
+    QString part = QDir::cleanPath(sourceFolder);
+    const QString volume = QDir::cleanPath(volumeRoot);
+    if (!volume.isEmpty() && part.startsWith(volume)) part = part.sliced(volume.size());
+    while (part.startsWith('/')) part.remove(0, 1);
+    return part.isEmpty() ? root : WithTrailingSlash(root + part);
+}
+
+void GroupFoundMaps(std::vector<TFoundMap>& maps) {
+    std::map<QString, int> perFolder;
+    for (const TFoundMap& map : maps) ++perFolder[map.Folder.toLower()];
+    std::map<QString, int> perGroup;
+    for (const TFoundMap& map : maps) {
+        if (perFolder[map.Folder.toLower()] == 1 && !map.GroupName.isEmpty()) ++perGroup[map.GroupName.toLower()];
+    }
+    for (TFoundMap& map : maps) {
+        if (map.GroupName.isEmpty()) continue;
+        if (perGroup[map.GroupName.toLower()] > 1) map.LibraryFolder = map.GroupName;
+        map.GroupName.clear();
+    }
+}
+
+std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders) {
+    std::vector<std::pair<QString, QString>> list;
+    const auto add = [&](const QString& name) { list.emplace_back(row.Folder + name, row.CopyDestination + name); };
+    const bool firstOfFolder = !doneFolders.contains(row.Folder + row.Format, Qt::CaseInsensitive);
+    const QStringList files = FilesOf(row.Folder);
+    const QString base = BaseNameOf(row.FileName);
+    const QString format = row.Format;
+    if (format == ".KAP" || format == ".CAP") {
+        if (firstOfFolder) {
+            for (const QString& file : files) {
+                if (!HasExtension(file, ".kap") && !HasExtension(file, ".cap")) add(file);
+            }
+        }
+    } else if (format == ".000") {
+        // The updates of every cell; what the cells of a folder share only once.
+        for (const QString& file : files) {
+            if (BaseNameOf(file).compare(base, Qt::CaseInsensitive) == 0 && IsUpdateExtension(ExtensionOf(file)) &&
+                !HasExtension(file, ".000")) {
+                add(file);
+            }
+        }
+        if (firstOfFolder) {
+            for (const QString& file : files) {
+                if (!IsUpdateExtension(ExtensionOf(file)) || file.compare("CATALOG.031", Qt::CaseInsensitive) == 0) {
+                    add(file);
+                }
+            }
+        }
+    } else if (format == ".GEO") {
+        if (const auto nos = FindCompanion(row.Path(), ".nos")) add(FileNameOf(*nos));
+    } else if (QStringList{".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".JPEG", ".PNG"}.contains(format)) {
+        static const std::map<QString, QStringList> worldFiles = {{".BMP", {".bpw", ".bmpw"}},
+                                                                  {".GIF", {".gfw", ".gifw"}},
+                                                                  {".JPG", {".jgw", ".jpgw"}},
+                                                                  {".JPEG", {".jgw", ".jpgw"}},
+                                                                  {".PNG", {".pgw", ".pngw"}}};
+        QStringList companions{".jpr", ".tfw"};
+        if (const auto more = worldFiles.find(format); more != worldFiles.end()) companions << more->second;
+        for (const QString& extension : companions) {
+            if (const auto companion = FindCompanion(row.Path(), extension)) add(FileNameOf(*companion));
+        }
+    } else if (format == ".IMG" || format == ".VDB") {
+        for (const QString& file : files) {
+            if (BaseNameOf(file).compare(base, Qt::CaseInsensitive) == 0 && file != row.FileName) add(file);
+        }
+    }
+    doneFolders << row.Folder + row.Format;
+    add(row.FileName);
+    return list;
+}
+
+TMapInstaller::TMapInstaller(TMapLibrary& library, TInstallTargets targets, std::vector<TFoundMap> rows)
+    : library_(library), targets_(std::move(targets)) {
+    std::erase_if(rows, [](const TFoundMap& row) { return !row.Checked; });
+    rows_ = std::move(rows);
+    copyFailed_.assign(rows_.size(), false);
+    PlanCopies();
+    update_ = std::make_unique<TTreeUpdate>(library_);
+}
+
+TMapInstaller::~TMapInstaller() = default;
+
+void TMapInstaller::PlanCopies() {
+    QStringList doneFolders;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        TFoundMap& row = rows_[i];
+        if (!row.Removable || !row.CopyFlag || row.CopyDestination.isEmpty()) continue;
+        for (auto& [source, target] : CopyListOf(row, doneFolders)) copies_.push_back({source, target, i});
+        row.Folder = row.CopyDestination;
+    }
+}
+
+QString TMapInstaller::StepHeading() const {
+    if (done_ < int(copies_.size())) return Translate("INS01000", "Copying files to hard drive.");
+    if (done_ < int(copies_.size() + rows_.size())) return rows_[done_ - copies_.size()].Path();
+    return Translate("Install.Collections", "Adding ENC chart collections.");
+}
+
+QString TMapInstaller::StepText() const {
+    if (done_ < int(copies_.size())) {
+        return Format("%s (%d of %d)", FileNameOf(copies_[done_].Source), done_ + 1, int(copies_.size()));
+    }
+    const int row = done_ - int(copies_.size());
+    if (row < int(rows_.size())) return Format(Translate("Install.OfCount", "%d of %d"), row + 1, int(rows_.size()));
+    const int collection = row - int(rows_.size());
+    return collection < int(collections_.size()) ? collections_[collection].Name : QString();
+}
+
+bool TMapInstaller::Step() {
+    if (Finished()) return false;
+    const int step = done_++;
+    if (step < int(copies_.size())) {
+        Copy(copies_[step]);
+    } else if (step < int(copies_.size() + rows_.size())) {
+        const int row = step - int(copies_.size());
+        if (!copyFailed_[row]) Import(rows_[row]);
+    } else {
+        AddCollection(collections_[step - copies_.size() - rows_.size()]);
+    }
+    if (Finished()) update_.reset();
+    return !Finished();
+}
+
+void TMapInstaller::Cancel() {
+    done_ = StepCount();
+    update_.reset();
+}
+
+void TMapInstaller::Fail(const QString& file, const QString& why) {
+    failures_ << (why.contains(FileNameOf(file)) ? why : file + ": " + why);
+}
+
+void TMapInstaller::Copy(const TCopy& copy) {
+    try {
+        if (!QDir().mkpath(FolderOf(copy.Target))) {
+            throw ECorvane(
+                Format(Translate("Install.NoFolder", "The folder %s cannot be made."), FolderOf(copy.Target)));
+        }
+        CopyFileSafely(copy.Source, copy.Target);
+    } catch (const ECorvane& error) {
+        Fail(copy.Source, error.Message());
+        copyFailed_[copy.Row] = true;
+    }
+}
+
+void TMapInstaller::Import(TFoundMap& row) {
+    const QString path = row.Path();
+    try {
+        if (row.Format == ".000") {
+            AddCells(row.EncCollection, row.LibraryFolder, {path});
+        } else if (row.Format == ".S63") {
+            ImportArchive(row);
+        } else if (row.Format == ".CEL") {
+            if (targets_.AddElevationFile) targets_.AddElevationFile(path);
+        } else if (row.Format == ".CPI") {
+            if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
+        } else if (library_.ImportMapFile(path, '\\' + row.LibraryFolder)) {
+            ++added_;
+        }
+    } catch (const ECancelled&) {
+        Cancel();
+    } catch (const ECorvane& error) {
+        Fail(path, error.Message());
+    }
+}
+
+void TMapInstaller::ImportArchive(const TFoundMap& row) {
+    const QString name = row.FileName.left(row.FileName.size() - ArchiveSuffix.size());
+    const auto target = JoinInside(ArchiveFolder, name);
+    if (!target) throw ECorvane(Translate("Install.BadArchiveName", "The archive's name cannot be a folder."));
+    QDir().mkpath(*target);
+    const TZipReader archive = TZipReader::Open(row.Path());
+    QStringList cells;
+    for (const TZipEntry& entry : archive.Entries()) {
+        const auto file = archive.Extract(entry, *target);
+        if (!file) {
+            Fail(row.Path(),
+                 Format(Translate("Install.MemberOutside", "The member %s would leave its folder."), entry.Name));
+            continue;
+        }
+        if (IsArchiveCell(entry.Name)) cells << *file;
+    }
+    AddCells(row.EncCollection, row.LibraryFolder, cells);
+}
+
+void TMapInstaller::AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells) {
+    if (cells.isEmpty()) return;
+    const auto same = std::ranges::find_if(collections_, [&](const TCollection& c) {
+        return c.Name.compare(name, Qt::CaseInsensitive) == 0 &&
+               c.LibraryFolder.compare(libraryFolder, Qt::CaseInsensitive) == 0;
+    });
+    if (same != collections_.end()) {
+        same->Cells << cells;
+    } else {
+        collections_.push_back({name, libraryFolder, cells});
+    }
+}
+
+void TMapInstaller::AddCollection(const TCollection& collection) {
+    if (!targets_.AddEncCollection) {
+        for (const QString& cell : collection.Cells) {
+            Fail(cell, Translate("Install.NoEnc", "ENC charts are not supported in this edition."));
+        }
+        return;
+    }
+    try {
+        targets_.AddEncCollection(collection.Cells, collection.Name, '\\' + collection.LibraryFolder);
+        ++added_;
+    } catch (const ECancelled&) {
+        Cancel();
+    } catch (const ECorvane& error) {
+        Fail(collection.Name, error.Message());
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "maprecord/map_info.h"
+
+class TMapLibrary;
+class TTreeUpdate;
+
+/// A file that the installation wizard found.
+struct TFoundMap {
+    QString FileName;
+    /// The upper-case extension with its dot; ".S63" for an ENC archive.
+    QString Format;
+    /// Ends in '/'.
+    QString Folder;
+    /// Below the library's top, with '\' between folders and none in front.
+    QString LibraryFolder;
+    /// The folder that single maps of sibling folders share; empty once used.
+    QString GroupName;
+    QString EncCollection;
+    /// Ends in '/'.
+    QString CopyDestination;
+    bool CopyFlag = false;
+    bool Checked = true;
+    /// On a card, stick or disc, from which maps are worth copying.
+    bool Removable = false;
+
+    QString Path() const { return Folder + FileName; }
+};
+
+// The naming rules of the wizard. Paths are native, with '/' between folders.
+
+/// ".S63" for a name ending ".ZIP.S63", else the upper-case extension.
+QString FoundMapFormat(const QString& fileName);
+/// The name of the file's folder, or by its kind for a file at the top of a volume.
+QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots = {});
+/// The folder two above the file, or the one above that when it is named BSB_ROOT.
+QString GrandparentName(const QString& path, const QStringList& volumeRoots = {});
+/// The nearest folder of an ENC cell that is neither named after the cell nor ENC_ROOT; the two outermost parts of
+/// the path never count.
+QString EncCollectionNameOfPath(const QString& path);
+/// The pack title of an ENC archive, or the archive's name without ".ZIP.S63".
+QString EncArchiveTitle(const QString& path);
+/// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`.
+QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot);
+/// Single maps of sibling folders move to the library folder named after their common parent.
+void GroupFoundMaps(std::vector<TFoundMap>& maps);
+/// What `row` brings along when it is copied: source and target of each file, the row's own file last. `doneFolders`
+/// holds the folders whose shared files were listed already.
+std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders);
+
+/// Where the installation puts what is not a map of the library.
+struct TInstallTargets {
+    /// Makes one collection of ENC cells in a library folder.
+    std::function<void(const QStringList& cells, const QString& name, const QString& libraryFolder)> AddEncCollection;
+    std::function<void(const QString& file)> AddElevationFile;
+    std::function<void(const QString& file)> OpenPlacesFile;
+};
+
+/// Copies the checked rows and brings them into the library, one step at a time, so that the window stays alive
+/// and can cancel. A row whose copy failed is not imported; every failure is named in `Failures`.
+class TMapInstaller {
+public:
+    TMapInstaller(TMapLibrary& library, TInstallTargets targets, std::vector<TFoundMap> rows);
+    ~TMapInstaller();
+
+    /// Where ENC archives are unpacked, a folder for each.
+    QString ArchiveFolder;
+
+    int StepCount() const { return int(copies_.size() + rows_.size() + collections_.size()); }
+    int StepsDone() const { return done_; }
+    /// What the next step works on, and the headline above it.
+    QString StepText() const;
+    QString StepHeading() const;
+    /// Does the next step; false when none is left.
+    bool Step();
+    bool Finished() const { return done_ >= StepCount(); }
+    /// What is left is not done.
+    void Cancel();
+
+    const QStringList& Failures() const { return failures_; }
+    /// Records added to the library.
+    int AddedCount() const { return added_; }
+
+private:
+    struct TCopy {
+        QString Source;
+        QString Target;
+        int Row;
+    };
+    struct TCollection {
+        QString Name;
+        QString LibraryFolder;
+        QStringList Cells;
+    };
+    void PlanCopies();
+    void Copy(const TCopy& copy);
+    void Import(TFoundMap& row);
+    void ImportArchive(const TFoundMap& row);
+    void AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells);
+    void AddCollection(const TCollection& collection);
+    void Fail(const QString& file, const QString& why);
+
+    TMapLibrary& library_;
+    TInstallTargets targets_;
+    std::vector<TFoundMap> rows_;
+    std::vector<TCopy> copies_;
+    std::vector<TCollection> collections_;
+    std::vector<bool> copyFailed_;
+    QStringList failures_;
+    int done_ = 0;
+    int added_ = 0;
+    std::unique_ptr<TTreeUpdate> update_;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "maplibrary/install/map_installation.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFindFilesThread;
+
+/// The wizard that finds maps and data on volumes and in folders and installs them: kinds, places and heights,
+/// where to look, the search, and the list of what will be installed where.
+class TFindMapsDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum class Page { Kinds, PlacesAndHeights, Where, Search, Install };
+    struct TCheck {
+        bool InLibrary = false;
+        bool Accept = true;
+    };
+
+    TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTargets targets);
+    ~TFindMapsDlg() override;
+
+    /// Asked of each found file. Without it every file is taken.
+    std::function<TCheck(const QString& path)> OnCheckFile;
+    bool EncEnabled = true;
+
+    /// True when the maps were installed.
+    bool Execute();
+
+    Page CurrentPage() const;
+    /// Adds a checked folder to search, unless it is listed already.
+    void AddSearchFolder(const QString& folder);
+    const std::vector<TFoundMap>& FoundMaps() const { return found_; }
+    /// What could not be installed, once Finish has run.
+    const QStringList& Failures() const { return failures_; }
+
+private:
+    struct TChoice;
+    void BuildKindsPage();
+    void BuildPlacesPage();
+    void BuildWherePage();
+    void BuildSearchPage();
+    void BuildInstallPage();
+    QWidget* AddPage(const QString& title, const QString& hint);
+    void ShowPage(int index);
+    void ShowKindGroup(int group);
+    void KeepKindChecks();
+    void GoNext();
+    void GoBack();
+    bool CanLeaveWherePage();
+    void BrowseSearchFolder();
+    void BrowseCopyFolder();
+    void StartSearch();
+    void StopSearch();
+    void SearchEnded(bool completed);
+    void AddFoundFile(const QString& path);
+    void FillInstallList();
+    void ShowSelectedCopy();
+    void SetCopyOfSelected(bool copy);
+    void BrowseCopyOfSelected();
+    void SetCheckOfSelected(bool checked);
+    void AskLibraryFolderOfSelected();
+    std::vector<int> SelectedRows() const;
+    void Install();
+    void InstallStep();
+    void InstallEnded();
+    void UpdateButtons();
+    QString VolumeRootOf(const QString& path) const;
+    bool IsRemovable(const QString& path) const;
+
+    TMapLibrary& library_;
+    TInstallTargets targets_;
+    std::vector<TChoice> choices_;
+    int kindGroup_ = 0;
+    std::vector<TFoundMap> found_;
+    QStringList failures_;
+    std::unique_ptr<TFindFilesThread> search_;
+    std::unique_ptr<TMapInstaller> installer_;
+    bool installCancelled_ = false;
+
+    QStackedWidget* pages_;
+    QLabel* pageTitle_;
+    QPushButton* back_;
+    QPushButton* next_;
+    QPushButton* finish_;
+    QPushButton* cancel_;
+    // Kinds
+    std::vector<QPushButton*> groupButtons_;
+    QListWidget* kindList_;
+    QPushButton* elevation_;
+    QPushButton* places_;
+    // Where
+    QCheckBox* fixedVolumes_;
+    QCheckBox* discVolumes_;
+    QCheckBox* removableVolumes_;
+    QCheckBox* networkVolumes_;
+    QCheckBox* useFolders_;
+    QListWidget* folderList_;
+    QPushButton* browseFolder_;
+    QCheckBox* copyMaps_;
+    QLineEdit* copyFolder_;
+    QPushButton* browseCopy_;
+    // Search
+    QTreeWidget* results_;
+    QStackedWidget* searchPanels_;
+    QLabel* currentFolder_;
+    QProgressBar* searchBar_;
+    QLabel* searchHeadline_;
+    QLabel* searchStatus_;
+    // Install
+    QTreeWidget* installList_;
+    QCheckBox* copyTo_;
+    QLineEdit* copyToFolder_;
+    QPushButton* copyToBrowse_;
+    QLabel* installHint_;
+    QWidget* installProgress_;
+    QLabel* installHeading_;
+    QLabel* installText_;
+    QProgressBar* installBar_;
+};

@@ -1,0 +1,133 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include "app/maps/map_opener.h"
+#include "maplibrary/install/ui/find_maps_dialog.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/app/journey.h"
+
+namespace {
+
+/// A folder such as a user's disc of maps, built from the samples, with a chart that is damaged.
+class Install : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        if (!HaveSamples()) return;
+        const std::vector<std::pair<QString, QString>> files{
+            {"bsb/19347_2.KAP", "Charts/BSB_ROOT/19347/19347_2.KAP"},
+            {"bsb/14988_2.KAP", "Charts/BSB_ROOT/14988/14988_2.KAP"},
+            {"geotiff/utm.tif", "Topo/utm.tif"},
+            {"img/monaco_route.img", "Garmin/Monaco/monaco_route.img"},
+        };
+        for (const auto& [sample, copy] : files) Put(SamplePath(sample), copy);
+        for (const QString& name : QDir(SamplePath("s57/tacoma/US5WA22M")).entryList(QDir::Files)) {
+            Put(SamplePath("s57/tacoma/US5WA22M/" + name), "ENC/tacoma/US5WA22M/" + name);
+        }
+        WriteHomeFile("disc/Charts/Broken/broken.kap", "not a chart at all");
+    }
+
+    void Put(const QString& source, const QString& copy) {
+        QDir().mkpath(FolderOf(Disc + copy));
+        CopyFileSafely(source, Disc + copy);
+    }
+
+    /// Goes through the pages up to the list of what will be installed, searching the disc folder.
+    void SearchDisc(QDialog& wizard) {
+        Press(wizard, "NextButton");
+        Press(wizard, "NextButton");
+        Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
+        Child<QCheckBox>(wizard, "UseFolders").click();
+        Screenshot(wizard, "install_where");
+        Press(wizard, "NextButton");
+        Press(wizard, "StartSearch");
+        auto& panels = Child<QStackedWidget>(wizard, "SearchPanels");
+        EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+        Screenshot(wizard, "install_search");
+        Press(wizard, "NextButton");
+        Screenshot(wizard, "install_list");
+    }
+
+    void ScriptFolderChoice() {
+        User.Accept("DirSelectDlg", [this](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(Disc); });
+    }
+
+    QStringList ListedFiles(QDialog& wizard) {
+        auto& list = Child<QTreeWidget>(wizard, "InstallList");
+        QStringList names;
+        for (int i = 0; i < list.topLevelItemCount(); ++i) names << list.topLevelItem(i)->text(0);
+        names.sort();
+        return names;
+    }
+
+    const QString Disc = HomePath("disc/");
+};
+
+TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTake) {
+    REQUIRE_SAMPLES();
+    QStringList listed;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        listed = ListedFiles(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Message("broken.kap");
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+
+    // Updates are not maps of their own; the broken chart is offered, and then named.
+    EXPECT_EQ(listed,
+              QStringList({"14988_2.KAP", "19347_2.KAP", "US5WA22M.000", "broken.kap", "monaco_route.img", "utm.tif"}));
+    auto& library = App().Get<TMapLibrary>();
+    // Single charts of sibling folders share the folder of their parent.
+    const TCvnMapInfo* chart = library.FindMapByFilePath(Disc + "Charts/BSB_ROOT/19347/19347_2.KAP");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(library.GetLibraryPathOfMap(*chart).section('\\', 0, -2), "\\Charts");
+    const TCvnMapInfo* collection = library.FindMapByPath("\\ENC\\tacoma");
+    ASSERT_NE(collection, nullptr);
+    EXPECT_TRUE(collection->IsEncCellMap());
+    const std::vector<QString> opened{"Charts/BSB_ROOT/19347/19347_2.KAP", "Charts/BSB_ROOT/14988/14988_2.KAP",
+                                      "Topo/utm.tif", "Garmin/Monaco/monaco_route.img"};
+    auto& view = App().Get<TCvnMap>();
+    auto& opener = App().Get<TMapOpener>();
+    for (const QString& file : opened) {
+        const TCvnMapInfo* map = library.FindMapByFilePath(Disc + file);
+        ASSERT_NE(map, nullptr) << file.toStdString();
+        opener.OpenLibraryMap(*map);
+        Settle();
+        EXPECT_TRUE(view.HasMap()) << file.toStdString();
+        EXPECT_EQ(view.GetMapFileName(), Disc + file);
+        Screenshot(Window(), "install_opened_" + BaseNameOf(file));
+    }
+    opener.OpenLibraryMap(*collection);
+    Settle();
+    EXPECT_TRUE(view.HasMap());
+    Screenshot(Window(), "install_opened_enc");
+    EXPECT_EQ(library.FindMapByFilePath(Disc + "Charts/Broken/broken.kap"), nullptr);
+}
+
+TEST_F(Install, CancelStopsTheInstallation) {
+    REQUIRE_SAMPLES();
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        Press(wizard, "FinishButton");
+        Press(wizard, "CancelButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    const auto all =
+        App().Get<TMapLibrary>().ListMaps([this](const TCvnMapInfo& map) { return map.FileName.startsWith(Disc); });
+    EXPECT_LE(all.size(), 1u);
+}
+
+}  // namespace

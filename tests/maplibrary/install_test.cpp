@@ -1,0 +1,286 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include "maplibrary/install/file_search.h"
+#include "maplibrary/install/map_installation.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "platform/archive.h"
+#include "platform/paths.h"
+#include "support/maplibrary/library_maps.h"
+#include "support/test_support.h"
+
+namespace {
+
+/// Runs a search to its end and gives every path found, in the order of the batches.
+QStringList Search(TFindFilesThread& search, std::vector<std::pair<int, int>>* progress = nullptr) {
+    QStringList found;
+    QObject::connect(&search, &TFindFilesThread::FilesFound, [&](const QStringList& batch) { found << batch; });
+    if (progress) {
+        QObject::connect(&search, &TFindFilesThread::Progress,
+                         [progress](int position, int maximum) { progress->emplace_back(position, maximum); });
+    }
+    bool ended = false;
+    QObject::connect(&search, &TFindFilesThread::Finished, [&] { ended = true; });
+    search.Start();
+    EXPECT_TRUE(WaitUntil([&] { return ended; }));
+    return found;
+}
+
+QStringList NamesOf(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << FileNameOf(path);
+    return names;
+}
+
+TEST(FileSearch, FindsByExtensionNameAndEndingButNotHiddenOnes) {
+    const QString root = HomePath("disc/");
+    for (const char* name : {"a/chart.kap", "a/notes.txt", "a/.hidden.kap", ".dot/inner.kap", "b/x.zip.s63",
+                             "b/.ZIP.S63", "b/NORM.INI", "b/other.ini", "c/deep/d/cell.000", "top.KAP"}) {
+        WriteHomeFile(QString("disc/") + name, "x");
+    }
+    TFindFilesThread search;
+    search.AddFolder(root);
+    search.AddFolder(HomePath("not-there"));
+    search.AddExtension(".KAP");
+    search.AddExtension(".000");
+    search.AddFileName("NORM.INI");
+    search.AddFileSuffix(".ZIP.S63");
+    EXPECT_EQ(search.Folders().size(), 1);
+    const QStringList found = Search(search);
+    // A folder's own files come before those of its sub-folders.
+    EXPECT_EQ(NamesOf(found), QStringList({"top.KAP", "chart.kap", "NORM.INI", "x.zip.s63", "cell.000"}));
+    EXPECT_TRUE(search.Completed());
+}
+
+TEST(FileSearch, EndsAtOnceWithoutExtensionsOrFolders) {
+    WriteHomeFile("disc/NORM.INI", "x");
+    for (const bool withFolder : {false, true}) {
+        TFindFilesThread search;
+        if (withFolder) search.AddFolder(HomePath("disc"));
+        search.AddFileName("NORM.INI");
+        if (!withFolder) search.AddExtension(".INI");
+        EXPECT_TRUE(Search(search).isEmpty());
+        EXPECT_FALSE(search.Completed());
+    }
+}
+
+TEST(FileSearch, SurvivesLinkLoopsAndMovesInTenthsOfARoot) {
+    for (const char* name : {"one/a.kap", "two/b.kap", "three/c.kap", "four/d.kap"}) {
+        WriteHomeFile(QString("disc/") + name, "x");
+    }
+    ASSERT_TRUE(QFile::link(HomePath("disc"), HomePath("disc/two/loop")));
+    TFindFilesThread search;
+    search.AddFolder(HomePath("disc"));
+    search.AddExtension(".kap");
+    std::vector<std::pair<int, int>> progress;
+    const QStringList found = Search(search, &progress);
+    EXPECT_EQ(found.size(), 4);
+    EXPECT_TRUE(search.Completed());
+    // The root, then its four sub-folders in name order: four, one, three, two.
+    std::vector<int> positions;
+    for (const auto& [position, maximum] : progress) {
+        EXPECT_EQ(maximum, 10);
+        positions.push_back(position);
+    }
+    EXPECT_EQ(positions, std::vector<int>({0, 0, 2, 5, 7}));
+}
+
+TEST(FileSearch, StopsBeforeTheNextFolder) {
+    for (int i = 0; i < 200; ++i) WriteHomeFile(QString("disc/f%1/m.kap").arg(i, 3, 10, QChar('0')), "x");
+    TFindFilesThread search;
+    search.AddFolder(HomePath("disc"));
+    search.AddExtension(".kap");
+    QStringList found;
+    QObject::connect(&search, &TFindFilesThread::FilesFound, [&](const QStringList& batch) {
+        found << batch;
+        search.Stop();
+    });
+    bool ended = false;
+    QObject::connect(&search, &TFindFilesThread::Finished, [&](bool completed) {
+        ended = true;
+        EXPECT_FALSE(completed);
+    });
+    search.Start();
+    EXPECT_THROW(search.AddExtension(".map"), ECorvane) << "only before it starts";
+    ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    EXPECT_GE(found.size(), 1);
+    EXPECT_LT(found.size(), 200);
+}
+
+TEST(FoundMaps, AreNamedAfterTheirFolders) {
+    struct TCase {
+        QString Path;
+        QString LibraryFolder;
+        QString Group;
+    };
+    const std::vector<TCase> cases{
+        {"/media/d/Charts/BSB_ROOT/12345/12345_1.KAP", "12345", "Charts"},
+        {"/media/d/Maps/topo/sheet.tif", "topo", "Maps"},
+        {"/media/e/MAP.TIF", "DRG", ""},
+        {"/media/e/thing.xyz", "Maps", ""},
+        {"/media/e/reef.sv2", "Selvarin\u00ae", ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(LibraryFolderOfPath(c.Path, {"/media/d/", "/media/e/"}), c.LibraryFolder) << c.Path.toStdString();
+        EXPECT_EQ(GrandparentName(c.Path, {"/media/d/", "/media/e/"}), c.Group) << c.Path.toStdString();
+    }
+    EXPECT_EQ(FoundMapFormat("gb.zip.s63"), ".S63");
+    EXPECT_EQ(FoundMapFormat(".zip.s63"), ".S63") << "a name equal to the ending is no archive";
+}
+
+TEST(FoundMaps, TakeTheirEncCollectionFromTheNearestOtherFolder) {
+    EXPECT_EQ(EncCollectionNameOfPath("/home/u/Data/NOAA/ENC_ROOT/US5MA10M/US5MA10M.000"), "NOAA");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/ENC_ROOT/US5MA10M/US5MA10M.000"), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/home/u/charts/tacoma/US5WA22M.000"), "tacoma");
+}
+
+TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {
+    std::vector<TFoundMap> maps(3);
+    maps[0] = {.FileName = "a.kap", .Folder = "/d/Charts/1/", .LibraryFolder = "1", .GroupName = "Charts"};
+    maps[1] = {.FileName = "b.kap", .Folder = "/d/Charts/2/", .LibraryFolder = "2", .GroupName = "Charts"};
+    maps[2] = {.FileName = "c.kap", .Folder = "/d/Other/3/", .LibraryFolder = "3", .GroupName = "Other"};
+    GroupFoundMaps(maps);
+    EXPECT_EQ(maps[0].LibraryFolder, "Charts");
+    EXPECT_EQ(maps[1].LibraryFolder, "Charts");
+    EXPECT_EQ(maps[2].LibraryFolder, "3");
+    EXPECT_TRUE(maps[0].GroupName.isEmpty());
+}
+
+TEST(FoundMaps, AreCopiedBelowTheCopyFolderAsOnTheirVolume) {
+    EXPECT_EQ(CopyDestinationOf("/home/u/Imported", "/media/cd/Charts/BSB/", "/media/cd/"),
+              "/home/u/Imported/Charts/BSB/");
+    EXPECT_EQ(CopyDestinationOf("/home/u/Imported/", "/media/cd/", "/media/cd/"), "/home/u/Imported/");
+}
+
+TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {
+    for (const char* name : {"US5AA10M.000", "US5AA10M.001", "US5AA10M.002", "US5BB10M.000", "US5BB10M.001",
+                             "CATALOG.031", "README.TXT"}) {
+        WriteHomeFile(QString("cd/ENC/") + name, "x");
+    }
+    QStringList done;
+    QStringList copied;
+    for (const char* cell : {"US5AA10M.000", "US5BB10M.000"}) {
+        const TFoundMap row{
+            .FileName = cell, .Format = ".000", .Folder = HomePath("cd/ENC/"), .CopyDestination = HomePath("copy/")};
+        for (const auto& [source, target] : CopyListOf(row, done)) {
+            EXPECT_EQ(FileNameOf(source), FileNameOf(target));
+            EXPECT_EQ(FolderOf(target), HomePath("copy/"));
+            copied << FileNameOf(source);
+        }
+    }
+    copied.sort();
+    EXPECT_EQ(copied, QStringList({"CATALOG.031", "README.TXT", "US5AA10M.000", "US5AA10M.001", "US5AA10M.002",
+                                   "US5BB10M.000", "US5BB10M.001"}));
+}
+
+class Installer : public testing::Test {
+protected:
+    Installer() {
+        RecordLoaders().Files.Add({".map"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+            if (QFile(path).size() == 0) return std::nullopt;
+            return SquareMap(BaseNameOf(path), {50, 8}, 1);
+        });
+        targets.AddEncCollection = [this](const QStringList& cells, const QString& name, const QString& folder) {
+            collections.push_back({name, folder, cells});
+        };
+    }
+    ~Installer() override { RecordLoaders() = {}; }
+
+    static TFoundMap Row(const QString& path, const QString& libraryFolder) {
+        return {.FileName = FileNameOf(path),
+                .Format = FoundMapFormat(FileNameOf(path)),
+                .Folder = FolderOf(path),
+                .LibraryFolder = libraryFolder};
+    }
+
+    QStringList Run(std::vector<TFoundMap> rows) {
+        TMapInstaller installer(library, targets, std::move(rows));
+        installer.ArchiveFolder = HomePath("s63/");
+        int steps = 0;
+        while (installer.Step()) ++steps;
+        EXPECT_EQ(steps + 1, installer.StepCount());
+        return installer.Failures();
+    }
+
+    struct TCollection {
+        QString Name, Folder;
+        QStringList Cells;
+    };
+    TMapLibrary library;
+    TInstallTargets targets;
+    std::vector<TCollection> collections;
+};
+
+TEST_F(Installer, NamesWhatItCouldNotTakeAndAddsTheRest) {
+    const QString good = WriteHomeFile("disc/good.map", "map");
+    const QString blank = WriteHomeFile("disc/blank.map", "");
+    const QString cell = WriteHomeFile("disc/ENC/US5AA10M.000", "x");
+    std::vector<TFoundMap> rows{Row(good, "Charts"), Row(blank, "Charts"), Row(cell, "ENC")};
+    rows[2].EncCollection = "Bay";
+    const QStringList failures = Run(rows);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.front().contains("blank.map"));
+    EXPECT_NE(library.FindMapByPath("\\Charts\\good"), nullptr);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections.front().Name, "Bay");
+    EXPECT_EQ(collections.front().Folder, "\\ENC");
+}
+
+TEST_F(Installer, ImportsNothingWhoseCopyFailed) {
+    const QString map = WriteHomeFile("cd/charts/a.map", "map");
+    WriteHomeFile("blocker", "a file where the copy's folder would be");
+    TFoundMap row = Row(map, "Charts");
+    row.Removable = true;
+    row.CopyFlag = true;
+    row.CopyDestination = HomePath("blocker/charts/");
+    const QStringList failures = Run({row});
+    EXPECT_FALSE(failures.isEmpty());
+    EXPECT_EQ(library.FindMapByPath("\\Charts\\a"), nullptr);
+}
+
+TEST_F(Installer, CopiesFromRemovableVolumesAndImportsTheCopy) {
+    const QString map = WriteHomeFile("cd/charts/a.map", "map");
+    TFoundMap row = Row(map, "Charts");
+    row.Removable = true;
+    row.CopyFlag = true;
+    row.CopyDestination = HomePath("copy/charts/");
+    EXPECT_TRUE(Run({row}).isEmpty());
+    const TCvnMapInfo* added = library.FindMapByPath("\\Charts\\a");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->FileName, HomePath("copy/charts/a.map"));
+}
+
+TEST_F(Installer, KeepsArchiveMembersInsideTheirFolder) {
+    TZipWriter zip;
+    zip.Add("GB/GB100001.000", "cell");
+    zip.Add("GB/GB50A001.000", "cell");
+    zip.Add("GB/XX_A0001.000", "not a cell");
+    zip.Add("../../escaped.000", "outside");
+    zip.Add("/tmp/absolute.txt", "outside");
+    zip.Save(HomePath("disc/GB.zip.s63"));
+    TFoundMap row = Row(HomePath("disc/GB.zip.s63"), "ENC");
+    row.EncCollection = "GB";
+    const QStringList failures = Run({row});
+    EXPECT_FALSE(failures.isEmpty());
+    EXPECT_FALSE(QFile::exists(HomePath("escaped.000")));
+    EXPECT_FALSE(QFile::exists(HomePath("s63/escaped.000")));
+    EXPECT_FALSE(QFile::exists("/tmp/absolute.txt"));
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(NamesOf(collections.front().Cells), QStringList({"GB100001.000", "GB50A001.000"}));
+    for (const QString& cell : collections.front().Cells) EXPECT_TRUE(cell.startsWith(HomePath("s63/GB/")));
+}
+
+TEST_F(Installer, StopsWhenCancelled) {
+    std::vector<TFoundMap> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(Row(WriteHomeFile(QString("disc/m%1.map").arg(i), "map"), "Charts"));
+    TMapInstaller installer(library, targets, rows);
+    installer.Step();
+    installer.Cancel();
+    EXPECT_FALSE(installer.Step());
+    EXPECT_NE(library.FindMapByPath("\\Charts\\m0"), nullptr);
+    EXPECT_EQ(library.FindMapByPath("\\Charts\\m1"), nullptr);
+}
+
+}  // namespace
