@@ -1,5 +1,6 @@
 #include "vector/ui/img_dashboard.h"
 
+#include <QListWidget>
 #include <QSlider>
 
 #include "core/ui/color_button.h"
@@ -38,6 +39,21 @@ TEST(ImgDashboard, OffersTheBuiltInStylesAndTheUsersOwn) {
     panel.SelectStyleSet("Night Streets");
     EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
     EXPECT_EQ(panel.Maps().Resources(), panel.Resources());
+}
+
+TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
+    TGarminImgDashboardFrame panel;
+    auto& areas = Child<QListWidget>(panel, "AreaLayers");
+    const auto lakes = areas.findItems("Lake", Qt::MatchExactly);
+    ASSERT_EQ(lakes.size(), 1);
+    int changes = 0;
+    QObject::connect(&panel, &TDashboardFrame::OnChange, [&] { ++changes; });
+    lakes.front()->setCheckState(Qt::Unchecked);
+    for (const int code : {0x3C00, 0x3D00, 0x4400}) {
+        EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Area, code)->Visible) << code;
+    }
+    EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Area, 0x4600)->Visible);
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
