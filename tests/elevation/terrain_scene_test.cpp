@@ -157,3 +157,60 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+/// An axis position for a centred value of -0.5..0.5.
+int Axis(double centred) {
+    return static_cast<int>(centred * (TJoystickState::AxisMax - TJoystickState::AxisMin));
+}
+
+TEST(TerrainScene, FliesByTheJoystick) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    scene.SetPitch(0);
+    const QVector3D start = scene.CameraPosition();
+    TJoystickState pad{.X = 0, .Y = 0, .Z = 0};
+    scene.JoystickStep(pad, {}, 0.1, true, false);
+    EXPECT_EQ(scene.CameraPosition(), start) << "the game pad's centred Z axis stands still";
+    pad.Z = TJoystickState::AxisMin;  // pushed fully forward
+    scene.JoystickStep(pad, {}, 0.1, true, false);
+    EXPECT_NEAR(scene.CameraPosition().y() - start.y(), 40, 0.01) << "400 units a second";
+
+    const double heading = scene.GetHeading();
+    TJoystickState stick{.X = Axis(0.05), .Y = 0};
+    scene.JoystickStep(stick, {}, 1, true, false);
+    EXPECT_NEAR(Turned(heading, scene.GetHeading()), 0, 1e-6) << "inside the dead zone";
+    stick.X = Axis(0.06);
+    scene.JoystickStep(stick, {}, 1, true, false);
+    EXPECT_GT(Turned(heading, scene.GetHeading()), 10);
+
+    // Without a lever the throttle buttons step the level, rounded where the fraction reaches one.
+    const std::vector<JoyFunction> buttons{JoyFunction::ThrottleUp, JoyFunction::ThrottleDown, JoyFunction::HeightUp,
+                                           JoyFunction::HeightDown};
+    TJoystickState noLever{.ButtonCount = 4};
+    noLever.Buttons = 1;
+    for (int i = 0; i < 5; ++i) scene.JoystickStep(noLever, buttons, 0.5, false, false);
+    EXPECT_EQ(scene.ThrottleLevel(), 2);
+    noLever.Buttons = 2;
+    for (int i = 0; i < 10; ++i) scene.JoystickStep(noLever, buttons, 1, false, false);
+    EXPECT_EQ(scene.ThrottleLevel(), 0) << "and stops at 0";
+    const double z = scene.CameraPosition().z();
+    noLever.Buttons = 4 | 8;
+    scene.JoystickStep(noLever, buttons, 0.1, false, false);
+    EXPECT_NEAR(scene.CameraPosition().z(), z - 10, 1e-3) << "the higher-numbered height button wins";
+}
+
+TEST(TerrainScene, LooksAsideByTheHat) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    scene.SetPitch(0);
+    scene.SetLookAngle(9000);
+    const QVector3D right = scene.ViewDirection();
+    EXPECT_NEAR(right.x(), 1, 1e-5) << "like a right turn";
+    EXPECT_NEAR(scene.GetHeading(), 0, 1e-3) << "the camera itself does not turn";
+    scene.SetLookAngle(65535);
+    EXPECT_EQ(scene.ViewDirection(), scene.CameraDirection());
+}
+
+}  // namespace

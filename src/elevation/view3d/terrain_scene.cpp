@@ -586,3 +586,116 @@ void TTerrainScene::RebuildOverlays() {
     }
     emit Changed();
 }
+
+namespace {
+
+/// An axis as -0.5..0.5 about its centre; 0 inside the dead zone of 0.05.
+double Centred(const std::optional<int>& position) {
+    if (!position) return 0;
+    constexpr double range = TJoystickState::AxisMax - TJoystickState::AxisMin;
+    const double value = ((*position - TJoystickState::AxisMin) - range / 2) / range;
+    return std::abs(value) <= 0.05 ? 0 : value;
+}
+
+/// The throttle lever as 0..1, pushed forward giving more.
+double Lever(int position) {
+    constexpr double range = TJoystickState::AxisMax - TJoystickState::AxisMin;
+    return (TJoystickState::AxisMax - position) / range;
+}
+
+}  // namespace
+
+void TTerrainScene::JoystickStep(const TJoystickState& state, const std::vector<JoyFunction>& functions, double seconds,
+                                 bool gamePad, bool autoLevel) {
+    SetLookAngle(state.Hat);
+    if (!HasDrape() || seconds <= 0) return;
+    const double dt = seconds;
+    double height = 0;
+    for (int i = 0; i < std::min<int>(state.ButtonCount, static_cast<int>(functions.size())); ++i) {
+        if (!(state.Buttons & (1u << i))) continue;
+        switch (functions[static_cast<std::size_t>(i)]) {
+            case JoyFunction::LevelView: LevelCamera(0, -1); break;
+            case JoyFunction::RudderLeft: TurnCamera(false, -45 * dt); break;
+            case JoyFunction::RudderRight: TurnCamera(false, 45 * dt); break;
+            case JoyFunction::ThrottleUp: throttleFraction_ += dt; break;
+            case JoyFunction::ThrottleDown: throttleFraction_ -= dt; break;
+            case JoyFunction::ZoomIn: zoomSteps_ += dt; break;
+            case JoyFunction::ZoomOut: zoomSteps_ -= dt; break;
+            // Of several height buttons the highest-numbered one wins.
+            case JoyFunction::HeightUp: height = 100 * dt; break;
+            case JoyFunction::HeightDown: height = -100 * dt; break;
+            case JoyFunction::Unused: break;
+        }
+    }
+    if (throttleFraction_ >= 1) {
+        const double whole = std::round(throttleFraction_);
+        throttleLevel_ = std::min(throttleLevel_ + static_cast<int>(whole), 20);
+        throttleFraction_ -= whole;
+    }
+    while (throttleFraction_ < 0 && throttleLevel_ > 0) {
+        --throttleLevel_;
+        throttleFraction_ += 1;
+    }
+    while (zoomSteps_ >= 0.1) {
+        SetZoomPosition(zoom_ + 1);
+        zoomSteps_ -= 0.1;
+    }
+    while (zoomSteps_ < 0) {
+        SetZoomPosition(zoom_ - 1);
+        zoomSteps_ += 0.1;
+    }
+    const double leverless = std::pow(throttleLevel_ / 5.0, 2);
+    double speed = 0;
+    if (gamePad) {
+        if (state.X) TurnCamera(true, Centred(state.X) * 180 * dt);
+        if (state.Y) PitchCamera(Centred(state.Y) * 180 * dt);
+        if (state.Z) {
+            const double c = (Lever(*state.Z) - 0.5) * 2;
+            speed = c * std::abs(c) * 400;
+        } else {
+            speed = leverless;
+        }
+    } else {
+        if (state.X) RollCamera(Centred(state.X) * 90 * dt);
+        if (state.Y) PitchCamera(Centred(state.Y) * 90 * dt);
+        speed = state.Z ? std::pow(Lever(*state.Z), 2) * 400 : leverless;
+    }
+    joystickSpeed_ = speed * metresPerUnit_;
+    if (std::abs(speed) > 0.01 || std::abs(height) > 1) {
+        const double d = speed * dt;
+        const QVector3D p = position_, v = direction_;
+        MoveCamera(false, false, p.x() + d * v.x(), p.y() + d * v.y(), p.z() + (gamePad ? 0 : d * v.z()) + height);
+    }
+    if (state.R) {
+        if (gamePad) {
+            const double c = (Lever(*state.R) - 0.5) * 2;
+            const double sideways = c * std::abs(c) * 400;
+            if (std::abs(sideways) > 0.01) {
+                const double d = sideways * dt;
+                MoveCamera(true, false, position_.x() - d * direction_.y(), position_.y() + d * direction_.x(), 0);
+            }
+        } else if (const double r = Centred(state.R); std::abs(r) > 0.05) {
+            TurnCamera(false, r * 90 * dt);
+        }
+    }
+    if (autoLevel) LevelCamera(1, 10 * dt);
+}
+
+std::optional<double> TTerrainScene::LookAngle() const {
+    if (lookAngle_ >= 36000) return std::nullopt;
+    return lookAngle_ / 100.0;
+}
+
+void TTerrainScene::SetLookAngle(int hundredths) {
+    if (hundredths == lookAngle_) return;
+    lookAngle_ = hundredths;
+    emit Changed();
+}
+
+QVector3D TTerrainScene::ViewDirection() const {
+    const auto angle = LookAngle();
+    if (!angle) return direction_;
+    // Forward tilts the view by 45 degrees the way a positive pitch goes; any other way turns it about the up vector.
+    if (*angle == 0) return Rotate(direction_, Side(), 45);
+    return Rotate(direction_, up_, *angle);
+}

@@ -72,6 +72,33 @@ using TMouseActionTable = std::array<NavFunction, 10>;
 extern const TMouseActionTable MouseDefaults1;
 extern const TMouseActionTable MouseDefaults2;
 
+/// What a joystick reports at one poll. Axes run from -32767 to 32767; X and Y steer, Z is the throttle lever (or
+/// the game pad's speed), R the rudder (or the game pad's sideways step).
+struct TJoystickState {
+    static constexpr int AxisMin = -32767;
+    static constexpr int AxisMax = 32767;
+    std::optional<int> X, Y, Z, R;
+    /// Bit i: button i + 1 is pressed.
+    std::uint32_t Buttons = 0;
+    int ButtonCount = 0;
+    /// Hundredths of a degree clockwise from forward; 65535 when centred.
+    int Hat = 65535;
+};
+
+/// The joystick button functions.
+enum class JoyFunction : int {
+    Unused,
+    LevelView,
+    RudderLeft,
+    RudderRight,
+    ThrottleUp,
+    ThrottleDown,
+    ZoomIn,
+    ZoomOut,
+    HeightUp,
+    HeightDown
+};
+
 /// The scene of the 3D view without its drawing: the detail terrain under the drape, the camera, the GPS marker and
 /// the overlays. X grows east and Y north along the drape, in drape pixels; Z is up, each metre of height
 /// 1 / `MetresPerUnit` units times the exaggeration. Each rebuild of the detail re-bases the scene on the new drape,
@@ -180,6 +207,21 @@ public:
     /// Flies forward for `seconds` at the throttle's speed; level at the same height above the ground when fixed.
     void ThrottleStep(double seconds, bool fixedHeight);
 
+    // Joystick.
+    /// One step of `seconds` with the joystick's state; `functions` holds the function of each button.
+    void JoystickStep(const TJoystickState& state, const std::vector<JoyFunction>& functions, double seconds,
+                      bool gamePad, bool autoLevel);
+    /// 0..20, raised and lowered by the throttle buttons where the joystick has no throttle lever.
+    int ThrottleLevel() const { return throttleLevel_; }
+    /// Metres a second of the last joystick step.
+    double JoystickSpeed() const { return joystickSpeed_; }
+    /// The hat's view: the direction turned by this many degrees about the up vector, or tilted 45 degrees down
+    /// when pushed forward; none when centred.
+    std::optional<double> LookAngle() const;
+    void SetLookAngle(int hundredths);
+    /// The direction the view looks along, the hat's turn included.
+    QVector3D ViewDirection() const;
+
     // GPS marker.
     struct TGpsMarker {
         bool Visible = false;
@@ -260,6 +302,11 @@ private:
     QPoint leftDragStart_{-32768, -32768};
     QPoint rightDragStart_{-32768, -32768};
 
+    int throttleLevel_ = 0;
+    double throttleFraction_ = 0;
+    double zoomSteps_ = 0;
+    double joystickSpeed_ = 0;
+    int lookAngle_ = 65535;
     TGpsMarker gps_;
     std::optional<TLatLong> gpsPosition_;
     double gpsAltitude_ = 0;

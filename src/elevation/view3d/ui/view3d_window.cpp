@@ -55,6 +55,15 @@ const QStringList& MouseFunctionNames() {
     return names;
 }
 
+const QStringList& JoystickFunctionNames() {
+    static const QStringList names{Translate("3D10000", "Unused"),      Translate("3D10001", "Level View"),
+                                   Translate("3D10002", "Rudder Left"), Translate("3D10003", "Rudder Right"),
+                                   Translate("3D10004", "Throttle Up"), Translate("3D10005", "Throttle Down"),
+                                   Translate("3D10006", "Zoom In"),     Translate("3D10007", "Zoom Out"),
+                                   Translate("3D10008", "Height Up"),   Translate("3D10009", "Height Down")};
+    return names;
+}
+
 const QStringList& MouseActionNames() {
     static const QStringList names{
         Translate("3D12000", "Wheel Up"),           Translate("3D12001", "Wheel Down"),
@@ -391,7 +400,7 @@ void TTerrainViewer::paintGL() {
     glLoadMatrixf(projection.constData());
     QMatrix4x4 view;
     const QVector3D eye = scene_.CameraPosition();
-    view.lookAt(eye, eye + scene_.CameraDirection(), scene_.CameraUp());
+    view.lookAt(eye, eye + scene_.ViewDirection(), scene_.CameraUp());
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view.constData());
 
@@ -856,6 +865,7 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     form->addRow(fixedMouseHeight_);
     form->addRow(mouseAction_, mouseFunction_);
     form->addRow(defaults);
+    form->addRow(BuildJoystickGroup(page));
     connect(mouseThrottle_, &QCheckBox::toggled, this, [this](bool on) {
         throttleClock_.invalidate();
         if (on) {
@@ -875,6 +885,100 @@ QWidget* TCvn3DForm::BuildControlsPage() {
         SaveSettings();
     });
     return page;
+}
+
+QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
+    auto* group = new QGroupBox(Translate("3D00410", "Joystick"), parent);
+    group->setObjectName("JoystickGroupBox");
+    auto* grid = new QGridLayout(group);
+    joystickBox_ = new QComboBox(group);
+    joystickBox_->setObjectName("JoystickComboBox");
+    const QStringList devices = TJoystickDevice::List();
+    for (int i = 0; i < devices.size(); ++i)
+        joystickBox_->addItem(Translate("3D00030", "Joystick") + QStringLiteral(" %1").arg(i), devices[i]);
+    joyEnabled_ = CheckBox(group, "JoyEnabledCheckBox", Translate("3D00420", "Enabled"), false);
+    autoLevel_ = CheckBox(group, "AutoLevelCheckBox", Translate("3D00430", "Auto Level"), false);
+    gamePad_ = CheckBox(group, "GamePadCheckBox", Translate("3D00440", "Game Pad"), false);
+    joyButton_ = new QComboBox(group);
+    joyButton_->setObjectName("JoyButtonComboBox");
+    joyButtonFunction_ = new QComboBox(group);
+    joyButtonFunction_->setObjectName("JoyButtonFunctionComboBox");
+    joyButtonFunction_->addItems(JoystickFunctionNames());
+    joyButtonFunction_->setEnabled(false);
+    grid->addWidget(joystickBox_, 0, 0, 1, 3);
+    grid->addWidget(joyEnabled_, 1, 0);
+    grid->addWidget(autoLevel_, 1, 1);
+    grid->addWidget(gamePad_, 1, 2);
+    grid->addWidget(joyButton_, 2, 0);
+    grid->addWidget(joyButtonFunction_, 2, 1, 1, 2);
+    group->setEnabled(!devices.isEmpty());
+    joystickTimer_ = new QTimer(this);
+    joystickTimer_->setInterval(20);
+    connect(joystickTimer_, &QTimer::timeout, this, [this] { JoystickTick(); });
+    connect(joystickBox_, &QComboBox::currentIndexChanged, this, [this](int index) { ChooseJoystick(index); });
+    connect(joyEnabled_, &QCheckBox::toggled, this, [this] { joystickClock_.invalidate(); });
+    connect(joyButton_, &QComboBox::currentIndexChanged, this, [this](int button) {
+        joyButtonFunction_->setEnabled(button >= 0);
+        if (button >= 0 && button < static_cast<int>(buttonFunctions_.size()))
+            joyButtonFunction_->setCurrentIndex(static_cast<int>(buttonFunctions_[static_cast<std::size_t>(button)]));
+    });
+    connect(joyButtonFunction_, &QComboBox::activated, this, [this](int function) {
+        const int button = joyButton_->currentIndex();
+        if (button < 0 || button >= static_cast<int>(buttonFunctions_.size()) || function < 0) return;
+        buttonFunctions_[static_cast<std::size_t>(button)] = static_cast<JoyFunction>(function);
+        if (joystick_.IsOpen()) Settings(JoystickKey()).WriteInt(QStringLiteral("Button%1").arg(button + 1), function);
+    });
+    if (!devices.isEmpty()) ChooseJoystick(0);
+    return group;
+}
+
+QString TCvn3DForm::JoystickKey() const {
+    return QStringLiteral("Software\\Corvane\\Joystick\\%1\\%2").arg(joystick_.Vendor()).arg(joystick_.Product());
+}
+
+void TCvn3DForm::ChooseJoystick(int index) {
+    joyButton_->clear();
+    buttonFunctions_.clear();
+    if (index < 0 || !joystick_.Open(joystickBox_->itemData(index).toString())) {
+        joystickTimer_->stop();
+        return;
+    }
+    const Settings key(JoystickKey());
+    for (int n = 1; n <= joystick_.State().ButtonCount; ++n) {
+        const int code = key.ReadInt(QStringLiteral("Button%1").arg(n), 0);
+        buttonFunctions_.push_back(code >= 0 && code <= 9 ? static_cast<JoyFunction>(code) : JoyFunction::Unused);
+        joyButton_->addItem(Translate("3D00040", "Button") + ' ' + QString::number(n));
+    }
+    joystickTimer_->start();
+}
+
+void TCvn3DForm::JoystickTick() {
+    if (!isActiveWindow() || !joystick_.Poll()) {
+        joystickClock_.invalidate();
+        return;
+    }
+    const TJoystickState& state = joystick_.State();
+    for (int i = 0; i < state.ButtonCount; ++i) {
+        if (state.Buttons & (1u << i)) {
+            joyButton_->setCurrentIndex(i);
+            break;
+        }
+    }
+    if (!navigating_ || !joyEnabled_->isChecked()) {
+        scene_.SetLookAngle(state.Hat);
+        return;
+    }
+    if (!joystickClock_.isValid()) {
+        joystickClock_.start();
+        return;
+    }
+    const double seconds = joystickClock_.restart() / 1000.0;
+    scene_.JoystickStep(state, buttonFunctions_, seconds, gamePad_->isChecked(), autoLevel_->isChecked());
+    if (std::abs(scene_.JoystickSpeed()) > 1) {
+        speedLabel_->setText(QString::number(scene_.JoystickSpeed() * 3.6, 'f', 0) + " km/h");
+    } else if (!mouseThrottle_->isChecked()) {
+        speedLabel_->setText("0 km/h");
+    }
 }
 
 QWidget* TCvn3DForm::BuildElevationPage() {
@@ -1057,6 +1161,9 @@ void TCvn3DForm::LoadSettings() {
     ambient_->setValue(view.ReadInt("Ambient", 50));
     diffuse_->setValue(view.ReadInt("Diffuse", 100));
     minHeight_->setValue(static_cast<int>(std::lround(view.ReadDouble("Min Camera Height", 10))));
+    joyEnabled_->setChecked(view.ReadBool("Joystick", false));
+    autoLevel_->setChecked(view.ReadBool("AutoLevel", false));
+    gamePad_->setChecked(view.ReadBool("Gamepad", false));
     zoom_->setValue(view.ReadInt("Camera Zoom", 20));
     scene_.SetZoomPosition(zoom_->value());
     const Settings water = Settings(ViewKey).Sub("Water");
@@ -1082,6 +1189,9 @@ void TCvn3DForm::SaveSettings() const {
     view.WriteInt("Ambient", ambient_->value());
     view.WriteInt("Diffuse", diffuse_->value());
     view.WriteDouble("Min Camera Height", minHeight_->value());
+    view.WriteBool("Joystick", joyEnabled_->isChecked());
+    view.WriteBool("AutoLevel", autoLevel_->isChecked());
+    view.WriteBool("Gamepad", gamePad_->isChecked());
     view.WriteInt("Camera Zoom", zoom_->value());
     const Settings water = Settings(ViewKey).Sub("Water");
     water.WriteBool("Surface", waterSurface_->isChecked());

@@ -6,6 +6,7 @@
 #include <QOpenGLWidget>
 #include <QWidget>
 
+#include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/terrain_scene.h"
 
 class QCheckBox;
@@ -123,6 +124,10 @@ private:
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
+    QWidget* BuildJoystickGroup(QWidget* parent);
+    void ChooseJoystick(int index);
+    void JoystickTick();
+    QString JoystickKey() const;
     void ShowCollapseArrow();
     /// Puts the controls below the view, or above it.
     void SetBottomLayout(bool bottom);
@@ -164,6 +169,16 @@ private:
     QLabel* gpsPane_ = nullptr;
     QTimer* throttleTimer_ = nullptr;
     QElapsedTimer throttleClock_;
+    TJoystickDevice joystick_;
+    std::vector<JoyFunction> buttonFunctions_;
+    QComboBox* joystickBox_ = nullptr;
+    QCheckBox* joyEnabled_ = nullptr;
+    QCheckBox* autoLevel_ = nullptr;
+    QCheckBox* gamePad_ = nullptr;
+    QComboBox* joyButton_ = nullptr;
+    QComboBox* joyButtonFunction_ = nullptr;
+    QTimer* joystickTimer_ = nullptr;
+    QElapsedTimer joystickClock_;
     bool navigating_ = true;
     bool bottomLayout_ = true;
     QWidget* lower_ = nullptr;
