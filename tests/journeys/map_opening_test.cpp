@@ -41,6 +41,25 @@ TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
     EXPECT_EQ(Chart("19347_2.KAP").FileName, HomePath("charts/19347_2.KAP"));
 }
 
+TEST_F(MapOpening, AChartThatFailsToOpenIsNeitherShownNorRemembered) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP"});
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    const QString caption = Window().windowTitle();
+    TCvnMapInfo damaged = Chart("SanDiego_2.KAP");
+    damaged.Name = "Damaged";
+    damaged.FileName = WriteHomeFile("charts/Damaged.KAP", ReadWholeFile(SamplePath("bsb/rgbsmall_truncated.kap")));
+    Library().AddMapToFolder("\\Maps", damaged);
+
+    User.Message("The chart is damaged");
+    OpenFromLibrary(Chart("Damaged.KAP"));
+    EXPECT_EQ(View().GetMapFileName(), Chart("SanDiego_2.KAP").FileName);
+    EXPECT_EQ(Window().windowTitle(), caption);
+
+    Restart();
+    EXPECT_EQ(View().GetMapFileName(), Chart("SanDiego_2.KAP").FileName);
+}
+
 TEST_F(MapOpening, ALostCapChartIsReportedAndNotSearchedFor) {
     REQUIRE_SAMPLES();
     AddCharts({"SanDiego_2.KAP"});

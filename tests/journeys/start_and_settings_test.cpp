@@ -1,11 +1,13 @@
 #include <QCheckBox>
 #include <QProcess>
+#include <QTabWidget>
 
 #include "app/backup/library_backup.h"
 #include "app/instance.h"
 #include "core/profile/handheld_settings.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_settings.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
@@ -48,6 +50,16 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
     });
     Run("AdvancedPreferences");
     Run("Preferences");
+}
+
+TEST_F(Journey, AnOpenPositionEntryTakesUpTheNewGrid) {
+    Run("PlotPoint");
+    const auto& pages = Child<QTabWidget>(App().Get<TPlotPtForm>(), "PageControl");
+    const auto gridPage = [&] { return pages.tabText(pages.count() - 1); };
+    EXPECT_FALSE(gridPage().contains("MGRS"));
+    User.Accept("CvnPrefsDlg", [](QDialog& dialog) { Choose(dialog, "LocationComboBox", "MGRS"); });
+    Run("Preferences");
+    EXPECT_TRUE(gridPage().contains("MGRS")) << gridPage().toStdString();
 }
 
 TEST_F(Journey, PreferencesKeepTheHandheldChoiceTheUserStored) {
