@@ -31,8 +31,37 @@ void TCvnScreenPoiList::SortByDistance(int x, int y) {
                      [](const TScreenPoi& a, const TScreenPoi& b) { return a.SquaredDistance < b.SquaredDistance; });
 }
 
+namespace {
+
+/// Source-over of a premultiplied image at a point of the buffer, clipped to it: a label costs less than a painter
+/// call.
+void Blend(QImage& target, const QPoint& at, const QImage& source) {
+    const QRect area = QRect(at, source.size()).intersected(target.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y - at.y()));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb s = in[x - at.x()];
+            const int a = qAlpha(s);
+            if (a == 0) continue;
+            if (a == 255) {
+                out[x] = s;
+                continue;
+            }
+            const QRgb d = out[x];
+            const int keep = 255 - a;
+            out[x] = qRgba(qRed(s) + qRed(d) * keep / 255, qGreen(s) + qGreen(d) * keep / 255,
+                           qBlue(s) + qBlue(d) * keep / 255, a + qAlpha(d) * keep / 255);
+        }
+    }
+}
+
+}  // namespace
+
 struct TPoiLayer::TContext {
     QPainter& Painter;
+    /// The kept buffer when drawing into it, whose origin is that of the viewport.
+    QImage* Buffer;
     const TMapProjection& Projection;
     TCvnScreenPoiList* List;
     QPointF Origin;
@@ -50,6 +79,8 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         screen_.Clear();
         symbols_.clear();
         fonts_.clear();
+        labels_.clear();
+        circles_.clear();
         buffer_ = {};
     });
     connect(&lookup_, &TPoiLookup::RedrawRequest, this, [this] {
@@ -86,7 +117,7 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     }
     if (projection.Medium() != TMapMedium::Screen) {
         // Paper and pictures are drawn once, at their own resolution.
-        Draw(painter, projection, nullptr);
+        Draw(painter, nullptr, projection, nullptr);
         return;
     }
     const QRectF viewport = projection.Viewport();
@@ -102,14 +133,14 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
         target.translate(-viewport.topLeft());
         const std::lock_guard lock(screen_.Lock());
         screen_.Clear();
-        Draw(target, projection, &screen_);
+        Draw(target, &buffer_, projection, &screen_);
     }
     painter.drawImage(viewport.topLeft(), buffer_);
 }
 
-void TPoiLayer::Draw(QPainter& painter, const TMapProjection& projection, TCvnScreenPoiList* list) {
+void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list) {
     const QRectF viewport = projection.Viewport();
-    TContext context{painter, projection, list, viewport.topLeft()};
+    TContext context{painter, buffer, projection, list, viewport.topLeft()};
     context.Width = static_cast<int>(viewport.width());
     context.Height = static_cast<int>(viewport.height());
     context.Columns = context.Width / CellWidth + 1;
@@ -186,6 +217,23 @@ const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
     return fonts_.emplace(&group, TLabelFont{font, QFontMetrics(font)}).first->second;
 }
 
+const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
+    auto found = circles_.find(&group);
+    if (found != circles_.end() && found->second.first == color) return found->second.second;
+    // Drawn once: the outline of radius r about the centre of an image of odd size.
+    const int r = std::clamp(group.CircleRadius, 0, 200);
+    const int pen = std::clamp(group.CirclePenWidth, 0, 50);
+    const int side = 2 * (r + pen / 2 + 1) + 1;
+    QImage circle(side, side, QImage::Format_ARGB32_Premultiplied);
+    circle.fill(Qt::transparent);
+    {
+        QPainter painter(&circle);
+        painter.setPen(QPen(QColor::fromRgba(color), pen));
+        painter.drawEllipse(QRect(side / 2 - r, side / 2 - r, 2 * r, 2 * r));
+    }
+    return circles_.insert_or_assign(&group, std::pair(color, std::move(circle))).first->second.second;
+}
+
 const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
     auto found = symbols_.find(&group);
     if (found != symbols_.end()) return found->second;
@@ -200,13 +248,12 @@ const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
             }
         }
     }
-    return symbols_.emplace(&group, std::move(symbol)).first->second;
+    return symbols_.emplace(&group, symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
 }
 
 void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point) {
     const TCvnPoiGroup* group = poi.Group;
     if (!group || !group->DrawnAtScale(context.Scale)) return;
-    QPainter& painter = context.Painter;
     const TMapProjection& projection = context.Projection;
     const int x = point.x();
     const int y = point.y();
@@ -220,17 +267,18 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
     const int r = group->CircleRadius;
     const bool icon = !group->Icon.isNull();
     if (icon) {
-        painter.drawImage(QPoint(x - iw / 2, y - ih / 2), symbol);
+        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), symbol);
     } else if (group->LabelPlacement != 4) {
-        painter.setPen(QPen(projection.Ink(QColor::fromRgba(group->CircleColor)), group->CirclePenWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+        const QImage& circle = Circle(*group, projection.Ink(QColor::fromRgba(group->CircleColor)).rgba());
+        DrawImage(context, QPoint(x - circle.width() / 2, y - circle.height() / 2), circle);
     }
-    const TLabelFont& label = Font(*group);
-    painter.setFont(label.Font);
-    const QFontMetrics& metrics = label.Metrics;
-    const int w = metrics.horizontalAdvance(poi.Name);
-    const int h = metrics.height();
+    if (poi.Name.isEmpty()) return;
+    const QRgb text = projection.Ink(QColor::fromRgba(group->TextColor)).rgba();
+    const QRgb halo = group->LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group->HaloColor)).rgba() : 0;
+    const QImage& label = Label(poi.Name, Font(*group), text, halo);
+    // The label has a margin of a pixel for the halo.
+    const int w = label.width() - 2;
+    const int h = label.height() - 2;
     const int hw = static_cast<int>(std::lround(w / 2.0));
     const int hh = static_cast<int>(std::lround(h / 2.0));
     QPoint corner(x - hw, y - hh);
@@ -241,17 +289,71 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         case 3: corner = icon ? QPoint(x - w - (iw / 2 + 2), y - hh) : QPoint(x - 1 - w, y - hh); break;
         default: break;
     }
-    const QPoint baseline = corner + QPoint(0, metrics.ascent());
-    if (group->LabelStyle == 3) {
-        painter.setPen(projection.Ink(QColor::fromRgba(group->HaloColor)));
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                if (dx != 0 || dy != 0) painter.drawText(baseline + QPoint(dx, dy), poi.Name);
+    DrawImage(context, corner - QPoint(1, 1), label);
+}
+
+void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image) {
+    if (context.Buffer && image.format() == QImage::Format_ARGB32_Premultiplied) {
+        Blend(*context.Buffer, at - context.Origin.toPoint(), image);
+    } else {
+        context.Painter.drawImage(at, image);
+    }
+}
+
+const QImage& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
+    const TLabelKey key{name, &font, text, halo};
+    const auto found = labels_.constFind(key);
+    if (found != labels_.constEnd()) return *found;
+    // Labels are kept while they may be drawn again; a full store starts afresh.
+    if (labels_.size() >= MaximumLabels) labels_.clear();
+
+    const int w = font.Metrics.horizontalAdvance(name);
+    const int h = font.Metrics.height();
+    QImage mask(w + 2, h + 2, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(font.Font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(1, 1 + font.Metrics.ascent()), name);
+    }
+    // The halo is the text's alpha spread by a pixel each way, under the text.
+    const int width = mask.width();
+    const int height = mask.height();
+    std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < width; ++x) alpha[y * width + x] = qAlpha(line[x]);
+    }
+    std::vector<quint8> spread(alpha.size());
+    if (qAlpha(halo) != 0) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int most = 0;
+                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                    for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                        most = std::max<int>(most, alpha[ny * width + nx]);
+                    }
+                }
+                spread[y * width + x] = static_cast<quint8>(most);
             }
         }
     }
-    painter.setPen(projection.Ink(QColor::fromRgba(group->TextColor)));
-    painter.drawText(baseline, poi.Name);
+    QImage label(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const int textAlpha = qAlpha(text);
+    const int haloAlpha = qAlpha(halo);
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int ta = alpha[y * width + x] * textAlpha / 255;
+            const int ha = spread[y * width + x] * haloAlpha / 255 * (255 - ta) / 255;
+            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
+            out[x] = qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
+                           channel(qBlue(text), qBlue(halo)), ta + ha);
+        }
+    }
+    return *labels_.insert(key, std::move(label));
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 
 #include <mutex>
@@ -67,12 +68,16 @@ private:
     };
 
     bool BufferValid(const TMapProjection& projection) const;
-    void Draw(QPainter& painter, const TMapProjection& projection, TCvnScreenPoiList* list);
+    void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
+    void DrawImage(TContext& context, const QPoint& at, const QImage& image);
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
     void DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point);
     const QImage& Symbol(const TCvnPoiGroup& group);
     const TLabelFont& Font(const TCvnPoiGroup& group);
+    const QImage& Circle(const TCvnPoiGroup& group, QRgb color);
+    /// The name in its colour, with a halo of a pixel unless that colour is 0, and a margin of a pixel around it.
+    const QImage& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
 
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
@@ -80,4 +85,17 @@ private:
     std::array<TLatLong, 4> corners_;
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
+    static constexpr int MaximumLabels = 10000;
+    struct TLabelKey {
+        QString Name;
+        const void* Font;
+        QRgb Text;
+        QRgb Halo;
+        bool operator==(const TLabelKey&) const = default;
+        friend size_t qHash(const TLabelKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.Name, key.Font, key.Text, key.Halo);
+        }
+    };
+    QHash<TLabelKey, QImage> labels_;
+    std::unordered_map<const TCvnPoiGroup*, std::pair<QRgb, QImage>> circles_;
 };
