@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+
+#include "maplibrary/install/data_pack_manifest.h"
+#include "maplibrary/install/map_installation.h"
+
+/// A data pack: a folder with "Manifest.CDM" at its top, or a ZIP archive (".DPZ", ".ZIP") with one, which is
+/// unpacked into a private temporary folder that goes with the pack.
+class TDataPack {
+public:
+    /// `source` is a manifest file or a pack archive. Throws when its manifest cannot be read.
+    explicit TDataPack(const QString& source);
+    ~TDataPack();
+    TDataPack(const TDataPack&) = delete;
+    TDataPack& operator=(const TDataPack&) = delete;
+
+    /// Without a closing '/'.
+    const QString& Folder() const { return folder_; }
+    /// Unpacked, and so to be copied: the temporary folder does not last.
+    bool Unpacked() const { return !temporary_.isEmpty(); }
+    const TCvnManifest& Manifest() const { return manifest_; }
+    /// Archive members that would have left the pack's folder, and were not written.
+    const QStringList& RefusedMembers() const { return refused_; }
+
+    /// The item's folder in the pack; nothing when it would lie outside.
+    std::optional<QString> SourceFolderOf(const TManifestItem& item) const;
+    /// The item's description page in the pack, when there is one.
+    std::optional<QString> DescriptionFileOf(const TManifestItem& item) const;
+
+private:
+    void Unpack(const QString& archive);
+
+    QString folder_;
+    QString temporary_;
+    TCvnManifest manifest_;
+    QStringList refused_;
+};
+
+/// The record of installed items.
+QString InstalledManifestPath();
+/// Whether the highest version recorded for the item's id is at least the item's.
+bool IsInstalled(const TCvnManifest& installed, const TManifestItem& item);
+/// With its macro ([CorvaneCommon]\, [MyDocuments]\, [SystemFolder]\) put in, and '/' between folders. Nothing when
+/// it has ".." or is no absolute folder.
+std::optional<QString> ExpandDestination(const QString& destination);
+/// A folder of the program's own data, into which a pack may copy without asking.
+bool IsOwnDataFolder(const QString& folder);
+/// "Topo Maps (Edition 2)" is recorded as "Topo Maps".
+QString ShortItemName(const QString& name);
+
+/// Copies one item of a pack, or takes it where it lies, brings its files into the libraries and records it as
+/// installed. Any failure is returned, and an item with failures is not recorded.
+class TDataPackInstaller {
+public:
+    TDataPackInstaller(TMapLibrary& library, TInstallTargets targets);
+
+    /// Told the file in hand and how far the item is, from 0 to 100; false stops the item.
+    std::function<bool(const QString& file, int percent)> OnProgress;
+
+    QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);
+
+private:
+    QStringList CopyItem(const QString& source, const QString& destination, QStringList& files);
+    void AddFiles(const TManifestItem& item, const QStringList& files, QStringList& errors);
+
+    TMapLibrary& library_;
+    TInstallTargets targets_;
+};

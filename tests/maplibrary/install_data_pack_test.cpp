@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QFile>
+
+#include "maplibrary/install/data_pack.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "platform/archive.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "support/maplibrary/library_maps.h"
+#include "support/test_support.h"
+
+namespace {
+
+QByteArray Manifest(const QByteArray& items, const QByteArray& root = "CORVANEMANIFEST") {
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<" + root + " NEXT=\"Disc 2\">" + items + "</" + root +
+           ">";
+}
+
+TEST(DataPackManifest, ReadsItemsAndDropsOnlyTheBadOnes) {
+    TCvnManifest manifest;
+    manifest.LoadFromBytes(Manifest(R"(
+        <ITEM NAME="Topo" VERSION="2" TYPE="maps" SOURCE="topo" DESTINATION="[MyDocuments]\Maps" COPY="never">
+            <DESCRIPTION>a&lt;BR&gt;b</DESCRIPTION><FILE PATH="a.kap"/><FILE PATH="b\c.kap"/>
+            <APPLICATION>  RIRIDI </APPLICATION></ITEM>
+        <ITEM ID="x" NAME="Bad copy" TYPE="Maps" COPY="sometimes"/>
+        <ITEM ID="y" NAME="Bad version" TYPE="Maps" COPY="Ask" VERSION="two"/>
+        <ITEM ID="z" NAME="No type" COPY="Ask"/>
+        <OTHER/>
+        <ITEM ID="h" NAME="Heights" TYPE="Elevation" COPY="Ask"/>)"));
+    ASSERT_EQ(manifest.Items.size(), 2u);
+    const TManifestItem& topo = manifest.Items[0];
+    EXPECT_EQ(topo.Id, "Topo");
+    EXPECT_EQ(topo.Version, 2);
+    EXPECT_EQ(topo.Type, TManifestItem::Kind::Maps);
+    EXPECT_EQ(topo.CopyOption, TManifestItem::Copying::Never);
+    EXPECT_EQ(topo.Description, "a\r\nb");
+    EXPECT_EQ(topo.Files, QStringList({"a.kap", "b\\c.kap"}));
+    EXPECT_EQ(topo.Application, "RIRIDI");
+    EXPECT_EQ(manifest.Items[1].Id, "h");
+    EXPECT_EQ(manifest.Next, "Disc 2");
+    EXPECT_THROW(manifest.LoadFromBytes("<OTHERROOT/>"), ECvnManifest);
+}
+
+TEST(DataPackManifest, ComesBackAsSavedWithoutTheOldBytes) {
+    TCvnManifest manifest;
+    TManifestItem item{.Id = "T\u00e9",
+                       .Version = 3,
+                       .Name = "Caf\u00e9 \u0160ibenik",
+                       .Type = TManifestItem::Kind::Maps,
+                       .Description = "a\r\nb\r\n",
+                       .Application = "CORVANE-ORBISCA"};
+    item.Files = {"x.kap"};
+    manifest.Items.push_back(item);
+    const QString path = WriteHomeFile("Installed.CDM", QByteArray(5000, 'x'));
+    manifest.SaveToFile(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("xxx"));
+    EXPECT_TRUE(bytes.contains("<CORVANEMANIFEST"));
+    EXPECT_FALSE(bytes.contains("APPLICATION"));
+    EXPECT_TRUE(bytes.contains("a&lt;BR&gt;b<"));
+    TCvnManifest back;
+    back.LoadFromFile(path);
+    ASSERT_EQ(back.Items.size(), 1u);
+    EXPECT_EQ(back.Items[0].Name, item.Name);
+    EXPECT_EQ(back.Items[0].Id, item.Id);
+    EXPECT_EQ(back.Items[0].Description, "a\r\nb");
+    EXPECT_EQ(back.Items[0].Files, item.Files);
+}
+
+TEST(DataPackManifest, ComparesVersionsOfAnId) {
+    TCvnManifest installed;
+    installed.Items = {{.Id = "Topo", .Version = 1}, {.Id = "Topo", .Version = 2}};
+    EXPECT_FALSE(installed.HasItem("Topo", 3));
+    EXPECT_TRUE(installed.HasItem("Topo", 1));
+    EXPECT_FALSE(installed.HasItem("topo", 0));
+    // Versions 1 and then 2 were installed: version 2 is there.
+    EXPECT_TRUE(IsInstalled(installed, {.Id = "Topo", .Version = 2}));
+    EXPECT_FALSE(IsInstalled(installed, {.Id = "Topo", .Version = 3}));
+    EXPECT_TRUE(IsInstalled(installed, {.Id = "Topo", .Version = 0}));
+    EXPECT_FALSE(IsInstalled(installed, {.Id = "Other", .Version = 0}));
+}
+
+TEST(DataPackManifest, IsReadFromTheTopOfAnArchiveAndNeverAsAnArchiveAgain) {
+    TZipWriter inner;
+    inner.Add("Manifest.CDM", Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" COPY="Ask"/>)"));
+    TZipWriter outer;
+    outer.Add("Manifest.CDM", inner.ToBytes());
+    outer.Save(HomePath("nested.dpz"));
+    TCvnManifest manifest;
+    EXPECT_THROW(manifest.LoadFromFile(HomePath("nested.dpz")), ECvnManifest);
+    TZipWriter deep;
+    deep.Add("sub/Manifest.CDM", Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" COPY="Ask"/>)"));
+    deep.Save(HomePath("deep.zip"));
+    manifest.LoadFromFile(HomePath("deep.zip"));
+    EXPECT_TRUE(manifest.Items.empty());
+    EXPECT_FALSE(ArchiveHasManifest(HomePath("deep.zip")));
+}
+
+TEST(DataPackDestinations, KeepTheirMacroAndRefuseClimbingOut) {
+    EXPECT_EQ(ExpandDestination("[mydocuments]\\Maps\\Pack"), GetMyDocumentsFolder() + "Maps/Pack/");
+    EXPECT_EQ(ExpandDestination("[MyDocuments]\\..\\..\\etc"), std::nullopt);
+    EXPECT_EQ(ExpandDestination("/srv/maps/../../etc"), std::nullopt);
+    EXPECT_EQ(ExpandDestination("relative/folder"), std::nullopt);
+    EXPECT_TRUE(IsOwnDataFolder(*ExpandDestination("[CorvaneCommon]\\Packs")));
+    EXPECT_FALSE(IsOwnDataFolder("/srv/maps/"));
+    EXPECT_EQ(ShortItemName(" Topo Maps (Edition 2) "), "Topo Maps");
+}
+
+class DataPack : public testing::Test {
+protected:
+    DataPack() {
+        RecordLoaders().Files.Add({".kap"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+            return SquareMap(BaseNameOf(path), {50, 8}, 1);
+        });
+    }
+    ~DataPack() override { RecordLoaders() = {}; }
+
+    /// A pack of one item of two charts, with members that try to leave its folder.
+    QString WritePack(int version) {
+        TZipWriter zip;
+        zip.Add("Manifest.CDM", Manifest("<ITEM ID=\"bay\" VERSION=\"" + QByteArray::number(version) +
+                                         R"x(" NAME="Bay Charts (2024)" TYPE="Maps" SOURCE="charts" LIBFOLDER="Bay" )x"
+                                         R"(DESTINATION="[MyDocuments]\Packs\Bay" COPY="Ask"/>)"));
+        zip.Add("charts/one.kap", "chart");
+        zip.Add("charts/sub/two.kap", "chart");
+        zip.Add("../../outside.kap", "escaped");
+        zip.Add("charts/../../../outside2.kap", "escaped");
+        const QString path = HomePath("downloads/bay.dpz");
+        QDir().mkpath(FolderOf(path));
+        zip.Save(path);
+        return path;
+    }
+
+    TMapLibrary library;
+};
+
+TEST_F(DataPack, InstallsOnceAndIsRecognisedTheSecondTime) {
+    const QString archive = WritePack(1);
+    QStringList refused;
+    {
+        TDataPack pack(archive);
+        refused = pack.RefusedMembers();
+        EXPECT_TRUE(pack.Unpacked());
+        ASSERT_EQ(pack.Manifest().Items.size(), 1u);
+        TDataPackInstaller installer(library, {});
+        EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], false), QStringList());
+    }
+    EXPECT_EQ(refused.size(), 2);
+    for (const QString name : {"outside.kap", "outside2.kap"}) {
+        EXPECT_TRUE(FindFiles(HomePath(), name, Search::Recursive).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(FindFiles(GetTempFolder(), name, Search::Recursive).isEmpty()) << name.toStdString();
+    }
+    const QString copied = GetMyDocumentsFolder() + "Packs/Bay/";
+    EXPECT_TRUE(QFile::exists(copied + "sub/two.kap")) << "an unpacked pack is always copied";
+    const TCvnMapInfo* chart = library.FindMapByFilePath(copied + "sub/two.kap");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(library.GetLibraryPathOfMap(*chart), "\\Bay\\two");
+
+    TCvnManifest installed;
+    installed.LoadFromFile(InstalledManifestPath());
+    ASSERT_EQ(installed.Items.size(), 1u);
+    EXPECT_EQ(installed.Items[0].Name, "Bay Charts");
+    EXPECT_EQ(installed.Items[0].Destination, copied);
+    EXPECT_EQ(installed.Items[0].Files.size(), 2);
+    const TDataPack again(archive);
+    EXPECT_TRUE(IsInstalled(installed, again.Manifest().Items[0]));
+    const TDataPack newer(WritePack(2));
+    EXPECT_FALSE(IsInstalled(installed, newer.Manifest().Items[0]));
+}
+
+TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
+    const QString folder = HomePath("disc/");
+    WriteHomeFile(
+        "disc/Manifest.CDM",
+        Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" SOURCE="..\outside" DESTINATION="/tmp" COPY="Ask"/>)"
+                 R"(<ITEM ID="b" NAME="B" TYPE="Maps" SOURCE="b" DESTINATION="[MyDocuments]\..\x" COPY="Ask"/>)"));
+    WriteHomeFile("disc/b/chart.kap", "chart");
+    const TDataPack pack(folder + "Manifest.CDM");
+    EXPECT_FALSE(pack.Unpacked());
+    TDataPackInstaller installer(library, {});
+    for (const TManifestItem& item : pack.Manifest().Items) {
+        EXPECT_EQ(installer.InstallItem(pack, item, true).size(), 1) << item.Id.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(InstalledManifestPath()));
+    EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
+}
+
+}  // namespace
