@@ -1150,8 +1150,40 @@ void TCvn3DForm::hideEvent(QHideEvent* event) {
     emit Hidden();
 }
 
+namespace {
+
+/// A section of the user's settings over the same section of the machine's defaults for the language, whose values
+/// count where the user has none.
+class TLayeredSettings {
+public:
+    TLayeredSettings(const QString& userKey, const QString& machineSuffix, const QString& section)
+        : user_(Settings(userKey).Sub(section)), machine_(MachineKey(machineSuffix).Sub(section)) {}
+
+    bool ReadBool(const QString& name, bool fallback) const {
+        return user_.ReadBool(name, machine_.ReadBool(name, fallback));
+    }
+    int ReadInt(const QString& name, int fallback) const {
+        return user_.ReadInt(name, machine_.ReadInt(name, fallback));
+    }
+    double ReadDouble(const QString& name, double fallback) const {
+        return user_.ReadDouble(name, machine_.ReadDouble(name, fallback));
+    }
+
+private:
+    static Settings MachineKey(const QString& suffix) {
+        const QString root = "Software\\Corvane\\Corvane4\\Application Defaults\\";
+        const Settings language(root + GetLanguageCode() + suffix, SettingsScope::Machine);
+        return language.Exists() ? language : Settings(root + "EN" + suffix, SettingsScope::Machine);
+    }
+
+    Settings user_;
+    Settings machine_;
+};
+
+}  // namespace
+
 void TCvn3DForm::LoadSettings() {
-    const Settings view = Settings(ProgramKey).Sub("3D");
+    const TLayeredSettings view(ProgramKey, {}, "3D");
     SetBottomLayout(view.ReadBool("BottomLayout", true));
     exaggeration_->setValue(view.ReadInt("VerticalExaggeration", 15) / 10.0);
     statusBarBox_->setChecked(view.ReadBool("StatusBar", true));
@@ -1166,7 +1198,7 @@ void TCvn3DForm::LoadSettings() {
     gamePad_->setChecked(view.ReadBool("Gamepad", false));
     zoom_->setValue(view.ReadInt("Camera Zoom", 20));
     scene_.SetZoomPosition(zoom_->value());
-    const Settings water = Settings(ViewKey).Sub("Water");
+    const TLayeredSettings water(ViewKey, "\\3D", "Water");
     waterSurface_->setChecked(water.ReadBool("Surface", false));
     waterLevel_->setValue(static_cast<int>(std::lround(water.ReadDouble("Surface Elevation", 0))));
     const Settings mouse = Settings(MouseKey).Sub("3DControls");
