@@ -5,6 +5,7 @@
 #include "core/objects/base_track.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
+#include "platform/settings.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/test_support.h"
 
@@ -199,6 +200,34 @@ TEST(ProfileWindow, KeepsTheTrueExaggerationAboveTen) {
         EXPECT_NEAR(1 / window->ScaleRatio(), wanted, wanted * 0.05);
         EXPECT_NEAR(window->findChild<QDoubleSpinBox*>("SE_ScaleEdt")->value(), wanted, wanted * 0.05 + 0.1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileWindow, StoresThePickedUnitsAndForgetsThemForDefault) {
+    const QString key = "Software\\Corvane\\Test\\TrailProfile";
+    const auto walk = TrackEast({100, 300}, 1000);
+    {
+        std::unique_ptr<TCvnProfiler> window(
+            TCvnProfiler::CreateForTracks(nullptr, walk.get(), "walk", 0, 0, key, Nothing));
+        auto& units = *window->findChild<QComboBox*>("AltUnitsComboBox");
+        units.setCurrentIndex(Feet);
+        emit units.activated(Feet);
+        EXPECT_EQ(window->PointList()->AltUnits(), Feet);
+        EXPECT_EQ(window->findChild<QLabel*>("lblMaxAlt")->text(), QString::number(300 / 0.3048, 'f', 2) + " feet");
+    }
+    EXPECT_EQ(Settings(key).Sub("Altitude").ReadInt("Units", 0), Feet);
+    {
+        std::unique_ptr<TCvnProfiler> window(
+            TCvnProfiler::CreateForTracks(nullptr, walk.get(), "walk", 0, 0, key, Nothing));
+        EXPECT_EQ(window->PointList()->AltUnits(), Feet) << "the stored unit comes back";
+        auto& units = *window->findChild<QComboBox*>("AltUnitsComboBox");
+        units.setCurrentIndex(0);
+        emit units.activated(0);
+    }
+    EXPECT_FALSE(Settings(key).Sub("Altitude").Find("Units")) << "Default deletes it";
 }
 
 }  // namespace

@@ -146,6 +146,12 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     for (int i = 0; i < 10; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier);
     Screenshot(form, "terrain_3d_gps");
     EXPECT_TRUE(Child<QLabel>(form, "GpsLocationStatusPane").text().startsWith("GPS:"));
+
+    // A flood of 60 m over the harbour.
+    Child<QSpinBox>(form, "WaterSurfaceAltEdit").setValue(60);
+    Child<QCheckBox>(form, "WaterSurfaceCheckBox").setChecked(true);
+    EXPECT_TRUE(scene.WaterSurface);
+    Screenshot(form, "terrain_3d_water");
 }
 
 }  // namespace

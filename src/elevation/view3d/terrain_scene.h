@@ -262,6 +262,9 @@ public:
     bool ShowDetail = true;
     bool WaterSurface = false;
     double WaterSurfaceMetres = 0;
+    bool WaterDeep = false;
+    /// Below the surface.
+    double WaterDeepMetres = 100;
 
 signals:
     /// Anything that the picture shows changed.

@@ -243,9 +243,16 @@ QWidget* TCvnProfiler::BuildStatistics() {
     return panel;
 }
 
-void TCvnProfiler::LoadUnitSettings(int& altUnits, int& distUnits) const {
+void TCvnProfiler::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!settingsKey_.isEmpty()) Settings(settingsKey_).Sub("Position").WriteBytes("Geometry", saveGeometry());
+}
+
+void TCvnProfiler::LoadUnitSettings(int& altUnits, int& distUnits) {
     if (settingsKey_.isEmpty()) return;
     const Settings key(settingsKey_);
+    if (const QByteArray geometry = key.Sub("Position").ReadBytes("Geometry"); !geometry.isEmpty())
+        restoreGeometry(geometry);
     if (altUnits < 1 || altUnits > 4) altUnits = key.Sub("Altitude").ReadInt("Units", altUnits);
     if (distUnits < 1 || distUnits > 4) distUnits = key.Sub("Distance").ReadInt("Units", distUnits);
 }

@@ -63,6 +63,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TCvnProfiler(QWidget* owner, const QString& settingsKey, TProfileHeightQuery query);
@@ -71,7 +72,7 @@ private:
     QWidget* BuildDisplayPanel();
     QWidget* BuildDataSourceBox();
     QWidget* BuildStatistics();
-    void LoadUnitSettings(int& altUnits, int& distUnits) const;
+    void LoadUnitSettings(int& altUnits, int& distUnits);
     void SaveUnit(const QString& section, int code) const;
     void Rebuild(const std::function<bool(TCrvTrailList&)>& load, std::optional<TrailDataSource> source);
     void ShowListState();

@@ -464,19 +464,41 @@ void TTerrainViewer::DrawTerrain() {
 }
 
 void TTerrainViewer::DrawWater() {
-    if (!scene_.WaterSurface) return;
     const QSizeF extent = scene_.DetailExtent();
-    const float z = float(scene_.WaterSurfaceMetres / scene_.MetresPerUnit() * scene_.GetVerticalExaggeration());
+    const double toScene = scene_.GetVerticalExaggeration() / scene_.MetresPerUnit();
+    // Each level is seen from above in its own colour and from below in the under-water colour.
+    const auto level = [&](double metres, const QColor& above) {
+        const float z = float(metres * toScene), w = float(extent.width()), h = float(extent.height());
+        glColor4f(above.redF(), above.greenF(), above.blueF(), above.alphaF());
+        glBegin(GL_QUADS);
+        glVertex3f(0, 0, z);
+        glVertex3f(w, 0, z);
+        glVertex3f(w, h, z);
+        glVertex3f(0, h, z);
+        glEnd();
+        glColor4f(0.87f, 0.58f, 0.98f, 0.5f);
+        glBegin(GL_QUADS);
+        glVertex3f(0, 0, z);
+        glVertex3f(0, h, z);
+        glVertex3f(w, h, z);
+        glVertex3f(w, 0, z);
+        glEnd();
+    };
+    if (!scene_.WaterSurface && !scene_.WaterDeep) return;
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.439f, 0.576f, 0.859f, 0.5f);
-    glBegin(GL_QUADS);
-    glVertex3f(0, 0, z);
-    glVertex3f(float(extent.width()), 0, z);
-    glVertex3f(float(extent.width()), float(extent.height()), z);
-    glVertex3f(0, float(extent.height()), z);
-    glEnd();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthMask(GL_FALSE);
+    // The picture stays opaque: the window composes it with its alpha as premultiplied.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (scene_.WaterDeep)
+        level(scene_.WaterSurfaceMetres - scene_.WaterDeepMetres, QColor::fromRgbF(0.3f, 0.4f, 1.0f, 0.7f));
+    if (scene_.WaterSurface) level(scene_.WaterSurfaceMetres, QColor::fromRgbF(0.439f, 0.576f, 0.859f, 0.5f));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 }
 
@@ -800,7 +822,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
-        scene_.ShowDetail = on;
+        scene_.ShowDetail = on && elevationLibrary_->isChecked();
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
@@ -996,6 +1018,25 @@ QWidget* TCvn3DForm::BuildElevationPage() {
         scene_.WaterSurfaceMetres = metres;
         emit scene_.Changed();
     });
+    waterDeep_ = CheckBox(page, "WaterDeepCheckBox", Translate("3D00460", "Deep Water*:"), false);
+    waterDepth_ = NumberBox(page, "WaterDeepAltEdit", 0, 12000, " m");
+    waterDepth_->setValue(100);
+    form->addRow(waterDeep_, waterDepth_);
+    form->addRow(new QLabel(Translate("3D00470", "* Depth below surface"), page));
+    connect(waterDeep_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.WaterDeep = on;
+        emit scene_.Changed();
+    });
+    connect(waterDepth_, &QSpinBox::valueChanged, this, [this](int metres) {
+        scene_.WaterDeepMetres = metres;
+        emit scene_.Changed();
+    });
+    elevationLibrary_ = CheckBox(page, "ElevationLibCheckBox", Translate("3D00480", "Corvane Elevation Library"), true);
+    form->addRow(elevationLibrary_);
+    connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ShowDetail = on && detailBox_->isChecked();
+        emit scene_.Changed();
+    });
     return page;
 }
 
@@ -1150,8 +1191,40 @@ void TCvn3DForm::hideEvent(QHideEvent* event) {
     emit Hidden();
 }
 
+namespace {
+
+/// A section of the user's settings over the same section of the machine's defaults for the language, whose values
+/// count where the user has none.
+class TLayeredSettings {
+public:
+    TLayeredSettings(const QString& userKey, const QString& machineSuffix, const QString& section)
+        : user_(Settings(userKey).Sub(section)), machine_(MachineKey(machineSuffix).Sub(section)) {}
+
+    bool ReadBool(const QString& name, bool fallback) const {
+        return user_.ReadBool(name, machine_.ReadBool(name, fallback));
+    }
+    int ReadInt(const QString& name, int fallback) const {
+        return user_.ReadInt(name, machine_.ReadInt(name, fallback));
+    }
+    double ReadDouble(const QString& name, double fallback) const {
+        return user_.ReadDouble(name, machine_.ReadDouble(name, fallback));
+    }
+
+private:
+    static Settings MachineKey(const QString& suffix) {
+        const QString root = "Software\\Corvane\\Corvane4\\Application Defaults\\";
+        const Settings language(root + GetLanguageCode() + suffix, SettingsScope::Machine);
+        return language.Exists() ? language : Settings(root + "EN" + suffix, SettingsScope::Machine);
+    }
+
+    Settings user_;
+    Settings machine_;
+};
+
+}  // namespace
+
 void TCvn3DForm::LoadSettings() {
-    const Settings view = Settings(ProgramKey).Sub("3D");
+    const TLayeredSettings view(ProgramKey, {}, "3D");
     SetBottomLayout(view.ReadBool("BottomLayout", true));
     exaggeration_->setValue(view.ReadInt("VerticalExaggeration", 15) / 10.0);
     statusBarBox_->setChecked(view.ReadBool("StatusBar", true));
@@ -1166,9 +1239,12 @@ void TCvn3DForm::LoadSettings() {
     gamePad_->setChecked(view.ReadBool("Gamepad", false));
     zoom_->setValue(view.ReadInt("Camera Zoom", 20));
     scene_.SetZoomPosition(zoom_->value());
-    const Settings water = Settings(ViewKey).Sub("Water");
+    const TLayeredSettings water(ViewKey, "\\3D", "Water");
     waterSurface_->setChecked(water.ReadBool("Surface", false));
     waterLevel_->setValue(static_cast<int>(std::lround(water.ReadDouble("Surface Elevation", 0))));
+    waterDeep_->setChecked(water.ReadBool("Deep", false));
+    waterDepth_->setValue(static_cast<int>(std::lround(water.ReadDouble("Deep Depth", 100))));
+    elevationLibrary_->setChecked(TLayeredSettings(ViewKey, "\\3D", "Elevation").ReadBool("Corvane", true));
     const Settings mouse = Settings(MouseKey).Sub("3DControls");
     for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i) {
         const int code = mouse.ReadInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));
@@ -1196,6 +1272,9 @@ void TCvn3DForm::SaveSettings() const {
     const Settings water = Settings(ViewKey).Sub("Water");
     water.WriteBool("Surface", waterSurface_->isChecked());
     water.WriteDouble("Surface Elevation", waterLevel_->value());
+    water.WriteBool("Deep", waterDeep_->isChecked());
+    water.WriteDouble("Deep Depth", waterDepth_->value());
+    Settings(ViewKey).Sub("Elevation").WriteBool("Corvane", elevationLibrary_->isChecked());
     const Settings mouse = Settings(MouseKey).Sub("3DControls");
     for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i)
         mouse.WriteInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));

@@ -164,6 +164,9 @@ private:
     QCheckBox* fixedMouseHeight_ = nullptr;
     QCheckBox* waterSurface_ = nullptr;
     QSpinBox* waterLevel_ = nullptr;
+    QCheckBox* waterDeep_ = nullptr;
+    QSpinBox* waterDepth_ = nullptr;
+    QCheckBox* elevationLibrary_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* cameraPane_ = nullptr;
     QLabel* gpsPane_ = nullptr;
