@@ -165,6 +165,8 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
         EXPECT_FALSE(Child<QCheckBox>(form, "CopyFiles").isEnabled()) << "an unpacked pack is always copied";
         Screenshot(form, "datapack_items");
     });
+    // It closes by itself once the files are there.
+    User.Handle("CopyDirDialog", [](QDialog& copy) { Screenshot(copy, "datapack_copy"); });
     User.Message("successfully copied");
     Run("InstallDataPack");
     EXPECT_TRUE(User.Finished());

@@ -15,6 +15,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
+#include "maplibrary/install/ui/copy_folder_dialog.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/volumes.h"
@@ -284,6 +285,18 @@ void TBonusDiskForm::Install() {
 
 bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
     TDataPackInstaller installer(library, targets);
+    installer.CopyFolder = [parent](const QString& from, const QString& to, QStringList& files) -> QStringList {
+        TCvnCopyDirDialog copy(parent);
+        copy.SourceFolder = from;
+        copy.DestFolder = to;
+        copy.OnError = [](const QString& message) {
+            return ShowMessageBox(Translate("Copy00150", "Copy Error:") + ' ' + message, MessageKind::Error,
+                                  QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+        };
+        if (!copy.Execute()) return {copy.ErrorText()};
+        files = copy.Files();
+        return {};
+    };
     bool installed = false;
     for (;;) {
         if (source.isEmpty() || !QFileInfo::exists(source)) source = FindPackDisc();
