@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/translate.h"
@@ -86,7 +87,6 @@ bool TCvnCopyDirDialog::Execute() {
     }
     bar_->setRange(0, 1000);
     clock_.start();
-    CopyFrom(0);
     if (exec() == Accepted) return true;
     if (errorText_.isEmpty()) errorText_ = Translate("Copy.Aborted", "Copy aborted by user.");
     return false;
@@ -145,6 +145,11 @@ void TCvnCopyDirDialog::Failed(int index, const QString& message) {
     }
     errorText_ = message;
     QDialog::reject();
+}
+
+void TCvnCopyDirDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!worker_.IsRunning()) QTimer::singleShot(0, this, [this] { CopyFrom(0); });
 }
 
 void TCvnCopyDirDialog::reject() {

@@ -43,6 +43,8 @@ private:
     void ShowProgress(int index, qint64 done);
     void Failed(int index, const QString& message);
     void reject() override;
+    /// The copy starts once the window is up, as what shows it expects.
+    void showEvent(QShowEvent* event) override;
 
     QStringList files_;
     std::vector<qint64> sizes_;
