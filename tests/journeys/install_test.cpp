@@ -8,6 +8,7 @@
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -128,6 +129,62 @@ TEST_F(Install, CancelStopsTheInstallation) {
     const auto all =
         App().Get<TMapLibrary>().ListMaps([this](const TCvnMapInfo& map) { return map.FileName.startsWith(Disc); });
     EXPECT_LE(all.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
+    REQUIRE_SAMPLES();
+    TZipWriter zip;
+    zip.Add("Manifest.CDM", R"x(<?xml version="1.0" encoding="ISO-8859-1"?>
+<CORVANEMANIFEST>
+  <ITEM ID="lanai" VERSION="1" NAME="Lanai Charts (2024)" TYPE="Maps" SOURCE="charts" LIBFOLDER="Lanai"
+        DESTINATION="[MyDocuments]\Corvane\Packs\Lanai" COPY="Ask">
+    <DESCRIPTION>Manele Bay&lt;BR&gt;NOAA chart 19347</DESCRIPTION>
+    <LICENSE>Not for navigation.</LICENSE>
+  </ITEM>
+</CORVANEMANIFEST>)x");
+    zip.AddFile("charts/19347_2.KAP", SamplePath("bsb/19347_2.KAP"));
+    zip.Add("../../escaped.txt", "outside");
+    const QString pack = HomePath("Downloads/lanai.dpz");
+    QDir().mkpath(FolderOf(pack));
+    zip.Save(pack);
+
+    const auto pick = [&] {
+        User.Handle("FindDataPackDlg", [](QDialog& dialog) {
+            Screenshot(dialog, "datapack_find");
+            Press(dialog, "BrowseButton");
+        });
+        User.File(pack);
+        User.Message("would leave its folder");
+    };
+    pick();
+    User.Accept("BonusDiskForm", [](QDialog& form) {
+        EXPECT_FALSE(Child<QCheckBox>(form, "CopyFiles").isEnabled()) << "an unpacked pack is always copied";
+        Screenshot(form, "datapack_items");
+    });
+    // It closes by itself once the files are there.
+    User.Handle("CopyDirDialog", [](QDialog& copy) { Screenshot(copy, "datapack_copy"); });
+    User.Message("successfully copied");
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(FindFiles(HomePath(), "escaped.txt", Search::Recursive).isEmpty());
+    EXPECT_TRUE(FindFiles(QDir::tempPath(), "escaped.txt", Search::Flat).isEmpty());
+
+    auto& library = App().Get<TMapLibrary>();
+    const TCvnMapInfo* chart = library.FindMapByPath("\\Lanai\\" + library.FindMapByFileName("19347_2.KAP")->Name);
+    ASSERT_NE(chart, nullptr);
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    Settle();
+    EXPECT_TRUE(App().Get<TCvnMap>().HasMap());
+    Screenshot(Window(), "datapack_opened");
+
+    pick();
+    User.Message("already been installed");
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {
 class Installer : public testing::Test {
 protected:
     Installer() {
-        RecordLoaders().Files.Add({".map"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+        RecordLoaders().Files.Add({".map", ".kap"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
             if (QFile(path).size() == 0) return std::nullopt;
             return SquareMap(BaseNameOf(path), {50, 8}, 1);
         });
@@ -270,6 +270,29 @@ TEST_F(Installer, KeepsArchiveMembersInsideTheirFolder) {
     ASSERT_EQ(collections.size(), 1u);
     EXPECT_EQ(NamesOf(collections.front().Cells), QStringList({"GB100001.000", "GB50A001.000"}));
     for (const QString& cell : collections.front().Cells) EXPECT_TRUE(cell.startsWith(HomePath("s63/GB/")));
+}
+
+TEST_F(Installer, InstallsNothingWhenAChartsNoticeIsDeclined) {
+    const QByteArray header =
+        "!Chart\r\n!FILE-NOTICE-START\r\n!Not for navigation.\r\n!FILE-NOTICE-END\r\n"
+        "BSB/NA=Bay,NU=1\r\nKNP/SC=10000\r\n\x1a";
+    std::vector<TFoundMap> rows;
+    for (const char* name : {"disc/a/one.kap", "disc/b/two.kap"})
+        rows.push_back(Row(WriteHomeFile(name, header), "Bay"));
+    rows.push_back(Row(WriteHomeFile("disc/m.map", "map"), "Bay"));
+    for (const bool accept : {false, true}) {
+        TMapInstaller installer(library, targets, rows);
+        QStringList shown;
+        installer.AcceptNotice = [&](const QString& notice) {
+            shown << notice;
+            return accept;
+        };
+        while (installer.Step()) {
+        }
+        EXPECT_EQ(shown.size(), 1) << "the same notice once";
+        EXPECT_TRUE(shown.value(0).contains("Not for navigation.")) << shown.value(0).toStdString();
+        EXPECT_EQ(library.FindMapByPath("\\Bay\\m") != nullptr, accept);
+    }
 }
 
 TEST_F(Installer, StopsWhenCancelled) {

@@ -1,10 +1,12 @@
 #include "app/features/features.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
+#include "core/library/folder_tree.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "elevation/data/cel_library.h"
+#include "maplibrary/install/ui/data_pack_dialogs.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
@@ -72,6 +74,14 @@ void InstallMaps(AppContext& app) {
     wizard.Execute();
 }
 
+void InstallPack(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    const TTreeUpdate update(library);
+    TFindDataPackDlg picker(&app.Window);
+    if (!picker.Execute() || picker.PickedPath().isEmpty()) return;
+    InstallDataPack(&app.Window, library, InstallTargets(app, library), picker.PickedPath());
+}
+
 }  // namespace
 
 void AddMapInstallation(AppContext& app) {
@@ -80,4 +90,6 @@ void AddMapInstallation(AppContext& app) {
         .Add(Menu::Maps, "InstallMapsAndData", Translate("Install.Command", "Install Maps and Data..."),
              [&app] { InstallMaps(app); })
         .WithIcon(ToolIcon("folder-plus"));
+    app.Commands.Add(Menu::Maps, "InstallDataPack", Translate("Install.PackCommand", "Install Data Pack..."),
+                     [&app] { InstallPack(app); });
 }

@@ -156,7 +156,9 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
         if (!expanded)
             return fail(Format(Translate("DataPack.BadDestination", "%s is no folder to copy to."), item.Destination));
         destination = *expanded;
-        const QStringList copyErrors = CopyItem(*source, destination, files);
+        QDir().mkpath(destination);
+        const QStringList copyErrors =
+            CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
         if (!copyErrors.isEmpty()) {
             for (const QString& error : copyErrors) fail(error);
             return errors;

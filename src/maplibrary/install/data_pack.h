@@ -57,6 +57,9 @@ public:
 
     /// Told the file in hand and how far the item is, from 0 to 100; false stops the item.
     std::function<bool(const QString& file, int percent)> OnProgress;
+    /// Copies a folder's tree into another and gives the failures and the copied files, relative to the source.
+    /// Without it the files are copied here, on this thread.
+    std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
 
     QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);
 

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "raster/bsb/kapp_header.h"
 
 namespace {
 
@@ -245,6 +246,10 @@ bool TMapInstaller::Step() {
     if (step < int(copies_.size())) {
         Copy(copies_[step]);
     } else if (step < int(copies_.size() + rows_.size())) {
+        if (!noticesAccepted_ && !(noticesAccepted_ = AcceptNotices())) {
+            Cancel();
+            return false;
+        }
         const int row = step - int(copies_.size());
         if (!copyFailed_[row]) Import(rows_[row]);
     } else {
@@ -252,6 +257,22 @@ bool TMapInstaller::Step() {
     }
     if (Finished()) update_.reset();
     return !Finished();
+}
+
+bool TMapInstaller::AcceptNotices() {
+    QStringList notices;
+    for (const TFoundMap& row : rows_) {
+        if (row.Format != ".KAP" && row.Format != ".CAP" && row.Format != ".GEO") continue;
+        try {
+            TBSBKappHeader header;
+            header.LoadFromFile(row.Path());
+            const QString text = header.NoticeLines.join("\r\n");
+            if (!text.isEmpty() && !notices.contains(text, Qt::CaseInsensitive)) notices << text;
+        } catch (const ECorvane&) {
+            // Its import names the fault.
+        }
+    }
+    return !AcceptNotice || std::ranges::all_of(notices, AcceptNotice);
 }
 
 void TMapInstaller::Cancel() {

@@ -71,6 +71,8 @@ public:
 
     /// Where ENC archives are unpacked, a folder for each.
     QString ArchiveFolder;
+    /// Shows a chart's notice once the copies are made; false installs nothing. Without it notices are taken.
+    std::function<bool(const QString& notice)> AcceptNotice;
 
     int StepCount() const { return int(copies_.size() + rows_.size() + collections_.size()); }
     int StepsDone() const { return done_; }
@@ -99,6 +101,8 @@ private:
         QStringList Cells;
     };
     void PlanCopies();
+    /// False when the user declined one.
+    bool AcceptNotices();
     void Copy(const TCopy& copy);
     void Import(TFoundMap& row);
     void ImportArchive(const TFoundMap& row);
@@ -115,5 +119,6 @@ private:
     QStringList failures_;
     int done_ = 0;
     int added_ = 0;
+    bool noticesAccepted_ = false;
     std::unique_ptr<TTreeUpdate> update_;
 };

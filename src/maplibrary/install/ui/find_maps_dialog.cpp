@@ -704,6 +704,10 @@ void TFindMapsDlg::Install() {
     installer_->ArchiveFolder = copyMaps_->isChecked() && QFileInfo(copyFolder_->text()).isDir()
                                     ? WithTrailingSlash(copyFolder_->text())
                                     : GetMyDocumentsFolder() + "Corvane/Maps/S63/";
+    installer_->AcceptNotice = [](const QString& notice) {
+        return ShowMessageBox(notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
     installCancelled_ = false;
     installHint_->hide();
     installProgress_->show();

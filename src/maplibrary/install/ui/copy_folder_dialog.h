@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "platform/worker.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+/// Copies a folder's files, with its sub-folders when asked, on a worker, showing the file in hand and the time
+/// left, with Cancel. The free space is checked first. Files that lead out of the source folder through a link are
+/// not copied, and no file is copied onto itself.
+class TCvnCopyDirDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCvnCopyDirDialog(QWidget* parent, const QString& title = {});
+    ~TCvnCopyDirDialog() override;
+
+    QString SourceFolder;
+    QString DestFolder;
+    bool Recursive = true;
+    bool ShowFileCount = false;
+    /// Asked when there is not enough space and when a file fails; true retries. Without it nothing is retried.
+    std::function<bool(const QString& message)> OnError;
+    /// Asked for each file that is already there; true replaces it. Without it every file is replaced.
+    std::function<bool(const QString& path)> OnFileExists;
+
+    /// True when every file was copied or skipped at the caller's wish; otherwise `ErrorText` says why. Throws when
+    /// a folder is not there.
+    bool Execute();
+    const QString& ErrorText() const { return errorText_; }
+    /// The copied files, relative to the source folder.
+    const QStringList& Files() const { return files_; }
+
+private:
+    void CopyFrom(int first);
+    void ShowProgress(int index, qint64 done);
+    void Failed(int index, const QString& message);
+    void reject() override;
+    /// The copy starts once the window is up, as what shows it expects.
+    void showEvent(QShowEvent* event) override;
+
+    QStringList files_;
+    std::vector<qint64> sizes_;
+    qint64 total_ = 0;
+    QString errorText_;
+    QElapsedTimer clock_;
+    QLabel* fileLabel_;
+    QLabel* timeLabel_;
+    QProgressBar* bar_;
+    QPushButton* cancel_;
+    std::atomic<bool> cancelled_ = false;
+    TWorker worker_;
+};

@@ -1,0 +1,66 @@
+#include <QDir>
+#include <QFile>
+
+#include "maplibrary/install/ui/copy_folder_dialog.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(CopyFolder, CopiesTheTreeButNothingThatLeadsOutOfIt) {
+    WriteHomeFile("pack/a.kap", "a");
+    WriteHomeFile("pack/sub/b.kap", "bb");
+    WriteHomeFile("private/secret.txt", "secret");
+    ASSERT_TRUE(QFile::link(HomePath("private/secret.txt"), HomePath("pack/sub/secret.txt")));
+    QDir().mkpath(HomePath("copy"));
+    TDialogScript user;
+    user.Handle("CopyDirDialog", [](QDialog&) {});
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    ASSERT_TRUE(copy.Execute()) << copy.ErrorText().toStdString();
+    EXPECT_TRUE(user.Finished());
+    QStringList files = copy.Files();
+    files.sort();
+    EXPECT_EQ(files, QStringList({"a.kap", "sub/b.kap"}));
+    EXPECT_TRUE(QFile::exists(HomePath("copy/sub/b.kap")));
+    EXPECT_FALSE(QFile::exists(HomePath("copy/sub/secret.txt")));
+}
+
+TEST(CopyFolder, AsksBeforeReplacingAndSaysWhyItFailed) {
+    WriteHomeFile("pack/a.kap", "new");
+    WriteHomeFile("copy/a.kap", "old");
+    WriteHomeFile("pack/b.kap", "b");
+    WriteHomeFile("copy/b.kap/blocker", "a folder where the file would go");
+    TDialogScript user;
+    user.Handle("CopyDirDialog", [](QDialog&) {});
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    QStringList asked;
+    copy.OnFileExists = [&](const QString& path) {
+        asked << FileNameOf(path);
+        return FileNameOf(path) == "b.kap";
+    };
+    int errors = 0;
+    copy.OnError = [&](const QString&) { return ++errors < 2; };
+    EXPECT_FALSE(copy.Execute());
+    EXPECT_EQ(asked, QStringList({"a.kap", "b.kap"}));
+    EXPECT_EQ(errors, 2) << "one retry, then given up";
+    EXPECT_FALSE(copy.ErrorText().isEmpty());
+    QFile kept(HomePath("copy/a.kap"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    EXPECT_THROW(
+        [] {
+            TCvnCopyDirDialog missing(nullptr);
+            missing.SourceFolder = HomePath("not-there");
+            missing.DestFolder = HomePath("copy");
+            missing.Execute();
+        }(),
+        ECorvane);
+}
+
+}  // namespace
