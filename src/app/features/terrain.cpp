@@ -154,7 +154,9 @@ std::vector<TWaypoint3D> CollectWaypoints(AppContext& app) {
     return flags;
 }
 
-void Add3DView(AppContext& app) {
+/// Made on first use, since finding out whether OpenGL is there costs a start its time.
+TCvn3DForm& Get3DForm(AppContext& app) {
+    if (auto* made = app.Find<TCvn3DForm>()) return *made;
     auto& view = app.Get<TCvnMap>();
     auto& form = app.Own<TCvn3DForm>(&app.Window);
     form.hide();
@@ -164,14 +166,19 @@ void Add3DView(AppContext& app) {
     };
     scene.CollectTrails = [&app] { return CollectTrails(app); };
     scene.CollectWaypoints = [&app] { return CollectWaypoints(app); };
+    return form;
+}
 
-    const auto show = [&app, &view, &form] {
+void Add3DView(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    const auto show = [&app, &view] {
         if (view.Host().IsRaster() && view.GetMetresPerPixel() > Coarsest3DMap) {
             ShowInformationBox(Translate("3D00500",
                                          "This map is too coarse for the 3D view: it needs a map of at most "
                                          "100 metres a pixel."));
             return;
         }
+        TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();
         if (!form.SetMapTexture(true)) {
@@ -189,11 +196,12 @@ void Add3DView(AppContext& app) {
         .EnabledWhen([&view] { return view.HasMap(); });
 
     if (auto* receiver = app.Find<TGpsReceiver>()) {
-        QObject::connect(receiver, &TFixSource::OnLocationChanged, &form, [receiver, &form] {
-            if (!form.isVisible() || !receiver->IsFixValid()) return;
+        QObject::connect(receiver, &TFixSource::OnLocationChanged, &view, [receiver, &app] {
+            auto* form = app.Find<TCvn3DForm>();
+            if (!form || !form->isVisible() || !receiver->IsFixValid()) return;
             const TGpsFix& fix = receiver->Fix();
-            form.SetGpsStatusText(Translate("3D00025", "GPS:") + ' ' + FormatLocation(fix.Location));
-            form.UpdateGpsPosition(fix.Location, fix.Course, fix.Altitude);
+            form->SetGpsStatusText(Translate("3D00025", "GPS:") + ' ' + FormatLocation(fix.Location));
+            form->UpdateGpsPosition(fix.Location, fix.Course, fix.Altitude);
         });
     }
 }
