@@ -17,6 +17,7 @@
 #include "support/app/journey.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/outside_allocations.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
 }
 
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {
+    const TOutsideAllocations openGl;
     REQUIRE_SAMPLES();
     OpenMonaco();
     TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Climb");
