@@ -17,7 +17,8 @@ public:
         __lsan_enable();
     }
 #else
-    TOutsideAllocations() = default;
+    TOutsideAllocations() {}
+    ~TOutsideAllocations() {}
 #endif
     TOutsideAllocations(const TOutsideAllocations&) = delete;
     TOutsideAllocations& operator=(const TOutsideAllocations&) = delete;
