@@ -142,6 +142,9 @@ TEST(TerrainScene, ChasesTheGpsFromBehind) {
     EXPECT_NEAR(marker.PoleHeight, TTerrainScene::TGpsMarker::Radius, 1e-3) << "an altitude below ground stands on it";
     EXPECT_NEAR(marker.Centre.x() - scene.CameraPosition().x(), 100 / scene.MetresPerUnit(), 1e-2) << "west of it";
     EXPECT_NEAR(Turned(90, scene.GetHeading()), 0, 1e-3) << "looking east";
+    scene.SetExaggeration(3);
+    EXPECT_NEAR(Turned(90, scene.GetHeading()), 0, 1e-3) << "a new exaggeration keeps the chase along the course";
+    EXPECT_NEAR(scene.GpsMarker().Centre.z(), 50 / scene.MetresPerUnit() * 3 + TTerrainScene::TGpsMarker::Radius, 1e-3);
 }
 
 TEST(TerrainScene, MovesTheDrapeWithTheCamera) {

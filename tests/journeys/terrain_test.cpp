@@ -149,6 +149,13 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     Screenshot(form, "terrain_3d_gps");
     EXPECT_TRUE(Child<QLabel>(form, "GpsLocationStatusPane").text().startsWith("GPS:"));
 
+    // A click on the pages brings EDIT mode, whose keys no longer fly.
+    QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
+    EXPECT_FALSE(form.Navigating());
+    const QVector3D parked = scene.CameraPosition();
+    QTest::keyClick(viewer, Qt::Key_Up);
+    EXPECT_EQ(scene.CameraPosition(), parked);
+
     // A flood of 60 m over the harbour.
     Child<QSpinBox>(form, "WaterSurfaceAltEdit").setValue(60);
     Child<QCheckBox>(form, "WaterSurfaceCheckBox").setChecked(true);

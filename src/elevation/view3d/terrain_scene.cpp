@@ -230,7 +230,7 @@ void TTerrainScene::SetExaggeration(double value) {
     exaggeration_ = value;
     SetCameraHeight(height);
     RebuildOverlays();
-    if (gpsPosition_) UpdateGpsPosition(*gpsPosition_, 0, gpsAltitude_);
+    if (gpsPosition_) UpdateGpsPosition(*gpsPosition_, gpsCourse_, gpsAltitude_);
     emit Changed();
 }
 
@@ -517,6 +517,7 @@ void TTerrainScene::ThrottleStep(double seconds, bool fixedHeight) {
 void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, double altitude) {
     if (!HasDrape()) return;
     gpsPosition_ = position;
+    gpsCourse_ = course;
     gpsAltitude_ = altitude;
     const QPointF scene = LatLonToScene(position);
     const double ground = TerrainHeightAt(position) * exaggeration_;

@@ -313,6 +313,7 @@ private:
     TGpsMarker gps_;
     std::optional<TLatLong> gpsPosition_;
     double gpsAltitude_ = 0;
+    double gpsCourse_ = 0;
     std::vector<TTube> tubes_;
     std::vector<TBall> balls_;
     std::vector<TFlag> flags_;

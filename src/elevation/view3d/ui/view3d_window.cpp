@@ -22,6 +22,7 @@
 #include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
+#include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -997,9 +998,9 @@ void TCvn3DForm::JoystickTick() {
     const double seconds = joystickClock_.restart() / 1000.0;
     scene_.JoystickStep(state, buttonFunctions_, seconds, gamePad_->isChecked(), autoLevel_->isChecked());
     if (std::abs(scene_.JoystickSpeed()) > 1) {
-        speedLabel_->setText(QString::number(scene_.JoystickSpeed() * 3.6, 'f', 0) + " km/h");
+        speedLabel_->setText(FormatSpeed(scene_.JoystickSpeed() * 0.001 * 3600));
     } else if (!mouseThrottle_->isChecked()) {
-        speedLabel_->setText("0 km/h");
+        speedLabel_->setText(FormatSpeed(0));
     }
 }
 
@@ -1070,6 +1071,20 @@ void TCvn3DForm::UpdateGpsPosition(const TLatLong& position, double course, doub
 
 void TCvn3DForm::SetNavigating(bool on) {
     navigating_ = on;
+    // In NAVIGATE mode a click on the pages, which take no input then, brings EDIT mode.
+    for (QWidget* pages : {static_cast<QWidget*>(options_), instruments_}) {
+        QWidget*& cover = pages == options_ ? optionsCover_ : instrumentsCover_;
+        if (!cover) {
+            cover = new QWidget(pages->parentWidget());
+            cover->setObjectName(pages == options_ ? "OptionsCover" : "InstrumentsCover");
+            cover->setToolTip(Translate("3D00155", "Click to change the options (EDIT mode)"));
+            cover->installEventFilter(this);
+            pages->installEventFilter(this);
+        }
+        cover->setGeometry(pages->geometry());
+        cover->setVisible(on);
+        cover->raise();
+    }
     editButton_->setChecked(!on);
     navigateButton_->setChecked(on);
     options_->setEnabled(!on);
@@ -1132,7 +1147,11 @@ void TCvn3DForm::ThrottleTick() {
     }
     const double seconds = throttleClock_.restart() / 1000.0;
     const int p = scene_.ThrottlePosition();
-    speedLabel_->setText(QString::number(p * p * scene_.MetresPerUnit() * 3.6, 'f', 0) + " km/h");
+    if (p == 0) {
+        if (scene_.JoystickSpeed() <= 0) speedLabel_->setText(FormatSpeed(0));
+    } else if (scene_.JoystickSpeed() <= 0) {
+        speedLabel_->setText(FormatSpeed(p * p * scene_.MetresPerUnit() * 0.001 * 3600));
+    }
     scene_.ThrottleStep(seconds, fixedMouseHeight_->isChecked());
 }
 
@@ -1165,6 +1184,15 @@ void TCvn3DForm::SetBottomLayout(bool bottom) {
 }
 
 bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == optionsCover_ || watched == instrumentsCover_) && event->type() == QEvent::MouseButtonPress) {
+        SetNavigating(false);
+        return true;
+    }
+    if ((watched == options_ || watched == instruments_) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        QWidget* cover = watched == options_ ? optionsCover_ : instrumentsCover_;
+        if (cover) cover->setGeometry(static_cast<QWidget*>(watched)->geometry());
+    }
     if (watched == bar_ && event->type() == QEvent::MouseButtonDblClick) {
         SetBottomLayout(!bottomLayout_);
         Settings(ProgramKey).Sub("3D").WriteBool("BottomLayout", bottomLayout_);

@@ -185,6 +185,8 @@ private:
     bool navigating_ = true;
     bool bottomLayout_ = true;
     QWidget* lower_ = nullptr;
+    QWidget* optionsCover_ = nullptr;
+    QWidget* instrumentsCover_ = nullptr;
     QWidget* bar_ = nullptr;
     QToolButton* collapse_ = nullptr;
 };
