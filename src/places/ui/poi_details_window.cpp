@@ -46,7 +46,7 @@ TCvnPoiDetailsForm::TCvnPoiDetailsForm(QWidget* parent)
 }
 
 bool TCvnPoiDetailsForm::ShowsPicture() const {
-    return pages_->tabBar()->isVisible() && pages_->currentWidget() == picture_;
+    return pages_->isTabVisible(0) && pages_->currentWidget() == picture_;
 }
 
 int TCvnPoiDetailsForm::AttributeRows() const {
