@@ -132,7 +132,10 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     pages_->addTab(categoryPage, Translate("POI00070", "Search By Category"));
 
     auto* namePage = new QWidget(pages_);
-    auto* nameLayout = new QHBoxLayout(namePage);
+    auto* namePageLayout = new QVBoxLayout(namePage);
+    auto* nameLayout = new QHBoxLayout;
+    namePageLayout->addLayout(nameLayout);
+    namePageLayout->addStretch();
     name_ = Make<QLineEdit>(namePage, "Edit1");
     nameSearch_ =
         MakeButton(namePage, "SearchByNameButton", Translate("POI00090", "Search"), [this] { RunNameSearch(); });
