@@ -35,7 +35,7 @@ const TMenuLayout Menus[] = {
      "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
     {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
-     "PlotPoint PlaceNames ImportPlaceNames - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
+     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},

@@ -31,33 +31,6 @@ void TCvnScreenPoiList::SortByDistance(int x, int y) {
                      [](const TScreenPoi& a, const TScreenPoi& b) { return a.SquaredDistance < b.SquaredDistance; });
 }
 
-namespace {
-
-/// Source-over of a premultiplied image at a point of the buffer, clipped to it: a label costs less than a painter
-/// call.
-void Blend(QImage& target, const QPoint& at, const QImage& source) {
-    const QRect area = QRect(at, source.size()).intersected(target.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y - at.y()));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb s = in[x - at.x()];
-            const int a = qAlpha(s);
-            if (a == 0) continue;
-            if (a == 255) {
-                out[x] = s;
-                continue;
-            }
-            const QRgb d = out[x];
-            const int keep = 255 - a;
-            out[x] = qRgba(qRed(s) + qRed(d) * keep / 255, qGreen(s) + qGreen(d) * keep / 255,
-                           qBlue(s) + qBlue(d) * keep / 255, a + qAlpha(d) * keep / 255);
-        }
-    }
-}
-
-}  // namespace
-
 struct TPoiLayer::TContext {
     QPainter& Painter;
     /// The kept buffer when drawing into it, whose origin is that of the viewport.
@@ -293,11 +266,7 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
 }
 
 void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image) {
-    if (context.Buffer && image.format() == QImage::Format_ARGB32_Premultiplied) {
-        Blend(*context.Buffer, at - context.Origin.toPoint(), image);
-    } else {
-        context.Painter.drawImage(at, image);
-    }
+    context.Painter.drawImage(at, image);
 }
 
 const QImage& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {

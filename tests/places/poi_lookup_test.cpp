@@ -219,3 +219,41 @@ TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
 }
 
 }  // namespace
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "places/ui/poi_details_window.h"
+
+namespace {
+
+TEST(PoiDetails, FitsThePictureAndListsShownAttributes) {
+    EXPECT_EQ(FitPicture({4000, 1000}, {1000, 700}), QSize(1000, 250));
+    EXPECT_EQ(FitPicture({200, 100}, {1000, 700}), QSize(200, 100));
+    EXPECT_EQ(FitPicture({1000, 4000}, {1000, 700}), QSize(175, 700));
+
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    TTestPoiDatabase written = Marked("Shops", qRgb(0, 0, 0), {});
+    written.AttributeValues = {"0123"};
+    written.Groups[0].Attributes = {TTestPoiAttribute{"Phone", "Phone"},
+                                    TTestPoiAttribute{"Hidden", "Hidden", 0, false, false}};
+    written.Pois = {{"Baker", {51, 1}, {0, 0, 0}, {0, 0}, 0, TestZip("front.JPG", jpeg), "front.JPG"},
+                    {"Butcher", {51, 1.1}, {0, 0, 0}, {0, 0}, 0, TestZip("logo.png", "png"), "logo.png"}};
+    TPoiLookup lookup;
+    Open(lookup, written, "shops.cpi");
+    lookup.SearchCategories({""}, {""}, {""});
+    ASSERT_EQ(lookup.ShownCount(), 2);
+    TCvnPoiDetailsForm details(nullptr);
+    details.ShowPoi(lookup.Shown(0));
+    EXPECT_TRUE(details.ShowsPicture());
+    EXPECT_EQ(details.AttributeRows(), 1);
+    details.ShowPoi(lookup.Shown(1));
+    EXPECT_FALSE(details.ShowsPicture());
+}
+
+}  // namespace

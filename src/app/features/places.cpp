@@ -1,0 +1,130 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "app/maps/map_opener.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "gps/gps_receiver.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "places/poi_layer.h"
+#include "places/ui/place_names_window.h"
+#include "places/ui/poi_details_window.h"
+#include "places/ui/poi_lookup_window.h"
+#include "platform/paths.h"
+
+namespace {
+
+void AddWaypointFor(AppContext& app, const QString& name, const TLatLong& position, const QString& comment) {
+    auto& waypoint = app.Get<TWaypointLibrary>().AddWaypoint(nullptr, name, position);
+    if (!comment.isEmpty()) waypoint.SetComment(comment);
+    if (auto* window = app.Find<TCvnWPForm>()) window->SelectWaypoint(waypoint);
+}
+
+void ShowOnMap(AppContext& app, const TLatLong& position) {
+    ReportErrors([&] { app.Get<TMapOpener>().ShowPosition(position); });
+}
+
+void ImportNames(AppContext& app, TPlaceNames& names, TPlaceNamesWindow& window) {
+    const auto chosen = ChooseFileToOpen(
+        &app.Window, {Translate("PlaceNames.Import", "Import Place Names"),
+                      {Translate("G04500", "Corvane Names Files (*.CLO)"),
+                       Translate("PlaceNames.TextFiles", "Lists of places, name, latitude, longitude (*.txt *.tab)"),
+                       Translate("Places.AllFiles", "All Files (*)")}});
+    if (!chosen) return;
+    ReportErrors([&] {
+        QString path = chosen->Path;
+        if (!HasExtension(path, ".CLO")) {
+            const auto target = ChooseFileToSave(&app.Window, {Translate("PlaceNames.Save", "Save Place Names"),
+                                                               {Translate("G04500", "Corvane Names Files (*.CLO)")},
+                                                               ChangeExtension(path, ".clo")});
+            if (!target) return;
+            ImportPlaceNames(path, target->Path);
+            path = target->Path;
+        }
+        names.AddFile(path);
+        window.Present();
+    });
+}
+
+}  // namespace
+
+void AddPlaces(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& lookup = app.Own<TPoiLookup>();
+    auto& layer = app.Own<TPoiLayer>(lookup);
+    view.Layers().Add(layer);
+    auto& window = app.Own<TPoiLookupForm>(lookup, &app.Window);
+    auto& details = app.Own<TCvnPoiDetailsForm>(&app.Window);
+    window.SetDetailsWindow(&details);
+    auto& names = app.Own<TPlaceNames>();
+    auto& namesWindow = app.Own<TPlaceNamesWindow>(names, &app.Window);
+
+    QObject::connect(&window, &TPoiLookupForm::OnCreateWaypoint, &window, [&app, &lookup] {
+        if (const TCvnPOI* poi = lookup.Selected()) {
+            ReportErrors([&] { AddWaypointFor(app, poi->Name, poi->Location, poi->GetCategory(1)); });
+        }
+    });
+    QObject::connect(&window, &TPoiLookupForm::OnGotoLocation, &window,
+                     [&app](const TLatLong& position) { ShowOnMap(app, position); });
+    QObject::connect(&lookup, &TPoiLookup::RedrawRequest, &view, [&view] { view.update(); });
+    QObject::connect(&namesWindow, &TPlaceNamesWindow::ShowPlace, &namesWindow, [&app](const TCloRec& place) {
+        ShowOnMap(app, {place.Latitude, place.Longitude});
+    });
+    QObject::connect(&namesWindow, &TPlaceNamesWindow::CreateWaypoint, &namesWindow, [&app](const TCloRec& place) {
+        ReportErrors([&] { AddWaypointFor(app, place.Name, {place.Latitude, place.Longitude}, place.Comment); });
+    });
+    if (auto* gps = app.Find<TGpsReceiver>()) {
+        QObject::connect(gps, &TGpsReceiver::OnSecond, &lookup, [gps, &lookup] {
+            if (gps->IsFixValid()) lookup.SetReference(gps->Fix().Location);
+        });
+    }
+
+    app.Commands
+        .Add(Menu::Places, "PoiLookup", Translate("Places.Lookup", "Points of &Interest..."),
+             [&window] { window.Present(); })
+        .WithIcon(ToolIcon("map-pin"));
+    app.Commands.Add(Menu::Places, "PlaceNames", Translate("PlaceNames.Command", "Place &Names..."),
+                     [&namesWindow] { namesWindow.Present(); });
+    app.Commands.Add(Menu::Places, "ImportPlaceNames", Translate("PlaceNames.ImportCommand", "&Import Place Names..."),
+                     [&app, &names, &namesWindow] { ImportNames(app, names, namesWindow); });
+    const auto anyPlotted = [&lookup] {
+        for (int i = 0; i < lookup.DatabaseCount(); ++i) {
+            if (lookup.PlotMode(i) != TPoiPlotMode::None) return true;
+        }
+        return false;
+    };
+    app.Commands
+        .Add(Menu::Places, "ShowPlacesOnMap", Translate("Places.ShowOnMap", "&Show Places On Map"),
+             [&lookup, anyPlotted] {
+                 const TPoiPlotMode mode = anyPlotted() ? TPoiPlotMode::None : TPoiPlotMode::All;
+                 for (int i = 0; i < lookup.DatabaseCount(); ++i) lookup.SetPlotMode(i, mode);
+             })
+        .EnabledWhen([&lookup] { return lookup.DatabaseCount() > 0; })
+        .CheckedWhen(anyPlotted);
+
+    // The places under the pointer when the map's menu opened.
+    const auto pointer = std::make_shared<QPoint>();
+    QObject::connect(&app.Get<TMapModes>(), &TMapModes::FillingMenu, &layer,
+                     [pointer, &view](QMenu&, const TLatLong& position, TCvnMapObject*) {
+                         if (const auto point = view.LatLonToScreen(position)) *pointer = point->toPoint();
+                     });
+    app.Commands
+        .Add(Menu::MapContext, "PlaceDetails", Translate("Places.DetailsCommand", "Place Details..."),
+             [&layer, &window, pointer] {
+                 const auto near = layer.PoisNear(*pointer);
+                 if (!near.empty()) window.ShowDetails(*near.front());
+             })
+        .VisibleWhen([&layer, pointer] { return !layer.PoisNear(*pointer).empty(); });
+
+    app.FileOpeners.Add({".cpi", ".poi"}, [&lookup, &window](const QString& path) {
+        lookup.OpenPoiFile(path);
+        window.Present();
+    });
+    app.On(&AppContext::Started, [&lookup] { lookup.Restore(); });
+    app.On(&AppContext::Closing, [&lookup] { lookup.Save(); });
+}

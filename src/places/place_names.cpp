@@ -1,0 +1,324 @@
+#include "places/place_names.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+#include "core/translate.h"
+#include "platform/byte_stream.h"
+#include "platform/compression.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr char Magic[] = "CvnClo\n\r";
+constexpr int LinesPerBlock = 256;
+/// A block's text is never larger.
+constexpr qsizetype BlockLimit = 16 * 1024 * 1024;
+
+double Number(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) throw EBadData(QString("Not a number: %1").arg(text));
+    return value;
+}
+
+int Integer(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) throw EBadData(QString("Not a number: %1").arg(text));
+    return value;
+}
+
+/// Columns numbered from 1 that are followed by a tab.
+QStringList TabColumns(const QString& line) {
+    QStringList columns = line.split('\t');
+    columns.removeLast();
+    return columns;
+}
+
+TCloRec Unplaced(TCloRec record) {
+    record.Latitude = -91;
+    record.Longitude = -181;
+    return record;
+}
+
+/// Digits: the last two seconds, the two before minutes, the rest degrees.
+double PackedDegrees(const QString& text, int minuteDigits) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) throw EBadData("Not a number");
+    const int n = digits.size();
+    const int seconds = Integer(digits.right(std::min(n, 2)));
+    const int minutes =
+        n > 2 ? Integer(digits.mid(std::max(n - 2 - minuteDigits, 0), std::min(minuteDigits, n - 2))) : 0;
+    const int degrees = n > 2 + minuteDigits ? Integer(digits.left(n - 2 - minuteDigits)) : 0;
+    return degrees + minutes / 60.0 + seconds / 3600.0;
+}
+
+}  // namespace
+
+double ParseCloDms(const QString& text) {
+    if (text.size() < 5 || text.size() > 7) return -361;
+    const int n = text.size();
+    return Integer(text.left(n - 4)) + Integer(text.mid(n - 4, 2)) / 60.0 + Integer(text.right(2)) / 3600.0;
+}
+
+TCloRec ParseCloTabRecord(const QString& line) {
+    const QStringList c = TabColumns(line);
+    TCloRec record;
+    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
+    record.Name = column(2);
+    record.SearchName = column(3);
+    record.Code = column(14);
+    try {
+        if (c.size() >= 17) record.Latitude = PackedDegrees(column(17), 2);
+        if (c.size() >= 18) record.Longitude = -PackedDegrees(column(18), 2);
+    } catch (const EBadData&) {
+        return Unplaced(record);
+    }
+    record.Comment = column(21);
+    return record;
+}
+
+TCloRec ParseCloRecordForm1(const QString& line) {
+    const QStringList c = TabColumns(line);
+    TCloRec record;
+    record.FormFlag = 1;
+    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
+    QString name = column(3);
+    if (name.startsWith('<') && name.contains('>')) name = name.mid(name.indexOf('>') + 1);
+    if (name.endsWith('>') && name.contains('<')) name = name.left(name.indexOf('<'));
+    record.Name = name;
+    record.SearchName = column(4);
+    record.Code = column(5);
+    const auto signedPacked = [](QString text) {
+        const bool negative = text.startsWith('-');
+        if (negative) text.remove(0, 1);
+        const double value = PackedDegrees(text, 2);
+        return negative ? -value : value;
+    };
+    try {
+        if (c.size() >= 6) record.Latitude = signedPacked(column(6));
+        if (c.size() >= 7) record.Longitude = signedPacked(column(7));
+    } catch (const EBadData&) {
+        return Unplaced(record);
+    }
+    return record;
+}
+
+TCloRec ParseCloRecordForm2(const QString& line) {
+    const QStringList c = TabColumns(line);
+    TCloRec record;
+    record.FormFlag = 1;
+    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
+    record.Name = column(3);
+    record.SearchName = record.Name.toUpper();
+    record.Comment = record.Name;
+    record.Code = column(5);
+    try {
+        if (c.size() >= 14) record.Latitude = Number(column(14));
+        if (c.size() >= 15) record.Longitude = Number(column(15));
+    } catch (const EBadData&) {
+        return Unplaced(record);
+    }
+    return record;
+}
+
+TCloRec ParseCloSeparatedRecord(const QString& line, const TCloColumns& columns) {
+    QStringList fields = line.split(columns.Separator);
+    if (line.endsWith(columns.Separator)) fields.removeLast();
+    const auto field = [&](TCloColumns::Column which) -> std::optional<QString> {
+        const int number = columns.Numbers[which];
+        if (number == 0 || number > fields.size()) return std::nullopt;
+        return fields[number - 1];
+    };
+    TCloRec record;
+    record.Name = field(TCloColumns::Name).value_or(QString());
+    record.SearchName = field(TCloColumns::SearchName).value_or(record.Name.toUpper());
+    record.Comment = field(TCloColumns::Comment).value_or(QString());
+    record.Code = field(TCloColumns::Code).value_or(QString());
+    record.Extra = field(TCloColumns::Extra).value_or(QString());
+    const auto angle = [&](TCloColumns::Column degrees, TCloColumns::Column minutes, TCloColumns::Column seconds,
+                           TCloColumns::Column packed, TCloColumns::Column packedNegative,
+                           TCloColumns::Column hemisphere, const QString& negativeLetter) {
+        double value = 0;
+        if (const auto d = field(degrees)) value = Number(*d);
+        if (const auto m = field(minutes)) value += Number(*m) / 60;
+        if (const auto s = field(seconds)) value += Number(*s) / 3600;
+        if (const auto p = field(packed)) value = ParseCloDms(p->trimmed());
+        if (const auto p = field(packedNegative)) value = -ParseCloDms(p->trimmed());
+        if (const auto h = field(hemisphere); h && h->trimmed().compare(negativeLetter, Qt::CaseInsensitive) == 0) {
+            value = -value;
+        }
+        return value;
+    };
+    record.Latitude = angle(TCloColumns::LatDegrees, TCloColumns::LatMinutes, TCloColumns::LatSeconds,
+                            TCloColumns::LatPacked, TCloColumns::LatPackedSouth, TCloColumns::LatHemisphere, "S");
+    record.Longitude = angle(TCloColumns::LonDegrees, TCloColumns::LonMinutes, TCloColumns::LonSeconds,
+                             TCloColumns::LonPacked, TCloColumns::LonPackedWest, TCloColumns::LonHemisphere, "W");
+    if (!record.Code.isEmpty()) {
+        const QString prefix = record.Code + "=";
+        for (const QString& entry : columns.ValueMap) {
+            if (entry.startsWith(prefix)) {
+                record.Code = entry.mid(prefix.size());
+                break;
+            }
+        }
+    }
+    return record;
+}
+
+QStringList SplitCloBlock(const QByteArray& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size() && lines.size() < LinesPerBlock; ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        if (i > start) lines.append(QString::fromLatin1(text.mid(start, i - start)));
+        start = i + 1;
+    }
+    return lines;
+}
+
+TCloReader::TCloReader(const QString& path) : path_(path), file_(path) {
+    if (!file_.open(QIODevice::ReadOnly)) throw EFileError(QString("Cannot open %1").arg(path));
+    const QByteArray head = file_.read(16);
+    const auto invalid = [&] { return ECloError(QString("%1 is not a place-name file").arg(path)); };
+    if (head.size() < 16 || !head.startsWith(QByteArray(Magic, 8))) throw invalid();
+    ByteReader in(head);
+    in.Skip(8);
+    type_ = in.I32();
+    const std::int32_t blocks = in.I32();
+    if (blocks < 0 || blocks > file_.size() / 4) throw invalid();
+    ByteReader table(file_.read((blocks + 1) * 4));
+    if (table.Size() != static_cast<std::size_t>(blocks + 1) * 4) throw invalid();
+    offsets_.resize(blocks + 1);
+    for (quint32& offset : offsets_) offset = table.U32();
+    if (!std::is_sorted(offsets_.begin(), offsets_.end()) || offsets_.back() > file_.size()) throw invalid();
+    if (type_ == CloSeparatedType) {
+        try {
+            ByteReader form(file_.read(1 + TCloColumns::Count + 4));
+            columns_.Separator = QChar(form.U8());
+            for (quint8& number : columns_.Numbers) number = form.U8();
+            const std::int32_t entries = form.I32();
+            if (entries < 0 || entries > file_.size()) throw invalid();
+            for (int i = 0; i < entries; ++i) {
+                const QByteArray length = file_.read(4);
+                if (length.size() != 4) throw invalid();
+                const quint32 size = ByteReader(length).U32();
+                if (size > 4096) throw invalid();
+                ByteReader text(length + file_.read(size));
+                columns_.ValueMap.append(text.Text32());
+            }
+        } catch (const EBadData&) {
+            throw invalid();
+        }
+    } else if (type_ < 0 || type_ > 3) {
+        throw invalid();
+    }
+}
+
+int TCloReader::RecordCount() {
+    if (recordCount_ < 0) {
+        if (BlockCount() == 0) return recordCount_ = 0;
+        LoadBlock(BlockCount() - 1);
+        recordCount_ = (BlockCount() - 1) * LinesPerBlock + static_cast<int>(lines_.size());
+    }
+    return recordCount_;
+}
+
+void TCloReader::LoadBlock(int block) {
+    if (current_ == block && !lines_.isEmpty()) return;
+    if (block < 0 || block >= BlockCount()) throw ECloError(Translate("G07550", "Invalid Block Number"));
+    const quint32 start = offsets_[block];
+    if (!file_.seek(start)) throw ECloError(Translate("G07550", "Invalid Block Number"));
+    const QByteArray packed = file_.read(offsets_[block + 1] - start);
+    lines_ = SplitCloBlock(Inflate(packed, BlockLimit));
+    current_ = block;
+}
+
+TCloRec TCloReader::GetRecord(qint32 number) {
+    if (number == cached_.RecordNumber && number >= 0) return cached_;
+    const quint32 n = static_cast<quint32>(number);
+    const int block = static_cast<int>(n / LinesPerBlock);
+    if (block >= BlockCount()) throw ECloError(Translate("G07540", "Invalid Record Number"));
+    LoadBlock(block);
+    const int line = static_cast<int>(n % LinesPerBlock);
+    if (line >= lines_.size()) throw ECloError(Translate("G07540", "Invalid Record Number"));
+    const QString& text = lines_[line];
+    TCloRec record;
+    switch (type_) {
+        case 0: record = ParseCloTabRecord(text); break;
+        case 1: record = ParseCloRecordForm1(text); break;
+        case 2:
+        case 3: record = ParseCloRecordForm2(text); break;
+        default: record = ParseCloSeparatedRecord(text, columns_); break;
+    }
+    record.RecordNumber = number;
+    cached_ = record;
+    return record;
+}
+
+QByteArray WriteCloFile(qint32 type, const QStringList& lines, const TCloColumns& columns) {
+    std::vector<QByteArray> blocks;
+    for (qsizetype first = 0; first < lines.size(); first += LinesPerBlock) {
+        blocks.push_back(Deflate((lines.mid(first, LinesPerBlock).join("\r\n") + "\r\n").toLatin1()));
+    }
+    ByteWriter form;
+    if (type == CloSeparatedType) {
+        form.U8(columns.Separator.toLatin1());
+        for (const quint8 number : columns.Numbers) form.U8(number);
+        form.I32(columns.ValueMap.size());
+        for (const QString& entry : columns.ValueMap) form.Text32(entry);
+    }
+    ByteWriter out;
+    out.Bytes(QByteArray(Magic, 8)).I32(type).I32(static_cast<int>(blocks.size()));
+    quint32 offset = static_cast<quint32>(16 + (blocks.size() + 1) * 4 + form.Size());
+    for (const QByteArray& block : blocks) {
+        out.U32(offset);
+        offset += block.size();
+    }
+    out.U32(offset).Bytes(form.Data());
+    for (const QByteArray& block : blocks) out.Bytes(block);
+    return out.Data();
+}
+
+// --- The index -----------------------------------------------------------------------------------------------------
+
+void TPlaceIndex::Clear() {
+    *this = TPlaceIndex{};
+}
+
+void TPlaceIndex::Append(const TEntry& entry) {
+    ByteWriter out;
+    open_.append(out.I32(entry.File).I32(entry.Record).Data());
+    ++count_;
+    if (open_.size() == BlockEntries * 8) Finish();
+}
+
+void TPlaceIndex::Finish() {
+    if (open_.isEmpty()) return;
+    stream_.append(Deflate(open_));
+    offsets_.push_back(static_cast<quint32>(stream_.size()));
+    open_.clear();
+}
+
+TPlaceIndex::TEntry TPlaceIndex::GetFeatureIndexEntry(int n) {
+    if (n < 0 || n >= count_) throw ECloError(Translate("G04480", "Invalid record index"));
+    const int block = n / BlockEntries;
+    if (block != current_) {
+        if (block + 1 >= static_cast<int>(offsets_.size()))
+            throw ECloError(Translate("G04480", "Invalid record index"));
+        const QByteArray packed = stream_.mid(offsets_[block], offsets_[block + 1] - offsets_[block]);
+        const QByteArray bytes = Inflate(packed, BlockEntries * 8);
+        ByteReader in(bytes);
+        entries_.clear();
+        while (in.Remaining() >= 8 && entries_.size() < static_cast<std::size_t>(BlockEntries)) {
+            const qint32 file = in.I32();
+            entries_.push_back({file, in.I32()});
+        }
+        current_ = block;
+    }
+    const std::size_t at = n % BlockEntries;
+    if (at >= entries_.size()) throw ECloError(Translate("G04480", "Invalid record index"));
+    return entries_[at];
+}

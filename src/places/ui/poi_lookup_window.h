@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <array>
+
+#include "core/ui/dialog.h"
+#include "places/poi_lookup.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class TCvnPoiDetailsForm;
+
+/// The shown results, one a row, made as they are painted.
+class TPoiResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TPoiResultModel(TPoiLookup& lookup, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TPoiLookup& lookup_;
+};
+
+/// Opens databases, searches them by category or by name, shows the results with their distance and decides what
+/// the map draws.
+class TPoiLookupForm : public TToolWindow {
+    Q_OBJECT
+public:
+    TPoiLookupForm(TPoiLookup& lookup, QWidget* parent);
+
+    void OpenPoiFileDialog();
+    /// The place of the selected row, or none.
+    const TCvnPOI* GetSelectedPoi() const { return lookup_.Selected(); }
+    /// Shows a place's details in the shared window.
+    void ShowDetails(const TCvnPOI& poi);
+    void SetDetailsWindow(TCvnPoiDetailsForm* details) { details_ = details; }
+
+signals:
+    void OnCreateWaypoint();
+    void OnGotoLocation(const TLatLong& position);
+
+private:
+    void DatabasesChanged();
+    void DatabaseChanged();
+    void FieldClicked(int field);
+    void RunCategorySearch();
+    void RunNameSearch();
+    void ApplyFilter(TPoiNameFilter filter);
+    void FillAttributes();
+    TPoiSelection Selection(int field) const;
+
+    TPoiLookup& lookup_;
+    TPoiResultModel* model_;
+    QComboBox* databases_;
+    QComboBox* plot_;
+    QPushButton* deleteButton_;
+    QTabWidget* pages_;
+    std::array<QListWidget*, 3> fields_;
+    std::array<QToolButton*, 3> all_;
+    QLineEdit* filter_;
+    QLineEdit* name_;
+    QPushButton* nameSearch_;
+    QTableView* results_;
+    QTreeWidget* attributes_;
+    QPushButton* attachment_;
+    QLabel* status_;
+    TCvnPoiDetailsForm* details_ = nullptr;
+    bool filling_ = false;
+};
