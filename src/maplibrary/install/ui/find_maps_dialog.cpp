@@ -91,6 +91,7 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
     BuildInstallPage();
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(1225); }));
     buttons->addStretch();
     back_ = MakeButton(this, "BackButton", Translate("INS00010", "< &Back"), [this] { GoBack(); });
     next_ = MakeButton(this, "NextButton", Translate("INS00020", "&Next >"), [this] { GoNext(); });
