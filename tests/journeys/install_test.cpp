@@ -41,6 +41,7 @@ protected:
 
     /// Goes through the pages up to the list of what will be installed, searching the disc folder.
     void SearchDisc(QDialog& wizard) {
+        Screenshot(wizard, "install_kinds");
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);

@@ -19,6 +19,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
 #include "maplibrary/install/file_search.h"
@@ -139,8 +140,10 @@ void TFindMapsDlg::BuildKindsPage() {
                              Translate("INS00260", "Street Maps")};
     for (int group = 0; group < titles.size(); ++group) {
         auto* button = Make<QPushButton>(page, QString("KindGroup%1").arg(group), titles[group]);
+        button->setIcon(ToolIcon(QStringList{"ship", "mountain", "route"}[group]));
+        button->setIconSize({28, 28});
         button->setCheckable(true);
-        button->setMinimumHeight(56);
+        button->setMinimumSize(160, 64);
         exclusive->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, group] { ShowKindGroup(group); });
         groups->addWidget(button);
@@ -178,6 +181,8 @@ void TFindMapsDlg::BuildPlacesPage() {
     elevation_ = Make<QPushButton>(page, "ElevationChoice", Translate("INS00300", "Elevation Data"));
     places_ = Make<QPushButton>(page, "PlacesChoice", Translate("INS00320", "Place Names"));
     for (auto [button, index] : {std::pair{elevation_, 12}, std::pair{places_, 13}}) {
+        button->setIcon(ToolIcon(index == 12 ? "mountain" : "map-pin"));
+        button->setIconSize({28, 28});
         button->setCheckable(true);
         button->setMinimumSize(160, 80);
         button->setToolTip(choices_[index].Text);
