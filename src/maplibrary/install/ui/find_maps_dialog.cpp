@@ -520,20 +520,24 @@ void TFindMapsDlg::StartSearch() {
     for (const TVolume& volume : MountedVolumes()) {
         const bool wanted =
             volume.Removable ? discVolumes_->isChecked() || removableVolumes_->isChecked() : fixedVolumes_->isChecked();
-        if (wanted) roots << volume.Root;
+        if (wanted) {
+            roots << volume.Root;
+            search_->AddFolder(volume.Root, true);
+        }
     }
+    const qsizetype volumeCount = roots.size();
     if (useFolders_->isChecked()) {
         for (int i = 0; i < folderList_->count(); ++i) {
             const QListWidgetItem* item = folderList_->item(i);
             if (item->checkState() != Qt::Checked) continue;
             const QString folder = WithTrailingSlash(item->text());
             // A folder inside a volume that is searched whole is not searched twice.
-            if (std::ranges::none_of(roots, [&](const QString& root) { return folder.startsWith(root); })) {
+            if (!roots.contains(VolumeRootOf(folder))) {
                 roots << folder;
             }
         }
     }
-    for (const QString& root : roots) search_->AddFolder(root);
+    for (const QString& root : roots.sliced(volumeCount)) search_->AddFolder(root);
     for (const TChoice& choice : choices_) {
         if (!choice.Checked || !choice.Enabled) continue;
         for (const QString& extension : choice.Extensions) search_->AddExtension(extension);
