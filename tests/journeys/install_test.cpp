@@ -122,6 +122,7 @@ TEST_F(Install, CancelStopsTheInstallation) {
         SearchDisc(wizard);
         Press(wizard, "FinishButton");
         Press(wizard, "CancelButton");
+        Screenshot(wizard, "install_progress");
         EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
     });
     ScriptFolderChoice();

@@ -743,8 +743,8 @@ void TFindMapsDlg::InstallStep() {
 void TFindMapsDlg::InstallEnded() {
     failures_ = installer_->Failures();
     const bool cancelled = installCancelled_;
+    if (!cancelled) installBar_->setValue(installBar_->maximum());
     installer_.reset();
-    installBar_->setValue(installBar_->maximum());
     if (!failures_.isEmpty()) {
         ShowErrorBox(Translate("Install.Failures", "These files could not be installed:") + "\n\n" +
                      failures_.join('\n'));
