@@ -81,6 +81,9 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
         EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
     });
     ScriptFolderChoice();
+    User.Accept("S57NameDialog", [](QDialog& dialog) {
+        EXPECT_EQ(Child<QLineEdit>(dialog, "NameEdit").text(), "tacoma") << "named after the cells' folder";
+    });
     User.Message("broken.kap");
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
@@ -126,6 +129,7 @@ TEST_F(Install, CancelStopsTheInstallation) {
         EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
     });
     ScriptFolderChoice();
+    User.Accept("S57NameDialog");
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
     const auto all =

@@ -710,6 +710,18 @@ void TFindMapsDlg::Install() {
     for (int i = 0; i < installList_->topLevelItemCount(); ++i) {
         rows.push_back(found_[installList_->topLevelItem(i)->data(0, RowRole).toInt()]);
     }
+    const auto enc = std::ranges::find_if(rows, [](const TFoundMap& row) {
+        return row.Checked && (row.Format == ".S63" || (row.Format.size() == 4 && row.Format[1].isDigit() &&
+                                                        row.Format[2].isDigit() && row.Format[3].isDigit()));
+    });
+    if (enc != rows.end() && targets_.AskCollectionName) {
+        const QString name = targets_.AskCollectionName(enc->EncCollection).trimmed();
+        if (!name.isEmpty()) {
+            for (TFoundMap& row : rows) {
+                if (!row.EncCollection.isEmpty()) row.EncCollection = name;
+            }
+        }
+    }
     installer_ = std::make_unique<TMapInstaller>(library_, targets_, std::move(rows));
     installer_->ArchiveFolder = copyMaps_->isChecked() && QFileInfo(copyFolder_->text()).isDir()
                                     ? WithTrailingSlash(copyFolder_->text())
