@@ -41,6 +41,7 @@ protected:
 
     /// Goes through the pages up to the list of what will be installed, searching the disc folder.
     void SearchDisc(QDialog& wizard) {
+        Screenshot(wizard, "install_kinds");
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
@@ -80,6 +81,9 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
         EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
     });
     ScriptFolderChoice();
+    User.Accept("S57NameDialog", [](QDialog& dialog) {
+        EXPECT_EQ(Child<QLineEdit>(dialog, "NameEdit").text(), "tacoma") << "named after the cells' folder";
+    });
     User.Message("broken.kap");
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
@@ -121,9 +125,11 @@ TEST_F(Install, CancelStopsTheInstallation) {
         SearchDisc(wizard);
         Press(wizard, "FinishButton");
         Press(wizard, "CancelButton");
+        Screenshot(wizard, "install_progress");
         EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
     });
     ScriptFolderChoice();
+    User.Accept("S57NameDialog");
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
     const auto all =

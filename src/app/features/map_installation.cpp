@@ -1,6 +1,7 @@
 #include "app/features/features.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
+#include "charts/ui/collection_dialogs.h"
 #include "core/library/folder_tree.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -57,6 +58,10 @@ TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
             }
         };
     }
+    targets.AskCollectionName = [&app](const QString& suggested) {
+        TS57NameDialog dialog(&app.Window, suggested);
+        return dialog.Execute() ? dialog.CollectionName() : QString();
+    };
     if (auto* heights = app.Find<TCelLibrary>()) {
         targets.AddElevationFile = [heights](const QString& file) { heights->AddCelFile(file, true); };
     }

@@ -1,5 +1,7 @@
 #include "maplibrary/install/file_search.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,9 +19,25 @@ void TFindFilesThread::CheckNotRunning(const char* key, const char* message) con
     if (worker_.IsRunning()) throw ECorvane(Translate(key, message));
 }
 
-void TFindFilesThread::AddFolder(const QString& folder) {
+void TFindFilesThread::AddFolder(const QString& folder, bool wholeVolume) {
     CheckNotRunning("Search.FoldersRunning", "Folders can only be added while the thread is suspended");
-    if (QFileInfo(folder).isDir()) folders_ << WithTrailingSlash(QDir::cleanPath(folder));
+    if (!QFileInfo(folder).isDir()) return;
+    folders_ << WithTrailingSlash(QDir::cleanPath(folder));
+    wholeVolumes_.push_back(wholeVolume);
+}
+
+namespace {
+
+std::optional<unsigned long> DeviceOf(const QString& folder) {
+    struct stat status {};
+    if (stat(QFile::encodeName(folder).constData(), &status) != 0) return std::nullopt;
+    return static_cast<unsigned long>(status.st_dev);
+}
+
+}  // namespace
+
+bool TFindFilesThread::LeavesVolume(const QString& folder) const {
+    return device_ && DeviceOf(folder) != device_;
 }
 
 void TFindFilesThread::AddExtension(const QString& extension) {
@@ -65,6 +83,7 @@ void TFindFilesThread::Search(const std::stop_token& stop) {
     for (int i = 0; i < folders_.size(); ++i) {
         if (stop.stop_requested()) return;
         progress_ = 10 * i;
+        device_ = wholeVolumes_[i] ? DeviceOf(folders_[i]) : std::nullopt;
         ScanFolder(folders_[i], 0, stop);
     }
     if (!stop.stop_requested()) completed_ = true;
@@ -86,7 +105,7 @@ void TFindFilesThread::ScanFolder(const QString& folder, int depth, const std::s
         const QString name = entry.fileName();
         if (name.isEmpty() || name.startsWith('.')) continue;
         if (entry.isDir()) {
-            subfolders << name;
+            if (!LeavesVolume(folder + name)) subfolders << name;
         } else if (Matches(name)) {
             found << folder + name;
         }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <semaphore>
 #include <set>
 #include <stop_token>
@@ -20,8 +21,9 @@ public:
 
     // Only before the search starts; each throws while it runs.
 
-    /// A folder that does not exist is ignored.
-    void AddFolder(const QString& folder);
+    /// A folder that does not exist is ignored. A whole volume is walked without entering the volumes mounted in
+    /// it, such as the system's own below "/"; those that are wanted are roots of their own.
+    void AddFolder(const QString& folder, bool wholeVolume = false);
     /// With its dot, as ".KAP".
     void AddExtension(const QString& extension);
     void AddFileName(const QString& name);
@@ -51,10 +53,14 @@ private:
     void CheckNotRunning(const char* key, const char* message) const;
     void Search(const std::stop_token& stop);
     void ScanFolder(const QString& folder, int depth, const std::stop_token& stop);
+    bool LeavesVolume(const QString& folder) const;
     /// Hands a batch to the owner's thread and waits until it was taken, so that a stop is heard at once.
     void HandOver(const QStringList& found, const std::stop_token& stop);
 
     QStringList folders_;
+    std::vector<bool> wholeVolumes_;
+    /// The device of the root in hand, when it is a whole volume.
+    std::optional<unsigned long> device_;
     QStringList extensions_;
     QStringList fileNames_;
     QStringList suffixes_;

@@ -58,6 +58,8 @@ std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStrin
 struct TInstallTargets {
     /// Makes one collection of ENC cells in a library folder.
     std::function<void(const QStringList& cells, const QString& name, const QString& libraryFolder)> AddEncCollection;
+    /// Asks for the name of the collection that ENC cells are installed into; an empty name keeps theirs.
+    std::function<QString(const QString& suggested)> AskCollectionName;
     std::function<void(const QString& file)> AddElevationFile;
     std::function<void(const QString& file)> OpenPlacesFile;
 };

@@ -19,6 +19,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
 #include "maplibrary/install/file_search.h"
@@ -91,6 +92,7 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
     BuildInstallPage();
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(1225); }));
     buttons->addStretch();
     back_ = MakeButton(this, "BackButton", Translate("INS00010", "< &Back"), [this] { GoBack(); });
     next_ = MakeButton(this, "NextButton", Translate("INS00020", "&Next >"), [this] { GoNext(); });
@@ -138,8 +140,10 @@ void TFindMapsDlg::BuildKindsPage() {
                              Translate("INS00260", "Street Maps")};
     for (int group = 0; group < titles.size(); ++group) {
         auto* button = Make<QPushButton>(page, QString("KindGroup%1").arg(group), titles[group]);
+        button->setIcon(ToolIcon(QStringList{"ship", "mountain", "route"}[group]));
+        button->setIconSize({28, 28});
         button->setCheckable(true);
-        button->setMinimumHeight(56);
+        button->setMinimumSize(160, 64);
         exclusive->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, group] { ShowKindGroup(group); });
         groups->addWidget(button);
@@ -177,6 +181,8 @@ void TFindMapsDlg::BuildPlacesPage() {
     elevation_ = Make<QPushButton>(page, "ElevationChoice", Translate("INS00300", "Elevation Data"));
     places_ = Make<QPushButton>(page, "PlacesChoice", Translate("INS00320", "Place Names"));
     for (auto [button, index] : {std::pair{elevation_, 12}, std::pair{places_, 13}}) {
+        button->setIcon(ToolIcon(index == 12 ? "mountain" : "map-pin"));
+        button->setIconSize({28, 28});
         button->setCheckable(true);
         button->setMinimumSize(160, 80);
         button->setToolTip(choices_[index].Text);
@@ -514,20 +520,24 @@ void TFindMapsDlg::StartSearch() {
     for (const TVolume& volume : MountedVolumes()) {
         const bool wanted =
             volume.Removable ? discVolumes_->isChecked() || removableVolumes_->isChecked() : fixedVolumes_->isChecked();
-        if (wanted) roots << volume.Root;
+        if (wanted) {
+            roots << volume.Root;
+            search_->AddFolder(volume.Root, true);
+        }
     }
+    const qsizetype volumeCount = roots.size();
     if (useFolders_->isChecked()) {
         for (int i = 0; i < folderList_->count(); ++i) {
             const QListWidgetItem* item = folderList_->item(i);
             if (item->checkState() != Qt::Checked) continue;
             const QString folder = WithTrailingSlash(item->text());
             // A folder inside a volume that is searched whole is not searched twice.
-            if (std::ranges::none_of(roots, [&](const QString& root) { return folder.startsWith(root); })) {
+            if (!roots.contains(VolumeRootOf(folder))) {
                 roots << folder;
             }
         }
     }
-    for (const QString& root : roots) search_->AddFolder(root);
+    for (const QString& root : roots.sliced(volumeCount)) search_->AddFolder(root);
     for (const TChoice& choice : choices_) {
         if (!choice.Checked || !choice.Enabled) continue;
         for (const QString& extension : choice.Extensions) search_->AddExtension(extension);
@@ -700,6 +710,18 @@ void TFindMapsDlg::Install() {
     for (int i = 0; i < installList_->topLevelItemCount(); ++i) {
         rows.push_back(found_[installList_->topLevelItem(i)->data(0, RowRole).toInt()]);
     }
+    const auto enc = std::ranges::find_if(rows, [](const TFoundMap& row) {
+        return row.Checked && (row.Format == ".S63" || (row.Format.size() == 4 && row.Format[1].isDigit() &&
+                                                        row.Format[2].isDigit() && row.Format[3].isDigit()));
+    });
+    if (enc != rows.end() && targets_.AskCollectionName) {
+        const QString name = targets_.AskCollectionName(enc->EncCollection).trimmed();
+        if (!name.isEmpty()) {
+            for (TFoundMap& row : rows) {
+                if (!row.EncCollection.isEmpty()) row.EncCollection = name;
+            }
+        }
+    }
     installer_ = std::make_unique<TMapInstaller>(library_, targets_, std::move(rows));
     installer_->ArchiveFolder = copyMaps_->isChecked() && QFileInfo(copyFolder_->text()).isDir()
                                     ? WithTrailingSlash(copyFolder_->text())
@@ -733,8 +755,8 @@ void TFindMapsDlg::InstallStep() {
 void TFindMapsDlg::InstallEnded() {
     failures_ = installer_->Failures();
     const bool cancelled = installCancelled_;
+    if (!cancelled) installBar_->setValue(installBar_->maximum());
     installer_.reset();
-    installBar_->setValue(installBar_->maximum());
     if (!failures_.isEmpty()) {
         ShowErrorBox(Translate("Install.Failures", "These files could not be installed:") + "\n\n" +
                      failures_.join('\n'));
