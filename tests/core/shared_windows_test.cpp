@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPointer>
 
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
@@ -8,6 +9,7 @@
 #include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
 #include "core/ui/splash_screen.h"
+#include "core/ui/timed_message.h"
 #include "core/ui/tool_cursors.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -29,6 +31,25 @@ TEST(SharedWindows, ProgressCountsAndFitsItsTexts) {
     progress.SetMessage("Copying");
     progress.StepIt();
     EXPECT_EQ(Child<QLabel>(progress, "InfoLabel").text(), "Copying");
+}
+
+TEST(SharedWindows, ATimedMessageClosesByItselfOrWhenAsked) {
+    TManualClock clock;
+    QWidget owner;
+    QPointer<TTimedMessageForm> shown = ShowTimedMessage(&owner, "No larger scale maps found");
+    ASSERT_TRUE(shown && shown->isVisible());
+    EXPECT_EQ(Child<QLabel>(*shown, "MessageLabel").text(), "No larger scale maps found");
+    EXPECT_FALSE(shown->isModal()) << "nobody waits for it";
+    clock.Advance(std::chrono::milliseconds(2900));
+    ASSERT_TRUE(shown && shown->isVisible());
+    clock.Advance(std::chrono::milliseconds(200));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown) << "it goes after three seconds";
+
+    QPointer<TTimedMessageForm> closed = ShowTimedMessage(&owner, "Printing Map.");
+    Press(*closed, "CloseButton");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closed);
 }
 
 TEST(SharedWindows, SplashShowsTheStatusAndGrowsForItsLines) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -66,8 +67,9 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     Screenshot(Window(), "map_outlines");
     Run("LargerScaleMap");
     EXPECT_EQ(OpenFile(), "12205_1.KAP");
-    User.Message("No smaller scale maps found");
     Run("SmallerScaleMap");
+    EXPECT_EQ(Child<QLabel>(Child<QDialog>(Window(), "TimedMessageForm"), "MessageLabel").text(),
+              "No smaller scale maps found");
 
     User.Accept("MapSelectDlg", [](QDialog& dialog) {
         Child<QTreeWidget>(dialog, "ListView").selectAll();

@@ -18,6 +18,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "core/ui/timed_message.h"
 #include "maplibrary/map_outlines.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
@@ -211,8 +212,8 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
 
     const auto add = [&](const QString& id, const QString& caption, const QIcon& icon, bool (TMapOpener::*open)(),
                          const QString& none) {
-        const auto run = [&opener, open, none] {
-            if (!(opener.*open)()) ShowInformationBox(none);
+        const auto run = [&app, &opener, open, none] {
+            if (!(opener.*open)()) ShowTimedMessage(&app.Window, none);
         };
         app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
     };

@@ -10,6 +10,7 @@
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "core/ui/timed_message.h"
 #include "core/units/display_settings.h"
 #include "mapview/map_view.h"
 #include "mapview/print/ui/print_dialogs.h"
@@ -113,6 +114,7 @@ void TMapPrinter::Send(const TPrintArea& area, const TPrintOptions& options) {
     if (map_ != &view_.Host())
         throw ECorvane(Translate("Print.MapChanged", "Another map has been opened. Nothing was printed."));
 
+    ShowTimedMessage(&view_, Translate("G00840", "Printing Map."));
     const TPrintout printout(view_, area, Page(), options);
     if (toFile) return SavePrintoutAsPdf(printout, Printer().pageLayout(), Printer().resolution(), path);
     Printer().setDocName(printout.JobTitle());
