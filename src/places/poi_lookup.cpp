@@ -7,6 +7,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -191,6 +192,7 @@ void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
     selected_ = nullptr;
     shown_.clear();
     results_ = std::move(results);
+    lastRefresh_ = Ticks();
     Distances();
     for (const auto& poi : results_) shown_.push_back(poi.get());
     Sort();
@@ -334,8 +336,12 @@ void TPoiLookup::ToggleSort(bool distance) {
 
 void TPoiLookup::SetReference(const TLatLong& position) {
     reference_ = position;
-    // Large lists keep their order; their rows compute distances as they are shown.
+    // Large lists keep their order, and no list is sorted more often than every five seconds; the rows compute
+    // their distances as they are shown.
     if (shown_.size() >= 20000) return;
+    const std::chrono::milliseconds now = Ticks();
+    if (lastRefresh_ && now - *lastRefresh_ < std::chrono::seconds(5)) return;
+    lastRefresh_ = now;
     Distances();
     if (sortMode_ == TPoiSortMode::DistanceUp || sortMode_ == TPoiSortMode::DistanceDown) Sort();
     emit ResultsChanged();

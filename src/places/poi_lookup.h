@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -115,6 +116,7 @@ private:
     const TCvnPOI* selected_ = nullptr;
     TPoiSortMode sortMode_ = TPoiSortMode::NameUp;
     std::optional<TLatLong> reference_;
+    std::optional<std::chrono::milliseconds> lastRefresh_;
     std::vector<TPending> pending_;
     TWorker loader_;
 };

@@ -9,6 +9,7 @@
 
 #include "core/geo/great_circle.h"
 #include "places/poi_layer.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/places/poi_writer.h"
 
@@ -129,6 +130,26 @@ TEST(PoiLookup, SortsByDistanceAsAScanDoes) {
     EXPECT_EQ(lookup.SortMode(), TPoiSortMode::NameUp);
     EXPECT_TRUE(std::is_sorted(lookup.ShownResults().begin(), lookup.ShownResults().end(),
                                [](auto* a, auto* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; }));
+}
+
+TEST(PoiLookup, SortsAgainAsThePositionMovesAtMostEveryFiveSeconds) {
+    TManualClock clock;
+    TTestPoiDatabase written = RandomPoiDatabase(50, 51, -1, 50, 1, 9);
+    written.Pois[0].Location = {50, -1};
+    written.Pois[1].Location = {51, 1};
+    TPoiLookup lookup;
+    Open(lookup, written, "random.cpi");
+    lookup.SetSortMode(TPoiSortMode::DistanceUp);
+    lookup.SetReference({50, -1});
+    lookup.SearchCategories({""}, {""}, {""});
+    const QString nearSouthWest = written.Pois[0].Name;
+    EXPECT_EQ(lookup.Shown(0).Name, nearSouthWest);
+    clock.Advance(std::chrono::seconds(2));
+    lookup.SetReference({51, 1});
+    EXPECT_EQ(lookup.Shown(0).Name, nearSouthWest);
+    clock.Advance(std::chrono::seconds(4));
+    lookup.SetReference({51, 1});
+    EXPECT_EQ(lookup.Shown(0).Name, written.Pois[1].Name);
 }
 
 TEST(PoiLookup, NarrowsResultsAndSkipsThoseWithoutAValue) {
