@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maplibrary/install/map_installation.h"
+#include "platform/volumes.h"
 
 class QCheckBox;
 class QLabel;
@@ -84,6 +85,8 @@ private:
     TMapLibrary& library_;
     TInstallTargets targets_;
     std::vector<TChoice> choices_;
+    /// As they were when the search started.
+    std::vector<TVolume> volumes_;
     int kindGroup_ = 0;
     std::vector<TFoundMap> found_;
     QStringList failures_;
