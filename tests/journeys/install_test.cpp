@@ -4,6 +4,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "app/maps/map_opener.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
@@ -117,6 +119,26 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     EXPECT_TRUE(view.HasMap());
     Screenshot(Window(), "install_opened_enc");
     EXPECT_EQ(library.FindMapByFilePath(Disc + "Charts/Broken/broken.kap"), nullptr);
+}
+
+TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {
+    REQUIRE_SAMPLES();
+    App().Get<TMapLibrary>().ImportMapFile(Disc + "Topo/utm.tif");
+    std::map<QString, bool> checked;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        auto& list = Child<QTreeWidget>(wizard, "InstallList");
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            checked[list.topLevelItem(i)->text(0)] = list.topLevelItem(i)->checkState(0) == Qt::Checked;
+        }
+        wizard.reject();
+    });
+    ScriptFolderChoice();
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(checked["utm.tif"]);
+    EXPECT_TRUE(checked["19347_2.KAP"]);
+    EXPECT_TRUE(checked["US5WA22M.000"]);
 }
 
 TEST_F(Install, CancelStopsTheInstallation) {
