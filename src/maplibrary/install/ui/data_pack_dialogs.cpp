@@ -307,6 +307,10 @@ void TBonusDiskForm::Install() {
 
 bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
     TDataPackInstaller installer(library, targets);
+    installer.AcceptNotice = [](const QString& notice) {
+        return ShowMessageBox(notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
     installer.CopyFolder = [parent](const QString& from, const QString& to, QStringList& files) -> QStringList {
         TCvnCopyDirDialog copy(parent);
         copy.SourceFolder = from;
