@@ -1,7 +1,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <map>
@@ -44,6 +47,13 @@ protected:
     /// Goes through the pages up to the list of what will be installed, searching the disc folder.
     void SearchDisc(QDialog& wizard) {
         Screenshot(wizard, "install_kinds");
+        // A double-click on a group clears its kinds when all are checked, and checks them again.
+        auto& land = Child<QPushButton>(wizard, "KindGroup1");
+        auto& kinds = Child<QListWidget>(wizard, "KindList");
+        for (const Qt::CheckState expected : {Qt::Unchecked, Qt::Checked}) {
+            QTest::mouseDClick(&land, Qt::LeftButton);
+            for (int i = 0; i < kinds.count(); ++i) EXPECT_EQ(kinds.item(i)->checkState(), expected) << i;
+        }
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);

@@ -146,6 +146,7 @@ void TFindMapsDlg::BuildKindsPage() {
         button->setMinimumSize(160, 64);
         exclusive->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, group] { ShowKindGroup(group); });
+        button->installEventFilter(this);
         groups->addWidget(button);
         groupButtons_.push_back(button);
     }
@@ -377,6 +378,18 @@ void TFindMapsDlg::BuildInstallPage() {
     progress->addWidget(installBar_);
     installProgress_->hide();
     layout->addWidget(installProgress_);
+}
+
+bool TFindMapsDlg::eventFilter(QObject* watched, QEvent* event) {
+    const auto button = std::ranges::find(groupButtons_, watched);
+    if (event->type() != QEvent::MouseButtonDblClick || button == groupButtons_.end()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    ShowKindGroup(int(button - groupButtons_.begin()));
+    bool all = true;
+    for (int i = 0; i < kindList_->count(); ++i) all = all && kindList_->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < kindList_->count(); ++i) kindList_->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
+    return true;
 }
 
 TFindMapsDlg::Page TFindMapsDlg::CurrentPage() const {

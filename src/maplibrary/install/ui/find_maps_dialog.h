@@ -48,6 +48,10 @@ public:
     /// What could not be installed, once Finish has run.
     const QStringList& Failures() const { return failures_; }
 
+protected:
+    /// A double-click on a group button checks all of its kinds, or clears them when all were checked.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TChoice;
     void BuildKindsPage();
