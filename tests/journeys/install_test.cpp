@@ -1,8 +1,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <map>
 
 #include "app/maps/map_opener.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
@@ -42,6 +47,13 @@ protected:
     /// Goes through the pages up to the list of what will be installed, searching the disc folder.
     void SearchDisc(QDialog& wizard) {
         Screenshot(wizard, "install_kinds");
+        // A double-click on a group clears its kinds when all are checked, and checks them again.
+        auto& land = Child<QPushButton>(wizard, "KindGroup1");
+        auto& kinds = Child<QListWidget>(wizard, "KindList");
+        for (const Qt::CheckState expected : {Qt::Unchecked, Qt::Checked}) {
+            QTest::mouseDClick(&land, Qt::LeftButton);
+            for (int i = 0; i < kinds.count(); ++i) EXPECT_EQ(kinds.item(i)->checkState(), expected) << i;
+        }
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
@@ -117,6 +129,26 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     EXPECT_TRUE(view.HasMap());
     Screenshot(Window(), "install_opened_enc");
     EXPECT_EQ(library.FindMapByFilePath(Disc + "Charts/Broken/broken.kap"), nullptr);
+}
+
+TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {
+    REQUIRE_SAMPLES();
+    App().Get<TMapLibrary>().ImportMapFile(Disc + "Topo/utm.tif");
+    std::map<QString, bool> checked;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        auto& list = Child<QTreeWidget>(wizard, "InstallList");
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            checked[list.topLevelItem(i)->text(0)] = list.topLevelItem(i)->checkState(0) == Qt::Checked;
+        }
+        wizard.reject();
+    });
+    ScriptFolderChoice();
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(checked["utm.tif"]);
+    EXPECT_TRUE(checked["19347_2.KAP"]);
+    EXPECT_TRUE(checked["US5WA22M.000"]);
 }
 
 TEST_F(Install, CancelStopsTheInstallation) {

@@ -171,6 +171,27 @@ TEST_F(DataPack, InstallsOnceAndIsRecognisedTheSecondTime) {
     EXPECT_FALSE(IsInstalled(installed, newer.Manifest().Items[0]));
 }
 
+TEST_F(DataPack, PassesOverChartsWhoseNoticeIsDeclined) {
+    const QByteArray header =
+        "!Chart\r\n!FILE-NOTICE-START\r\n!Licensed to one vessel.\r\n!FILE-NOTICE-END\r\n"
+        "BSB/NA=Bay,NU=1\r\nKNP/SC=10000\r\n\x1a";
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" SOURCE="a" LIBFOLDER="A" COPY="Never"/>)"));
+    WriteHomeFile("disc/a/one.kap", header);
+    WriteHomeFile("disc/a/two.kap", header);
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    TDataPackInstaller installer(library, {});
+    int asked = 0;
+    installer.AcceptNotice = [&](const QString& notice) {
+        ++asked;
+        EXPECT_TRUE(notice.contains("Licensed to one vessel.")) << notice.toStdString();
+        return false;
+    };
+    EXPECT_TRUE(installer.InstallItem(pack, pack.Manifest().Items[0], false).isEmpty());
+    EXPECT_EQ(asked, 2) << "a declined notice is asked again for the next chart";
+    EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
+}
+
 TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
     const QString folder = HomePath("disc/");
     WriteHomeFile(

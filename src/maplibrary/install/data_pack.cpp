@@ -12,6 +12,7 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "raster/bsb/kapp_header.h"
 
 namespace {
 
@@ -214,6 +215,16 @@ QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& d
     return errors;
 }
 
+bool TDataPackInstaller::NoticeAccepted(const QString& chart) {
+    TBSBKappHeader header;
+    header.LoadFromFile(chart);
+    const QString notice = header.NoticeLines.join("\r\n");
+    if (notice.isEmpty() || !AcceptNotice || acceptedNotices_.contains(notice)) return true;
+    if (!AcceptNotice(notice)) return false;
+    acceptedNotices_ << notice;
+    return true;
+}
+
 void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& files, QStringList& errors) {
     const auto fail = [&](const QString& file, const QString& why) {
         errors << item.Name + ":\r\n        " + (why.contains(FileNameOf(file)) ? why : file + ": " + why);
@@ -236,7 +247,9 @@ void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& 
                 case TManifestItem::Kind::Maps:
                     if (HasExtension(file, ".000")) {
                         cells << file;
-                    } else if (QStringList{".KAP", ".CAP", ".GEO", ".CX4", ".CX3", ".IMG", ".TIF", ".TIFF"}.contains(
+                    } else if (QStringList{".KAP", ".CAP", ".GEO"}.contains(ExtensionOf(file).toUpper())) {
+                        if (NoticeAccepted(file)) library_.ImportMapFile(file, libraryFolder);
+                    } else if (QStringList{".CX4", ".CX3", ".IMG", ".TIF", ".TIFF"}.contains(
                                    ExtensionOf(file).toUpper())) {
                         library_.ImportMapFile(file, libraryFolder);
                     }

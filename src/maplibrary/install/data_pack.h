@@ -61,12 +61,18 @@ public:
     /// Without it the files are copied here, on this thread.
     std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
 
+    /// Shows a chart's notice; a chart whose notice is declined is passed over. Each notice is asked once.
+    std::function<bool(const QString& notice)> AcceptNotice;
+
     QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);
 
 private:
     QStringList CopyItem(const QString& source, const QString& destination, QStringList& files);
     void AddFiles(const TManifestItem& item, const QStringList& files, QStringList& errors);
 
+    bool NoticeAccepted(const QString& chart);
+
     TMapLibrary& library_;
     TInstallTargets targets_;
+    QStringList acceptedNotices_;
 };

@@ -38,6 +38,28 @@ QString FindPackDisc() {
     return {};
 }
 
+/// A disc, looked for until the user gives up and picks an archive instead; empty when there is none.
+QString AskForPackDisc(const QString& label) {
+    for (;;) {
+        if (const QString found = FindPackDisc(); !found.isEmpty()) return found;
+        const QString question =
+            label.isEmpty()
+                ? Translate("Bonus00170",
+                            "No Data Pack disk was found.\r\n\r\nPlease insert the first disk\r\nand press \"OK\"")
+                : Format(Translate("Bonus00190",
+                                   "No Data Pack disk was found.\r\n\r\nPlease insert the disk "
+                                   "labeled: %s\r\nand press \"OK\""),
+                         label);
+        if (ShowMessageBox(question, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+            QMessageBox::Ok) {
+            continue;
+        }
+        const auto file = ChooseFileToOpen(nullptr, {Translate("Bonus01000", "Select Data Pack File"),
+                                                     {Translate("Bonus01010", "Data Pack Files") + " (*.dpz)"}});
+        return file && ArchiveHasManifest(file->Path) ? file->Path : QString();
+    }
+}
+
 }  // namespace
 
 TFindDataPackDlg::TFindDataPackDlg(QWidget* parent)
@@ -285,6 +307,10 @@ void TBonusDiskForm::Install() {
 
 bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
     TDataPackInstaller installer(library, targets);
+    installer.AcceptNotice = [](const QString& notice) {
+        return ShowMessageBox(notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
     installer.CopyFolder = [parent](const QString& from, const QString& to, QStringList& files) -> QStringList {
         TCvnCopyDirDialog copy(parent);
         copy.SourceFolder = from;
@@ -298,14 +324,12 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
         return {};
     };
     bool installed = false;
+    QString next;
     for (;;) {
-        if (source.isEmpty() || !QFileInfo::exists(source)) source = FindPackDisc();
-        if (source.isEmpty()) {
-            ShowInformationBox(Translate("Bonus00170", "No Data Pack disk was found."));
-            return installed;
-        }
+        if (source.isEmpty() || !QFileInfo::exists(source)) source = AskForPackDisc(next);
+        if (source.isEmpty()) return installed;
         const TDataPack pack(source);
-        const QString next = pack.Manifest().Next;
+        next = pack.Manifest().Next;
         TBonusDiskForm form(parent, pack, installer);
         if (!pack.RefusedMembers().isEmpty()) {
             ShowWarningBox(Translate("DataPack.Refused",

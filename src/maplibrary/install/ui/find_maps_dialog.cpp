@@ -146,6 +146,7 @@ void TFindMapsDlg::BuildKindsPage() {
         button->setMinimumSize(160, 64);
         exclusive->addButton(button);
         connect(button, &QPushButton::clicked, this, [this, group] { ShowKindGroup(group); });
+        button->installEventFilter(this);
         groups->addWidget(button);
         groupButtons_.push_back(button);
     }
@@ -379,6 +380,18 @@ void TFindMapsDlg::BuildInstallPage() {
     layout->addWidget(installProgress_);
 }
 
+bool TFindMapsDlg::eventFilter(QObject* watched, QEvent* event) {
+    const auto button = std::ranges::find(groupButtons_, watched);
+    if (event->type() != QEvent::MouseButtonDblClick || button == groupButtons_.end()) {
+        return QDialog::eventFilter(watched, event);
+    }
+    ShowKindGroup(int(button - groupButtons_.begin()));
+    bool all = true;
+    for (int i = 0; i < kindList_->count(); ++i) all = all && kindList_->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < kindList_->count(); ++i) kindList_->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
+    return true;
+}
+
 TFindMapsDlg::Page TFindMapsDlg::CurrentPage() const {
     return Page(pages_->currentIndex());
 }
@@ -499,7 +512,7 @@ void TFindMapsDlg::BrowseCopyFolder() {
 
 QString TFindMapsDlg::VolumeRootOf(const QString& path) const {
     QString best;
-    for (const TVolume& volume : MountedVolumes()) {
+    for (const TVolume& volume : volumes_) {
         if (path.startsWith(volume.Root) && volume.Root.size() > best.size()) best = volume.Root;
     }
     return best;
@@ -507,7 +520,7 @@ QString TFindMapsDlg::VolumeRootOf(const QString& path) const {
 
 bool TFindMapsDlg::IsRemovable(const QString& path) const {
     const QString root = VolumeRootOf(path);
-    return std::ranges::any_of(MountedVolumes(), [&](const TVolume& v) { return v.Root == root && v.Removable; });
+    return std::ranges::any_of(volumes_, [&](const TVolume& v) { return v.Root == root && v.Removable; });
 }
 
 void TFindMapsDlg::StartSearch() {
@@ -517,7 +530,8 @@ void TFindMapsDlg::StartSearch() {
     results_->clear();
     search_ = std::make_unique<TFindFilesThread>();
     QStringList roots;
-    for (const TVolume& volume : MountedVolumes()) {
+    volumes_ = MountedVolumes();
+    for (const TVolume& volume : volumes_) {
         const bool wanted =
             volume.Removable ? discVolumes_->isChecked() || removableVolumes_->isChecked() : fixedVolumes_->isChecked();
         if (wanted) {
@@ -591,9 +605,9 @@ void TFindMapsDlg::AddFoundFile(const QString& path) {
     map.Format = FoundMapFormat(map.FileName);
     map.Folder = FolderOf(path);
     map.Checked = !check.InLibrary;
-    const QStringList roots = [] {
+    const QStringList roots = [this] {
         QStringList list;
-        for (const TVolume& volume : MountedVolumes()) list << volume.Root;
+        for (const TVolume& volume : volumes_) list << volume.Root;
         return list;
     }();
     if (map.Format == ".000") {

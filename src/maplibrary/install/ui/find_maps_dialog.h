@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maplibrary/install/map_installation.h"
+#include "platform/volumes.h"
 
 class QCheckBox;
 class QLabel;
@@ -47,6 +48,10 @@ public:
     /// What could not be installed, once Finish has run.
     const QStringList& Failures() const { return failures_; }
 
+protected:
+    /// A double-click on a group button checks all of its kinds, or clears them when all were checked.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TChoice;
     void BuildKindsPage();
@@ -84,6 +89,8 @@ private:
     TMapLibrary& library_;
     TInstallTargets targets_;
     std::vector<TChoice> choices_;
+    /// As they were when the search started.
+    std::vector<TVolume> volumes_;
     int kindGroup_ = 0;
     std::vector<TFoundMap> found_;
     QStringList failures_;
