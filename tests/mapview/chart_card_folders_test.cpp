@@ -1,0 +1,30 @@
+#include "mapview/cards/chart_card_folders.h"
+
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "support/test_support.h"
+
+TEST(ChartCardFolders, EachCardHasACacheFolderNamedByTheDigestOfItsIdentifier) {
+    EXPECT_EQ(ReadChartCardDirectory(),
+              GetMyDocumentsFolder().endsWith('/') ? GetMyDocumentsFolder() : GetMyDocumentsFolder() + '/');
+    ChartCardDirectory.Set(HomePath("charts"));
+    EXPECT_EQ(GetChartCardCacheFolder("1234"),
+              HomePath("charts/Corvane/Maps/Selvarin/81DC9BDB52D04DC20036DBD8313ED055/"));
+    EXPECT_EQ(GetChartCardCacheFolder({}), QString()) << "an empty identifier stands for no card";
+}
+
+TEST(ChartCardFolders, AChartOnTheChartFoldersOwnVolumeIsReadWhereItIs) {
+    ChartCardDirectory.Set(HomePath("charts"));
+    const QString chart = WriteHomeFile("card/CHARTS/A.SV2", "chart");
+    EXPECT_EQ(CardRootOf(chart), QString());
+    EXPECT_EQ(ChartCardPathToCachePath(chart, "1234"), QString());
+    EXPECT_EQ(CardRootOf("CHARTS/A.SV2"), QString()) << "a relative path is on no card";
+
+    bool copied = false;
+    const TCardCopier copy = [&](const QString&, const QString&) { return copied = true; };
+    EXPECT_EQ(ResolveChartCardPath(chart, "1234", copy), chart) << "the hard disk copy is off";
+    UseHardDiskCache.Set(true);
+    EXPECT_EQ(ResolveChartCardPath(chart, "1234", copy), chart);
+    EXPECT_EQ(ResolveChartCardPath(chart, {}, copy), chart);
+    EXPECT_FALSE(copied) << "nothing is copied for a chart that is on no card";
+}
