@@ -84,3 +84,41 @@ TEST_F(Journey, AisOptionsLastAndCanBeReset) {
     Press(App().Get<TAISDashFrame>(), "DefaultSettings");
     EXPECT_EQ(Child<QSpinBox>(Window(), "TCPAToShowDangerousEdit").value(), 30);
 }
+
+TEST_F(Journey, VesselsShowOverAScannedChartAlsoWhenTurned) {
+    REQUIRE_SAMPLES();
+    auto& view = App().Get<TCvnMap>();
+    auto& traffic = App().Get<TCvnNmeaVdm>();
+    Window().OpenFiles({SamplePath("bsb/SanDiego_2.KAP")});
+    const TLatLong vessel = view.ScreenToLatLon(QPointF(view.width() / 2 - 40, view.height() / 2 - 30));
+    const QImage empty = view.grab().toImage();
+
+    TPtyPeer receiver;
+    User.Accept("CommSettingsDlg",
+                [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(receiver.PortName()); });
+    Run("AisPort");
+    receiver.Send(AisSentence({2, vessel, 8, 45, 45}).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return traffic.FindVessel(2); }));
+    Settle();
+    const auto changedAround = [&](const QImage& other) {
+        const QImage now = view.grab().toImage();
+        const QPoint at = view.LatLonToScreen(vessel)->toPoint();
+        int changed = 0;
+        for (int dy = -6; dy <= 6; ++dy) {
+            for (int dx = -6; dx <= 6; ++dx)
+                changed += now.pixel(at + QPoint(dx, dy)) != other.pixel(at + QPoint(dx, dy));
+        }
+        return changed;
+    };
+    EXPECT_GT(changedAround(empty), 10) << "the vessel is drawn where it is";
+    Screenshot(Window(), "ais_over_chart");
+
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    Settle();
+    const QImage turned = view.grab().toImage();
+    Screenshot(Window(), "ais_over_turned_chart");
+    User.Message("erase all vessels");
+    Press(Window(), "ClearData");
+    Settle();
+    EXPECT_GT(changedAround(turned), 10) << "the vessel is drawn where it is on the turned chart";
+}
