@@ -189,7 +189,7 @@ void TPoiLookup::Save() const {
 
 void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
     emit FreeingPois();
-    selected_ = nullptr;
+    SetSelected(nullptr);
     shown_.clear();
     results_ = std::move(results);
     lastRefresh_ = Ticks();
@@ -350,7 +350,33 @@ void TPoiLookup::SetReference(const TLatLong& position) {
 void TPoiLookup::Select(int row) {
     const TCvnPOI* poi = row >= 0 && row < ShownCount() ? shown_[row] : nullptr;
     if (poi == selected_) return;
-    selected_ = poi;
+    SetSelected(poi);
     emit SelectionChanged();
     emit RedrawRequest();
+}
+
+void TPoiLookup::SetSelected(const TCvnPOI* poi) {
+    const bool had = selected_ != nullptr;
+    selected_ = poi;
+    if (!plotLocation_) return;
+    if (poi) {
+        emit PlotLocation(poi->Location);
+    } else if (had) {
+        emit ClearPlot();
+    }
+}
+
+void TPoiLookup::SetPlotLocation(bool on) {
+    if (on == plotLocation_) return;
+    plotLocation_ = on;
+    if (on && selected_) emit PlotLocation(selected_->Location);
+    if (!on) emit ClearPlot();
+}
+
+int FirstValueStarting(const QStringList& values, const QString& text) {
+    if (text.isEmpty()) return -1;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i].startsWith(text, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
 }

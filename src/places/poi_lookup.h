@@ -79,6 +79,11 @@ public:
     void Select(int row);
     /// The selected database's plot mode, which "Plot Selected" draws the shown results for.
     bool PlotsShownResults() const;
+    /// While on, the selected result is marked on the map and the mark follows the selection.
+    bool PlotsLocation() const { return plotLocation_; }
+    void SetPlotLocation(bool on);
+    /// Whether a finished load is worth a message: only when more than one database is listed.
+    bool TellsOfLoad() const { return DatabaseCount() > 1; }
 
 signals:
     void DatabasesChanged();
@@ -91,6 +96,10 @@ signals:
     void Status(const QString& text);
     /// A database finished loading.
     void Loaded(const QString& title);
+    /// Mark this result's position on the map.
+    void PlotLocation(const TLatLong& position);
+    /// Take the mark away.
+    void ClearPlot();
 
 private:
     struct TOpen {
@@ -108,12 +117,14 @@ private:
     void Sort();
     void Distances();
     int RemoveTitle(const QString& title);
+    void SetSelected(const TCvnPOI* poi);
 
     std::vector<TOpen> databases_;
     int current_ = -1;
     std::vector<std::unique_ptr<TCvnPOI>> results_;
     std::vector<const TCvnPOI*> shown_;
     const TCvnPOI* selected_ = nullptr;
+    bool plotLocation_ = false;
     TPoiSortMode sortMode_ = TPoiSortMode::NameUp;
     std::optional<TLatLong> reference_;
     std::optional<std::chrono::milliseconds> lastRefresh_;
@@ -123,5 +134,7 @@ private:
 
 /// The stored plot mode of a file, from the remembered list.
 TPoiPlotMode StoredPlotMode(const QString& path);
+/// The index of the first value that begins with the text, ignoring case; -1 none or for an empty text.
+int FirstValueStarting(const QStringList& values, const QString& text);
 /// Metres, or -1 without a reference.
 double PoiDistance(const TCvnPOI& poi, const std::optional<TLatLong>& reference);

@@ -11,6 +11,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/ui/plot_marker.h"
 #include "places/poi_layer.h"
 #include "places/ui/place_names_window.h"
 #include "places/ui/poi_details_window.h"
@@ -72,6 +73,12 @@ void AddPlaces(AppContext& app) {
     QObject::connect(&window, &TPoiLookupForm::OnGotoLocation, &window,
                      [&app](const TLatLong& position) { ShowOnMap(app, position); });
     QObject::connect(&lookup, &TPoiLookup::RedrawRequest, &view, [&view] { view.update(); });
+    QObject::connect(&lookup, &TPoiLookup::PlotLocation, &view, [&app](const TLatLong& position) {
+        if (auto* marker = app.Find<TPlotMarker>()) ReportErrors([&] { marker->Plot(position, {}, true); });
+    });
+    QObject::connect(&lookup, &TPoiLookup::ClearPlot, &view, [&app] {
+        if (auto* marker = app.Find<TPlotMarker>()) marker->Hide();
+    });
     QObject::connect(&namesWindow, &TPlaceNamesWindow::ShowPlace, &namesWindow, [&app](const TCloRec& place) {
         ShowOnMap(app, {place.Latitude, place.Longitude});
     });

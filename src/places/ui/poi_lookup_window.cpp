@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -83,6 +84,15 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     });
     waypoint->setToolTip(Translate("POI00060", "Create Waypoint"));
     top->addWidget(waypoint);
+    plotButton_ = Make<QToolButton>(this, "PlotButton");
+    plotButton_->setText(Translate("POI00050", "Plot Location"));
+    plotButton_->setToolTip(Translate("POI00050", "Plot Location"));
+    plotButton_->setCheckable(true);
+    connect(plotButton_, &QToolButton::toggled, this, [this](bool down) { lookup_.SetPlotLocation(down); });
+    top->addWidget(plotButton_);
+    auto* help = MakeButton(this, "HelpButton", Translate("Places.Help", "Help"), [] { ShowHelp(2700); });
+    help->setToolTip(Translate("Places.Help", "Help"));
+    top->addWidget(help);
     layout->addLayout(top);
 
     pages_ = Make<QTabWidget>(this, "SearchPageControl");
@@ -92,6 +102,10 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     for (int field = 0; field < 3; ++field) {
         auto* box = Make<QGroupBox>(categoryPage, QString("GroupBox%1").arg(field + 1));
         auto* boxLayout = new QVBoxLayout(box);
+        edits_[field] = Make<QLineEdit>(box, QString("Field%1Edit").arg(field + 1));
+        boxLayout->addWidget(edits_[field]);
+        connect(edits_[field], &QLineEdit::textEdited, this,
+                [this, field](const QString& text) { FieldTyped(field, text); });
         fields_[field] = Make<QListWidget>(box, QString("Field%1ListBox").arg(field + 1));
         fields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
         all_[field] = Make<QToolButton>(box, QString("Field%1AllButton").arg(field + 1));
@@ -103,6 +117,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) {
             fields_[field]->setEnabled(!down);
+            edits_[field]->setEnabled(!down);
+            if (down) edits_[field]->clear();
             FieldClicked(field);
         });
     }
@@ -163,6 +179,21 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
             [this](int section) { lookup_.ToggleSort(section == 1); });
     connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { lookup_.Select(current.isValid() ? current.row() : -1); });
+    resultMenu_ = Make<QMenu>(this, "PopupMenu1");
+    QAction* plotAction = resultMenu_->addAction(Translate("POI00050", "Plot Location"));
+    plotAction->setObjectName("PlotLocationItem");
+    plotAction->setCheckable(true);
+    connect(plotAction, &QAction::toggled, plotButton_, &QToolButton::setChecked);
+    connect(plotButton_, &QToolButton::toggled, plotAction, &QAction::setChecked);
+    QAction* waypointAction = resultMenu_->addAction(Translate("POI00060", "Create Waypoint"));
+    waypointAction->setObjectName("CreateWaypointItem");
+    connect(waypointAction, &QAction::triggered, this, [this] {
+        if (lookup_.Selected()) emit OnCreateWaypoint();
+    });
+    connect(resultMenu_, &QMenu::aboutToShow, this,
+            [this, waypointAction] { waypointAction->setEnabled(lookup_.Selected() != nullptr); });
+    results_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(results_, &QTableView::customContextMenuRequested, this, &TPoiLookupForm::ShowResultMenu);
     connect(results_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit OnGotoLocation(lookup_.Shown(index.row()).Location);
     });
@@ -185,6 +216,11 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
     connect(&lookup_, &TPoiLookup::DatabasesChanged, this, &TPoiLookupForm::DatabasesChanged);
     connect(&lookup_, &TPoiLookup::SelectionChanged, this, &TPoiLookupForm::FillAttributes);
+    connect(&lookup_, &TPoiLookup::Loaded, this, [this](const QString& title) {
+        if (isActiveWindow() && lookup_.TellsOfLoad()) {
+            ShowInformationBox(Translate("Places.HasLoaded", "%1 has been loaded.").arg(title));
+        }
+    });
     connect(databases_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_) return;
         lookup_.SetCurrentIndex(index);
@@ -236,6 +272,8 @@ void TPoiLookupForm::DatabaseChanged() {
         fields_[field]->clear();
         all_[field]->setChecked(false);
         fields_[field]->setEnabled(true);
+        edits_[field]->clear();
+        edits_[field]->setEnabled(true);
         auto* box = static_cast<QGroupBox*>(fields_[field]->parentWidget());
         box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
         if (!database) continue;
@@ -252,6 +290,7 @@ void TPoiLookupForm::DatabaseChanged() {
 
 void TPoiLookupForm::FieldClicked(int field) {
     if (filling_) return;
+    if (!typing_) ShowFocusedValue(field);
     const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
     if (field == 0 && database && fields_[0]->currentRow() >= 0 && !all_[0]->isChecked()) {
         // The second and third lists offer the values that occur with the first one's focused value, when known.
@@ -274,6 +313,37 @@ void TPoiLookupForm::FieldClicked(int field) {
         }
         lookup_.FilterByCategories(values);
     }
+}
+
+void TPoiLookupForm::ShowFocusedValue(int field) {
+    // The edit names the value only while it is the one chosen.
+    const auto selected = fields_[field]->selectedItems();
+    edits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
+}
+
+void TPoiLookupForm::FieldTyped(int field, const QString& text) {
+    if (text.isEmpty()) return;
+    QListWidget& list = *fields_[field];
+    QStringList values;
+    for (int i = 0; i < list.count(); ++i) values.append(list.item(i)->text());
+    const int row = FirstValueStarting(values, text);
+    typing_ = true;
+    {
+        const QSignalBlocker quiet(list);
+        list.clearSelection();
+        if (row >= 0) {
+            list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            list.scrollToItem(list.item(row));
+        } else {
+            list.setCurrentItem(nullptr);
+        }
+    }
+    FieldClicked(field);
+    typing_ = false;
+}
+
+void TPoiLookupForm::ShowResultMenu(const QPoint& point) {
+    resultMenu_->popup(results_->viewport()->mapToGlobal(point));
 }
 
 TPoiSelection TPoiLookupForm::Selection(int field) const {
