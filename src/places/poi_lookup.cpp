@@ -70,6 +70,19 @@ void TPoiLookup::SetPlotMode(int index, TPoiPlotMode mode) {
     emit RedrawRequest();
 }
 
+std::vector<TPoiMenuEntry> TPoiLookup::MenuEntries() const {
+    std::vector<TPoiMenuEntry> entries;
+    for (int i = 0; i < DatabaseCount(); ++i) entries.push_back({databases_[i].Database->Title(), i});
+    for (const TPending& pending : pending_) {
+        entries.push_back({Translate("Places.LoadingEntry", "%1 (Loading ... Please Wait)").arg(pending.Title), -1});
+    }
+    return entries;
+}
+
+void TPoiLookup::TogglePlotted(int index) {
+    SetPlotMode(index, PlotMode(index) == TPoiPlotMode::None ? TPoiPlotMode::All : TPoiPlotMode::None);
+}
+
 bool TPoiLookup::PlotsShownResults() const {
     return PlotMode(current_) == TPoiPlotMode::Selected && !shown_.empty();
 }

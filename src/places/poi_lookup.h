@@ -20,6 +20,12 @@ enum class TPoiSortMode { NameUp = 0, NameDown = 1, DistanceUp = 2, DistanceDown
 /// How the category page narrows its results by a text.
 enum class TPoiNameFilter { None = 0, Any = 1, Whole = 2, Start = 3 };
 
+/// A line of the Places menu: an open database, or a file still loading (`Database` -1).
+struct TPoiMenuEntry {
+    QString Caption;
+    int Database = -1;
+};
+
 /// The open databases, loaded one at a time in the background, and the results of the last search. The lookup window
 /// and the map layer are views of it.
 class TPoiLookup : public QObject {
@@ -46,6 +52,10 @@ public:
     void RemoveDatabase(int index);
     /// The titles of the files being loaded or waiting.
     QStringList PendingTitles() const;
+    /// The open databases in list order, then the files still loading.
+    std::vector<TPoiMenuEntry> MenuEntries() const;
+    /// Draws the whole database, or nothing of it when any of it is drawn.
+    void TogglePlotted(int index);
     /// The database that the searches use; -1 none.
     int CurrentIndex() const { return current_; }
     void SetCurrentIndex(int index);

@@ -13,6 +13,7 @@
 
 #include "support/dialog_script.h"
 #include "support/places/poi_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ TEST(PoiLookupWindow, TypingInAFieldSelectsTheFirstValueThatBeginsWithIt) {
     EXPECT_EQ(regions.selectedItems().size(), 3);
     EXPECT_EQ(window.Shown(), (QStringList{"Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
     EXPECT_TRUE(window.Find<QLineEdit>("Field2Edit").text().isEmpty());
+    window.form.resize(640, 560);
+    window.form.show();
+    Screenshot(window.form, "poi_lookup_window");
 }
 
 TEST(PoiLookupWindow, PlotLocationMarksTheSelectedResultAndFollowsTheSelection) {

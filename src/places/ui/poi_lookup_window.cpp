@@ -70,30 +70,34 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     plot_->addItems({Translate("POI00020", "Plot None"), Translate("POI00030", "Plot Selected"),
                      Translate("POI00040", "Plot All")});
     top->addWidget(plot_);
+    layout->addLayout(top);
+    // The buttons have a row of their own, so that the database list keeps the width for long titles.
+    auto* buttons = new QHBoxLayout;
     auto* open =
         MakeButton(this, "OpenPlacesButton", Translate("Places.Open", "Open..."), [this] { OpenPoiFileDialog(); });
     open->setToolTip(Translate("Places.OpenHint", "Open Corvane Places File"));
-    top->addWidget(open);
+    buttons->addWidget(open);
     deleteButton_ = MakeButton(this, "DeleteButton", Translate("Places.Remove", "Remove"),
                                [this] { lookup_.RemoveDatabase(lookup_.CurrentIndex()); });
     deleteButton_->setToolTip(Translate("Places.RemoveHint", "Remove Places File From List"));
     deleteButton_->setEnabled(false);
-    top->addWidget(deleteButton_);
+    buttons->addWidget(deleteButton_);
     auto* waypoint = MakeButton(this, "NewWPButton", Translate("POI00060", "Create Waypoint"), [this] {
         if (lookup_.Selected()) emit OnCreateWaypoint();
     });
     waypoint->setToolTip(Translate("POI00060", "Create Waypoint"));
-    top->addWidget(waypoint);
+    buttons->addWidget(waypoint);
     plotButton_ = Make<QToolButton>(this, "PlotButton");
     plotButton_->setText(Translate("POI00050", "Plot Location"));
     plotButton_->setToolTip(Translate("POI00050", "Plot Location"));
     plotButton_->setCheckable(true);
     connect(plotButton_, &QToolButton::toggled, this, [this](bool down) { lookup_.SetPlotLocation(down); });
-    top->addWidget(plotButton_);
+    buttons->addWidget(plotButton_);
     auto* help = MakeButton(this, "HelpButton", Translate("Places.Help", "Help"), [] { ShowHelp(2700); });
     help->setToolTip(Translate("Places.Help", "Help"));
-    top->addWidget(help);
-    layout->addLayout(top);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
 
     pages_ = Make<QTabWidget>(this, "SearchPageControl");
     auto* categoryPage = new QWidget(pages_);
