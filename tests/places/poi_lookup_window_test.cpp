@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +153,46 @@ TEST(PoiLookupWindow, SaysThatADatabaseHasLoadedOnlyWhenOthersAreListed) {
     window.Open(Harbours("Second Harbours"), "second.cpi");
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(window.lookup.DatabaseCount(), 2);
+}
+
+TEST(PoiLookupWindow, NamePageNarrowsTheNamesFoundByItsOwnValueLists) {
+    TTestPoiDatabase written = Harbours();
+    written.Pois = {{"Port Alpha", {51.2, 1.4}, {0, 0, 0}},
+                    {"Port Bravo", {50.9, 0.7}, {1, 1, 0}},
+                    {"Port Charlie", {50.8, -0.2}, {1, 2, 0}},
+                    {"Quay Delta", {51.1, 1.3}, {1, 1, 0}}};
+    TWindowFixture window(false);
+    window.Open(written, "ports.cpi");
+    window.Find<QTabWidget>("SearchPageControl").setCurrentIndex(1);
+    window.Type("Edit1", "port");
+    window.Find<QPushButton>("SearchByNameButton").click();
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+
+    window.Type("Field2_2Edit", "SU");
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Bravo"}));
+    auto& regionsAll = window.Find<QToolButton>("Field2_2AllButton");
+    EXPECT_FALSE(regionsAll.isChecked());
+    regionsAll.click();
+    EXPECT_EQ(window.Find<QListWidget>("Field2_2ListBox").selectedItems().size(), 3);
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+
+    // Choosing every value by hand sets ALL down; choosing one lets it up.
+    auto& kinds = window.Find<QListWidget>("Field1_2ListBox");
+    auto& kindsAll = window.Find<QToolButton>("Field1_2AllButton");
+    kinds.selectAll();
+    EXPECT_TRUE(kindsAll.isChecked());
+    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(kindsAll.isChecked());
+    EXPECT_EQ(window.Find<QLineEdit>("Field1_2Edit").text(), "Marina");
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha"}));
+    kindsAll.click();
+    EXPECT_EQ(kinds.selectedItems().size(), 2);
+    kindsAll.click();
+    EXPECT_TRUE(kinds.selectedItems().isEmpty());
+    window.Type("Field2_2Edit", "Ke");
+    window.form.resize(640, 560);
+    window.form.show();
+    Screenshot(window.form, "poi_lookup_name_page");
 }
 
 }  // namespace

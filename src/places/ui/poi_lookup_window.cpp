@@ -155,7 +155,42 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     auto* namePageLayout = new QVBoxLayout(namePage);
     auto* nameLayout = new QHBoxLayout;
     namePageLayout->addLayout(nameLayout);
-    namePageLayout->addStretch();
+    auto* nameBoxes = new QHBoxLayout;
+    for (int field = 0; field < 3; ++field) {
+        auto* box = Make<QGroupBox>(namePage, QString("GroupBox%1_2").arg(field + 1));
+        auto* boxLayout = new QVBoxLayout(box);
+        nameEdits_[field] = Make<QLineEdit>(box, QString("Field%1_2Edit").arg(field + 1));
+        nameFields_[field] = Make<QListWidget>(box, QString("Field%1_2ListBox").arg(field + 1));
+        nameFields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        nameAll_[field] = Make<QToolButton>(box, QString("Field%1_2AllButton").arg(field + 1));
+        nameAll_[field]->setText(Translate("POI00080", "ALL"));
+        nameAll_[field]->setCheckable(true);
+        boxLayout->addWidget(nameEdits_[field]);
+        boxLayout->addWidget(nameFields_[field]);
+        boxLayout->addWidget(nameAll_[field]);
+        nameBoxes->addWidget(box);
+        // Only the second field's edit picks a value by typing; the others name the chosen value.
+        if (field == 1) {
+            connect(nameEdits_[field], &QLineEdit::textEdited, this,
+                    [this](const QString& text) { NameFieldTyped(text); });
+        } else {
+            nameEdits_[field]->setReadOnly(true);
+        }
+        connect(nameFields_[field], &QListWidget::itemSelectionChanged, this,
+                [this, field] { NameFieldClicked(field); });
+        connect(nameAll_[field], &QToolButton::toggled, this, [this, field](bool down) {
+            if (filling_) return;
+            filling_ = true;
+            if (down) {
+                nameFields_[field]->selectAll();
+            } else {
+                nameFields_[field]->clearSelection();
+            }
+            filling_ = false;
+            NameFieldClicked(field);
+        });
+    }
+    namePageLayout->addLayout(nameBoxes);
     name_ = Make<QLineEdit>(namePage, "Edit1");
     nameSearch_ =
         MakeButton(namePage, "SearchByNameButton", Translate("POI00090", "Search"), [this] { RunNameSearch(); });
@@ -286,6 +321,15 @@ void TPoiLookupForm::DatabaseChanged() {
         }
         box->setVisible(database->GetCategoryCount(field + 1) > 1);
     }
+    for (int field = 0; field < 3; ++field) {
+        nameFields_[field]->clear();
+        nameAll_[field]->setChecked(false);
+        nameEdits_[field]->clear();
+        for (int v = 0; v < fields_[field]->count(); ++v) nameFields_[field]->addItem(fields_[field]->item(v)->text());
+        auto* box = static_cast<QGroupBox*>(nameFields_[field]->parentWidget());
+        box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
+        box->setVisible(nameFields_[field]->count() > 1);
+    }
     filling_ = false;
     attributes_->clear();
     attachment_->hide();
@@ -308,14 +352,54 @@ void TPoiLookupForm::FieldClicked(int field) {
             filling_ = false;
         }
     }
-    if (pages_->currentIndex() == 0) {
-        RunCategorySearch();
-    } else {
-        std::array<QStringList, 3> values;
-        for (int f = 0; f < 3; ++f) {
-            for (const QListWidgetItem* item : fields_[f]->selectedItems()) values[f].append(item->text());
+    RunCategorySearch();
+}
+
+void TPoiLookupForm::NameFieldClicked(int field) {
+    if (filling_) return;
+    QListWidget& list = *nameFields_[field];
+    const auto selected = list.selectedItems();
+    if (!typing_) nameEdits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
+    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
+    if (field == 0 && database && list.currentRow() >= 0 && selected.size() <= 1) {
+        for (int other = 1; other < 3; ++other) {
+            QStringList related;
+            database->GetRelatedValues(list.currentRow(), other + 1, related);
+            if (related.isEmpty()) continue;
+            filling_ = true;
+            nameFields_[other]->clear();
+            nameFields_[other]->addItems(related);
+            nameAll_[other]->setChecked(false);
+            nameEdits_[other]->clear();
+            filling_ = false;
         }
-        lookup_.FilterByCategories(values);
+    }
+    {
+        const QSignalBlocker quiet(nameAll_[field]);
+        nameAll_[field]->setChecked(list.count() > 0 && selected.size() == list.count());
+    }
+    RunNameSearch();
+}
+
+void TPoiLookupForm::NameFieldTyped(const QString& text) {
+    if (text.isEmpty()) return;
+    typing_ = true;
+    SelectStarting(*nameFields_[1], text);
+    NameFieldClicked(1);
+    typing_ = false;
+}
+
+void TPoiLookupForm::SelectStarting(QListWidget& list, const QString& text) {
+    QStringList values;
+    for (int i = 0; i < list.count(); ++i) values.append(list.item(i)->text());
+    const int row = FirstValueStarting(values, text);
+    const QSignalBlocker quiet(list);
+    list.clearSelection();
+    if (row >= 0) {
+        list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        list.scrollToItem(list.item(row));
+    } else {
+        list.setCurrentItem(nullptr);
     }
 }
 
@@ -327,21 +411,8 @@ void TPoiLookupForm::ShowFocusedValue(int field) {
 
 void TPoiLookupForm::FieldTyped(int field, const QString& text) {
     if (text.isEmpty()) return;
-    QListWidget& list = *fields_[field];
-    QStringList values;
-    for (int i = 0; i < list.count(); ++i) values.append(list.item(i)->text());
-    const int row = FirstValueStarting(values, text);
     typing_ = true;
-    {
-        const QSignalBlocker quiet(list);
-        list.clearSelection();
-        if (row >= 0) {
-            list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-            list.scrollToItem(list.item(row));
-        } else {
-            list.setCurrentItem(nullptr);
-        }
-    }
+    SelectStarting(*fields_[field], text);
     FieldClicked(field);
     typing_ = false;
 }
@@ -367,7 +438,15 @@ void TPoiLookupForm::RunCategorySearch() {
 }
 
 void TPoiLookupForm::RunNameSearch() {
-    ReportErrors([&] { lookup_.SearchNames(name_->text().trimmed()); });
+    ReportErrors([&] {
+        if (nameSearch_->isEnabled()) lookup_.SearchNames(name_->text().trimmed());
+        // The name page's value lists narrow what the search found.
+        std::array<QStringList, 3> values;
+        for (int field = 0; field < 3; ++field) {
+            for (const QListWidgetItem* item : nameFields_[field]->selectedItems()) values[field].append(item->text());
+        }
+        lookup_.FilterByCategories(values);
+    });
 }
 
 void TPoiLookupForm::ApplyFilter(TPoiNameFilter filter) {

@@ -57,6 +57,10 @@ private:
     void DatabaseChanged();
     void FieldClicked(int field);
     void FieldTyped(int field, const QString& text);
+    void NameFieldClicked(int field);
+    void NameFieldTyped(const QString& text);
+    /// Chooses the first value that begins with the text, or none, without the list's own signal.
+    void SelectStarting(QListWidget& list, const QString& text);
     void ShowFocusedValue(int field);
     void ShowResultMenu(const QPoint& point);
     void RunCategorySearch();
@@ -74,6 +78,9 @@ private:
     std::array<QListWidget*, 3> fields_;
     std::array<QToolButton*, 3> all_;
     std::array<QLineEdit*, 3> edits_;
+    std::array<QListWidget*, 3> nameFields_;
+    std::array<QToolButton*, 3> nameAll_;
+    std::array<QLineEdit*, 3> nameEdits_;
     QToolButton* plotButton_;
     QMenu* resultMenu_;
     QLineEdit* filter_;
