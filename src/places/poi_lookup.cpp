@@ -70,6 +70,19 @@ void TPoiLookup::SetPlotMode(int index, TPoiPlotMode mode) {
     emit RedrawRequest();
 }
 
+std::vector<TPoiMenuEntry> TPoiLookup::MenuEntries() const {
+    std::vector<TPoiMenuEntry> entries;
+    for (int i = 0; i < DatabaseCount(); ++i) entries.push_back({databases_[i].Database->Title(), i});
+    for (const TPending& pending : pending_) {
+        entries.push_back({Translate("Places.LoadingEntry", "%1 (Loading ... Please Wait)").arg(pending.Title), -1});
+    }
+    return entries;
+}
+
+void TPoiLookup::TogglePlotted(int index) {
+    SetPlotMode(index, PlotMode(index) == TPoiPlotMode::None ? TPoiPlotMode::All : TPoiPlotMode::None);
+}
+
 bool TPoiLookup::PlotsShownResults() const {
     return PlotMode(current_) == TPoiPlotMode::Selected && !shown_.empty();
 }
@@ -189,7 +202,7 @@ void TPoiLookup::Save() const {
 
 void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
     emit FreeingPois();
-    selected_ = nullptr;
+    SetSelected(nullptr);
     shown_.clear();
     results_ = std::move(results);
     lastRefresh_ = Ticks();
@@ -350,7 +363,33 @@ void TPoiLookup::SetReference(const TLatLong& position) {
 void TPoiLookup::Select(int row) {
     const TCvnPOI* poi = row >= 0 && row < ShownCount() ? shown_[row] : nullptr;
     if (poi == selected_) return;
-    selected_ = poi;
+    SetSelected(poi);
     emit SelectionChanged();
     emit RedrawRequest();
+}
+
+void TPoiLookup::SetSelected(const TCvnPOI* poi) {
+    const bool had = selected_ != nullptr;
+    selected_ = poi;
+    if (!plotLocation_) return;
+    if (poi) {
+        emit PlotLocation(poi->Location);
+    } else if (had) {
+        emit ClearPlot();
+    }
+}
+
+void TPoiLookup::SetPlotLocation(bool on) {
+    if (on == plotLocation_) return;
+    plotLocation_ = on;
+    if (on && selected_) emit PlotLocation(selected_->Location);
+    if (!on) emit ClearPlot();
+}
+
+int FirstValueStarting(const QStringList& values, const QString& text) {
+    if (text.isEmpty()) return -1;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i].startsWith(text, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
 }

@@ -20,6 +20,12 @@ enum class TPoiSortMode { NameUp = 0, NameDown = 1, DistanceUp = 2, DistanceDown
 /// How the category page narrows its results by a text.
 enum class TPoiNameFilter { None = 0, Any = 1, Whole = 2, Start = 3 };
 
+/// A line of the Places menu: an open database, or a file still loading (`Database` -1).
+struct TPoiMenuEntry {
+    QString Caption;
+    int Database = -1;
+};
+
 /// The open databases, loaded one at a time in the background, and the results of the last search. The lookup window
 /// and the map layer are views of it.
 class TPoiLookup : public QObject {
@@ -46,6 +52,10 @@ public:
     void RemoveDatabase(int index);
     /// The titles of the files being loaded or waiting.
     QStringList PendingTitles() const;
+    /// The open databases in list order, then the files still loading.
+    std::vector<TPoiMenuEntry> MenuEntries() const;
+    /// Draws the whole database, or nothing of it when any of it is drawn.
+    void TogglePlotted(int index);
     /// The database that the searches use; -1 none.
     int CurrentIndex() const { return current_; }
     void SetCurrentIndex(int index);
@@ -79,6 +89,11 @@ public:
     void Select(int row);
     /// The selected database's plot mode, which "Plot Selected" draws the shown results for.
     bool PlotsShownResults() const;
+    /// While on, the selected result is marked on the map and the mark follows the selection.
+    bool PlotsLocation() const { return plotLocation_; }
+    void SetPlotLocation(bool on);
+    /// Whether a finished load is worth a message: only when more than one database is listed.
+    bool TellsOfLoad() const { return DatabaseCount() > 1; }
 
 signals:
     void DatabasesChanged();
@@ -91,6 +106,10 @@ signals:
     void Status(const QString& text);
     /// A database finished loading.
     void Loaded(const QString& title);
+    /// Mark this result's position on the map.
+    void PlotLocation(const TLatLong& position);
+    /// Take the mark away.
+    void ClearPlot();
 
 private:
     struct TOpen {
@@ -108,12 +127,14 @@ private:
     void Sort();
     void Distances();
     int RemoveTitle(const QString& title);
+    void SetSelected(const TCvnPOI* poi);
 
     std::vector<TOpen> databases_;
     int current_ = -1;
     std::vector<std::unique_ptr<TCvnPOI>> results_;
     std::vector<const TCvnPOI*> shown_;
     const TCvnPOI* selected_ = nullptr;
+    bool plotLocation_ = false;
     TPoiSortMode sortMode_ = TPoiSortMode::NameUp;
     std::optional<TLatLong> reference_;
     std::optional<std::chrono::milliseconds> lastRefresh_;
@@ -123,5 +144,7 @@ private:
 
 /// The stored plot mode of a file, from the remembered list.
 TPoiPlotMode StoredPlotMode(const QString& path);
+/// The index of the first value that begins with the text, ignoring case; -1 none or for an empty text.
+int FirstValueStarting(const QStringList& values, const QString& text);
 /// Metres, or -1 without a reference.
 double PoiDistance(const TCvnPOI& poi, const std::optional<TLatLong>& reference);

@@ -82,6 +82,29 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     EXPECT_EQ(lookup.GetDatabase(2)->Title(), "Alpha");
 }
 
+TEST(PoiLookup, ListsDatabasesAndFilesStillLoadingForTheMenu) {
+    TPoiLookup lookup;
+    const auto captions = [&lookup] {
+        QStringList lines;
+        for (const TPoiMenuEntry& entry : lookup.MenuEntries()) {
+            lines.append(entry.Caption + (entry.Database >= 0 ? QString(" #%1").arg(entry.Database) : QString()));
+        }
+        return lines;
+    };
+    lookup.OpenPoiFile(SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "a.cpi"));
+    lookup.WaitForLoads();
+    lookup.OpenPoiFile(SaveTestPoiDatabase(Marked("Beta", qRgb(255, 0, 0), {}), "b.cpi"));
+    EXPECT_EQ(captions(), (QStringList{"Alpha #0", "Beta (Loading ... Please Wait)"}));
+    lookup.WaitForLoads();
+    EXPECT_EQ(captions(), (QStringList{"Alpha #0", "Beta #1"}));
+
+    lookup.SetPlotMode(0, TPoiPlotMode::Selected);
+    lookup.TogglePlotted(0);
+    lookup.TogglePlotted(1);
+    EXPECT_EQ(lookup.PlotMode(0), TPoiPlotMode::None);
+    EXPECT_EQ(lookup.PlotMode(1), TPoiPlotMode::All);
+}
+
 TEST(PoiLookup, RemembersFilesStillLoadingWithTheirPlotModes) {
     const QString a = SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "a.cpi");
     const QString b = SaveTestPoiDatabase(Marked("Beta", qRgb(255, 0, 0), {}), "b.cpi");

@@ -1,5 +1,7 @@
 #include <QMenu>
 
+#include <optional>
+
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "core/translate.h"
@@ -11,6 +13,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/ui/plot_marker.h"
 #include "places/poi_layer.h"
 #include "places/ui/place_names_window.h"
 #include "places/ui/poi_details_window.h"
@@ -72,6 +75,12 @@ void AddPlaces(AppContext& app) {
     QObject::connect(&window, &TPoiLookupForm::OnGotoLocation, &window,
                      [&app](const TLatLong& position) { ShowOnMap(app, position); });
     QObject::connect(&lookup, &TPoiLookup::RedrawRequest, &view, [&view] { view.update(); });
+    QObject::connect(&lookup, &TPoiLookup::PlotLocation, &view, [&app](const TLatLong& position) {
+        if (auto* marker = app.Find<TPlotMarker>()) ReportErrors([&] { marker->Plot(position, {}, true); });
+    });
+    QObject::connect(&lookup, &TPoiLookup::ClearPlot, &view, [&app] {
+        if (auto* marker = app.Find<TPlotMarker>()) marker->Hide();
+    });
     QObject::connect(&namesWindow, &TPlaceNamesWindow::ShowPlace, &namesWindow, [&app](const TCloRec& place) {
         ShowOnMap(app, {place.Latitude, place.Longitude});
     });
@@ -106,6 +115,32 @@ void AddPlaces(AppContext& app) {
              })
         .EnabledWhen([&lookup] { return lookup.DatabaseCount() > 0; })
         .CheckedWhen(anyPlotted);
+
+    // One line a database, then one a file still loading; the lines beyond those in use are hidden.
+    constexpr int menuLines = 16;
+    for (int line = 0; line < menuLines; ++line) {
+        auto entry = [&lookup, line]() -> std::optional<TPoiMenuEntry> {
+            const auto entries = lookup.MenuEntries();
+            if (line >= static_cast<int>(entries.size())) return std::nullopt;
+            return entries[line];
+        };
+        TCommand& command = app.Commands.Add(Menu::Places, QString("PlacesDatabase%1").arg(line), {}, [&lookup, entry] {
+            if (const auto shown = entry(); shown && shown->Database >= 0) lookup.TogglePlotted(shown->Database);
+        });
+        command.VisibleWhen([&command, entry] {
+            const auto shown = entry();
+            if (shown) command.setText(shown->Caption);
+            return shown.has_value();
+        });
+        command.EnabledWhen([entry] {
+            const auto shown = entry();
+            return shown && shown->Database >= 0;
+        });
+        command.CheckedWhen([&lookup, entry] {
+            const auto shown = entry();
+            return shown && shown->Database >= 0 && lookup.PlotMode(shown->Database) != TPoiPlotMode::None;
+        });
+    }
 
     // The places under the pointer when the map's menu opened.
     const auto pointer = std::make_shared<QPoint>();

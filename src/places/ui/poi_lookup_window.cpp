@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -69,21 +70,34 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     plot_->addItems({Translate("POI00020", "Plot None"), Translate("POI00030", "Plot Selected"),
                      Translate("POI00040", "Plot All")});
     top->addWidget(plot_);
+    layout->addLayout(top);
+    // The buttons have a row of their own, so that the database list keeps the width for long titles.
+    auto* buttons = new QHBoxLayout;
     auto* open =
         MakeButton(this, "OpenPlacesButton", Translate("Places.Open", "Open..."), [this] { OpenPoiFileDialog(); });
     open->setToolTip(Translate("Places.OpenHint", "Open Corvane Places File"));
-    top->addWidget(open);
+    buttons->addWidget(open);
     deleteButton_ = MakeButton(this, "DeleteButton", Translate("Places.Remove", "Remove"),
                                [this] { lookup_.RemoveDatabase(lookup_.CurrentIndex()); });
     deleteButton_->setToolTip(Translate("Places.RemoveHint", "Remove Places File From List"));
     deleteButton_->setEnabled(false);
-    top->addWidget(deleteButton_);
+    buttons->addWidget(deleteButton_);
     auto* waypoint = MakeButton(this, "NewWPButton", Translate("POI00060", "Create Waypoint"), [this] {
         if (lookup_.Selected()) emit OnCreateWaypoint();
     });
     waypoint->setToolTip(Translate("POI00060", "Create Waypoint"));
-    top->addWidget(waypoint);
-    layout->addLayout(top);
+    buttons->addWidget(waypoint);
+    plotButton_ = Make<QToolButton>(this, "PlotButton");
+    plotButton_->setText(Translate("POI00050", "Plot Location"));
+    plotButton_->setToolTip(Translate("POI00050", "Plot Location"));
+    plotButton_->setCheckable(true);
+    connect(plotButton_, &QToolButton::toggled, this, [this](bool down) { lookup_.SetPlotLocation(down); });
+    buttons->addWidget(plotButton_);
+    auto* help = MakeButton(this, "HelpButton", Translate("Places.Help", "Help"), [] { ShowHelp(2700); });
+    help->setToolTip(Translate("Places.Help", "Help"));
+    buttons->addStretch();
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
 
     pages_ = Make<QTabWidget>(this, "SearchPageControl");
     auto* categoryPage = new QWidget(pages_);
@@ -92,6 +106,10 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     for (int field = 0; field < 3; ++field) {
         auto* box = Make<QGroupBox>(categoryPage, QString("GroupBox%1").arg(field + 1));
         auto* boxLayout = new QVBoxLayout(box);
+        edits_[field] = Make<QLineEdit>(box, QString("Field%1Edit").arg(field + 1));
+        boxLayout->addWidget(edits_[field]);
+        connect(edits_[field], &QLineEdit::textEdited, this,
+                [this, field](const QString& text) { FieldTyped(field, text); });
         fields_[field] = Make<QListWidget>(box, QString("Field%1ListBox").arg(field + 1));
         fields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
         all_[field] = Make<QToolButton>(box, QString("Field%1AllButton").arg(field + 1));
@@ -103,6 +121,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) {
             fields_[field]->setEnabled(!down);
+            edits_[field]->setEnabled(!down);
+            if (down) edits_[field]->clear();
             FieldClicked(field);
         });
     }
@@ -135,7 +155,42 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     auto* namePageLayout = new QVBoxLayout(namePage);
     auto* nameLayout = new QHBoxLayout;
     namePageLayout->addLayout(nameLayout);
-    namePageLayout->addStretch();
+    auto* nameBoxes = new QHBoxLayout;
+    for (int field = 0; field < 3; ++field) {
+        auto* box = Make<QGroupBox>(namePage, QString("GroupBox%1_2").arg(field + 1));
+        auto* boxLayout = new QVBoxLayout(box);
+        nameEdits_[field] = Make<QLineEdit>(box, QString("Field%1_2Edit").arg(field + 1));
+        nameFields_[field] = Make<QListWidget>(box, QString("Field%1_2ListBox").arg(field + 1));
+        nameFields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        nameAll_[field] = Make<QToolButton>(box, QString("Field%1_2AllButton").arg(field + 1));
+        nameAll_[field]->setText(Translate("POI00080", "ALL"));
+        nameAll_[field]->setCheckable(true);
+        boxLayout->addWidget(nameEdits_[field]);
+        boxLayout->addWidget(nameFields_[field]);
+        boxLayout->addWidget(nameAll_[field]);
+        nameBoxes->addWidget(box);
+        // Only the second field's edit picks a value by typing; the others name the chosen value.
+        if (field == 1) {
+            connect(nameEdits_[field], &QLineEdit::textEdited, this,
+                    [this](const QString& text) { NameFieldTyped(text); });
+        } else {
+            nameEdits_[field]->setReadOnly(true);
+        }
+        connect(nameFields_[field], &QListWidget::itemSelectionChanged, this,
+                [this, field] { NameFieldClicked(field); });
+        connect(nameAll_[field], &QToolButton::toggled, this, [this, field](bool down) {
+            if (filling_) return;
+            filling_ = true;
+            if (down) {
+                nameFields_[field]->selectAll();
+            } else {
+                nameFields_[field]->clearSelection();
+            }
+            filling_ = false;
+            NameFieldClicked(field);
+        });
+    }
+    namePageLayout->addLayout(nameBoxes);
     name_ = Make<QLineEdit>(namePage, "Edit1");
     nameSearch_ =
         MakeButton(namePage, "SearchByNameButton", Translate("POI00090", "Search"), [this] { RunNameSearch(); });
@@ -163,6 +218,21 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
             [this](int section) { lookup_.ToggleSort(section == 1); });
     connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { lookup_.Select(current.isValid() ? current.row() : -1); });
+    resultMenu_ = Make<QMenu>(this, "PopupMenu1");
+    QAction* plotAction = resultMenu_->addAction(Translate("POI00050", "Plot Location"));
+    plotAction->setObjectName("PlotLocationItem");
+    plotAction->setCheckable(true);
+    connect(plotAction, &QAction::toggled, plotButton_, &QToolButton::setChecked);
+    connect(plotButton_, &QToolButton::toggled, plotAction, &QAction::setChecked);
+    QAction* waypointAction = resultMenu_->addAction(Translate("POI00060", "Create Waypoint"));
+    waypointAction->setObjectName("CreateWaypointItem");
+    connect(waypointAction, &QAction::triggered, this, [this] {
+        if (lookup_.Selected()) emit OnCreateWaypoint();
+    });
+    connect(resultMenu_, &QMenu::aboutToShow, this,
+            [this, waypointAction] { waypointAction->setEnabled(lookup_.Selected() != nullptr); });
+    results_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(results_, &QTableView::customContextMenuRequested, this, &TPoiLookupForm::ShowResultMenu);
     connect(results_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit OnGotoLocation(lookup_.Shown(index.row()).Location);
     });
@@ -185,6 +255,11 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
     connect(&lookup_, &TPoiLookup::DatabasesChanged, this, &TPoiLookupForm::DatabasesChanged);
     connect(&lookup_, &TPoiLookup::SelectionChanged, this, &TPoiLookupForm::FillAttributes);
+    connect(&lookup_, &TPoiLookup::Loaded, this, [this](const QString& title) {
+        if (isActiveWindow() && lookup_.TellsOfLoad()) {
+            ShowInformationBox(Translate("Places.HasLoaded", "%1 has been loaded.").arg(title));
+        }
+    });
     connect(databases_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_) return;
         lookup_.SetCurrentIndex(index);
@@ -236,6 +311,8 @@ void TPoiLookupForm::DatabaseChanged() {
         fields_[field]->clear();
         all_[field]->setChecked(false);
         fields_[field]->setEnabled(true);
+        edits_[field]->clear();
+        edits_[field]->setEnabled(true);
         auto* box = static_cast<QGroupBox*>(fields_[field]->parentWidget());
         box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
         if (!database) continue;
@@ -243,6 +320,15 @@ void TPoiLookupForm::DatabaseChanged() {
             fields_[field]->addItem(database->GetCategoryText(field + 1, v));
         }
         box->setVisible(database->GetCategoryCount(field + 1) > 1);
+    }
+    for (int field = 0; field < 3; ++field) {
+        nameFields_[field]->clear();
+        nameAll_[field]->setChecked(false);
+        nameEdits_[field]->clear();
+        for (int v = 0; v < fields_[field]->count(); ++v) nameFields_[field]->addItem(fields_[field]->item(v)->text());
+        auto* box = static_cast<QGroupBox*>(nameFields_[field]->parentWidget());
+        box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
+        box->setVisible(nameFields_[field]->count() > 1);
     }
     filling_ = false;
     attributes_->clear();
@@ -252,6 +338,7 @@ void TPoiLookupForm::DatabaseChanged() {
 
 void TPoiLookupForm::FieldClicked(int field) {
     if (filling_) return;
+    if (!typing_) ShowFocusedValue(field);
     const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
     if (field == 0 && database && fields_[0]->currentRow() >= 0 && !all_[0]->isChecked()) {
         // The second and third lists offer the values that occur with the first one's focused value, when known.
@@ -265,15 +352,73 @@ void TPoiLookupForm::FieldClicked(int field) {
             filling_ = false;
         }
     }
-    if (pages_->currentIndex() == 0) {
-        RunCategorySearch();
-    } else {
-        std::array<QStringList, 3> values;
-        for (int f = 0; f < 3; ++f) {
-            for (const QListWidgetItem* item : fields_[f]->selectedItems()) values[f].append(item->text());
+    RunCategorySearch();
+}
+
+void TPoiLookupForm::NameFieldClicked(int field) {
+    if (filling_) return;
+    QListWidget& list = *nameFields_[field];
+    const auto selected = list.selectedItems();
+    if (!typing_) nameEdits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
+    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
+    if (field == 0 && database && list.currentRow() >= 0 && selected.size() <= 1) {
+        for (int other = 1; other < 3; ++other) {
+            QStringList related;
+            database->GetRelatedValues(list.currentRow(), other + 1, related);
+            if (related.isEmpty()) continue;
+            filling_ = true;
+            nameFields_[other]->clear();
+            nameFields_[other]->addItems(related);
+            nameAll_[other]->setChecked(false);
+            nameEdits_[other]->clear();
+            filling_ = false;
         }
-        lookup_.FilterByCategories(values);
     }
+    {
+        const QSignalBlocker quiet(nameAll_[field]);
+        nameAll_[field]->setChecked(list.count() > 0 && selected.size() == list.count());
+    }
+    RunNameSearch();
+}
+
+void TPoiLookupForm::NameFieldTyped(const QString& text) {
+    if (text.isEmpty()) return;
+    typing_ = true;
+    SelectStarting(*nameFields_[1], text);
+    NameFieldClicked(1);
+    typing_ = false;
+}
+
+void TPoiLookupForm::SelectStarting(QListWidget& list, const QString& text) {
+    QStringList values;
+    for (int i = 0; i < list.count(); ++i) values.append(list.item(i)->text());
+    const int row = FirstValueStarting(values, text);
+    const QSignalBlocker quiet(list);
+    list.clearSelection();
+    if (row >= 0) {
+        list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        list.scrollToItem(list.item(row));
+    } else {
+        list.setCurrentItem(nullptr);
+    }
+}
+
+void TPoiLookupForm::ShowFocusedValue(int field) {
+    // The edit names the value only while it is the one chosen.
+    const auto selected = fields_[field]->selectedItems();
+    edits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
+}
+
+void TPoiLookupForm::FieldTyped(int field, const QString& text) {
+    if (text.isEmpty()) return;
+    typing_ = true;
+    SelectStarting(*fields_[field], text);
+    FieldClicked(field);
+    typing_ = false;
+}
+
+void TPoiLookupForm::ShowResultMenu(const QPoint& point) {
+    resultMenu_->popup(results_->viewport()->mapToGlobal(point));
 }
 
 TPoiSelection TPoiLookupForm::Selection(int field) const {
@@ -293,7 +438,15 @@ void TPoiLookupForm::RunCategorySearch() {
 }
 
 void TPoiLookupForm::RunNameSearch() {
-    ReportErrors([&] { lookup_.SearchNames(name_->text().trimmed()); });
+    ReportErrors([&] {
+        if (nameSearch_->isEnabled()) lookup_.SearchNames(name_->text().trimmed());
+        // The name page's value lists narrow what the search found.
+        std::array<QStringList, 3> values;
+        for (int field = 0; field < 3; ++field) {
+            for (const QListWidgetItem* item : nameFields_[field]->selectedItems()) values[field].append(item->text());
+        }
+        lookup_.FilterByCategories(values);
+    });
 }
 
 void TPoiLookupForm::ApplyFilter(TPoiNameFilter filter) {

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -55,6 +56,13 @@ private:
     void DatabasesChanged();
     void DatabaseChanged();
     void FieldClicked(int field);
+    void FieldTyped(int field, const QString& text);
+    void NameFieldClicked(int field);
+    void NameFieldTyped(const QString& text);
+    /// Chooses the first value that begins with the text, or none, without the list's own signal.
+    void SelectStarting(QListWidget& list, const QString& text);
+    void ShowFocusedValue(int field);
+    void ShowResultMenu(const QPoint& point);
     void RunCategorySearch();
     void RunNameSearch();
     void ApplyFilter(TPoiNameFilter filter);
@@ -69,6 +77,12 @@ private:
     QTabWidget* pages_;
     std::array<QListWidget*, 3> fields_;
     std::array<QToolButton*, 3> all_;
+    std::array<QLineEdit*, 3> edits_;
+    std::array<QListWidget*, 3> nameFields_;
+    std::array<QToolButton*, 3> nameAll_;
+    std::array<QLineEdit*, 3> nameEdits_;
+    QToolButton* plotButton_;
+    QMenu* resultMenu_;
     QLineEdit* filter_;
     QLineEdit* name_;
     QPushButton* nameSearch_;
@@ -78,4 +92,5 @@ private:
     QLabel* status_;
     TCvnPoiDetailsForm* details_ = nullptr;
     bool filling_ = false;
+    bool typing_ = false;
 };

@@ -1,0 +1,198 @@
+#include "places/ui/poi_lookup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "support/dialog_script.h"
+#include "support/places/poi_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+TTestPoiDatabase Harbours(const QString& title = "Harbours") {
+    TTestPoiDatabase written;
+    written.Title = title;
+    written.Categories = {QStringList{"Marina", "Harbour"}, QStringList{"Kent", "Sussex", "Surrey"},
+                          QStringList{"Any"}};
+    written.Pois = {{"Deal Marina", {51.2, 1.4}, {0, 0, 0}},
+                    {"Rye Harbour", {50.9, 0.7}, {1, 1, 0}},
+                    {"Dover Harbour", {51.1, 1.3}, {1, 0, 0}},
+                    {"Shoreham Harbour", {50.8, -0.2}, {1, 1, 0}}};
+    return written;
+}
+
+struct TWindowFixture {
+    TPoiLookup lookup;
+    TPoiLookupForm form{lookup, nullptr};
+
+    explicit TWindowFixture(bool open = true) {
+        if (open) Open(Harbours(), "harbours.cpi");
+    }
+    void Open(const TTestPoiDatabase& database, const QString& name) {
+        lookup.OpenPoiFile(SaveTestPoiDatabase(database, name));
+        lookup.WaitForLoads();
+    }
+    template <typename Widget>
+    Widget& Find(const QString& name) {
+        auto* widget = form.findChild<Widget*>(name);
+        if (!widget) throw std::runtime_error(name.toStdString());
+        return *widget;
+    }
+    void Type(const QString& edit, const QString& text) {
+        auto& field = Find<QLineEdit>(edit);
+        field.clear();
+        QTest::keyClicks(&field, text);
+    }
+    QStringList Shown() const {
+        QStringList names;
+        for (const TCvnPOI* poi : lookup.ShownResults()) names.append(poi->Name);
+        names.sort();
+        return names;
+    }
+};
+
+TEST(PoiLookupWindow, TypingInAFieldSelectsTheFirstValueThatBeginsWithIt) {
+    TWindowFixture window;
+    EXPECT_EQ(window.lookup.ResultCount(), 0);
+    window.Type("Field1Edit", "har");
+    EXPECT_EQ(window.Find<QListWidget>("Field1ListBox").currentItem()->text(), "Harbour");
+    window.Find<QToolButton>("Field2AllButton").setChecked(true);
+    EXPECT_EQ(window.Shown(), (QStringList{"Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
+    window.Find<QToolButton>("Field2AllButton").setChecked(false);
+
+    const struct {
+        const char* typed;
+        QStringList selected;
+        QStringList found;
+    } cases[] = {
+        {"SU", {"Sussex"}, {"Rye Harbour", "Shoreham Harbour"}},
+        {"sur", {"Surrey"}, {}},
+        {"k", {"Kent"}, {"Dover Harbour"}},
+        {"Wales", {}, {}},
+    };
+    for (const auto& typed : cases) {
+        SCOPED_TRACE(typed.typed);
+        window.Type("Field2Edit", typed.typed);
+        QStringList selected;
+        for (const auto* item : window.Find<QListWidget>("Field2ListBox").selectedItems())
+            selected.append(item->text());
+        EXPECT_EQ(selected, typed.selected);
+        EXPECT_EQ(window.Shown(), typed.found);
+        EXPECT_EQ(window.Find<QLineEdit>("Field2Edit").text(), typed.typed);
+    }
+
+    // A click names the chosen value in the edit; Ctrl+A chooses every value.
+    auto& regions = window.Find<QListWidget>("Field2ListBox");
+    regions.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(window.Find<QLineEdit>("Field2Edit").text(), "Kent");
+    QTest::keyClick(&regions, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(regions.selectedItems().size(), 3);
+    EXPECT_EQ(window.Shown(), (QStringList{"Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
+    EXPECT_TRUE(window.Find<QLineEdit>("Field2Edit").text().isEmpty());
+    window.form.resize(640, 560);
+    window.form.show();
+    Screenshot(window.form, "poi_lookup_window");
+}
+
+TEST(PoiLookupWindow, PlotLocationMarksTheSelectedResultAndFollowsTheSelection) {
+    TWindowFixture window;
+    window.Type("Field1Edit", "har");
+    window.Find<QToolButton>("Field2AllButton").setChecked(true);
+    ASSERT_EQ(window.lookup.ShownCount(), 3);
+    QSignalSpy plotted(&window.lookup, &TPoiLookup::PlotLocation);
+    QSignalSpy cleared(&window.lookup, &TPoiLookup::ClearPlot);
+    auto& results = window.Find<QTableView>("FoundListView");
+    auto& button = window.Find<QToolButton>("PlotButton");
+
+    results.selectRow(0);
+    EXPECT_EQ(plotted.count(), 0);
+    button.click();
+    ASSERT_EQ(plotted.count(), 1);
+    EXPECT_EQ(plotted.takeFirst().at(0).value<TLatLong>(), window.lookup.Shown(0).Location);
+    results.selectRow(2);
+    ASSERT_EQ(plotted.count(), 1);
+    EXPECT_EQ(plotted.takeFirst().at(0).value<TLatLong>(), window.lookup.Shown(2).Location);
+
+    // A new search ends the selection, and the mark goes.
+    window.Type("Field1Edit", "mar");
+    EXPECT_EQ(cleared.count(), 1);
+
+    // The result list's menu shares the button's state.
+    auto& menuItem = window.Find<QAction>("PlotLocationItem");
+    EXPECT_TRUE(menuItem.isChecked());
+    menuItem.trigger();
+    EXPECT_FALSE(button.isChecked());
+    EXPECT_EQ(cleared.count(), 2);
+    results.selectRow(0);
+    EXPECT_EQ(plotted.count(), 0);
+
+    QSignalSpy waypoint(&window.form, &TPoiLookupForm::OnCreateWaypoint);
+    window.Find<QAction>("CreateWaypointItem").trigger();
+    EXPECT_EQ(waypoint.count(), 1);
+}
+
+TEST(PoiLookupWindow, SaysThatADatabaseHasLoadedOnlyWhenOthersAreListed) {
+    TWindowFixture window(false);
+    window.form.show();
+    window.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
+    // An unexpected message fails the test.
+    TDialogScript user;
+    window.Open(Harbours(), "harbours.cpi");
+    user.Message("Second Harbours has been loaded.");
+    window.Open(Harbours("Second Harbours"), "second.cpi");
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(window.lookup.DatabaseCount(), 2);
+}
+
+TEST(PoiLookupWindow, NamePageNarrowsTheNamesFoundByItsOwnValueLists) {
+    TTestPoiDatabase written = Harbours();
+    written.Pois = {{"Port Alpha", {51.2, 1.4}, {0, 0, 0}},
+                    {"Port Bravo", {50.9, 0.7}, {1, 1, 0}},
+                    {"Port Charlie", {50.8, -0.2}, {1, 2, 0}},
+                    {"Quay Delta", {51.1, 1.3}, {1, 1, 0}}};
+    TWindowFixture window(false);
+    window.Open(written, "ports.cpi");
+    window.Find<QTabWidget>("SearchPageControl").setCurrentIndex(1);
+    window.Type("Edit1", "port");
+    window.Find<QPushButton>("SearchByNameButton").click();
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+
+    window.Type("Field2_2Edit", "SU");
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Bravo"}));
+    auto& regionsAll = window.Find<QToolButton>("Field2_2AllButton");
+    EXPECT_FALSE(regionsAll.isChecked());
+    regionsAll.click();
+    EXPECT_EQ(window.Find<QListWidget>("Field2_2ListBox").selectedItems().size(), 3);
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+
+    // Choosing every value by hand sets ALL down; choosing one lets it up.
+    auto& kinds = window.Find<QListWidget>("Field1_2ListBox");
+    auto& kindsAll = window.Find<QToolButton>("Field1_2AllButton");
+    kinds.selectAll();
+    EXPECT_TRUE(kindsAll.isChecked());
+    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(kindsAll.isChecked());
+    EXPECT_EQ(window.Find<QLineEdit>("Field1_2Edit").text(), "Marina");
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha"}));
+    kindsAll.click();
+    EXPECT_EQ(kinds.selectedItems().size(), 2);
+    kindsAll.click();
+    EXPECT_TRUE(kinds.selectedItems().isEmpty());
+    window.Type("Field2_2Edit", "Ke");
+    window.form.resize(640, 560);
+    window.form.show();
+    Screenshot(window.form, "poi_lookup_name_page");
+}
+
+}  // namespace
