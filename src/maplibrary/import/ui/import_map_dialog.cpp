@@ -61,7 +61,7 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     resize(720, 460);
 
     connect(selectAll, &QPushButton::clicked, list_, &QTreeWidget::selectAll);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Choose(true); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -121,6 +121,10 @@ void TImportMapDlg::ScanFolder(const QString& folder) {
     }
 }
 
+void TImportMapDlg::accept() {
+    Choose(true);
+}
+
 void TImportMapDlg::Choose(bool fromButton) {
     std::vector<int> chosen;
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
@@ -133,12 +137,12 @@ void TImportMapDlg::Choose(bool fromButton) {
         if (ShowMessageBox(rows_[size_t(i)].Notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
             QMessageBox::Cancel) {
             maps_.clear();
-            if (fromButton) accept();
+            if (fromButton) QDialog::accept();
             return;
         }
         break;
     }
     maps_.clear();
     for (const int i : chosen) maps_.push_back(rows_[size_t(i)].Map);
-    accept();
+    QDialog::accept();
 }

@@ -24,6 +24,9 @@ public:
     /// Filled by OK, in row order.
     const std::vector<TCvnMapInfo>& Maps() const { return maps_; }
 
+    /// OK: after the first notice of the selection, the selected maps are chosen.
+    void accept() override;
+
 private:
     void ClearList();
     void Choose(bool fromButton);
