@@ -1,3 +1,4 @@
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -28,6 +29,8 @@ TEST_F(MapImportJourney, ChartsOfAFolderAreImportedUnderBsbAndOpen) {
             const QString file = list->topLevelItem(i)->text(0);
             list->topLevelItem(i)->setSelected(file == "11361_4.KAP" || file == "SanDiego_2.KAP");
         }
+        auto* tree = import.findChild<QTreeView*>("FolderTree");
+        EXPECT_EQ(tree->currentIndex().data().toString(), "bsb");
         Screenshot(dialog, "import_bsb_charts");
     });
     const std::size_t before = Library().ItemCount();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,6 +67,8 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ScanFolder(folders_->filePath(current)); });
+    // The tree learns of folders in the background: the listed one is shown once its parents are known.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
     if (!startFolder.isEmpty()) tree_->setCurrentIndex(folders_->index(startFolder));
 }
 
@@ -86,16 +89,19 @@ void TImportMapDlg::ClearList() {
     list_->clear();
 }
 
+void TImportMapDlg::ShowInTree(const QString& folder) {
+    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
 void TImportMapDlg::ScanFolder(const QString& folder) {
     if (folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
     lastFolder_ = folder;
     ClearList();
-    const QModelIndex index = folders_->index(folder);
-    if (index.isValid() && tree_->currentIndex() != index) {
-        const QSignalBlocker quiet(tree_->selectionModel());
-        tree_->setCurrentIndex(index);
-        tree_->scrollTo(index);
-    }
+    ShowInTree(folder);
     if (folder.isEmpty()) return;
     TImportListing listing;
     {

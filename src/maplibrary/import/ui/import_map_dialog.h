@@ -29,6 +29,7 @@ public:
 
 private:
     void ClearList();
+    void ShowInTree(const QString& folder);
     void Choose(bool fromButton);
 
     TImportMode mode_;
