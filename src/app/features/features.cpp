@@ -33,6 +33,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddEncCollections);
     CVN_FEATURE(AddGarminMaps);
     CVN_FEATURE(AddMapInstallation);
+    CVN_FEATURE(AddMapImport);
 
     // Waypoints, routes and tracks
     CVN_FEATURE(AddTracks);

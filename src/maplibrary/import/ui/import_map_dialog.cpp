@@ -1,0 +1,154 @@
+#include "maplibrary/import/ui/import_map_dialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
+
+TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidget* parent)
+    : QDialog(parent), mode_(mode) {
+    setObjectName("ImportMapDlg");
+    switch (mode) {
+        case TImportMode::Charts: setWindowTitle(Translate("G06180", "Import BSB Charts")); break;
+        case TImportMode::Ecw: setWindowTitle(Translate("G06181", "Import ECW Maps")); break;
+        case TImportMode::EngineMaps: setWindowTitle(Translate("G06182", "Import Kompass Maps / MagicMaps")); break;
+    }
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setReadOnly(true);
+    folders_->setRootPath("/");
+    tree_ = new QTreeView;
+    tree_->setObjectName("FolderTree");
+    tree_->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->header()->hide();
+
+    list_ = new QTreeWidget;
+    list_->setObjectName("MapList");
+    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setRootIsDecorated(false);
+    list_->header()->resizeSection(0, 160);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(tree_);
+    splitter->addWidget(list_);
+    splitter->setStretchFactor(1, 2);
+
+    auto* selectAll = new QPushButton(Translate("G01960", "Select &All"));
+    selectAll->setObjectName("SelectAllButton");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(selectAll);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    resize(720, 460);
+
+    connect(selectAll, &QPushButton::clicked, list_, &QTreeWidget::selectAll);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(false); });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ScanFolder(folders_->filePath(current)); });
+    // The tree learns of folders in the background: the listed one is shown once its parents are known.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
+    if (!startFolder.isEmpty()) tree_->setCurrentIndex(folders_->index(startFolder));
+}
+
+bool TImportMapDlg::Execute() {
+    // Shown again, the tree's folder is listed afresh.
+    lastFolder_.clear();
+    ScanFolder(folders_->filePath(tree_->currentIndex()));
+    return exec() == Accepted;
+}
+
+int TImportMapDlg::RowCount() const {
+    return list_->topLevelItemCount();
+}
+
+void TImportMapDlg::ClearList() {
+    maps_.clear();
+    rows_.clear();
+    list_->clear();
+}
+
+void TImportMapDlg::ShowInTree(const QString& folder) {
+    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+void TImportMapDlg::ScanFolder(const QString& folder) {
+    if (folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
+    lastFolder_ = folder;
+    ClearList();
+    ShowInTree(folder);
+    if (folder.isEmpty()) return;
+    TImportListing listing;
+    {
+        const THourglass hourglass;
+        std::unique_ptr<TProgressForm> progress;
+        int position = 0;
+        listing = ListImportableMaps(folder, mode_, [&](const QString& file, int count) {
+            if (!progress) {
+                progress = std::make_unique<TProgressForm>(this);
+                progress->SetMax(count);
+                progress->show();
+            }
+            progress->SetMessage(file);
+            progress->SetPosition(++position);
+        });
+    }
+    const bool allInvalid = listing.AllInvalid();
+    rows_ = std::move(listing.Rows);
+    for (const TImportRow& row : rows_) new QTreeWidgetItem(list_, {row.FileName, row.MapName});
+    if (allInvalid) {
+        ShowMessageBox(Translate("MapImport.AllInvalid", "All the charts in this folder appear to be invalid."),
+                       MessageKind::Warning);
+    }
+}
+
+void TImportMapDlg::accept() {
+    Choose(true);
+}
+
+void TImportMapDlg::Choose(bool fromButton) {
+    std::vector<int> chosen;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        if (list_->topLevelItem(i)->isSelected()) chosen.push_back(i);
+    }
+    // Only the first notice of the selection is shown.
+    for (const int i : chosen) {
+        if (rows_[size_t(i)].Notice.isEmpty()) continue;
+        QApplication::beep();
+        if (ShowMessageBox(rows_[size_t(i)].Notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+            QMessageBox::Cancel) {
+            maps_.clear();
+            if (fromButton) QDialog::accept();
+            return;
+        }
+        break;
+    }
+    maps_.clear();
+    for (const int i : chosen) maps_.push_back(rows_[size_t(i)].Map);
+    QDialog::accept();
+}

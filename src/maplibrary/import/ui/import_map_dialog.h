@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+#include "maplibrary/import/map_import.h"
+
+class QFileSystemModel;
+class QTreeView;
+class QTreeWidget;
+
+/// Lists the importable maps of the folder chosen in a folder tree; the maps the user selects are handed to the
+/// caller, which adds them to the library.
+class TImportMapDlg : public QDialog {
+    Q_OBJECT
+public:
+    TImportMapDlg(TImportMode mode, const QString& startFolder, QWidget* parent = nullptr);
+
+    bool Execute();
+    /// Lists the folder and shows it in the tree; the folder listed last is not listed again.
+    void ScanFolder(const QString& folder);
+    const QString& LastFolder() const { return lastFolder_; }
+    /// The rows of the listing.
+    int RowCount() const;
+    /// Filled by OK, in row order.
+    const std::vector<TCvnMapInfo>& Maps() const { return maps_; }
+
+    /// OK: after the first notice of the selection, the selected maps are chosen.
+    void accept() override;
+
+private:
+    void ClearList();
+    void ShowInTree(const QString& folder);
+    void Choose(bool fromButton);
+
+    TImportMode mode_;
+    QString lastFolder_;
+    std::vector<TImportRow> rows_;
+    std::vector<TCvnMapInfo> maps_;
+    QFileSystemModel* folders_;
+    QTreeView* tree_;
+    QTreeWidget* list_;
+};

@@ -1,0 +1,151 @@
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "maplibrary/import/map_import.h"
+#include "maplibrary/import/ui/import_map_dialog.h"
+#include "maprecord/record_loaders.h"
+#include "platform/paths.h"
+#include "raster/bsb/chart_records.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+class MapImport : public ::testing::Test {
+protected:
+    void SetUp() override { RecordLoaders().Files.Add({".kap", ".geo"}, LoadChartRecord); }
+    void TearDown() override { RecordLoaders() = {}; }
+
+    QString Write(const QString& name, const QByteArray& content) {
+        const QString path = folder_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    /// The sample chart with a file notice in its header.
+    void WriteChartWithNotice(const QString& name) {
+        QFile sample(SamplePath("bsb/11361_4.KAP"));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        QByteArray bytes = sample.readAll();
+        // In place of the KNQ/ record, which a Mercator chart does without, so that the row index still fits.
+        const qsizetype start = bytes.indexOf("KNQ/");
+        const qsizetype end = bytes.indexOf("CED/");
+        ASSERT_TRUE(start > 0 && end > start);
+        QByteArray notice = "!Notice\r\n!FILE-NOTICE-START\r\n!Not to be used for navigation.";
+        const QByteArray close = "\r\n!FILE-NOTICE-END\r\n";
+        ASSERT_LE(notice.size() + close.size(), end - start);
+        notice += QByteArray(end - start - notice.size() - close.size(), ' ') + close;
+        bytes.replace(start, end - start, notice);
+        Write(name, bytes);
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(MapImport, OffersTheFilesOfEachMode) {
+    const struct {
+        const char* name;
+        TImportMode mode;
+        bool offered;
+    } cases[] = {
+        {"chart.KAP", TImportMode::Charts, true},    {"chart.kap", TImportMode::Charts, true},
+        {"chart.geo", TImportMode::Charts, true},    {"sheet.hdr", TImportMode::Charts, true},
+        {"12345.001", TImportMode::Charts, true},    {"12345.01", TImportMode::Charts, false},
+        {"12345.ABCD", TImportMode::Charts, false},  {"12345.0A1", TImportMode::Charts, false},
+        {"readme.txt", TImportMode::Charts, false},  {"photo.ecw", TImportMode::Charts, false},
+        {"chart.KAP", TImportMode::Ecw, false},      {"photo.ECW", TImportMode::Ecw, true},
+        {"area.gvg", TImportMode::EngineMaps, true}, {"ik3d.ini", TImportMode::EngineMaps, true},
+        {"NORM.INI", TImportMode::EngineMaps, true}, {"other.ini", TImportMode::EngineMaps, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsImportCandidate(c.name, c.mode), c.offered) << c.name;
+}
+
+TEST_F(MapImport, ListsTheSampleChartsByFileAndChartName) {
+    REQUIRE_SAMPLES();
+    const QJsonObject expected = ReadSampleJson("bsb/expected.json").object();
+    const TImportListing listing = ListImportableMaps(SamplePath("bsb"), TImportMode::Charts);
+    ASSERT_FALSE(listing.Rows.empty());
+    int checked = 0;
+    for (const TImportRow& row : listing.Rows) {
+        EXPECT_TRUE(row.Map.Name.startsWith(BaseNameOf(row.FileName) + "  ")) << row.Map.Name.toStdString();
+        EXPECT_TRUE(row.Map.FileName.endsWith(row.FileName)) << row.Map.FileName.toStdString();
+        const QString name = expected[row.FileName].toObject()["name"].toString();
+        if (name.isEmpty()) continue;
+        EXPECT_EQ(row.MapName, name);
+        EXPECT_EQ(row.Map.Name, BaseNameOf(row.FileName) + "  " + name);
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
+    Write("readme.txt", "Charts of the gulf\n");
+    EXPECT_FALSE(ListImportableMaps(folder_.path(), TImportMode::Charts).AllInvalid());
+    // A header without a version is not a readable chart.
+    Write("noversion.kap", "! comment\r\nBSB/NA=NOTHING,NU=1,RA=10,10,DU=254\r\n\x1a");
+    // No reader takes a numbered sheet here: it does not count towards the warning.
+    Write("12345.001", "sheet");
+    TImportListing listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
+    EXPECT_TRUE(listing.Rows.empty());
+    EXPECT_TRUE(listing.AllInvalid());
+    Write("broken.kap", "! comment\r\nVER/2.0\r\nBSB/NA=BROKEN\r\n");
+    listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
+    EXPECT_TRUE(listing.Rows.empty());
+    EXPECT_EQ(listing.Candidates, 2);
+}
+
+TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {
+    REQUIRE_SAMPLES();
+    WriteChartWithNotice("first.kap");
+    WriteChartWithNotice("second.kap");
+    TImportMapDlg dialog(TImportMode::Charts, {});
+    dialog.ScanFolder(folder_.path());
+    ASSERT_EQ(dialog.RowCount(), 2);
+    auto* list = dialog.findChild<QTreeWidget*>("MapList");
+    auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+
+    // Cancel on the notice after a double click keeps the dialog open.
+    dialog.show();
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.", QMessageBox::Cancel);
+        list->topLevelItem(0)->setSelected(true);
+        emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Maps().empty());
+
+    // Only the first notice is shown; then both charts are chosen, in row order.
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.");
+        dialog.findChild<QPushButton*>("SelectAllButton")->click();
+        ok->click();
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialog.Maps().size(), 2u);
+    EXPECT_EQ(dialog.Maps()[0].Name, "first  HEAD OF PASSES");
+    EXPECT_EQ(dialog.Maps()[1].Name, "second  HEAD OF PASSES");
+
+    // Listing the same folder again keeps the listing; Cancel on the notice after OK closes with no map.
+    dialog.show();
+    dialog.ScanFolder(folder_.path());
+    list->topLevelItem(1)->setSelected(true);
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.", QMessageBox::Cancel);
+        ok->click();
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Maps().empty());
+}
+
+}  // namespace
