@@ -386,6 +386,18 @@ void TPoiLookup::SetPlotLocation(bool on) {
     if (!on) emit ClearPlot();
 }
 
+QStringList RelatedValuesOfAll(const TCvnPointsOfInterest& database, const std::vector<int>& field1Indexes, int field) {
+    QStringList values;
+    for (const int index : field1Indexes) {
+        QStringList related;
+        database.GetRelatedValues(index, field, related);
+        for (const QString& value : related) {
+            if (!values.contains(value)) values.append(value);
+        }
+    }
+    return values;
+}
+
 int FirstValueStarting(const QStringList& values, const QString& text) {
     if (text.isEmpty()) return -1;
     for (int i = 0; i < values.size(); ++i) {

@@ -144,6 +144,8 @@ private:
 
 /// The stored plot mode of a file, from the remembered list.
 TPoiPlotMode StoredPlotMode(const QString& path);
+/// The field-2 or field-3 values that occur with any of the field-1 values, in order of first appearance.
+QStringList RelatedValuesOfAll(const TCvnPointsOfInterest& database, const std::vector<int>& field1Indexes, int field);
 /// The index of the first value that begins with the text, ignoring case; -1 none or for an empty text.
 int FirstValueStarting(const QStringList& values, const QString& text);
 /// Metres, or -1 without a reference.

@@ -104,6 +104,35 @@ TEST(PoiLookupWindow, TypingInAFieldSelectsTheFirstValueThatBeginsWithIt) {
     Screenshot(window.form, "poi_lookup_window");
 }
 
+TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {
+    TTestPoiDatabase written = Harbours();
+    // The file relates marinas to Surrey, harbours to Sussex and Kent.
+    written.Related = {{std::vector<int>{2}, std::vector<int>{0}}, {std::vector<int>{1, 0}, std::vector<int>{0}}};
+    TWindowFixture window(false);
+    window.Open(written, "harbours.cpi");
+    auto& kinds = window.Find<QListWidget>("Field1ListBox");
+    auto& regions = window.Find<QListWidget>("Field2ListBox");
+    const auto values = [](const QListWidget& list) {
+        QStringList texts;
+        for (int row = 0; row < list.count(); ++row) texts.append(list.item(row)->text());
+        return texts;
+    };
+    kinds.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(values(regions), (QStringList{"Sussex", "Kent"}));
+
+    window.Find<QToolButton>("Field1AllButton").click();
+    EXPECT_EQ(kinds.selectedItems().size(), 2);
+    EXPECT_FALSE(kinds.isEnabled());
+    EXPECT_EQ(values(regions), (QStringList{"Surrey", "Sussex", "Kent"}));
+    EXPECT_TRUE(window.Find<QLineEdit>("Field1Edit").text().isEmpty());
+
+    // ALL of the regions stands for every region, with none chosen in the list.
+    regions.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    window.Find<QToolButton>("Field2AllButton").click();
+    EXPECT_TRUE(regions.selectedItems().isEmpty());
+    EXPECT_EQ(window.Shown(), (QStringList{"Deal Marina", "Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
+}
+
 TEST(PoiLookupWindow, PlotLocationMarksTheSelectedResultAndFollowsTheSelection) {
     TWindowFixture window;
     window.Type("Field1Edit", "har");

@@ -119,12 +119,7 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         boxLayout->addWidget(all_[field]);
         boxes->addWidget(box);
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
-        connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) {
-            fields_[field]->setEnabled(!down);
-            edits_[field]->setEnabled(!down);
-            if (down) edits_[field]->clear();
-            FieldClicked(field);
-        });
+        connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) { AllToggled(field, down); });
     }
     categoryLayout->addLayout(boxes);
     auto* filterRow = new QHBoxLayout;
@@ -352,6 +347,35 @@ void TPoiLookupForm::FieldClicked(int field) {
             filling_ = false;
         }
     }
+    RunCategorySearch();
+}
+
+void TPoiLookupForm::AllToggled(int field, bool down) {
+    fields_[field]->setEnabled(!down);
+    edits_[field]->setEnabled(!down);
+    if (!down || filling_) {
+        if (!filling_) RunCategorySearch();
+        return;
+    }
+    filling_ = true;
+    edits_[field]->clear();
+    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
+    if (field == 0) {
+        // Every kind: the other lists offer what occurs with any of them.
+        fields_[0]->selectAll();
+        std::vector<int> rows(fields_[0]->count());
+        for (int row = 0; row < fields_[0]->count(); ++row) rows[row] = row;
+        for (int other = 1; other < 3 && database; ++other) {
+            const QStringList related = RelatedValuesOfAll(*database, rows, other + 1);
+            if (related.isEmpty()) continue;
+            fields_[other]->clear();
+            fields_[other]->addItems(related);
+            edits_[other]->clear();
+        }
+    } else {
+        fields_[field]->clearSelection();
+    }
+    filling_ = false;
     RunCategorySearch();
 }
 

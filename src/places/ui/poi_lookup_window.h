@@ -57,6 +57,7 @@ private:
     void DatabaseChanged();
     void FieldClicked(int field);
     void FieldTyped(int field, const QString& text);
+    void AllToggled(int field, bool down);
     void NameFieldClicked(int field);
     void NameFieldTyped(const QString& text);
     /// Chooses the first value that begins with the text, or none, without the list's own signal.
