@@ -255,6 +255,40 @@ TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) 
     EXPECT_EQ(TrackLibrary().AllItems().back()->Count(), 2);
 }
 
+TEST_F(ReceiverWindows, APulledCableEndsADownloadWithAMessageAndTheLibraryWhole) {
+    TSimulatedLowrance lowrance(6, 2, 1);
+    lowrance.Slots[0] = LowranceSlot("HOME", 51.5, -0.5);
+    TSimulatedMagellan magellan;
+    magellan.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "", "")};
+    TSimulatedBrunton brunton;
+    brunton.Waypoints[1] = TSimulatedBrunton::Waypoint(46, 7, "HOME");
+    for (const auto& [model, device] : std::vector<std::pair<QString, TPtyPeer*>>{
+             {"Lowrance", &lowrance}, {"Magellan", &magellan}, {"Silva / Brunton", &brunton}}) {
+        SCOPED_TRACE(model.toStdString());
+        Choose(model, *device);
+        auto& waypoints = Waypoints();
+        const QStringList before = WaypointNames();
+        User.Handle("XferStatDlg",
+                    [&](QDialog& dialog) {
+                        device->Unplug();
+                        EXPECT_TRUE(WaitUntil(
+                            [&] {
+                                Clock.Advance(50ms);
+                                return !dialog.isVisible();
+                            },
+                            10s));
+                    })
+            .Message("");
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        EXPECT_EQ(WaypointNames(), before);
+        device->Plug();
+    }
+}
+
 /// A receiver that speaks sentences and does not answer them.
 struct TSentenceProtocol {
     QString Model;
