@@ -289,6 +289,28 @@ TEST_F(ReceiverWindows, APulledCableEndsADownloadWithAMessageAndTheLibraryWhole)
     }
 }
 
+TEST_F(ReceiverWindows, CancelEndsADownloadThatGetsNoAnswerAndLeavesTheLibraryWhole) {
+    TSimulatedLowrance lowrance(6, 2, 1);
+    lowrance.LoseNext = 1000;
+    TSimulatedMagellan magellan;
+    magellan.LoseNext = 1000;
+    TSimulatedBrunton brunton;
+    brunton.LoseNext = 1000;
+    for (const auto& [model, device] : std::vector<std::pair<QString, TPtyPeer*>>{
+             {"Lowrance", &lowrance}, {"Magellan", &magellan}, {"Silva / Brunton", &brunton}}) {
+        SCOPED_TRACE(model.toStdString());
+        Choose(model, *device);
+        auto& waypoints = Waypoints();
+        const QStringList before = WaypointNames();
+        Transfer(waypoints, "DownloadAction", [&] {
+            (void)RunUntil([] { return false; }, 300ms);
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        EXPECT_EQ(WaypointNames(), before);
+    }
+}
+
 /// A receiver that speaks sentences and does not answer them.
 struct TSentenceProtocol {
     QString Model;
