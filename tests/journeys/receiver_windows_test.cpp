@@ -325,6 +325,10 @@ struct TSentenceProtocol {
     int NameField = 0;
     QByteArray RouteHead;
     bool AsksRouteNumber = false;
+    /// It takes what is given as fast as it is written, so that no transfer window is needed.
+    bool TakesAtOnce = false;
+    /// It puts what it heard into the libraries only when the download window closes.
+    bool TakesAtClose = false;
 };
 
 class SentenceReceiverWindows : public ReceiverWindows, public testing::WithParamInterface<TSentenceProtocol> {};
@@ -344,9 +348,20 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
         Transfer(window, button, [&] {
             device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
             if (!protocol.End.isEmpty()) return false;
-            EXPECT_TRUE(RunUntil(taken));
+            if (protocol.TakesAtClose) {
+                (void)RunUntil([] { return false; }, 500ms);
+            } else {
+                EXPECT_TRUE(RunUntil(taken));
+            }
             return true;
         });
+    };
+
+    const auto upload = [&](QWidget& window, const QString& button) {
+        if (!protocol.TakesAtOnce) return Transfer(window, button);
+        Press(window, button);
+        Settle();
+        EXPECT_TRUE(User.Finished());
     };
 
     auto& waypoints = Waypoints();
@@ -355,7 +370,7 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
     EXPECT_EQ(WaypointNames(), (QStringList{"ONE", "TWO"}));
 
     ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "DOCK", {52.4, 5.1}));
-    Transfer(waypoints, "UploadAction");
+    upload(waypoints, "UploadAction");
     const auto names = [&] {
         QList<QByteArray> names;
         for (const auto& fields : device.TakenOf(protocol.WaypointHead)) {
@@ -378,7 +393,7 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
 
     routes.SelectRoute(route);
     if (protocol.AsksRouteNumber) AnswerRouteNumber();
-    Transfer(routes, "UploadButton");
+    upload(routes, "UploadButton");
     ASSERT_TRUE(RunUntil([&] { return !device.TakenOf(protocol.RouteHead).empty(); }));
     const QList<QByteArray> sent = device.TakenOf(protocol.RouteHead).front();
     EXPECT_TRUE(sent.contains("ONE") || sent.contains("    ONE") || sent.contains("ONE   "))
@@ -417,7 +432,18 @@ INSTANTIATE_TEST_SUITE_P(
                                       "$ECWPL",
                                       4,
                                       "$ECRTE",
-                                      false}),
+                                      false},
+                    TSentenceProtocol{"Standard Horizon",
+                                      {"$GPWPL," + One, "$GPWPL," + Two},
+                                      {"$GPWPL," + One, "$GPWPL," + Two, "$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
+                                      {},
+                                      false,
+                                      "$GPWPL",
+                                      4,
+                                      "$GPRTE",
+                                      false,
+                                      true,
+                                      true}),
     [](const auto& info) {
         QString name = info.param.Model.section(' ', 0, 0);
         return name.toStdString();
