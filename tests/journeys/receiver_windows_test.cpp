@@ -1,0 +1,452 @@
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include "gps/gps_receiver.h"
+#include "gps/ui/gps_window.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "support/app/journey.h"
+#include "support/receivers/common/sentence_receiver.h"
+#include "support/receivers/lowrance/simulated_lowrance.h"
+#include "support/receivers/magellan/simulated_magellan.h"
+#include "support/receivers/silva_brunton/simulated_brunton.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Drives the receivers of other makers than Garmin through the GPS window and the three library windows.
+class ReceiverWindows : public Journey {
+protected:
+    /// Chooses the port of `device` and the model of that name in the GPS window.
+    void Choose(const QString& model, TPtyPeer& device) {
+        auto& gps = App().Get<TCvnGPSForm>();
+        Run("GpsSettings");
+        User.Accept("CommSettingsDlg", [&](QDialog& dialog) {
+            Child<QComboBox>(dialog, "PortComboBox").setCurrentText(device.PortName());
+        });
+        Press(gps, "ChangePortButton");
+        auto& models = Child<QComboBox>(gps, "ModelComboBox");
+        const int index = models.findText(model);
+        ASSERT_GE(index, 0) << model.toStdString();
+        models.setCurrentIndex(index);
+        emit models.activated(index);
+        Settle();
+        gps.hide();
+    }
+
+    /// Presses the button; `during` plays the user and the receiver while the transfer window is open, and
+    /// returns true when the window is to be closed with its Cancel button. Then the clock runs until it closes.
+    void Transfer(QWidget& window, const QString& button, const std::function<bool()>& during = {},
+                  const QString& shot = {}) {
+        User.Handle("XferStatDlg", [this, during, shot](QDialog& dialog) {
+            if (!shot.isEmpty()) Screenshot(dialog, shot);
+            if (during && during()) {
+                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    Clock.Advance(50ms);
+                    return !dialog.isVisible();
+                },
+                10s));
+        });
+        Press(window, button);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    }
+
+    /// Lets the clock run until `done` holds.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        return WaitUntil(
+            [&] {
+                Clock.Advance(50ms);
+                return done();
+            },
+            limit);
+    }
+
+    /// Chooses the new waypoint alone in the waypoints window, and answers that only the chosen go.
+    void ChooseAlone(TCvnWPForm& window, TCvnWP& waypoint) {
+        window.SelectWaypoint(waypoint);
+        User.Message("Upload selected waypoints?");
+    }
+
+    /// The next upload of a route asks for its number on the receiver.
+    void AnswerRouteNumber() { User.Accept("GarRouteNoDlg"); }
+
+    TCvnWPForm& Waypoints() {
+        Run("Waypoints");
+        return App().Get<TCvnWPForm>();
+    }
+    TCvnRouteForm& Routes() {
+        Run("Routes");
+        return App().Get<TCvnRouteForm>();
+    }
+    TGPSTrackForm& Tracks() {
+        Run("Tracks");
+        return App().Get<TGPSTrackForm>();
+    }
+    TWaypointLibrary& WaypointLibrary() { return App().Get<TWaypointLibrary>(); }
+    TRouteLibrary& RouteLibrary() { return App().Get<TRouteLibrary>(); }
+    TTrackLibrary& TrackLibrary() { return App().Get<TTrackLibrary>(); }
+    const TGpsTransfer& LastTransfer() { return App().Get<TGpsReceiver>().Driver().Transfer(); }
+
+    QStringList WaypointNames() {
+        QStringList names;
+        for (const TCvnWP* waypoint : WaypointLibrary().AllItems()) names << waypoint->Name();
+        return names;
+    }
+
+    /// A route through new library waypoints, 0.01 degrees apart to the north-east.
+    TCvnRoute& AddRoute(const QString& name, const QStringList& points, const TLatLong& start) {
+        TCvnRoute& route = RouteLibrary().NewRouteInSelectedFolder(name);
+        const TUpdateLock lock(route);
+        for (int index = 0; index < points.size(); ++index) {
+            const TLatLong position{start.Latitude + 0.01 * index, start.Longitude + 0.01 * index};
+            route.AddWaypoint(WaypointLibrary().AddWaypoint(nullptr, points[index], position));
+        }
+        return route;
+    }
+
+    TManualClock Clock;
+};
+
+using TSlot = TSimulatedLowrance::TSlot;
+
+TSlot LowranceSlot(const QByteArray& name, double latitude, double longitude) {
+    return {true, 0, TSimulatedLowrance::Y(latitude), TSimulatedLowrance::X(longitude), name, 86400 * 365};
+}
+
+TEST_F(ReceiverWindows, LowranceTakesAndGivesWaypointsRoutesAndPlotTrails) {
+    TSimulatedLowrance device(6, 2, 1);
+    device.Slots[0] = LowranceSlot("HOME", 51.5, -0.5);
+    device.Slots[2] = LowranceSlot("PIER", 52.5, 1.5);
+    device.Routes[0] = {"COAST", {2, 0}};
+    device.Trails[0].Y = TSimulatedLowrance::Y(45);
+    device.Trails[0].X = TSimulatedLowrance::X(-3);
+    for (int index = 0; index < 20; ++index) device.Trails[0].Steps.emplace_back(30, 20);
+    Choose("Lowrance", device);
+
+    auto& waypoints = Waypoints();
+    Transfer(waypoints, "DownloadAction", {}, "lowrance_transfer");
+    EXPECT_EQ(WaypointNames(), (QStringList{"HOME", "PIER"}));
+    ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "MOORING", {52.4, 5.1}));
+    User.Handle("LowMergeDlg", [](QDialog& dialog) { Press(dialog, "MergeButton"); });
+    Transfer(waypoints, "UploadAction");
+    QList<QByteArray> names;
+    for (const TSlot& slot : device.Slots) {
+        if (slot.Used) names << slot.Name;
+    }
+    EXPECT_EQ(names, (QList<QByteArray>{"HOME", "MOORING", "PIER"})) << names.join(',').toStdString();
+
+    auto& routes = Routes();
+    Transfer(routes, "DownloadButton");
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    TCvnRoute& route = *RouteLibrary().AllItems().front();
+    EXPECT_EQ(route.Name, "COAST");
+    ASSERT_EQ(route.Count(), 2);
+    EXPECT_EQ(route.GetPoint(0).DisplayName(), "PIER");
+    TCvnRoute& mine = AddRoute("BAY", {"B1", "B2", "B3"}, {50, 1});
+    routes.SelectRoute(mine);
+    AnswerRouteNumber();
+    Transfer(routes, "UploadButton");
+    ASSERT_EQ(device.Routes[0].Slots.size(), 3U) << "the route goes to the number answered, 1";
+    EXPECT_EQ(device.Slots[device.Routes[0].Slots[2]].Name, "B3");
+
+    auto& tracks = Tracks();
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    Transfer(tracks, "DownloadButton");
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    TCvn3Track& trail = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(trail.Count(), 21);
+    EXPECT_NEAR(trail.Points().front().Location.Latitude, 45, 1e-4);
+    tracks.SelectTrack(trail);
+    Transfer(tracks, "UploadButton");
+    ASSERT_FALSE(device.OriginsWritten.empty());
+    EXPECT_EQ(device.Trails[0].Steps.size(), 20U);
+}
+
+TEST_F(ReceiverWindows, MagellanTakesAndGivesWaypointsRoutesAndTracks) {
+    TSimulatedMagellan device;
+    device.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "DOOR", "a"),
+                        TSimulatedMagellan::Waypoint("5140.000,N", "00020.000,W", "5", "FAR", "", "")};
+    device.Routes = {"$PMGNRTE,1,1,c,1,HOME,FAR"};
+    device.TrackPoints = {"$PMGNTRK,4500.000,N,00300.000,W,00120,M,101500.00,A,ACTIVE LOG",
+                          "$PMGNTRK,4500.100,N,00300.000,W,00130,M,101600.00,A,"};
+    Choose("Magellan", device);
+
+    auto& waypoints = Waypoints();
+    Transfer(waypoints, "DownloadAction");
+    EXPECT_EQ(WaypointNames(), (QStringList{"HOME", "FAR"}));
+    EXPECT_EQ(WaypointLibrary().AllItems().front()->Comment(), "DOOR");
+    device.Taken.clear();
+    ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "MOORING", {52.4, 5.1}));
+    Transfer(waypoints, "UploadAction");
+    bool sent = false;
+    for (const QByteArray& taken : device.Taken) sent |= taken.startsWith("$PMGNWPL") && taken.contains("MOORING");
+    EXPECT_TRUE(sent);
+
+    auto& routes = Routes();
+    Transfer(routes, "DownloadButton");
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    TCvnRoute& route = *RouteLibrary().AllItems().front();
+    ASSERT_EQ(route.Count(), 2);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), WaypointLibrary().AllItems().front()) << "HOME is not taken twice";
+    device.Taken.clear();
+    routes.SelectRoute(route);
+    AnswerRouteNumber();
+    Transfer(routes, "UploadButton");
+    int routeSentences = 0;
+    for (const QByteArray& taken : device.Taken) routeSentences += taken.startsWith("$PMGNRTE");
+    EXPECT_GE(routeSentences, 1);
+
+    auto& tracks = Tracks();
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    Transfer(tracks, "DownloadButton");
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    TCvn3Track& track = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(track.Name, "ACTIVE LOG");
+    EXPECT_EQ(track.Count(), 2);
+    device.Taken.clear();
+    tracks.SelectTrack(track);
+    Transfer(tracks, "UploadButton");
+    int trackSentences = 0;
+    for (const QByteArray& taken : device.Taken) trackSentences += taken.startsWith("$PMGNTRK");
+    EXPECT_EQ(trackSentences, 2);
+}
+
+TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) {
+    TSimulatedBrunton device;
+    device.Waypoints[1] = TSimulatedBrunton::Waypoint(46, 7, "ALP", 86400, 2000);
+    device.Waypoints[2] = TSimulatedBrunton::Waypoint(46.01, 7.01, "LAKE");
+    device.TrackRecords = {TSimulatedBrunton::TrackRecord(45, 6, 0, 20),
+                           TSimulatedBrunton::TrackRecord(45.1, 6, 0x14, 0)};
+    Choose("Silva / Brunton", device);
+
+    auto& waypoints = Waypoints();
+    Transfer(waypoints, "DownloadAction");
+    EXPECT_EQ(WaypointNames(), (QStringList{"ALP", "LAKE"}));
+    ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "MINE", {45.5, 6.5}));
+    Transfer(waypoints, "UploadAction");
+    QList<QByteArray> names;
+    for (const auto& [slot, record] : device.Waypoints)
+        names << QByteArray(record.first.mid(7, 8).constData()).trimmed();
+    EXPECT_TRUE(names.contains("MINE")) << names.join(',').toStdString();
+
+    auto& routes = Routes();
+    TCvnRoute& mine = AddRoute("TOUR", {"T1", "T2"}, {44, 5});
+    routes.SelectRoute(mine);
+    AnswerRouteNumber();
+    Transfer(routes, "UploadButton");
+    EXPECT_FALSE(device.RouteRecords.empty());
+    const std::size_t routesBefore = RouteLibrary().AllItems().size();
+    Transfer(waypoints, "DownloadAction");
+    Transfer(routes, "DownloadButton");
+    EXPECT_EQ(RouteLibrary().AllItems().size(), routesBefore + 1) << "the route given comes back";
+
+    auto& tracks = Tracks();
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    Transfer(tracks, "DownloadButton");
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    EXPECT_EQ(TrackLibrary().AllItems().back()->Count(), 2);
+}
+
+TEST_F(ReceiverWindows, APulledCableEndsADownloadWithAMessageAndTheLibraryWhole) {
+    TSimulatedLowrance lowrance(6, 2, 1);
+    lowrance.Slots[0] = LowranceSlot("HOME", 51.5, -0.5);
+    TSimulatedMagellan magellan;
+    magellan.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "", "")};
+    TSimulatedBrunton brunton;
+    brunton.Waypoints[1] = TSimulatedBrunton::Waypoint(46, 7, "HOME");
+    for (const auto& [model, device] : std::vector<std::pair<QString, TPtyPeer*>>{
+             {"Lowrance", &lowrance}, {"Magellan", &magellan}, {"Silva / Brunton", &brunton}}) {
+        SCOPED_TRACE(model.toStdString());
+        Choose(model, *device);
+        auto& waypoints = Waypoints();
+        const QStringList before = WaypointNames();
+        User.Handle("XferStatDlg",
+                    [&](QDialog& dialog) {
+                        device->Unplug();
+                        EXPECT_TRUE(WaitUntil(
+                            [&] {
+                                Clock.Advance(50ms);
+                                return !dialog.isVisible();
+                            },
+                            10s));
+                    })
+            .Message("");
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        EXPECT_EQ(WaypointNames(), before);
+        device->Plug();
+    }
+}
+
+TEST_F(ReceiverWindows, CancelEndsADownloadThatGetsNoAnswerAndLeavesTheLibraryWhole) {
+    TSimulatedLowrance lowrance(6, 2, 1);
+    lowrance.LoseNext = 1000;
+    TSimulatedMagellan magellan;
+    magellan.LoseNext = 1000;
+    TSimulatedBrunton brunton;
+    brunton.LoseNext = 1000;
+    for (const auto& [model, device] : std::vector<std::pair<QString, TPtyPeer*>>{
+             {"Lowrance", &lowrance}, {"Magellan", &magellan}, {"Silva / Brunton", &brunton}}) {
+        SCOPED_TRACE(model.toStdString());
+        Choose(model, *device);
+        auto& waypoints = Waypoints();
+        const QStringList before = WaypointNames();
+        Transfer(waypoints, "DownloadAction", [&] {
+            (void)RunUntil([] { return false; }, 300ms);
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        EXPECT_EQ(WaypointNames(), before);
+    }
+}
+
+/// A receiver that speaks sentences and does not answer them.
+struct TSentenceProtocol {
+    QString Model;
+    /// What it sends when it is asked for waypoints, and for routes; it ends each with `End` if it has one.
+    QList<QByteArray> WaypointSentences;
+    QList<QByteArray> RouteSentences;
+    QByteArray End;
+    /// It sends of its own accord, without a download window.
+    bool SendsAnyTime = false;
+    /// The head of the sentences with which it takes waypoints and routes, and the field of the name.
+    QByteArray WaypointHead;
+    int NameField = 0;
+    QByteArray RouteHead;
+    bool AsksRouteNumber = false;
+    /// It takes what is given as fast as it is written, so that no transfer window is needed.
+    bool TakesAtOnce = false;
+    /// It puts what it heard into the libraries only when the download window closes.
+    bool TakesAtClose = false;
+};
+
+class SentenceReceiverWindows : public ReceiverWindows, public testing::WithParamInterface<TSentenceProtocol> {};
+
+TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
+    const TSentenceProtocol& protocol = GetParam();
+    TSimulatedSentenceReceiver device;
+    Choose(protocol.Model, device);
+
+    const auto receive = [&](QWidget& window, const QString& button, const QList<QByteArray>& sentences,
+                             const std::function<bool()>& taken) {
+        if (protocol.SendsAnyTime) {
+            device.Transmit(sentences);
+            EXPECT_TRUE(RunUntil(taken));
+            return;
+        }
+        Transfer(window, button, [&] {
+            device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
+            if (!protocol.End.isEmpty()) return false;
+            if (protocol.TakesAtClose) {
+                (void)RunUntil([] { return false; }, 500ms);
+            } else {
+                EXPECT_TRUE(RunUntil(taken));
+            }
+            return true;
+        });
+    };
+
+    const auto upload = [&](QWidget& window, const QString& button) {
+        if (!protocol.TakesAtOnce) return Transfer(window, button);
+        Press(window, button);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    };
+
+    auto& waypoints = Waypoints();
+    receive(waypoints, "DownloadAction", protocol.WaypointSentences,
+            [&] { return WaypointLibrary().AllItems().size() == 2; });
+    EXPECT_EQ(WaypointNames(), (QStringList{"ONE", "TWO"}));
+
+    ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "DOCK", {52.4, 5.1}));
+    upload(waypoints, "UploadAction");
+    const auto names = [&] {
+        QList<QByteArray> names;
+        for (const auto& fields : device.TakenOf(protocol.WaypointHead)) {
+            if (fields.size() > protocol.NameField) names << fields[protocol.NameField].trimmed();
+        }
+        return names;
+    };
+    EXPECT_TRUE(RunUntil([&] { return !names().isEmpty(); }));
+    ASSERT_EQ(names().size(), 1);
+    EXPECT_TRUE(names().front().startsWith("DOCK")) << names().front().toStdString();
+    EXPECT_EQ(device.Corrupt, 0);
+
+    auto& routes = Routes();
+    receive(routes, "DownloadButton", protocol.RouteSentences, [&] { return !RouteLibrary().AllItems().empty(); });
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    TCvnRoute& route = *RouteLibrary().AllItems().front();
+    EXPECT_EQ(route.Name, "HARBOUR");
+    EXPECT_EQ(route.Count(), 2);
+    EXPECT_EQ(WaypointLibrary().AllItems().size(), 3U) << "ONE and TWO are not taken twice";
+
+    routes.SelectRoute(route);
+    if (protocol.AsksRouteNumber) AnswerRouteNumber();
+    upload(routes, "UploadButton");
+    ASSERT_TRUE(RunUntil([&] { return !device.TakenOf(protocol.RouteHead).empty(); }));
+    const QList<QByteArray> sent = device.TakenOf(protocol.RouteHead).front();
+    EXPECT_TRUE(sent.contains("ONE") || sent.contains("    ONE") || sent.contains("ONE   "))
+        << QByteArrayList(sent).join(',').toStdString();
+}
+
+const QByteArray One = "1000.000,N,01000.000,E,ONE";
+const QByteArray Two = "1000.000,N,01001.000,E,TWO";
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, SentenceReceiverWindows,
+    testing::Values(TSentenceProtocol{"Furuno",
+                                      {"$PFEC,GPwpl," + One + ",,@q,A,,,,", "$PFEC,GPwpl," + Two + ",,@q,A,,,,"},
+                                      {"$PFEC,GPwpl," + One + ",,@q,A,,,,", "$PFEC,GPwpl," + Two + ",,@q,A,,,,",
+                                       "$GPRTE,1,1,c,HARBOUR, ONE, TWO"},
+                                      "$PFEC,GPxfr,CTL,E",
+                                      false,
+                                      "$PFEC",
+                                      5,
+                                      "$GPRTE",
+                                      true},
+                    TSentenceProtocol{"MLR",
+                                      {"$GPWPL," + One, "$GPWPL," + Two},
+                                      {"$GPWPL," + One, "$GPWPL," + Two, "$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
+                                      {},
+                                      false,
+                                      "$GPWPL",
+                                      4,
+                                      "$GPRTE",
+                                      true},
+                    TSentenceProtocol{"Raymarine Serial Data Transfer",
+                                      {"$GPWPL," + One, "$GPWPL," + Two},
+                                      {"$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
+                                      {},
+                                      true,
+                                      "$ECWPL",
+                                      4,
+                                      "$ECRTE",
+                                      false},
+                    TSentenceProtocol{"Standard Horizon",
+                                      {"$GPWPL," + One, "$GPWPL," + Two},
+                                      {"$GPWPL," + One, "$GPWPL," + Two, "$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
+                                      {},
+                                      false,
+                                      "$GPWPL",
+                                      4,
+                                      "$GPRTE",
+                                      false,
+                                      true,
+                                      true}),
+    [](const auto& info) {
+        QString name = info.param.Model.section(' ', 0, 0);
+        return name.toStdString();
+    });
+
+}  // namespace
