@@ -63,6 +63,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
 }
 
 void TPoiLayer::Discard() {
+    spare_ = std::move(buffer_);
     buffer_ = {};
 }
 
@@ -97,7 +98,12 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (!BufferValid(projection)) {
         const QSize size = viewport.size().toSize();
         if (size.isEmpty()) return;
-        buffer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        // The buffer of the last frame is reused: a new one costs its pages on every frame.
+        if (spare_.isNull()) spare_ = std::move(buffer_);
+        if (spare_.size() != size || spare_.format() != QImage::Format_ARGB32_Premultiplied)
+            spare_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        buffer_ = std::move(spare_);
+        spare_ = {};
         buffer_.fill(Qt::transparent);
         const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(),
                                   viewport.bottomRight()};

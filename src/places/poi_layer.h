@@ -82,6 +82,8 @@ private:
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
     QImage buffer_;
+    /// A discarded buffer, kept for the next drawing of the same size.
+    QImage spare_;
     std::array<TLatLong, 4> corners_;
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
