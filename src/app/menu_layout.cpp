@@ -22,7 +22,8 @@ struct TMenuLayout {
 
 const TMenuLayout Menus[] = {
     {Menu::File, "FileMenu", TText{"Menu.File", "&File"},
-     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection AreaSelection "
+     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection "
+     "AreaSelection "
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
@@ -35,7 +36,8 @@ const TMenuLayout Menus[] = {
      "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
     {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
-     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices BsbFacilities BsbPictures FindGeocaches"},
+     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices BsbFacilities "
+     "BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
@@ -49,7 +51,8 @@ const TMenuLayout Menus[] = {
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
-    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps", Menu::Maps},
+    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps",
+     Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "GarminOverlay", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
