@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -49,7 +50,8 @@ TEST_F(MapImportJourney, ChartsOfAFolderAreImportedUnderBsbAndOpen) {
 
     // The folder is remembered for the next import.
     User.Reject("ImportMapDlg", [&](QDialog& dialog) {
-        EXPECT_EQ(static_cast<TImportMapDlg&>(dialog).LastFolder(), SamplePath("bsb"));
+        EXPECT_EQ(QFileInfo(static_cast<TImportMapDlg&>(dialog).LastFolder()).canonicalFilePath(),
+                  QFileInfo(SamplePath("bsb")).canonicalFilePath());
     });
     Run("ImportBsbCharts");
 }
