@@ -23,8 +23,8 @@ TLatLong Node(int column, int row) {
     return {45 - row * Step, 6 + column * Step};
 }
 
-std::unique_ptr<TCvnElevation> Open(const TCelFileSpec& spec, const QString& name = "test.cel") {
-    return TCvnElevation::Load(WriteHomeFile(name, WriteCelFile(spec)));
+std::unique_ptr<TCvnElevation> Open(const TCelFileSpec& layout, const QString& name = "test.cel") {
+    return TCvnElevation::Load(WriteHomeFile(name, WriteCelFile(layout)));
 }
 
 const std::vector<std::int16_t> Ramp{0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230, 300, 310, 320, 330};

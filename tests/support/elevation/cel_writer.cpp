@@ -75,18 +75,18 @@ QByteArray WritePolygon(const TPolygonSpec& polygon) {
     return out.Data();
 }
 
-QByteArray WriteCelFile(const TCelFileSpec& spec) {
-    const QByteArray description = TextBlock(spec.Description);
-    const QByteArray warning = TextBlock(spec.Warning);
+QByteArray WriteCelFile(const TCelFileSpec& layout) {
+    const QByteArray description = TextBlock(layout.Description);
+    const QByteArray warning = TextBlock(layout.Warning);
     std::vector<QByteArray> areas;
-    for (const TCelAreaSpec& area : spec.Areas) areas.push_back(WriteArea(area));
+    for (const TCelAreaSpec& area : layout.Areas) areas.push_back(WriteArea(area));
 
     ByteWriter out;
     ByteWriter header;
-    header.Bytes("CVN_File").U32(spec.HeaderSize).U32(0x20000).I32(static_cast<std::int32_t>(areas.size()));
-    header.U32((spec.Bathymetric ? 1 : 0) | (spec.DepthData ? 8 : 0)).U32(description.size()).U32(warning.size());
-    out.Bytes(header.Data().left(spec.HeaderSize));
-    if (spec.HeaderSize > 32) out.Fill(spec.HeaderSize - 32);
+    header.Bytes("CVN_File").U32(layout.HeaderSize).U32(0x20000).I32(static_cast<std::int32_t>(areas.size()));
+    header.U32((layout.Bathymetric ? 1 : 0) | (layout.DepthData ? 8 : 0)).U32(description.size()).U32(warning.size());
+    out.Bytes(header.Data().left(layout.HeaderSize));
+    if (layout.HeaderSize > 32) out.Fill(layout.HeaderSize - 32);
     // The table is absolute: areas follow the table and both text blocks.
     std::int64_t position = out.Size() + 8 * (areas.size() + 1) + description.size() + warning.size();
     for (const QByteArray& area : areas) {

@@ -42,7 +42,7 @@ struct TCelFileSpec {
 };
 
 /// The bytes of a CEL file as the format lays them down.
-QByteArray WriteCelFile(const TCelFileSpec& spec);
+QByteArray WriteCelFile(const TCelFileSpec& layout);
 /// A coverage polygon in stream form: the ring's offsets in 1e-7 degree from its south-west bound, and holes.
 struct TPolygonSpec {
     double South = 0;
