@@ -70,6 +70,23 @@ int OpenWith(TReader& reader, const TEntryPoints& entries, const QString& path, 
     return handle > 0 ? handle : -1;
 }
 
+/// Opens with bilinear heights between the samples.
+int OpenInterpolated(TReader& reader, const TEntryPoints& entries, const QString& path, int format) {
+    const int handle = OpenWith(reader, entries, path, format);
+    if (handle > 0) entries.SetInterp(handle, 2);
+    return handle;
+}
+
+void CloseWith(TReader& reader, const TEntryPoints& entries, int handle) {
+    const std::scoped_lock lock(reader.Lock);
+    entries.Close(handle);
+}
+
+void SaveWith(TReader& reader, const TEntryPoints& entries, int handle, const QString& path) {
+    const std::scoped_lock lock(reader.Lock);
+    entries.Save(handle, QFile::encodeName(path).constData());
+}
+
 CvnElevModelInfo InfoOf(const TEntryPoints& entries, int handle) {
     CvnElevModelInfo info{};
     entries.GetInfo(handle, &info);
@@ -96,29 +113,19 @@ std::optional<double> ReadAngle(const QByteArray& bytes, int offset) {
 }  // namespace
 
 int SDTSOpen(const QString& path) {
-    const TEntryPoints& entries = SdtsEntries();
-    const int handle = OpenWith(Sdts, entries, path, CvnElevSdtsTransfer);
-    if (handle > 0) entries.SetInterp(handle, 2);
-    return handle;
+    return OpenInterpolated(Sdts, SdtsEntries(), path, CvnElevSdtsTransfer);
 }
 
 int SDTSOpenElevFile(const QString& path) {
-    const TEntryPoints& entries = SdtsEntries();
-    const int handle = OpenWith(Sdts, entries, path, CvnElevSdtsCopy);
-    if (handle > 0) entries.SetInterp(handle, 2);
-    return handle;
+    return OpenInterpolated(Sdts, SdtsEntries(), path, CvnElevSdtsCopy);
 }
 
 void SDTSClose(int handle) {
-    const TEntryPoints& entries = SdtsEntries();
-    const std::scoped_lock lock(Sdts.Lock);
-    entries.Close(handle);
+    CloseWith(Sdts, SdtsEntries(), handle);
 }
 
 void SDTSSaveElevFile(int handle, const QString& path) {
-    const TEntryPoints& entries = SdtsEntries();
-    const std::scoped_lock lock(Sdts.Lock);
-    entries.Save(handle, QFile::encodeName(path).constData());
+    SaveWith(Sdts, SdtsEntries(), handle, path);
 }
 
 double SDTSGetElev(int handle, double x, double y) {
@@ -144,22 +151,15 @@ int DEMOpen(const QString& path) {
     // named as a DEM is only checked for its size, and the corner test recognises files without an extension.
     const bool named = HasExtension(path, ".DEM");
     if (named ? QFileInfo(path).size() < 864 : !IsValidDemFile(path)) return -1;
-    const TEntryPoints& entries = DemEntries();
-    const int handle = OpenWith(Dem, entries, path, CvnElevDem);
-    if (handle > 0) entries.SetInterp(handle, 2);
-    return handle;
+    return OpenInterpolated(Dem, DemEntries(), path, CvnElevDem);
 }
 
 void DEMClose(int handle) {
-    const TEntryPoints& entries = DemEntries();
-    const std::scoped_lock lock(Dem.Lock);
-    entries.Close(handle);
+    CloseWith(Dem, DemEntries(), handle);
 }
 
 void DEMSaveElevFile(int handle, const QString& path) {
-    const TEntryPoints& entries = DemEntries();
-    const std::scoped_lock lock(Dem.Lock);
-    entries.Save(handle, QFile::encodeName(path).constData());
+    SaveWith(Dem, DemEntries(), handle, path);
 }
 
 double DEMGetElev(int handle, double x, double y) {
@@ -185,9 +185,7 @@ int DTEDOpen(const QString& folder, int level) {
 }
 
 void DTEDClose(int handle) {
-    const TEntryPoints& entries = DtedEntries();
-    const std::scoped_lock lock(Dted.Lock);
-    entries.Close(handle);
+    CloseWith(Dted, DtedEntries(), handle);
 }
 
 void DTEDSetInterp(int handle, int mode) {

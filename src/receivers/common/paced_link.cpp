@@ -11,6 +11,10 @@ TPacedSentenceDriver::TPacedSentenceDriver(TLibraries libraries) : libraries_(li
     connect(&Transfer(), &TGpsTransfer::OnEnd, this, [this] {
         queue_.clear();
         progressByQueue_ = false;
+        if (std::exchange(routeDownload_, false)) {
+            received_.clear();
+            routeNames_.Clear();
+        }
         TransferEnded();
     });
 }
@@ -43,6 +47,16 @@ void TPacedSentenceDriver::BeginUpload(const std::vector<QByteArray>& sentences)
     Transfer().SetMaximum(static_cast<int>(sentences.size()));
     for (const QByteArray& sentence : sentences) Queue(sentence);
     if (queue_.empty()) Transfer().Finish();
+}
+
+void TPacedSentenceDriver::DownloadSentences(bool routes) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    if (routes) {
+        received_.clear();
+        routeNames_.Clear();
+        routeDownload_ = true;
+    }
+    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
 }
 
 void TPacedSentenceDriver::BeginDownload(const QString& statusText) {

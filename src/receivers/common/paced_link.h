@@ -28,6 +28,9 @@ protected:
     void BeginUpload(const std::vector<QByteArray>& sentences);
     /// Begins a transfer that the receiver or the user ends.
     void BeginDownload(const QString& statusText);
+    /// Takes what the receiver sends until it or the user ends the transfer. Routes are collected from nothing, and
+    /// what was collected is forgotten when the transfer ends.
+    void DownloadSentences(bool routes);
 
     /// The line without its checksum, cut at the commas; nothing when it carries a checksum that does not add up,
     /// as a line hit by noise does.
@@ -53,6 +56,7 @@ private:
     TLineSplitter splitter_;
     TSentenceQueue queue_;
     bool progressByQueue_ = false;
+    bool routeDownload_ = false;
     TClockTimer timer_{[this] { TimerTick(); }};
 };
 

@@ -108,23 +108,11 @@ TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
 }
 
 void TFuruno::DownloadWaypoints() {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
+    DownloadSentences(false);
 }
 
 void TFuruno::DownloadRoutes() {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    received_.clear();
-    routeNames_.Clear();
-    routeDownload_ = true;
-    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
-}
-
-void TFuruno::TransferEnded() {
-    if (std::exchange(routeDownload_, false)) {
-        received_.clear();
-        routeNames_.Clear();
-    }
+    DownloadSentences(true);
 }
 
 void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {

@@ -28,8 +28,5 @@ public:
 
 private:
     void HandleLine(const QByteArray& line) override;
-    void TransferEnded() override;
     TCvnWP& TakeIn(TReceivedWaypoint& received);
-
-    bool routeDownload_ = false;
 };

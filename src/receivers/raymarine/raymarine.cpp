@@ -73,23 +73,11 @@ TCvnWP& TRayChart::AddLibraryWaypoint(TReceivedWaypoint& received) {
 }
 
 void TRayChart::DownloadWaypoints() {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
+    DownloadSentences(false);
 }
 
 void TRayChart::DownloadRoutes() {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    received_.clear();
-    routeNames_.Clear();
-    routeDownload_ = true;
-    BeginDownload(Translate("Receivers.Initialize", "Initialize GPS"));
-}
-
-void TRayChart::TransferEnded() {
-    if (std::exchange(routeDownload_, false)) {
-        received_.clear();
-        routeNames_.Clear();
-    }
+    DownloadSentences(true);
 }
 
 void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {

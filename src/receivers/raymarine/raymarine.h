@@ -22,8 +22,5 @@ public:
 
 private:
     void HandleLine(const QByteArray& line) override;
-    void TransferEnded() override;
     TCvnWP& AddLibraryWaypoint(TReceivedWaypoint& received);
-
-    bool routeDownload_ = false;
 };

@@ -73,8 +73,10 @@ bool TDataLoggerStatusForm::UploadRoute(const QString& name, const TCvnBaseRoute
                [name, &route](TCvnDataLogger& logger) { logger.UploadRoute(name, route); });
 }
 
+/// No data logger takes waypoints, so the window refuses the job before it shows, in the words the user has always
+/// seen.
 void TDataLoggerStatusForm::UploadWaypoints() {
-    throw ECorvane(Translate("Logger.NotImplemented", "Not Implemented"));
+    throw ECorvane(Translate("Logger.NoWaypointUpload", "Not Implemented"));
 }
 
 void TDataLoggerStatusForm::OnInterfaceThread(const std::function<void()>& work) {
