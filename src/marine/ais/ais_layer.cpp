@@ -31,6 +31,9 @@ constexpr double SelectionLeg = 5;
 constexpr double LabelDrop = 15;
 constexpr QMarginsF LabelPadding{3, 1, 3, 1};
 constexpr double HistoryDotSide = 3;
+constexpr int StampSteps = 4;
+/// Beyond this many kinds of symbol the stamps are drawn afresh.
+constexpr std::size_t MostStamps = 4096;
 
 constexpr double TriangleCornerAngle = 150;
 constexpr QRgb SelectionFill = 0x40FF0000;
@@ -68,8 +71,13 @@ QPolygonF Hull(const TShipDimensions& size, double direction) {
 /// One painting of the traffic.
 class TTrafficPainter {
 public:
-    TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic)
-        : painter_(painter), projection_(projection), traffic_(traffic), settings_(traffic.GetSettings()) {}
+    TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic,
+                    TAisLayer::TStamps& stamps)
+        : painter_(painter),
+          projection_(projection),
+          traffic_(traffic),
+          settings_(traffic.GetSettings()),
+          stamps_(stamps) {}
 
     void Draw() {
         for (const auto& vessel : traffic_.Vessels()) {
@@ -171,20 +179,71 @@ private:
                     : QPolygonF{Pixels(direction, TriangleTip), Pixels(direction + TriangleCornerAngle, TriangleCorner),
                                 Pixels(direction - TriangleCornerAngle, TriangleCorner)};
         const QPolygonF shape = ground.map(outline);
-        // The smooth outline hides the steps of the plain fill, which is several times as fast.
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(FillOf(vessel));
-        painter_.drawConvexPolygon(shape);
-        painter_.setRenderHint(QPainter::Antialiasing, smooth_);
-        painter_.setPen(vessel.Danger ? dangerPen_ : outlinePen_);
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawConvexPolygon(shape);
+        const QBrush fill = FillOf(vessel);
+        const QPen& pen = vessel.Danger ? dangerPen_ : outlinePen_;
+        if (toScale || !canStamp_ || !Stamp(shape, fill, pen)) DrawShape(shape, fill, pen);
         if (IsLost(vessel)) {
             const QPointF abeam = Pixels(direction + 90, LostBarReach);
             DrawLine(historyPen_, ground.map(QPolygonF{abeam, -abeam}));
         }
         return outline.front();
+    }
+
+    void DrawShape(const QPolygonF& shape, const QBrush& fill, const QPen& pen) {
+        // The smooth outline hides the steps of the plain fill, which is several times as fast.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(fill);
+        painter_.drawConvexPolygon(shape);
+        painter_.setRenderHint(QPainter::Antialiasing, smooth_);
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawConvexPolygon(shape);
+    }
+
+    /// A triangle of a vessel that is not drawn to scale recurs with every report of it, and stamping it is several
+    /// times as fast as filling and stroking it. Its corners move by at most an eighth of a pixel, its place by half.
+    bool Stamp(const QPolygonF& shape, const QBrush& fill, const QPen& pen) {
+        if (shape.size() != 3) return false;
+        const QPoint pixel = shape.boundingRect().center().toPoint();
+        TAisLayer::TStampKey key{{}, fill.style() == Qt::NoBrush ? 0 : fill.color().rgba(), pen.color().rgba()};
+        for (int i = 0; i < 3; ++i) {
+            const QPointF corner = (shape[i] - pixel) * StampSteps;
+            if (std::abs(corner.x()) > 4000 || std::abs(corner.y()) > 4000) return false;
+            key.Corners[2 * i] = static_cast<qint16>(std::lround(corner.x()));
+            key.Corners[2 * i + 1] = static_cast<qint16>(std::lround(corner.y()));
+        }
+        auto found = stamps_.find(key);
+        if (found == stamps_.end()) {
+            if (stamps_.size() >= MostStamps) stamps_.clear();
+            found = stamps_.emplace(key, DrawStamp(key, fill, pen)).first;
+        }
+        const QImage& stamp = found->second;
+        painter_.drawImage(pixel - QPoint(stamp.width() / 2, stamp.height() / 2), stamp);
+        return true;
+    }
+
+    QImage DrawStamp(const TAisLayer::TStampKey& key, const QBrush& fill, const QPen& pen) {
+        QPolygonF shape;
+        double reach = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QPointF corner(key.Corners[2 * i] / double(StampSteps), key.Corners[2 * i + 1] / double(StampSteps));
+            reach = std::max({reach, std::abs(corner.x()), std::abs(corner.y())});
+            shape << corner;
+        }
+        const int half = Ceil(reach + pen.widthF()) + 1;
+        QImage stamp(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        QPainter painter(&stamp);
+        painter.translate(half, half);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawConvexPolygon(shape);
+        painter.setRenderHint(QPainter::Antialiasing, smooth_);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawConvexPolygon(shape);
+        return stamp;
     }
 
     void DrawHeading(const TAisNavPoint& last, const QPointF& bow, const QTransform& ground) {
@@ -263,10 +322,19 @@ private:
     const QPen headingPen_ = Pen(settings_.HeadingPen);
     const QPen predictionPen_ = Pen(settings_.PathPredictPen);
     const QImage dot_ = HistoryDot();
+    TAisLayer::TStamps& stamps_;
+    /// Stamps are made in screen pixels, so a print or a sharper screen draws each symbol.
+    const bool canStamp_ = pixel_ == 1 && painter_.device()->devicePixelRatioF() == 1 &&
+                           painter_.deviceTransform().type() <= QTransform::TxTranslate;
     std::vector<TPlaced> placed_;
 };
 
 }  // namespace
+
+std::size_t TAisLayer::TStampHash::operator()(const TStampKey& key) const {
+    std::size_t hash = qHashBits(key.Corners.data(), sizeof(key.Corners));
+    return hash ^ (std::size_t(key.Fill) * 0x9E3779B97F4A7C15ull) ^ key.Outline;
+}
 
 TAisLayer::TAisLayer(const TCvnNmeaVdm& traffic) : TMapLayer(TLayerOrder::Vessels), traffic_(traffic) {
     connect(&traffic, &TCvnNmeaVdm::OnVesselsUpdated, this, &TAisLayer::RepaintSoon);
@@ -276,9 +344,10 @@ TAisLayer::TAisLayer(const TCvnNmeaVdm& traffic) : TMapLayer(TLayerOrder::Vessel
 
 void TAisLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (traffic_.GetVesselCount() == 0) return;
-    dragCache_.Paint(
-        painter, projection, traffic_.GetVesselCount() > ManyVessels,
-        [this](QPainter& target, const TMapProjection& view) { TTrafficPainter(target, view, traffic_).Draw(); });
+    dragCache_.Paint(painter, projection, traffic_.GetVesselCount() > ManyVessels,
+                     [this](QPainter& target, const TMapProjection& view) {
+                         TTrafficPainter(target, view, traffic_, stamps_).Draw();
+                     });
 }
 
 void TAisLayer::RepaintSoon() {

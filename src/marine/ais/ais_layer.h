@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_map>
+
 #include "mapview/paint/drag_cache.h"
 #include "mapview/paint/map_layer.h"
 #include "marine/ais/nmea_vdm.h"
@@ -11,12 +13,26 @@ public:
 
     void Paint(QPainter& painter, const TMapProjection& projection) override;
 
+    /// A small symbol drawn once and stamped wherever it recurs.
+    struct TStampKey {
+        /// The outline in quarter pixels from the pixel of the vessel.
+        std::array<qint16, 6> Corners;
+        QRgb Fill;
+        QRgb Outline;
+        bool operator==(const TStampKey&) const = default;
+    };
+    struct TStampHash {
+        std::size_t operator()(const TStampKey& key) const;
+    };
+    using TStamps = std::unordered_map<TStampKey, QImage, TStampHash>;
+
 private:
     void RepaintSoon();
     void Repaint();
 
     const TCvnNmeaVdm& traffic_;
     TDragCache dragCache_;
+    TStamps stamps_;
     bool outOfDate_ = false;
     TClockTimer pause_{[this] {
         if (outOfDate_) Repaint();
