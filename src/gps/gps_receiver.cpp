@@ -11,6 +11,8 @@ namespace {
 constexpr auto OldAfter = 5s;
 constexpr auto LostAfter = 30s;
 constexpr auto SearchAfter = 10s;
+/// A model with more than one rate of its own tries the next after this long without a sentence or packet.
+constexpr auto SwitchRateAfter = 5s;
 
 GpsEvents EventsOf(FixChanges changes) {
     GpsEvents events;
@@ -266,7 +268,18 @@ void TGpsReceiver::EverySecond() {
     if (Fix().Valid && FixAge() >= LostAfter) Invalidate();
     UpdateState();
     SearchIfSilent();
+    SwitchRateIfSilent();
     emit OnSecond();
+}
+
+void TGpsReceiver::SwitchRateIfSilent() {
+    const std::vector<int>& rates = Model().SilentBaudRates;
+    TCvnComm* port = driver_->Comm();
+    if (rates.size() < 2 || !connected_ || !lineUp_ || simulating_ || !port || pool_.IsShared(*port)) return;
+    if (TimeSinceLastSentence() <= SwitchRateAfter || Ticks() - lastBaudChange_ <= SwitchRateAfter) return;
+    lastBaudChange_ = Ticks();
+    const auto current = std::ranges::find(rates, port->GetSettings().BaudRate);
+    port->SetBaudRate(current == rates.end() || current + 1 == rates.end() ? rates.front() : *(current + 1));
 }
 
 void TGpsReceiver::SearchIfSilent() {

@@ -113,6 +113,7 @@ private:
     void UpdateState();
     void EverySecond();
     void SearchIfSilent();
+    void SwitchRateIfSilent();
 
     TCvnCommPool& pool_;
     std::unique_ptr<TCvnGPS> driver_;

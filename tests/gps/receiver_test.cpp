@@ -188,6 +188,28 @@ TEST_F(Receiver, TransferIsShownCompletedCancelledOrFailed) {
     Settle();
 }
 
+TEST_F(Receiver, AModelOfTwoRatesTakesTheOtherWhileSilent) {
+    TReceiverModel model{97, "Two rates", [] { return std::make_unique<TCvnGPS>(); }};
+    model.SilentBaudRates = {4800, 19200};
+    Gps.Models.Add(model);
+    Gps.ApplyModel(97);
+    const auto rate = [&] { return Gps.Driver().Comm()->GetSettings().BaudRate; };
+    ASSERT_EQ(rate(), 4800);
+    std::vector<int> rates;
+    for (int second = 0; second < 20; ++second) {
+        Clock.Advance(1s);
+        if (rates.empty() || rates.back() != rate()) rates.push_back(rate());
+    }
+    EXPECT_EQ(rates, (std::vector{4800, 19200, 4800, 19200}));
+    Device.Report({52, 5});
+    for (int second = 0; second < 4; ++second) {
+        Clock.Advance(1s);
+        Device.Report({52, 5});
+    }
+    EXPECT_EQ(rate(), 19200);
+    EXPECT_TRUE(Gps.IsFixValid());
+}
+
 TEST_F(Receiver, TestSaysWhetherTheReceiverAnswers) {
     struct TMute : TCvnGPS {
         bool TestProtocol() override { return false; }

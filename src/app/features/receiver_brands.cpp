@@ -102,7 +102,9 @@ void AddReceiverBrands(AppContext& app) {
     receiver.Models.Add(ExploristModel(app, libraries));
     receiver.Models.Add(ModelOf<TFuruno>(TFuruno::Model, "Furuno", libraries, 4800, "Furuno\\"));
     receiver.Models.Add(ModelOf<TMLR>(TMLR::Model, "MLR", libraries, 4800, "MLR\\MLR\\"));
-    receiver.Models.Add(ModelOf<TBrunton>(TBrunton::Model, "Silva / Brunton", libraries, 4800, {}));
+    TReceiverModel brunton = ModelOf<TBrunton>(TBrunton::Model, "Silva / Brunton", libraries, 4800, {});
+    brunton.SilentBaudRates = {4800, 19200};
+    receiver.Models.Add(std::move(brunton));
     receiver.Models.Add(
         ModelOf<TRayChart>(TRayChart::Model, "Raymarine Serial Data Transfer", libraries, 4800, "Raymarine\\"));
     receiver.Models.Add({TSuuntoX9::Model, "Suunto X9", {}, [] { return std::make_unique<TSuuntoX9>(); }, false});

@@ -20,6 +20,8 @@ struct TReceiverModel {
     QString IconSubfolder;
     /// Maps can be uploaded over its link.
     bool TakesMaps = false;
+    /// Rates that the port takes in turn while the receiver is silent, for one that may have been set to any of them.
+    std::vector<int> SilentBaudRates = {};
 };
 
 inline constexpr int NmeaModel = 0;
