@@ -1,9 +1,13 @@
 #include "receivers/garmin/garmin_usb.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "receivers/garmin/ui/transfer_complete_form.h"
 #include "support/receivers/garmin/garmin_usb_device.h"
 #include "support/test_support.h"
 
@@ -85,6 +89,36 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     ASSERT_EQ(Device->Tracks.size(), 2U);
     EXPECT_EQ(Device->Tracks[1].Name, "Copy");
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
+}
+
+TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {
+    auto& driver = dynamic_cast<TGarminUSB&>(Gps.Driver());
+    int ends = 0;
+    QObject::connect(&driver, &TGarminUSB::OnTransferComplete, [&] {
+        ++ends;
+        TTransferCompleteForm::ShowTransferComplete(nullptr);
+    });
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    TTransferCompleteForm* first = TTransferCompleteForm::Current();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(first->windowTitle(), "Garmin USB Notice");
+    Screenshot(*first, "garmin_usb_notice");
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    EXPECT_EQ(TTransferCompleteForm::Current(), first);
+    EXPECT_EQ(ends, 2);
+
+    first->findChild<QDialogButtonBox*>()->buttons().front()->click();
+    Settle();
+    EXPECT_FALSE(TTransferCompleteForm::Current());
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Back");
+    route.AddPoint({51.5, 4.5}, "A");
+    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadRoute("Back", route); }), TransferState::Done);
+    EXPECT_EQ(ends, 3);
+    ASSERT_TRUE(TTransferCompleteForm::Current());
+    EXPECT_TRUE(TTransferCompleteForm::Current()->isVisible());
+    delete TTransferCompleteForm::Current();
 }
 
 TEST_F(GarminUsb, PvtAndSatelliteRecordsMoveTheFix) {

@@ -5,6 +5,7 @@
 #include "gps/gps_receiver.h"
 #include "receivers/garmin/garmin_serial.h"
 #include "receivers/garmin/garmin_usb.h"
+#include "receivers/garmin/ui/transfer_complete_form.h"
 
 namespace {
 
@@ -37,12 +38,17 @@ void AddGarminReceivers(AppContext& app) {
                          .CreateDriver = [&libraries] { return std::make_unique<TGarBin>(libraries); },
                          .BaudRate = 9600,
                          .IconSubfolder = "Garmin\\Garmin\\"});
-    receiver.Models.Add(
-        {.Number = 9,
-         .Name = "Garmin USB",
-         .CreateDriver = [&libraries] { return std::make_unique<TGarminUSB>(libraries, MakeGarminUsbTransport()); },
-         .UsesSerialPort = false,
-         .IconSubfolder = "Garmin\\Garmin\\"});
+    receiver.Models.Add({.Number = 9,
+                         .Name = "Garmin USB",
+                         .CreateDriver =
+                             [&app, &libraries] {
+                                 auto driver = std::make_unique<TGarminUSB>(libraries, MakeGarminUsbTransport());
+                                 QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &app.Window,
+                                                  [&app] { TTransferCompleteForm::ShowTransferComplete(&app.Window); });
+                                 return driver;
+                             },
+                         .UsesSerialPort = false,
+                         .IconSubfolder = "Garmin\\Garmin\\"});
     if (!GetAppProfile().GpsEnabled) return;
     app.On(&AppContext::Started, [&receiver] { OfferGarminUsb(receiver); });
     app.On(&AppContext::DevicesChanged, [&receiver] { OfferGarminUsb(receiver); });

@@ -164,7 +164,10 @@ void TGarminDriver::SendAll(const TPackets& packets) {
             return;
         }
     }
-    if (DeliversAtOnce()) PacketsRemaining(0);
+    if (DeliversAtOnce()) {
+        PacketsRemaining(0);
+        TransferCompleted();
+    }
 }
 
 void TGarminDriver::PacketsRemaining(int count) {
@@ -440,6 +443,7 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
     const bool downloading = pending_ == Pending::WaypointDownload || pending_ == Pending::RouteDownload ||
                              pending_ == Pending::TrackDownload;
     if (downloading) Transfer().Finish();
+    TransferCompleted();
 }
 
 void TGarminDriver::WatchTransfer() {

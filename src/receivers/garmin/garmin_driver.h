@@ -54,6 +54,8 @@ protected:
     virtual bool WantsPvt() const = 0;
     /// After a transfer ended, however it did.
     virtual void TransferEnded() {}
+    /// The receiver reported the end of a transfer, or took all of an upload.
+    virtual void TransferCompleted() {}
     /// Whether a transfer can begin; tells the user why not.
     virtual bool IsLinkUp() { return CheckConnection(); }
     /// A packet that `SendPacket` took has reached the receiver.

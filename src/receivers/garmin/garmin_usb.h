@@ -25,6 +25,10 @@ public:
     /// The 12-byte header: type, three bytes 0, the id in 16 bits, two bytes 0, the data size in 32 bits.
     static QByteArray UsbPacket(int type, int id, const QByteArray& data = {});
 
+signals:
+    /// For the notice that stands in for the progress that this link does not give.
+    void OnTransferComplete();
+
 protected:
     bool SendPacket(int id, const QByteArray& data) override;
     void BeginExchange() override;
@@ -32,6 +36,7 @@ protected:
     bool WantsPvt() const override { return GarminUsbPvt.Get(); }
     bool DeliversAtOnce() const override { return true; }
     bool IsLinkUp() override;
+    void TransferCompleted() override { emit OnTransferComplete(); }
 
 private:
     void Take(const QByteArray& bytes);

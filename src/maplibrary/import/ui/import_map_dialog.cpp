@@ -50,7 +50,7 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     auto* selectAll = new QPushButton(Translate("G01960", "Select &All"));
     selectAll->setObjectName("SelectAllButton");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "OK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(selectAll);
