@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/profile/icon_files.h"
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "exchange/ui/lowrance_window.h"
 #include "libraries/routes/route.h"
@@ -50,6 +53,29 @@ TEST_F(LowranceWindow, RoutePointsGoDownAtTheirOwnPlaces) {
     ASSERT_EQ(routes.size(), 1u);
     EXPECT_NEAR(routes[0]->GetPoint(0).Location().Latitude, 45.5, 1e-5);
     EXPECT_NEAR(routes[0]->GetPoint(1).Location().Latitude, 45, 1e-5);
+}
+
+TEST_F(LowranceWindow, DownloadedWaypointsKeepTheirSymbolAndAnIconThatExists) {
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Light", .Location = {45, 14}, .IconIndex = FirstUsrSymbol + 2},
+                          {.Name = "Rock", .Location = {45.1, 14}, .IconIndex = FirstUsrSymbol + 6}};
+    SaveFile(Path, WriteUsrFile(contents));
+    QDir().mkpath(GetIconsFolder() + "Lowrance");
+    SaveFile(GetIconsFolder() + "Lowrance/00003.bmp", "BM");
+    for (const bool debug : {false, true}) {
+        DebugIcons.Set(debug);
+        Waypoints.ClearLibrary();
+        TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+        window.LoadUsrFile(Path);
+        Child<QTreeWidget>(window, "LowranceWaypointsListView").selectAll();
+        window.DownloadWaypoints();
+        const TCvnWP* light = Waypoints.FindWaypointInFolder(Waypoints.CurrentFolder(), "Light");
+        const TCvnWP* rock = Waypoints.FindWaypointInFolder(Waypoints.CurrentFolder(), "Rock");
+        ASSERT_TRUE(light && rock);
+        EXPECT_EQ(light->IconIndex, FirstUsrSymbol + 2);
+        EXPECT_EQ(light->IconFile(), debug ? "Debug\\00003.bmp" : "Lowrance\\00003.bmp");
+        EXPECT_EQ(rock->IconFile(), debug ? "Debug\\00007.bmp" : DefaultIconFile) << "no such picture";
+    }
 }
 
 TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "core/profile/icon_files.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
@@ -89,6 +90,17 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     ASSERT_EQ(Device->Tracks.size(), 2U);
     EXPECT_EQ(Device->Tracks[1].Name, "Copy");
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
+}
+
+TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {
+    DebugIcons.Set(true);
+    Gps.ApplyModel(NmeaModel);
+    Gps.ApplyModel(UsbModel);
+    ASSERT_TRUE(WaitUntil([&] { return Device->PvtOn; }));
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    ASSERT_EQ(Waypoints.AllItems().size(), 1U);
+    EXPECT_EQ(Waypoints.AllItems().front()->IconFile(), "Debug\\00018.bmp");
+    EXPECT_TRUE(FindIconFile("Debug\\00018.bmp"));
 }
 
 TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {

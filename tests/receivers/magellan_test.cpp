@@ -1,5 +1,10 @@
 #include "receivers/magellan/magellan.h"
 
+#include <QDir>
+
+#include "core/profile/program_folders.h"
+#include "libraries/waypoints/waypoint_look.h"
+#include "platform/files.h"
 #include "support/receivers/magellan/simulated_magellan.h"
 #include "support/test_support.h"
 
@@ -72,6 +77,10 @@ TEST_F(Magellan, CancelledRouteNumberSendsNothing) {
 }
 
 TEST_F(Magellan, DownloadsWaypointsRoutesAndTracksIntoTheLibraries) {
+    // The icon of symbol 52 is there, that of 0 is not.
+    DeviceIconSubfolder.Set("Magellan\\MeridianGPS\\");
+    QDir().mkpath(GetIconsFolder() + "Magellan/MeridianGPS");
+    SaveFile(GetIconsFolder() + "Magellan/MeridianGPS/00052.BMP", "BM");
     Device.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "DOOR", "ba"),
                         TSimulatedMagellan::Waypoint("5131.000,N", "00011.000,W", "", "NOALT", "", ""),
                         "$PMGNWPL,5132.000,N,00012.000,W,100,F,FEET,,a"};
@@ -84,6 +93,9 @@ TEST_F(Magellan, DownloadsWaypointsRoutesAndTracksIntoTheLibraries) {
     EXPECT_NEAR(waypoints[0]->Location().Longitude, -10 / 60.0, 1e-9);
     EXPECT_EQ(waypoints[0]->Altitude, 328);
     EXPECT_EQ(waypoints[0]->IconIndex, 52);
+    EXPECT_EQ(waypoints[0]->IconFile(), "Magellan\\MeridianGPS\\00052.BMP");
+    EXPECT_EQ(waypoints[2]->IconIndex, 0);
+    EXPECT_EQ(waypoints[2]->IconFile(), DefaultIconFile);
     EXPECT_TRUE(waypoints[0]->Locked());
     EXPECT_EQ(waypoints[1]->Altitude, UnknownAltitude);
     EXPECT_NEAR(waypoints[2]->Altitude, 30.48, 1e-9);

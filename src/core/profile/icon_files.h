@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/settings.h"
+
 // The names of waypoint icons are relative to the icons folder. They are stored, so they keep their backslashes.
 
 /// The name of the picture for an icon name from a file or device, such as "Anchor" or "GRM:12". The picture need not
@@ -13,3 +15,6 @@ QString ResolveIconFile(const QString& iconName);
 std::optional<QString> FindIconFile(const QString& iconFile);
 /// Draws, once, a stand-in for a receiver's symbol that has no picture, and gives its name.
 QString SaveDebugBitmap(int number);
+/// Whether waypoints from receivers and their files show their symbol numbers, through `SaveDebugBitmap`, in place of
+/// their icons.
+inline const TSetting<bool> DebugIcons{"Debug", "Icons", false};

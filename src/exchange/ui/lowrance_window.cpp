@@ -12,6 +12,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
+#include "core/profile/icon_files.h"
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -230,6 +231,11 @@ void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
         TLowranceData file;
         file.LoadFromFile(path);
         contents_ = ToUsrContents(file);
+        if (DebugIcons.Get()) {
+            for (TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
+                waypoint.IconFile = SaveDebugBitmap(waypoint.IconIndex - (FirstUsrSymbol - 1));
+            }
+        }
     }
     setWindowTitle(Translate("Lowrance.Title", "Lowrance Data Exchange") + " - " + FileNameOf(path));
     FillLists();
@@ -341,6 +347,9 @@ void TLowranceExchangeForm::DownloadWaypoints() {
         waypoint.Altitude = record.Altitude;
         waypoint.Time = record.Time;
         waypoint.SetProximity(record.Proximity);
+        waypoint.IconIndex = record.IconIndex;
+        // Kept only when there is such a picture.
+        waypoint.SetIconFile(record.IconFile);
     }
 }
 

@@ -26,7 +26,6 @@ constexpr std::int32_t NoAltitudeFeet = -32808;
 constexpr float NoDepthFeetOfOthers = -99999.0f;
 constexpr std::size_t MaxCount = std::numeric_limits<std::uint16_t>::max();
 constexpr int TrackBlockSize = 200;
-constexpr int FirstSymbol = 10000;
 /// A record without its texts: three int32, uint32, int32, two bytes.
 constexpr std::size_t SmallestWaypoint = 12 + 8 + 10;
 /// Route points nearer than this are the waypoint of the same name.
@@ -84,7 +83,7 @@ TCvnExchangeWaypoint ToExchange(const TLowranceWP_V3& point) {
             .Depth = DepthToMetres(point.Depth),
             .Time = point.Time == 0 ? 0 : LocalTimeToUtc(point.Time),
             .IconIndex = point.Symbol,
-            .IconFile = QString("Lowrance\\%1.bmp").arg(point.Symbol - (FirstSymbol - 1), 5, 10, QChar('0'))};
+            .IconFile = QString("Lowrance\\%1.bmp").arg(point.Symbol - (FirstUsrSymbol - 1), 5, 10, QChar('0'))};
 }
 
 std::uint32_t FileSeconds(TDateTime utc) {
@@ -96,11 +95,11 @@ std::uint32_t FileSeconds(TDateTime utc) {
 }
 
 std::int32_t Symbol(const TCvnExchangeWaypoint& waypoint) {
-    if (waypoint.IconIndex >= FirstSymbol) return waypoint.IconIndex;
+    if (waypoint.IconIndex >= FirstUsrSymbol) return waypoint.IconIndex;
     if (waypoint.IconFile.left(9).compare("Lowrance\\", Qt::CaseInsensitive) == 0 && waypoint.IconIndex >= 0) {
-        return waypoint.IconIndex + FirstSymbol - 1;
+        return waypoint.IconIndex + FirstUsrSymbol - 1;
     }
-    return FirstSymbol;
+    return FirstUsrSymbol;
 }
 
 void WriteUsrWaypoint(ByteWriter& out, const TCvnExchangeWaypoint& waypoint, std::int32_t version) {

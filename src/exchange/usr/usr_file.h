@@ -57,6 +57,8 @@ inline constexpr float NoDepthFeet = -32767.0f;
 /// Feet and metres.
 inline constexpr double FeetPerMetre = 3.2808398950131233596;
 inline constexpr double MetresPerFootUsr = 0.3048;
+/// The symbol of icon 1; icon n is symbol n + 9999.
+inline constexpr int FirstUsrSymbol = 10000;
 
 double LowranceYToLatitude(double y);
 double LowranceXToLongitude(double x);

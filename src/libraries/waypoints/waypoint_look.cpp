@@ -1,5 +1,7 @@
 #include "libraries/waypoints/waypoint_look.h"
 
+#include "platform/format.h"
+
 namespace {
 
 const TSetting<QString> DefaultIcon{"Waypoint", "Icon", DefaultIconFile};
@@ -39,4 +41,10 @@ void SetDefaultWaypointLook(const TWaypointLook& look) {
     DefaultColor.Set(look.CaptionColor);
     DefaultStyle.Set(look.CaptionStyle);
     DefaultPosition.Set(look.CaptionPosition);
+}
+
+void SetReceiverSymbolIcon(TCvnWP& waypoint, int symbol) {
+    const QString folder = DeviceIconSubfolder.Get();
+    // Kept only when the picture is there.
+    if (symbol >= 0 && !folder.isEmpty()) waypoint.SetIconFile(folder + FormatInvariant("%5.5d.BMP", symbol));
 }

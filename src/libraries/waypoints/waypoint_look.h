@@ -21,6 +21,9 @@ struct TWaypointLook {
     std::uint8_t CaptionPosition = 1;
 };
 
+/// Gives a waypoint from a receiver the picture of its symbol in the chosen model's icons, when there is one.
+void SetReceiverSymbolIcon(TCvnWP& waypoint, int symbol);
+
 TWaypointLook LookOf(const TCvnWP& waypoint);
 /// The icon is taken as named, whether or not there is a picture of that name.
 void SetLook(TCvnWP& waypoint, const TWaypointLook& look);

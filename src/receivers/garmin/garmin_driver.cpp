@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geo/great_circle.h"
+#include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
 #include "core/text/nmea_fields.h"
 #include "core/translate.h"
@@ -346,9 +347,10 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
     waypoint.IconIndex = record.Symbol;
     waypoint.DeviceDisplay = record.Display;
     waypoint.SetLocked(true);
-    if (record.Symbol >= 0 && !DeviceIconSubfolder.Get().isEmpty()) {
-        const QString icon = DeviceIconSubfolder.Get() + FormatInvariant("%5.5d.BMP", record.Symbol);
-        if (QFileInfo::exists(GetIconsFolder() + '/' + QString(icon).replace('\\', '/'))) waypoint.SetIconFile(icon);
+    if (record.Symbol >= 0 && debugIcons_) {
+        waypoint.SetIconFile(SaveDebugBitmap(record.Symbol));
+    } else {
+        SetReceiverSymbolIcon(waypoint, record.Symbol);
     }
     libraries_.Waypoints.NotifyItemChanged(&waypoint);
     return &waypoint;

@@ -56,6 +56,9 @@ protected:
     virtual void TransferEnded() {}
     /// The receiver reported the end of a transfer, or took all of an upload.
     virtual void TransferCompleted() {}
+
+    /// Downloaded waypoints show their symbol numbers in place of their icons.
+    bool debugIcons_ = false;
     /// Whether a transfer can begin; tells the user why not.
     virtual bool IsLinkUp() { return CheckConnection(); }
     /// A packet that `SendPacket` took has reached the receiver.

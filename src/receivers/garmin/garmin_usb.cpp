@@ -1,5 +1,6 @@
 #include "receivers/garmin/garmin_usb.h"
 
+#include "core/profile/icon_files.h"
 #include "core/translate.h"
 #include "platform/byte_stream.h"
 
@@ -21,6 +22,7 @@ constexpr std::uint32_t LargestPacket = 1 << 20;
 
 TGarminUSB::TGarminUSB(const TLibraries& libraries, std::unique_ptr<TPacketTransport> transport)
     : TGarminDriver(libraries), transport_(std::move(transport)) {
+    debugIcons_ = DebugIcons.Get();
     connect(transport_.get(), &TPacketTransport::OnReceived, this, &TGarminUSB::Take);
     connect(transport_.get(), &TPacketTransport::OnLost, this, &TGarminUSB::DeviceLost);
 }

@@ -8,6 +8,7 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "libraries/waypoints/waypoint_look.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -180,6 +181,7 @@ TCvnWP& TMagellan::AddLibraryWaypoint(const TReceivedWaypoint& received) {
     waypoint.IconIndex = received.Icon;
     waypoint.DeviceDisplay = 0;
     waypoint.SetLocked(true);
+    SetReceiverSymbolIcon(waypoint, received.Icon);
     waypoint.Changed();
     return waypoint;
 }
