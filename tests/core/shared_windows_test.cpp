@@ -1,7 +1,9 @@
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QTextBrowser>
 
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
@@ -97,6 +99,29 @@ TEST(SharedWindows, TextPrompt) {
     user.Accept("EditStringDlg", type).Reject("EditStringDlg", type);
     EXPECT_EQ(AskForText(nullptr, "Rename", "Name:", "old"), "new");
     EXPECT_FALSE(AskForText(nullptr, "Rename", "Name:", "old"));
+}
+
+TEST(SharedWindows, AResourcesPageIsAskedForOnceAndThenOpened) {
+    // A text browser has a slot of the right kind to stand in for the browser.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    const TSetting<QString> address{"Test", "Resources", {}};
+    TDialogScript user;
+    user.Reject("EditStringDlg");
+    OpenResourcesPage(nullptr, address, "Internet Resources", "Web page:");
+    EXPECT_TRUE(opened.isEmpty());
+    user.Accept("EditStringDlg",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "TextEdit").setText("file:///bin/sh"); })
+        .Accept("EditStringDlg",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "TextEdit").setText(" https://example.org/data "); });
+    OpenResourcesPage(nullptr, address, "Internet Resources", "Web page:");
+    OpenResourcesPage(nullptr, address, "Internet Resources", "Web page:");
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.org/data"), QUrl("https://example.org/data")}));
+    EXPECT_EQ(address.Get(), "https://example.org/data");
+    EXPECT_TRUE(user.Finished());
 }
 
 TEST(SharedWindows, EveryToolHasItsOwnCursorByDayAndByNight) {

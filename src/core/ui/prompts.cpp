@@ -11,6 +11,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "platform/errors.h"
+#include "platform/launch.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -66,6 +67,14 @@ std::optional<QString> AskForText(QWidget* parent, const QString& title, const Q
     dialog.SetPrompt(prompt);
     dialog.SetText(text);
     return dialog.Execute() ? std::optional(dialog.GetText()) : std::nullopt;
+}
+
+void OpenResourcesPage(QWidget* parent, const TSetting<QString>& address, const QString& title, const QString& prompt) {
+    while (!OpenAddress(QUrl::fromUserInput(address.Get()))) {
+        const auto answer = AskForText(parent, title, prompt, address.Get());
+        if (!answer) return;
+        address.Set(answer->trimmed());
+    }
 }
 
 TCvnDirSelectDlg::TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext)

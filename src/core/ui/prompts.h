@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/ui/dialog.h"
+#include "platform/settings.h"
 
 class QFileSystemModel;
 class QLabel;
@@ -27,6 +28,10 @@ private:
 /// Nothing when cancelled.
 std::optional<QString> AskForText(QWidget* parent, const QString& title, const QString& prompt,
                                   const QString& text = {});
+
+/// Opens the web page that `address` holds in the browser. While it holds none, or one that cannot be opened, asks
+/// for it first and stores the answer; cancelling opens nothing.
+void OpenResourcesPage(QWidget* parent, const TSetting<QString>& address, const QString& title, const QString& prompt);
 
 /// Chooses a folder from a tree or by typing. Its object name is "DirSelectDlg" and that of its field "FolderEdit".
 class TCvnDirSelectDlg : public TDialog {

@@ -43,6 +43,8 @@
 namespace {
 
 constexpr int HelpTopic = 2750;
+/// A web page that tells where elevation data is to be had. No address is known to hold for every user.
+const TSetting<QString> ElevationResourcesAddress{"Elevation", "Resources", {}};
 
 struct TImportKind {
     TText Name;
@@ -363,6 +365,10 @@ QWidget* TElevLibForm::MakeSourcePage() {
     AddTool(bar, "DeleteButton", Translate("F0300720", "Delete Elevation Files"), "trash-2",
             [this] { DeleteSelectedSources(); });
     AddTool(bar, "QueryButton", Translate("Elev01010", "Query Elevation"), "mountain", [this] { ShowQueryForm(); });
+    AddTool(bar, "InternetButton", Translate("F0300730", "Internet Resources"), "globe", [this] {
+        OpenResourcesPage(this, ElevationResourcesAddress, Translate("F0300730", "Internet Resources"),
+                          Translate("Elev.WebAddress", "Web page about elevation data:"));
+    });
     AddTool(bar, "HelpButton", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
 
     filesList_ = Make<QTreeView>(page, "FilesListView");

@@ -13,6 +13,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
+#include "core/ui/prompts.h"
 #include "gps/ui/controls.h"
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/forecast_strip.h"
@@ -230,11 +231,6 @@ void TGribInfoFrame::UpdateValueLabels(const TLatLong& position) {
 }
 
 void TGribInfoFrame::ShowResources() {
-    if (OpenAddress(QUrl::fromUserInput(GribResourcesAddress.Get()))) return;
-    TDialog dialog(window(), "GribResourcesDlg", Translate("Grib00060", "Internet Resources"));
-    auto* address = Make<QLineEdit>(&dialog, "AddressEdit", GribResourcesAddress.Get());
-    dialog.AddForm()->addRow(Translate("Grib.WebAddress", "Web page of your weather service:"), address);
-    if (!dialog.Execute()) return;
-    GribResourcesAddress.Set(address->text().trimmed());
-    ShowResources();
+    OpenResourcesPage(window(), GribResourcesAddress, Translate("Grib00060", "Internet Resources"),
+                      Translate("Grib.WebAddress", "Web page of your weather service:"));
 }
