@@ -1,3 +1,4 @@
+#include "vector/streets/softmap.h"
 #include "vector/streets/street_map.h"
 
 #include <QCoreApplication>
