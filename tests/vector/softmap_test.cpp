@@ -1,3 +1,5 @@
+#include "vector/streets/softmap.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/test_support.h"
-#include "vector/streets/softmap.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(SoftMap, LevelZoomsStepThroughTheOfferedScales) {
         int After;
     };
     const TCase cases[] = {
-        {"3857", 5000, true, 2500}, {"4326", 5000, true, 1000},  {"4326", 1000, false, 5000},
+        {"3857", 5000, true, 2500}, {"4326", 5000, true, 1000},        {"4326", 1000, false, 5000},
         {"4326", 500, true, 500},   {"4326", 1000000, false, 1000000},
     };
     for (const TCase& c : cases) {
@@ -141,8 +142,8 @@ TEST_F(SoftMap, PicturesPassThroughAPrivateFolderThatGoesWithTheEngine) {
         QString Setting;
         QString Parent;
     };
-    for (const TCase& c : {TCase{{}, GetTempFolder()}, TCase{HomePath("missing"), GetTempFolder()},
-                           TCase{chosen, chosen}}) {
+    for (const TCase& c :
+         {TCase{{}, GetTempFolder()}, TCase{HomePath("missing"), GetTempFolder()}, TCase{chosen, chosen}}) {
         AppSettings("Softmap").WriteString("Temp", c.Setting);
         QString folder;
         {

@@ -1,4 +1,3 @@
-#include "vector/streets/softmap.h"
 #include "vector/streets/street_map.h"
 
 #include <QCoreApplication>
@@ -9,10 +8,14 @@
 
 #include "core/crypto/scramble.h"
 #include "core/ui/prompts.h"
+#include "mapview/export/area_export.h"
+#include "mapview/map_kinds.h"
 #include "platform/component_library.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
+#include "support/mapview/map_view_test.h"
 #include "support/test_support.h"
+#include "vector/streets/softmap.h"
 #include "vector/streets/street_records.h"
 
 namespace {
@@ -312,6 +315,52 @@ TEST_F(StreetMaps, LibraryRecordNamesTheDataSetAndItsCoverage) {
     auto map = OpenMap<TCvnSAMap>({.Path = record->FileName});
     EXPECT_EQ(map->DataPath(), data);
     EXPECT_EQ(MakeStreetMapRecord(*map).FileName, record->FileName);
+}
+
+class StreetMapsInView : public MapViewTest {
+protected:
+    StreetMapsInView() {
+        Kinds.AddPseudoPath(TCvnUSAMap::PseudoPath, MakeHost<TCvnUSAMap>);
+        Kinds.AddPseudoPath(TCvnSAMap::PseudoPath, MakeHost<TCvnSAMap>);
+        Kinds.AddPseudoPath(TSoftMap::PseudoPath, MakeHost<TSoftMap>);
+        AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
+        AppSettings("Map").WriteString("SAStreetsPath",
+                                       MakeDataSet("SMap", {"Data1", "Data3", "States"}, "States/72.zpx"));
+    }
+    ~StreetMapsInView() override {
+        qunsetenv("STREETS_FAIL");
+        qunsetenv("SOFTMAP_NO_MAP");
+    }
+};
+
+TEST_F(StreetMapsInView, AKindThatCannotOpenLeavesTheOpenMap) {
+    if (!TComponentLibrary::IsAvailable("MapPro40")) {
+        EXPECT_THAT([&] { View.OpenFile(TCvnUSAMap::PseudoPath); },
+                    testing::ThrowsMessage<EMissingComponent>(HasSubstr("MapPro40")));
+        EXPECT_TRUE(View.HostAs<TTestMap>());
+    }
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    qputenv("STREETS_FAIL", "StreetCreate");
+    EXPECT_THROW(View.OpenFile(TCvnUSAMap::PseudoPath), EStreetMap);
+    EXPECT_TRUE(View.HostAs<TTestMap>());
+    qunsetenv("STREETS_FAIL");
+
+    View.OpenFile(TCvnUSAMap::PseudoPath);
+    ASSERT_TRUE(View.HostAs<TCvnUSAMap>());
+    qputenv("SOFTMAP_NO_MAP", "1");
+    EXPECT_THROW(View.OpenFile(TSoftMap::PseudoPath), ESoftMap);
+    EXPECT_TRUE(View.HostAs<TCvnUSAMap>());
+}
+
+TEST_F(StreetMapsInView, EachKindExportsItsArea) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    for (const char* kind : {TCvnUSAMap::PseudoPath, TCvnSAMap::PseudoPath, TSoftMap::PseudoPath}) {
+        View.OpenFile(kind);
+        View.Host().ZoomIn();
+        const QString path = HomePath(QString(kind).chopped(1) + ".cpb");
+        ExportVectorArea(View, path);
+        EXPECT_GT(QFileInfo(path).size(), 1000) << kind;
+    }
 }
 
 }  // namespace
