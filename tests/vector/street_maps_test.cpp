@@ -207,6 +207,19 @@ TEST_F(StreetMaps, UsViewIsWidenedAndKeptInsideTheCoverage) {
     EXPECT_EQ(map->GetMapBounds(), before);
 }
 
+TEST_F(StreetMaps, AResizedViewKeepsItsCentreAndScale) {
+    AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
+    auto map = OpenMap<TCvnUSAMap>();
+    map->ZoomToArea({40.80, -74.05}, {40.70, -73.90});
+    map->show();
+    const TLatLongBox before = map->GetMapBounds();
+    map->resize(800, 300);
+    const TLatLongBox after = map->GetMapBounds();
+    EXPECT_NEAR(after.East - after.West, 2 * (before.East - before.West), 1e-9);
+    EXPECT_NEAR(after.North - after.South, before.North - before.South, 1e-9);
+    EXPECT_NEAR(after.East + after.West, before.East + before.West, 1e-9);
+}
+
 TEST_F(StreetMaps, QueryShowsTheNameAndADetailThatIsKnown) {
     AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
     qputenv("STREETS_LANDMARK", "40.0 -100.0");

@@ -270,9 +270,7 @@ TLatLongBox TCvnChicagoMap::FitToControl(TLatLongBox area) const {
     return area;
 }
 
-const TCvnChicagoMap::TRendered& TCvnChicagoMap::Render(const TLatLongBox& area, QSize size) {
-    const bool same = rendered_.Size == size && (SameBox(area, rendered_.Asked) || SameBox(area, rendered_.Shown));
-    if (same && !rendered_.Picture.isNull()) return rendered_;
+TCvnChicagoMap::TRendered TCvnChicagoMap::Render(const TLatLongBox& area, QSize size) {
     if (DataPath().isEmpty()) {
         // The data may be on a disc that has been put in since.
         TStreetFolderSkips skips = kind_.PathSkips;
@@ -285,19 +283,27 @@ const TCvnChicagoMap::TRendered& TCvnChicagoMap::Render(const TLatLongBox& area,
     control_->SetViewSize(size);
     control_->SetExtent(area);
     const TLatLongBox shown = control_->GetView();
-    rendered_ = {area, size, shown, control_->Draw(size)};
+    return {area, size, shown, control_->Draw(size)};
+}
+
+const TCvnChicagoMap::TRendered& TCvnChicagoMap::RenderWindow(const TLatLongBox& area) {
+    const QSize size = this->size().expandedTo({1, 1});
+    const bool same = rendered_.Size == size && (SameBox(area, rendered_.Asked) || SameBox(area, rendered_.Shown));
+    if (!same || rendered_.Picture.isNull()) rendered_ = Render(area, size);
     return rendered_;
 }
 
 void TCvnChicagoMap::ShowArea(const TLatLongBox& area) {
     if (!control_) return TCvnVectorMap::ShowArea(area);
-    TCvnVectorMap::ShowArea(Render(FitToControl(area), size().expandedTo({1, 1})).Shown);
+    fittedSize_ = size();
+    TCvnVectorMap::ShowArea(RenderWindow(FitToControl(area)).Shown);
 }
 
 void TCvnChicagoMap::AdoptControlView() {
     const TLatLongBox view = control_->GetView();
     rendered_ = {};
-    TCvnVectorMap::ShowArea(Render(view, size().expandedTo({1, 1})).Shown);
+    fittedSize_ = size();
+    TCvnVectorMap::ShowArea(RenderWindow(view).Shown);
 }
 
 void TCvnChicagoMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
@@ -311,7 +317,9 @@ void TCvnChicagoMap::PaintMap(QPainter& painter, const TMapProjection& projectio
     QSize size = projection.Viewport().size().toSize().expandedTo({1, 1});
     if (std::max(size.width(), size.height()) > MostRenderedSide)
         size.scale(MostRenderedSide, MostRenderedSide, Qt::KeepAspectRatio);
-    const TRendered& rendered = Render(area, size.expandedTo({1, 1}));
+    const bool window = size == this->size() && SameBox(area, Extent());
+    const TRendered fresh = window ? TRendered{} : Render(area, size.expandedTo({1, 1}));
+    const TRendered& rendered = window ? RenderWindow(area) : fresh;
     const TLatLongBox& shown = rendered.Shown;
     const QRectF target =
         projection.PlaneToDevice().mapRect(QRectF(QPointF(shown.West, shown.South), QPointF(shown.East, shown.North)));
@@ -387,8 +395,8 @@ void TCvnChicagoMap::HoverEnded() {
 
 void TCvnChicagoMap::resizeEvent(QResizeEvent* event) {
     TCvnVectorMap::resizeEvent(event);
-    const QSize before = event->oldSize();
-    if (!control_ || before.width() <= 0 || before.height() <= 0 || size().isEmpty()) return;
+    const QSize before = fittedSize_;
+    if (!control_ || before.width() <= 0 || before.height() <= 0 || size().isEmpty() || before == size()) return;
     const TLatLongBox& view = Extent();
     const double halfLatitude = (view.North - view.South) / before.height() * height() / 2;
     const double halfLongitude = (view.East - view.West) / before.width() * width() / 2;

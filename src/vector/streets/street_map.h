@@ -94,7 +94,9 @@ private:
     void LoadSettings();
     void SaveSettings() const;
     TLatLongBox FitToControl(TLatLongBox area) const;
-    const TRendered& Render(const TLatLongBox& area, QSize size);
+    /// The window's picture is kept; other pictures (overview, page, export) are made afresh.
+    const TRendered& RenderWindow(const TLatLongBox& area);
+    TRendered Render(const TLatLongBox& area, QSize size);
     /// Adopts the extent that the control shows, which is that of the picture.
     void AdoptControlView();
 
@@ -105,6 +107,8 @@ private:
     std::shared_ptr<const TMapPlane> plane_;
     TStreetOptions options_{};
     TRendered rendered_;
+    /// The window's size when the extent was last set, which a resize keeps the scale of.
+    QSize fittedSize_;
     QPointer<TCvnQueryInfoForm> queryForm_;
 };
 
