@@ -12,6 +12,7 @@
 #include "mapview/map_kinds.h"
 #include "platform/component_library.h"
 #include "platform/settings.h"
+#include "raster/cx4/cx4_map.h"
 #include "support/dialog_script.h"
 #include "support/mapview/map_view_test.h"
 #include "support/test_support.h"
@@ -374,6 +375,28 @@ TEST_F(StreetMapsInView, EachKindExportsItsArea) {
         ExportVectorArea(View, path);
         EXPECT_GT(QFileInfo(path).size(), 1000) << kind;
     }
+}
+
+TEST_F(StreetMapsInView, ASouthAfricanExportPlacesItsStreetsOnWgs84) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    const TDatum cape = TDatum::ThreeParameter("Cape", -112.145, -0.54750714e-4, {-136, -108, -292});
+    AppSettings("SouthAfrica").WriteString("Datum", HexEncodeScrambled(cape.SaveToString(), ScrambleKind::ReverseBits));
+    const TLatLong position{-33.9249, 18.4241};
+    const TLatLong local = cape.FromWGS84(position);
+    qputenv("STREETS_LANDMARK",
+            QByteArray::number(local.Latitude, 'f', 9) + ' ' + QByteArray::number(local.Longitude, 'f', 9));
+    View.OpenFile(TCvnSAMap::PseudoPath);
+    View.Host().ZoomToArea({-33.915, 18.41}, {-33.935, 18.44});
+    View.SetSelection({-33.92, 18.415}, {-33.93, 18.435});
+    const QString path = HomePath("cape.cx4");
+    ExportVectorArea(View, path);
+    qunsetenv("STREETS_LANDMARK");
+
+    const TCx4Map map(path);
+    const TDoublePoint pixel = map.LatLonToPixel(position);
+    const QSize tileSize = map.TileExtent();
+    const QImage tile = map.GetTile(int(pixel.X) / tileSize.width(), int(pixel.Y) / tileSize.height());
+    EXPECT_TRUE(IsRed(tile.pixel(int(pixel.X) % tileSize.width(), int(pixel.Y) % tileSize.height())));
 }
 
 }  // namespace
