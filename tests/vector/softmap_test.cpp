@@ -131,6 +131,10 @@ TEST_F(SoftMap, RendersAnAreaForPaperAndLeavesTheViewAsItWas) {
 
     const TMapProjection page = window.Fitted(QRectF(150, 100, 100, 100), QRectF(0, 0, 500, 500));
     EXPECT_TRUE(RedAt(*map, page, Landmark));
+    const TMapProjection overview = window.Fitted(QRectF(-800, -600, 2000, 1500), QRectF(0, 0, 200, 150));
+    EXPECT_TRUE(RedAt(*map, overview, Landmark));
+    const QImage zoomed = map->RenderSoftMapArea({51.51, -0.14}, {51.49, -0.11}, area.size() / 2);
+    EXPECT_EQ(zoomed.size(), area.size() / 2);
     EXPECT_EQ(map->Engine()->SaveView(), view);
     EXPECT_TRUE(RedAt(*map, map->Projection(), Landmark));
 }

@@ -10,6 +10,8 @@ namespace {
 
 /// Pictures of an area beyond this are refused.
 constexpr int MostAreaSide = 8192;
+/// Pages and overviews are rendered at most this many pixels wide or high, and stretched beyond.
+constexpr int MostRenderedSide = 4096;
 
 /// The pixels of one view of the engine. Converting in another view of the engine visits this one for a moment.
 class TSoftMapPlane : public TMapPlane {
@@ -89,24 +91,32 @@ void TSoftMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const auto corner1 = projection.Plane()->ToLatLon(area.topLeft());
     const auto corner2 = projection.Plane()->ToLatLon(area.bottomRight());
     if (!corner1 || !corner2) return;
-    const QImage picture = RenderSoftMapArea(*corner1, *corner2);
     const QRectF target = projection.PlaneToDevice().mapRect(area);
+    QSize size = target.size().toSize().expandedTo({1, 1});
+    if (std::max(size.width(), size.height()) > MostRenderedSide) {
+        size.scale(MostRenderedSide, MostRenderedSide, Qt::KeepAspectRatio);
+    }
+    const QImage picture = RenderSoftMapArea(*corner1, *corner2, size);
     const QPainter::RenderHints hints = painter.renderHints();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size().toSize() != picture.size());
     painter.drawImage(target, picture);
     painter.setRenderHints(hints);
 }
 
-QImage TSoftMap::RenderSoftMapArea(const TLatLong& corner1, const TLatLong& corner2) {
+QImage TSoftMap::RenderSoftMapArea(const TLatLong& corner1, const TLatLong& corner2, QSize size) {
     const QPointF first = engine_->LatLonToPixel(corner1);
     const QPointF second = engine_->LatLonToPixel(corner2);
     const QPoint middle(static_cast<int>((first.x() + second.x()) / 2), static_cast<int>((first.y() + second.y()) / 2));
     const TLatLong centre = engine_->PixelToLatLon(middle);
-    const QSize size(std::lround(std::abs(first.x() - second.x())), std::lround(std::abs(first.y() - second.y())));
+    const QSize areaSize(std::lround(std::abs(first.x() - second.x())), std::lround(std::abs(first.y() - second.y())));
+    if (areaSize.isEmpty()) return {};
+    if (size.isEmpty()) size = areaSize;
     if (std::max(size.width(), size.height()) > MostAreaSide) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
+    const double factor = std::min(double(size.width()) / areaSize.width(), double(size.height()) / areaSize.height());
     QImage picture;
+    QRectF corners;
     const QString view = engine_->SaveView();
     const QSize viewSize = engine_->Size();
     const std::uint64_t serial = engine_->ViewSerial();
@@ -115,10 +125,15 @@ QImage TSoftMap::RenderSoftMapArea(const TLatLong& corner1, const TLatLong& corn
         engine_->WithGeographicCode([&](int code) {
             engine_->SetSize(size);
             engine_->SetView(centre, code, false);
+            if (std::abs(factor - 1) > 1e-9) engine_->Zoom(1, factor, centre, code);
             picture = engine_->Render();
         });
+        // The engine may round the scale: the corners say what the picture holds.
+        corners = QRectF(engine_->LatLonToPixel(corner1), engine_->LatLonToPixel(corner2)).normalized();
     });
-    return picture;
+    const QRect exact = corners.toRect();
+    if (exact.size() == size && exact.topLeft().isNull()) return picture;
+    return picture.copy(exact).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 TLatLong TSoftMap::ViewCentre() {

@@ -35,9 +35,9 @@ public:
     QString GetMapFileName() const override { return PseudoPath; }
     QString GetMapName() const override { return QStringLiteral("SoftMap"); }
 
-    /// The area between two corners at the scale of the view, rendered by the engine. The view is left as it was, also
-    /// on failure.
-    QImage RenderSoftMapArea(const TLatLong& corner1, const TLatLong& corner2);
+    /// The area between two corners, rendered by the engine at the scale of the view or, with a size, zoomed to fill
+    /// about that many pixels. The view is left as it was, also on failure.
+    QImage RenderSoftMapArea(const TLatLong& corner1, const TLatLong& corner2, QSize size = {});
     const std::shared_ptr<TSoftMapEngine>& Engine() const { return engine_; }
 
 protected:
