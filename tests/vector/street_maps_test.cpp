@@ -10,6 +10,8 @@
 #include "core/ui/prompts.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
+#include "mapview/ui/query_info_form.h"
+#include "platform/clock.h"
 #include "platform/component_library.h"
 #include "platform/settings.h"
 #include "raster/cx4/cx4_map.h"
@@ -221,6 +223,35 @@ TEST_F(StreetMaps, AResizedViewKeepsItsCentreAndScale) {
     EXPECT_NEAR(after.East + after.West, before.East + before.West, 1e-9);
 }
 
+TEST_F(StreetMaps, SouthAfricaOffersOnlyItsOwnSwitches) {
+    AppSettings("Map").WriteString("SAStreetsPath", MakeDataSet("SMap", {"Data1", "Data3", "States"}, "States/72.zpx"));
+    auto map = OpenMap<TCvnSAMap>();
+    TDialogScript user;
+    user.Accept("StreetMapOptionsDialog", [](QDialog& shown) {
+        Screenshot(shown, "street_map_options");
+        EXPECT_FALSE(Child<QCheckBox>(shown, "ElementAirCheckBox").isEnabled());
+        EXPECT_FALSE(Child<QCheckBox>(shown, "ShadeStateCheckBox").isChecked());
+        EXPECT_TRUE(Child<QCheckBox>(shown, "ElementHydroCheckBox").isChecked());
+        Child<QCheckBox>(shown, "ElementHydroCheckBox").setChecked(false);
+    });
+    map->ShowMapSettings();
+    EXPECT_FALSE(map->Options()[static_cast<int>(TStreetOption::Hydro)]);
+    EXPECT_FALSE(map->Options()[static_cast<int>(TStreetOption::Air)]);
+}
+
+TEST_F(StreetMaps, FindingAPlaceKeepsTheSpans) {
+    AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
+    auto map = OpenMap<TCvnUSAMap>();
+    map->ZoomToArea({40.80, -74.05}, {40.70, -73.90});
+    const TLatLongBox before = map->GetMapBounds();
+    qputenv("STREETS_FIND", "34.05 -118.25");
+    map->ShowStreetLookup();
+    const TLatLongBox after = map->GetMapBounds();
+    EXPECT_NEAR(map->GetCenter().Latitude, 34.05, 1e-6);
+    EXPECT_NEAR(map->GetCenter().Longitude, -118.25, 1e-6);
+    EXPECT_NEAR(after.East - after.West, before.East - before.West, 1e-9);
+}
+
 TEST_F(StreetMaps, QueryShowsTheNameAndADetailThatIsKnown) {
     AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
     qputenv("STREETS_LANDMARK", "40.0 -100.0");
@@ -364,6 +395,28 @@ TEST_F(StreetMapsInView, AKindThatCannotOpenLeavesTheOpenMap) {
     qputenv("SOFTMAP_NO_MAP", "1");
     EXPECT_THROW(View.OpenFile(TSoftMap::PseudoPath), ESoftMap);
     EXPECT_TRUE(View.HostAs<TCvnUSAMap>());
+}
+
+TEST_F(StreetMapsInView, ARestingPointerOnAStreetShowsWhatLiesThere) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    AppSettings("USAStreets").WriteBool("AutoQuery", true);
+    qputenv("STREETS_LANDMARK", "40.0 -100.0");
+    View.OpenFile(TCvnUSAMap::PseudoPath);
+    TManualClock clock;
+    const auto restAt = [&](const TLatLong& position) {
+        MoveMouse(View, {1, 1});
+        MoveMouse(View, PointOf(position).toPoint());
+        clock.Advance(std::chrono::seconds(2));
+        auto* popup = View.Host().findChild<TCvnQueryInfoForm*>();
+        return popup && popup->isVisible() ? popup->text() : QString();
+    };
+    View.Host().ZoomToArea({40.5, -101.0}, {39.5, -99.0});
+    EXPECT_EQ(restAt({40.0, -100.0}), "");
+    View.Host().ZoomToArea({40.01, -100.01}, {39.99, -99.99});
+    EXPECT_EQ(restAt({40.0, -100.0}), "Main Street");
+    MoveMouse(View, {1, 1});
+    EXPECT_FALSE(View.Host().findChild<TCvnQueryInfoForm*>()->isVisible());
+    qunsetenv("STREETS_LANDMARK");
 }
 
 TEST_F(StreetMapsInView, EachKindExportsItsArea) {

@@ -354,11 +354,14 @@ void TCvnChicagoMap::ShowStreetLookup() {
 void TCvnChicagoMap::ShowMapSettings() {
     if (!control_) return;
     TCvnCMOptionsDialog dialog(this);
+    dialog.Offered = {};
     for (const TStreetSwitch& option : kind_.Switches) {
         dialog.Options[static_cast<int>(option.Option)] = options_[static_cast<int>(option.Option)];
+        dialog.Offered[static_cast<int>(option.Option)] = true;
     }
     const int autoQuery = static_cast<int>(TStreetOption::AutoQuery);
     dialog.Options[autoQuery] = options_[autoQuery];
+    dialog.Offered[autoQuery] = true;
     if (dialog.Execute()) SetOptions(dialog.Options);
 }
 

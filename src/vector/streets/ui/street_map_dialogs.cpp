@@ -61,12 +61,15 @@ TCvnCMOptionsDialog::TCvnCMOptionsDialog(QWidget* parent)
 }
 
 void TCvnCMOptionsDialog::showEvent(QShowEvent* event) {
-    for (int i = 0; i < StreetOptionCount; ++i) boxes_[i]->setChecked(Options[i]);
+    for (int i = 0; i < StreetOptionCount; ++i) {
+        boxes_[i]->setChecked(Offered[i] && Options[i]);
+        boxes_[i]->setEnabled(Offered[i]);
+    }
     TDialog::showEvent(event);
 }
 
 void TCvnCMOptionsDialog::Apply() {
-    for (int i = 0; i < StreetOptionCount; ++i) Options[i] = boxes_[i]->isChecked();
+    for (int i = 0; i < StreetOptionCount; ++i) Options[i] = Offered[i] && boxes_[i]->isChecked();
 }
 
 TFindMapDataDlg::TFindMapDataDlg(QWidget* parent)

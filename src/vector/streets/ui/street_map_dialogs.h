@@ -33,6 +33,8 @@ public:
 
     /// All false after creation.
     TStreetOptions Options{};
+    /// The switches that the map has; the others are shown unchecked and cannot be changed.
+    TStreetOptions Offered{true, true, true, true, true, true, true, true, true, true, true, true};
 
 protected:
     void showEvent(QShowEvent* event) override;
