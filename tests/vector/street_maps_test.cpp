@@ -86,6 +86,7 @@ TEST(StreetDialogs, FindKeepsTryingUntilAFolderHoldsTheData) {
     };
     user.Handle("FindMapDataDialog",
                 [](QDialog& shown) {
+                    Screenshot(shown, "find_map_data");
                     Press(shown, "FindButton");
                     Press(shown, "FindButton");
                     Press(shown, "FindButton");

@@ -77,6 +77,7 @@ TFindMapDataDlg::TFindMapDataDlg(QWidget* parent)
               QDialogButtonBox::Cancel) {
     auto* memo = Make<QPlainTextEdit>(this, "FindMapDataMemo");
     memo->setReadOnly(true);
+    memo->setMinimumWidth(memo->fontMetrics().averageCharWidth() * 56);
     memo->setPlainText(
         Translate("Streets.NotFoundText", "The data files for the map could not be found.") + "\n\n" +
         Translate("Streets.FindHint", "Click on the Find button if they have been moved to your hard drive.") + "\n\n" +
