@@ -240,6 +240,12 @@ TEST_F(StreetMaps, SouthAfricaOffersOnlyItsOwnSwitches) {
     EXPECT_FALSE(map->Options()[static_cast<int>(TStreetOption::Air)]);
 }
 
+TEST_F(StreetMaps, AStoredExtentThatIsNoDoubleIsRefused) {
+    AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
+    AppSettings("USAStreets").WriteString("North", "4044");
+    EXPECT_THROW(OpenMap<TCvnUSAMap>(), ECorvane);
+}
+
 TEST_F(StreetMaps, FindingAPlaceKeepsTheSpans) {
     AppSettings("Map").WriteString("USStreetsPath", MakeDataSet("USAMaps", AllFolders, "States/56.zp4"));
     auto map = OpenMap<TCvnUSAMap>();
