@@ -54,6 +54,8 @@ const TMenuLayout Menus[] = {
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
+    {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},
+     "USStreets SouthAfricaStreets SoftMap - StreetMapFind StreetMapOptions - AddStreetMapToLibrary", Menu::Maps},
     {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "GarminOverlay", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
     {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},

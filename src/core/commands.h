@@ -31,6 +31,7 @@ enum class Menu {
     Dashboards,
     Ais,
     Grib,
+    StreetMaps,
     // Context menus, and what features add to the tool bars of the library windows.
     MapContext,
     WaypointsWindow,

@@ -1,0 +1,119 @@
+#include "vector/streets/street_map.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
+#include "platform/component_library.h"
+#include "platform/settings.h"
+#include "support/app/journey.h"
+#include "vector/streets/softmap.h"
+
+namespace {
+
+class StreetMapsJourney : public Journey {
+protected:
+    void SetUp() override {
+        for (const auto& [folder, marker] : {std::pair{"USAMaps", "States/56.zp4"}, {"SMap", "States/72.zpx"}}) {
+            for (const char* name : {"Data1", "Data2", "Data3", "States"}) QDir().mkpath(HomePath(folder) + '/' + name);
+            WriteHomeFile(QString(folder) + '/' + marker, "marker");
+        }
+        qputenv("STREETS_LANDMARK", "40.7484 -73.9857");
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        qunsetenv("STREETS_LANDMARK");
+    }
+
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    /// The dark grey of the drawn streets, as a measure of how much of the map shows.
+    static int StreetPixels(const QImage& picture) {
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < rgb.height(); ++y) {
+            for (int x = 0; x < rgb.width(); ++x) count += ((rgb.pixel(x, y) ^ 0x5A5A5A) & 0xF0F0F0) == 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
+    if (!TComponentLibrary::IsAvailable("MapPro40")) {
+        const TMapHost* before = &View().Host();
+        User.Message("MapPro40");
+        Run("USStreets");
+        EXPECT_EQ(&View().Host(), before);
+    }
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    AppSettings("Map").WriteString("USStreetsPath", HomePath("USAMaps"));
+    AppSettings("Map").WriteString("SAStreetsPath", HomePath("SMap"));
+    Run("USStreets");
+    ASSERT_TRUE(View().HostAs<TCvnUSAMap>());
+    View().ZoomToArea({40.76, -74.00}, {40.74, -73.97});
+    Settle();
+    EXPECT_GT(StreetPixels(Screenshot(Window(), "streets_usa")), 200);
+
+    User.Accept("StreetMapOptionsDialog", [](QDialog& dialog) { Press(dialog, "ElementCityCheckBox"); });
+    Run("StreetMapOptions");
+    Settle();
+    EXPECT_EQ(StreetPixels(View().grab().toImage()), 0);
+    User.Accept("StreetMapOptionsDialog", [](QDialog& dialog) { Press(dialog, "ElementCityCheckBox"); });
+    Run("StreetMapOptions");
+
+    User.Message("added to the map library");
+    Run("AddStreetMapToLibrary");
+    const auto records =
+        App().Get<TMapLibrary>().ListMaps([](const TCvnMapInfo& record) { return record.FileName.endsWith("56.zp4"); });
+    ASSERT_EQ(records.size(), 1u);
+
+    Run("SouthAfricaStreets");
+    ASSERT_TRUE(View().HostAs<TCvnSAMap>());
+    Screenshot(Window(), "streets_south_africa");
+    Run("SoftMap");
+    ASSERT_TRUE(View().HostAs<TSoftMap>());
+    View().CenterOn({51.5007, -0.1246});
+    Run("ZoomIn");
+    Settle();
+    EXPECT_GT(StreetPixels(Screenshot(Window(), "streets_softmap")), 200);
+
+    View().OpenMapRecord(*records.front());
+    EXPECT_TRUE(View().HostAs<TCvnUSAMap>());
+}
+
+TEST_F(StreetMapsJourney, AStreetMapIsPrinted) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    AppSettings("Map").WriteString("USStreetsPath", HomePath("USAMaps"));
+    Run("USStreets");
+    View().ZoomToArea({40.76, -74.00}, {40.74, -73.97});
+    const QString pdf = HomePath("streets.pdf");
+    User.Accept("VectorPrintDlg", [](QDialog& dialog) {
+        auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+        printers.setCurrentIndex(printers.count() - 1);
+        emit printers.activated(printers.currentIndex());
+    });
+    User.File(pdf);
+    Run("Print");
+    const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "130", pdf})).convertToFormat(QImage::Format_RGB32);
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        page.save(folder + "/streets_printed.png");
+    }
+    // The landmark's red square lies in the middle of the view, and so of the printed map.
+    int red = 0;
+    QPointF sum;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (((page.pixel(x, y) ^ 0xFF0000) & 0xE0E0E0) != 0) continue;
+            ++red;
+            sum += QPointF(x, y);
+        }
+    }
+    ASSERT_GT(red, 20);
+    EXPECT_NEAR(sum.x() / red / page.width(), 0.5, 0.1);
+    EXPECT_NEAR(sum.y() / red / page.height(), 0.5, 0.1);
+}
+
+}  // namespace
