@@ -38,7 +38,7 @@ const std::vector<TFeature> Features = {
      88,
      50.100,
      -5.050,
-     {"COLOUR 3", "OBJNAM\x01North Cardinal\x01(lit)", "INFORM", "SCAMIN\t20000"},
+     {"COLOUR 3", "OBJNAM\x01North Cardinal\x01(lit)", "INFORM \x01", "Lit", "SCAMIN\t20000"},
      0xFFE00000},
     {"WRECKS", 159, 92, 50.1012, -5.0490, {"CATWRK 2", "VALSOU 4.5"}, 0xFF202020},
     {"LNDMRK", 74, 64, 50.1201, -5.1001, {"CATLMK 17"}, 0xFF805000},
