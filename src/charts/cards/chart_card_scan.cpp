@@ -59,7 +59,7 @@ TSv2Files::~TSv2Files() {
 }
 
 void TSv2Files::StartScan() {
-    if (worker_.IsRunning()) return;
+    if (scanning_) return;
     collecting_.clear();
     scanning_ = true;
     std::vector<TVolume> volumes;

@@ -34,6 +34,8 @@ public:
     explicit TSv2Files(QObject* parent = nullptr, TVolumeSource volumes = MountedVolumes);
     ~TSv2Files() override;
 
+    /// Where the next scan looks.
+    void SetVolumeSource(TVolumeSource volumes) { volumes_ = std::move(volumes); }
     /// Does nothing while a scan runs.
     void StartScan();
     bool IsScanning() const { return scanning_; }
