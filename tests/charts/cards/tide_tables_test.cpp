@@ -116,7 +116,7 @@ TEST_F(StationTables, CurrentColumnsOnlyEverGrow) {
     TStationTablesTab tab(TStationTablesTab::Kind::Currents);
     tab.SetStations(reader_.get());
     ASSERT_GT(tab.TodayList()->topLevelItemCount(), 0);
-    QTreeWidget& list = *tab.PredictionList();
+    QTreeWidget& list = *tab.TodayList();
     const int width = list.columnWidth(1);
     list.setColumnWidth(1, width + 80);
     tab.SetDay(tab.Day().addDays(1));

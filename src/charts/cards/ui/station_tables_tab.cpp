@@ -24,10 +24,10 @@ int MinutesOf(const QTreeWidgetItem* item) {
     return item->data(0, MinutesRole).toInt();
 }
 
-/// Widens the columns to their contents; they never narrow.
+/// Widens the columns to their contents; they never narrow. The last one takes what room is left.
 void FitListColumns(QTreeWidget& list) {
     if (list.topLevelItemCount() == 0) return;
-    for (int column = 0; column < list.columnCount(); ++column) {
+    for (int column = 0; column + 1 < list.columnCount(); ++column) {
         const int width = list.columnWidth(column);
         list.resizeColumnToContents(column);
         list.setColumnWidth(column, std::max(width, list.columnWidth(column) + 14));
@@ -103,7 +103,8 @@ QTreeWidget* TStationTablesTab::MakeList(const QString& objectName, const QStrin
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels(headers);
-    list->header()->setStretchLastSection(false);
+    // Narrow to start with: the columns grow to what they show.
+    list->header()->setDefaultSectionSize(40);
     return list;
 }
 
@@ -170,9 +171,7 @@ void TStationTablesTab::StationSelected() {
         sunRise_->setText(tables_.SunRise);
         sunSet_->setText(tables_.SunSet);
     }
-    if (kind_ == Kind::Currents) {
-        for (QTreeWidget* list : {today_, tomorrow_, predictions_}) FitListColumns(*list);
-    }
+    for (QTreeWidget* list : {today_, tomorrow_, predictions_}) FitListColumns(*list);
 }
 
 void TStationTablesTab::Fill(QTreeWidget* list, const std::vector<TTideTableRow>& rows) {
