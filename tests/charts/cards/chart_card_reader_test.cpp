@@ -1,11 +1,14 @@
 #include "charts/cards/chart_card_reader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "charts/cards/chart_card_library.h"
 #include "platform/clock.h"
+#include "platform/component_library.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/charts/chart_card_fixture.h"
@@ -292,4 +295,28 @@ TEST_F(ChartCardReader, OpensTheTerrainBesideTheChart) {
         EXPECT_FALSE(log.join(' ').contains("open"));
     }
     SetChartCardTerrain(nullptr);
+}
+
+TEST(ChartCardLibrary, ALibraryWithoutAnEntryPointIsLetGo) {
+    const QString incomplete = QCoreApplication::applicationDirPath() + "/doubles/incomplete";
+    if (!qEnvironmentVariableIsSet("CVN_SV2_INCOMPLETE")) {
+        if (!QFileInfo::exists(incomplete)) GTEST_SKIP() << "the incomplete double is not built";
+        // In a process of its own, which has not bound the whole library before.
+        qputenv("CVN_SV2_INCOMPLETE", "1");
+        const QByteArray output = RunTool(QCoreApplication::applicationFilePath(),
+                                          {"--gtest_filter=ChartCardLibrary.ALibraryWithoutAnEntryPointIsLetGo"});
+        qunsetenv("CVN_SV2_INCOMPLETE");
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    AddComponentFolder(incomplete);
+    EXPECT_FALSE(LoadChartCardLibrary());
+    EXPECT_EQ(ChartCardLoadCount(), 0);
+    EXPECT_FALSE(AllChartCardEntryPointsBound());
+    try {
+        TCvnSelvarinMap reader;
+        ADD_FAILURE() << "no exception";
+    } catch (const ECvnSV2& error) {
+        EXPECT_EQ(error.Message(), "sv2SetLocalTimeOffSet : Library not loaded");
+    }
 }

@@ -670,6 +670,11 @@ CVN_EXPORT int32_t CvnSv2GetCurrentPredictionEx(int32_t stationId, int32_t date,
 
 #define CVN_UNCALLED(entry) \
     CVN_EXPORT void entry(void) {}
+#ifdef CVN_SV2_INCOMPLETE
+// Without the last of them.
+#undef CvnSv2SetHarbourGuidesLanguage
+#define CvnSv2SetHarbourGuidesLanguage CvnSv2SetHarbourGuidesLanguageMissing
+#endif
 CVN_SV2_UNCALLED_ENTRY_POINTS(CVN_UNCALLED)
 
 // The double speaks the program's own header.
