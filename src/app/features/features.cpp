@@ -31,6 +31,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // The map library
     CVN_FEATURE(AddMapLibrary);
     CVN_FEATURE(AddEncCollections);
+    CVN_FEATURE(AddChartCards);
     CVN_FEATURE(AddGarminMaps);
     CVN_FEATURE(AddStreetMaps);
     CVN_FEATURE(AddMapInstallation);
