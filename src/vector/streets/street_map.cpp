@@ -11,6 +11,7 @@
 #include "core/crypto/scramble.h"
 #include "core/text/encodings.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "mapview/ui/query_info_form.h"
 #include "platform/numbers.h"
@@ -168,7 +169,11 @@ void TCvnChicagoMap::FindData(const TMapSource& source) {
     TFindMapDataDlg dialog(this);
     dialog.SubFolder = kind_.DataFolder;
     dialog.Skips = kind_.PathSkips;
-    if (dialog.Execute()) UseDataPath(dialog.FoundFolder);
+    // The map is opened under the wait cursor, which the user's choice should not wear.
+    PushCursor(Qt::ArrowCursor);
+    const bool found = dialog.Execute();
+    PopCursor();
+    if (found) UseDataPath(dialog.FoundFolder);
 }
 
 void TCvnChicagoMap::UseDataPath(const QString& path) {

@@ -107,9 +107,11 @@ int32_t SoftMapRenderToFile(SoftMapEngine* engine, const char* path) {
     const double perPixel = engine->PerPixel();
     const double landmarkX = (landmark[1] - engine->Longitude) / perPixel + width / 2.0;
     const double landmarkY = (engine->Latitude - landmark[0]) / perPixel + height / 2.0;
-    const auto onStreet = [perPixel](double degrees) {
-        const double offset = std::fmod(std::abs(degrees), 0.01);
-        return std::min(offset, 0.01 - offset) < perPixel / 2;
+    // Streets every 0.01 degree once they can be told apart, else a graticule of whole degrees.
+    const double cell = perPixel < 0.002 ? 0.01 : 1.0;
+    const auto onStreet = [perPixel, cell](double degrees) {
+        const double offset = std::fmod(std::abs(degrees), cell);
+        return std::min(offset, cell - offset) < perPixel / 2;
     };
     for (int32_t row = height - 1; row >= 0; --row) {
         const double latitude = engine->Latitude - (row + 0.5 - height / 2.0) * perPixel;

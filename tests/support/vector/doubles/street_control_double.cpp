@@ -1,8 +1,8 @@
-// Stands in for the street-map controls. It draws a grey sheet, streets every 0.01 degree where its data folders are
-// set, and a red square of 5 x 5 pixels at a landmark: STREETS_LANDMARK "lat lon" in the control's degrees. A query
-// within the radius (metres) of the landmark answers STREETS_ANSWER. STREETS_FAIL names an entry point that fails.
-// STREETS_FIND "lat lon" is where the find dialog goes. Built once for each control; STREET_DOUBLE_SOUTH_AFRICA
-// chooses the coverage.
+// Stands in for the street-map controls. It draws a grey sheet, streets every 0.01 degree (whole degrees when zoomed
+// out) where its data folders are set, and a red square of 5 x 5 pixels at a landmark: STREETS_LANDMARK "lat lon" in
+// the control's degrees. A query within the radius (metres) of the landmark answers STREETS_ANSWER. STREETS_FAIL names
+// an entry point that fails. STREETS_FIND "lat lon" is where the find dialog goes. Built once for each control;
+// STREET_DOUBLE_SOUTH_AFRICA chooses the coverage.
 
 #include <sys/stat.h>
 
@@ -156,8 +156,9 @@ int32_t StreetDrawTo(StreetControl* control, uint32_t* pixels, int32_t width, in
     const double latPerPixel = (control->North - control->South) / height;
     const double landmarkX = (landmark[1] - control->West) / lonPerPixel;
     const double landmarkY = (control->North - landmark[0]) / latPerPixel;
-    const auto onStreet = [](double degrees, double perPixel) {
-        const double cell = 0.01;
+    // Streets every 0.01 degree once they can be told apart, else a graticule of whole degrees.
+    const double cell = std::max(lonPerPixel, latPerPixel) < 0.002 ? 0.01 : 1.0;
+    const auto onStreet = [cell](double degrees, double perPixel) {
         const double offset = std::fmod(std::abs(degrees), cell);
         return std::min(offset, cell - offset) < perPixel / 2;
     };
