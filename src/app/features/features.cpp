@@ -62,6 +62,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddWeather);
     CVN_FEATURE(AddElevation);
     CVN_FEATURE(AddTerrain);
+    CVN_FEATURE(AddPreviousVersionImport);
 
     // Output
     CVN_FEATURE(AddMapPrinting);
