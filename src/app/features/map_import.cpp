@@ -6,6 +6,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/bsb_import_dialog.h"
 #include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/legacy/legacy_library.h"
@@ -41,6 +42,23 @@ void ImportCharts(AppContext& app) {
         const TTreeUpdate update(library);
         for (const TCvnMapInfo& map : dialog.Maps()) {
             if (TCvnMapInfo* record = library.AddMapToFolder("BSB", map)) added.push_back(record);
+        }
+    }
+    ShowAdded(app, added);
+}
+
+/// Charts of other publishers, filed under "\BSB (Non-MapTech)".
+void ImportOtherBsbCharts(AppContext& app) {
+    TImportBSBDlg dialog(&app.Window);
+    if (!dialog.Execute() || dialog.GetChartCount() == 0) return;
+    auto& library = app.Get<TMapLibrary>();
+    std::vector<TItemId> added;
+    {
+        const TTreeUpdate update(library);
+        for (int i = 0; i < dialog.GetChartCount(); ++i) {
+            if (TCvnMapInfo* record = library.AddMapToFolder("\\BSB (Non-MapTech)", *dialog.GetChart(i))) {
+                added.push_back(record);
+            }
         }
     }
     ShowAdded(app, added);
@@ -141,6 +159,11 @@ void AddMapImport(AppContext& app) {
     if (!GetAppProfile().ShowMapImport) return;
     app.Commands.Add(Menu::ImportMaps, "ImportBsbCharts", Translate("MapImport.Charts", "Import &BSB Charts..."),
                      [&app] { ReportErrors([&] { ImportCharts(app); }); });
+    if (GetAppProfile().HasFeature(Feature::BsbCharts)) {
+        app.Commands.Add(Menu::ImportMaps, "ImportOtherBsbCharts",
+                         Translate("MapImport.OtherBsb", "&BSB (Non-MapTech)..."),
+                         [&app] { ReportErrors([&] { ImportOtherBsbCharts(app); }); });
+    }
     if (GetAppProfile().HasFeature(Feature::DrgCharts)) {
         app.Commands.Add(Menu::ImportMaps, "ImportDrgCharts",
                          Translate("MapImport.Drg", "Import &DRG, ChartTiff and JPR Charts..."),
