@@ -55,7 +55,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddGoogleEarth);
     CVN_FEATURE(AddGeocaching);
     CVN_FEATURE(AddPlaces);
-    CVN_FEATURE(AddBsbMarine);
+    CVN_FEATURE(AddBsbExtras);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
