@@ -162,7 +162,7 @@ void TSelectCvn2Dlg::accept() {
     QDialog::accept();
 }
 
-TCvn2Map* SelectLegacyMap(QWidget* parent, const TCvn2Lib& library) {
+TCvn2Map* SelectMap(QWidget* parent, const TCvn2Lib& library) {
     if (library.GetCount() == 0) return nullptr;
     TSelectCvn2Dlg dialog(parent);
     std::vector<TCvn2Map*> maps;

@@ -45,4 +45,4 @@ private:
 };
 
 /// The map chosen in the dialog; null when the library holds none or the user cancels.
-TCvn2Map* SelectLegacyMap(QWidget* parent, const TCvn2Lib& library);
+TCvn2Map* SelectMap(QWidget* parent, const TCvn2Lib& library);
