@@ -1,4 +1,6 @@
 #include "maplibrary/legacy/legacy_library.h"
+#include "maplibrary/legacy/ui/select_legacy_map.h"
+#include "support/dialog_script.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +205,48 @@ TEST_F(LegacyLibrary, MapRecordConvertsLikeTheLegacyMap) {
     const TLatLong expected = map.PixelXYToLatLon(250, 200);
     EXPECT_NEAR(location.Latitude, expected.Latitude, 1e-9);
     EXPECT_NEAR(location.Longitude, expected.Longitude, 1e-9);
+}
+
+TEST_F(LegacyLibrary, SelectionListsMissingImagesLastAndFindsByName) {
+    const QString image = Write("present.tif", "");
+    TLegacyRecord present;
+    present.FileName = image.toUtf8();
+    present.Name = "Zeta";
+    TLegacyRecord missing;
+    missing.Name = "Alpha";
+    TLegacyRecord other;
+    other.Name = "Beta Bay";
+    other.FileName = image.toUtf8();
+    std::vector<TCvn2Map> maps;
+    for (const TLegacyRecord& record : {present, missing, other}) maps.push_back(Read(record));
+    std::vector<TCvn2Map*> list;
+    for (TCvn2Map& map : maps) list.push_back(&map);
+
+    TSelectCvn2Dlg dialog;
+    dialog.SetMapList(list);
+    dialog.SortByColumn(0);
+    const auto names = [&] {
+        QStringList shown;
+        for (const TCvn2Map* map : dialog.ShownMaps()) shown << map->Name;
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList{"Beta Bay", "Zeta", "Alpha"}));
+    dialog.SortByColumn(0);
+    EXPECT_EQ(names(), (QStringList{"Zeta", "Beta Bay", "Alpha"}));
+    dialog.SetFindText("bay");
+    EXPECT_EQ(names(), QStringList{"Beta Bay"});
+    dialog.SetFindText("");
+    EXPECT_EQ(names().size(), 3);
+
+    // OK with nothing selected asks, and Retry keeps the dialog open.
+    dialog.show();
+    {
+        TDialogScript user;
+        user.Message("No map selected", QMessageBox::Retry);
+        dialog.accept();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.ChosenMap(), nullptr);
 }
 
 }  // namespace
