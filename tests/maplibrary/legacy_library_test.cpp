@@ -1,6 +1,4 @@
 #include "maplibrary/legacy/legacy_library.h"
-#include "maplibrary/legacy/ui/select_legacy_map.h"
-#include "support/dialog_script.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +6,9 @@
 
 #include <cmath>
 
+#include "maplibrary/legacy/ui/select_legacy_map.h"
 #include "platform/byte_stream.h"
+#include "support/dialog_script.h"
 #include "support/test_support.h"
 
 namespace {

@@ -136,6 +136,7 @@ void TImportDRGDlg::ShowRows() {
 void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
     if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
     lastFolder_ = folder;
+    ShowInTree(folder);
     setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
     const THourglass hourglass;
     ClearList();

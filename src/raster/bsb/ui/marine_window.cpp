@@ -37,7 +37,8 @@ QTreeWidget* MakeFacilityList(QWidget* parent, const QString& objectName) {
     list->setUniformRowHeights(true);
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(true);
-    list->header()->resizeSection(NameColumn, 200);
+    list->header()->resizeSection(NameColumn, 150);
+    list->header()->resizeSection(PhoneColumn, 100);
     return list;
 }
 
@@ -65,6 +66,7 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
     servicesSide->addWidget(otherServicesList_);
     facilitiesPage->addWidget(servicesSide);
     facilitiesPage->setStretchFactor(0, 2);
+    facilitiesPage->setSizes({470, 190});
     pages_->addTab(facilitiesPage, Translate("F0607830", "Marine Facilities"));
 
     auto* searchPage = new QSplitter;
