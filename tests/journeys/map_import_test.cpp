@@ -13,11 +13,30 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "platform/byte_stream.h"
 #include "platform/paths.h"
 #include "raster/bsb/ui/marine_window.h"
 #include "support/app/journey.h"
 
 namespace {
+
+/// An older-generation record of a Mercator map of 1000 x 800 pixels between 9 and 10 degrees north, 0 and 1 east.
+QByteArray LegacyRecord(const QByteArray& name, const QByteArray& image) {
+    QByteArray record(1024, 0);
+    const auto put = [&](int at, const ByteWriter& out) { record.replace(at, out.Size(), out.Data()); };
+    const auto text = [&](int at, const QByteArray& value) { put(at, ByteWriter().U8(value.size()).Bytes(value)); };
+    text(2, image);
+    text(131, name);
+    put(294, ByteWriter().I16(1));
+    const double pixels[3][2] = {{0, 800}, {1000, 800}, {0, 0}};
+    const double locations[3][2] = {{10, 0}, {10, 1}, {9, 0}};
+    for (int i = 0; i < 3; ++i) {
+        put(494 + 17 * i, ByteWriter().U8(0).F64(pixels[i][0]).F64(pixels[i][1]));
+        put(545 + 16 * i, ByteWriter().F64(locations[i][0]).F64(locations[i][1]));
+    }
+    put(723, ByteWriter().I32(1000).I32(800));
+    return record;
+}
 
 class MapImportJourney : public Journey {
 protected:
@@ -125,6 +144,24 @@ TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {
     EXPECT_EQ(window->GetFoundFacility(0)->Name, "Pilottown Dock");
     Run("BsbFacilities");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {
+    const QString index = WriteHomeFile("Corvane2/index.cvn", LegacyRecord("Harbour", "C:\\Maps\\harbour.tif") +
+                                                                  LegacyRecord("Approach", "C:\\Maps\\approach.tif"));
+    const std::size_t before = Library().ItemCount();
+    User.File(index);
+    Run("ImportLegacyLibrary");
+    ASSERT_TRUE(User.Finished());
+    ASSERT_EQ(Library().ItemCount(), before + 2);
+    const TFolder* folder = Library().FindFolder("\\Corvane 2");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->HasItemNamed("Harbour") && folder->HasItemNamed("Approach"));
+
+    // The same library again adds nothing.
+    User.File(index);
+    Run("ImportLegacyLibrary");
+    EXPECT_EQ(Library().ItemCount(), before + 2);
 }
 
 }  // namespace
