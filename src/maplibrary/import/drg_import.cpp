@@ -26,8 +26,11 @@ bool SamePath(const QString& a, const QString& b) {
     return a == b || QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
+/// Read from the header; empty when the image cannot be read.
 QSize ImageSize(const QString& image) {
-    return QImageReader(image).size();
+    const QSize size = QImageReader(image).size();
+    if (size.isValid() || !(HasExtension(image, ".TIF") || HasExtension(image, ".TIFF"))) return size;
+    return TTiffFile(image, TiffMode::HeaderOnly).Size();
 }
 
 /// The path with its last three characters replaced.
