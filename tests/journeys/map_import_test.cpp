@@ -1,16 +1,42 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSpinBox>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
+#include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "platform/byte_stream.h"
 #include "platform/paths.h"
+#include "raster/bsb/ui/marine_window.h"
 #include "support/app/journey.h"
 
 namespace {
+
+/// An older-generation record of a Mercator map of 1000 x 800 pixels between 9 and 10 degrees north, 0 and 1 east.
+QByteArray LegacyRecord(const QByteArray& name, const QByteArray& image) {
+    QByteArray record(1024, 0);
+    const auto put = [&](int at, const ByteWriter& out) { record.replace(at, out.Size(), out.Data()); };
+    const auto text = [&](int at, const QByteArray& value) { put(at, ByteWriter().U8(value.size()).Bytes(value)); };
+    text(2, image);
+    text(131, name);
+    put(294, ByteWriter().I16(1));
+    const double pixels[3][2] = {{0, 800}, {1000, 800}, {0, 0}};
+    const double locations[3][2] = {{10, 0}, {10, 1}, {9, 0}};
+    for (int i = 0; i < 3; ++i) {
+        put(494 + 17 * i, ByteWriter().U8(0).F64(pixels[i][0]).F64(pixels[i][1]));
+        put(545 + 16 * i, ByteWriter().F64(locations[i][0]).F64(locations[i][1]));
+    }
+    put(723, ByteWriter().I32(1000).I32(800));
+    return record;
+}
 
 class MapImportJourney : public Journey {
 protected:
@@ -54,6 +80,88 @@ TEST_F(MapImportJourney, ChartsOfAFolderAreImportedUnderBsbAndOpen) {
                   QFileInfo(SamplePath("bsb")).canonicalFilePath());
     });
     Run("ImportBsbCharts");
+}
+
+TEST_F(MapImportJourney, WorldFileImagesAreImportedUnderDrgWithTheirGrid) {
+    REQUIRE_SAMPLES();
+    int asked = 0;
+    User.Accept("ImportDRGDlg", [&](QDialog& dialog) {
+        auto& import = static_cast<TImportDRGDlg&>(dialog);
+        // The picture scan and the TIFF scan each ask once, and take the answer for all their files.
+        TDialogScript user;
+        for (int scan = 0; scan < 2; ++scan) {
+            user.Accept("TFWInfoForm", [&](QDialog& grid) {
+                ++asked;
+                auto& form = static_cast<TTFWInfoForm&>(grid);
+                form.SelectGrid(4);
+                form.SetZone(18, false);
+                Screenshot(grid, "world_file_grid");
+            });
+        }
+        import.ListFolder(SamplePath("worldfile"));
+        ASSERT_EQ(import.RowCount(), 2);
+        import.findChild<QTreeWidget*>("ListView")->selectAll();
+        Screenshot(dialog, "import_drg");
+    });
+    const std::size_t before = Library().ItemCount();
+    Run("ImportDrgCharts");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(Library().ItemCount(), before + 2);
+    TCvnMapInfo* sheet = Library().FindMapByFileName("o39075g2.tif");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(Library().PathOf(sheet).section('\\', 0, -2), "\\DRG");
+    EXPECT_EQ(sheet->Projection()->Params().Zone, 18);
+    App().Get<TMapOpener>().OpenLibraryMap(*sheet);
+    EXPECT_EQ(FileNameOf(View().GetMapFileName()), "o39075g2.tif");
+}
+
+TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {
+    REQUIRE_SAMPLES();
+    const QString products = HomePath("Charts");
+    ASSERT_TRUE(QDir().mkpath(products + "/BSB_ROOT/11361") && QDir().mkpath(products + "/BSB_ROOT/MARINE"));
+    ASSERT_TRUE(QFile::link(SamplePath("bsb/11361_4.KAP"), products + "/BSB_ROOT/11361/11361_4.KAP"));
+    QFile facilities(products + "/BSB_ROOT/MARINE/GULF.MFF");
+    ASSERT_TRUE(facilities.open(QIODevice::WriteOnly));
+    const QByteArray services(32, '0');
+    facilities.write(
+        "*Marinas of the Gulf\r\n"
+        "0000101~Venice Marina~504-555-0101~29.2740~-89.3550~" +
+        QByteArray(services).replace(7, 2, "11") + "~0\r\n0000102~Pilottown Dock~504-555-0102~29.1790~-89.2590~" +
+        QByteArray(services).replace(0, 1, "1") + "~0\r\n");
+    facilities.close();
+    ASSERT_NE(Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB"), nullptr);
+
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetFoundFacilityCount(), 2);
+    window->SetReferencePosition(29.25, -89.30);
+    Screenshot(*window, "marine_facilities");
+    window->CheckServices(1u << 0);
+    ASSERT_EQ(window->GetFoundFacilityCount(), 1);
+    EXPECT_EQ(window->GetFoundFacility(0)->Name, "Pilottown Dock");
+    Run("BsbFacilities");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {
+    const QString index = WriteHomeFile("Corvane2/index.cvn", LegacyRecord("Harbour", "C:\\Maps\\harbour.tif") +
+                                                                  LegacyRecord("Approach", "C:\\Maps\\approach.tif"));
+    const std::size_t before = Library().ItemCount();
+    User.File(index);
+    Run("ImportLegacyLibrary");
+    ASSERT_TRUE(User.Finished());
+    ASSERT_EQ(Library().ItemCount(), before + 2);
+    const TFolder* folder = Library().FindFolder("\\Corvane 2");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->HasItemNamed("Harbour") && folder->HasItemNamed("Approach"));
+
+    // The same library again adds nothing.
+    User.File(index);
+    Run("ImportLegacyLibrary");
+    EXPECT_EQ(Library().ItemCount(), before + 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "maplibrary/import/map_import.h"
+#include "maplibrary/import/ui/bsb_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maprecord/record_loaders.h"
 #include "platform/paths.h"
@@ -54,14 +55,16 @@ TEST_F(MapImport, OffersTheFilesOfEachMode) {
         TImportMode mode;
         bool offered;
     } cases[] = {
-        {"chart.KAP", TImportMode::Charts, true},    {"chart.kap", TImportMode::Charts, true},
-        {"chart.geo", TImportMode::Charts, true},    {"sheet.hdr", TImportMode::Charts, true},
-        {"12345.001", TImportMode::Charts, true},    {"12345.01", TImportMode::Charts, false},
-        {"12345.ABCD", TImportMode::Charts, false},  {"12345.0A1", TImportMode::Charts, false},
-        {"readme.txt", TImportMode::Charts, false},  {"photo.ecw", TImportMode::Charts, false},
-        {"chart.KAP", TImportMode::Ecw, false},      {"photo.ECW", TImportMode::Ecw, true},
-        {"area.gvg", TImportMode::EngineMaps, true}, {"ik3d.ini", TImportMode::EngineMaps, true},
-        {"NORM.INI", TImportMode::EngineMaps, true}, {"other.ini", TImportMode::EngineMaps, false},
+        {"chart.KAP", TImportMode::Charts, true},     {"chart.kap", TImportMode::Charts, true},
+        {"chart.geo", TImportMode::Charts, true},     {"sheet.hdr", TImportMode::Charts, true},
+        {"12345.001", TImportMode::Charts, true},     {"12345.01", TImportMode::Charts, false},
+        {"12345.ABCD", TImportMode::Charts, false},   {"12345.0A1", TImportMode::Charts, false},
+        {"readme.txt", TImportMode::Charts, false},   {"photo.ecw", TImportMode::Charts, false},
+        {"chart.KAP", TImportMode::Ecw, false},       {"photo.ECW", TImportMode::Ecw, true},
+        {"area.gvg", TImportMode::EngineMaps, true},  {"ik3d.ini", TImportMode::EngineMaps, true},
+        {"NORM.INI", TImportMode::EngineMaps, true},  {"other.ini", TImportMode::EngineMaps, false},
+        {"chart.kap", TImportMode::BsbCharts, true},  {"chart.CAP", TImportMode::BsbCharts, false},
+        {"chart.geo", TImportMode::BsbCharts, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsImportCandidate(c.name, c.mode), c.offered) << c.name;
 }
@@ -146,6 +149,38 @@ TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {
     }
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.Maps().empty());
+}
+
+TEST_F(MapImport, OtherPublishersChartsStayOpenOnACancelledNotice) {
+    REQUIRE_SAMPLES();
+    WriteChartWithNotice("TEST.KAP");
+    WriteChartWithNotice("plain.cap");
+    TImportBSBDlg dialog;
+    dialog.ScanFolder(folder_.path());
+    ASSERT_EQ(dialog.RowCount(), 1);
+    const std::vector<TBSBNotice> notices = dialog.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].MapName, "TEST  HEAD OF PASSES");
+    EXPECT_TRUE(notices[0].Text.contains("Not to be used for navigation."));
+
+    auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    dialog.show();
+    dialog.findChild<QTreeWidget*>("MapList")->topLevelItem(0)->setSelected(true);
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.", QMessageBox::Cancel);
+        ok->click();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetChartCount(), 0);
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.");
+        ok->click();
+    }
+    ASSERT_EQ(dialog.GetChartCount(), 1);
+    EXPECT_EQ(dialog.GetChart(0)->Name, "TEST  HEAD OF PASSES");
+    EXPECT_EQ(dialog.GetChart(1), nullptr);
 }
 
 }  // namespace

@@ -57,12 +57,14 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddGoogleEarth);
     CVN_FEATURE(AddGeocaching);
     CVN_FEATURE(AddPlaces);
+    CVN_FEATURE(AddBsbExtras);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
     CVN_FEATURE(AddWeather);
     CVN_FEATURE(AddElevation);
     CVN_FEATURE(AddTerrain);
+    CVN_FEATURE(AddPreviousVersionImport);
 
     // Output
     CVN_FEATURE(AddMapPrinting);

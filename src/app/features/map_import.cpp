@@ -1,15 +1,35 @@
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/bsb_import_dialog.h"
+#include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
+#include "maplibrary/legacy/legacy_library.h"
+#include "maplibrary/legacy/ui/select_legacy_map.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
+#include "platform/format.h"
+#include "platform/settings.h"
 
 namespace {
 
 const TSetting<QString> ChartImportFolder{"Map", "Chart Import Folder", {}};
+const TSetting<QString> DrgImportFolder{"Map", "DRG Import Folder", {}};
+const TSetting<QString> LegacyLibraryFile{"Map", "Legacy Library File", {}};
+
+/// The folder of the older generation's maps.
+constexpr char LegacyFolder[] = "\\Corvane 2";
+
+void ShowAdded(AppContext& app, const std::vector<TItemId>& added) {
+    auto& window = app.Get<TCvnLibForm>();
+    window.Present();
+    window.Panel().Browser().Select(added);
+}
 
 void ImportCharts(AppContext& app) {
     TImportMapDlg dialog(TImportMode::Charts, ChartImportFolder.Get(), &app.Window);
@@ -24,9 +44,113 @@ void ImportCharts(AppContext& app) {
             if (TCvnMapInfo* record = library.AddMapToFolder("BSB", map)) added.push_back(record);
         }
     }
-    auto& window = app.Get<TCvnLibForm>();
-    window.Present();
-    window.Panel().Browser().Select(added);
+    ShowAdded(app, added);
+}
+
+/// Charts of other publishers, filed under "\BSB (Non-MapTech)".
+void ImportOtherBsbCharts(AppContext& app) {
+    TImportBSBDlg dialog(&app.Window);
+    if (!dialog.Execute() || dialog.GetChartCount() == 0) return;
+    auto& library = app.Get<TMapLibrary>();
+    std::vector<TItemId> added;
+    {
+        const TTreeUpdate update(library);
+        for (int i = 0; i < dialog.GetChartCount(); ++i) {
+            if (TCvnMapInfo* record = library.AddMapToFolder("\\BSB (Non-MapTech)", *dialog.GetChart(i))) {
+                added.push_back(record);
+            }
+        }
+    }
+    ShowAdded(app, added);
+}
+
+/// Each chosen image goes to "\DRG", in the subfolder that it was found in.
+void ImportDrgCharts(AppContext& app) {
+    TImportDRGDlg dialog(&app.Window);
+    dialog.SetFolder(DrgImportFolder.Get());
+    if (!dialog.Execute()) return;
+    DrgImportFolder.Set(dialog.LastFolder());
+    auto& library = app.Get<TMapLibrary>();
+    std::vector<TItemId> added;
+    {
+        const TTreeUpdate update(library);
+        for (int i = 0; i < dialog.GetMapCount(); ++i) {
+            QString folder = "\\DRG\\" + dialog.GetFileName(i);
+            folder.replace('/', '\\');
+            while (folder.endsWith('\\')) folder.chop(1);
+            if (TCvnMapInfo* record = library.AddMapToFolder(folder, *dialog.GetMap(i))) added.push_back(record);
+        }
+    }
+    if (!added.empty()) ShowAdded(app, added);
+}
+
+/// The older library's index file, as the user confirms it; empty when cancelled.
+QString ChooseLegacyLibrary(AppContext& app) {
+    QString start = LegacyLibraryFile.Get();
+    if (start.isEmpty()) start = FindLegacyLibraryFile();
+    const auto chosen = ChooseFileToOpen(
+        &app.Window, {.Title = Translate("MapImport.LegacyTitle", "Corvane 2 Map Library"),
+                      .Filters = {Translate("MapImport.LegacyFilter", "Corvane 2 map libraries (index.cvn)")},
+                      .Start = start});
+    if (!chosen) return {};
+    LegacyLibraryFile.Set(chosen->Path);
+    return chosen->Path;
+}
+
+/// Every map of the older library that "\Corvane 2" does not hold by name yet.
+void ImportLegacyLibrary(AppContext& app) {
+    const QString path = ChooseLegacyLibrary(app);
+    if (path.isEmpty()) return;
+    TCvn2Lib legacy;
+    {
+        const THourglass hourglass;
+        legacy.LoadFromFile(path);
+    }
+    if (legacy.GetCount() == 0) {
+        ShowMessageBox(Format(Translate("MapImport.LegacyEmpty", "%s holds no map that could be read."), path),
+                       MessageKind::Warning);
+        return;
+    }
+    auto& library = app.Get<TMapLibrary>();
+    std::vector<TItemId> added;
+    QStringList failed;
+    {
+        const TTreeUpdate update(library);
+        const TFolder& folder = library.FolderOfPath(LegacyFolder);
+        for (const auto& map : legacy.Maps) {
+            if (folder.HasItemNamed(map->Name)) continue;
+            try {
+                if (TCvnMapInfo* record = library.AddMapToFolder(LegacyFolder, LegacyMapRecord(*map))) {
+                    added.push_back(record);
+                }
+            } catch (const ECorvane&) {
+                failed << map->Name;
+            }
+        }
+    }
+    if (!failed.isEmpty()) {
+        ShowMessageBox(
+            Format(Translate("MapImport.LegacyFailed", "These maps could not be imported: %s"), failed.join(", ")),
+            MessageKind::Warning);
+    }
+    ShowAdded(app, added);
+}
+
+void OpenLegacyMap(AppContext& app) {
+    const QString path = ChooseLegacyLibrary(app);
+    if (path.isEmpty()) return;
+    TCvn2Lib legacy;
+    {
+        const THourglass hourglass;
+        legacy.LoadFromFile(path);
+    }
+    if (legacy.GetCount() == 0) {
+        ShowMessageBox(Format(Translate("MapImport.LegacyEmpty", "%s holds no map that could be read."), path),
+                       MessageKind::Warning);
+        return;
+    }
+    if (TCvn2Map* map = SelectMap(&app.Window, legacy))
+        app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
 }
 
 }  // namespace
@@ -35,4 +159,21 @@ void AddMapImport(AppContext& app) {
     if (!GetAppProfile().ShowMapImport) return;
     app.Commands.Add(Menu::ImportMaps, "ImportBsbCharts", Translate("MapImport.Charts", "Import &BSB Charts..."),
                      [&app] { ReportErrors([&] { ImportCharts(app); }); });
+    if (GetAppProfile().HasFeature(Feature::BsbCharts)) {
+        app.Commands.Add(Menu::ImportMaps, "ImportOtherBsbCharts",
+                         Translate("MapImport.OtherBsb", "&BSB (Non-MapTech)..."),
+                         [&app] { ReportErrors([&] { ImportOtherBsbCharts(app); }); });
+    }
+    if (GetAppProfile().HasFeature(Feature::DrgCharts)) {
+        app.Commands.Add(Menu::ImportMaps, "ImportDrgCharts",
+                         Translate("MapImport.Drg", "Import &DRG, ChartTiff and JPR Charts..."),
+                         [&app] { ReportErrors([&] { ImportDrgCharts(app); }); });
+    }
+    if (GetAppProfile().ShowImportOldLibraries && GetAppProfile().HasFeature(Feature::LegacyLibrary)) {
+        app.Commands.Add(Menu::ImportMaps, "ImportLegacyLibrary",
+                         Translate("MapImport.LegacyLibrary", "Import Corvane &2 Map Library..."),
+                         [&app] { ReportErrors([&] { ImportLegacyLibrary(app); }); });
+        app.Commands.Add(Menu::ImportMaps, "OpenLegacyMap", Translate("MapImport.OpenLegacy", "Open Corvane 2 &Map..."),
+                         [&app] { ReportErrors([&] { OpenLegacyMap(app); }); });
+    }
 }

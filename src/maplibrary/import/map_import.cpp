@@ -55,6 +55,7 @@ bool IsImportCandidate(const QString& fileName, TImportMode mode) {
     const QString extension = ExtensionOf(fileName);
     switch (mode) {
         case TImportMode::Ecw: return IsOneOf(extension, {".ECW"});
+        case TImportMode::BsbCharts: return IsOneOf(extension, {".KAP"});
         case TImportMode::EngineMaps:
             return IsOneOf(extension, {".GVG"}) || IsOneOf(fileName, {"IK3D.INI", "NORM.INI"});
         case TImportMode::Charts:

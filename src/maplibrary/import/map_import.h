@@ -5,8 +5,8 @@
 
 #include "maprecord/map_info.h"
 
-/// The kinds of map file that the import dialog offers.
-enum class TImportMode { Charts, Ecw, EngineMaps };
+/// The kinds of map file that the import dialog offers. `BsbCharts` takes ".KAP" charts alone.
+enum class TImportMode { Charts, Ecw, EngineMaps, BsbCharts };
 
 /// Whether the import offers a file of this name, by its extension or whole name, case-blind.
 bool IsImportCandidate(const QString& fileName, TImportMode mode);

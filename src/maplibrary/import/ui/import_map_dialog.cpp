@@ -21,6 +21,7 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     : QDialog(parent), mode_(mode) {
     setObjectName("ImportMapDlg");
     switch (mode) {
+        case TImportMode::BsbCharts:
         case TImportMode::Charts: setWindowTitle(Translate("G06180", "Import BSB Charts")); break;
         case TImportMode::Ecw: setWindowTitle(Translate("G06181", "Import ECW Maps")); break;
         case TImportMode::EngineMaps: setWindowTitle(Translate("G06182", "Import Kompass Maps / MagicMaps")); break;
@@ -143,7 +144,7 @@ void TImportMapDlg::Choose(bool fromButton) {
         if (ShowMessageBox(rows_[size_t(i)].Notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
             QMessageBox::Cancel) {
             maps_.clear();
-            if (fromButton) QDialog::accept();
+            if (fromButton && CancelledNoticeCloses) QDialog::accept();
             return;
         }
         break;

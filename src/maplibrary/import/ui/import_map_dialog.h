@@ -21,15 +21,22 @@ public:
     const QString& LastFolder() const { return lastFolder_; }
     /// The rows of the listing.
     int RowCount() const;
+    const std::vector<TImportRow>& Rows() const { return rows_; }
     /// Filled by OK, in row order.
     const std::vector<TCvnMapInfo>& Maps() const { return maps_; }
 
     /// OK: after the first notice of the selection, the selected maps are chosen.
     void accept() override;
 
+    /// Makes the folder the tree's current one without listing it.
+    void ShowInTree(const QString& folder);
+
+protected:
+    /// Whether Cancel on a notice after OK closes the dialog with no map, or leaves it open.
+    bool CancelledNoticeCloses = true;
+
 private:
     void ClearList();
-    void ShowInTree(const QString& folder);
     void Choose(bool fromButton);
 
     TImportMode mode_;

@@ -1,0 +1,226 @@
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+
+#include "app/features/features.h"
+#include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
+#include "core/profile/icon_files.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/message_box.h"
+#include "gps/gps_receiver.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
+#include "mapview/objects/map_object.h"
+#include "platform/component_library.h"
+#include "platform/paths.h"
+#include "raster/bsb/ui/chart_photos_window.h"
+#include "raster/bsb/ui/marine_window.h"
+
+namespace {
+
+/// The layer of the facilities' markers.
+constexpr std::uint32_t MarineLayer = 4096;
+
+/// The facilities window and the markers of the facilities it found.
+class TMarineFacilitiesOnMap : public QObject {
+public:
+    explicit TMarineFacilitiesOnMap(AppContext& app) : app_(app), view_(app.Get<TCvnMap>()) {}
+
+    void Toggle() {
+        if (!window_) Create();
+        if (window_->isVisible()) {
+            window_->hide();
+        } else {
+            window_->Present();
+        }
+    }
+
+    bool Shown() const { return window_ && window_->isVisible(); }
+
+private:
+    void Create() {
+        const THourglass hourglass;
+        window_ = new TCvnBSBMarineForm(&app_.Window);
+        connect(window_, &TCvnBSBMarineForm::FoundChanged, this, [this] { PlaceMarkers(); });
+        connect(window_, &TCvnBSBMarineForm::ShowOnMapChanged, this, [this] { PlaceMarkers(); });
+        connect(window_, &TCvnBSBMarineForm::FacilityDblClicked, this, [this](TBSBMarine* facility) {
+            if (facility) view_.CenterOn(facility->Position());
+        });
+        connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
+            if (TCvnMapObject* marker = MarkerOf(facility)) {
+                marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
+                if (selected) marker->BringToFront();
+            }
+        });
+        QStringList failed;
+        for (const QString& file : app_.Get<TMapLibrary>().ListMarineFacilityFiles()) {
+            try {
+                window_->LoadFacilityFile(file);
+            } catch (const ECorvane& error) {
+                failed << error.Message();
+            }
+        }
+        window_->RemoveDuplicates();
+        if (auto* receiver = app_.Find<TGpsReceiver>()) {
+            connect(receiver, &TFixSource::OnLocationChanged, window_, [this, receiver] {
+                const TLatLong position = receiver->Fix().Location;
+                window_->SetReferencePosition(position.Latitude, position.Longitude);
+            });
+        }
+        if (!failed.isEmpty()) ShowMessageBox(failed.join('\n'), MessageKind::Warning);
+    }
+
+    TCvnMapObject* MarkerOf(const TBSBMarine* facility) const {
+        const auto found = markers_.find(facility);
+        return found == markers_.end() ? nullptr : found->second;
+    }
+
+    /// One marker a found facility, hidden while the window's switch is off.
+    void PlaceMarkers() {
+        for (const auto& [facility, marker] : markers_) view_.DeleteMapObject(marker);
+        markers_.clear();
+        if (!window_) return;
+        const bool shown = window_->IsShownOnMap();
+        const auto icon = FindIconFile("marina.svg");
+        for (int i = 0; i < window_->GetFoundFacilityCount(); ++i) {
+            TBSBMarine* facility = window_->GetFoundFacility(i);
+            TCvnMapObject& marker = view_.AddMapObject(MarineLayer);
+            if (icon) marker.SetIconFile(*icon);
+            marker.SetCaption(facility->Name);
+            marker.SetHint(facility->Phone);
+            marker.SetPosition(facility->Position());
+            marker.OnClick = [this] { window_->Present(); };
+            marker.OnDblClick = [this, facility] {
+                window_->Present();
+                window_->SelectFacility(facility);
+            };
+            marker.SetHidden(!shown);
+            markers_[facility] = &marker;
+        }
+    }
+
+    AppContext& app_;
+    TCvnMap& view_;
+    QPointer<TCvnBSBMarineForm> window_;
+    std::map<const TBSBMarine*, TCvnMapObject*> markers_;
+};
+
+/// The layers of a photograph's marker and of the arrow that shows which way it looks.
+constexpr std::uint32_t PictureLayer = 1024;
+constexpr std::uint32_t DirectionLayer = 2048;
+
+/// Whether the photographs window is shown when a chart with photographs opens.
+const TSetting<bool> PicturesWindowVisible{"Forms\\TMaptechPicturesForm", "Visible", true};
+
+/// An arrow pointing up, for the direction a photograph looks in.
+QImage DirectionArrow() {
+    QImage arrow(15, 25, QImage::Format_ARGB32_Premultiplied);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 200, 0));
+    painter.drawPolygon(QPolygonF{{7.5, 0.5}, {14.5, 12}, {9.5, 12}, {9.5, 24.5}, {5.5, 24.5}, {5.5, 12}, {0.5, 12}});
+    return arrow;
+}
+
+/// The photographs of the open chart, found in the "PICTURES" folder beside its folder.
+class TChartPicturesOnMap : public QObject {
+public:
+    explicit TChartPicturesOnMap(AppContext& app) : app_(app), view_(app.Get<TCvnMap>()) {
+        connect(&view_, &TCvnMap::OnMapChange, this, [this] { ReportErrors([&] { MapChanged(); }); });
+    }
+
+    bool Exists() const { return window_ != nullptr; }
+    void Toggle() {
+        if (!window_) return;
+        if (window_->isVisible()) {
+            window_->hide();
+        } else {
+            window_->Present();
+        }
+    }
+
+private:
+    void Forget() {
+        for (TCvnMapObject* marker : markers_) view_.DeleteMapObject(marker);
+        markers_.clear();
+        delete window_.data();
+    }
+
+    void MapChanged() {
+        Forget();
+        const TCvnMapInfo* record = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
+        if (!record || !QFileInfo::exists(record->FileName)) return;
+        const QString chartFolder = QFileInfo(record->FileName).absolutePath();
+        const QString folder = QFileInfo(chartFolder).dir().filePath("PICTURES");
+        if (!FolderHasPictures(folder) || !TComponentLibrary::IsAvailable(ChartPhotoComponent)) return;
+        window_ = new TMaptechPicturesForm(&app_.Window);
+        window_->OnFilter = [this](const TLatLong& position) { return view_.IsPositionOnMap(position); };
+        connect(window_, &TMaptechPicturesForm::FindOnChart, this,
+                [this](const TMaptechPictureInfo& picture) { view_.CenterOn(picture.Position); });
+        connect(window_, &TMaptechPicturesForm::ShowOnChartChanged, this, [this](bool shown) {
+            for (TCvnMapObject* marker : markers_) marker->SetHidden(!shown);
+        });
+        window_->LoadPictures(folder);
+        if (window_->GetPictureCount() == 0) {
+            delete window_.data();
+            return;
+        }
+        PlaceMarkers();
+        if (PicturesWindowVisible.Get()) window_->Present();
+    }
+
+    void PlaceMarkers() {
+        const auto icon = FindIconFile("MAPTECHPICTURE.BMP");
+        const auto direction = FindIconFile("MAPTECHDIRECTION.BMP");
+        for (int i = 0; i < window_->GetPictureCount(); ++i) {
+            const TMaptechPictureInfo* picture = window_->GetPicture(i);
+            const double bearing =
+                GreatCircleDistanceBearing(picture->Position, picture->SecondPosition).ForwardAzimuth;
+            TCvnMapObject& marker = view_.AddMapObject(PictureLayer);
+            TCvnMapObject& arrow = view_.AddMapObject(DirectionLayer);
+            if (icon) {
+                marker.SetIconFile(*icon);
+            } else if (const auto camera = FindIconFile("viewpoint.svg")) {
+                marker.SetIconFile(*camera);
+            }
+            if (direction) {
+                arrow.SetIconFile(*direction);
+            } else {
+                arrow.SetIcon(DirectionArrow());
+            }
+            arrow.SetRotation(view_.BearingToScreenAngle(picture->Position, bearing));
+            for (TCvnMapObject* object : {&marker, &arrow}) {
+                object->SetHint(picture->Title);
+                object->SetPosition(picture->Position);
+                object->OnClick = [this, picture] { window_->SelectPicture(picture); };
+                object->OnDblClick = [picture] { ShowPicture(picture->FileName); };
+                object->SetHidden(!window_->IsShownOnChart());
+                markers_.push_back(object);
+            }
+        }
+    }
+
+    AppContext& app_;
+    TCvnMap& view_;
+    QPointer<TMaptechPicturesForm> window_;
+    std::vector<TCvnMapObject*> markers_;
+};
+
+}  // namespace
+
+void AddBsbExtras(AppContext& app) {
+    if (!GetAppProfile().HasFeature(Feature::BsbCharts)) return;
+    auto& facilities = app.Own<TMarineFacilitiesOnMap>(app);
+    app.Commands
+        .Add(Menu::Places, "BsbFacilities", Translate("F0100682", "BSB Marine Facilities..."),
+             [&facilities] { ReportErrors([&] { facilities.Toggle(); }); })
+        .CheckedWhen([&facilities] { return facilities.Shown(); });
+    auto& pictures = app.Own<TChartPicturesOnMap>(app);
+    app.Commands
+        .Add(Menu::Places, "BsbPictures", Translate("F0100681", "BSB Pictures"), [&pictures] { pictures.Toggle(); })
+        .EnabledWhen([&pictures] { return pictures.Exists(); });
+}

@@ -1,0 +1,181 @@
+#include "maplibrary/import/ui/drg_import_dialog.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int HelpContext = 1125;
+
+QString Title() {
+    return Translate("G06210", "Import DRG/ChartTiff/JPR Charts");
+}
+
+}  // namespace
+
+TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("ImportDRGDlg");
+    setWindowTitle(Title());
+    AskGrid = [this](const TGridAnswer& current) { return AskUser(current); };
+
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setReadOnly(true);
+    folders_->setRootPath("/");
+    tree_ = Make<QTreeView>(this, "FolderTree");
+    tree_->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->header()->hide();
+
+    list_ = Make<QTreeWidget>(this, "ListView");
+    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setRootIsDecorated(false);
+    list_->header()->resizeSection(0, 200);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* selectAllAction =
+        MakeAction(this, "SelectAll1", Translate("G01960", "Select &All"), {}, [this] { list_->selectAll(); });
+    selectAllAction->setShortcut(QKeySequence::SelectAll);
+    list_->addAction(selectAllAction);
+    // Only its key: the listing stays as it is until asked.
+    auto* refresh = MakeAction(this, "Refresh1", Translate("DrgImport.Refresh", "&Refresh"), {},
+                               [this] { ListFolder(folders_->filePath(tree_->currentIndex()), true); });
+    refresh->setShortcut(QKeySequence::Refresh);
+    addAction(refresh);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(tree_);
+    splitter->addWidget(list_);
+    splitter->setStretchFactor(1, 2);
+
+    auto* findAll = MakeButton(this, "FindAllButton", Translate("G01965", "Find All"), [this] { FindAll(); });
+    auto* selectAll =
+        MakeButton(this, "SelectAllButton", Translate("G01960", "Select &All"), [this] { list_->selectAll(); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
+    buttons->button(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
+    buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(findAll);
+    bottom->addWidget(selectAll);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    resize(760, 480);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ListFolder(folders_->filePath(current)); });
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
+}
+
+void TImportDRGDlg::SetFolder(const QString& folder) {
+    lastFolder_ = folder;
+    ShowInTree(folder);
+}
+
+bool TImportDRGDlg::Execute() {
+    return exec() == Accepted;
+}
+
+void TImportDRGDlg::ShowInTree(const QString& folder) {
+    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(tree_->selectionModel());
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+std::optional<TGridAnswer> TImportDRGDlg::AskUser(const TGridAnswer& current) {
+    TTFWInfoForm form(this);
+    form.SetProjection(current.Projection.get());
+    form.SetDatum(&current.Datum);
+    form.Scale = current.Scale;
+    if (!form.Execute()) return std::nullopt;
+    return form.Answer();
+}
+
+void TImportDRGDlg::ClearList() {
+    maps_.clear();
+    folderPaths_.clear();
+    rows_.clear();
+    list_->clear();
+}
+
+int TImportDRGDlg::RowCount() const {
+    return list_->topLevelItemCount();
+}
+
+void TImportDRGDlg::ShowRows() {
+    list_->clear();
+    for (const TDrgRow& row : rows_) new QTreeWidgetItem(list_, {row.Caption, row.MapName});
+}
+
+void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
+    if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
+    lastFolder_ = folder;
+    ShowInTree(folder);
+    setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
+    const THourglass hourglass;
+    ClearList();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    TDrgScanner scanner(AskGrid);
+    scanner.ScanFolder(folder);
+    rows_ = std::move(scanner.Rows);
+    ShowRows();
+}
+
+void TImportDRGDlg::FindAll() {
+    const QString folder = lastFolder_;
+    const THourglass hourglass;
+    ClearList();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    TDrgScanner scanner(AskGrid);
+    scanner.FindAll(folder);
+    rows_ = std::move(scanner.Rows);
+    ShowRows();
+    list_->selectAll();
+}
+
+const TCvnMapInfo* TImportDRGDlg::GetMap(int index) const {
+    return index >= 0 && index < GetMapCount() ? &maps_[std::size_t(index)] : nullptr;
+}
+
+QString TImportDRGDlg::GetFileName(int index) const {
+    return index >= 0 && index < folderPaths_.size() ? folderPaths_[index] : QString();
+}
+
+void TImportDRGDlg::accept() {
+    maps_.clear();
+    folderPaths_.clear();
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        if (!list_->topLevelItem(i)->isSelected()) continue;
+        const TDrgRow& row = rows_[std::size_t(i)];
+        maps_.push_back(row.Map);
+        const qsizetype slash = row.Caption.lastIndexOf('/');
+        folderPaths_ << (slash < 0 ? QString() : row.Caption.left(slash + 1));
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include "maplibrary/import/drg_import.h"
+
+class QFileSystemModel;
+class QTreeView;
+class QTreeWidget;
+
+/// "Import DRG/ChartTiff/JPR Charts": lists the georeferenced images of the folder chosen in a folder tree, or of it
+/// and all its subfolders; the images the user selects are handed to the caller.
+class TImportDRGDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImportDRGDlg(QWidget* parent = nullptr);
+
+    /// The folder shown first; it is listed once another folder was chosen, or on Refresh.
+    void SetFolder(const QString& folder);
+    const QString& LastFolder() const { return lastFolder_; }
+    bool Execute();
+
+    /// Lists the folder unless it is the one listed last; `force` lists it again.
+    void ListFolder(const QString& folder, bool force = false);
+    void FindAll();
+    void ClearList();
+    int RowCount() const;
+
+    // After OK, in row order.
+    int GetMapCount() const { return int(maps_.size()); }
+    /// Null out of range.
+    const TCvnMapInfo* GetMap(int index) const;
+    /// The folder part of the row's caption: empty for the listed folder itself, else a subfolder with a trailing
+    /// slash. Empty out of range.
+    QString GetFileName(int index) const;
+
+    void accept() override;
+
+    /// Asks the grid of a world file that names none. The dialog's own asks the user.
+    TAskGrid AskGrid;
+
+private:
+    void ShowRows();
+    void ShowInTree(const QString& folder);
+    std::optional<TGridAnswer> AskUser(const TGridAnswer& current);
+
+    QString lastFolder_;
+    std::vector<TDrgRow> rows_;
+    std::vector<TCvnMapInfo> maps_;
+    QStringList folderPaths_;
+    QFileSystemModel* folders_;
+    QTreeView* tree_;
+    QTreeWidget* list_;
+};

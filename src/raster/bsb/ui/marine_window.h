@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QIcon>
+
+#include "core/ui/dialog.h"
+#include "raster/bsb/marine_facilities.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QStatusBar;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+/// "Marine Facilities": the marinas and harbours of the charts' facility files, with distance and bearing from the
+/// reference position, and a search by the services they offer.
+class TCvnBSBMarineForm : public TToolWindow {
+    Q_OBJECT
+public:
+    explicit TCvnBSBMarineForm(QWidget* parent = nullptr);
+    ~TCvnBSBMarineForm() override;
+
+    const TMarineFacilities& Model() const { return model_; }
+
+    /// Throws EFileError when the file cannot be read.
+    void LoadFacilityFile(const QString& path);
+    void RemoveDuplicates();
+    void Clear();
+    void SetReferencePosition(double lat, double lon);
+
+    int GetFoundFacilityCount() const { return int(model_.Found().size()); }
+    /// Null out of range.
+    TBSBMarine* GetFoundFacility(int index) const;
+    /// Selects it in the list of the page showing.
+    void SelectFacility(const TBSBMarine* facility);
+    /// Ticks the services of these bits on the search page and searches.
+    void CheckServices(std::uint32_t services);
+    void SortByColumn(int column);
+
+    bool IsShownOnMap() const;
+    void SetShownOnMap(bool shown);
+
+signals:
+    void ShowOnMapChanged(bool shown);
+    void FacilityDblClicked(TBSBMarine* facility);
+    /// The search found another set: the map shows these facilities.
+    void FoundChanged();
+    /// Selected or deselected in the facilities list: its marker shows that.
+    void FacilitySelected(TBSBMarine* facility, bool selected);
+
+private:
+    void LoadServiceIcons(const QString& folder);
+    void FillLists();
+    void FillItem(QTreeWidgetItem& item, const TBSBMarine& facility) const;
+    void RefreshMeasures();
+    void Search();
+    void ShowServicesOf(TBSBMarine* facility);
+    void ShowDetails(const TBSBMarine* facility);
+    void ShowStatus();
+    TBSBMarine* FacilityOf(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* ItemOf(QTreeWidget& list, const TBSBMarine* facility) const;
+
+    TMarineFacilities model_;
+    std::array<QIcon, MarineServiceCount> icons_;
+    TBSBMarine* selected_ = nullptr;
+    QTabWidget* pages_;
+    QTreeWidget* facilitiesList_;
+    QListWidget* servicesList_;
+    QListWidget* otherServicesList_;
+    QListWidget* servicesSearchList_;
+    QTreeWidget* foundList_;
+    QTreeWidget* filesList_;
+    std::array<QLabel*, 4> details_;
+    QCheckBox* showOnMap_;
+    QStatusBar* status_;
+    QLabel* countPanel_;
+    QLabel* headingPanel_;
+};

@@ -1,0 +1,91 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "core/translate.h"
+#include "maplibrary/import/ui/previous_version_dialog.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+class PreviousVersion : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CommonSettings("Directory").DeleteKey();
+        Settings("Software\\Corvane\\Corvane3").DeleteKey();
+    }
+
+    /// Records every import that runs.
+    TPreviousVersionImports Recording() {
+        const auto record = [this](const char* what) {
+            return [this, what](const QString& path) { imported_ << QString(what) + ' ' + path; };
+        };
+        return {record("maps"), record("waypoints"), record("routes"), record("tracks"),
+                [this] { imported_ << "elevations"; }};
+    }
+
+    QTemporaryDir folder_;
+    QStringList imported_;
+};
+
+TEST_F(PreviousVersion, FindsOnlyTheLibrariesThatAreThere) {
+    EXPECT_FALSE(HasPreviousVersionData());
+    CommonSettings("Directory").WriteString("Track", folder_.path());
+    CommonSettings("Directory").WriteString("Maps", folder_.path());
+    EXPECT_TRUE(HasPreviousVersionData());
+    EXPECT_EQ(GetPreviousTrackFolder(), folder_.path());
+    // The folder holds no map index.
+    EXPECT_TRUE(GetPreviousMapIndexFile().isEmpty());
+
+    QFile index(folder_.filePath("MAPINDEX.CVN"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    EXPECT_EQ(GetPreviousMapIndexFile(), index.fileName());
+
+    // The default folders lie below the shared program files folder.
+    CommonSettings("Directory").DeleteKey();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Corvane/MapLibrary/Routes"));
+    EXPECT_EQ(GetPreviousRouteFolder(folder_.path()), folder_.filePath("Corvane/MapLibrary/Routes"));
+    EXPECT_TRUE(GetPreviousRouteFolder().isEmpty());
+}
+
+TEST_F(PreviousVersion, DialogImportsTheTickedLibraries) {
+    CommonSettings("Directory").WriteString("Track", folder_.path());
+    Settings("Software\\Corvane\\Corvane3").Sub("Elevation").WriteInt("Count", 2);
+    TImportCvn3Dlg dialog(nullptr, Recording());
+    TDialogScript script;
+    script.Accept("ImportCvn3Dlg", [](QDialog& shown) {
+        EXPECT_FALSE(Child<QCheckBox>(shown, "MapsCheckBox").isEnabled());
+        EXPECT_FALSE(Child<QCheckBox>(shown, "RoutesCheckBox").isChecked());
+        EXPECT_TRUE(Child<QCheckBox>(shown, "TracksCheckBox").isChecked());
+        EXPECT_TRUE(Child<QCheckBox>(shown, "ElevationsCheckBox").isChecked());
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(imported_, (QStringList{"tracks " + folder_.path(), "elevations"}));
+
+    imported_.clear();
+    TImportCvn3Dlg unticked(nullptr, Recording());
+    script.Accept("ImportCvn3Dlg", [](QDialog& shown) {
+        Child<QCheckBox>(shown, "TracksCheckBox").setChecked(false);
+        Child<QCheckBox>(shown, "ElevationsCheckBox").setChecked(false);
+    });
+    EXPECT_TRUE(unticked.Execute());
+    EXPECT_TRUE(imported_.isEmpty());
+}
+
+TEST_F(PreviousVersion, DialogSaysSoWhenNothingIsFound) {
+    TImportCvn3Dlg dialog(nullptr, Recording());
+    TDialogScript script;
+    script.Reject("ImportCvn3Dlg", [](QDialog& shown) {
+        EXPECT_EQ(Child<QLabel>(shown, "Label1").text(),
+                  Translate("CVN3LIB00040", "No previous version libraries were found."));
+        EXPECT_FALSE(Child<QCheckBox>(shown, "WaypointsCheckBox").isEnabled());
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+}  // namespace
