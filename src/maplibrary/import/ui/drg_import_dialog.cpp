@@ -68,7 +68,7 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     auto* selectAll =
         MakeButton(this, "SelectAllButton", Translate("G01960", "Select &All"), [this] { list_->selectAll(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
-    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "OK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
     buttons->button(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
     buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
