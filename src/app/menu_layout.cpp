@@ -26,8 +26,9 @@ const TMenuLayout Menus[] = {
      "AreaSelection "
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
-     "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
-     "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
+     "OpenMap OpenMapFile OpenVmiMap WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap "
+     "MapToolsMenu "
+     "UploadImgMaps - OverlaysMenu MapLayers MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "
@@ -36,7 +37,8 @@ const TMenuLayout Menus[] = {
      "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
     {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
-     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices BsbFacilities "
+     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup AddressSearch PortsAndServices "
+     "BsbFacilities "
      "BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
@@ -45,16 +47,17 @@ const TMenuLayout Menus[] = {
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "
-     "TrackOptions DrawingOptions GeocachingSettings -"},
+     "TrackOptions DrawingOptions GeocachingSettings - VmiAdvancedConfiguration"},
     {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
 
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
-    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps",
+    {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"}, "AddMapFiles AddImgMaps AddGmfMaps",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
-    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "GarminOverlay", Menu::Maps},
+    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"},
+     "GarminOverlay VectorOverlays VectorOverlaySettings", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
     {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},
     {Menu::Grib, "GribMenu", TText{"Menu.Grib", "&GRIB"}, "", Menu::Enc},

@@ -32,6 +32,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddMapLibrary);
     CVN_FEATURE(AddEncCollections);
     CVN_FEATURE(AddGarminMaps);
+    CVN_FEATURE(AddVectorEngine);
     CVN_FEATURE(AddMapInstallation);
     CVN_FEATURE(AddMapImport);
 

@@ -138,6 +138,8 @@ uint32_t ToPixel(uint32_t bgr) {
 struct Painter {
     VmiCanvas& Canvas;
     VmiPixelRect Clip;
+    /// Lines are two pixels wide on the screen, and as wide for the eye on paper.
+    int Width = 2;
 
     void Plot(int x, int y, uint32_t color) const {
         if (x < Clip.Left || y < Clip.Top || x >= Clip.Right || y >= Clip.Bottom) return;
@@ -149,8 +151,8 @@ struct Painter {
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         int error = dx + dy;
         for (int steps = 0; steps < 100000; ++steps) {
-            Plot(x0, y0, color);
-            Plot(x0 + 1, y0, color);
+            for (int dy = 0; dy < Width; ++dy)
+                for (int dx = 0; dx < Width; ++dx) Plot(x0 + dx - Width / 2, y0 + dy - Width / 2, color);
             if (x0 == x1 && y0 == y1) break;
             const int e2 = 2 * error;
             if (e2 >= dy) error += dy, x0 += sx;
@@ -249,13 +251,13 @@ int32_t vmiCloseFile(int32_t session, int32_t file) {
 #endif
 
 int32_t vmiRender(int32_t session, VmiCanvas* canvas, const VmiPixelRect* pixels, const VmiWorldRect* area,
-                  int32_t scale, double detailSize, double /*resolution*/) {
+                  int32_t scale, double detailSize, double resolution) {
     const auto found = Sessions.find(session);
     if (found == Sessions.end() || !canvas || !pixels || !area) return 0;
     const Session& s = found->second;
     LastScale = scale;
     LastDetailSize = detailSize;
-    const Painter painter{*canvas, *pixels};
+    const Painter painter{*canvas, *pixels, std::max(2, static_cast<int>(std::lround(2 * resolution)))};
     for (const auto& [handle, map] : Files) {
         for (const Layer& layer : map->Layers) {
             VmiLayerStyle style{};
