@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "platform/component_library.h"
 #include "support/app/journey.h"
 #include "support/vector/gmf_fixtures.h"
+#include "vector/vmi/map_layers.h"
 #include "vector/vmi/ui/address_search_window.h"
 #include "vector/vmi/ui/vmi_overlay.h"
 
@@ -124,6 +126,34 @@ TEST_F(VectorEngineJourney, AMapThatFailsToOpenLeavesTheOpenOne) {
     User.File(WriteHomeFile("broken.gmf", "GMF\nerror\t205\n")).Message("Error opening GMF vector map:");
     Run("OpenVmiMap");
     EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
+}
+
+TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
+    UseVmiDoubles();
+    // The data set's choices apply beside a configuration.
+    QDir().mkpath(HomePath("Config"));
+    TCvnMapLayers configuration;
+    configuration.AddLayer({.Name = "\\USA\\Roads\\Local Roads"});
+    configuration.SaveToFile(HomePath("Config/all.cvc"));
+    User.File(WriteGmfMap("canada.gmf",
+                          "dataset\t2\t1\n"
+                          "layer\t\\Canada\\Landmarks\\Library\t0x0000FF\n"
+                          "area\t50.6\t10.85\t50.7\t10.85\t50.7\t10.95\t50.6\t10.95\n"));
+    Run("OpenVmiMap");
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    Settle();
+    const QRgb library = qRgb(0xFF, 0, 0);
+    const QPointF place = *View().LatLonToScreen({50.65, 10.9});
+    EXPECT_TRUE(ShowsNear(View().grab().toImage(), place, library)) << "every layer shows at first";
+    User.Accept("GmfDataSetDialog", [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "GMF Map Configuration");
+        Screenshot(dialog, "gmf_data_set_dialog");
+        Child<QCheckBox>(dialog, "OverrideLandmarks").setChecked(true);
+    });
+    Run("GmfMapSettings");
+    Settle();
+    EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
 }
 
 TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {

@@ -223,6 +223,15 @@ void AddVectorEngine(AppContext& app) {
     app.Commands.Add(Menu::ImportMaps, "AddGmfMaps", Translate("Gmf.Add", "Add G&MF Vector Maps..."),
                      [&app, &library] { ImportGmfFiles(app, library); });
 
+    app.Commands
+        .Add(Menu::Maps, "GmfMapSettings", Translate("Gmf.MapSettings", "GMF Map &Settings..."),
+             [&view] {
+                 if (auto* chart = view.HostAs<TCvnS57Map>()) ReportErrors([&] { chart->ShowMapSettings(); });
+             })
+        .EnabledWhen([&view] {
+            const auto* chart = view.HostAs<TCvnS57Map>();
+            return chart && chart->Gmf() && (chart->Gmf()->Options() || VmiGlobals().AdvancedConfiguration);
+        });
     auto overlays = std::make_shared<TOverlays>();
     app.Commands.Add(Menu::Overlays, "VectorOverlays", Translate("Gmf.Overlays", "&Vector Overlays..."),
                      [&app, &view, &library, overlays] { SelectOverlays(app, view, library, *overlays); });

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "platform/numbers.h"
 #include "vector/vmi/vmi_engine.h"
 
@@ -61,6 +62,8 @@ int PaintGmf(TVMI& engine, QPainter& painter, const TMapProjection& projection, 
                           ? engine.RenderOverlay(canvas, area, options.DetailSize, options.DetailFactor, canvas.rect())
                           : engine.Render(canvas, area, options.GivenScale, 0, options.DetailSize, options.DetailFactor,
                                           canvas.rect());
+    // The chart view adapts the engine's colours layer by layer; an overlay's picture is adapted as a whole.
+    if (options.Overlay && projection.Medium() == TMapMedium::Screen) ApplyColorLookupTable(canvas);
     painter.drawImage(viewport, canvas);
     return scale;
 }

@@ -354,3 +354,8 @@ TVmiLibrary& VmiLibrary() {
     static TVmiLibrary library("vmi");
     return library;
 }
+
+TVmiLibrary& Vmi2710Library() {
+    static TVmiLibrary library("vmi2710");
+    return library;
+}

@@ -91,3 +91,6 @@ private:
 
 /// The current engine, "vmi", shared by everything that draws GMF maps or searches addresses.
 TVmiLibrary& VmiLibrary();
+/// The older engine, "vmi2710", with the same entry points and its own shared files, for the raster charts of the
+/// older products.
+TVmiLibrary& Vmi2710Library();
