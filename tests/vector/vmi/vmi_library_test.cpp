@@ -100,4 +100,16 @@ TEST(VmiLibrary, SharesIniFilesAndOpensOthersEachTime) {
     }
 }
 
+TEST(VmiLibrary, EmptySearchTextsGoAsNull) {
+    UseVmiDoubles();
+    TVmiLibrary library("vmi");
+    const int search = library.SeOpenFile(WriteHomeFile("roads.seb", "road\tA\tB\tC\t12345\tMarkt\t1\t2\n"));
+    ASSERT_NE(search, 0);
+    EXPECT_EQ(library.SeFindRoad(search, "Markt", "", "C", "", ""), "A\nB\nC\n12345\nMarkt\n1\n2\n");
+    EXPECT_EQ(AskDouble<int>("vmi", "vmiDoubleNullTexts"), 3);
+    EXPECT_EQ(library.SeFindRoad(search, "Markt", "1*", "C", "", ""), "A\nB\nC\n12345\nMarkt\n1\n2\n");
+    EXPECT_EQ(AskDouble<int>("vmi", "vmiDoubleNullTexts"), 2);
+    library.SeCloseFile(search);
+}
+
 }  // namespace

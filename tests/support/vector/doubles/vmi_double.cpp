@@ -65,6 +65,7 @@ double LastDetailSize = 0;
 int Charset = -1;
 std::string ImageDir;
 std::string DefaultFont;
+int NullTexts = 0;
 std::map<int, Session> Sessions;
 std::map<int, std::unique_ptr<Map>> Files;
 std::map<int, std::vector<Record>> Indexes;
@@ -353,6 +354,8 @@ char* seFindCity(int32_t search, const char* city, const char* state, const char
 #ifndef VMI_DOUBLE_WITHOUT_ROADS
 char* seFindRoad(int32_t search, const char* street, const char* district, const char* city, const char* state,
                  const char* country) {
+    NullTexts = 0;
+    for (const char* text : {street, district, city, state, country}) NullTexts += text == nullptr;
     return Answer(search, "road", {country, state, city, district, street});
 }
 #endif
@@ -375,6 +378,9 @@ int32_t vmiDoubleEngineOpens(void) {
 }
 int32_t vmiDoubleLastScale(void) {
     return LastScale;
+}
+int32_t vmiDoubleNullTexts(void) {
+    return NullTexts;
 }
 int32_t vmiDoubleCharset(void) {
     return Charset;
