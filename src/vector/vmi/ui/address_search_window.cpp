@@ -12,6 +12,7 @@
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr double CityScale = 50000;
 constexpr double StreetScale = 10000;
+constexpr int HelpContext = 2830;
 
 bool IsEnglish() {
     return LanguageOfCode(GetLanguageCode()) == Language::English;
@@ -60,6 +62,8 @@ TVmiSearchForm::TVmiSearchForm(QWidget* parent) : QDialog(parent) {
                                   }),
                        QDialogButtonBox::ActionRole);
     buttons->addButton(Translate("G09870", "&Close"), QDialogButtonBox::RejectRole)->setObjectName("CloseButton");
+    buttons->addButton(Translate("G00140", "&Help..."), QDialogButtonBox::HelpRole)->setObjectName("HelpButton");
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
     LoadSettings();
