@@ -134,6 +134,7 @@ double TVMI::DpiOf(const QImage& canvas) const {
 
 int TVMI::Render(QImage& canvas, VmiWorldRect area, int givenScale, double resolution, double detailSize,
                  double detailFactor, const QRect& pixels) {
+    if (pixels.isEmpty() || !(detailFactor > 0)) return 0;
     const double dpi = DpiOf(canvas);
     if (resolution <= 0) resolution = dpi / ScreenDpi;
     if (!IsProper(area)) {
@@ -172,7 +173,7 @@ int TVMI::Render(QImage& canvas, VmiWorldRect area, int givenScale, double resol
 
 int TVMI::RenderOverlay(QImage& canvas, const VmiWorldRect& area, double detailSize, double detailFactor,
                         const QRect& pixels) {
-    if (DataSet() == VmiDataSet::NoOverlay) return 0;
+    if (DataSet() == VmiDataSet::NoOverlay || !(detailFactor > 0)) return 0;
     const double dpi = DpiOf(canvas);
     const double resolution = dpi / ScreenDpi;
     const double d = GreatCircleDistanceBearing({area.North, area.West}, {area.South, area.East}).Distance;

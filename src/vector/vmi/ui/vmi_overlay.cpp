@@ -194,7 +194,7 @@ void TVmiOverlay::LayersUpdated() {
 }
 
 void TVmiOverlay::Configure() {
-    QWidget* parent = nullptr;
+    auto* parent = qobject_cast<QWidget*>(this->parent());
     if (VmiGlobals().AdvancedConfiguration) {
         if (const TVmiScaleConfig* current = config_.Current()) layers_.LoadConfigFile(current->FileName);
         if (EditMapLayers(parent, layers_)) config_.Reload();
