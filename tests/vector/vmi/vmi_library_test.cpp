@@ -81,8 +81,10 @@ TEST(VmiLibrary, SharesIniFilesAndOpensOthersEachTime) {
     UseVmiDoubles();
     const QString ini = WriteGmfMap("chart.ini");
     const QString gmf = WriteGmfMap("streets.gmf");
+    TVmiLibrary sessionless("vmi_sessionless");
     for (const char* component : {"vmi", "vmi_sessionless"}) {
-        TVmiLibrary library(component);
+        // The program's own binding of "vmi" must not be unloaded under it by a second one.
+        TVmiLibrary& library = QString(component) == "vmi" ? VmiLibrary() : sessionless;
         const int session = library.BeginSession();
         const int opensBefore = AskDouble<int>(component, "vmiDoubleEngineOpens");
         VmiWorldRect extent{};
@@ -97,12 +99,15 @@ TEST(VmiLibrary, SharesIniFilesAndOpensOthersEachTime) {
         const int b = library.OpenFile(session, gmf, {}, &extent);
         EXPECT_NE(a, b);
         EXPECT_EQ(AskDouble<int>(component, "vmiDoubleEngineOpens") - opensBefore, 3) << component;
+        library.CloseFile(session, a);
+        library.CloseFile(session, b);
+        library.EndSession(session);
     }
 }
 
 TEST(VmiLibrary, EmptySearchTextsGoAsNull) {
     UseVmiDoubles();
-    TVmiLibrary library("vmi");
+    TVmiLibrary& library = VmiLibrary();
     const int search = library.SeOpenFile(WriteHomeFile("roads.seb", "road\tA\tB\tC\t12345\tMarkt\t1\t2\n"));
     ASSERT_NE(search, 0);
     EXPECT_EQ(library.SeFindRoad(search, "Markt", "", "C", "", ""), "A\nB\nC\n12345\nMarkt\n1\n2\n");
