@@ -26,9 +26,10 @@ const TMenuLayout Menus[] = {
      "AreaSelection "
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
-     "OpenMap OpenMapFile WorldMap MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack ImportMapsMenu "
-     "NewMap MapToolsMenu "
-     "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
+     "OpenMap OpenMapFile OpenVmiMap WorldMap MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack "
+     "ImportMapsMenu NewMap MapToolsMenu "
+     "UploadImgMaps - OverlaysMenu MapLayers GmfMapSettings MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - "
+     "ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "
@@ -37,7 +38,7 @@ const TMenuLayout Menus[] = {
      "Gps BriefGps Simulator Navigation - Waypoints NewWaypoint Routes Tracks TrackRecord - CenterGps CenterTrack "
      "CenterRoute Autoload AutoScale - ManOverboard AnchorWatch Odometer Distance Destination"},
     {Menu::Places, "PlacesMenu", TText{"Menu.Places", "&Places"},
-     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices "
+     "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup AddressSearch PortsAndServices "
      "DisplayPanoramicPhoto BsbFacilities "
      "BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
@@ -47,20 +48,21 @@ const TMenuLayout Menus[] = {
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "
-     "TrackOptions DrawingOptions GeocachingSettings -"},
+     "TrackOptions DrawingOptions GeocachingSettings - VmiAdvancedConfiguration"},
     {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
 
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"},
-     "AddMapFiles AddImgMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
+     "AddMapFiles AddImgMaps AddGmfMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
      "OpenLegacyMap",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},
      "USStreets SouthAfricaStreets SoftMap - StreetMapFind StreetMapOptions - AddStreetMapToLibrary", Menu::Maps},
-    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"}, "GarminOverlay", Menu::Maps},
+    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"},
+     "GarminOverlay VectorOverlays VectorOverlaySettings", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
     {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},
     {Menu::Grib, "GribMenu", TText{"Menu.Grib", "&GRIB"}, "", Menu::Enc},

@@ -12,7 +12,7 @@ struct EMissingComponent : ECorvane {
 /// Adds a folder that is searched before `plugins` beside the executable and the system's libraries.
 void AddComponentFolder(const QString& folder);
 
-/// A shared library bound by name at run time. It stays loaded until the program ends.
+/// A shared library bound by name at run time. It stays loaded until the program ends, unless it is unloaded.
 class TComponentLibrary {
 public:
     /// Loads `lib<name>.so` or `<name>.so`, in whatever case. Throws EMissingComponent.
@@ -26,6 +26,13 @@ public:
     void Bind(Function*& function, const char* entryPoint) {
         function = reinterpret_cast<Function*>(Resolve(entryPoint));
     }
+    /// Sets `function` to the entry point, or to null when there is none.
+    template <class Function>
+    void BindOptional(Function*& function, const char* entryPoint) {
+        function = reinterpret_cast<Function*>(library_.resolve(entryPoint));
+    }
+    /// For a library that was refused: its entry points must no longer be called.
+    void Unload() { library_.unload(); }
 
 private:
     QFunctionPointer Resolve(const char* entryPoint);

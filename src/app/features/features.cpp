@@ -34,6 +34,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddChartCards);
     CVN_FEATURE(AddGarminMaps);
     CVN_FEATURE(AddStreetMaps);
+    CVN_FEATURE(AddVectorEngine);
     CVN_FEATURE(AddMapInstallation);
     CVN_FEATURE(AddMapImport);
 

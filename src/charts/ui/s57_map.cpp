@@ -1,6 +1,7 @@
 #include "charts/ui/s57_map.h"
 
 #include "charts/engine/enc_record.h"
+#include "charts/ui/gmf_chart.h"
 #include "charts/ui/query_form.h"
 #include "charts/ui/settings_dialog.h"
 #include "core/profile/app_profile.h"
@@ -9,7 +10,9 @@
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/stored_color.h"
 #include "platform/stored_text.h"
+#include "vector/vmi/vmi_globals.h"
 #include "vector/world_outline.h"
 
 TCvnS57Map::TCvnS57Map(QWidget* parent) : TNewVectorMap(parent) {
@@ -17,9 +20,15 @@ TCvnS57Map::TCvnS57Map(QWidget* parent) : TNewVectorMap(parent) {
     engine_.OnChartOpened = [this] { QMetaObject::invokeMethod(this, &TMapHost::OnInfoChange, Qt::QueuedConnection); };
 }
 
-TCvnS57Map::~TCvnS57Map() = default;
+TCvnS57Map::~TCvnS57Map() {
+    KeepGmfView();
+}
 
 void TCvnS57Map::Open(const TMapSource& source) {
+    if (HasExtension(source.Path, ".gmf")) {
+        OpenGmf(source);
+        return;
+    }
     MapFileName = source.Path;
     if (source.Path.compare(WorldMapPath, Qt::CaseInsensitive) == 0) {
         Title = Translate("Map.World", "World Map");
@@ -51,6 +60,37 @@ void TCvnS57Map::OpenCharts(const TMapSource& source) {
     Coverage = *engine_.Extent();
 }
 
+/// A map that does not open leaves the view as it was; the map view then keeps the map it showed.
+void TCvnS57Map::OpenGmf(const TMapSource& source) {
+    auto gmf = std::make_unique<TGmfChart>(source.Path);
+    KeepGmfView();
+    gmf_ = std::move(gmf);
+    MapFileName = source.Path;
+    const TVMI& engine = gmf_->Engine();
+    Title = source.Record && !source.Record->Name.isEmpty() ? source.Record->Name
+            : engine.Title().isEmpty()                      ? BaseNameOf(source.Path)
+                                                            : engine.Title();
+    InfoText = QStringList{engine.InfoTexts()[2], engine.InfoTexts()[3]}.join("\n").trimmed();
+    CreditText = engine.InfoTexts()[0];
+    Coverage = gmf_->Extent();
+    if (ShowsCharts()) Coverage = UnionLatLongBoxes(Coverage, *engine_.Extent());
+    const auto view = ShowsCharts() ? std::nullopt : ReadGmfView(engine.DataSet());
+    ShowWholeMap();
+    if (view) {
+        SetCentre(view->Centre);
+        SetScale(view->Scale);
+    }
+    if (source.Position && IsValidLatLong(*source.Position)) SetCentre(*source.Position);
+    if (source.TargetScale > 0) SetScale(source.TargetScale);
+    gmf_->OnChange = [this] { Redraw(); };
+    Redraw();
+}
+
+void TCvnS57Map::KeepGmfView() const {
+    if (!gmf_) return;
+    WriteGmfView(gmf_->Engine().DataSet(), {GetScale(), GetCentre()});
+}
+
 void TCvnS57Map::OpenChartFile(const QString& fileName) {
     if (!engine_.AddChartFile(fileName, true)) return;
     Coverage = *engine_.Extent();
@@ -58,15 +98,28 @@ void TCvnS57Map::OpenChartFile(const QString& fileName) {
 }
 
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
-    DrawWorld(painter, projection);
+    const double scale = projection.Scale();
+    if (!gmf_ || scale > TGmfChart::OutlineScale) {
+        DrawWorld(painter, projection);
+    } else {
+        painter.fillRect(projection.Viewport(), projection.Ink(ColorFromBgr(VmiGlobals().BackgroundColor)));
+    }
     if (ShowsCharts()) engine_.Render(painter, MappingOf(projection), false, projection.Medium() != TMapMedium::Screen);
+    if (gmf_) gmf_->Paint(painter, projection, scale);
 }
 
 bool TCvnS57Map::IsOnMap(const TLatLong& position) const {
+    if (gmf_) {
+        const TLatLongBox box = gmf_->Extent();
+        const bool inside = position.Latitude >= box.South && position.Latitude <= box.North &&
+                            position.Longitude >= box.West && position.Longitude <= box.East;
+        return inside || (ShowsCharts() && engine_.IsCovered(position));
+    }
     return ShowsCharts() ? engine_.IsCovered(position) : IsValidLatLong(position) && std::abs(position.Latitude) < 90;
 }
 
 QString TCvnS57Map::GetMapInfoText() const {
+    if (gmf_ && !ShowsCharts()) return InfoText;
     if (ShowsCharts()) return engine_.CollectionDescription();
     return Translate("Map.WorldInfo", "Outline of the world, from Natural Earth. Too coarse for navigation.");
 }
@@ -100,6 +153,11 @@ void TCvnS57Map::Highlight(std::shared_ptr<const TMetricsObject> object) {
 }
 
 void TCvnS57Map::ShowMapSettings() {
+    if (gmf_) {
+        gmf_->ShowSettings(this);
+        Redraw();
+        return;
+    }
     if (!GetAppProfile().HasFeature(Feature::EncMenu)) return;
     if (TS57SettingsDlg(this, [this] { Redraw(); }).Execute()) Redraw();
 }

@@ -4,9 +4,11 @@
 #include "maprecord/map_info.h"
 #include "mapview/vector/new_vector_map.h"
 
+class TGmfChart;
 class TS57QueryForm;
 
-/// The map kind of ENC cells and their collections, drawn over the world outline. With no charts it is the world map.
+/// The map kind of ENC cells and their collections, and of GMF vector maps, drawn over the world outline. With no
+/// charts it is the world map.
 class TCvnS57Map : public TNewVectorMap {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     void OpenChartFile(const QString& fileName);
     TS57& Engine() { return engine_; }
     bool ShowsCharts() const { return !engine_.Charts().empty(); }
+    /// Null without a GMF map.
+    TGmfChart* Gmf() const { return gmf_.get(); }
 
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
     bool IsOnMap(const TLatLong& position) const override;
@@ -38,10 +42,13 @@ protected:
 private:
     TCvnVectorMapping MappingOf(const TMapProjection& projection) const;
     void OpenCharts(const TMapSource& source);
+    void OpenGmf(const TMapSource& source);
+    void KeepGmfView() const;
     void Highlight(std::shared_ptr<const TMetricsObject> object);
 
     TS57 engine_;
     std::optional<TCvnMapInfo> record_;
     /// Made by the first query.
     std::unique_ptr<TS57QueryForm> queryForm_;
+    std::unique_ptr<TGmfChart> gmf_;
 };

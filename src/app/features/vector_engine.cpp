@@ -1,0 +1,257 @@
+#include <QPointer>
+
+#include "app/features/features.h"
+#include "app/frame/typed_words.h"
+#include "app/maps/map_opener.h"
+#include "charts/ui/gmf_chart.h"
+#include "charts/ui/s57_map.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "vector/vmi/ui/address_search_window.h"
+#include "vector/vmi/ui/map_layers_window.h"
+#include "vector/vmi/ui/select_overlay_dialog.h"
+#include "vector/vmi/ui/vmi_overlay.h"
+#include "vector/vmi/vmi_globals.h"
+#include "vector/vmi/vmi_search.h"
+
+namespace {
+
+const QString GmfFolder = "GMF Vector Maps";
+const TSetting<QString> GmfOpenFolder{"VMI", "Open Folder", {}};
+
+/// The overlays that are open, each of a library map.
+using TOverlays = std::vector<QPointer<TVmiOverlay>>;
+
+Settings OverlayChoices() {
+    return AppSettings("Overlay\\VMI\\Maps");
+}
+
+/// The record of a GMF map, with the texts that the engine gives of it.
+std::optional<TCvnMapInfo> LoadGmfRecord(const QString& path) {
+    TVMI engine;
+    engine.OpenMap(path);
+    if (engine.LastError() != 0) {
+        throw ECorvane(Translate("Ex01040", "Error importing GMF vector map:") + "\n\n" + engine.LastErrorText());
+    }
+    TCvnMapInfo record;
+    record.IsVectorMap = true;
+    record.FileName = path;
+    record.Name = FileNameOf(path) + (engine.Title().isEmpty() ? QString() : "  " + engine.Title());
+    record.RightsNotice = engine.InfoTexts()[0];
+    record.InfoText = QStringList{engine.InfoTexts()[2], engine.InfoTexts()[3]}.join('\n').trimmed();
+    record.Bounds = TMapBounds{engine.GetNorth(), engine.GetWest(), engine.GetSouth(), engine.GetEast()};
+    return record;
+}
+
+std::vector<const TCvnMapInfo*> LibraryGmfMaps(const TMapLibrary& library) {
+    std::vector<const TCvnMapInfo*> maps;
+    for (const TCvnMapInfo* map :
+         library.ListMaps([](const TCvnMapInfo& m) { return HasExtension(m.FileName, ".gmf"); }))
+        maps.push_back(map);
+    return maps;
+}
+
+void OpenGmfFile(AppContext& app, TCvnMap& view) {
+    const auto file = ChooseFileToOpen(
+        &app.Window, {Translate("F0300440", "Open Vector Map"),
+                      {Translate("F0300430", "VMI Vector Files (*.GMF)"), Translate("Gmf.AllFiles", "All Files (*)")},
+                      GmfOpenFolder.Get().isEmpty() ? GetMyDocumentsFolder() : GmfOpenFolder.Get()});
+    if (!file) return;
+    GmfOpenFolder.Set(FolderOf(file->Path));
+    view.OpenFile(file->Path);
+}
+
+void ImportGmfFiles(AppContext& app, TMapLibrary& library) {
+    const QStringList files =
+        ChooseFilesToOpen(&app.Window, {Translate("Gmf.AddTitle", "Add GMF Vector Maps to the Library"),
+                                        {Translate("F0300430", "VMI Vector Files (*.GMF)")},
+                                        GmfOpenFolder.Get().isEmpty() ? GetMyDocumentsFolder() : GmfOpenFolder.Get()});
+    if (files.isEmpty()) return;
+    GmfOpenFolder.Set(FolderOf(files.front()));
+    const TTreeUpdate update(library);
+    for (const QString& file : files) {
+        if (!ReportErrors([&] { library.ImportMapFile(file, GmfFolder); })) break;
+    }
+}
+
+void OpenOverlay(TCvnMap& view, TOverlays& overlays, const QString& path) {
+    auto* overlay = new TVmiOverlay(&view);
+    overlay->setObjectName("VmiOverlay");
+    try {
+        overlay->OpenMap(path, true);
+    } catch (...) {
+        delete overlay;
+        throw;
+    }
+    view.Layers().Add(*overlay);
+    overlays.push_back(overlay);
+}
+
+void CloseOverlays(TOverlays& overlays) {
+    for (const QPointer<TVmiOverlay>& overlay : overlays) delete overlay.data();
+    overlays.clear();
+}
+
+bool IsOverlayOpen(const TOverlays& overlays, const QString& path) {
+    return std::ranges::any_of(overlays, [&](const auto& overlay) { return overlay && overlay->MapPath() == path; });
+}
+
+void SelectOverlays(AppContext& app, TCvnMap& view, TMapLibrary& library, TOverlays& overlays) {
+    TSelectOverlayDlg dialog(&app.Window);
+    const auto maps = LibraryGmfMaps(library);
+    for (const TCvnMapInfo* map : maps) {
+        dialog.AddMap(map->FileName, map->Name, IsOverlayOpen(overlays, map->FileName));
+    }
+    if (!dialog.Execute()) return;
+    CloseOverlays(overlays);
+    const Settings choices = OverlayChoices();
+    for (int i = 0; i < dialog.GetCount(); ++i) {
+        const QString path = dialog.GetCaption(i);
+        choices.WriteBool(path, dialog.IsChecked(i));
+        if (dialog.IsChecked(i)) ReportErrors([&] { OpenOverlay(view, overlays, path); });
+    }
+}
+
+/// The overlays that the user chose come back at the next start, as far as their maps are still there.
+void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays) {
+    const Settings choices = OverlayChoices();
+    for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
+        if (!choices.ReadBool(map->FileName, false) || !QFileInfo::exists(map->FileName)) continue;
+        try {
+            OpenOverlay(view, overlays, map->FileName);
+        } catch (const ECorvane&) {
+            // The engine or the map is gone; the choice stays for when it is back.
+        }
+    }
+}
+
+TCvnMapLayers* ShownMapLayers(TCvnMap& view, const TOverlays& overlays) {
+    if (auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->Gmf()) return &chart->Gmf()->Layers();
+    for (const auto& overlay : overlays) {
+        if (overlay) return &overlay->Layers();
+    }
+    return nullptr;
+}
+
+void EditShownMapLayers(AppContext& app, TCvnMap& view, const TOverlays& overlays) {
+    if (auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->Gmf()) {
+        TGmfChart& gmf = *chart->Gmf();
+        if (const TVmiScaleConfig* current = gmf.Config().Current()) gmf.Layers().LoadConfigFile(current->FileName);
+        if (EditMapLayers(&app.Window, gmf.Layers())) gmf.Config().Reload();
+        chart->Redraw();
+        return;
+    }
+    for (const auto& overlay : overlays) {
+        if (!overlay) continue;
+        if (EditMapLayers(&app.Window, overlay->Layers())) overlay->LayersUpdated();
+        return;
+    }
+}
+
+void ShowAddressSearch(AppContext& app, TCvnMap& view, TMapLibrary& library,
+                       const std::shared_ptr<QPointer<TVmiSearchForm>>& shown) {
+    if (*shown) {
+        (*shown)->raise();
+        (*shown)->activateWindow();
+        return;
+    }
+    auto search = std::make_shared<TVmiSearch>();
+    for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
+        if (const auto index = FindCompanion(map->FileName, ".SEB")) search->AddMap(*index);
+    }
+    auto* window = new TVmiSearchForm(&app.Window);
+    *shown = window;
+    window->OnFindCity = [window, search] {
+        const THourglass hourglass;
+        const TAddressQuery& q = window->Query();
+        window->SearchAddress(search->FindCity(q.City, q.State, q.Country));
+    };
+    window->OnFindStreet = [window, search] {
+        const THourglass hourglass;
+        const TAddressQuery& q = window->Query();
+        window->SearchAddress(search->FindRoad(q.Street, q.District, q.City, q.State, q.Country));
+    };
+    window->OnGoTo = [&app, &view](const TLatLong& position, double scale) {
+        ReportErrors([&] {
+            app.Get<TMapOpener>().ShowPosition(position);
+            if (view.HostAs<TCvnVectorMap>()) view.Host().SetScale(scale);
+        });
+    };
+    window->OnMakeWaypoint = [&app](const TLatLong& position) {
+        ReportErrors([&] { app.Get<TWaypointLibrary>().AddWaypoint(nullptr, "Address", position); });
+    };
+    window->show();
+}
+
+void AddAdvancedSwitch(AppContext& app) {
+    const auto toggle = [] {
+        bool& on = VmiGlobals().AdvancedConfiguration;
+        on = !on;
+        ShowInformationBox(on ? Translate("Words.VmiStart", "Start VMI Advanced Configuration")
+                              : Translate("Words.VmiEnd", "End VMI Advanced Configuration"));
+    };
+    app.On(&AppContext::Started, [&app, toggle] { app.Get<TTypedWords>().Add("VMI", toggle); });
+    app.Commands
+        .Add(Menu::Settings, "VmiAdvancedConfiguration", Translate("Gmf.Advanced", "VMI Advanced Configuration"),
+             toggle)
+        .CheckedWhen([] { return VmiGlobals().AdvancedConfiguration; })
+        .VisibleWhen([] { return VmiGlobals().AdvancedConfiguration; });
+}
+
+}  // namespace
+
+void AddVectorEngine(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& library = app.Get<TMapLibrary>();
+    app.Get<TMapKinds>().Add({".gmf"}, MakeHost<TCvnS57Map>, Translate("Gmf.Files", "GMF Vector Maps"));
+    RecordLoaders().Files.Add({".gmf"}, LoadGmfRecord);
+    app.FileOpeners.Add({".gmf"}, [&view](const QString& path) { view.OpenFile(path); });
+
+    app.Commands
+        .Add(Menu::Maps, "OpenVmiMap", Translate("Gmf.Open", "&VMI..."), [&app, &view] { OpenGmfFile(app, view); })
+        .WithIcon(ToolIcon("file-input"));
+    app.Commands.Add(Menu::ImportMaps, "AddGmfMaps", Translate("Gmf.Add", "Add G&MF Vector Maps..."),
+                     [&app, &library] { ImportGmfFiles(app, library); });
+
+    app.Commands
+        .Add(Menu::Maps, "GmfMapSettings", Translate("Gmf.MapSettings", "GMF Map &Settings..."),
+             [&view] {
+                 if (auto* chart = view.HostAs<TCvnS57Map>()) ReportErrors([&] { chart->ShowMapSettings(); });
+             })
+        .EnabledWhen([&view] {
+            const auto* chart = view.HostAs<TCvnS57Map>();
+            return chart && chart->Gmf() && (chart->Gmf()->Options() || VmiGlobals().AdvancedConfiguration);
+        });
+    auto overlays = std::make_shared<TOverlays>();
+    app.Commands.Add(Menu::Overlays, "VectorOverlays", Translate("Gmf.Overlays", "&Vector Overlays..."),
+                     [&app, &view, &library, overlays] { SelectOverlays(app, view, library, *overlays); });
+    app.Commands
+        .Add(Menu::Overlays, "VectorOverlaySettings", Translate("Gmf.OverlaySettings", "Vector Overlay &Settings..."),
+             [overlays] {
+                 for (const auto& overlay : *overlays) {
+                     if (overlay) ReportErrors([&] { overlay->Configure(); });
+                 }
+             })
+        .EnabledWhen([overlays] { return std::ranges::any_of(*overlays, [](const auto& o) { return !o.isNull(); }); });
+    app.Commands
+        .Add(Menu::Maps, "MapLayers", Translate("Gmf.MapLayers", "Map &Layers..."),
+             [&app, &view, overlays] { EditShownMapLayers(app, view, *overlays); })
+        .EnabledWhen([&view, overlays] { return ShownMapLayers(view, *overlays) != nullptr; });
+    auto search = std::make_shared<QPointer<TVmiSearchForm>>();
+    app.Commands
+        .Add(Menu::Places, "AddressSearch", Translate("Gmf.AddressSearch", "Find &Cities and Streets..."),
+             [&app, &view, &library, search] { ReportErrors([&] { ShowAddressSearch(app, view, library, search); }); })
+        .WithIcon(ToolIcon("search"));
+    AddAdvancedSwitch(app);
+    app.On(&AppContext::Started, [&view, &library, overlays] { ReopenOverlays(view, library, *overlays); });
+}

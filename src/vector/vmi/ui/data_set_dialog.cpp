@@ -1,0 +1,102 @@
+#include "vector/vmi/ui/data_set_dialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "core/translate.h"
+#include "core/ui/color_button.h"
+#include "core/ui/help_button.h"
+#include "platform/stored_color.h"
+
+namespace {
+
+/// "KEY|English" is translated; a plain text is shown as it is.
+QString CaptionOf(const QString& text) {
+    const int bar = text.indexOf('|');
+    return bar < 0 ? text : Translate(text.left(bar), text.mid(bar + 1));
+}
+
+}  // namespace
+
+TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& options, int helpContext)
+    : TDialog(parent, "GmfDataSetDialog",
+              helpContext == 2795 ? Translate("F0300200", "GMF Map Configuration")
+                                  : Translate("F0300210", "GMF Overlay Configuration")),
+      options_(options) {
+    const TDataSetKind& kind = options.Kind();
+    auto* pages = Make<QTabWidget>(this, "DataSetPages");
+    Body()->addWidget(pages);
+
+    auto* landmarkPage = Make<QWidget>(pages, "LandmarkPage");
+    auto* landmarkLayout = new QVBoxLayout(landmarkPage);
+    overrideLandmarks_ =
+        Make<QCheckBox>(landmarkPage, "OverrideLandmarks", Translate("F0300220", "Override Landmarks"));
+    landmarks_ = Make<QListWidget>(landmarkPage, "LandmarkList");
+    const auto& classes = options.LandmarkClasses();
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const QString& name = classes[i].first;
+        const QString caption = i < static_cast<std::size_t>(kind.LandmarkCaptionKeys.size())
+                                    ? Translate(kind.LandmarkCaptionKeys[static_cast<qsizetype>(i)], name)
+                                    : name;
+        auto* item = new QListWidgetItem(caption, landmarks_);
+        item->setData(Qt::UserRole, name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(classes[i].second != 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    landmarkLayout->addWidget(overrideLandmarks_);
+    landmarkLayout->addWidget(landmarks_);
+    pages->addTab(landmarkPage, Translate("F0300240", "Landmarks"));
+
+    auto* colorPage = Make<QWidget>(pages, "RoadColorPage");
+    auto* colorLayout = new QFormLayout(colorPage);
+    overrideColors_ = Make<QCheckBox>(colorPage, "OverrideColors", Translate("F0300230", "Override Default Colors"));
+    colorLayout->addRow(overrideColors_);
+    for (const TRoadColorButton& button : kind.Buttons) {
+        auto* colorButton = Make<TColorButton>(colorPage, "RoadColor" + QString::number(colorButtons_.size()));
+        colorButton->setToolTip(CaptionOf(button.Caption));
+        colorButton->SetColor(ColorFromBgr(static_cast<std::uint32_t>(options.RoadColor(button.RoadClasses.front()))));
+        colorLayout->addRow(CaptionOf(button.Caption), colorButton);
+        colorButtons_.push_back(colorButton);
+    }
+    pages->addTab(colorPage, Translate("F0300250", "Road Colors"));
+
+    auto* query = Make<QGroupBox>(this, "LocationQuery", Translate("Gmf.LocationQuery", "Location Query"));
+    auto* queryLayout = new QVBoxLayout(query);
+    autoQuery_ = Make<QCheckBox>(query, "AutoQuery", Translate("Gmf.AutoQuery", "Automatic Query"));
+    queryLayout->addWidget(autoQuery_);
+    Body()->addWidget(query);
+
+    overrideLandmarks_->setChecked(options.OverrideLandmarks);
+    overrideColors_->setChecked(options.OverrideColors);
+    autoQuery_->setChecked(options.AutoQuery);
+    const auto enable = [this] {
+        landmarks_->setEnabled(overrideLandmarks_->isChecked());
+        for (TColorButton* button : colorButtons_) button->setEnabled(overrideColors_->isChecked());
+    };
+    connect(overrideLandmarks_, &QCheckBox::toggled, this, enable);
+    connect(overrideColors_, &QCheckBox::toggled, this, enable);
+    enable();
+    AddHelpButton(*this, helpContext);
+}
+
+void TGmfDataSetDialog::Apply() {
+    options_.OverrideLandmarks = overrideLandmarks_->isChecked();
+    options_.OverrideColors = overrideColors_->isChecked();
+    for (int i = 0; i < landmarks_->count(); ++i) {
+        const QListWidgetItem* item = landmarks_->item(i);
+        options_.SetLandmarkValue(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked ? 1 : 0);
+    }
+    const auto& buttons = options_.Kind().Buttons;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const int color = static_cast<int>(ColorToBgr(colorButtons_[i]->Color()));
+        for (const QString& road : buttons[i].RoadClasses) options_.SetRoadColor(road, color);
+    }
+    options_.AutoQuery = autoQuery_->isChecked();
+}
+
+bool EditDataSetOptions(QWidget* parent, TGmfDataSetOptions& options, int helpContext) {
+    return TGmfDataSetDialog(parent, options, helpContext).Execute();
+}

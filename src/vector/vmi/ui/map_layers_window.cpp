@@ -1,0 +1,427 @@
+#include "vector/vmi/ui/map_layers_window.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "core/ui/color_button.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
+#include "platform/stored_color.h"
+#include "vector/vmi/vmi_globals.h"
+
+namespace {
+
+constexpr int LayerRole = Qt::UserRole;
+const QStringList ConfigFilter{"Corvane VMI Configuration (*.CVC)", "All Files (*)"};
+
+QColor Bgr(int color) {
+    return ColorFromBgr(static_cast<std::uint32_t>(color));
+}
+
+int Bgr(const QColor& color) {
+    return static_cast<int>(ColorToBgr(color));
+}
+
+QString FontCaption(const QFont& font) {
+    return font.family() + ' ' + QString::number(std::abs(font.pointSize()));
+}
+
+QIcon SwatchOf(int color) {
+    QPixmap swatch(16, 16);
+    swatch.fill(Qt::transparent);
+    if (color >= 0) {
+        QPainter painter(&swatch);
+        painter.setPen(Qt::black);
+        painter.setBrush(Bgr(color));
+        painter.drawRect(2, 2, 12, 12);
+    }
+    return QIcon(swatch);
+}
+
+QString FolderPart(const QString& name) {
+    return name.left(std::max<qsizetype>(name.lastIndexOf('\\'), 0));
+}
+
+}  // namespace
+
+TCvnMapLayersForm::TCvnMapLayersForm(QWidget* parent, TCvnMapLayers& layers)
+    : TDialog(parent, "MapLayersWindow", "Map Layers"), layers_(layers) {
+    auto* pages = Make<QTabWidget>(this, "MapLayerPages");
+    pages->addTab(MakeOptionsPage(), "Options");
+    pages->addTab(MakeLayersPage(), "Layers");
+    Body()->addWidget(pages);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(MakeButton(this, "UpdateMapButton", "Update Map", [this] {
+        ReadOptions();
+        layers_.UpdateMap();
+    }));
+    autoUpdate_ = Make<QCheckBox>(this, "AutoUpdate", "Auto Update");
+    bottom->addWidget(autoUpdate_);
+    bottom->addStretch();
+    Body()->addLayout(bottom);
+    AddHelpButton(*this, 2810);
+    resize(760, 560);
+    Refresh();
+}
+
+QWidget* TCvnMapLayersForm::MakeOptionsPage() {
+    auto* page = Make<QWidget>(this, "OptionsPage");
+    auto* form = new QFormLayout(page);
+    background_ = Make<TColorButton>(page, "BackgroundColor");
+    background_->setToolTip("Background Color");
+    form->addRow("Background Color", background_);
+    incremental_ = Make<QCheckBox>(page, "IncrementalRendering", "Incremental Rendering");
+    greyScale_ = Make<QCheckBox>(page, "GreyScaleMap", "Grey Scale Map");
+    form->addRow(incremental_);
+    form->addRow(greyScale_);
+    const char* groups[] = {"Area Font", "Road Fonts", "Landmark Fonts"};
+    QFont* fonts[] = {&layers_.AreaFont, &layers_.RoadFont, &layers_.LabelFont};
+    for (int i = 0; i < 3; ++i) {
+        fontLabels_[i] = Make<QLabel>(page, QString("FontLabel%1").arg(i));
+        auto* row = new QHBoxLayout;
+        row->addWidget(fontLabels_[i], 1);
+        row->addWidget(MakeButton(page, QString("FontButton%1").arg(i), "...", [this, i, font = fonts[i]] {
+            bool ok = false;
+            const QFont chosen = QFontDialog::getFont(&ok, *font, this);
+            if (!ok) return;
+            *font = chosen;
+            fontLabels_[i]->setText(FontCaption(chosen));
+            if (autoUpdate_->isChecked()) layers_.UpdateMap();
+        }));
+        form->addRow(groups[i], row);
+    }
+    detailFactor_ = Make<QDoubleSpinBox>(page, "DetailFactor");
+    detailSize_ = Make<QDoubleSpinBox>(page, "DetailSize");
+    for (QDoubleSpinBox* box : {detailFactor_, detailSize_}) {
+        box->setDecimals(3);
+        box->setRange(0, 1000);
+    }
+    form->addRow("Detail Factor", detailFactor_);
+    form->addRow("Detail Size:", detailSize_);
+    landmarkImages_ = Make<QLineEdit>(page, "LandmarkImages");
+    form->addRow("Landmark Images", landmarkImages_);
+    minScale_ = Make<QSpinBox>(page, "MinimumScale");
+    minScale_->setRange(0, 100000000);
+    form->addRow("Minimum Scale", minScale_);
+    auto* files = new QHBoxLayout;
+    files->addWidget(MakeButton(page, "SaveAsButton", "Save As...", [this] {
+        const auto file = ChooseFileToSave(this, {"Save VMI Configuration", ConfigFilter, layers_.ConfigFile});
+        if (file) SaveConfigurationAs(file->Path);
+    }));
+    files->addWidget(MakeButton(page, "OpenButton", "Open...", [this] {
+        const auto file = ChooseFileToOpen(this, {"Open VMI Configuration", ConfigFilter, layers_.ConfigFile});
+        if (file) OpenConfiguration(file->Path);
+    }));
+    form->addRow(files);
+
+    connect(background_, &TColorButton::ColorChanged, this, [this](const QColor& color) {
+        if (updateLock_) return;
+        VmiGlobals().BackgroundColor = Bgr(color);
+        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+    });
+    connect(incremental_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updateLock_) VmiGlobals().IncrementalRendering = on;
+    });
+    connect(greyScale_, &QCheckBox::toggled, this, [this](bool on) {
+        if (updateLock_) return;
+        layers_.GreyScale = on;
+        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+    });
+    connect(landmarkImages_, &QLineEdit::editingFinished, this, [this] {
+        if (updateLock_) return;
+        layers_.LandmarkImages = landmarkImages_->text();
+        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+    });
+    connect(minScale_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!updateLock_) layers_.MinScale = value;
+    });
+    return page;
+}
+
+QWidget* TCvnMapLayersForm::MakeLayersPage() {
+    auto* page = Make<QWidget>(this, "LayersPage");
+    auto* layout = new QHBoxLayout(page);
+    auto* splitter = Make<QSplitter>(page, "LayerSplitter");
+    folders_ = Make<QTreeWidget>(splitter, "LayerFolders");
+    folders_->setHeaderHidden(true);
+    list_ = Make<QListWidget>(splitter, "LayerList");
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(splitter, 2);
+
+    layerControls_ = Make<QWidget>(page, "LayerControls");
+    auto* form = new QFormLayout(layerControls_);
+    display_ = Make<QCheckBox>(layerControls_, "DisplayLayer", "Display Layer");
+    overlay_ = Make<QCheckBox>(layerControls_, "DisplayAsOverlay", "Display as Overlay");
+    overrideColor_ = Make<QCheckBox>(layerControls_, "OverrideColor", "Override Color");
+    layerColor_ = Make<TColorButton>(layerControls_, "LayerColor");
+    layerColor_->setToolTip("Override Color");
+    form->addRow(display_);
+    form->addRow(overlay_);
+    form->addRow(overrideColor_, layerColor_);
+    roadNames_ = Make<QCheckBox>(layerControls_, "DisplayRoadNames", "Display Road Names");
+    roadNamesTransparent_ = Make<QCheckBox>(layerControls_, "TransparentRoadNames", "Transparent Road Names");
+    roadNamesRotate_ = Make<QCheckBox>(layerControls_, "RotateRoadNames", "Rotate Road Names");
+    displayFrame_ = Make<QCheckBox>(layerControls_, "DisplayFrame", "Display Frame");
+    for (QCheckBox* box : {roadNames_, roadNamesTransparent_, roadNamesRotate_, displayFrame_}) form->addRow(box);
+    roadNameColor_ = Make<TColorButton>(layerControls_, "RoadNameForeground");
+    roadNameBackColor_ = Make<TColorButton>(layerControls_, "RoadNameBackground");
+    frameColor_ = Make<TColorButton>(layerControls_, "RoadFrameColor");
+    form->addRow("Road Name Foreground:", roadNameColor_);
+    form->addRow("Road Name Background:", roadNameBackColor_);
+    form->addRow("Road Frame:", frameColor_);
+    roadNameMinScale_ = Make<QSpinBox>(layerControls_, "RoadNameMinScale");
+    roadNameMaxScale_ = Make<QSpinBox>(layerControls_, "RoadNameMaxScale");
+    frameScale_ = Make<QSpinBox>(layerControls_, "FrameScale");
+    for (QSpinBox* box : {roadNameMinScale_, roadNameMaxScale_, frameScale_}) box->setRange(0, 100000000);
+    frameWeight_ = Make<QDoubleSpinBox>(layerControls_, "FrameWeight");
+    frameWeight_->setRange(0, 100);
+    form->addRow("Min Scale:", roadNameMinScale_);
+    form->addRow("Max Scale:", roadNameMaxScale_);
+    form->addRow("Frame Scale:", frameScale_);
+    form->addRow("Frame Wight", frameWeight_);
+    auto* labels = Make<QGroupBox>(layerControls_, "LandmarkLabels", "Landmark Labels");
+    auto* labelForm = new QFormLayout(labels);
+    labelVisible_ = Make<QCheckBox>(labels, "LabelVisible", "Visible");
+    labelTransparent_ = Make<QCheckBox>(labels, "LabelTransparent", "Transparent");
+    labelColor_ = Make<TColorButton>(labels, "LabelForeground");
+    labelBackColor_ = Make<TColorButton>(labels, "LabelBackground");
+    labelMinScale_ = Make<QSpinBox>(labels, "LabelMinScale");
+    labelMinScale_->setRange(0, 100000000);
+    labelForm->addRow(labelVisible_);
+    labelForm->addRow(labelTransparent_);
+    labelForm->addRow("Foreground:", labelColor_);
+    labelForm->addRow("Background:", labelBackColor_);
+    labelForm->addRow("Min Scale:", labelMinScale_);
+    form->addRow(labels);
+    auto* all = new QHBoxLayout;
+    all->addWidget(
+        MakeButton(page, "DisableAllButton", "Disable All", [this] { SetAllUnder(folders_->currentItem(), false); }));
+    all->addWidget(
+        MakeButton(page, "EnableAllButton", "Enable All", [this] { SetAllUnder(folders_->currentItem(), true); }));
+    form->addRow(all);
+    layout->addWidget(layerControls_, 1);
+    for (TColorButton* button :
+         {layerColor_, roadNameColor_, roadNameBackColor_, frameColor_, labelColor_, labelBackColor_}) {
+        button->setToolTip(button->objectName());
+    }
+
+    connect(folders_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { ShowFolder(item); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { ShowLayer(); });
+    connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (updateLock_) return;
+        list_->setCurrentItem(item);
+        display_->setChecked(item->checkState() == Qt::Checked);
+    });
+    connect(display_, &QCheckBox::toggled, this, [this] { Changed(true); });
+    connect(overlay_, &QCheckBox::toggled, this, [this] { Changed(false); });
+    connect(overrideColor_, &QCheckBox::toggled, this, [this] { Changed(true); });
+    for (QCheckBox* box :
+         {roadNames_, roadNamesTransparent_, roadNamesRotate_, displayFrame_, labelVisible_, labelTransparent_}) {
+        connect(box, &QCheckBox::toggled, this, [this] { Changed(true); });
+    }
+    for (TColorButton* button :
+         {layerColor_, roadNameColor_, roadNameBackColor_, frameColor_, labelColor_, labelBackColor_}) {
+        connect(button, &TColorButton::ColorChanged, this, [this] { Changed(true); });
+    }
+    for (QSpinBox* box : {roadNameMinScale_, roadNameMaxScale_, frameScale_}) {
+        connect(box, &QSpinBox::valueChanged, this, [this] { Changed(false); });
+    }
+    connect(frameWeight_, &QDoubleSpinBox::valueChanged, this, [this] { Changed(false); });
+    connect(labelMinScale_, &QSpinBox::valueChanged, this, [this] { Changed(true); });
+    return page;
+}
+
+void TCvnMapLayersForm::Refresh() {
+    ++updateLock_;
+    list_->clear();
+    folders_->clear();
+    std::map<QString, QTreeWidgetItem*> nodes;
+    const std::function<QTreeWidgetItem*(const QString&)> nodeOf = [&](const QString& path) -> QTreeWidgetItem* {
+        const QString key = path.toLower();
+        if (const auto found = nodes.find(key); found != nodes.end()) return found->second;
+        const QString parentPath = FolderPart(path);
+        QTreeWidgetItem* item = nullptr;
+        if (path.isEmpty()) {
+            item = new QTreeWidgetItem(folders_, {"\\"});
+        } else {
+            item = new QTreeWidgetItem(nodeOf(parentPath), {path.mid(path.lastIndexOf('\\') + 1)});
+        }
+        item->setData(0, LayerRole, path);
+        nodes[key] = item;
+        return item;
+    };
+    for (const auto& layer : layers_.Layers()) nodeOf(FolderPart(layer->Name));
+    folders_->expandAll();
+    incremental_->setChecked(VmiGlobals().IncrementalRendering);
+    greyScale_->setChecked(layers_.GreyScale);
+    const QFont* fonts[] = {&layers_.AreaFont, &layers_.RoadFont, &layers_.LabelFont};
+    for (int i = 0; i < 3; ++i) fontLabels_[i]->setText(FontCaption(*fonts[i]));
+    detailFactor_->setValue(layers_.DetailFactor);
+    detailSize_->setValue(layers_.DetailSize);
+    landmarkImages_->setText(layers_.LandmarkImages);
+    minScale_->setValue(layers_.MinScale);
+    background_->SetColor(Bgr(VmiGlobals().BackgroundColor));
+    layerControls_->setEnabled(false);
+    if (!layers_.ConfigFile.isEmpty()) setWindowTitle("VMI Config - " + layers_.ConfigFile);
+    --updateLock_;
+}
+
+void TCvnMapLayersForm::ShowFolder(QTreeWidgetItem* folder) {
+    ++updateLock_;
+    list_->clear();
+    if (folder) {
+        const QString path = folder->data(0, LayerRole).toString();
+        for (const auto& layer : layers_.Layers()) {
+            if (FolderPart(layer->Name).compare(path, Qt::CaseInsensitive) != 0) continue;
+            auto* item = new QListWidgetItem(layer->Name.mid(layer->Name.lastIndexOf('\\') + 1), list_);
+            item->setData(LayerRole, layer->Name);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            UpdateLayerItem(item);
+        }
+    }
+    --updateLock_;
+    ShowLayer();
+}
+
+void TCvnMapLayersForm::UpdateLayerItem(QListWidgetItem* item) const {
+    const TCvnMapLayer* layer = layers_.FindLayer(item->data(LayerRole).toString());
+    if (!layer) return;
+    item->setCheckState(layer->Display ? Qt::Checked : Qt::Unchecked);
+    item->setIcon(SwatchOf(layer->Color));
+    item->setToolTip(layer->Display ? (layer->Overlay ? "Display as Overlay" : "Display Layer") : QString());
+}
+
+TCvnMapLayer* TCvnMapLayersForm::SelectedLayer() const {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    return selected.size() == 1 ? layers_.FindLayer(selected.front()->data(LayerRole).toString()) : nullptr;
+}
+
+void TCvnMapLayersForm::ShowLayer() {
+    ++updateLock_;
+    const TCvnMapLayer* layer = SelectedLayer();
+    layerControls_->setEnabled(layer != nullptr);
+    if (!layer) {
+        for (QCheckBox* box : {display_, overlay_, overrideColor_}) box->setChecked(false);
+        --updateLock_;
+        return;
+    }
+    display_->setChecked(layer->Display);
+    overlay_->setChecked(layer->Overlay);
+    overrideColor_->setChecked(layer->Color >= 0);
+    layerColor_->SetColor(Bgr(layer->Color >= 0 ? layer->Color : WithoutOverride(layer->Color)));
+    layerColor_->setEnabled(layer->Color >= 0);
+    roadNames_->setChecked(layer->RoadNames);
+    roadNamesTransparent_->setChecked(layer->RoadNamesTransparent);
+    roadNamesRotate_->setChecked(layer->RoadNamesRotate);
+    displayFrame_->setChecked(layer->DisplayFrame);
+    roadNameColor_->SetColor(Bgr(layer->RoadNameColor));
+    roadNameBackColor_->SetColor(Bgr(layer->RoadNameBackColor));
+    frameColor_->SetColor(Bgr(layer->FrameColor));
+    roadNameMinScale_->setValue(layer->RoadNameMinScale);
+    roadNameMaxScale_->setValue(layer->RoadNameMaxScale);
+    frameScale_->setValue(layer->FrameScale);
+    frameWeight_->setValue(layer->FrameWeight);
+    labelVisible_->setChecked(layer->LabelVisible);
+    labelTransparent_->setChecked(layer->LabelTransparent);
+    labelColor_->SetColor(Bgr(layer->LabelColor));
+    labelBackColor_->SetColor(Bgr(layer->LabelBackColor));
+    labelMinScale_->setValue(layer->LabelMinScale);
+    --updateLock_;
+}
+
+void TCvnMapLayersForm::Changed(bool redraw) {
+    TCvnMapLayer* layer = SelectedLayer();
+    if (updateLock_ || !layer) return;
+    layer->Display = display_->isChecked();
+    layer->Overlay = overlay_->isChecked();
+    const int chosen = Bgr(layerColor_->Color());
+    layer->Color = overrideColor_->isChecked() ? chosen : WithoutOverride(chosen);
+    layerColor_->setEnabled(overrideColor_->isChecked());
+    layer->RoadNames = roadNames_->isChecked();
+    layer->RoadNamesTransparent = roadNamesTransparent_->isChecked();
+    layer->RoadNamesRotate = roadNamesRotate_->isChecked();
+    layer->DisplayFrame = displayFrame_->isChecked();
+    layer->RoadNameColor = Bgr(roadNameColor_->Color());
+    layer->RoadNameBackColor = Bgr(roadNameBackColor_->Color());
+    layer->FrameColor = Bgr(frameColor_->Color());
+    layer->RoadNameMinScale = roadNameMinScale_->value();
+    layer->RoadNameMaxScale = roadNameMaxScale_->value();
+    layer->FrameScale = frameScale_->value();
+    layer->FrameWeight = frameWeight_->value();
+    layer->LabelVisible = labelVisible_->isChecked();
+    layer->LabelTransparent = labelTransparent_->isChecked();
+    layer->LabelColor = Bgr(labelColor_->Color());
+    layer->LabelBackColor = Bgr(labelBackColor_->Color());
+    layer->LabelMinScale = labelMinScale_->value();
+    ++updateLock_;
+    for (QListWidgetItem* item : list_->selectedItems()) UpdateLayerItem(item);
+    --updateLock_;
+    if (redraw && autoUpdate_->isChecked()) {
+        ReadOptions();
+        layers_.UpdateMap();
+    }
+}
+
+void TCvnMapLayersForm::SetAllUnder(QTreeWidgetItem* folder, bool display) {
+    if (!folder) return;
+    const QString path = folder->data(0, LayerRole).toString();
+    for (const auto& layer : layers_.Layers()) {
+        const QString part = FolderPart(layer->Name);
+        if (part.compare(path, Qt::CaseInsensitive) == 0 || part.startsWith(path + '\\', Qt::CaseInsensitive) ||
+            path.isEmpty()) {
+            layer->Display = display;
+        }
+    }
+    ++updateLock_;
+    display_->setChecked(display && SelectedLayer());
+    for (int i = 0; i < list_->count(); ++i) UpdateLayerItem(list_->item(i));
+    --updateLock_;
+    if (autoUpdate_->isChecked()) layers_.UpdateMap();
+}
+
+void TCvnMapLayersForm::ReadOptions() {
+    layers_.DetailFactor = detailFactor_->value();
+    layers_.DetailSize = detailSize_->value();
+}
+
+void TCvnMapLayersForm::OpenConfiguration(const QString& path) {
+    layers_.LoadFromFile(path);
+    // The next update writes to the file that was opened, not over the one used before.
+    layers_.ConfigFile = path;
+    setWindowTitle("VMI Config - " + path);
+    Refresh();
+}
+
+void TCvnMapLayersForm::SaveConfigurationAs(const QString& path) {
+    ReadOptions();
+    layers_.ConfigFile = path;
+    layers_.SaveToFile(path);
+    setWindowTitle("VMI Config - " + path);
+}
+
+void TCvnMapLayersForm::Apply() {
+    ReadOptions();
+    layers_.DetailFactor = std::clamp(layers_.DetailFactor, 0.01, 100.0);
+    layers_.DetailSize = std::clamp(layers_.DetailSize, 0.1, 10.0);
+    layers_.SaveToSettings();
+}
+
+void TCvnMapLayersForm::reject() {
+    layers_.LoadFromSettings();
+    TDialog::reject();
+}
+
+bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers) {
+    return TCvnMapLayersForm(parent, layers).Execute();
+}

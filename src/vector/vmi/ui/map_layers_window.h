@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/ui/dialog.h"
+#include "vector/vmi/map_layers.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QSpinBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TColorButton;
+
+/// "Map Layers": how each layer of a GMF map is drawn, and the fonts, detail and file of its configuration. A view over
+/// `TCvnMapLayers`; OK keeps the state in the settings, Cancel restores it from there.
+class TCvnMapLayersForm : public TDialog {
+    Q_OBJECT
+public:
+    TCvnMapLayersForm(QWidget* parent, TCvnMapLayers& layers);
+
+    void reject() override;
+
+    /// "Open...": reads a configuration file and makes it the one in use.
+    void OpenConfiguration(const QString& path);
+    void SaveConfigurationAs(const QString& path);
+    /// Fills the tree of layer folders anew.
+    void Refresh();
+
+protected:
+    void Apply() override;
+
+private:
+    QWidget* MakeOptionsPage();
+    QWidget* MakeLayersPage();
+    void ShowFolder(QTreeWidgetItem* folder);
+    void ShowLayer();
+    TCvnMapLayer* SelectedLayer() const;
+    void SetAllUnder(QTreeWidgetItem* folder, bool display);
+    /// Writes the controls into the selected layer, and redraws when `redraw` and "Auto Update".
+    void Changed(bool redraw);
+    void ReadOptions();
+    void UpdateLayerItem(QListWidgetItem* item) const;
+
+    TCvnMapLayers& layers_;
+    int updateLock_ = 0;
+    QTreeWidget* folders_;
+    QListWidget* list_;
+    QCheckBox* autoUpdate_;
+    QCheckBox* display_;
+    QCheckBox* overlay_;
+    QCheckBox* overrideColor_;
+    TColorButton* layerColor_;
+    QCheckBox* roadNames_;
+    QCheckBox* roadNamesTransparent_;
+    QCheckBox* roadNamesRotate_;
+    QCheckBox* displayFrame_;
+    TColorButton* roadNameColor_;
+    TColorButton* roadNameBackColor_;
+    TColorButton* frameColor_;
+    QSpinBox* roadNameMinScale_;
+    QSpinBox* roadNameMaxScale_;
+    QSpinBox* frameScale_;
+    QDoubleSpinBox* frameWeight_;
+    QCheckBox* labelVisible_;
+    QCheckBox* labelTransparent_;
+    TColorButton* labelColor_;
+    TColorButton* labelBackColor_;
+    QSpinBox* labelMinScale_;
+    QWidget* layerControls_;
+    TColorButton* background_;
+    QCheckBox* incremental_;
+    QCheckBox* greyScale_;
+    QLabel* fontLabels_[3];
+    QDoubleSpinBox* detailFactor_;
+    QDoubleSpinBox* detailSize_;
+    QLineEdit* landmarkImages_;
+    QSpinBox* minScale_;
+};
+
+/// Shows the window over the layers; true on OK.
+bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers);

@@ -1,0 +1,233 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "app/maps/map_opener.h"
+#include "charts/ui/gmf_chart.h"
+#include "charts/ui/s57_map.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
+#include "platform/component_library.h"
+#include "support/app/journey.h"
+#include "support/vector/gmf_fixtures.h"
+#include "vector/vmi/map_layers.h"
+#include "vector/vmi/ui/address_search_window.h"
+#include "vector/vmi/ui/vmi_overlay.h"
+
+namespace {
+
+const QRgb Road = qRgb(0, 0, 0xAA);
+const QRgb Park = qRgb(0, 0xC0, 0);
+
+/// Whether a picture shows the dark blue of the road at a good many pixels, smoothed as they may be.
+bool ShowsRoad(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            count += qRed(line[x]) < 90 && qGreen(line[x]) < 90 && qBlue(line[x]) > 120;
+        }
+    }
+    return count >= 200;
+}
+
+/// The colour near a point of the window, where lines of one or two pixels fall.
+bool ShowsNear(const QImage& picture, const QPointF& point, QRgb colour) {
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p = point.toPoint() + QPoint(dx, dy);
+            if (picture.rect().contains(p) && ((picture.pixel(p) ^ colour) & 0xF0F0F0) == 0) return true;
+        }
+    }
+    return false;
+}
+
+class VectorEngineJourney : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    const TCvnMapInfo& ImportMap() {
+        UseVmiDoubles();
+        User.Files({WriteGmfMap("streets.gmf", "title\tTest Streets\ntext3\tRoads and parks\n")});
+        Run("AddGmfMaps");
+        const TCvnMapInfo* record = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("streets.gmf"));
+        EXPECT_NE(record, nullptr);
+        return *record;
+    }
+};
+
+}  // namespace
+
+TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
+    if (TComponentLibrary::IsAvailable("vmi")) GTEST_SKIP() << "the engine's double was made reachable before";
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    User.File(WriteGmfMap("streets.gmf")).Message("VMI support library not found.");
+    Run("OpenVmiMap");
+    EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
+}
+
+TEST_F(VectorEngineJourney, AGmfMapOpensFromTheLibraryPansZoomsConvertsPrintsAndExports) {
+    const TCvnMapInfo& record = ImportMap();
+    EXPECT_EQ(record.Name, "streets.gmf  Test Streets");
+    EXPECT_EQ(record.InfoText, "Roads and parks");
+    App().Get<TMapOpener>().OpenLibraryMap(record);
+    auto* chart = View().HostAs<TCvnS57Map>();
+    ASSERT_TRUE(chart && chart->Gmf());
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    Settle();
+    const QImage shown = Screenshot(Window(), "gmf_map");
+    const QImage frame = View().grab().toImage();
+    const auto road = View().LatLonToScreen({50.5, 10.3});
+    ASSERT_TRUE(road);
+    EXPECT_TRUE(ShowsNear(frame, *road, Road));
+    EXPECT_TRUE(ShowsNear(frame, *View().LatLonToScreen({50.4, 10.5}), Park));
+    const TLatLong back = View().ScreenToLatLon(*road);
+    EXPECT_NEAR(back.Latitude, 50.5, 1e-6);
+    EXPECT_NEAR(back.Longitude, 10.3, 1e-6);
+
+    View().Pan(TPanDirection::East, TPanStep::Step);
+    View().ZoomIn();
+    Settle();
+    EXPECT_NEAR(View().GetVectorScale(), 200'000, 1);
+    EXPECT_GT(View().GetCenter().Longitude, 10.5);
+    const QImage moved = View().grab().toImage();
+    EXPECT_TRUE(ShowsNear(moved, *View().LatLonToScreen({50.5, View().GetCenter().Longitude}), Road));
+
+    const QString cx4 = HomePath("gmf.cx4");
+    User.File(cx4);
+    Run("ExportMap");
+    const QString png = HomePath("gmf.png");
+    Probe({"render", cx4, png});
+    const QImage exported(png);
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_TRUE(ShowsRoad(exported));
+
+    const QString pdf = HomePath("gmf.pdf");
+    User.Accept("VectorPrintDlg", [](QDialog& dialog) {
+        auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+        printers.setCurrentIndex(printers.count() - 1);
+        emit printers.activated(printers.currentIndex());
+    });
+    User.File(pdf);
+    Run("Print");
+    const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "100", pdf}));
+    EXPECT_TRUE(ShowsRoad(page)) << "on paper";
+    (void)shown;
+}
+
+TEST_F(VectorEngineJourney, AMapThatFailsToOpenLeavesTheOpenOne) {
+    UseVmiDoubles();
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    User.File(WriteHomeFile("broken.gmf", "GMF\nerror\t205\n")).Message("Error opening GMF vector map:");
+    Run("OpenVmiMap");
+    EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
+}
+
+TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
+    UseVmiDoubles();
+    // The data set's choices apply beside a configuration.
+    QDir().mkpath(HomePath("Config"));
+    TCvnMapLayers configuration;
+    configuration.AddLayer({.Name = "\\USA\\Roads\\Local Roads"});
+    configuration.SaveToFile(HomePath("Config/all.cvc"));
+    User.File(WriteGmfMap("canada.gmf",
+                          "dataset\t2\t1\n"
+                          "layer\t\\Canada\\Landmarks\\Library\t0x0000FF\n"
+                          "area\t50.6\t10.85\t50.7\t10.85\t50.7\t10.95\t50.6\t10.95\n"));
+    Run("OpenVmiMap");
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    Settle();
+    const QRgb library = qRgb(0xFF, 0, 0);
+    const QPointF place = *View().LatLonToScreen({50.65, 10.9});
+    EXPECT_TRUE(ShowsNear(View().grab().toImage(), place, library)) << "every layer shows at first";
+    User.Accept("GmfDataSetDialog", [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "GMF Map Configuration");
+        Screenshot(dialog, "gmf_data_set_dialog");
+        Child<QCheckBox>(dialog, "OverrideLandmarks").setChecked(true);
+    });
+    Run("GmfMapSettings");
+    Settle();
+    EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
+}
+
+TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {
+    ImportMap();
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "OverlayList");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    auto* overlay = Window().findChild<TVmiOverlay*>("VmiOverlay");
+    ASSERT_NE(overlay, nullptr);
+    Settle();
+    Screenshot(Window(), "gmf_overlay");
+    EXPECT_TRUE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
+
+    User.Accept("MapLayersWindow", [](QDialog& dialog) {
+        auto& folders = Child<QTreeWidget>(dialog, "LayerFolders");
+        QTreeWidgetItem* roads = folders.findItems("Roads", Qt::MatchRecursive).value(0);
+        ASSERT_NE(roads, nullptr);
+        folders.setCurrentItem(roads);
+        auto& list = Child<QListWidget>(dialog, "LayerList");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.item(0)->text(), "Local Roads");
+        list.item(0)->setCheckState(Qt::Unchecked);
+        Screenshot(dialog, "gmf_map_layers");
+    });
+    Run("MapLayers");
+    overlay->LayersUpdated();
+    Settle();
+    EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
+
+    overlay->SetVisible(false);
+    EXPECT_EQ(overlay->Engine(), nullptr);
+    overlay->SetVisible(true);
+    ASSERT_NE(overlay->Engine(), nullptr);
+    EXPECT_TRUE(overlay->Engine()->IsOpen()) << "a fresh engine opens the map again";
+
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "OverlayList");
+        EXPECT_EQ(list.topLevelItem(0)->checkState(0), Qt::Checked);
+        list.topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    });
+    Run("VectorOverlays");
+    EXPECT_EQ(Window().findChild<TVmiOverlay*>("VmiOverlay"), nullptr);
+}
+
+TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
+    ImportMap();
+    WriteHomeFile("streets.SEB",
+                  "city\tGermany\tHesse\tFulda\t10.4\t50.6\n"
+                  "city\tGermany\tHesse\tFuldatal\t10.5\t50.7\n"
+                  "road\tGermany\tHesse\tFulda\t36037\tMarkt\t10.45\t50.55\n");
+    Run("AddressSearch");
+    auto* window = Window().findChild<TVmiSearchForm*>("AddressSearchWindow");
+    ASSERT_NE(window, nullptr);
+    window->SetPage(TAddressPage::Cities);
+    Child<QLineEdit>(*window, "CityCityEdit").setText("Fulda");
+    Press(*window, "CitySearchButton");
+    auto& hits = Child<QTreeWidget>(*window, "CityHits");
+    EXPECT_EQ(hits.topLevelItemCount(), 2);
+    Press(*window, "CityWholeWords");
+    Press(*window, "CitySearchButton");
+    ASSERT_EQ(hits.topLevelItemCount(), 1);
+    Screenshot(*window, "gmf_address_search");
+    hits.setCurrentItem(hits.topLevelItem(0));
+    Press(*window, "GoToButton");
+    Settle();
+    EXPECT_NEAR(View().GetCenter().Latitude, 50.6, 1e-3);
+    EXPECT_NEAR(View().GetCenter().Longitude, 10.4, 1e-3);
+    window->close();
+    Settle();
+    EXPECT_EQ(Window().findChild<TVmiSearchForm*>("AddressSearchWindow"), nullptr);
+}

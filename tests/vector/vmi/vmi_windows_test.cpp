@@ -1,0 +1,193 @@
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QTreeWidget>
+
+#include "core/ui/color_button.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+#include "support/vector/gmf_fixtures.h"
+#include "vector/vmi/gmf_painting.h"
+#include "vector/vmi/ui/data_set_dialog.h"
+#include "vector/vmi/ui/map_layers_window.h"
+#include "vector/vmi/ui/select_overlay_dialog.h"
+#include "vector/vmi/ui/vmi_overlay.h"
+
+namespace {
+
+/// 10 to 11 east and 50 to 51 north over 200 x 200 pixels.
+TMapProjection SquareProjection() {
+    return TMapProjection(GeographicPlane(), QTransform(200, 0, 0, -200, -2000, 10200), QRectF(0, 0, 200, 200));
+}
+
+QImage PaintOverlay(TVmiOverlay& overlay) {
+    QImage picture(200, 200, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    overlay.Paint(painter, SquareProjection());
+    return picture;
+}
+
+class VmiWindows : public testing::Test {
+protected:
+    void SetUp() override { UseVmiDoubles(); }
+};
+
+TEST_F(VmiWindows, NorthAmericaWithoutConfigurationDrawsItsRoadsAndListsEveryLayer) {
+    TVmiOverlay overlay;
+    overlay.OpenMap(WriteGmfMap("usa.gmf", "dataset\t2\t3\n"), true);
+    const QImage picture = PaintOverlay(overlay);
+    EXPECT_EQ(picture.pixel(100, 100), qRgb(0, 0, 0xAA)) << "the road";
+    EXPECT_EQ(picture.pixel(50, 50), qRgb(255, 255, 255)) << "no park";
+    const TCvnMapLayer* park = overlay.Layers().FindLayer("\\USA\\Park\\National");
+    const TCvnMapLayer* road = overlay.Layers().FindLayer("\\USA\\Roads\\Local Roads");
+    ASSERT_TRUE(park && road);
+    EXPECT_FALSE(park->Display);
+    EXPECT_TRUE(road->Display);
+    EXPECT_EQ(overlay.Layers().Layers().size(), 3u);
+}
+
+TEST_F(VmiWindows, AConfigurationInForceHidesTheLayersItLacks) {
+    const QString folder = HomePath("Overlay");
+    QDir().mkpath(folder);
+    TCvnMapLayers file;
+    TCvnMapLayer park;
+    park.Name = "\\USA\\Park\\National";
+    park.Color = 0x0000FF;
+    file.AddLayer(park);
+    file.SaveToFile(folder + "/day.CVC");
+    TVmiOverlay overlay;
+    overlay.OpenMap(WriteGmfMap("usa.gmf", "dataset\t2\t3\n"), true);
+    EXPECT_EQ(overlay.Config().Folder(), WithTrailingSlash(folder));
+    const QImage picture = PaintOverlay(overlay);
+    ASSERT_NE(overlay.Config().Current(), nullptr);
+    EXPECT_EQ(picture.pixel(50, 50), qRgb(0xFF, 0, 0)) << "the park in the colour of the configuration";
+    EXPECT_EQ(picture.pixel(100, 100), qRgb(0, 0, 0xAA)) << "North America's roads are drawn all the same";
+    EXPECT_EQ(picture.pixel(20, 20), qRgb(255, 255, 255)) << "the water is not in the configuration";
+}
+
+TEST_F(VmiWindows, ConfigurationForAllUsersComesFirst) {
+    const QByteArray before = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", HomePath("common").toUtf8());
+    TVMI engine;
+    const QString map = WriteGmfMap("canada.gmf", "dataset\t2\t1\n");
+    engine.OpenMap(map);
+    EXPECT_EQ(GmfDataSetFolder(engine, map, "Overlay/", "Overlay/"), HomePath("Overlay/"));
+    const QString common = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/VMI/2/1/Overlay/";
+    QDir().mkpath(common);
+    EXPECT_EQ(WithTrailingSlash(GmfDataSetFolder(engine, map, "Overlay/", "Overlay/")), common);
+    qputenv("XDG_DATA_DIRS", before);
+}
+
+TEST_F(VmiWindows, HiddenOverlayGivesUpItsEngineAndAFailedOneGetsANewOne) {
+    TVmiOverlay overlay;
+    const QString good = WriteGmfMap("streets.gmf");
+    overlay.OpenMap(good, true);
+    overlay.SetVisible(false);
+    EXPECT_EQ(overlay.Engine(), nullptr);
+    overlay.LayersUpdated();
+    overlay.Configure();
+    overlay.OpenMap(WriteHomeFile("broken.gmf", "GMF\nerror\t205\n"), false);
+    {
+        TDialogScript user;
+        user.Message("Error opening GMF vector map:\n\n205 - File Has Invalid Edition Stamp");
+        overlay.SetVisible(true);
+    }
+    EXPECT_EQ(overlay.Engine(), nullptr);
+    EXPECT_NO_THROW(overlay.LayersUpdated());
+    overlay.OpenMap(good, true);
+    ASSERT_NE(overlay.Engine(), nullptr);
+    EXPECT_TRUE(overlay.Engine()->IsOpen());
+    EXPECT_THAT([&] { overlay.OpenMap(HomePath("broken.gmf"), true); },
+                testing::ThrowsMessage<EVmiOverlay>(testing::HasSubstr("205 - File Has Invalid Edition Stamp")));
+}
+
+TEST_F(VmiWindows, OpeningAConfigurationMakesItTheFileInUse) {
+    TCvnMapLayers layers;
+    const QString first = HomePath("first.cvc");
+    const QString second = HomePath("second.cvc");
+    layers.AddLayer({.Name = "Road", .Color = 1});
+    layers.SaveToFile(first);
+    layers.FindLayer("Road")->Color = 2;
+    layers.SaveToFile(second);
+    layers.LoadConfigFile(first);
+    TCvnMapLayersForm form(nullptr, layers);
+    form.OpenConfiguration(second);
+    EXPECT_EQ(layers.ConfigFile, second);
+    layers.FindLayer("Road")->Color = 3;
+    layers.UpdateMap();
+    TVmiScaleConfig read;
+    read.LoadFromFile(first);
+    EXPECT_EQ(read.Layers.at(0).Color, 1) << "the file used before is left alone";
+    read.LoadFromFile(second);
+    EXPECT_EQ(read.Layers.at(0).Color, 3);
+}
+
+TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(AppSettings("Overlay\\VMI"));
+    layers.AddLayer({.Name = "\\USA\\Roads\\Local Roads", .Color = 0x0000FF});
+    layers.AddLayer({.Name = "\\USA\\Water\\Major", .Color = -1});
+    {
+        TCvnMapLayersForm form(nullptr, layers);
+        auto& folders = Child<QTreeWidget>(form, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+        auto& list = Child<QListWidget>(form, "LayerList");
+        ASSERT_EQ(list.count(), 1);
+        list.setCurrentRow(0);
+        auto& override = Child<QCheckBox>(form, "OverrideColor");
+        EXPECT_TRUE(override.isChecked());
+        override.setChecked(false);
+        EXPECT_LT(layers.FindLayer("\\USA\\Roads\\Local Roads")->Color, 0);
+        override.setChecked(true);
+        EXPECT_EQ(layers.FindLayer("\\USA\\Roads\\Local Roads")->Color, 0x0000FF) << "the colour is kept";
+        Child<QCheckBox>(form, "DisplayLayer").setChecked(false);
+        form.accept();
+    }
+    layers.FindLayer("\\USA\\Roads\\Local Roads")->Display = true;
+    layers.AddLayer({.Name = "Later"});
+    TCvnMapLayersForm form(nullptr, layers);
+    form.reject();
+    ASSERT_EQ(layers.Layers().size(), 2u);
+    EXPECT_FALSE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
+}
+
+TEST_F(VmiWindows, DataSetDialogStoresItsChoicesOnOk) {
+    TGmfDataSetOptions options(NorthAmericaDataSet());
+    TGmfDataSetDialog dialog(nullptr, options, 2795);
+    EXPECT_EQ(dialog.windowTitle(), "GMF Map Configuration");
+    Child<QCheckBox>(dialog, "OverrideColors").setChecked(true);
+    Child<TColorButton>(dialog, "RoadColor3").SetColor(QColor(1, 2, 3));
+    auto& list = Child<QListWidget>(dialog, "LandmarkList");
+    list.item(0)->setCheckState(Qt::Unchecked);
+    dialog.accept();
+    EXPECT_TRUE(options.OverrideColors);
+    EXPECT_EQ(options.RoadColor("Local Roads"), 0x030201);
+    EXPECT_EQ(options.RoadColor("Other Roads"), 0x030201);
+    EXPECT_EQ(options.LandmarkValue("Airport"), 0);
+    TGmfDataSetDialog overlayDialog(nullptr, options, 2800);
+    EXPECT_EQ(overlayDialog.windowTitle(), "GMF Overlay Configuration");
+}
+
+TEST_F(VmiWindows, SelectOverlayDialogKeepsOneItemACaption) {
+    TSelectOverlayDlg dialog(nullptr);
+    {
+        TDialogScript user;
+        user.Message("No maps that are appropriate to use as overlays were found in the map library.");
+        EXPECT_FALSE(dialog.Execute());
+    }
+    dialog.AddMap("a.gmf", "First", false);
+    dialog.AddMap("b.gmf", "Second", false);
+    dialog.AddMap("a.gmf", "Again", true);
+    EXPECT_EQ(dialog.GetCount(), 2);
+    EXPECT_EQ(dialog.GetCaption(0), "a.gmf");
+    EXPECT_TRUE(dialog.IsChecked(0));
+    EXPECT_FALSE(dialog.IsChecked(1));
+    EXPECT_EQ(dialog.GetCaption(2), "");
+    EXPECT_FALSE(dialog.IsChecked(-1));
+    EXPECT_EQ(Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->text(1), "Again");
+}
+
+}  // namespace
