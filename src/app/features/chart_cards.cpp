@@ -179,7 +179,8 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
                  if (!reader) return;
                  TSelvarinPanoDialog dialog(&app.Window, *reader, CurrentMapPosition(view, *pressed));
                  if (dialog.FindPhoto().isEmpty()) {
-                     ShowInformationBox(Translate("ChartCard.NoPhotoHere", "There is no panoramic photo at this position."));
+                     ShowInformationBox(
+                         Translate("ChartCard.NoPhotoHere", "There is no panoramic photo at this position."));
                      return;
                  }
                  dialog.Execute();

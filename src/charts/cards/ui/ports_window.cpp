@@ -28,8 +28,8 @@ TPortsAndServicesForm::TPortsAndServicesForm(QWidget* parent)
     ports_ = Make<QTreeWidget>(this, "PortsListView");
     ports_->setRootIsDecorated(false);
     ports_->setUniformRowHeights(true);
-    ports_->setHeaderLabels(
-        {Translate("ChartCard.Port", "Port"), Translate("ChartCard.Distance", "Distance"), Translate("ChartCard.Bearing", "Bearing")});
+    ports_->setHeaderLabels({Translate("ChartCard.Port", "Port"), Translate("ChartCard.Distance", "Distance"),
+                             Translate("ChartCard.Bearing", "Bearing")});
     layout->addWidget(ports_, 1);
     details_ = Make<QLabel>(this, "ServicesLabel");
     details_->setTextFormat(Qt::PlainText);

@@ -51,11 +51,11 @@ TStationTablesTab::TStationTablesTab(Kind kind, QWidget* parent) : QWidget(paren
 
     const bool tides = kind_ == Kind::Tides;
     const QStringList eventHeaders =
-        tides
-            ? QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"),
-                          Translate("ChartCard.Height", "Height")}
-            : QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"), Translate("ChartCard.Speed", "Speed"),
-                          Translate("ChartCard.Direction", "Direction"), Translate("ChartCard.Slack", "Slack")};
+        tides ? QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"),
+                            Translate("ChartCard.Height", "Height")}
+              : QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"),
+                            Translate("ChartCard.Speed", "Speed"), Translate("ChartCard.Direction", "Direction"),
+                            Translate("ChartCard.Slack", "Slack")};
     auto* days = new QGridLayout;
     days->addWidget(new QLabel(Translate("ChartCard.Today", "Today"), this), 0, 0);
     nextDay_ = Make<QLabel>(this, Name("TideTomorrowLabel", "CurrentTomorrowLabel"));
