@@ -12,11 +12,11 @@
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
+#include "charts/cards/ui/card_copy.h"
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cards/ui/ports_window.h"
 #include "core/profile/app_profile.h"
-#include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
@@ -76,11 +76,6 @@ void ReopenShownChart(TCvnMap& view) {
     view.Invalidate();
 }
 
-bool CopyCard(const QString& cardRoot, const QString& cacheFolder) {
-    const THourglass hourglass;
-    return ReportErrors([&] { CopyFolderTree(cardRoot, cacheFolder, ExistingFiles::Keep); });
-}
-
 /// Offers each card whose charts the library lacks, once a run, and indexes those that the user accepts.
 class TCardOffers {
 public:
@@ -119,7 +114,9 @@ private:
         const THourglass hourglass;
         QStringList failed;
         for (const QString& chart : charts) {
-            const QString path = ResolveChartCardPath(chart, cardId, CopyCard);
+            const QString path = ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
+                return CopyChartCard(&app_.Window, root, to);
+            });
             try {
                 library_.ImportMapFile(path);
             } catch (const ECorvane& error) {
