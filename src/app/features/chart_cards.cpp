@@ -12,11 +12,11 @@
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
+#include "charts/cards/ui/card_copy.h"
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cards/ui/ports_window.h"
 #include "core/profile/app_profile.h"
-#include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
@@ -35,7 +35,7 @@ namespace {
 const TSetting<bool> MissingLibraryTold{"Selvarin", "Missing Library Told", false};
 
 QString MissingLibraryText() {
-    return Translate("SEL09000",
+    return Translate("ChartCard.MissingLibrary",
                      "Selvarin\u00ae chart cards need the chart-card component \"%1\", which is not installed. The "
                      "charts of the card cannot be shown; everything else works as before.")
         .arg(ChartCardComponent);
@@ -76,11 +76,6 @@ void ReopenShownChart(TCvnMap& view) {
     view.Invalidate();
 }
 
-bool CopyCard(const QString& cardRoot, const QString& cacheFolder) {
-    const THourglass hourglass;
-    return ReportErrors([&] { CopyFolderTree(cardRoot, cacheFolder, ExistingFiles::Keep); });
-}
-
 /// Offers each card whose charts the library lacks, once a run, and indexes those that the user accepts.
 class TCardOffers {
 public:
@@ -119,7 +114,9 @@ private:
         const THourglass hourglass;
         QStringList failed;
         for (const QString& chart : charts) {
-            const QString path = ResolveChartCardPath(chart, cardId, CopyCard);
+            const QString path = ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
+                return CopyChartCard(&app_.Window, root, to);
+            });
             try {
                 library_.ImportMapFile(path);
             } catch (const ECorvane& error) {
@@ -145,7 +142,7 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         const bool askedByUser = std::exchange(*asked, false);
         ReportErrors([&] {
             if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser) {
-                ShowInformationBox(Translate("SEL09010", "No new Selvarin\u00ae chart cards were found."));
+                ShowInformationBox(Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
             }
         });
     });
@@ -154,7 +151,7 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
     }
     app.Commands
-        .Add(Menu::Maps, "ScanChartCards", Translate("SEL09020", "Look for &Chart Cards"),
+        .Add(Menu::Maps, "ScanChartCards", Translate("ChartCard.LookForCards", "Look for &Chart Cards"),
              [&files, asked] {
                  *asked = true;
                  files.StartScan();
@@ -173,13 +170,14 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
                      [pressed](const TMapMouseEvent& event) { *pressed = event.Position; });
     QObject::connect(&view, &TCvnMap::OnMapChange, &app, [pressed] { *pressed = InvalidLatLong; });
     app.Commands
-        .Add(Menu::Places, "DisplayPanoramicPhoto", Translate("SEL09030", "Display &Panoramic Photo"),
+        .Add(Menu::Places, "DisplayPanoramicPhoto", Translate("ChartCard.DisplayPhoto", "Display &Panoramic Photo"),
              [&app, &view, pressed] {
                  TCvnSelvarinMap* reader = ShownChartCardReader();
                  if (!reader) return;
                  TSelvarinPanoDialog dialog(&app.Window, *reader, CurrentMapPosition(view, *pressed));
                  if (dialog.FindPhoto().isEmpty()) {
-                     ShowInformationBox(Translate("SEL09040", "There is no panoramic photo at this position."));
+                     ShowInformationBox(
+                         Translate("ChartCard.NoPhotoHere", "There is no panoramic photo at this position."));
                      return;
                  }
                  dialog.Execute();
@@ -194,12 +192,12 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
         if (ports.isVisible()) ports.ShowPorts(ShownChartCardReader(), view.GetCenter());
     });
     app.Commands
-        .Add(Menu::Places, "PortsAndServices", Translate("SEL09050", "Find Ports and &Services..."),
+        .Add(Menu::Places, "PortsAndServices", Translate("ChartCard.FindPorts", "Find Ports and &Services..."),
              [&ports, &view] {
                  TCvnSelvarinMap* reader = ShownChartCardReader();
                  if (!reader) return;
                  if (!reader->HasHarbourGuides()) {
-                     ShowInformationBox(Translate("SEL09060", "This chart card holds no ports or services."));
+                     ShowInformationBox(Translate("ChartCard.NoPorts", "This chart card holds no ports or services."));
                      return;
                  }
                  ports.ShowPorts(reader, view.GetCenter());

@@ -1,7 +1,10 @@
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 #include "charts/cards/chart_card_reader.h"
+#include "charts/cards/ui/card_copy.h"
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "mapview/cards/chart_card_folders.h"
@@ -92,4 +95,21 @@ TEST(PanoramaDialog, ShowsThePhotoAtAPositionCutToItsSize) {
         window.reject();
     });
     EXPECT_FALSE(dialog.Execute());
+}
+
+TEST(ChartCardCopy, CopiesTheWholeCardAndKeepsWhatIsThere) {
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    WriteHomeFile("CARD/Selvaric/Charts/3D/NQ001.dds", "terrain");
+    WriteHomeFile("CACHE/Selvaric/Charts/3D/NQ001.dds", "kept");
+    EXPECT_TRUE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("CACHE/")));
+    EXPECT_TRUE(QFileInfo(HomePath("CACHE/Selvaric/Charts/NQ001.SV2")).isFile());
+    QFile kept(HomePath("CACHE/Selvaric/Charts/3D/NQ001.dds"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+
+    // A folder that cannot be written is reported, and the copy counts as failed.
+    WriteHomeFile("BLOCKED", "a file, not a folder");
+    TDialogScript script;
+    script.Message("Could not copy");
+    EXPECT_FALSE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("BLOCKED/")));
 }

@@ -231,6 +231,25 @@ TEST_F(ChartCardReader, AChartFileShorterThanOneReadCountsAsOut) {
     EXPECT_FALSE(IsChartCardPresent());
 }
 
+TEST_F(ChartCardReader, ThePresenceCheckWalksThroughTheFileAndWrapsNearItsEnd) {
+    struct TCase {
+        int Size;
+        // The second read starts at 0 when fewer than 512 bytes are left after the first, else at 512.
+        bool SecondReadsTheStart;
+    };
+    for (const TCase c : {TCase{1000, true}, TCase{1100, false}}) {
+        TManualClock clock;
+        TCvnSelvarinMap reader;
+        const QString path = WriteChartCard(HomePath("Walk.SV2"), {}, c.Size);
+        ASSERT_TRUE(reader.OpenChart(path));
+        clock.Advance(1s);
+        EXPECT_TRUE(IsChartCardPresent());
+        ASSERT_TRUE(QFile(path).resize(600));
+        clock.Advance(1s);
+        EXPECT_EQ(IsChartCardPresent(), c.SecondReadsTheStart) << c.Size;
+    }
+}
+
 // Terrain.
 
 namespace {

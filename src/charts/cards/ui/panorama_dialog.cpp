@@ -25,7 +25,7 @@ bool IsBlack(QRgb pixel) {
 TSelvarinPanoDialog::TSelvarinPanoDialog(QWidget* parent, TCvnSelvarinMap& reader, const TLatLong& position)
     : QDialog(parent), reader_(reader), position_(position) {
     setObjectName("SelvarinPanoDialog");
-    setWindowTitle(Translate("SEL06000", "Panoramic Photo"));
+    setWindowTitle(Translate("ChartCard.PanoramicPhoto", "Panoramic Photo"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -37,10 +37,10 @@ TSelvarinPanoDialog::TSelvarinPanoDialog(QWidget* parent, TCvnSelvarinMap& reade
     opacity_ = Make<QSlider>(panel_, "OpacitySlider", Qt::Horizontal);
     opacity_->setRange(64, 255);
     opacity_->setValue(255);
-    opacity_->setToolTip(Translate("SEL06010", "Transparency of the window"));
+    opacity_->setToolTip(Translate("ChartCard.PhotoTransparency", "Transparency of the window"));
     connect(opacity_, &QSlider::valueChanged, this, [this](int value) { setWindowOpacity(value / 255.0); });
     row->addWidget(opacity_, 1);
-    auto* close = MakeButton(panel_, "CloseButton", Translate("SEL06020", "&Close"), [this] { accept(); });
+    auto* close = MakeButton(panel_, "CloseButton", Translate("ChartCard.Close", "&Close"), [this] { accept(); });
     close->setDefault(true);
     row->addWidget(close);
     layout->addWidget(panel_);

@@ -18,25 +18,25 @@ constexpr int PortRole = Qt::UserRole;
 }  // namespace
 
 TPortsAndServicesForm::TPortsAndServicesForm(QWidget* parent)
-    : TToolWindow(parent, "PortsAndServicesForm", Translate("SEL07000", "Ports and Services")) {
+    : TToolWindow(parent, "PortsAndServicesForm", Translate("ChartCard.PortsAndServices", "Ports and Services")) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(Translate("SEL07010", "Service:"), this));
+    top->addWidget(new QLabel(Translate("ChartCard.Service", "Service:"), this));
     services_ = Make<QComboBox>(this, "ServiceComboBox");
     top->addWidget(services_, 1);
     layout->addLayout(top);
     ports_ = Make<QTreeWidget>(this, "PortsListView");
     ports_->setRootIsDecorated(false);
     ports_->setUniformRowHeights(true);
-    ports_->setHeaderLabels(
-        {Translate("SEL07020", "Port"), Translate("SEL07030", "Distance"), Translate("SEL07040", "Bearing")});
+    ports_->setHeaderLabels({Translate("ChartCard.Port", "Port"), Translate("ChartCard.Distance", "Distance"),
+                             Translate("ChartCard.Bearing", "Bearing")});
     layout->addWidget(ports_, 1);
     details_ = Make<QLabel>(this, "ServicesLabel");
     details_->setTextFormat(Qt::PlainText);
     details_->setWordWrap(true);
     layout->addWidget(details_);
-    auto* go = MakeButton(this, "GoToButton", Translate("SEL07050", "&Go To"), [this] { GoTo(); });
-    go->setToolTip(Translate("SEL07060", "Centre the map on the chosen port"));
+    auto* go = MakeButton(this, "GoToButton", Translate("ChartCard.GoTo", "&Go To"), [this] { GoTo(); });
+    go->setToolTip(Translate("ChartCard.GoToTip", "Centre the map on the chosen port"));
     layout->addWidget(go, 0, Qt::AlignRight);
 
     connect(services_, &QComboBox::activated, this, [this] { ListPorts(); });
@@ -53,7 +53,7 @@ void TPortsAndServicesForm::ShowPorts(TCvnSelvarinMap* reader, const TLatLong& f
     from_ = from;
     const QVariant chosen = services_->currentData();
     services_->clear();
-    services_->addItem(Translate("SEL07070", "All services"));
+    services_->addItem(Translate("ChartCard.AllServices", "All services"));
     if (reader_) {
         reader_->QueryPorts(from);
         reader_->QueryServices();

@@ -51,13 +51,13 @@ TStationTablesTab::TStationTablesTab(Kind kind, QWidget* parent) : QWidget(paren
 
     const bool tides = kind_ == Kind::Tides;
     const QStringList eventHeaders =
-        tides
-            ? QStringList{Translate("SEL02100", "Event"), Translate("SEL02110", "Time"),
-                          Translate("SEL02120", "Height")}
-            : QStringList{Translate("SEL02100", "Event"), Translate("SEL02110", "Time"), Translate("SEL02130", "Speed"),
-                          Translate("SEL02140", "Direction"), Translate("SEL02150", "Slack")};
+        tides ? QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"),
+                            Translate("ChartCard.Height", "Height")}
+              : QStringList{Translate("ChartCard.Event", "Event"), Translate("ChartCard.Time", "Time"),
+                            Translate("ChartCard.Speed", "Speed"), Translate("ChartCard.Direction", "Direction"),
+                            Translate("ChartCard.Slack", "Slack")};
     auto* days = new QGridLayout;
-    days->addWidget(new QLabel(Translate("SEL02070", "Today"), this), 0, 0);
+    days->addWidget(new QLabel(Translate("ChartCard.Today", "Today"), this), 0, 0);
     nextDay_ = Make<QLabel>(this, Name("TideTomorrowLabel", "CurrentTomorrowLabel"));
     days->addWidget(nextDay_, 0, 1);
     today_ = MakeList(Name("TodayTideListView", "TodayCurrentListView"), eventHeaders);
@@ -67,9 +67,9 @@ TStationTablesTab::TStationTablesTab(Kind kind, QWidget* parent) : QWidget(paren
     layout->addLayout(days, 1);
 
     const QStringList predictionHeaders =
-        tides ? QStringList{Translate("SEL02160", "Date and time"), Translate("SEL02120", "Height")}
-              : QStringList{Translate("SEL02160", "Date and time"), Translate("SEL02130", "Speed"),
-                            Translate("SEL02140", "Direction")};
+        tides ? QStringList{Translate("ChartCard.DateTime", "Date and time"), Translate("ChartCard.Height", "Height")}
+              : QStringList{Translate("ChartCard.DateTime", "Date and time"), Translate("ChartCard.Speed", "Speed"),
+                            Translate("ChartCard.Direction", "Direction")};
     predictions_ = MakeList(Name("TidePredictionsListView", "CurrentPredictionsListView"), predictionHeaders);
     layout->addWidget(predictions_, 2);
 
@@ -82,10 +82,10 @@ TStationTablesTab::TStationTablesTab(Kind kind, QWidget* parent) : QWidget(paren
             moonSun->addWidget(edit, row, column * 2 + 1);
             return edit;
         };
-        moonRise_ = addEdit("TideMoonRiseEdit", Translate("SEL02170", "Moon rise:"), 0, 0);
-        moonSet_ = addEdit("TideMoonSetEdit", Translate("SEL02180", "Moon set:"), 0, 1);
-        sunRise_ = addEdit("TideSunRiseEdit", Translate("SEL02190", "Sun rise:"), 1, 0);
-        sunSet_ = addEdit("TideSunSetEdit", Translate("SEL02195", "Sun set:"), 1, 1);
+        moonRise_ = addEdit("TideMoonRiseEdit", Translate("ChartCard.MoonRise", "Moon rise:"), 0, 0);
+        moonSet_ = addEdit("TideMoonSetEdit", Translate("ChartCard.MoonSet", "Moon set:"), 0, 1);
+        sunRise_ = addEdit("TideSunRiseEdit", Translate("ChartCard.SunRise", "Sun rise:"), 1, 0);
+        sunSet_ = addEdit("TideSunSetEdit", Translate("ChartCard.SunSet", "Sun set:"), 1, 1);
         layout->addLayout(moonSun);
     }
 
