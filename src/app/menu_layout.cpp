@@ -27,7 +27,7 @@ const TMenuLayout Menus[] = {
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
-     "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - ElevationLibrary"},
+     "UploadImgMaps - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "

@@ -178,6 +178,25 @@ void TMarrowbyLink::TryService() {
     });
 }
 
+void TMarrowbyLink::FetchLinks(const QUrl& url) {
+    if (fetch_ || !IsFetchableTileUrl(url.toString())) {
+        if (!fetch_) emit LinksLoaded(false);
+        return;
+    }
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(20'000);
+    fetch_ = network_->get(request);
+    connect(fetch_, &QNetworkReply::finished, this, [this, reply = fetch_.data()] {
+        reply->deleteLater();
+        fetch_ = nullptr;
+        const bool loaded =
+            reply->error() == QNetworkReply::NoError && LoadLinks(versionText_, reply->read(MaxDocumentBytes));
+        emit LinksLoaded(loaded);
+    });
+}
+
 bool TMarrowbyLink::NeedsExpiryNotice(const QString& code, int& daysLeft, int today) {
     daysLeft = 0;
     if (maps_.empty()) return false;

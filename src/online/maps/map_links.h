@@ -71,6 +71,10 @@ public:
     int WatchWait() const { return wait_; }
     QUrl ReachabilityUrl() const;
 
+    /// Fetches a link document and reads it; `LinksLoaded` tells how it went. Only http and https are followed.
+    void FetchLinks(const QUrl& url);
+    bool IsFetching() const { return fetch_ != nullptr; }
+
     void SetOfflineConfirmed(bool confirmed) { offlineConfirmed_ = confirmed; }
     bool IsOfflineConfirmed() const { return offlineConfirmed_; }
 
@@ -81,6 +85,7 @@ public:
 signals:
     /// Offline true when the service cannot be reached, false once it answers again.
     void ConnectionStateChanged(bool offline);
+    void LinksLoaded(bool loaded);
 
 private:
     void ReadMap(class QXmlStreamReader& xml);
@@ -92,6 +97,7 @@ private:
     QString versionText_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QPointer<QNetworkReply> ping_;
+    QPointer<QNetworkReply> fetch_;
     QTimer watchTimer_;
     bool watching_ = false;
     int wait_ = 500;
