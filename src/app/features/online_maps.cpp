@@ -15,6 +15,7 @@
 #include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 
 // All that the program knows of the online topographic maps is said here.
@@ -23,12 +24,12 @@ namespace {
 
 /// The product that the user picks, preset to the one at `position`; 0 when cancelled.
 int ChooseProduct(QWidget* parent, const TLatLong& position) {
-    TDialog dialog(parent, "OnlineProductDialog", Translate("MARROWBY_00100", "Open Online Map"));
+    TDialog dialog(parent, "OnlineProductDialog", Translate("OnlineMaps.OpenTitle", "Open Online Map"));
     auto* products = Make<QComboBox>(&dialog, "OnlineProductBox");
     for (int product = 1; product <= 4; ++product) products->addItem(ProductName(product), product);
     const int here = FindMarrowbyProductAt(position.Latitude, position.Longitude);
     if (here > 0) products->setCurrentIndex(here - 1);
-    dialog.AddForm()->addRow(Translate("MARROWBY_00101", "Map:"), products);
+    dialog.AddForm()->addRow(Translate("OnlineMaps.MapLabel", "Map:"), products);
     return dialog.Execute() ? products->currentData().toInt() : 0;
 }
 
@@ -37,13 +38,25 @@ void WarnWithoutLinks(int product) {
     const auto& links = TMarrowbyLink::Instance();
     if (links.HasLinks(ProductCode(product)) || links.IsFetching()) return;
     if (LoadMarrowbySettings().Offline) return;
-    ShowInformationBox(Translate("MARROWBY_00102",
+    ShowInformationBox(Translate("OnlineMaps.NoLinks",
                                  "No address of the online map service is set, so only tiles that are already in the "
                                  "cache are shown."));
 }
 
+/// Warns weekly in the last weeks of the user's access to the product, daily in its last week.
+void WarnOfExpiry(int product) {
+    int daysLeft = 0;
+    if (!TMarrowbyLink::Instance().NeedsExpiryNotice(ProductCode(product), daysLeft, int(NowLocal()))) return;
+    ShowInformationBox(
+        daysLeft > 0 ? Translate("OnlineMaps.Expires", "Your access to the %1 ends in %2 days.")
+                           .arg(ProductName(product))
+                           .arg(daysLeft)
+                     : Translate("OnlineMaps.Expired", "Your access to the %1 has ended.").arg(ProductName(product)));
+}
+
 void OpenOnlineMap(TCvnMap& view, int product, const TLatLong& position) {
     WarnWithoutLinks(product);
+    WarnOfExpiry(product);
     TMapSource source{.Path = ProductMapId(product)};
     if (IsValidLatLong(position)) source.Position = position;
     view.OpenMap(source);
@@ -76,7 +89,15 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
 void AddOnlineMaps(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& kinds = app.Get<TMapKinds>();
-    for (int product = 1; product <= 4; ++product) kinds.AddPseudoPath(ProductMapId(product), MakeHost<TMarrowbyMap>);
+    const auto makeMap = [&app]() -> std::unique_ptr<TMapHost> {
+        auto map = std::make_unique<TMarrowbyMap>();
+        // Zooming out past the coarsest level, or asking for the whole map, shows the world.
+        QObject::connect(map.get(), &TMarrowbyMap::OnShowWorldMap, &app, [&app] {
+            if (app.Commands.Find("WorldMap")) app.Commands.Run("WorldMap");
+        });
+        return map;
+    };
+    for (int product = 1; product <= 4; ++product) kinds.AddPseudoPath(ProductMapId(product), makeMap);
 
     auto& links = TMarrowbyLink::Instance();
     QObject::connect(&links, &TMarrowbyLink::LinksLoaded, &view, [&view](bool loaded) {
@@ -87,14 +108,14 @@ void AddOnlineMaps(AppContext& app) {
     });
 
     app.Commands
-        .Add(Menu::Maps, "OnlineMaps", Translate("MARROWBY_00103", "Online &Topo Map..."),
+        .Add(Menu::Maps, "OnlineMaps", Translate("OnlineMaps.Open", "Online &Topo Map..."),
              [&app, &view] {
                  const TLatLong position = WhereTheUserIs(app, view);
                  if (const int product = ChooseProduct(&app.Window, position)) OpenOnlineMap(view, product, position);
              })
         .WithIcon(ToolIcon("globe"));
     app.Commands
-        .Add(Menu::Maps, "OnlineOffline", Translate("MARROWBY_00104", "Work &Offline"),
+        .Add(Menu::Maps, "OnlineOffline", Translate("OnlineMaps.Offline", "Work &Offline"),
              [&view] {
                  TMarrowbySettings settings = LoadMarrowbySettings();
                  settings.Offline = !settings.Offline;
@@ -102,10 +123,11 @@ void AddOnlineMaps(AppContext& app) {
                  if (auto* map = view.HostAs<TMarrowbyMap>()) map->SetOffline(settings.Offline);
              })
         .CheckedWhen([] { return LoadMarrowbySettings().Offline; });
-    app.Commands.Add(Menu::Maps, "OnlineMapSettings", Translate("MARROWBY_00105", "Online Map &Settings..."), [&view] {
-        if (auto* map = view.HostAs<TMarrowbyMap>()) return map->ShowMapSettings();
-        TMarrowbySettings settings = LoadMarrowbySettings();
-        if (ExecuteSetupDialog(&view, settings) != 0) SaveMarrowbySettings(settings);
-    });
+    app.Commands.Add(Menu::Maps, "OnlineMapSettings", Translate("OnlineMaps.Settings", "Online Map &Settings..."),
+                     [&view] {
+                         if (auto* map = view.HostAs<TMarrowbyMap>()) return map->ShowMapSettings();
+                         TMarrowbySettings settings = LoadMarrowbySettings();
+                         if (ExecuteSetupDialog(&view, settings) != 0) SaveMarrowbySettings(settings);
+                     });
     OfferWhereNoMapCovers(app, view);
 }

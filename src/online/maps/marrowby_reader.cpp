@@ -9,7 +9,7 @@ QString MarrowbyCacheFolder() {
     return QDir(GetMyDocumentsFolder()).filePath("Corvane/Maps/Marrowby");
 }
 
-TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFolder)
+TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFolder, const TCacheProgress& progress)
     : settings_(LoadMarrowbySettings()),
       requests_([](int product, int zoom) { return QString(ZoomLevel(product, zoom).ScaleCode); }) {
     geometry_.SetZoom(InitialZoom);
@@ -17,7 +17,7 @@ TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFold
     if (!SharedTileCache()) {
         ownCache_ = std::make_unique<TMarrowbyCache>(settings_.CacheSize);
         try {
-            ownCache_->Open(cacheFolder.isEmpty() ? MarrowbyCacheFolder() : cacheFolder);
+            ownCache_->Open(cacheFolder.isEmpty() ? MarrowbyCacheFolder() : cacheFolder, progress);
             SetSharedTileCache(ownCache_.get());
         } catch (const ECorvane&) {
             // Without a cache the map still shows what it downloads.

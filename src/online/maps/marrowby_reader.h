@@ -17,7 +17,8 @@ public:
     static constexpr int InitialZoom = 13;
 
     /// `cacheFolder` empty: documents/Corvane/Maps/Marrowby.
-    TMarrowbyReader(int width, int height, const QString& cacheFolder = {});
+    /// `progress` follows a compaction of the cache file.
+    TMarrowbyReader(int width, int height, const QString& cacheFolder = {}, const TCacheProgress& progress = {});
     ~TMarrowbyReader() override;
 
     /// The picture of the view, in the geometry's pixels.

@@ -1,10 +1,12 @@
 #include "online/maps/ui/marrowby_map.h"
 
 #include <QPainter>
+#include <QProgressDialog>
 #include <QResizeEvent>
 
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "mapview/paint/map_projection.h"
 #include "online/maps/map_links.h"
@@ -81,7 +83,22 @@ TMarrowbyMap::TMarrowbyMap(QWidget* parent) : TCvnVectorMap(parent) {
     settle_.setSingleShot(true);
     settle_.setInterval(0);
     connect(&settle_, &QTimer::timeout, this, &TMarrowbyMap::SettlePan);
-    reader_ = std::make_unique<TMarrowbyReader>(std::max(width(), 1), std::max(height(), 1));
+    {
+        const THourglass hourglass;
+        std::unique_ptr<QProgressDialog> progress;
+        const auto follow = [&](int done, int of) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(
+                    Translate("MARROWBY_00400", "Please wait. Cleaning Marrowby Cache"), QString(), 0, of, this);
+                progress->setObjectName("CacheProgress");
+                progress->setWindowModality(Qt::NonModal);
+                progress->show();
+            }
+            progress->setMaximum(of);
+            progress->setValue(done);
+        };
+        reader_ = std::make_unique<TMarrowbyReader>(std::max(width(), 1), std::max(height(), 1), QString(), follow);
+    }
     connect(reader_.get(), &TMarrowbyReader::AreaDrawn, this, [this] {
         Redraw();
         emit OnLoadProgress(1);
@@ -105,7 +122,7 @@ TMarrowbyMap::~TMarrowbyMap() {
 
 void TMarrowbyMap::Open(const TMapSource& source) {
     const int product = MarrowbyProductOfMapId(source.Path.toUpper());
-    if (product == 0) throw ECvnVectorMap(Translate("MARROWBY_00503", "%1 is no online map.").arg(source.Path));
+    if (product == 0) throw ECvnVectorMap(Translate("OnlineMaps.NotOnline", "%1 is no online map.").arg(source.Path));
     MapFileName = ProductMapId(product);
     reader_->SetProduct(product);
     ProductChanged(product);

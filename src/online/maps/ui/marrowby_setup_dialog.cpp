@@ -25,8 +25,8 @@ TMarrowbySetupDialog::TMarrowbySetupDialog(QWidget* parent, const TMarrowbySetti
       original_(settings),
       result_(settings) {
     QFormLayout* general = AddForm(Translate("MARROWBY_00202", "General"));
-    showMaps_ =
-        Make<QCheckBox>(this, "ShowMarrowbyCheckBox", Translate("MARROWBY_00201", "Show Marrowby Maps When Available"));
+    showMaps_ = Make<QCheckBox>(this, "ShowMarrowbyCheckBox",
+                                Translate("OnlineMaps.ShowWhenAvailable", "Show Marrowby Maps When Available"));
     showMaps_->setChecked(GetMarrowbyAutoload());
     rubberSheet_ = Make<QCheckBox>(this, "RubberSheetCheckBox", Translate("MARROWBY_00205", "Rubber Sheet UTM Zones"));
     rubberSheet_->setChecked(settings.RubberSheet);
@@ -115,7 +115,8 @@ void TMarrowbySetupDialog::SizeEdited(const QString& text) {
 void TMarrowbySetupDialog::Apply() {
     bool whole = false;
     cacheSize_->text().toInt(&whole);
-    if (!whole) throw ECorvane(Translate("MARROWBY_00208", "The cache size must be a whole number of megabytes."));
+    if (!whole)
+        throw ECorvane(Translate("OnlineMaps.WholeMegabytes", "The cache size must be a whole number of megabytes."));
     result_.CacheSize = CachePosition() * BytesPerStep;
     result_.RubberSheet = rubberSheet_->isChecked();
     result_.Offline = offline_->isChecked();
@@ -134,20 +135,23 @@ TSetupChanges ExecuteSetupDialog(QWidget* parent, TMarrowbySettings& settings) {
 
 bool ExecuteAvailableDialog(QWidget* parent, const QString& mapName) {
     if (!MarrowbyNoticeWanted()) return false;
-    TDialog dialog(parent, "MarrowbyAvailableDialog", Translate("MARROWBY_00300", "Marrowby Maps Available"));
-    auto* title = Make<QLabel>(&dialog, "MapsAvailableLabel",
-                               mapName.isEmpty() ? Translate("MARROWBY_00301", "Online Topo Maps Available")
-                                                 : Translate("MARROWBY_00302", "Online Map Available: ") + mapName);
+    TDialog dialog(parent, "MarrowbyAvailableDialog",
+                   Translate("OnlineMaps.AvailableTitle", "Marrowby Maps Available"));
+    auto* title =
+        Make<QLabel>(&dialog, "MapsAvailableLabel",
+                     mapName.isEmpty() ? Translate("OnlineMaps.AvailableHeading", "Online Topo Maps Available")
+                                       : Translate("OnlineMaps.AvailableMap", "Online Map Available: ") + mapName);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     auto* question = Make<QLabel>(
         &dialog, "MapsAvailableQuestion",
-        Translate("MARROWBY_00303", "Marrowby Online topo maps are available for this area.") + "\n\n" +
-            Translate("MARROWBY_00304", "Do you want to connect to the Marrowby map server to see available maps?"));
+        Translate("OnlineMaps.AvailableText", "Marrowby Online topo maps are available for this area.") + "\n\n" +
+            Translate("OnlineMaps.AvailableQuestion",
+                      "Do you want to connect to the Marrowby map server to see available maps?"));
     question->setWordWrap(true);
     auto* notAgain = Make<QCheckBox>(&dialog, "NotAgainCheckBox",
-                                     Translate("MARROWBY_00305", "Do not show this dialog in the future."));
+                                     Translate("OnlineMaps.NotAgain", "Do not show this dialog in the future."));
     dialog.Body()->addWidget(title);
     dialog.Body()->addWidget(question);
     dialog.Body()->addWidget(notAgain);
