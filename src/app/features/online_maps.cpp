@@ -58,7 +58,10 @@ void OpenOnlineMap(TCvnMap& view, int product, const TLatLong& position) {
     WarnWithoutLinks(product);
     WarnOfExpiry(product);
     TMapSource source{.Path = ProductMapId(product)};
-    if (IsValidLatLong(position)) source.Position = position;
+    // Elsewhere the product opens at its home position.
+    if (IsValidLatLong(position) && FindMarrowbyProductAt(position.Latitude, position.Longitude) == product) {
+        source.Position = position;
+    }
     view.OpenMap(source);
 }
 

@@ -326,7 +326,7 @@ std::optional<TMarrowbyGeometry::TEdge> TMarrowbyGeometry::EdgeLine(bool east) c
     const double xTop = EdgeX(edge, -Cell);
     const double xBottom = EdgeX(edge, Height + Cell);
     const bool inView = east ? std::min(xTop, xBottom) < Width + Cell : std::max(xTop, xBottom) > -Cell;
-    const bool beyondCentre = east ? std::max(xTop, xBottom) > Width / 2.0 : std::min(xTop, xBottom) < Width / 2.0;
+    const bool beyondCentre = east ? std::max(xTop, xBottom) >= Width / 2.0 : std::min(xTop, xBottom) <= Width / 2.0;
     if (!inView || !beyondCentre) return std::nullopt;
     return edge;
 }
