@@ -99,7 +99,10 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
     ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
     server.Stop();
     int lost = 0;
-    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&] { ++lost; });
+    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&](TConnectionFault fault) {
+        ++lost;
+        EXPECT_EQ(fault, TConnectionFault::Unreachable);
+    });
     completions.clear();
     LayOut(4);  // two cached, two not
     list.LoadView();
@@ -118,6 +121,8 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
 }
 
 TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
+    std::vector<TConnectionFault> faults;
+    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&](TConnectionFault fault) { faults.push_back(fault); });
     for (const bool cut : {true, false}) {
         server.SetCutReplies(cut);
         server.SetUntrusted(!cut);
@@ -129,6 +134,7 @@ TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
         EXPECT_TRUE(list.IsOffline()) << cut;
         EXPECT_EQ(cache.Count(), 0) << "half a tile is never kept";
     }
+    EXPECT_EQ(faults, (std::vector{TConnectionFault::CutShort, TConnectionFault::Untrusted}));
 }
 
 TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {

@@ -127,6 +127,7 @@ void TMarrowbyMap::Open(const TMapSource& source) {
     reader_->SetProduct(product);
     ProductChanged(product);
     reader_->SetViewSize(std::max(width(), 1), std::max(height(), 1));
+    if (const QString notice = reader_->CacheNotice(); !notice.isEmpty()) ShowInformationBox(notice);
     if (source.TargetScale > 0) reader_->SetZoom(NearestZoom(product, 1, source.TargetScale));
     Load(source.Position.value_or(ProductDescriptor(product).Home));
 }
@@ -354,8 +355,9 @@ void TMarrowbyMap::resizeEvent(QResizeEvent* event) {
     if (reader_->SharedGeometry()) Load(reader_->Center());
 }
 
-void TMarrowbyMap::ConnectionLost() {
+void TMarrowbyMap::ConnectionLost(TConnectionFault fault) {
     ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
+                       ConnectionFaultText(fault) + "\r\n" +
                        Translate("MARROWBY_00601", "The locally cached map data will be used."));
     TMarrowbyLink::Instance().StartConnectionWatch();
 }

@@ -63,7 +63,7 @@ protected:
 private:
     void Load(const TLatLong& centre);
     void SettlePan();
-    void ConnectionLost();
+    void ConnectionLost(TConnectionFault fault);
     void ProductChanged(int product);
 
     std::unique_ptr<TMarrowbyReader> reader_;
