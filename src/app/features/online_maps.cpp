@@ -1,8 +1,11 @@
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <set>
 
 #include "app/features/features.h"
+#include "app/main_window.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
@@ -92,8 +95,26 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
 void AddOnlineMaps(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& kinds = app.Get<TMapKinds>();
-    const auto makeMap = [&app]() -> std::unique_ptr<TMapHost> {
+    auto* status = Make<QLabel>(&app.Window, "OnlineMapStatus");
+    status->hide();
+    app.Window.statusBar()->addPermanentWidget(status);
+    const auto makeMap = [&app, status]() -> std::unique_ptr<TMapHost> {
         auto map = std::make_unique<TMarrowbyMap>();
+        // Loading shows in the status bar: tiles drawn of the view's cells.
+        auto progress = std::make_shared<std::pair<int, int>>();
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadStart, status, [status, progress](int cells) {
+            *progress = {0, cells};
+            status->setText(Translate("OnlineMaps.Loading", "Loading online map: %1 of %2").arg(0).arg(cells));
+            status->show();
+        });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadProgress, status, [status, progress](int cells) {
+            progress->first = std::min(progress->first + cells, progress->second);
+            status->setText(Translate("OnlineMaps.Loading", "Loading online map: %1 of %2")
+                                .arg(progress->first)
+                                .arg(progress->second));
+        });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadDone, status, [status] { status->hide(); });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadReset, status, [status] { status->hide(); });
         // Zooming out past the coarsest level, or asking for the whole map, shows the world.
         QObject::connect(map.get(), &TMarrowbyMap::OnShowWorldMap, &app, [&app] {
             if (app.Commands.Find("WorldMap")) app.Commands.Run("WorldMap");

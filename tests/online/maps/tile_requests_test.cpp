@@ -152,6 +152,20 @@ TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {
     EXPECT_EQ(cache.Count(), 1) << "the stale tile did not reach the cache";
 }
 
+TEST_F(TileRequestsTest, EncipheredTilesCountAsMissingWithoutARequest) {
+    TMarrowbyLink::Instance().Clear();
+    ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
+        "1", ("<marrowby><map code='US'><links><source pattern='" + server.BaseUrl() +
+              "/tiles/%X1.png' encrypted='1'/></links></map></marrowby>")
+                 .toUtf8()));
+    LayOut(2);
+    list.LoadView();
+    ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(list.IsOffline());
+    EXPECT_EQ(AddressShown(0), "");
+}
+
 TEST_F(TileRequestsTest, BlankCellsCountWithoutAnyRequest) {
     LayOut(2);
     for (TTileReq& request : list.Requests) request.Blank = true;
