@@ -127,6 +127,7 @@ void AddOnlineMaps(AppContext& app) {
     QObject::connect(&links, &TMarrowbyLink::LinksLoaded, &view, [&view](bool loaded) {
         if (auto* map = view.HostAs<TMarrowbyMap>(); map && loaded) map->ApplySettings(true);
     });
+    app.On(&AppContext::Closing, [&links] { links.Stop(); });
     app.On(&AppContext::Started, [&links] {
         if (const QString url = MarrowbyLinkDocumentUrl(); !url.isEmpty()) links.FetchLinks(QUrl(url));
     });

@@ -149,13 +149,12 @@ void TMarrowbyMap::Load(const TLatLong& centre) {
 
 TMapProjection TMarrowbyMap::Projection() const {
     const auto geometry = reader_->SharedGeometry();
-    auto* self = const_cast<TMarrowbyMap*>(this);
     if (!geometry) {
         return {GeographicPlane(), QTransform(), rect(), static_cast<double>(logicalDpiX())};
     }
     if (geometry.get() != planeGeometry_) {
-        self->plane_ = std::make_shared<TMarrowbyPlane>(geometry);
-        self->planeGeometry_ = geometry.get();
+        plane_ = std::make_shared<TMarrowbyPlane>(geometry);
+        planeGeometry_ = geometry.get();
     }
     return {plane_, QTransform::fromTranslate(-pan_.x(), -pan_.y()), rect(), static_cast<double>(logicalDpiX())};
 }
