@@ -1,10 +1,14 @@
 #include <QComboBox>
+#include <QLabel>
 
+#include "gps/gps_receiver.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/ui/marrowby_map.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/online/https_server.h"
 
 namespace {
@@ -62,6 +66,29 @@ TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     EXPECT_TRUE(map->IsOffline());
     Run("OnlineOffline");
     EXPECT_FALSE(map->IsOffline());
+}
+
+TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    const TLatLong denver{39.74, -104.99};
+    User.Accept("MarrowbyAvailableDialog", [](QDialog& dialog) {
+        EXPECT_THAT(Child<QLabel>(dialog, "MapsAvailableLabel").text().toStdString(),
+                    testing::HasSubstr("USA Topo Map"));
+    });
+    device.Report(denver);
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    const auto point = View().LatLonToScreen(denver);
+    ASSERT_TRUE(point);
+    EXPECT_LE((*point - View().Projection().Viewport().center()).manhattanLength(), 2) << "opened at the boat";
+
+    View().OpenFile("WORLDMAP:");
+    device.Report({39.75, -104.98});
+    Settle();
+    EXPECT_FALSE(View().HostAs<TMarrowbyMap>()) << "offered once a run";
 }
 
 }  // namespace

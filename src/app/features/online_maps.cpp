@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <set>
 
@@ -74,20 +75,26 @@ TLatLong WhereTheUserIs(AppContext& app, TCvnMap& view) {
     return view.HasMap() ? view.GetCenter() : InvalidLatLong;
 }
 
-/// Offers the online map once a run for each product, where the GPS position lies on no map that is shown.
+/// Offers the online map once a run for each product whose link is known, where the GPS position lies on no map
+/// that is shown. Asked after the other handlers of the fix, which may open a map of the library there.
 void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
     auto& receiver = app.Get<TGpsReceiver>();
     auto offered = std::make_shared<std::set<int>>();
-    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view, [&view, &receiver, offered] {
+    const auto offer = [&view, &receiver, offered] {
         if (!GetMarrowbyAutoload() || !receiver.IsFixValid() || view.HostAs<TMarrowbyMap>()) return;
         const TLatLong position = receiver.Fix().Location;
-        if (view.HasMap() && view.IsPositionOnMap(position)) return;
+        // The outline of the world is too coarse to count as a map of the place.
+        const bool world = view.GetMapFileName().compare("WORLDMAP:", Qt::CaseInsensitive) == 0;
+        if (view.HasMap() && !world && view.IsPositionOnMap(position)) return;
         const int product = FindMarrowbyProductAt(position.Latitude, position.Longitude);
-        if (product == 0 || !offered->insert(product).second) return;
+        if (product == 0 || !TMarrowbyLink::Instance().HasLinks(ProductCode(product))) return;
+        if (!offered->insert(product).second) return;
         ReportErrors([&] {
             if (ExecuteAvailableDialog(&view, ProductName(product))) OpenOnlineMap(view, product, position);
         });
-    });
+    };
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view,
+                     [&view, offer] { QTimer::singleShot(0, &view, offer); });
 }
 
 }  // namespace
