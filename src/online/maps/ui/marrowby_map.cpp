@@ -127,7 +127,10 @@ void TMarrowbyMap::Open(const TMapSource& source) {
     reader_->SetProduct(product);
     ProductChanged(product);
     reader_->SetViewSize(std::max(width(), 1), std::max(height(), 1));
-    if (const QString notice = reader_->CacheNotice(); !notice.isEmpty()) ShowInformationBox(notice);
+    if (const QString notice = reader_->CacheNotice(); !notice.isEmpty()) {
+        // Once the view has opened the map, not in the middle of it.
+        QTimer::singleShot(0, this, [notice] { ShowInformationBox(notice); });
+    }
     if (source.TargetScale > 0) reader_->SetZoom(NearestZoom(product, 1, source.TargetScale));
     Load(source.Position.value_or(ProductDescriptor(product).Home));
 }
@@ -355,8 +358,11 @@ void TMarrowbyMap::resizeEvent(QResizeEvent* event) {
 }
 
 void TMarrowbyMap::ConnectionLost(TConnectionFault fault) {
-    ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
-                       ConnectionFaultText(fault) + "\r\n" +
-                       Translate("MARROWBY_00601", "The locally cached map data will be used."));
     TMarrowbyLink::Instance().StartConnectionWatch();
+    // Not from inside the failed download's report: the box waits for the user, and the map may close meanwhile.
+    QTimer::singleShot(0, this, [fault] {
+        ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
+                           ConnectionFaultText(fault) + "\r\n" +
+                           Translate("MARROWBY_00601", "The locally cached map data will be used."));
+    });
 }
