@@ -62,6 +62,19 @@ TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     const QPoint right = View().mapTo(&Window(), QPoint(View().width() - 20, View().height() / 2));
     EXPECT_NE(panned.pixel(right * panned.devicePixelRatio()), qRgb(255, 255, 255)) << "the new side is drawn";
 
+    // Over the edge of UTM zones 14 and 15 the rubber sheet joins the tiles of both.
+    View().SetVectorScale(25000);
+    View().CenterOn({40.0, -96.01});
+    Settle();
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    const QImage edge = Screenshot(Window(), "online_us_zone_edge");
+    const auto beyond = View().LatLonToScreen({40.0, -95.99});
+    ASSERT_TRUE(beyond);
+    EXPECT_NE(edge.pixel(View().mapTo(&Window(), beyond->toPoint()) * edge.devicePixelRatio()), qRgb(255, 255, 255));
+    EXPECT_TRUE(std::ranges::any_of(server.Requests(),
+                                    [](const THttpRequest& r) { return r.Target.startsWith("/us/25000/15/"); }));
+
     Run("OnlineOffline");
     EXPECT_TRUE(map->IsOffline());
     Run("OnlineOffline");
