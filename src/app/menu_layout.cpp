@@ -28,8 +28,8 @@ const TMenuLayout Menus[] = {
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap WorldMap MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack "
      "ImportMapsMenu NewMap MapToolsMenu "
-     "UploadImgMaps - OverlaysMenu MapLayers GmfMapSettings MapOutlines SeamlessDisplay - StreetMaps OnlineMaps - "
-     "ElevationLibrary"},
+     "UploadImgMaps - OverlaysMenu MapLayers GmfMapSettings MapOutlines SeamlessDisplay - StreetMaps OnlineMaps "
+     "OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "

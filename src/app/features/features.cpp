@@ -59,6 +59,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddGeocaching);
     CVN_FEATURE(AddPlaces);
     CVN_FEATURE(AddBsbExtras);
+    CVN_FEATURE(AddOnlineMaps);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);
