@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+/// Where a tile lies in a product's grid.
+struct TTileAddress {
+    int Product = 1;
+    int Layer = 1;
+    int Zoom = 0;
+    /// The UTM zone; 0 for products without zones.
+    int Zone = 0;
+    int X = 0;
+    int Y = 0;
+
+    bool operator==(const TTileAddress&) const = default;
+};
+
+struct TTileAddressHash {
+    std::size_t operator()(const TTileAddress& address) const;
+};
+
+/// "US_T=1_S=13_Z=14_X=12_Y=2345": the product code and the numbers of the address.
+QString TileKey(const TTileAddress& address);
+
+/// Told how far a long pass has come: (done, of).
+using TCacheProgress = std::function<void(int, int)>;
+
+/// "Marrowby.cache": every downloaded tile, appended behind a header, indexed in memory. Little-endian throughout.
+/// Header (40 bytes): last sequence number i32, busy u8, reserved u8, 2 zero, version i32 (3), entry count i32,
+/// 2 reserved i32, header length i32 (40), block length i32 (16), compaction flag u8, 3 zero, reserved i32; then 16
+/// reserved bytes. Each entry: sequence i32, product u8, layer u8, 2 zero, zoom i32, zone i32, X i32, Y i32, data
+/// offset i32, data length i32, deleted u8, 3 zero, expiry day i32 (days since 30 December 1899); then the data.
+/// The least recently used tiles are marked deleted when the cache closes over its limit, and the file is compacted
+/// at the next opening.
+class TMarrowbyCache {
+public:
+    static constexpr int HeaderLength = 40;
+    static constexpr int BlockLength = 16;
+    static constexpr int EntryHeaderLength = 40;
+    static constexpr int FirstEntry = HeaderLength + BlockLength;
+    static constexpr int Version = 3;
+
+    explicit TMarrowbyCache(qint64 sizeLimit);
+    /// Trims the file to the limit.
+    ~TMarrowbyCache();
+    TMarrowbyCache(const TMarrowbyCache&) = delete;
+    TMarrowbyCache& operator=(const TMarrowbyCache&) = delete;
+
+    /// Opens or creates "Marrowby.cache" in `folder` and indexes it. A damaged file keeps what can be read; one of
+    /// another layout is set aside or replaced. Throws EFileError when the file can be neither opened nor made.
+    void Open(const QString& folder, const TCacheProgress& progress = {});
+    bool IsOpen() const { return file_.isOpen(); }
+    const QString& FilePath() const { return path_; }
+    /// "_EmptyTile_Corvane.png" in the folder: the picture of a missing tile, when the user put one there.
+    QString EmptyTilePath() const;
+
+    /// The tile's bytes, and renews its recency. Throws EFileError.
+    std::optional<QByteArray> FindTile(const TTileAddress& address);
+    /// Appends the tile unless it is held already, is empty, or would end beyond the 31-bit offsets of the file.
+    /// Gives whether it was stored. Throws EFileError.
+    bool AddTile(const TTileAddress& address, int expiryDay, const QByteArray& data);
+    /// Deletes the file and starts an empty one.
+    void Clear();
+    /// Marks what is over 90 % of the limit deleted and writes recency back. The destructor does it too.
+    void Trim();
+
+    int Count() const { return int(index_.size()); }
+    qint64 SizeLimit() const { return sizeLimit_; }
+    qint64 FileSize() const { return file_.size(); }
+
+private:
+    struct TEntry {
+        qint32 HeaderOffset = 0;
+        qint32 Length = 0;
+        qint32 Sequence = 0;
+        bool Deleted = false;
+        /// The sequence number was renewed in memory and must be written back.
+        bool Touched = false;
+    };
+
+    void CreateEmpty();
+    void SetAside();
+    void Compact(const TCacheProgress& progress);
+    void ReadEntries();
+    void WriteHeaderInt(int offset, qint32 value);
+    void WriteHeaderByte(int offset, quint8 value);
+    [[noreturn]] void Fail(const QString& what) const;
+
+    qint64 sizeLimit_;
+    QString folder_;
+    QString path_;
+    QFile file_;
+    std::unordered_map<TTileAddress, std::size_t, TTileAddressHash> index_;
+    std::vector<TEntry> entries_;
+    /// Expired entries and second copies: in the file, but not in the index. They go first when the file is trimmed.
+    std::vector<TEntry> unindexed_;
+    qint32 lastSequence_ = 0;
+    qint32 fileCount_ = 0;
+    bool trimmed_ = false;
+};
+
+/// The cache of the run, between the first online map's opening and its closing; none outside.
+TMarrowbyCache* SharedTileCache();
+void SetSharedTileCache(TMarrowbyCache* cache);
