@@ -69,19 +69,19 @@ const THttpResult& THttpResult::Check() const {
     return *this;
 }
 
-THttpRequest::THttpRequest(QNetworkReply* reply, Redirects redirects)
+TWebRequest::TWebRequest(QNetworkReply* reply, Redirects redirects)
     : reply_(reply), first_(reply->url()), redirects_(redirects) {
     reply->setParent(this);
-    connect(reply, &QNetworkReply::redirected, this, &THttpRequest::OnRedirect);
-    connect(reply, &QNetworkReply::finished, this, &THttpRequest::OnFinished);
+    connect(reply, &QNetworkReply::redirected, this, &TWebRequest::OnRedirect);
+    connect(reply, &QNetworkReply::finished, this, &TWebRequest::OnFinished);
 }
 
-void THttpRequest::Abort() {
+void TWebRequest::Abort() {
     aborted_ = true;
     if (reply_ && reply_->isRunning()) reply_->abort();
 }
 
-void THttpRequest::OnRedirect(const QUrl& target) {
+void TWebRequest::OnRedirect(const QUrl& target) {
     const QUrl resolved = first_.resolved(target);
     bool allowed = IsWebAddress(resolved);
     if (redirects_ == Redirects::SameSecureHost) {
@@ -97,12 +97,14 @@ void THttpRequest::OnRedirect(const QUrl& target) {
     }
 }
 
-void THttpRequest::OnFinished() {
+void TWebRequest::OnFinished() {
     if (finished_ || !reply_) return;
     finished_ = true;
     result_.Status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     HttpFailure failure = FailureOf(reply_->error());
-    if (refused_) failure = HttpFailure::Refused;
+    // A redirect that the network library would not follow either, such as one to another scheme.
+    const bool unfollowed = result_.Status >= 300 && result_.Status < 400 && redirects_ != Redirects::None;
+    if (refused_ || unfollowed) failure = HttpFailure::Refused;
     if (aborted_) failure = HttpFailure::Cancelled;
     if (failure == HttpFailure::None || failure == HttpFailure::Status) result_.Body = reply_->readAll();
     bool hasLength = false;
@@ -132,21 +134,21 @@ QNetworkRequest THttpClient::MakeRequest(const QUrl& address) const {
     return request;
 }
 
-THttpRequest* THttpClient::Get(const QUrl& address, Redirects redirects) {
-    return new THttpRequest(network_->get(MakeRequest(address)), redirects);
+TWebRequest* THttpClient::Get(const QUrl& address, Redirects redirects) {
+    return new TWebRequest(network_->get(MakeRequest(address)), redirects);
 }
 
-THttpRequest* THttpClient::PostForm(const QUrl& address, const QByteArrayList& encodedLines, Redirects redirects) {
+TWebRequest* THttpClient::PostForm(const QUrl& address, const QByteArrayList& encodedLines, Redirects redirects) {
     QNetworkRequest request = MakeRequest(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    return new THttpRequest(network_->post(request, encodedLines.join('&')), redirects);
+    return new TWebRequest(network_->post(request, encodedLines.join('&')), redirects);
 }
 
-THttpResult AwaitReply(THttpRequest* request, QWidget* parent, const QString& text) {
+THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& text) {
     if (request->IsFinished()) return request->Result();
     THttpResult result;
     QEventLoop loop;
-    QObject::connect(request, &THttpRequest::Finished, &loop, [&](const THttpResult& done) {
+    QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
         result = done;
         loop.quit();
     });
@@ -155,16 +157,16 @@ THttpResult AwaitReply(THttpRequest* request, QWidget* parent, const QString& te
     progress.setWindowTitle(Translate("QUENLINK_HTTP08", "Quen-Link"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
-    QObject::connect(&progress, &QProgressDialog::canceled, request, &THttpRequest::Abort);
+    QObject::connect(&progress, &QProgressDialog::canceled, request, &TWebRequest::Abort);
     loop.exec();
     return result;
 }
 
-THttpResult AwaitReply(THttpRequest* request, std::stop_token stop) {
+THttpResult AwaitReply(TWebRequest* request, std::stop_token stop) {
     if (request->IsFinished()) return request->Result();
     THttpResult result;
     QEventLoop loop;
-    QObject::connect(request, &THttpRequest::Finished, &loop, [&](const THttpResult& done) {
+    QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
         result = done;
         loop.quit();
     });

@@ -45,10 +45,10 @@ enum class Redirects {
 };
 
 /// One running request. Deletes itself after `Finished`.
-class THttpRequest : public QObject {
+class TWebRequest : public QObject {
     Q_OBJECT
 public:
-    THttpRequest(QNetworkReply* reply, Redirects redirects);
+    TWebRequest(QNetworkReply* reply, Redirects redirects);
     /// Ends it with the result Cancelled.
     void Abort();
     bool IsFinished() const { return finished_; }
@@ -79,9 +79,9 @@ public:
     QByteArray Accept = "text/html, */*";
     QByteArray UserAgent = "Corvane45";
 
-    THttpRequest* Get(const QUrl& address, Redirects redirects);
+    TWebRequest* Get(const QUrl& address, Redirects redirects);
     /// The lines are already encoded; they are joined by '&'.
-    THttpRequest* PostForm(const QUrl& address, const QByteArrayList& encodedLines, Redirects redirects);
+    TWebRequest* PostForm(const QUrl& address, const QByteArrayList& encodedLines, Redirects redirects);
 
 private:
     QNetworkRequest MakeRequest(const QUrl& address) const;
@@ -90,9 +90,9 @@ private:
 };
 
 /// Waits for the request while the event loop goes on, under a progress window with Cancel after a moment.
-THttpResult AwaitReply(THttpRequest* request, QWidget* parent, const QString& text);
+THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& text);
 /// Waits on any thread, without a window; a stop request cancels it.
-THttpResult AwaitReply(THttpRequest* request, std::stop_token stop);
+THttpResult AwaitReply(TWebRequest* request, std::stop_token stop);
 
 /// A GET with redirects followed, on any thread. Gives the body, empty when the request failed.
 bool HttpGetText(const QString& address, QString& text, std::stop_token stop = {});
