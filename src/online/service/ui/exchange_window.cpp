@@ -398,7 +398,9 @@ void TQuenlinkDialog::DeleteSelectedFile() {
 
 bool TQuenlinkDialog::UploadFile(const QByteArray& data, const QString& fileName, double modified,
                                  const QString& mimeType, const QString& description) {
-    if (!selected_) throw EQuenlink(Translate("QUENLINK_00515", "No Quen-Link server is selected."));
+    if (!selected_ || selected_->BaseUrl.isEmpty()) {
+        throw EQuenlink(Translate("QUENLINK_00515", "Nothing was sent: no address of the Quen-Link service is set."));
+    }
     RunWithServiceNotices(this, [&] {
         requests_.Server = *selected_;
         requests_.Upload(data, fileName,

@@ -62,6 +62,8 @@ public:
     bool UploadFile(const QByteArray& data, const QString& fileName, double modified, const QString& mimeType,
                     const QString& description);
     bool IsRefreshEnabled() const;
+    /// A catalogue reply was read since the last login.
+    bool CatalogLoaded() const { return catalogLoaded_; }
     int ServerCount() const { return static_cast<int>(servers_.size()); }
 
     // The results.
