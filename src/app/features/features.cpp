@@ -54,6 +54,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddLowranceExchange);
     CVN_FEATURE(AddGoogleEarth);
     CVN_FEATURE(AddGeocaching);
+    CVN_FEATURE(AddOnlineService);
     CVN_FEATURE(AddPlaces);
 
     // AIS, weather and heights
