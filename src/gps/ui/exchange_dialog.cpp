@@ -365,6 +365,8 @@ void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
     open_->setVisible(device_->IsFile());
     saveAs_->setVisible(device_->IsFile());
     share_->setVisible(OnlineDevice() != nullptr);
+    open_->setText(OnlineDevice() ? Translate("Exchange.OpenOnline", "Open Online File")
+                                  : Translate("Exchange.Open", "Open GPX File"));
     UpdateCaptions();
     UpdateButtons();
 }

@@ -208,6 +208,10 @@ TQuenlinkDialog::TQuenlinkDialog(QWidget* parent)
     server->AppId = GetAppProfile().GetServiceAppId();
     server->ApiKey = GetAppProfile().GetServiceKey();
     serverCombo_->addItem(server->DisplayName);
+    // Without the service's home page the link is hidden, and the host says where the files are.
+    if (QuenlinkPage("/").isEmpty()) {
+        findChild<QLabel*>("Label2")->setText(Translate("QUENLINK_00507", "Connected to ") + server->GetHostName());
+    }
     servers_.push_back(std::move(server));
     resize(520, 420);
 }

@@ -1,0 +1,57 @@
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "libraries/waypoints/waypoint_library.h"
+#include "online/service/remembered_login.h"
+#include "platform/settings.h"
+#include "support/app/journey.h"
+#include "support/online/exchange_service.h"
+
+namespace {
+
+class OnlineService : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
+        SetRememberLogin(true, true);
+        StoreLogin(service.Email, service.Password);
+    }
+
+    TExchangeService service;
+};
+
+TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
+    service.AddFile(
+        "Harbours.gpx",
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+        "<wpt lat=\"57.7\" lon=\"11.9\"><name>Harbour</name></wpt><wpt lat=\"57.6\" lon=\"11.8\">"
+        "<name>Light</name></wpt></gpx>",
+        "application/gpx+xml", "Two harbours");
+    service.Products = "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>";
+    User.Handle("MarrowbyInfoDialog",
+                [](QDialog& dialog) {
+                    ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(dialog, "MapsPanel").pos().x() == 0; }));
+                    EXPECT_GE(Child<QTreeWidget>(dialog, "ProductListView").topLevelItemCount(), 1);
+                    Screenshot(dialog, "online_services");
+                    emit Child<QLabel>(dialog, "Label21").linkActivated("go");
+                })
+        .Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    Screenshot(dialog, "online_exchange_window");
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [](QDialog& dialog) {
+            Press(dialog, "DownloadAllWaypointButton");
+            Screenshot(dialog, "online_exchange");
+            dialog.reject();
+        });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2);
+}
+
+}  // namespace
