@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -208,6 +209,53 @@ TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {
     dialog.Mode = ServicesMode::Exchange;
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(dialog.Offline);
+}
+
+TEST_F(ExchangeServiceTest, TheAutomaticOfferIsMadeOncePerProductAndOnlyWhenWanted) {
+    RememberAccount();
+    {
+        TMarrowbyInfoDialog dialog(nullptr);
+        dialog.Mode = ServicesMode::MapAboutToOpen;
+        dialog.AutoShow = true;
+        dialog.MapSetName = "Coastal Charts Offer";
+        int offers = 0;
+        dialog.OfferMaps = [&](const QString&) { return ++offers, false; };
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_EQ(offers, 1);
+    }
+    SetDisplayServicesDialog(false);
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.AutoShow = true;
+    dialog.MapSetName = "Another Offer";
+    dialog.OfferMaps = [](const QString&) -> bool { throw std::logic_error("offered"); };
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(ExchangeServiceTest, ClearingARememberBoxOfTheServicesDialogErasesItsValueAtOnce) {
+    RememberAccount();
+    TMarrowbyInfoDialog dialog(nullptr);
+    Child<QCheckBox>(dialog, "RememberPasswordCheckBox").click();
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), service.Email);
+    Child<QCheckBox>(dialog, "RememberEMailCheckBox").click();
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+TEST(ServicesProductList, SortsCataloguesApartFromAccountProductsByName) {
+    const TProductRow catalogue{.Name = "b", .Catalogue = true};
+    const TProductRow product{.Name = "A"};
+    const TProductRow other{.Name = "c"};
+    const struct {
+        int Mode;
+        bool CatalogueFirst;
+        bool NameUp;
+    } modes[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
+    for (const auto& mode : modes) {
+        EXPECT_EQ(ProductRowLess(catalogue, product, mode.Mode), mode.CatalogueFirst) << mode.Mode;
+        EXPECT_EQ(ProductRowLess(product, other, mode.Mode), mode.NameUp) << mode.Mode;
+    }
 }
 
 }  // namespace
