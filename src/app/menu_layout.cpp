@@ -29,8 +29,7 @@ const TMenuLayout Menus[] = {
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile WorldMap MapLibrary - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapOutlines SeamlessDisplay - StreetMaps "
-     "OnlineMaps "
-     "- ElevationLibrary"},
+     "OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "

@@ -56,6 +56,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddGeocaching);
     CVN_FEATURE(AddOnlineService);
     CVN_FEATURE(AddPlaces);
+    CVN_FEATURE(AddOnlineMaps);
 
     // AIS, weather and heights
     CVN_FEATURE(AddAis);

@@ -108,7 +108,7 @@ QString TMarrowbyCache::EmptyTilePath() const {
 }
 
 void TMarrowbyCache::Fail(const QString& what) const {
-    throw EFileError(Translate("MARROWBY_00410", "The online map cache %1 could not be %2: %3")
+    throw EFileError(Translate("OnlineMaps.CacheFailed", "The online map cache %1 could not be %2: %3")
                          .arg(QDir::toNativeSeparators(path_), what, file_.errorString()));
 }
 
@@ -125,7 +125,7 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
     QDir().mkpath(folder);
     file_.setFileName(path_);
     if (!file_.exists()) return CreateEmpty();
-    if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("MARROWBY_00411", "opened"));
+    if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
 
     const QByteArray header = file_.read(HeaderLength);
     if (header.size() < HeaderLength) return SetAside();
@@ -143,14 +143,14 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
 
 void TMarrowbyCache::CreateEmpty() {
     file_.close();
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate)) Fail(Translate("MARROWBY_00412", "created"));
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate)) Fail(Translate("OnlineMaps.CacheCreated", "created"));
     auto* random = QRandomGenerator::global();
     ByteWriter out;
     out.I32(0).U8(0).U8(quint8(random->bounded(2))).U16(0).I32(Version).I32(0);
     out.I32(random->bounded(5000)).I32(random->bounded(50000)).I32(HeaderLength).I32(BlockLength);
     out.U8(0).U8(0).U16(0).I32(random->bounded(20000));
     out.Fill(BlockLength);
-    if (file_.write(out.Data()) != out.Size() || !file_.flush()) Fail(Translate("MARROWBY_00413", "written"));
+    if (file_.write(out.Data()) != out.Size() || !file_.flush()) Fail(Translate("OnlineMaps.CacheWritten", "written"));
     index_.clear();
     entries_.clear();
     unindexed_.clear();
@@ -189,7 +189,7 @@ void TMarrowbyCache::Compact(const TCacheProgress& progress) {
                 entry.DataOffset = qint32(write + EntryHeaderLength);
                 file_.seek(write);
                 if (file_.write(EntryHeaderBytes(entry) + data) != EntryHeaderLength + data.size()) {
-                    Fail(Translate("MARROWBY_00413", "written"));
+                    Fail(Translate("OnlineMaps.CacheWritten", "written"));
                 }
             }
             write += EntryHeaderLength + entry.Length;
@@ -260,22 +260,22 @@ void TMarrowbyCache::WriteHeaderInt(int offset, qint32 value) {
     file_.seek(offset);
     ByteWriter out;
     out.I32(value);
-    if (file_.write(out.Data()) != 4) Fail(Translate("MARROWBY_00413", "written"));
+    if (file_.write(out.Data()) != 4) Fail(Translate("OnlineMaps.CacheWritten", "written"));
 }
 
 void TMarrowbyCache::WriteHeaderByte(int offset, quint8 value) {
     file_.seek(offset);
     const char byte = char(value);
-    if (file_.write(&byte, 1) != 1) Fail(Translate("MARROWBY_00413", "written"));
+    if (file_.write(&byte, 1) != 1) Fail(Translate("OnlineMaps.CacheWritten", "written"));
 }
 
 std::optional<QByteArray> TMarrowbyCache::FindTile(const TTileAddress& address) {
     const auto found = index_.find(address);
     if (found == index_.end() || !file_.isOpen()) return std::nullopt;
     TEntry& entry = entries_[found->second];
-    if (!file_.seek(entry.HeaderOffset + EntryHeaderLength)) Fail(Translate("MARROWBY_00414", "read"));
+    if (!file_.seek(entry.HeaderOffset + EntryHeaderLength)) Fail(Translate("OnlineMaps.CacheRead", "read"));
     QByteArray data = file_.read(entry.Length);
-    if (data.size() != entry.Length) Fail(Translate("MARROWBY_00414", "read"));
+    if (data.size() != entry.Length) Fail(Translate("OnlineMaps.CacheRead", "read"));
     entry.Sequence = ++lastSequence_;
     entry.Touched = true;
     return data;
@@ -295,7 +295,7 @@ bool TMarrowbyCache::AddTile(const TTileAddress& address, int expiryDay, const Q
     file_.seek(end);
     if (file_.write(EntryHeaderBytes(header) + data) != EntryHeaderLength + data.size()) {
         file_.resize(end);
-        Fail(Translate("MARROWBY_00413", "written"));
+        Fail(Translate("OnlineMaps.CacheWritten", "written"));
     }
     ++lastSequence_;
     index_.emplace(address, entries_.size());
@@ -308,8 +308,8 @@ bool TMarrowbyCache::AddTile(const TTileAddress& address, int expiryDay, const Q
 void TMarrowbyCache::Clear() {
     file_.close();
     if (QFile::exists(path_) && !QFile::remove(path_)) {
-        if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("MARROWBY_00411", "opened"));
-        Fail(Translate("MARROWBY_00415", "deleted"));
+        if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
+        Fail(Translate("OnlineMaps.CacheDeleted", "deleted"));
     }
     CreateEmpty();
 }

@@ -1,0 +1,136 @@
+#include <QComboBox>
+
+#include <set>
+
+#include "app/features/features.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "gps/gps_receiver.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "online/maps/map_links.h"
+#include "online/maps/marrowby_settings.h"
+#include "online/maps/online_products.h"
+#include "online/maps/ui/marrowby_map.h"
+#include "online/maps/ui/marrowby_setup_dialog.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+
+// All that the program knows of the online topographic maps is said here.
+
+namespace {
+
+/// The product that the user picks, preset to the one at `position`; 0 when cancelled.
+int ChooseProduct(QWidget* parent, const TLatLong& position) {
+    TDialog dialog(parent, "OnlineProductDialog", Translate("OnlineMaps.OpenTitle", "Open Online Map"));
+    auto* products = Make<QComboBox>(&dialog, "OnlineProductBox");
+    for (int product = 1; product <= 4; ++product) products->addItem(ProductName(product), product);
+    const int here = FindMarrowbyProductAt(position.Latitude, position.Longitude);
+    if (here > 0) products->setCurrentIndex(here - 1);
+    dialog.AddForm()->addRow(Translate("OnlineMaps.MapLabel", "Map:"), products);
+    return dialog.Execute() ? products->currentData().toInt() : 0;
+}
+
+/// Tells the user when no link of the product is known or coming: nothing would be fetched.
+void WarnWithoutLinks(int product) {
+    const auto& links = TMarrowbyLink::Instance();
+    if (links.HasLinks(ProductCode(product)) || links.IsFetching()) return;
+    if (LoadMarrowbySettings().Offline) return;
+    ShowInformationBox(Translate("OnlineMaps.NoLinks",
+                                 "No address of the online map service is set, so only tiles that are already in the "
+                                 "cache are shown."));
+}
+
+/// Warns weekly in the last weeks of the user's access to the product, daily in its last week.
+void WarnOfExpiry(int product) {
+    int daysLeft = 0;
+    if (!TMarrowbyLink::Instance().NeedsExpiryNotice(ProductCode(product), daysLeft, int(NowLocal()))) return;
+    ShowInformationBox(
+        daysLeft > 0 ? Translate("OnlineMaps.Expires", "Your access to the %1 ends in %2 days.")
+                           .arg(ProductName(product))
+                           .arg(daysLeft)
+                     : Translate("OnlineMaps.Expired", "Your access to the %1 has ended.").arg(ProductName(product)));
+}
+
+void OpenOnlineMap(TCvnMap& view, int product, const TLatLong& position) {
+    WarnWithoutLinks(product);
+    WarnOfExpiry(product);
+    TMapSource source{.Path = ProductMapId(product)};
+    // Elsewhere the product opens at its home position.
+    if (IsValidLatLong(position) && FindMarrowbyProductAt(position.Latitude, position.Longitude) == product) {
+        source.Position = position;
+    }
+    view.OpenMap(source);
+}
+
+TLatLong WhereTheUserIs(AppContext& app, TCvnMap& view) {
+    const auto& receiver = app.Get<TGpsReceiver>();
+    if (receiver.IsFixValid()) return receiver.Fix().Location;
+    return view.HasMap() ? view.GetCenter() : InvalidLatLong;
+}
+
+/// Offers the online map once a run for each product, where the GPS position lies on no map that is shown.
+void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
+    auto& receiver = app.Get<TGpsReceiver>();
+    auto offered = std::make_shared<std::set<int>>();
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view, [&view, &receiver, offered] {
+        if (!GetMarrowbyAutoload() || !receiver.IsFixValid() || view.HostAs<TMarrowbyMap>()) return;
+        const TLatLong position = receiver.Fix().Location;
+        if (view.HasMap() && view.IsPositionOnMap(position)) return;
+        const int product = FindMarrowbyProductAt(position.Latitude, position.Longitude);
+        if (product == 0 || !offered->insert(product).second) return;
+        ReportErrors([&] {
+            if (ExecuteAvailableDialog(&view, ProductName(product))) OpenOnlineMap(view, product, position);
+        });
+    });
+}
+
+}  // namespace
+
+void AddOnlineMaps(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    auto& kinds = app.Get<TMapKinds>();
+    const auto makeMap = [&app]() -> std::unique_ptr<TMapHost> {
+        auto map = std::make_unique<TMarrowbyMap>();
+        // Zooming out past the coarsest level, or asking for the whole map, shows the world.
+        QObject::connect(map.get(), &TMarrowbyMap::OnShowWorldMap, &app, [&app] {
+            if (app.Commands.Find("WorldMap")) app.Commands.Run("WorldMap");
+        });
+        return map;
+    };
+    for (int product = 1; product <= 4; ++product) kinds.AddPseudoPath(ProductMapId(product), makeMap);
+
+    auto& links = TMarrowbyLink::Instance();
+    QObject::connect(&links, &TMarrowbyLink::LinksLoaded, &view, [&view](bool loaded) {
+        if (auto* map = view.HostAs<TMarrowbyMap>(); map && loaded) map->ApplySettings(true);
+    });
+    app.On(&AppContext::Started, [&links] {
+        if (const QString url = MarrowbyLinkDocumentUrl(); !url.isEmpty()) links.FetchLinks(QUrl(url));
+    });
+
+    app.Commands
+        .Add(Menu::Maps, "OnlineMaps", Translate("OnlineMaps.Open", "Online &Topo Map..."),
+             [&app, &view] {
+                 const TLatLong position = WhereTheUserIs(app, view);
+                 if (const int product = ChooseProduct(&app.Window, position)) OpenOnlineMap(view, product, position);
+             })
+        .WithIcon(ToolIcon("globe"));
+    app.Commands
+        .Add(Menu::Maps, "OnlineOffline", Translate("OnlineMaps.Offline", "Work &Offline"),
+             [&view] {
+                 TMarrowbySettings settings = LoadMarrowbySettings();
+                 settings.Offline = !settings.Offline;
+                 SaveMarrowbySettings(settings);
+                 if (auto* map = view.HostAs<TMarrowbyMap>()) map->SetOffline(settings.Offline);
+             })
+        .CheckedWhen([] { return LoadMarrowbySettings().Offline; });
+    app.Commands.Add(Menu::Maps, "OnlineMapSettings", Translate("OnlineMaps.Settings", "Online Map &Settings..."),
+                     [&view] {
+                         if (auto* map = view.HostAs<TMarrowbyMap>()) return map->ShowMapSettings();
+                         TMarrowbySettings settings = LoadMarrowbySettings();
+                         if (ExecuteSetupDialog(&view, settings) != 0) SaveMarrowbySettings(settings);
+                     });
+    OfferWhereNoMapCovers(app, view);
+}

@@ -1,0 +1,146 @@
+#include "online/maps/marrowby_reader.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include "platform/user_folders.h"
+
+QString MarrowbyCacheFolder() {
+    return QDir(GetMyDocumentsFolder()).filePath("Corvane/Maps/Marrowby");
+}
+
+TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFolder, const TCacheProgress& progress)
+    : settings_(LoadMarrowbySettings()),
+      requests_([](int product, int zoom) { return QString(ZoomLevel(product, zoom).ScaleCode); }) {
+    geometry_.SetZoom(InitialZoom);
+    SetViewSize(width, height);
+    if (!SharedTileCache()) {
+        ownCache_ = std::make_unique<TMarrowbyCache>(settings_.CacheSize);
+        try {
+            ownCache_->Open(cacheFolder.isEmpty() ? MarrowbyCacheFolder() : cacheFolder, progress);
+            SetSharedTileCache(ownCache_.get());
+        } catch (const ECorvane&) {
+            // Without a cache the map still shows what it downloads.
+            ownCache_.reset();
+        }
+    }
+    requests_.SetOffline(settings_.Offline);
+    connect(&requests_, &TReqTileArray::TileReady, this, &TMarrowbyReader::DrawTile);
+    connect(&requests_, &TReqTileArray::ViewComplete, this, [this] {
+        loading_ = false;
+        emit ViewComplete();
+    });
+    connect(&requests_, &TReqTileArray::ConnectionLost, this, &TMarrowbyReader::ConnectionLost);
+}
+
+TMarrowbyReader::~TMarrowbyReader() {
+    requests_.disconnect(this);
+    requests_.CancelView();
+    try {
+        SaveMarrowbySettings(settings_);
+    } catch (const ECorvane&) {
+        // Settings are flushed later; nothing is lost by a failure here.
+    }
+    if (ownCache_) {
+        SetSharedTileCache(nullptr);
+        ownCache_.reset();
+    }
+}
+
+void TMarrowbyReader::SetProduct(int product) {
+    product = std::clamp(product, 1, 4);
+    if (product == geometry_.Product) return;
+    geometry_.Product = product;
+    geometry_.SetZoom(geometry_.Zoom);
+    emit ProductChanged(product);
+}
+
+bool TMarrowbyReader::CanZoomBy(int levels) const {
+    const TProductDescriptor& descriptor = ProductDescriptor(Product());
+    const int zoom = Zoom() + levels;
+    return zoom >= descriptor.FinestZoom[std::clamp(geometry_.Layer, 0, 2)] && zoom <= descriptor.CoarsestZoom;
+}
+
+bool TMarrowbyReader::ZoomBy(int levels) {
+    if (!CanZoomBy(levels)) return false;
+    SetZoomAndReload(Zoom() + levels);
+    return true;
+}
+
+void TMarrowbyReader::SetZoomAndReload(int zoom) {
+    geometry_.SetZoom(zoom);
+    CenterAndLoad(geometry_.Centre);
+}
+
+void TMarrowbyReader::SetScale(double scale) {
+    SetZoomAndReload(NearestZoom(Product(), geometry_.Layer, scale));
+}
+
+void TMarrowbyReader::SetViewSize(int width, int height) {
+    geometry_.SetViewSize(width, height);
+    if (picture_.size() != QSize(std::max(width, 1), std::max(height, 1))) {
+        QImage resized(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+        resized.fill(Qt::white);
+        if (!picture_.isNull()) QPainter(&resized).drawImage(0, 0, picture_);
+        picture_ = std::move(resized);
+    }
+}
+
+void TMarrowbyReader::CancelLoading() {
+    requests_.CancelView();
+    loading_ = false;
+}
+
+bool TMarrowbyReader::ZoomCenterAndLoad(int zoom, const TLatLong& position) {
+    CancelLoading();
+    geometry_.SetZoom(zoom);
+    return CenterAndLoad(position);
+}
+
+void TMarrowbyReader::ZoomAround(const TLatLong& position, int levels) {
+    CancelLoading();
+    geometry_.SetCenter(position);
+    SetZoomAndReload(Zoom() - levels);
+}
+
+bool TMarrowbyReader::CenterAndLoad(const TLatLong& position) {
+    CancelLoading();
+    geometry_.RubberSheet = settings_.RubberSheet;
+    if (!geometry_.SetCenter(position)) return false;
+    geometry_.LayOut();
+    shared_ = std::make_shared<const TMarrowbyGeometry>(geometry_);
+    requests_.Requests = geometry_.Cells;
+    if (requests_.Requests.empty()) {
+        emit ViewComplete();
+        return false;
+    }
+    loading_ = true;
+    requests_.LoadView();
+    return true;
+}
+
+void TMarrowbyReader::SetOffline(bool offline) {
+    settings_.Offline = offline;
+    requests_.SetOffline(offline);
+}
+
+void TMarrowbyReader::DrawTile(int index) {
+    TTileReq& cell = requests_.Requests[index];
+    if (!cell.Tile) return;
+    if (cell.Blank && geometry_.RubberSheet && geometry_.HasZones()) return;
+    const QImage tile = QImage::fromData(*cell.Tile);
+    cell.Tile = QByteArray();
+    const QTransform placement = geometry_.TileTransform(cell);
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, placement.isAffine() && placement.m21() != 0);
+    const bool clipped = geometry_.RubberSheet && (geometry_.EastEdge || geometry_.WestEdge);
+    if (clipped) painter.setClipPath(geometry_.TileClip(cell));
+    painter.setTransform(placement);
+    const QRect area(0, 0, 200, 200);
+    if (tile.isNull()) {
+        painter.fillRect(area, Qt::white);
+    } else {
+        painter.drawImage(area, tile);
+    }
+    emit AreaDrawn(placement.mapRect(area).intersected(picture_.rect()));
+}

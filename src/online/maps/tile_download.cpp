@@ -1,0 +1,95 @@
+#include "online/maps/tile_download.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include "online/maps/map_links.h"
+
+namespace {
+
+/// A tile is a few tens of kilobytes; a reply this large is not one.
+constexpr qint64 MaxTileBytes = 8 * 1024 * 1024;
+constexpr int TransferTimeoutMs = 20'000;
+
+enum class TOutcome { Arrived, Missing, Lost };
+
+TOutcome OutcomeOf(QNetworkReply& reply, const QByteArray& data) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        const int code = status.toInt();
+        // The server answered: a tile it cannot give is missing, whatever the link. Only its own failure is not.
+        if (code >= 500) return TOutcome::Lost;
+        if (code >= 300) return TOutcome::Missing;
+        if (reply.error() != QNetworkReply::NoError) return TOutcome::Lost;
+        return data.isEmpty() ? TOutcome::Missing : TOutcome::Arrived;
+    }
+    return TOutcome::Lost;
+}
+
+}  // namespace
+
+TMarrowbyTiles::TMarrowbyTiles() = default;
+
+TMarrowbyTiles::~TMarrowbyTiles() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        delete reply_.data();
+    }
+}
+
+void TMarrowbyTiles::Queue(int index, bool encrypted, const QString& url) {
+    pending_.push_back({index, encrypted, url, {}});
+    if (!reply_ && !starting_) {
+        // Started from the event loop, so that a caller that queues a whole view gets the newest first.
+        starting_ = true;
+        QTimer::singleShot(0, this, [this] {
+            starting_ = false;
+            StartNext();
+        });
+    }
+}
+
+void TMarrowbyTiles::ClearQueue() {
+    pending_.clear();
+}
+
+void TMarrowbyTiles::StartNext() {
+    while (!reply_ && !pending_.empty()) {
+        current_ = std::move(pending_.back());
+        pending_.pop_back();
+        if (current_.Encrypted || !IsFetchableTileUrl(current_.Url)) {
+            emit OnTileMissing(current_);
+            continue;
+        }
+        if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest request{QUrl(current_.Url)};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+        request.setTransferTimeout(TransferTimeoutMs);
+        reply_ = network_->get(request);
+        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > MaxTileBytes) reply_->abort();
+        });
+        connect(reply_, &QNetworkReply::finished, this, &TMarrowbyTiles::Finished);
+    }
+}
+
+void TMarrowbyTiles::Finished() {
+    std::unique_ptr<QNetworkReply> reply(reply_.data());
+    reply_ = nullptr;
+    const QByteArray data = reply->readAll().left(MaxTileBytes);
+    switch (OutcomeOf(*reply, data)) {
+        case TOutcome::Arrived:
+            current_.Data = data;
+            emit OnTileArrived(current_);
+            break;
+        case TOutcome::Missing: emit OnTileMissing(current_); break;
+        case TOutcome::Lost:
+            pending_.clear();
+            emit OnConnectionLost();
+            return;
+    }
+    StartNext();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+/// One fetched tile.
+struct TMarrowbyTile {
+    /// Of the request in the request list.
+    int Index = -1;
+    bool Encrypted = false;
+    QString Url;
+    QByteArray Data;
+};
+
+/// The tile downloads, one at a time and newest first, so that after a move the tiles of the newest view come before
+/// those that are no longer wanted. Nothing here blocks: the one download in flight reports when it is done.
+class TMarrowbyTiles : public QObject {
+    Q_OBJECT
+public:
+    TMarrowbyTiles();
+    /// Aborts the download in flight without a report.
+    ~TMarrowbyTiles() override;
+
+    void Queue(int index, bool encrypted, const QString& url);
+    /// Forgets what waits; the download in flight still reports.
+    void ClearQueue();
+    int PendingCount() const { return int(pending_.size()); }
+    bool IsDownloading() const { return reply_ != nullptr; }
+    /// For enciphered tiles. No deciphering is known, so they count as missing whatever the key.
+    void SetKeyText(const QString& key) { keyText_ = key; }
+
+signals:
+    void OnTileArrived(const TMarrowbyTile& tile);
+    /// The server has no such tile (404 and the like, an empty reply, an enciphered tile).
+    void OnTileMissing(const TMarrowbyTile& tile);
+    /// Anything else: the queue is cleared first.
+    void OnConnectionLost();
+
+private:
+    void StartNext();
+    void Finished();
+
+    std::vector<TMarrowbyTile> pending_;
+    TMarrowbyTile current_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QPointer<QNetworkReply> reply_;
+    QString keyText_;
+    bool starting_ = false;
+};

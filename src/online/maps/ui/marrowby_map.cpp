@@ -1,0 +1,361 @@
+#include "online/maps/ui/marrowby_map.h"
+
+#include <QPainter>
+#include <QProgressDialog>
+#include <QResizeEvent>
+
+#include "core/geo/great_circle.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/message_box.h"
+#include "mapview/paint/map_projection.h"
+#include "online/maps/map_links.h"
+#include "online/maps/online_products.h"
+#include "online/maps/ui/marrowby_setup_dialog.h"
+
+namespace {
+
+/// The view's pixels and positions, as of one layout.
+class TMarrowbyPlane : public TMapPlane {
+public:
+    explicit TMarrowbyPlane(std::shared_ptr<const TMarrowbyGeometry> geometry) : geometry_(std::move(geometry)) {}
+
+    std::optional<QPointF> ToPlane(const TLatLong& position) const override {
+        return geometry_->LatLonToPixel(position);
+    }
+    std::optional<TLatLong> ToLatLon(const QPointF& planePoint) const override {
+        return geometry_->PixelToLatLon(planePoint);
+    }
+    bool Contains(const QPointF&) const override { return true; }
+
+private:
+    std::shared_ptr<const TMarrowbyGeometry> geometry_;
+};
+
+struct TProductTexts {
+    const char* Copyright;
+    const char* Projection;
+    const char* Datum;
+};
+
+const TProductTexts& TextsOf(int product) {
+    static const TProductTexts texts[] = {
+        {"Image courtesy of the U.S. Geological Survey", "Universal Transverse Mercator (UTM)",
+         "North American 83 (NAD83)"},
+        {"\u00A9 Les donn\u00E9es du Gouvernement sont \u00E9galement assujetties \u00E0 une licence conventionnelle "
+         "que vous retrouverez sur le disque.\r\n\u00A9 Her Majesty the Queen in Right of Canada, Department of "
+         "Natural Resources. All Rights Reserved.",
+         "Universal Transverse Mercator (UTM)", "North American 83 (NAD83)"},
+        {"\u00A9 Lantm\u00E4teriet", "Sweden SWREF 99 TM", "GRS 1980"},
+        {"\u00A9 Federal Republic of Germany, Federal Agency for Cartography and Geodesy\\nGeoBasis-DE./ BKG 2010.",
+         "Gau\u00DF Kr\u00FCger", "Potsdam (Germany)"},
+    };
+    return texts[std::clamp(product, 1, 4) - 1];
+}
+
+QString Padded(const QString& label) {
+    return label.leftJustified(15, ' ');
+}
+
+}  // namespace
+
+QString MarrowbyLibraryPath(int product) {
+    return "Corvane Quen-Link Maps\\" + ProductName(product) + "\\" + ProductName(product);
+}
+
+QString MarrowbyDescription(int product, double scale, double metresPerPixel) {
+    const TProductTexts& texts = TextsOf(product);
+    QString copyright = texts.Copyright;
+    copyright.replace("\r\n", "\r\n" + QString(15, ' '));
+    QString description = Padded("Name:") + ProductName(product) + "\r\n" + Padded("Internet Link:") + "MARROWBY:\r\n" +
+                          Padded("Copyright:") + copyright + "\r\n" + Padded("Projection:") + texts.Projection +
+                          "\r\n" + Padded("Datum:") + texts.Datum;
+    QString number = QString::number(qint64(std::llround(scale)));
+    for (qsizetype i = number.size() - 3; i > 0; i -= 3) number.insert(i, ' ');
+    description += "\r\n" + Translate("MARROWBY_00500", "Scale:         1 : ") + number;
+    description += "\r\n" + Translate("MARROWBY_00501", "Pixel Res:     %1 m/pixel").arg(metresPerPixel, 0, 'f', 6);
+    return description;
+}
+
+TMarrowbyMap::TMarrowbyMap(QWidget* parent) : TCvnVectorMap(parent) {
+    setObjectName("MarrowbyMap");
+    Title = ProductName(1);
+    settle_.setSingleShot(true);
+    settle_.setInterval(0);
+    connect(&settle_, &QTimer::timeout, this, &TMarrowbyMap::SettlePan);
+    {
+        const THourglass hourglass;
+        std::unique_ptr<QProgressDialog> progress;
+        const auto follow = [&](int done, int of) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(
+                    Translate("MARROWBY_00400", "Please wait. Cleaning Marrowby Cache"), QString(), 0, of, this);
+                progress->setObjectName("CacheProgress");
+                progress->setWindowModality(Qt::NonModal);
+                progress->show();
+            }
+            progress->setMaximum(of);
+            progress->setValue(done);
+        };
+        reader_ = std::make_unique<TMarrowbyReader>(std::max(width(), 1), std::max(height(), 1), QString(), follow);
+    }
+    connect(reader_.get(), &TMarrowbyReader::AreaDrawn, this, [this] {
+        Redraw();
+        emit OnLoadProgress(1);
+    });
+    connect(reader_.get(), &TMarrowbyReader::ViewComplete, this, [this] {
+        Redraw();
+        emit OnLoadDone();
+        emit OnCoverageChange();
+    });
+    connect(reader_.get(), &TMarrowbyReader::ConnectionLost, this, &TMarrowbyMap::ConnectionLost);
+    connect(reader_.get(), &TMarrowbyReader::ProductChanged, this, &TMarrowbyMap::ProductChanged);
+    connect(&TMarrowbyLink::Instance(), &TMarrowbyLink::ConnectionStateChanged, this, [this](bool offline) {
+        // Back online: the map reloads its view. Each failed try only confirms the offline work.
+        if (!offline && reader_->IsOffline() && !reader_->Settings().Offline) SetOffline(false);
+    });
+}
+
+TMarrowbyMap::~TMarrowbyMap() {
+    emit OnLoadReset();
+}
+
+void TMarrowbyMap::Open(const TMapSource& source) {
+    const int product = MarrowbyProductOfMapId(source.Path.toUpper());
+    if (product == 0) throw ECvnVectorMap(Translate("OnlineMaps.NotOnline", "%1 is no online map.").arg(source.Path));
+    MapFileName = ProductMapId(product);
+    reader_->SetProduct(product);
+    ProductChanged(product);
+    reader_->SetViewSize(std::max(width(), 1), std::max(height(), 1));
+    if (source.TargetScale > 0) reader_->SetZoom(NearestZoom(product, 1, source.TargetScale));
+    Load(source.Position.value_or(ProductDescriptor(product).Home));
+}
+
+void TMarrowbyMap::ProductChanged(int product) {
+    Title = ProductName(product);
+    CreditText = ProductDescriptor(product).Attribution;
+    emit OnOpenLibraryMap(MarrowbyLibraryPath(product));
+}
+
+void TMarrowbyMap::Load(const TLatLong& centre) {
+    pan_ = {};
+    reader_->CenterAndLoad(centre);
+    emit OnLoadStart(reader_->CellCount());
+    emit OnZoomInAllowed(reader_->CanZoomBy(-1));
+    ViewChanged();
+    Redraw();
+}
+
+TMapProjection TMarrowbyMap::Projection() const {
+    const auto geometry = reader_->SharedGeometry();
+    auto* self = const_cast<TMarrowbyMap*>(this);
+    if (!geometry) {
+        return {GeographicPlane(), QTransform(), rect(), static_cast<double>(logicalDpiX())};
+    }
+    if (geometry.get() != planeGeometry_) {
+        self->plane_ = std::make_shared<TMarrowbyPlane>(geometry);
+        self->planeGeometry_ = geometry.get();
+    }
+    return {plane_, QTransform::fromTranslate(-pan_.x(), -pan_.y()), rect(), static_cast<double>(logicalDpiX())};
+}
+
+void TMarrowbyMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
+    painter.fillRect(projection.Viewport(), palette().button());
+    if (!reader_->SharedGeometry() || projection.Plane() != Projection().Plane()) return;
+    painter.save();
+    painter.setTransform(projection.PlaneToDevice(), true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !projection.PlaneToDevice().isIdentity());
+    painter.drawImage(0, 0, reader_->Picture());
+    painter.restore();
+}
+
+void TMarrowbyMap::PaintAfterMap(QPainter& painter, const TMapProjection& projection) {
+    const QString warning = GetZoneWarning();
+    if (warning.isEmpty() || projection.Medium() != TMapMedium::Screen) return;
+    painter.save();
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    const QRectF area = projection.Viewport().adjusted(8, 8, -8, -8);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignBottom, warning);
+    painter.restore();
+}
+
+bool TMarrowbyMap::IsOnMap(const TLatLong& position) const {
+    return IsValidLatLong(position) && reader_->SharedGeometry() != nullptr;
+}
+
+TLatLongBox TMarrowbyMap::GetMapBounds() const {
+    const TMapProjection view = Projection();
+    std::vector<TLatLong> corners;
+    for (const QPointF corner :
+         {QPointF(0, 0), QPointF(width(), 0), QPointF(width(), height()), QPointF(0, height())}) {
+        if (const auto position = view.ToLatLon(corner)) corners.push_back(*position);
+    }
+    if (corners.size() < 4) return view.VisibleBox();
+    TLatLongBox box{
+        std::max(corners[0].Latitude, corners[1].Latitude), std::min(corners[0].Longitude, corners[3].Longitude),
+        std::min(corners[2].Latitude, corners[3].Latitude), std::max(corners[1].Longitude, corners[2].Longitude)};
+    box.North = std::clamp(box.North, -90.0, 90.0);
+    box.South = std::clamp(box.South, -90.0, 90.0);
+    box.West = std::clamp(box.West, -180.0, 180.0);
+    box.East = std::clamp(box.East, -180.0, 180.0);
+    return box;
+}
+
+void TMarrowbyMap::PanBy(const QPointF& pixels) {
+    if (!reader_->SharedGeometry()) return;
+    pan_ += pixels;
+    ViewChanged();
+    if (!dragging_) settle_.start();
+}
+
+void TMarrowbyMap::HoldProportions(bool hold) {
+    dragging_ = hold;
+    if (!hold && !pan_.isNull()) settle_.start();
+}
+
+void TMarrowbyMap::SettlePan() {
+    if (pan_.isNull() || !reader_->SharedGeometry()) return;
+    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan_;
+    const auto position = reader_->SharedGeometry()->PixelToLatLon(centre);
+    if (!position) return;
+    // The old picture stays, moved, while the tiles of the new view arrive.
+    QImage& picture = reader_->Picture();
+    const QImage old = picture.copy();
+    picture.fill(palette().button().color());
+    QPainter(&picture).drawImage(-pan_, old);
+    Load(*position);
+}
+
+void TMarrowbyMap::ZoomIn() {
+    SettlePan();
+    // The step is tested first: at the finest level nothing changes.
+    if (!reader_->CanZoomBy(-1)) {
+        emit OnZoomInAllowed(false);
+        return;
+    }
+    QImage& picture = reader_->Picture();
+    const QImage old = picture.copy();
+    QPainter(&picture).drawImage(QRectF(-width() / 2.0, -height() / 2.0, 2.0 * width(), 2.0 * height()), old);
+    reader_->SetZoom(reader_->Zoom() - 1);
+    Load(reader_->Center());
+    emit OnZoom();
+}
+
+void TMarrowbyMap::ZoomOut() {
+    SettlePan();
+    if (!reader_->CanZoomBy(+1)) return ShowWholeMap();
+    QImage& picture = reader_->Picture();
+    const QImage old = picture.copy();
+    picture.fill(palette().button().color());
+    QPainter(&picture).drawImage(QRectF(width() / 4.0, height() / 4.0, width() / 2.0, height() / 2.0), old);
+    reader_->SetZoom(reader_->Zoom() + 1);
+    Load(reader_->Center());
+    emit OnZoom();
+}
+
+void TMarrowbyMap::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
+    SettlePan();
+    const TLatLong centre{(corner1.Latitude + corner2.Latitude) / 2, (corner1.Longitude + corner2.Longitude) / 2};
+    const double heightMetres =
+        GreatCircleDistanceBearing({corner1.Latitude, centre.Longitude}, {corner2.Latitude, centre.Longitude}).Distance;
+    // Each level about halves the scale: take the finest level at which the area's height still fits the view.
+    const TProductDescriptor& descriptor = ProductDescriptor(Product());
+    int zoom = descriptor.CoarsestZoom;
+    for (int z = descriptor.FinestZoom[1]; z <= descriptor.CoarsestZoom; ++z) {
+        if (heightMetres / ZoomLevel(Product(), z).MetresPerPixel <= std::max(height(), 1)) {
+            zoom = z;
+            break;
+        }
+    }
+    const bool zoomed = zoom != reader_->Zoom();
+    reader_->SetZoom(zoom);
+    Load(centre);
+    if (zoomed) emit OnZoom();
+}
+
+void TMarrowbyMap::ShowWholeMap() {
+    emit OnShowWorldMap(GetCenter());
+}
+
+double TMarrowbyMap::GetScale() const {
+    return std::round(reader_->Scale());
+}
+
+void TMarrowbyMap::SetScale(double denominator) {
+    SettlePan();
+    const int zoom = NearestZoom(Product(), 1, denominator);
+    reader_->Picture().fill(palette().button().color());
+    reader_->SetZoom(zoom);
+    Load(reader_->Center());
+    emit OnZoom();
+}
+
+double TMarrowbyMap::GetMetresPerPixel() const {
+    const TMapProjection view = Projection();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const auto west = view.ToLatLon(centre - QPointF(5, 0));
+    const auto east = view.ToLatLon(centre + QPointF(5, 0));
+    if (!west || !east) return reader_->MetresPerPixel();
+    // Ten pixels lie between the two.
+    return SolveGeodesic(*west, *east).Distance / 10;
+}
+
+const TDatum& TMarrowbyMap::GetDatum() const {
+    return ProductDatum(Product());
+}
+
+QString TMarrowbyMap::GetMapInfoText() const {
+    return MarrowbyDescription(Product(), reader_->Scale(), reader_->MetresPerPixel());
+}
+
+QString TMarrowbyMap::GetZoneWarning() const {
+    if (!reader_->Settings().RubberSheet || (Product() != 1 && Product() != 2)) return {};
+    return Translate("MARROWBY_00502",
+                     "Warning: Map crosses UTM zone. Projection inconsistant. For general reference only.");
+}
+
+void TMarrowbyMap::SetOffline(bool offline) {
+    if (offline == reader_->IsOffline()) return;
+    reader_->SetOffline(offline);
+    if (!offline) Load(reader_->Center());
+}
+
+void TMarrowbyMap::ApplySettings(bool recentre) {
+    const TMarrowbySettings stored = LoadMarrowbySettings();
+    reader_->Settings().CacheSize = stored.CacheSize;
+    reader_->SetRubberSheet(stored.RubberSheet);
+    reader_->SetOffline(stored.Offline);
+    if (recentre) Load(reader_->Center());
+}
+
+void TMarrowbyMap::ShowMapSettings() {
+    TMarrowbySettings& settings = reader_->Settings();
+    const bool wasOffline = settings.Offline;
+    const TSetupChanges changes = ExecuteSetupDialog(this, settings);
+    if (changes == 0) return;
+    SaveMarrowbySettings(settings);
+    const bool offlineOff = (changes & SetupChangedOffline) && !settings.Offline && wasOffline;
+    ApplySettings((changes & SetupChangedRubberSheet) || offlineOff);
+}
+
+void TMarrowbyMap::Redraw() {
+    update();
+    TCvnVectorMap::Redraw();
+}
+
+void TMarrowbyMap::resizeEvent(QResizeEvent* event) {
+    TCvnVectorMap::resizeEvent(event);
+    if (!reader_ || reader_->Picture().size() == event->size()) return;
+    reader_->SetViewSize(event->size().width(), event->size().height());
+    if (reader_->SharedGeometry()) Load(reader_->Center());
+}
+
+void TMarrowbyMap::ConnectionLost() {
+    ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
+                       Translate("MARROWBY_00601", "The locally cached map data will be used."));
+    TMarrowbyLink::Instance().StartConnectionWatch();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QTimer>
+
+#include <memory>
+
+#include "mapview/vector/vector_map.h"
+#include "online/maps/marrowby_reader.h"
+
+/// The online topographic map of one product ("MARROWBY:US" and its siblings), assembled from downloaded tiles.
+/// Panning moves the picture at once; the view is laid out anew round the new centre as soon as the user lets go.
+class TMarrowbyMap : public TCvnVectorMap {
+    Q_OBJECT
+public:
+    explicit TMarrowbyMap(QWidget* parent = nullptr);
+    ~TMarrowbyMap() override;
+
+    /// The product of the path; throws ECvnVectorMap for another path.
+    void Open(const TMapSource& source) override;
+
+    TMapProjection Projection() const override;
+    void PaintMap(QPainter& painter, const TMapProjection& projection) override;
+    bool IsOnMap(const TLatLong& position) const override;
+    TLatLongBox GetMapBounds() const override;
+    void PanBy(const QPointF& pixels) override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
+    void ShowWholeMap() override;
+    double GetScale() const override;
+    void SetScale(double denominator) override;
+    double GetMetresPerPixel() const override;
+    const TDatum& GetDatum() const override;
+    QString GetMapInfoText() const override;
+    void ShowMapSettings() override;
+    void Redraw() override;
+
+    TMarrowbyReader& Reader() { return *reader_; }
+    int Product() const { return reader_->Product(); }
+    bool IsLoading() const { return reader_->IsLoading(); }
+    /// "Warning: Map crosses UTM zone..." while the rubber sheet joins UTM zones, else empty.
+    QString GetZoneWarning() const;
+    void SetOffline(bool offline);
+    bool IsOffline() const { return reader_->IsOffline(); }
+    /// Re-reads the rubber sheet and the offline mode, and reloads the view when asked.
+    void ApplySettings(bool recentre);
+
+signals:
+    void OnLoadStart(int cells);
+    void OnLoadProgress(int cells);
+    void OnLoadDone();
+    void OnZoomInAllowed(bool allowed);
+    void OnLoadReset();
+    void OnShowWorldMap(const TLatLong& centre);
+    void OnOpenLibraryMap(const QString& libraryPath);
+    void OnAvailabilityChange(bool available);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void HoldProportions(bool hold) override;
+    void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;
+
+private:
+    void Load(const TLatLong& centre);
+    void SettlePan();
+    void ConnectionLost();
+    void ProductChanged(int product);
+
+    std::unique_ptr<TMarrowbyReader> reader_;
+    std::shared_ptr<const TMapPlane> plane_;
+    const TMarrowbyGeometry* planeGeometry_ = nullptr;
+    /// Window pixels that the view has moved since it was laid out.
+    QPointF pan_;
+    bool dragging_ = false;
+    QTimer settle_;
+};
+
+/// "Corvane Quen-Link Maps\<name>\<name>".
+QString MarrowbyLibraryPath(int product);
+/// The product's description for the map information: name, link, copyright, projection, datum, scale, resolution.
+QString MarrowbyDescription(int product, double scale, double metresPerPixel);

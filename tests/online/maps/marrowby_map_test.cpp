@@ -1,0 +1,162 @@
+#include "online/maps/ui/marrowby_map.h"
+
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "online/maps/map_links.h"
+#include "online/maps/online_products.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/online/https_server.h"
+#include "support/test_support.h"
+
+namespace {
+
+/// UTM in `zone` on the US product's NAD83, as PROJ computes it.
+QPointF Cs2csUtm(int zone, const TLatLong& p) {
+    const QByteArray output =
+        RunTool("cs2cs",
+                {"-f", "%.4f", "+proj=longlat", "+datum=WGS84", "+to", "+proj=utm", "+zone=" + QString::number(zone),
+                 "+ellps=GRS80", "+towgs84=-0.9889,1.9074,0.5029,0.025916,0.009428,0.011595,0.000935"},
+                QByteArray::number(p.Longitude, 'f', 9) + ' ' + QByteArray::number(p.Latitude, 'f', 9) + '\n');
+    const QList<QByteArray> fields = output.simplified().split(' ');
+    return {fields.value(0).toDouble(), fields.value(1).toDouble()};
+}
+
+class MarrowbyMapTest : public testing::Test {
+protected:
+    void SetUp() override {
+        THttpsServer::TrustInThisProcess();
+        ASSERT_TRUE(server.Start());
+        TMarrowbyLink::Instance().Clear();
+        ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
+            "1", ("<marrowby><map code='US'><links><source pattern='" + server.BaseUrl() +
+                  "/us/%S1/%Z1/%X1/%Y1.png' expires='2090-01-01'/></links></map></marrowby>")
+                     .toUtf8()));
+        for (int product = 1; product <= 4; ++product) {
+            kinds.AddPseudoPath(ProductMapId(product), MakeHost<TMarrowbyMap>);
+        }
+        view.resize(800, 600);
+        view.show();
+    }
+    void TearDown() override { TMarrowbyLink::Instance().Clear(); }
+
+    TMarrowbyMap& Map() { return *view.HostAs<TMarrowbyMap>(); }
+
+    void Open(const TLatLong& centre) {
+        view.OpenMap({.Path = "MARROWBY:US", .Position = centre, .TargetScale = 25000});
+        ASSERT_TRUE(view.HostAs<TMarrowbyMap>());
+        WaitForView();
+    }
+
+    void WaitForView() {
+        Settle();
+        ASSERT_TRUE(WaitUntil([&] { return !Map().IsLoading(); }));
+        Settle();
+    }
+
+    /// The address that the tile under a window pixel shows.
+    QByteArray AddressAt(const QPoint& pixel) {
+        const auto& requests = Map().Reader().Requests();
+        const QPointF local = pixel + QPointF(0, 0);
+        const int cell = requests.FindCellAt(int(local.x()), int(local.y()));
+        if (cell < 0) return {};
+        const TTileAddress& a = requests.Requests[cell].Address;
+        return QString("/us/%1/%2/%3/%4.png").arg(a.Zoom).arg(a.Zone).arg(a.X).arg(a.Y).toUtf8();
+    }
+
+    THttpsServer server;
+    TMapKinds kinds;
+    TCvnMap view{kinds};
+};
+
+TEST_F(MarrowbyMapTest, PansOverAZoneEdgeWithPositionsWithinTwoPixelsOfCs2cs) {
+    Open({40.0, -96.08});
+    EXPECT_EQ(Map().GetMapName(), "USA Topo Map");
+    EXPECT_EQ(Map().GetScale(), 25000);
+    EXPECT_EQ(Map().Reader().Requests().Requests.front().Address.Zone, 14);
+    const int fetched = server.RequestCount();
+    EXPECT_GT(fetched, 0);
+    EXPECT_TRUE(THttpsServer::AddressOfTile(server.Requests().front().Target).isEmpty());
+
+    // Drag east over 96° W, in steps as the mouse gives them.
+    for (int step = 0; step < 10; ++step) {
+        view.Host().BeginDragPan({400, 300});
+        view.Host().DragPan({200, 0});
+        view.Host().EndDragPan();
+        WaitForView();
+    }
+    const TLatLong centre = view.GetCenter();
+    ASSERT_GT(centre.Longitude, -96);
+    EXPECT_EQ(Map().Reader().Geometry().CentreGrid.Zone, 15);
+    const QPointF origin = Cs2csUtm(15, centre);
+    for (const TLatLong probe : {TLatLong{40.02, -95.9}, TLatLong{39.98, -95.7}, TLatLong{40.01, -95.99}}) {
+        const QPointF utm = Cs2csUtm(15, probe);
+        const QPointF expected = QPointF(400, 300) + QPointF(utm.x() - origin.x(), origin.y() - utm.y()) / 4;
+        const auto pixel = view.LatLonToScreen(probe);
+        ASSERT_TRUE(pixel);
+        EXPECT_LE(std::abs(pixel->x() - expected.x()), 2) << probe.Longitude;
+        EXPECT_LE(std::abs(pixel->y() - expected.y()), 2) << probe.Longitude;
+    }
+    const QImage shown = view.grab().toImage();
+    EXPECT_NE(shown.pixel(400, 300), qRgb(255, 255, 255)) << "tiles are drawn";
+}
+
+TEST_F(MarrowbyMapTest, AKilledServerLeavesTheCacheAndTheMapRecoversWhenItIsBack) {
+    Open({40.0, -100.0});
+    const TLatLong home = view.GetCenter();
+    const quint16 port = server.Port();
+    server.Stop();
+    {
+        TDialogScript script;
+        script.Message("unable to connect");
+        view.Host().PanBy({1600, 0});  // where nothing is cached
+        WaitForView();
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); }));
+    }
+    EXPECT_TRUE(Map().IsOffline());
+    EXPECT_FALSE(Map().IsLoading()) << "the view completes with empty tiles";
+
+    // Back where the tiles were fetched: the cache serves them.
+    view.CenterOn(home);
+    WaitForView();
+    const auto& requests = Map().Reader().Requests().Requests;
+    const int cached = int(std::ranges::count_if(requests, [](const TTileReq& r) { return !r.Substitute; }));
+    EXPECT_GT(cached, int(requests.size()) / 2);
+
+    server.ClearRequests();
+    ASSERT_TRUE(server.Start(port));
+    ASSERT_TRUE(WaitUntil([&] { return !Map().IsOffline(); }, std::chrono::seconds(20)));
+    WaitForView();
+    view.Host().PanBy({1600, 0});
+    WaitForView();
+    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount() > 2; }));
+    EXPECT_TRUE(
+        std::ranges::none_of(Map().Reader().Requests().Requests, [](const TTileReq& r) { return r.Substitute; }));
+}
+
+TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
+    Open({40.0, -100.0});
+    int refused = 0;
+    QObject::connect(&Map(), &TMarrowbyMap::OnZoomInAllowed, [&](bool allowed) { refused += !allowed; });
+    Map().SetScale(12500);
+    WaitForView();
+    EXPECT_EQ(Map().GetScale(), 12500);
+    const int requests = server.RequestCount();
+    Map().ZoomIn();
+    EXPECT_EQ(Map().GetScale(), 12500) << "the finest level of the topographic layer";
+    EXPECT_GE(refused, 1);
+    EXPECT_FALSE(Map().IsLoading());
+    EXPECT_EQ(server.RequestCount(), requests);
+
+    // An area an eighth of the view's height lies three levels finer.
+    Map().SetScale(400000);
+    WaitForView();
+    const TLatLong top = view.ScreenToLatLon({400, 263});
+    const TLatLong bottom = view.ScreenToLatLon({400, 337});
+    view.ZoomToArea(top, bottom);
+    WaitForView();
+    EXPECT_EQ(Map().GetScale(), 50000);
+    EXPECT_NEAR(Map().GetMetresPerPixel(), 8, 0.2) << "the distance over ten pixels, divided by ten";
+}
+
+}  // namespace

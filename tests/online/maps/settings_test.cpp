@@ -1,0 +1,76 @@
+#include "platform/settings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "online/maps/marrowby_settings.h"
+#include "online/maps/ui/marrowby_setup_dialog.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(MarrowbySettingsTest, ANewUserHasTheRubberSheetAndOfflineModeOff) {
+    TMarrowbySettings settings = LoadMarrowbySettings();
+    EXPECT_FALSE(settings.RubberSheet);
+    EXPECT_FALSE(settings.Offline);
+    EXPECT_EQ(settings.CacheSize, 2'097'152'000);
+    EXPECT_TRUE(GetMarrowbyAutoload());
+
+    AppSettings("Marrowby").WriteString("Cache_Size", "31457280");
+    settings = LoadMarrowbySettings();
+    EXPECT_TRUE(settings.RubberSheet) << "the key without the value";
+    EXPECT_EQ(settings.CacheSize, 31'457'280);
+    settings.Offline = true;
+    SaveMarrowbySettings(settings);
+    EXPECT_TRUE(AppSettings("Marrowby").ReadBool("Cache_Only"));
+}
+
+TEST(MarrowbySettingsTest, TheCacheSizeEditKeepsToItsRange) {
+    TMarrowbySettings settings;
+    settings.CacheSize = 30 * 1'048'576;
+    TMarrowbySetupDialog dialog(nullptr, settings);
+    EXPECT_EQ(dialog.CachePosition(), 5) << "below 50 MB the position is 5";
+    auto& edit = Child<QLineEdit>(dialog, "CacheSizeEdit");
+    struct TCase {
+        const char* Typed;
+        const char* Shown;
+        int Position;
+    };
+    for (const TCase& c :
+         {TCase{"15", "150", 15}, TCase{"3000", "300", 30}, TCase{"", "200", 20}, TCase{"850", "850", 85}}) {
+        // As pasted: the whole text changes at once.
+        edit.setText(c.Typed);
+        emit edit.textEdited(c.Typed);
+        EXPECT_EQ(edit.text(), c.Shown) << c.Typed;
+        EXPECT_EQ(dialog.CachePosition(), c.Position) << c.Typed;
+    }
+}
+
+TEST(MarrowbySettingsTest, ConfirmingReportsWhatChanged) {
+    TMarrowbySettings settings;
+    settings.CacheSize = 30 * 1'048'576;
+    TDialogScript script;
+    script.Accept("MarrowbySetupDialog", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "RubberSheetCheckBox").setChecked(true);
+        Child<QCheckBox>(dialog, "ShowMarrowbyCheckBox").setChecked(false);
+    });
+    const TSetupChanges changes = ExecuteSetupDialog(nullptr, settings);
+    EXPECT_EQ(changes, SetupChangedCacheSize | SetupChangedRubberSheet);
+    EXPECT_EQ(settings.CacheSize, 52'428'800);
+    EXPECT_TRUE(settings.RubberSheet);
+    EXPECT_FALSE(GetMarrowbyAutoload());
+}
+
+TEST(MarrowbySettingsTest, TheNoticeIsNotShownOnceRefused) {
+    {
+        TDialogScript script;
+        script.Reject("MarrowbyAvailableDialog",
+                      [](QDialog& dialog) { Child<QCheckBox>(dialog, "NotAgainCheckBox").setChecked(true); });
+        EXPECT_FALSE(ExecuteAvailableDialog(nullptr, "USA Topo Map"));
+    }
+    EXPECT_FALSE(MarrowbyNoticeWanted());
+    EXPECT_FALSE(ExecuteAvailableDialog(nullptr, "USA Topo Map")) << "and no window opens";
+}
+
+}  // namespace
