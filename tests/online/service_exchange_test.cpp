@@ -2,7 +2,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "online/maps/map_links.h"
+#include "online/maps/marrowby_settings.h"
 #include "online/service/https_requests.h"
+#include "online/service/map_products.h"
 #include "online/service/quenlink_files.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/exchange_window.h"
@@ -241,6 +244,30 @@ TEST_F(ExchangeServiceTest, ClearingARememberBoxOfTheServicesDialogErasesItsValu
     EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), service.Email);
     Child<QCheckBox>(dialog, "RememberEMailCheckBox").click();
     EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+TEST_F(ExchangeServiceTest, AnOnlineMapAboutToOpenTakesItsLinksFromTheAccount) {
+    RememberAccount();
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA\"><links><source pattern=\"https://127.0.0.1/{z}/{x}/{y}\" "
+        "encrypted=\"0\" expires=\"2027-06-30\"/></links></map></marrowby>]]></link_document></product>";
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.MapSetName = "USA Topo Map";
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(TMarrowbyLink::Instance().HasLinks("US"));
+    EXPECT_FALSE(PrepareOnlineMapLink("Atlantis Topo Map"));
+
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
+    TDialogScript script;
+    script.Message("Off Line Mode", QMessageBox::No);
+    EXPECT_TRUE(PrepareOnlineMapLink("German Topo Map"));
+    EXPECT_TRUE(PrepareOnlineMapLink("German Topo Map"));
+    EXPECT_TRUE(LoadMarrowbySettings().Offline);
 }
 
 TEST(ServicesProductList, SortsCataloguesApartFromAccountProductsByName) {

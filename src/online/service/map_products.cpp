@@ -4,6 +4,11 @@
 
 #include <array>
 
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "online/maps/map_links.h"
+#include "online/maps/marrowby_settings.h"
+
 namespace {
 
 struct TOnlineSet {
@@ -24,11 +29,6 @@ constexpr std::size_t FirstCapacity = 64;
 std::vector<TMarrowbyMapInfo>& Infos() {
     static std::vector<TMarrowbyMapInfo> infos;
     return infos;
-}
-
-std::function<bool(const QString&)>& Loader() {
-    static std::function<bool(const QString&)> loader;
-    return loader;
 }
 
 QStringList& OfferedProducts() {
@@ -82,15 +82,26 @@ QString OnlineMapEntryOfSet(const QString& mapSet) {
     return {};
 }
 
-void SetOnlineMapLinkLoader(std::function<bool(const QString& productCode)> loader) {
-    Loader() = std::move(loader);
-}
-
 bool PrepareOnlineMapLink(const QString& mapName) {
     const QString code = OnlineMapProductCode(mapName);
     if (code.isEmpty()) return false;
-    if (Loader()) return Loader()(code);
-    return !FindMarrowbyLinkDocument(code).isEmpty();
+    TMarrowbyLink& links = TMarrowbyLink::Instance();
+    TMarrowbySettings settings = LoadMarrowbySettings();
+    if (settings.Offline && !links.IsOfflineConfirmed()) {
+        const bool goOnline =
+            Confirm(Translate("MARROWBY_00610", "Corvane is using Marrowby Maps in \"Off Line Mode\".") + "\r" +
+                    Translate("MARROWBY_00611",
+                              "Would you like to change to \"On Line Mode\" which "
+                              "allows maps to be downloaded from the internet?"));
+        if (goOnline) {
+            settings.Offline = false;
+            SaveMarrowbySettings(settings);
+        }
+        links.SetOfflineConfirmed(!goOnline);
+    }
+    if (settings.Offline) return true;
+    links.SetOfflineConfirmed(false);
+    return links.HasLinks(code) || links.LoadLinks("0", FindMarrowbyLinkDocument(code).toUtf8());
 }
 
 bool WasShownForProduct(const QString& productName) {

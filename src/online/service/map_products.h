@@ -28,10 +28,9 @@ QString OnlineMapProductCode(const QString& mapName);
 QString OnlineMapEntryOfSet(const QString& mapSet);
 bool IsOnlineTopoMapSet(const QString& mapSet);
 
-/// Makes the links of an online map's product available, by way of the map side, which registers how it loads
-/// them (settings, offline mode, link list). Without that, true exactly when the account gave a document.
+/// Makes the links of an online map's product available from the account's link document, unless the user keeps
+/// working offline (asked once a run). False for a map that is not online, or a product without links.
 bool PrepareOnlineMapLink(const QString& mapName);
-void SetOnlineMapLinkLoader(std::function<bool(const QString& productCode)> loader);
 
 /// Whether the automatic offer was made for this product already in the run; a new name is noted.
 bool WasShownForProduct(const QString& productName);
