@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "online/service/products/online_products.h"
+#include "online/service/products/chart_products.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/login_dialogs.h"
 #include "online/service/ui/product_dialogs.h"

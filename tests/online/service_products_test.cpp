@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "maplibrary/map_library.h"
-#include "online/service/products/online_products.h"
+#include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
 #include "platform/files.h"

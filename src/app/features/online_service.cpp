@@ -15,7 +15,7 @@
 #include "maplibrary/ui/library_window.h"
 #include "online/service/map_products.h"
 #include "online/service/online_exchange.h"
-#include "online/service/products/online_products.h"
+#include "online/service/products/chart_products.h"
 #include "online/service/products/pack_update.h"
 #include "online/service/ui/exchange_window.h"
 #include "online/service/ui/product_dialogs.h"

@@ -1,4 +1,4 @@
-#include "online/service/products/online_products.h"
+#include "online/service/products/chart_products.h"
 
 #include <QBuffer>
 #include <QDir>
