@@ -2,6 +2,9 @@
 #include <QTreeWidget>
 
 #include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "online/maps/map_links.h"
+#include "online/maps/ui/marrowby_map.h"
 #include "online/service/remembered_login.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
@@ -52,6 +55,44 @@ TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
     Run("ManageOnlineServices");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2);
+}
+
+TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {
+    TMarrowbyLink::Instance().Clear();
+    service.Server.Route("/us/", [](const THttpRequest& request) {
+        return THttpReply{200, "image/png", THttpsServer::TilePicture(request.Target)};
+    });
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA Topo Map\"><links><source pattern=\"" +
+        service.BaseUrl().toUtf8() +
+        "us/%S2/%Z1/%X1/%Y1.png\" encrypted=\"0\" expires=\"2099-06-30\"/></links></map>"
+        "</marrowby>]]></link_document></product>";
+    User.Handle("MarrowbyInfoDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ProductListView");
+        ASSERT_TRUE(WaitUntil([&] { return list.topLevelItemCount() > 0; }));
+        const QList<QTreeWidgetItem*> rows = list.findItems("USA Topo Maps", Qt::MatchExactly);
+        ASSERT_FALSE(rows.isEmpty());
+        emit list.itemDoubleClicked(rows.front(), 0);
+    });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), "MARROWBY:US");
+    auto* map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    EXPECT_TRUE(service.Server.Requests().back().Target.startsWith("/us/"));
+    Screenshot(Window(), "online_map_from_account");
+    TMarrowbyLink::Instance().Clear();
+}
+
+TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {
+    SetRememberLogin(false, false);
+    User.Reject("QuenlinkLoginDialog", [](QDialog& dialog) { Screenshot(dialog, "online_login"); });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(service.Server.RequestCount(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <QMenu>
 
 #include "app/features/features.h"
-#include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -13,6 +12,7 @@
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
 #include "online/service/map_products.h"
 #include "online/service/online_exchange.h"
 #include "online/service/products/chart_products.h"
@@ -60,7 +60,12 @@ void OpenOnlineMap(AppContext& app, const QString& entry) {
     auto& library = app.Get<TMapLibrary>();
     AddOnlineTopoEntries(library);
     const QString path = QString("\\") + OnlineMapsFolder + "\\" + entry + "\\" + entry;
-    if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TMapOpener>().OpenLibraryMap(*map);
+    if (!PrepareOnlineMapLink(entry)) {
+        ShowWarningBox(Translate("MARROWBY_04090", "The account gives no map links for %1.").arg(entry));
+        return;
+    }
+    // Its file name is the map kind's pseudo path, which no file stands behind.
+    if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
 }
 
 void ManageServices(AppContext& app) {

@@ -22,6 +22,7 @@ void AddFields(QWidget* parent, QFormLayout& form, QLineEdit*& email, QLineEdit*
     password = Make<QLineEdit>(parent, "PasswordEdit");
     password->setEchoMode(QLineEdit::Password);
     remember = Make<QCheckBox>(parent, "RememberMeCheckBox", Translate("QUENLINK_00110", "Remember me."));
+    email->setMinimumWidth(email->fontMetrics().averageCharWidth() * 32);
     form.addRow(Translate("QUENLINK_00100", "Email"), email);
     form.addRow(Translate("QUENLINK_00101", "Password"), password);
     form.addRow(remember);
