@@ -1,6 +1,9 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
+#include "core/ui/library_browser.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
@@ -54,7 +57,27 @@ TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
         });
     Run("ManageOnlineServices");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2);
+    auto& library = App().Get<TWaypointLibrary>();
+    ASSERT_EQ(library.ItemCount(), 2);
+
+    // And back from the waypoints window, shared as a KMZ.
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    std::vector<TItemId> all;
+    for (TCvnWP* waypoint : library.AllItems()) all.push_back(waypoint);
+    window.Browser().Select(all);
+    User.Accept("QuenlinkNewDialog",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("Harbours"); })
+        .Accept("QuenlinkLoginDialog")
+        .Message("Successfully shared on Facebook!");
+    Run("ShareWaypoints");
+    EXPECT_TRUE(User.Finished());
+    const QByteArray shared = service.Files().value("Harbours.kmz");
+    EXPECT_TRUE(shared.startsWith("PK"));
+    const QList<THttpRequest> requests = service.Server.Requests();
+    const auto upload = TExchangeService::Fields(requests.back().Body);
+    EXPECT_EQ(upload.value("facebook"), "1");
+    EXPECT_EQ(upload.value("mimetype"), "application/vnd.google-earth.kmz");
 }
 
 TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {
