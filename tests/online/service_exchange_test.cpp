@@ -167,6 +167,27 @@ TEST_F(ExchangeServiceTest, AFailedDownloadKeepsTheWindowOpen) {
     EXPECT_TRUE(window.Data.isEmpty());
 }
 
+TEST_F(ExchangeServiceTest, DeletingAsksFirstAndCancelClosesTheWindow) {
+    RememberAccount();
+    service.AddFile("Old.gpx", "<gpx/>", GpxMimeType);
+    service.AddFile("Keep.gpx", "<gpx/>", GpxMimeType);
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [&script](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.findItems("Old.gpx", Qt::MatchExactly).front());
+        script.Message("Old.gpx: Delete from Quen-Link?", QMessageBox::Yes);
+        Press(dialog, "DeleteButton");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.setCurrentItem(list.topLevelItem(0));
+        script.Message("Keep.gpx: Delete from Quen-Link?", QMessageBox::Cancel);
+        Press(dialog, "DeleteButton");
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    TQuenlinkDialog window(nullptr);
+    EXPECT_FALSE(window.Execute());
+    EXPECT_EQ(service.Files().keys(), QList<QByteArray>{"Keep.gpx"});
+}
+
 TEST_F(ExchangeServiceTest, AServiceNoticeEndsTheExchangeWithoutAFurtherMessage) {
     RememberAccount();
     service.ForcedStatus = 492;
