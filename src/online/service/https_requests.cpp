@@ -158,7 +158,9 @@ THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& tex
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
     QObject::connect(&progress, &QProgressDialog::canceled, request, &TWebRequest::Abort);
+    const QPointer<TWebRequest> alive = request;
     loop.exec();
+    delete alive.data();
     return result;
 }
 
@@ -175,7 +177,10 @@ THttpResult AwaitReply(TWebRequest* request, std::stop_token stop) {
         if (stop.stop_requested()) request->Abort();
     });
     poll.start(StopPollMs);
+    // On a worker thread no event loop is left to run the request's deferred deletion.
+    const QPointer<TWebRequest> alive = request;
     loop.exec();
+    delete alive.data();
     return result;
 }
 

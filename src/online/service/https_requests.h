@@ -44,7 +44,7 @@ enum class Redirects {
     SameSecureHost,
 };
 
-/// One running request. Deletes itself after `Finished`.
+/// One running request. Deletes itself after `Finished`, unless the one who waits for it does so first.
 class TWebRequest : public QObject {
     Q_OBJECT
 public:
