@@ -147,4 +147,52 @@ TEST_F(ProductDownloadTest, ADownloadWritesNothingOutsideTheProductsCacheFolder)
     EXPECT_THROW(DownloadZipProduct(info), EFileError);
 }
 
+TEST_F(ProductDownloadTest, AnIndexFetchedLessThanADayAgoIsNotFetchedAgain) {
+    QString zipPanel = Panel("1", "North");
+    zipPanel.replace("</panel>", "<x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel>");
+    const QByteArray index =
+        ("<RncProductCatalog><chart><title>Bay</title><cov>" + zipPanel + "</cov></chart></RncProductCatalog>")
+            .toUtf8();
+    service.Server.Route("/index.xml", [index](const THttpRequest&) { return THttpReply{200, "text/xml", index}; });
+    const QString maplib = "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"" + service.BaseUrl() +
+                           "charts\" index=\"" + service.BaseUrl() + "index.xml\"/></marrowby>";
+    TMapLibrary library;
+    LoadProductCatalogue(library, "FISH", maplib);
+    LoadProductCatalogue(library, "FISH", maplib);
+    EXPECT_EQ(service.Server.RequestCount(), 1);
+    EXPECT_EQ(NamesIn(library, QString("\\") + OnlineMapsFolder + "\\Fishing Charts"), QStringList{"1 North"});
+}
+
+TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
+    TZipWriter archive;
+    archive.Add("A.SV2", "chart");
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    SetChartCardOpener([](const QString& file, const TMarrowbyKappInfoX& info) {
+        TCvnMapInfo chart;
+        chart.FileName = file;
+        chart.Name = info.PanelDescription;
+        return std::optional<TCvnMapInfo>(chart);
+    });
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = service.BaseUrl() + "charts";
+    info.BzbName = "a.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = "A.SV2";
+    info.PanelDescription = "Bay";
+    TMapLibrary library;
+    TCvnMapInfo entry;
+    entry.Name = "Bay";
+    entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+    TCvnMapInfo* added = library.AddMapToFolder("\\Charts", entry);
+    ASSERT_TRUE(added);
+    DownloadCharts(library, {added}, nullptr);
+    SetChartCardOpener({});
+    EXPECT_EQ(added->FileName, ProductCacheFolder("FISH") + "A.SV2");
+    EXPECT_FALSE(IsDownloadEntry(*added));
+}
+
 }  // namespace

@@ -289,7 +289,10 @@ bool IsProductIndexFresh(const QString& address) {
 }
 
 void MarkProductIndexFetched(const QString& address) {
-    FetchTimesKey().WriteString(address, FormatIso8601(0, NowUtc()));
+    const Settings times = FetchTimesKey();
+    // Without the version beside them, the next load would take the times for another version's and forget them.
+    if (times.ReadString({}).isEmpty()) times.WriteString({}, GetProgramVersion());
+    times.WriteString(address, FormatIso8601(0, NowUtc()));
 }
 
 void ReadMapLibraryIndex(TMapLibrary& library, const TProductContext& product, const QString& indexText) {
