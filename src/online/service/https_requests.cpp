@@ -45,6 +45,9 @@ QString FailureText(HttpFailure failure, const QUrl& address, int status) {
                                     "followed."),
                           host);
         case HttpFailure::Cancelled: return Translate("QUENLINK_HTTP06", "The request was cancelled.");
+        case HttpFailure::TooLarge:
+            return Format(Translate("QUENLINK_HTTP09", "The reply of the server %s was larger than %d MB."), host,
+                          static_cast<int>(MaxReplySize >> 20));
     }
     return {};
 }
@@ -74,6 +77,11 @@ TWebRequest::TWebRequest(QNetworkReply* reply, Redirects redirects)
     reply->setParent(this);
     connect(reply, &QNetworkReply::redirected, this, &TWebRequest::OnRedirect);
     connect(reply, &QNetworkReply::finished, this, &TWebRequest::OnFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (received <= MaxReplySize && total <= MaxReplySize) return;
+        tooLarge_ = true;
+        reply_->abort();
+    });
 }
 
 void TWebRequest::Abort() {
@@ -106,6 +114,7 @@ void TWebRequest::OnFinished() {
     const bool unfollowed = result_.Status >= 300 && result_.Status < 400 && redirects_ != Redirects::None;
     if (refused_ || unfollowed) failure = HttpFailure::Refused;
     if (aborted_) failure = HttpFailure::Cancelled;
+    if (tooLarge_) failure = HttpFailure::TooLarge;
     if (failure == HttpFailure::None || failure == HttpFailure::Status) result_.Body = reply_->readAll();
     bool hasLength = false;
     const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&hasLength);

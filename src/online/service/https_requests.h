@@ -21,7 +21,10 @@ struct EHttp : ECorvane {
     using ECorvane::ECorvane;
 };
 
-enum class HttpFailure { None, Unreachable, Untrusted, Status, Cut, Refused, Cancelled };
+enum class HttpFailure { None, Unreachable, Untrusted, Status, Cut, Refused, Cancelled, TooLarge };
+
+/// No reply is taken in beyond this; bytes.
+inline constexpr qint64 MaxReplySize = qint64{512} << 20;
 
 struct THttpResult {
     HttpFailure Failure = HttpFailure::None;
@@ -65,6 +68,7 @@ private:
     QUrl first_;
     Redirects redirects_;
     bool refused_ = false;
+    bool tooLarge_ = false;
     bool aborted_ = false;
     bool finished_ = false;
     THttpResult result_;
