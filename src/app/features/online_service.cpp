@@ -206,9 +206,6 @@ void AddOnlineService(AppContext& app) {
                      [&app] { OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), {}, {}); });
     AddLibraryWindowCommands(app);
     AddMapProductCommands(app);
-    app.On(&AppContext::Started, [&app] {
-        auto& library = app.Get<TMapLibrary>();
-        if (GetAppProfile().HasOnlineMaps()) AddOnlineTopoEntries(library);
-        LoadRecordedProducts(library);
-    });
+    // The online topographic entries come with the first online map that the user opens.
+    app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
 }
