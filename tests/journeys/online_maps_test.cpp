@@ -1,10 +1,14 @@
 #include <QComboBox>
+#include <QLabel>
 
+#include "gps/gps_receiver.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/ui/marrowby_map.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/online/https_server.h"
 
 namespace {
@@ -58,10 +62,46 @@ TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     const QPoint right = View().mapTo(&Window(), QPoint(View().width() - 20, View().height() / 2));
     EXPECT_NE(panned.pixel(right * panned.devicePixelRatio()), qRgb(255, 255, 255)) << "the new side is drawn";
 
+    // Over the edge of UTM zones 14 and 15 the rubber sheet joins the tiles of both.
+    View().SetVectorScale(25000);
+    View().CenterOn({40.0, -96.01});
+    Settle();
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    const QImage edge = Screenshot(Window(), "online_us_zone_edge");
+    const auto beyond = View().LatLonToScreen({40.0, -95.99});
+    ASSERT_TRUE(beyond);
+    EXPECT_NE(edge.pixel(View().mapTo(&Window(), beyond->toPoint()) * edge.devicePixelRatio()), qRgb(255, 255, 255));
+    EXPECT_TRUE(std::ranges::any_of(server.Requests(),
+                                    [](const THttpRequest& r) { return r.Target.startsWith("/us/25000/15/"); }));
+
     Run("OnlineOffline");
     EXPECT_TRUE(map->IsOffline());
     Run("OnlineOffline");
     EXPECT_FALSE(map->IsOffline());
+}
+
+TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    const TLatLong denver{39.74, -104.99};
+    User.Accept("MarrowbyAvailableDialog", [](QDialog& dialog) {
+        EXPECT_THAT(Child<QLabel>(dialog, "MapsAvailableLabel").text().toStdString(),
+                    testing::HasSubstr("USA Topo Map"));
+    });
+    device.Report(denver);
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    const auto point = View().LatLonToScreen(denver);
+    ASSERT_TRUE(point);
+    EXPECT_LE((*point - View().Projection().Viewport().center()).manhattanLength(), 2) << "opened at the boat";
+
+    View().OpenFile("WORLDMAP:");
+    device.Report({39.75, -104.98});
+    Settle();
+    EXPECT_FALSE(View().HostAs<TMarrowbyMap>()) << "offered once a run";
 }
 
 }  // namespace

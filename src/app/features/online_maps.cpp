@@ -1,8 +1,12 @@
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <set>
 
 #include "app/features/features.h"
+#include "app/main_window.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
@@ -71,20 +75,26 @@ TLatLong WhereTheUserIs(AppContext& app, TCvnMap& view) {
     return view.HasMap() ? view.GetCenter() : InvalidLatLong;
 }
 
-/// Offers the online map once a run for each product, where the GPS position lies on no map that is shown.
+/// Offers the online map once a run for each product whose link is known, where the GPS position lies on no map
+/// that is shown. Asked after the other handlers of the fix, which may open a map of the library there.
 void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
     auto& receiver = app.Get<TGpsReceiver>();
     auto offered = std::make_shared<std::set<int>>();
-    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view, [&view, &receiver, offered] {
+    const auto offer = [&view, &receiver, offered] {
         if (!GetMarrowbyAutoload() || !receiver.IsFixValid() || view.HostAs<TMarrowbyMap>()) return;
         const TLatLong position = receiver.Fix().Location;
-        if (view.HasMap() && view.IsPositionOnMap(position)) return;
+        // The outline of the world is too coarse to count as a map of the place.
+        const bool world = view.GetMapFileName().compare("WORLDMAP:", Qt::CaseInsensitive) == 0;
+        if (view.HasMap() && !world && view.IsPositionOnMap(position)) return;
         const int product = FindMarrowbyProductAt(position.Latitude, position.Longitude);
-        if (product == 0 || !offered->insert(product).second) return;
+        if (product == 0 || !TMarrowbyLink::Instance().HasLinks(ProductCode(product))) return;
+        if (!offered->insert(product).second) return;
         ReportErrors([&] {
             if (ExecuteAvailableDialog(&view, ProductName(product))) OpenOnlineMap(view, product, position);
         });
-    });
+    };
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view,
+                     [&view, offer] { QTimer::singleShot(0, &view, offer); });
 }
 
 }  // namespace
@@ -92,8 +102,26 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
 void AddOnlineMaps(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& kinds = app.Get<TMapKinds>();
-    const auto makeMap = [&app]() -> std::unique_ptr<TMapHost> {
+    auto* status = Make<QLabel>(&app.Window, "OnlineMapStatus");
+    status->hide();
+    app.Window.statusBar()->addPermanentWidget(status);
+    const auto makeMap = [&app, status]() -> std::unique_ptr<TMapHost> {
         auto map = std::make_unique<TMarrowbyMap>();
+        // Loading shows in the status bar: tiles drawn of the view's cells.
+        auto progress = std::make_shared<std::pair<int, int>>();
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadStart, status, [status, progress](int cells) {
+            *progress = {0, cells};
+            status->setText(Translate("OnlineMaps.Loading", "Loading online map: %1 of %2").arg(0).arg(cells));
+            status->show();
+        });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadProgress, status, [status, progress](int cells) {
+            progress->first = std::min(progress->first + cells, progress->second);
+            status->setText(Translate("OnlineMaps.Loading", "Loading online map: %1 of %2")
+                                .arg(progress->first)
+                                .arg(progress->second));
+        });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadDone, status, [status] { status->hide(); });
+        QObject::connect(map.get(), &TMarrowbyMap::OnLoadReset, status, [status] { status->hide(); });
         // Zooming out past the coarsest level, or asking for the whole map, shows the world.
         QObject::connect(map.get(), &TMarrowbyMap::OnShowWorldMap, &app, [&app] {
             if (app.Commands.Find("WorldMap")) app.Commands.Run("WorldMap");
@@ -106,6 +134,7 @@ void AddOnlineMaps(AppContext& app) {
     QObject::connect(&links, &TMarrowbyLink::LinksLoaded, &view, [&view](bool loaded) {
         if (auto* map = view.HostAs<TMarrowbyMap>(); map && loaded) map->ApplySettings(true);
     });
+    app.On(&AppContext::Closing, [&links] { links.Stop(); });
     app.On(&AppContext::Started, [&links] {
         if (const QString url = MarrowbyLinkDocumentUrl(); !url.isEmpty()) links.FetchLinks(QUrl(url));
     });

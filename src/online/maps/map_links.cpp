@@ -45,7 +45,19 @@ TMarrowbyLink::TMarrowbyLink() {
 }
 
 TMarrowbyLink::~TMarrowbyLink() {
-    if (ping_) ping_->abort();
+    Stop();
+}
+
+void TMarrowbyLink::Stop() {
+    watchTimer_.stop();
+    watching_ = false;
+    for (QPointer<QNetworkReply>* reply : {&ping_, &fetch_}) {
+        if (!*reply) continue;
+        (*reply)->disconnect(this);
+        (*reply)->abort();
+        delete reply->data();
+    }
+    network_.reset();
 }
 
 TMarrowbyLink& TMarrowbyLink::Instance() {

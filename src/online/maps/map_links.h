@@ -67,6 +67,8 @@ public:
     /// to every 30 s, until it answers. Nothing when a watch runs already or no link names a host.
     void StartConnectionWatch();
     bool IsWatching() const { return watching_; }
+    /// Ends the watch and any fetch, before the program closes.
+    void Stop();
     /// The pause before the next try, in milliseconds.
     int WatchWait() const { return wait_; }
     QUrl ReachabilityUrl() const;

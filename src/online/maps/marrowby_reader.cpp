@@ -15,14 +15,17 @@ TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFold
     geometry_.SetZoom(InitialZoom);
     SetViewSize(width, height);
     if (!SharedTileCache()) {
-        ownCache_ = std::make_unique<TMarrowbyCache>(settings_.CacheSize);
         try {
-            ownCache_->Open(cacheFolder.isEmpty() ? MarrowbyCacheFolder() : cacheFolder, progress);
-            SetSharedTileCache(ownCache_.get());
-        } catch (const ECorvane&) {
+            cache_ = AcquireTileCache(settings_.CacheSize, cacheFolder.isEmpty() ? MarrowbyCacheFolder() : cacheFolder,
+                                      progress);
+            cacheNotice_ = CacheOpeningText(cache_->LastOpening(), cache_->Count());
+        } catch (const ECorvane& error) {
             // Without a cache the map still shows what it downloads.
-            ownCache_.reset();
+            cacheNotice_ = error.Message();
         }
+    } else {
+        // Held open while this reader lives, unless somebody else put it there.
+        cache_ = HeldTileCache();
     }
     requests_.SetOffline(settings_.Offline);
     connect(&requests_, &TReqTileArray::TileReady, this, &TMarrowbyReader::DrawTile);
@@ -41,10 +44,7 @@ TMarrowbyReader::~TMarrowbyReader() {
     } catch (const ECorvane&) {
         // Settings are flushed later; nothing is lost by a failure here.
     }
-    if (ownCache_) {
-        SetSharedTileCache(nullptr);
-        ownCache_.reset();
-    }
+    cache_.reset();
 }
 
 void TMarrowbyReader::SetProduct(int product) {

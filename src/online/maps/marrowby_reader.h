@@ -27,6 +27,8 @@ public:
     std::shared_ptr<const TMarrowbyGeometry> SharedGeometry() const { return shared_; }
     TMarrowbySettings& Settings() { return settings_; }
     TReqTileArray& Requests() { return requests_; }
+    /// What the user should hear of the opening of the cache; empty when all was well.
+    QString CacheNotice() const { return cacheNotice_; }
 
     int Product() const { return geometry_.Product; }
     void SetProduct(int product);
@@ -59,7 +61,7 @@ signals:
     void AreaDrawn(const QRect& area);
     void ProductChanged(int product);
     /// The service could not be reached: the map works from the cache.
-    void ConnectionLost();
+    void ConnectionLost(TConnectionFault fault);
 
 private:
     void DrawTile(int index);
@@ -68,9 +70,10 @@ private:
     TMarrowbyGeometry geometry_;
     std::shared_ptr<const TMarrowbyGeometry> shared_;
     TReqTileArray requests_;
-    std::unique_ptr<TMarrowbyCache> ownCache_;
+    std::shared_ptr<TMarrowbyCache> cache_;
     QImage picture_;
     bool loading_ = false;
+    QString cacheNotice_;
 };
 
 /// documents/Corvane/Maps/Marrowby.

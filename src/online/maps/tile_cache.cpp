@@ -73,8 +73,25 @@ int Today() {
 }
 
 TMarrowbyCache* sharedCache = nullptr;
+std::weak_ptr<TMarrowbyCache> heldCache;
 
 }  // namespace
+
+QString CacheOpeningText(TCacheOpening opening, int kept) {
+    switch (opening) {
+        case TCacheOpening::Truncated:
+            return Translate("OnlineMaps.CacheTruncated",
+                             "The online map cache was damaged. The %1 tiles before the damage were kept.")
+                .arg(kept);
+        case TCacheOpening::Replaced:
+        case TCacheOpening::SetAside:
+            return Translate("OnlineMaps.CacheReplaced",
+                             "The online map cache could not be read, and was started anew.");
+        case TCacheOpening::Read:
+        case TCacheOpening::Created: break;
+    }
+    return {};
+}
 
 std::size_t TTileAddressHash::operator()(const TTileAddress& a) const {
     std::size_t hash = std::size_t(a.Product) << 56 ^ std::size_t(a.Layer) << 48 ^ std::size_t(a.Zoom) << 40 ^
@@ -124,19 +141,23 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
     path_ = QDir(folder).filePath(CacheFileName);
     QDir().mkpath(folder);
     file_.setFileName(path_);
+    opening_ = TCacheOpening::Created;
     if (!file_.exists()) return CreateEmpty();
     if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
 
     const QByteArray header = file_.read(HeaderLength);
+    opening_ = TCacheOpening::SetAside;
     if (header.size() < HeaderLength) return SetAside();
     ByteReader in(header);
     if (in.Seek(BlockLengthField).I32() != BlockLength) return SetAside();
+    opening_ = TCacheOpening::Replaced;
     if (in.Seek(BusyField).U8() == 1) return CreateEmpty();
     if (in.Seek(VersionField).I32() != Version) {
         file_.close();
         if (!QFile::remove(path_)) return;
         return CreateEmpty();
     }
+    opening_ = TCacheOpening::Read;
     if (in.Seek(CountField).I32() > 0 && in.Seek(CompactionField).U8() == 1) Compact(progress);
     ReadEntries();
 }
@@ -249,6 +270,7 @@ void TMarrowbyCache::ReadEntries() {
     if (mapped) file_.unmap(mapped);
     fileCount_ = read;
     if (damaged) {
+        opening_ = TCacheOpening::Truncated;
         // Keep the entries before the damage; what follows cannot be told apart from noise.
         file_.resize(offset);
         WriteHeaderInt(CountField, fileCount_);
@@ -369,4 +391,22 @@ TMarrowbyCache* SharedTileCache() {
 
 void SetSharedTileCache(TMarrowbyCache* cache) {
     sharedCache = cache;
+}
+
+std::shared_ptr<TMarrowbyCache> HeldTileCache() {
+    return heldCache.lock();
+}
+
+std::shared_ptr<TMarrowbyCache> AcquireTileCache(qint64 sizeLimit, const QString& folder,
+                                                 const TCacheProgress& progress) {
+    if (auto held = heldCache.lock()) return held;
+    auto cache = std::make_unique<TMarrowbyCache>(sizeLimit);
+    cache->Open(folder, progress);
+    std::shared_ptr<TMarrowbyCache> shared(cache.release(), [](TMarrowbyCache* last) {
+        if (sharedCache == last) sharedCache = nullptr;
+        delete last;
+    });
+    heldCache = shared;
+    if (!sharedCache) sharedCache = shared.get();
+    return shared;
 }

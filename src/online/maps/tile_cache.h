@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,22 @@ struct TTileAddressHash {
 
 /// "US_T=1_S=13_Z=14_X=12_Y=2345": the product code and the numbers of the address.
 QString TileKey(const TTileAddress& address);
+
+/// What the last opening found.
+enum class TCacheOpening {
+    Read,
+    /// There was none.
+    Created,
+    /// Cut short or damaged: the entries before the damage are kept.
+    Truncated,
+    /// A compaction had been cut short, or the file was of another version: it was started anew.
+    Replaced,
+    /// Of another layout: renamed, and a new one started.
+    SetAside,
+};
+
+/// A sentence for the user when the opening found damage; empty when it did not.
+QString CacheOpeningText(TCacheOpening opening, int kept);
 
 /// Told how far a long pass has come: (done, of).
 using TCacheProgress = std::function<void(int, int)>;
@@ -56,6 +73,7 @@ public:
     /// another layout is set aside or replaced. Throws EFileError when the file can be neither opened nor made.
     void Open(const QString& folder, const TCacheProgress& progress = {});
     bool IsOpen() const { return file_.isOpen(); }
+    TCacheOpening LastOpening() const { return opening_; }
     const QString& FilePath() const { return path_; }
     /// "_EmptyTile_Corvane.png" in the folder: the picture of a missing tile, when the user put one there.
     QString EmptyTilePath() const;
@@ -103,8 +121,16 @@ private:
     qint32 lastSequence_ = 0;
     qint32 fileCount_ = 0;
     bool trimmed_ = false;
+    TCacheOpening opening_ = TCacheOpening::Created;
 };
 
-/// The cache of the run, between the first online map's opening and its closing; none outside.
+/// The cache of the run while any online map is open; none outside.
 TMarrowbyCache* SharedTileCache();
+/// Makes `cache` the shared one, or none.
 void SetSharedTileCache(TMarrowbyCache* cache);
+/// The shared cache when `AcquireTileCache` made it, else none.
+std::shared_ptr<TMarrowbyCache> HeldTileCache();
+/// The shared cache, opened in `folder` when there is none yet. It is trimmed and closed with the last holder.
+/// Throws EFileError.
+std::shared_ptr<TMarrowbyCache> AcquireTileCache(qint64 sizeLimit, const QString& folder,
+                                                 const TCacheProgress& progress = {});

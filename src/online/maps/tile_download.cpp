@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "core/translate.h"
 #include "online/maps/map_links.h"
 
 namespace {
@@ -13,6 +14,17 @@ constexpr qint64 MaxTileBytes = 8 * 1024 * 1024;
 constexpr int TransferTimeoutMs = 20'000;
 
 enum class TOutcome { Arrived, Missing, Lost };
+
+TConnectionFault FaultOf(const QNetworkReply& reply) {
+    switch (reply.error()) {
+        case QNetworkReply::SslHandshakeFailedError: return TConnectionFault::Untrusted;
+        case QNetworkReply::RemoteHostClosedError: return TConnectionFault::CutShort;
+        default:
+            return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 500
+                       ? TConnectionFault::ServerError
+                       : TConnectionFault::Unreachable;
+    }
+}
 
 TOutcome OutcomeOf(QNetworkReply& reply, const QByteArray& data) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -28,6 +40,19 @@ TOutcome OutcomeOf(QNetworkReply& reply, const QByteArray& data) {
 }
 
 }  // namespace
+
+QString ConnectionFaultText(TConnectionFault fault) {
+    switch (fault) {
+        case TConnectionFault::Untrusted:
+            return Translate("OnlineMaps.Untrusted", "The map server's certificate is not trusted.");
+        case TConnectionFault::CutShort:
+            return Translate("OnlineMaps.CutShort", "The map server's reply was cut short.");
+        case TConnectionFault::ServerError:
+            return Translate("OnlineMaps.ServerError", "The map server reported an error of its own.");
+        case TConnectionFault::Unreachable: break;
+    }
+    return Translate("OnlineMaps.Unreachable", "The map server did not answer.");
+}
 
 TMarrowbyTiles::TMarrowbyTiles() = default;
 
@@ -88,7 +113,7 @@ void TMarrowbyTiles::Finished() {
         case TOutcome::Missing: emit OnTileMissing(current_); break;
         case TOutcome::Lost:
             pending_.clear();
-            emit OnConnectionLost();
+            emit OnConnectionLost(FaultOf(*reply));
             return;
     }
     StartNext();

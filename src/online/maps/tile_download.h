@@ -12,6 +12,12 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+/// Why the service could not be reached.
+enum class TConnectionFault { Unreachable, Untrusted, CutShort, ServerError };
+
+/// A sentence for the user; it names no address.
+QString ConnectionFaultText(TConnectionFault fault);
+
 /// One fetched tile.
 struct TMarrowbyTile {
     /// Of the request in the request list.
@@ -43,7 +49,7 @@ signals:
     /// The server has no such tile (404 and the like, an empty reply, an enciphered tile).
     void OnTileMissing(const TMarrowbyTile& tile);
     /// Anything else: the queue is cleared first.
-    void OnConnectionLost();
+    void OnConnectionLost(TConnectionFault fault);
 
 private:
     void StartNext();

@@ -177,7 +177,7 @@ void TReqTileArray::Arrive(int index, QByteArray tile, bool fromCache, bool keep
     }
 }
 
-void TReqTileArray::LoseConnection() {
+void TReqTileArray::LoseConnection(TConnectionFault fault) {
     // The cells still waiting get the empty tile, not kept, so that the view completes.
     for (int i = 0; i < int(Requests.size()) && !cancelled_; ++i) {
         if (Requests[i].Done) continue;
@@ -186,7 +186,7 @@ void TReqTileArray::LoseConnection() {
     }
     if (offline_) return;
     offline_ = true;
-    emit ConnectionLost();
+    emit ConnectionLost(fault);
 }
 
 int TReqTileArray::FindCellAt(int x, int y) const {

@@ -80,12 +80,12 @@ signals:
     void TileReady(int index);
     void ViewComplete();
     /// The service could not be reached: the list has gone offline. Raised once.
-    void ConnectionLost();
+    void ConnectionLost(TConnectionFault fault);
 
 private:
     void Arrive(int index, QByteArray tile, bool fromCache, bool keep);
     void Downloaded(const TMarrowbyTile& tile, bool missing);
-    void LoseConnection();
+    void LoseConnection(TConnectionFault fault);
     bool IsStale(const TMarrowbyTile& tile) const;
     const QByteArray& EmptyTile();
 

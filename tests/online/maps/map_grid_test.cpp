@@ -77,6 +77,51 @@ TEST(MapGridTest, PansOverAZoneEdgeWithPositionsOfCs2cs) {
     }
 }
 
+TEST(MapGridTest, TheEuropeanGridsAgreeWithCs2cs) {
+    struct TCase {
+        int Product;
+        TLatLong Centre;
+        TLatLong Probe;
+        QStringList Grid;
+    };
+    const TCase cases[] = {
+        {3, {59.33, 18.07}, {59.36, 18.2}, {"+proj=utm", "+zone=33", "+ellps=GRS80", "+towgs84=0,0,0"}},
+        {4,
+         {52.52, 13.4},
+         {52.49, 13.25},
+         {"+proj=tmerc", "+lon_0=9", "+x_0=3500000", "+k=1", "+ellps=bessel",
+          "+towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7"}},
+    };
+    for (const TCase& c : cases) {
+        TMarrowbyGeometry view;
+        view.Product = c.Product;
+        view.SetViewSize(800, 600);
+        view.SetZoom(14);
+        ASSERT_TRUE(view.SetCenter(c.Centre));
+        view.LayOut();
+        QByteArray input;
+        for (const TLatLong& p : {c.Centre, c.Probe}) {
+            input += QByteArray::number(p.Longitude, 'f', 9) + ' ' + QByteArray::number(p.Latitude, 'f', 9) + '\n';
+        }
+        const QList<QByteArray> lines =
+            RunTool("cs2cs", QStringList{"-f", "%.3f", "+proj=longlat", "+datum=WGS84", "+to"} + c.Grid, input)
+                .split('\n');
+        ASSERT_GE(lines.size(), 2);
+        const auto point = [](const QByteArray& line) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            return QPointF(fields.value(0).toDouble(), fields.value(1).toDouble());
+        };
+        const QPointF centre = point(lines[0]);
+        const QPointF probe = point(lines[1]);
+        const QPointF expected(400 + (probe.x() - centre.x()) / 10, 300 - (probe.y() - centre.y()) / 10);
+        const auto pixel = view.LatLonToPixel(c.Probe);
+        ASSERT_TRUE(pixel);
+        EXPECT_LE(std::abs(pixel->x() - expected.x()), 2) << c.Product;
+        EXPECT_LE(std::abs(pixel->y() - expected.y()), 2) << c.Product;
+        EXPECT_EQ(view.Cells.front().Address.Zone, c.Product == 4 ? 3 : 0);
+    }
+}
+
 TEST(MapGridTest, WithoutTheRubberSheetTheColumnsBeyondTheEdgeAreBlank) {
     const TMarrowbyGeometry view = View({40.0, -96.01}, 12, false);
     ASSERT_EQ(view.Cells.size(), 77u);

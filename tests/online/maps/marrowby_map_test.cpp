@@ -4,6 +4,7 @@
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/online_products.h"
+#include "online/maps/tile_cache.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
 #include "support/online/https_server.h"
@@ -157,6 +158,39 @@ TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     WaitForView();
     EXPECT_EQ(Map().GetScale(), 50000);
     EXPECT_NEAR(Map().GetMetresPerPixel(), 8, 0.2) << "the distance over ten pixels, divided by ten";
+}
+
+TEST_F(MarrowbyMapTest, AnUntrustedCertificateAndACutReplyAreNamed) {
+    struct TCase {
+        bool Untrusted;
+        const char* Said;
+    };
+    for (const TCase c : {TCase{true, "certificate is not trusted"}, TCase{false, "reply was cut short"}}) {
+        server.SetUntrusted(c.Untrusted);
+        server.SetCutReplies(!c.Untrusted);
+        TDialogScript script;
+        script.Message(c.Said);
+        view.OpenMap({.Path = "MARROWBY:US", .Position = TLatLong{c.Untrusted ? 40.0 : 45.0, -100.0}});
+        WaitForView();
+        ASSERT_TRUE(WaitUntil([&] { return script.Finished(); })) << c.Said;
+        EXPECT_TRUE(Map().IsOffline());
+        EXPECT_EQ(SharedTileCache()->Count(), 0) << "nothing of it is kept";
+    }
+}
+
+TEST_F(MarrowbyMapTest, ADamagedCacheKeepsWhatCanBeReadAndSaysSo) {
+    {
+        TMarrowbyCache cache(100'000'000);
+        cache.Open(MarrowbyCacheFolder());
+        for (int x = 0; x < 3; ++x)
+            cache.AddTile({.Zoom = 12, .Zone = 14, .X = x, .Y = 5}, 80000, QByteArray(500, 'x'));
+    }
+    QFile::resize(MarrowbyCacheFolder() + "/Marrowby.cache", 56 + 2 * 540 + 7);
+    TDialogScript script;
+    script.Message("The 2 tiles before the damage were kept");
+    Open({40.0, -100.0});
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(Map().IsOffline());
 }
 
 }  // namespace

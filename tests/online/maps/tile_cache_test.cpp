@@ -120,6 +120,9 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
         TMarrowbyCache cache(100'000'000);
         cache.Open(Folder());
         EXPECT_EQ(cache.Count(), 2);
+        EXPECT_EQ(cache.LastOpening(), TCacheOpening::Truncated);
+        EXPECT_THAT(CacheOpeningText(cache.LastOpening(), cache.Count()).toStdString(),
+                    testing::HasSubstr("The 2 tiles before the damage were kept"));
         EXPECT_EQ(cache.FindTile(Address(1)), Tile(1));
         EXPECT_EQ(FileBytes().size(), 56 + 2 * 1040) << "cut at the damaged entry";
         EXPECT_TRUE(cache.AddTile(Address(2), FarFuture, Tile(2)));
@@ -128,6 +131,8 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
         TMarrowbyCache cache(100'000'000);
         cache.Open(Folder());
         EXPECT_EQ(cache.FindTile(Address(2)), Tile(2));
+        EXPECT_EQ(cache.LastOpening(), TCacheOpening::Read);
+        EXPECT_EQ(CacheOpeningText(cache.LastOpening(), cache.Count()), "");
     }
 
     PatchFile(4, QByteArray(1, 1));  // busy: a compaction was cut short
@@ -136,6 +141,7 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
         cache.Open(Folder());
         EXPECT_EQ(cache.Count(), 0);
         EXPECT_EQ(FileBytes().size(), 56);
+        EXPECT_EQ(cache.LastOpening(), TCacheOpening::Replaced);
     }
 
     PatchFile(28, QByteArray("\x20\0\0\0", 4));  // another layout is set aside, not destroyed
@@ -143,6 +149,7 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
     cache.Open(Folder());
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(cache.LastOpening(), TCacheOpening::SetAside);
 }
 
 TEST(TileCacheTest, TilesBeyondThirtyOneBitOffsetsAreNotStored) {

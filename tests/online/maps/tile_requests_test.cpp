@@ -99,7 +99,10 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
     ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
     server.Stop();
     int lost = 0;
-    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&] { ++lost; });
+    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&](TConnectionFault fault) {
+        ++lost;
+        EXPECT_EQ(fault, TConnectionFault::Unreachable);
+    });
     completions.clear();
     LayOut(4);  // two cached, two not
     list.LoadView();
@@ -118,6 +121,8 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
 }
 
 TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
+    std::vector<TConnectionFault> faults;
+    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&](TConnectionFault fault) { faults.push_back(fault); });
     for (const bool cut : {true, false}) {
         server.SetCutReplies(cut);
         server.SetUntrusted(!cut);
@@ -129,6 +134,7 @@ TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
         EXPECT_TRUE(list.IsOffline()) << cut;
         EXPECT_EQ(cache.Count(), 0) << "half a tile is never kept";
     }
+    EXPECT_EQ(faults, (std::vector{TConnectionFault::CutShort, TConnectionFault::Untrusted}));
 }
 
 TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {
@@ -144,6 +150,20 @@ TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {
     ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
     EXPECT_EQ(AddressShown(0), "/tiles/13/14/30/50.png");
     EXPECT_EQ(cache.Count(), 1) << "the stale tile did not reach the cache";
+}
+
+TEST_F(TileRequestsTest, EncipheredTilesCountAsMissingWithoutARequest) {
+    TMarrowbyLink::Instance().Clear();
+    ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
+        "1", ("<marrowby><map code='US'><links><source pattern='" + server.BaseUrl() +
+              "/tiles/%X1.png' encrypted='1'/></links></map></marrowby>")
+                 .toUtf8()));
+    LayOut(2);
+    list.LoadView();
+    ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(list.IsOffline());
+    EXPECT_EQ(AddressShown(0), "");
 }
 
 TEST_F(TileRequestsTest, BlankCellsCountWithoutAnyRequest) {

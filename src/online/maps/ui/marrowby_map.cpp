@@ -127,6 +127,10 @@ void TMarrowbyMap::Open(const TMapSource& source) {
     reader_->SetProduct(product);
     ProductChanged(product);
     reader_->SetViewSize(std::max(width(), 1), std::max(height(), 1));
+    if (const QString notice = reader_->CacheNotice(); !notice.isEmpty()) {
+        // Once the view has opened the map, not in the middle of it.
+        QTimer::singleShot(0, this, [notice] { ShowInformationBox(notice); });
+    }
     if (source.TargetScale > 0) reader_->SetZoom(NearestZoom(product, 1, source.TargetScale));
     Load(source.Position.value_or(ProductDescriptor(product).Home));
 }
@@ -148,13 +152,12 @@ void TMarrowbyMap::Load(const TLatLong& centre) {
 
 TMapProjection TMarrowbyMap::Projection() const {
     const auto geometry = reader_->SharedGeometry();
-    auto* self = const_cast<TMarrowbyMap*>(this);
     if (!geometry) {
         return {GeographicPlane(), QTransform(), rect(), static_cast<double>(logicalDpiX())};
     }
     if (geometry.get() != planeGeometry_) {
-        self->plane_ = std::make_shared<TMarrowbyPlane>(geometry);
-        self->planeGeometry_ = geometry.get();
+        plane_ = std::make_shared<TMarrowbyPlane>(geometry);
+        planeGeometry_ = geometry.get();
     }
     return {plane_, QTransform::fromTranslate(-pan_.x(), -pan_.y()), rect(), static_cast<double>(logicalDpiX())};
 }
@@ -354,8 +357,12 @@ void TMarrowbyMap::resizeEvent(QResizeEvent* event) {
     if (reader_->SharedGeometry()) Load(reader_->Center());
 }
 
-void TMarrowbyMap::ConnectionLost() {
-    ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
-                       Translate("MARROWBY_00601", "The locally cached map data will be used."));
+void TMarrowbyMap::ConnectionLost(TConnectionFault fault) {
     TMarrowbyLink::Instance().StartConnectionWatch();
+    // Not from inside the failed download's report: the box waits for the user, and the map may close meanwhile.
+    QTimer::singleShot(0, this, [fault] {
+        ShowInformationBox(Translate("MARROWBY_00600", "Corvane was unable to connect to the internet.") + "\r\n" +
+                           ConnectionFaultText(fault) + "\r\n" +
+                           Translate("MARROWBY_00601", "The locally cached map data will be used."));
+    });
 }

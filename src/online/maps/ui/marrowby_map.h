@@ -63,12 +63,13 @@ protected:
 private:
     void Load(const TLatLong& centre);
     void SettlePan();
-    void ConnectionLost();
+    void ConnectionLost(TConnectionFault fault);
     void ProductChanged(int product);
 
     std::unique_ptr<TMarrowbyReader> reader_;
-    std::shared_ptr<const TMapPlane> plane_;
-    const TMarrowbyGeometry* planeGeometry_ = nullptr;
+    /// Made from the reader's geometry when it is first asked for.
+    mutable std::shared_ptr<const TMapPlane> plane_;
+    mutable const TMarrowbyGeometry* planeGeometry_ = nullptr;
     /// Window pixels that the view has moved since it was laid out.
     QPointF pan_;
     bool dragging_ = false;
