@@ -22,14 +22,15 @@ struct TMenuLayout {
 
 const TMenuLayout Menus[] = {
     {Menu::File, "FileMenu", TText{"Menu.File", "&File"},
-     "CloseMap MapInformation - ImportMenu GpxExchange - ExportMap ExportSelection SaveMapImage SaveSelection "
+     "CloseMap MapInformation - ImportMenu GpxExchange QuenlinkExchange ManageOnlineServices - ExportMap "
+     "ExportSelection SaveMapImage SaveSelection "
      "AreaSelection "
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap WorldMap MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack "
      "ImportMapsMenu NewMap MapToolsMenu "
-     "UploadImgMaps - OverlaysMenu MapLayers GmfMapSettings MapOutlines SeamlessDisplay - StreetMaps OnlineMaps "
-     "OnlineOffline OnlineMapSettings - ElevationLibrary"},
+     "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
+     "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
      "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "

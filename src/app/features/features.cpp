@@ -57,6 +57,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddLowranceExchange);
     CVN_FEATURE(AddGoogleEarth);
     CVN_FEATURE(AddGeocaching);
+    CVN_FEATURE(AddOnlineService);
     CVN_FEATURE(AddPlaces);
     CVN_FEATURE(AddBsbExtras);
     CVN_FEATURE(AddOnlineMaps);

@@ -172,9 +172,13 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     open_ = MakeButton(this, "OpenButton", Translate("Exchange.Open", "Open GPX File"), [this] { Open(); });
     save_ = MakeButton(this, "SaveButton", Translate("Exchange.Save", "Save Changes"), [this] { Save(); });
     saveAs_ = MakeButton(this, "SaveAsButton", Translate("Exchange.SaveAs", "Save As"), [this] { SaveAs(); });
+    share_ = MakeButton(this, "ShareButton", Translate("Exchange.Share", "Share on Facebook"), [this] {
+        if (TOnlineFileDevice* online = OnlineDevice()) SaveOnline(*online, true);
+    });
+    share_->hide();
     auto* help = MakeButton(this, "HelpButton", Translate("Exchange.Help", "&Help"), [] { ShowHelp(ExchangeHelp); });
     auto* fileButtons = new QHBoxLayout;
-    for (QPushButton* button : {open_, save_, saveAs_}) fileButtons->addWidget(button);
+    for (QPushButton* button : {open_, save_, saveAs_, share_}) fileButtons->addWidget(button);
     fileButtons->addStretch(1);
     fileButtons->addWidget(help);
     Body()->addLayout(fileButtons);
@@ -360,6 +364,9 @@ void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
     for (int i = 0; i < 3; ++i) tabs_->setTabVisible(i, shown[i]);
     open_->setVisible(device_->IsFile());
     saveAs_->setVisible(device_->IsFile());
+    share_->setVisible(OnlineDevice() != nullptr);
+    open_->setText(OnlineDevice() ? Translate("Exchange.OpenOnline", "Open Online File")
+                                  : Translate("Exchange.Open", "Open GPX File"));
     UpdateCaptions();
     UpdateButtons();
 }
@@ -666,8 +673,53 @@ void TCvn4ExchangeDlg::NewLibraryFolder(ExchangePage page) {
     LibrarySide(page).EditFolderName(folder);
 }
 
+TOnlineFileDevice* TCvn4ExchangeDlg::OnlineDevice() const {
+    return dynamic_cast<TOnlineFileDevice*>(device_.get());
+}
+
+bool TCvn4ExchangeDlg::OpenOnline(TOnlineFileDevice& online) {
+    if (!online.ChooseFile(this)) return false;
+    FillDeviceSide();
+    SetModified(false);
+    return true;
+}
+
+bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
+    online.ShareMode = share;
+    if (online.FileName.trimmed().isEmpty()) return SaveAsOnline(online);
+    if (share && !online.AskShareComment(this)) return false;
+    {
+        const THourglass wait;
+        online.Data = DeviceData();
+        online.WriteDevice();
+        online.Clear();
+    }
+    ShowInformationBox(online.SavedText());
+    SetModified(false);
+    return true;
+}
+
+bool TCvn4ExchangeDlg::SaveAsOnline(TOnlineFileDevice& online) {
+    const QString before = online.FileName;
+    if (!online.ChooseNewName(this)) return false;
+    try {
+        online.Data = DeviceData();
+        online.WriteDevice();
+        online.Clear();
+    } catch (...) {
+        online.FileName = before;
+        online.Clear();
+        throw;
+    }
+    ShowInformationBox(online.SavedText());
+    SetModified(false);
+    UpdateCaptions();
+    return true;
+}
+
 bool TCvn4ExchangeDlg::Open() {
     if (!ConfirmSave()) return false;
+    if (TOnlineFileDevice* online = OnlineDevice()) return OpenOnline(*online);
     const auto chosen = ChooseFileToOpen(this, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
                                                 .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
                                                 .Start = device_->FileName});
@@ -697,6 +749,7 @@ void TCvn4ExchangeDlg::LoadFile(const QString& path) {
 }
 
 bool TCvn4ExchangeDlg::Save() {
+    if (TOnlineFileDevice* online = OnlineDevice()) return SaveOnline(*online, false);
     if (!device_->IsFile()) {
         const THourglass wait;
         device_->Data = DeviceData();
@@ -715,6 +768,7 @@ bool TCvn4ExchangeDlg::Save() {
 }
 
 bool TCvn4ExchangeDlg::SaveAs() {
+    if (TOnlineFileDevice* online = OnlineDevice()) return SaveAsOnline(*online);
     const auto chosen = ChooseFileToSave(this, {.Title = Translate("Exchange.SaveTitle", "Save GPX Data As"),
                                                 .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
                                                 .Start = device_->SuggestedFileName()});
@@ -799,6 +853,8 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
             button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
         }
         page.Status->setText(device_->IsFile() ? QDir::toNativeSeparators(device_->FileName) : side);
+        if (const TOnlineFileDevice* online = OnlineDevice())
+            page.Status->setText(online->HostName() + "  " + online->FileName);
     }
     save_->setText(device_->IsFile() || device_->SaysSave ? Translate("Exchange.Save", "Save Changes")
                                                           : Translate("Exchange.Upload", "Upload Changes"));
@@ -845,4 +901,14 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         page.DeleteInLibrary->setToolTip(Translate(Hints[i][librarySelected < 2 ? 2 : 3]));
     }
     save_->setEnabled(modified_);
+    if (const TOnlineFileDevice* online = OnlineDevice()) {
+        // Sharing allows no other file, and sends only KMZ files.
+        open_->setEnabled(!online->ShareMode);
+        saveAs_->setEnabled(!online->ShareMode);
+        save_->setEnabled(modified_ && !online->ShareMode);
+        share_->setEnabled(online->ShareMode || online->IsKmz());
+        for (const TPage& page : pages_) {
+            if (online->ShareMode) page.DeleteOnDevice->setEnabled(false);
+        }
+    }
 }

@@ -24,6 +24,29 @@ using TDeviceTracks = TRecordTree<TCvnExchangeTrack>;
 
 enum class ExchangePage { Waypoints, Routes, Tracks };
 
+/// A file side that lives on an online service, which picks, names and shares its files. `FileName` is the name of
+/// the file there, empty until one is chosen.
+class TOnlineFileDevice : public TCvnDevice {
+public:
+    QString Description;
+    /// Sharing sends the file with a comment to a social network and allows no other file.
+    bool ShareMode = false;
+
+    /// Lets the user choose a file of the service and reads it into `Data`; false when none was chosen.
+    virtual bool ChooseFile(QWidget* parent) = 0;
+    /// Asks for a new name and description. False when the user cancelled.
+    virtual bool ChooseNewName(QWidget* parent) = 0;
+    /// Asks for the comment of a share; false when the user cancelled.
+    virtual bool AskShareComment(QWidget* parent) = 0;
+    /// What the success of a save says.
+    virtual QString SavedText() const = 0;
+    /// The host of the service, for the status line.
+    virtual QString HostName() const = 0;
+
+    bool IsFile() const override { return true; }
+    bool IsKmz() const { return FileName.toLower().contains(".kmz"); }
+};
+
 /// The user's libraries on one side and a device or file on the other, with buttons that copy between them. A route
 /// point on the device's side keeps its own place; its name ties it to the waypoint of that name only while that lies
 /// within `RouteLinkDistance` of it.
@@ -110,6 +133,10 @@ private:
     void DeleteLibraryFolder(ExchangePage page);
     void NewLibraryFolder(ExchangePage page);
     void SetModified(bool modified);
+    TOnlineFileDevice* OnlineDevice() const;
+    bool OpenOnline(TOnlineFileDevice& online);
+    bool SaveOnline(TOnlineFileDevice& online, bool share);
+    bool SaveAsOnline(TOnlineFileDevice& online);
     void UpdateButtons();
     void UpdateCaptions();
 
@@ -123,6 +150,7 @@ private:
     QPushButton* open_;
     QPushButton* save_;
     QPushButton* saveAs_;
+    QPushButton* share_;
     bool modified_ = false;
     /// The libraries' current folders, which browsing moves and closing puts back.
     std::array<QString, 3> previousFolders_;

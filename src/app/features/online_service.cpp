@@ -1,0 +1,211 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
+#include "libraries/libraries.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+#include "online/service/map_products.h"
+#include "online/service/online_exchange.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/pack_update.h"
+#include "online/service/ui/exchange_window.h"
+#include "online/service/ui/product_dialogs.h"
+#include "online/service/ui/services_dialog.h"
+#include "platform/settings.h"
+
+namespace {
+
+template <class Item>
+TExchangeData Selected(const std::vector<Item*>& items) {
+    TExchangeData data;
+    for (const Item* item : items) {
+        const auto record = ToExchangeRecord(*item);
+        if constexpr (std::is_same_v<decltype(record), const TCvnExchangeWaypoint>) {
+            data.Waypoints.push_back(record);
+        } else if constexpr (std::is_same_v<decltype(record), const TCvnExchangeRoute>) {
+            data.Routes.push_back(record);
+        } else {
+            data.Tracks.push_back(record);
+        }
+    }
+    return data;
+}
+
+/// Asks for a name and sends what is selected; sharing sends a KMZ.
+void SendToService(QWidget* parent, const TExchangeData& data, bool share) {
+    QString name;
+    QString description;
+    if (share) {
+        TQuenlinkNewDialog dialog(parent);
+        dialog.SetGoogleEarthOnly(true);
+        if (!dialog.Execute() || dialog.GetFileName().isEmpty()) return;
+        name = dialog.GetFileName();
+        description = dialog.GetDescription();
+    } else if (!AskQuenlinkNewFileName(parent, name, description)) {
+        return;
+    }
+    SendStreamToQuenlink(parent, WriteOnlineFile(data, name), name, description, share);
+}
+
+void OpenOnlineMap(AppContext& app, const QString& entry) {
+    auto& library = app.Get<TMapLibrary>();
+    AddOnlineTopoEntries(library);
+    const QString path = QString("\\") + OnlineMapsFolder + "\\" + entry + "\\" + entry;
+    if (!PrepareOnlineMapLink(entry)) {
+        ShowWarningBox(Translate("MARROWBY_04090", "The account gives no map links for %1.").arg(entry));
+        return;
+    }
+    // Its file name is the map kind's pseudo path, which no file stands behind.
+    if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
+}
+
+void ManageServices(AppContext& app) {
+    TMarrowbyInfoDialog dialog(&app.Window);
+    dialog.Mode = GetAppProfile().HasOnlineMaps() ? ServicesMode::ManageMaps : ServicesMode::Exchange;
+    if (auto* window = app.Find<TCvnLibForm>()) {
+        dialog.ShowLibraryFolder = [window, &library = app.Get<TMapLibrary>()](const QString& folder) {
+            window->Present();
+            if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
+        };
+    }
+    if (!dialog.Execute()) return;
+    if (dialog.Mode == ServicesMode::Exchange) {
+        OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), dialog.AccountEmail, dialog.AccountPassword);
+    } else if (dialog.Mode == ServicesMode::OpenMap) {
+        OpenOnlineMap(app, dialog.MapEntryName);
+    }
+}
+
+void AddLibraryWindowCommands(AppContext& app) {
+    auto& waypoints = app.Get<TCvnWPForm>();
+    auto& routes = app.Get<TCvnRouteForm>();
+    auto& tracks = app.Get<TGPSTrackForm>();
+    const QString send = Translate("QUENLINK_00070", "Send to Quen-Link...");
+    const QString share = Translate("QUENLINK_00080", "Share on Facebook...");
+    const struct {
+        Menu Window;
+        QString Noun;
+        QWidget* Parent;
+        std::function<TExchangeData()> Data;
+    } windows[] = {
+        {Menu::WaypointsWindow, "Waypoints", &waypoints, [&] { return Selected(waypoints.SelectedWaypoints()); }},
+        {Menu::RoutesWindow, "Routes", &routes, [&] { return Selected(routes.SelectedRoutes()); }},
+        {Menu::TracksWindow, "Tracks", &tracks, [&] { return Selected(tracks.SelectedTracks()); }},
+    };
+    for (const auto& window : windows) {
+        const auto hasSelection = [data = window.Data] { return !data().IsEmpty(); };
+        app.Commands
+            .Add(window.Window, window.Noun + "ToQuenlink", send,
+                 [parent = window.Parent, data = window.Data] { SendToService(parent, data(), false); })
+            .WithIcon(ToolIcon("radio-tower"))
+            .EnabledWhen(hasSelection);
+        app.Commands
+            .Add(window.Window, "Share" + window.Noun, share,
+                 [parent = window.Parent, data = window.Data] { SendToService(parent, data(), true); })
+            .WithIcon(ToolIcon("flag"))
+            .EnabledWhen(hasSelection);
+    }
+}
+
+/// The packs of the library, depth first, with their names.
+std::vector<std::pair<QString, TCvnMapInfo>> FishingChartPacks(const TMapLibrary& library) {
+    std::vector<std::pair<QString, TCvnMapInfo>> packs;
+    for (const TCvnMapInfo* map : library.AllItems()) {
+        if (IsFishingChartPack(*map)) packs.emplace_back(map->Name, *map);
+    }
+    return packs;
+}
+
+void UpdateFishingCharts(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    TFenwoldUpdateDialog dialog(&app.Window);
+    QObject::connect(&dialog, &TFenwoldUpdateDialog::MapUpdated, &app, [&library](const TCvnMapInfo& updated) {
+        TCvnMapInfo* record = library.FindMapByFilePath(updated.FileName);
+        if (!record) return;
+        record->Assign(updated);
+        library.NotifyItemChanged(record);
+    });
+    dialog.Execute(FishingChartPacks(library));
+}
+
+void UpdateChartProducts(AppContext& app, const QString& folderPath) {
+    auto& library = app.Get<TMapLibrary>();
+    TQuenlinkUpdateDialog dialog(&app.Window);
+    dialog.ProductCode = FindProductOfFolder(folderPath);
+    if (!dialog.Execute()) return;
+    ReplaceProductEntries(library, folderPath, dialog.ProductCode, dialog.DownloadedIndex);
+}
+
+QString CurrentFolderPath(const TMapLibrary& library) {
+    return library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
+}
+
+void AddMapProductCommands(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    app.Commands
+        .Add(Menu::Maps, "UpdateChartProducts", Translate("MARROWBY_04060", "Update Charts..."),
+             [&] { UpdateChartProducts(app, CurrentFolderPath(library)); })
+        .EnabledWhen([&] { return !FindProductOfFolder(CurrentFolderPath(library)).isEmpty(); });
+    app.Commands
+        .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
+             [&] { UpdateFishingCharts(app); })
+        .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
+    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
+    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &app, [&app, &panel, &library](QMenu& menu) {
+        std::vector<TCvnMapInfo*> entries;
+        for (TItemId id : panel.Browser().SelectedIds()) {
+            auto& map = TMapLibrary::ItemOf(id);
+            if (IsDownloadEntry(map)) entries.push_back(&map);
+        }
+        const QString folder = CurrentFolderPath(library);
+        if (entries.empty() && FindProductOfFolder(folder).isEmpty()) return;
+        menu.addSeparator();
+        if (!entries.empty()) {
+            menu.addAction(MakeAction(&menu, "DownloadCharts", Translate("MARROWBY_04070", "Download Charts"),
+                                      ToolIcon("arrow-down-to-line"),
+                                      [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
+        }
+        if (!FindProductOfFolder(folder).isEmpty()) {
+            menu.addAction(MakeAction(&menu, "UpdateCharts", Translate("MARROWBY_04060", "Update Charts..."),
+                                      ToolIcon("rotate-ccw"), [&app, folder] { UpdateChartProducts(app, folder); }));
+        }
+    });
+}
+
+/// The catalogues of the products that the exchange service recorded.
+void LoadRecordedProducts(TMapLibrary& library) {
+    const Settings products = AppSettings(R"(Quen-Link\Products)");
+    for (const QString& code : products.SubKeyNames()) {
+        try {
+            LoadProductCatalogue(library, code, ReadProductCatalogueText(code));
+        } catch (const ECorvane&) {
+            // A product whose stored catalogue cannot be read adds nothing.
+        }
+    }
+}
+
+}  // namespace
+
+/// The online exchange service: its account, the exchange of files with it, and the chart products it sells.
+void AddOnlineService(AppContext& app) {
+    if (!GetAppProfile().ShowQuenlink) return;
+    app.Commands
+        .Add(Menu::File, "ManageOnlineServices", Translate("MARROWBY_04080", "Manage Online Services..."),
+             [&app] { ManageServices(app); })
+        .WithIcon(ToolIcon("globe"));
+    app.Commands.Add(Menu::File, "QuenlinkExchange", Translate("QUENLINK_00090", "Quen-Link Exchange..."),
+                     [&app] { OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), {}, {}); });
+    AddLibraryWindowCommands(app);
+    AddMapProductCommands(app);
+    // The online topographic entries come with the first online map that the user opens.
+    app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
+}

@@ -1,0 +1,198 @@
+#include "online/service/online_exchange.h"
+
+#include <QBuffer>
+#include <QDir>
+
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "core/ui/prompts.h"
+#include "exchange/gpx/gpx.h"
+#include "exchange/kml/kml.h"
+#include "online/service/ui/exchange_window.h"
+#include "online/service/ui/login_dialogs.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+constexpr DeviceCapabilities FileCapabilities{0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400 | 0x800};
+
+/// A private folder for one conversion, removed afterwards.
+class TScratchFolder {
+public:
+    TScratchFolder() : path_(CreateTempFolder()) {}
+    ~TScratchFolder() { QDir(path_).removeRecursively(); }
+    QString File(const QString& name) const { return path_ + "/" + name; }
+
+private:
+    QString path_;
+};
+
+QString SentText(bool share) {
+    return share ? Translate("QUENLINK_00020", "Successfully shared on Facebook!")
+                 : Translate("QUENLINK_00010", "Successfully sent to Quen-Link!");
+}
+
+}  // namespace
+
+TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName) {
+    const QString lower = fileName.toLower();
+    if (contents.isEmpty() || (!lower.contains(".gpx") && !lower.contains(".kmz"))) return {};
+    const TScratchFolder scratch;
+    if (lower.contains(".gpx")) {
+        const QString path = scratch.File("download.gpx");
+        SaveFile(path, contents);
+        TGpx gpx;
+        gpx.LoadFromFile(path);
+        return std::move(gpx.Data);
+    }
+    const QString path = scratch.File("download.kmz");
+    SaveFile(path, contents);
+    return ReadKmlFile(path);
+}
+
+QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName) {
+    if (fileName.toLower().contains(".kmz")) {
+        const TScratchFolder scratch;
+        const QString path = scratch.File("upload.kmz");
+        WriteKmlFile(path, data);
+        return ReadWholeFile(path);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TGpx{data}.SaveToStream(buffer);
+    return bytes;
+}
+
+TQuenlinkFileDevice::TQuenlinkFileDevice(QString email, QString password)
+    : email_(std::move(email)), password_(std::move(password)) {
+    Name = "Quen-Link";
+    Capabilities = FileCapabilities;
+}
+
+TQuenlinkFileDevice::~TQuenlinkFileDevice() = default;
+
+QString TQuenlinkFileDevice::Caption() const {
+    return Translate("QUENLINK_00050", "Quen-Link");
+}
+
+TQuenlinkDialog& TQuenlinkFileDevice::Service(QWidget* parent) {
+    if (!service_) {
+        service_ = std::make_unique<TQuenlinkDialog>(parent);
+        service_->SetAccountEmail(email_);
+        service_->AccountPassword = password_;
+    }
+    return *service_;
+}
+
+bool TQuenlinkFileDevice::ChooseFile(QWidget* parent) {
+    TQuenlinkDialog& service = Service(parent);
+    if (!service.Execute()) return false;
+    email_ = service.SelectedServer() ? service.SelectedServer()->Email : email_;
+    password_ = service.SelectedServer() ? service.SelectedServer()->Password : password_;
+    FileName = service.FileName;
+    Description = service.Description;
+    ShareMode = service.ShareOnFacebook;
+    downloaded_ = service.Data;
+    Clear();
+    ReadDevice();
+    return true;
+}
+
+bool TQuenlinkFileDevice::ChooseNewName(QWidget* parent) {
+    TQuenlinkNewDialog dialog(parent);
+    dialog.SetFileName(FileName);
+    dialog.SetDescription(Description);
+    if (!dialog.Execute() || dialog.GetFileName().trimmed().isEmpty()) return false;
+    FileName = dialog.GetFileName();
+    Description = dialog.GetDescription();
+    return true;
+}
+
+bool TQuenlinkFileDevice::AskShareComment(QWidget* parent) {
+    const auto comment = AskForText(parent, Translate("QUENLINK_00030", "Add Facebook Comment"),
+                                    Translate("QUENLINK_00040", "Enter Comment:"), {});
+    if (!comment) return false;
+    Description = *comment;
+    return true;
+}
+
+QString TQuenlinkFileDevice::SavedText() const {
+    return SentText(ShareMode);
+}
+
+QString TQuenlinkFileDevice::HostName() const {
+    return service_ && service_->SelectedServer() ? service_->SelectedServer()->GetHostName() : QString();
+}
+
+void TQuenlinkFileDevice::ReadDevice() {
+    Data = ReadOnlineFile(downloaded_, FileName);
+}
+
+void TQuenlinkFileDevice::WriteDevice() {
+    TQuenlinkDialog& service = Service(nullptr);
+    if (!service.SelectedServer()) service.ServerComboBoxChange();
+    if (!service.SelectedServer()) throw ECancelled();
+    service.ShareOnFacebook = ShareMode;
+    // The kind follows the name, so that a file saved as ".kmz" opens again.
+    const QString mimeType = ShareMode ? QString(KmzMimeType) : MimeTypeForName(FileName);
+    service.UploadFile(WriteOnlineFile(Data, FileName), FileName, 0, mimeType, Description);
+}
+
+void TQuenlinkFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
+    if (downloaded_.isEmpty() || !IsKmz()) return;
+    const TScratchFolder scratch;
+    const QString path = scratch.File("download.kmz");
+    SaveFile(path, downloaded_);
+    ExtractImages(path, waypoints, [](const QString& target) {
+        return Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
+    });
+}
+
+bool OpenOnlineExchange(QWidget* parent, const TLibraries& libraries, const QString& email, const QString& password) {
+    auto device = std::make_unique<TQuenlinkFileDevice>(email, password);
+    if (!device->ChooseFile(parent)) return false;
+    TCvn4ExchangeDlg dialog(libraries, parent);
+    dialog.SetDevice(std::move(device));
+    dialog.Execute(false);
+    return true;
+}
+
+bool AskQuenlinkNewFileName(QWidget* parent, QString& name, QString& description) {
+    TQuenlinkNewDialog dialog(parent);
+    if (!dialog.Execute()) return false;
+    name = dialog.GetFileName();
+    description = dialog.GetDescription();
+    return !name.isEmpty();
+}
+
+bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString& fileName, const QString& description,
+                          bool share) {
+    if (GetQuenlinkBaseUrl().isEmpty()) {
+        ShowWarningBox(Translate("QUENLINK_00060", "Nothing was sent: no address of the Quen-Link service is set."));
+        return false;
+    }
+    TQuenlinkLoginDialog login(parent);
+    QString email;
+    QString password;
+    if (login.AskLogin()) {
+        email = login.GetEmail();
+        password = login.GetPassword();
+    }
+    TQuenlinkDialog service(parent);
+    service.SetAccountEmail(email);
+    service.AccountPassword = password;
+    service.ShareOnFacebook = share;
+    try {
+        service.ServerComboBoxChange();
+        // A cancelled login says nothing more, and a failed listing has shown its error already.
+        if (!service.SelectedServer() || service.SelectedServer()->Email.isEmpty()) return false;
+        if (!service.CatalogLoaded() && !share) return false;
+        service.UploadFile(data, fileName, 0, MimeTypeForName(fileName), description);
+    } catch (const ECancelled&) {
+        return false;
+    }
+    ShowInformationBox(SentText(share));
+    return true;
+}

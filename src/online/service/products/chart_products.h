@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "maplibrary/map_library.h"
+#include "online/service/products/product_info.h"
+
+// The online entries of the map library: the four online topographic maps, and the download and purchase entries
+// made from the catalogues of the chart products that the exchange service recorded.
+
+inline constexpr char OnlineMapsFolder[] = "Corvane Quen-Link Maps";
+inline constexpr char DownloadEntryPrefix[] = "Marrowby-BZB:";
+inline constexpr char PurchaseEntry[] = "Marrowby-$$$:";
+
+/// Makes sure that the four online topographic entries exist.
+void AddOnlineTopoEntries(TMapLibrary& library);
+/// Adds or updates the product's entries from its catalogue text, or from the index that `indexText` holds or that
+/// a map-library catalogue names. Throws for a catalogue text that is not XML.
+void LoadProductCatalogue(TMapLibrary& library, const QString& productCode, const QString& catalogueText,
+                          const QString& indexText = {});
+/// The recorded product whose folder this is, or empty.
+QString FindProductOfFolder(const QString& folderPath);
+/// The "Data" of a recorded product.
+QString ReadProductCatalogueText(const QString& productCode);
+/// Whether an index text is a chart catalogue, so that the product's entries may be replaced by it.
+bool IsProductIndex(const QString& indexText);
+/// Replaces the entries of the product's folder and its chart files by those of a fetched index. An index that is
+/// not a catalogue throws, and nothing is deleted.
+void ReplaceProductEntries(TMapLibrary& library, const QString& folderPath, const QString& productCode,
+                           const QString& indexText);
+
+/// Opens a downloaded chart-card chart into a record; set where that map kind is built. Without it none opens.
+using TChartCardOpener = std::function<std::optional<TCvnMapInfo>(const QString& chartFile, const TMarrowbyKappInfoX&)>;
+void SetChartCardOpener(TChartCardOpener opener);
+
+/// Fetches a ZIP product into its cache folder. Every file written stays inside that folder. Gives the record of
+/// the chart when it opens.
+std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info);
+/// The cache folder of a product; throws for a code that would leave it.
+QString ProductCacheFolder(const QString& productCode);
+/// Downloads the download entries among `maps`, replacing each by its chart where one results.
+void DownloadCharts(TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps, QWidget* parent);
+bool IsDownloadEntry(const TCvnMapInfo& map);

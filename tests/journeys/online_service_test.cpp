@@ -1,0 +1,121 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "core/ui/library_browser.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "online/maps/map_links.h"
+#include "online/maps/ui/marrowby_map.h"
+#include "online/service/remembered_login.h"
+#include "platform/settings.h"
+#include "support/app/journey.h"
+#include "support/online/exchange_service.h"
+
+namespace {
+
+class OnlineService : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
+        SetRememberLogin(true, true);
+        StoreLogin(service.Email, service.Password);
+    }
+
+    TExchangeService service;
+};
+
+TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
+    service.AddFile(
+        "Harbours.gpx",
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+        "<wpt lat=\"57.7\" lon=\"11.9\"><name>Harbour</name></wpt><wpt lat=\"57.6\" lon=\"11.8\">"
+        "<name>Light</name></wpt></gpx>",
+        "application/gpx+xml", "Two harbours");
+    service.Products = "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>";
+    User.Handle("MarrowbyInfoDialog",
+                [](QDialog& dialog) {
+                    ASSERT_TRUE(WaitUntil([&] { return Child<QWidget>(dialog, "MapsPanel").pos().x() == 0; }));
+                    EXPECT_GE(Child<QTreeWidget>(dialog, "ProductListView").topLevelItemCount(), 1);
+                    Screenshot(dialog, "online_services");
+                    emit Child<QLabel>(dialog, "Label21").linkActivated("go");
+                })
+        .Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    Screenshot(dialog, "online_exchange_window");
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [](QDialog& dialog) {
+            Press(dialog, "DownloadAllWaypointButton");
+            Screenshot(dialog, "online_exchange");
+            dialog.reject();
+        });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(User.Finished());
+    auto& library = App().Get<TWaypointLibrary>();
+    ASSERT_EQ(library.ItemCount(), 2);
+
+    // And back from the waypoints window, shared as a KMZ.
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    std::vector<TItemId> all;
+    for (TCvnWP* waypoint : library.AllItems()) all.push_back(waypoint);
+    window.Browser().Select(all);
+    User.Accept("QuenlinkNewDialog",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("Harbours"); })
+        .Accept("QuenlinkLoginDialog")
+        .Message("Successfully shared on Facebook!");
+    Run("ShareWaypoints");
+    EXPECT_TRUE(User.Finished());
+    const QByteArray shared = service.Files().value("Harbours.kmz");
+    EXPECT_TRUE(shared.startsWith("PK"));
+    const QList<THttpRequest> requests = service.Server.Requests();
+    const auto upload = TExchangeService::Fields(requests.back().Body);
+    EXPECT_EQ(upload.value("facebook"), "1");
+    EXPECT_EQ(upload.value("mimetype"), "application/vnd.google-earth.kmz");
+}
+
+TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {
+    TMarrowbyLink::Instance().Clear();
+    service.Server.Route("/us/", [](const THttpRequest& request) {
+        return THttpReply{200, "image/png", THttpsServer::TilePicture(request.Target)};
+    });
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA Topo Map\"><links><source pattern=\"" +
+        service.BaseUrl().toUtf8() +
+        "us/%S2/%Z1/%X1/%Y1.png\" encrypted=\"0\" expires=\"2099-06-30\"/></links></map>"
+        "</marrowby>]]></link_document></product>";
+    User.Handle("MarrowbyInfoDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ProductListView");
+        ASSERT_TRUE(WaitUntil([&] { return list.topLevelItemCount() > 0; }));
+        const QList<QTreeWidgetItem*> rows = list.findItems("USA Topo Maps", Qt::MatchExactly);
+        ASSERT_FALSE(rows.isEmpty());
+        emit list.itemDoubleClicked(rows.front(), 0);
+    });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), "MARROWBY:US");
+    auto* map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    EXPECT_TRUE(service.Server.Requests().back().Target.startsWith("/us/"));
+    Screenshot(Window(), "online_map_from_account");
+    TMarrowbyLink::Instance().Clear();
+}
+
+TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {
+    SetRememberLogin(false, false);
+    User.Reject("QuenlinkLoginDialog", [](QDialog& dialog) { Screenshot(dialog, "online_login"); });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(service.Server.RequestCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "online/service/products/chart_products.h"
+#include "online/service/remembered_login.h"
+#include "online/service/ui/login_dialogs.h"
+#include "online/service/ui/product_dialogs.h"
+#include "platform/archive.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/online/exchange_service.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(QuenlinkLoginDialogs, TheDialogClearsWhatIsNotRememberedAndTheFrameErasesAtOnce) {
+    TQuenlinkLoginDialog dialog(nullptr);
+    dialog.SetEmail("typed@x");
+    dialog.SetPassword("typed");
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.GetEmail(), "");
+    EXPECT_EQ(dialog.GetPassword(), "");
+
+    SetRememberLogin(true, true);
+    StoreLogin("ann@x", "pw");
+    TQuenlinkLoginFrame frame(nullptr);
+    EXPECT_EQ(frame.GetEmail(), "ann@x");
+    EXPECT_EQ(frame.GetPassword(), "pw");
+    auto& remember = Child<QCheckBox>(frame, "RememberMeCheckBox");
+    EXPECT_TRUE(remember.isChecked());
+    remember.click();
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+
+    // The dialog's box writes only the flags; the values go when it next closes with OK.
+    SetRememberLogin(true, true);
+    StoreLogin("ann@x", "pw");
+    TDialogScript script;
+    script.Accept("QuenlinkLoginDialog", [](QDialog& shown) {
+        EXPECT_EQ(Child<QLineEdit>(shown, "EmailEdit").text(), "ann@x");
+        Child<QCheckBox>(shown, "RememberMeCheckBox").click();
+        EXPECT_FALSE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    });
+    TQuenlinkLoginDialog asking(nullptr);
+    EXPECT_TRUE(asking.AskLogin());
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+}
+
+class ProductDialogsTest : public testing::Test {
+protected:
+    TExchangeService service;
+};
+
+TEST_F(ProductDialogsTest, TheUpdateDialogLetsTheUserGoOnOnlyOnceTheIndexIsThere) {
+    service.Server.Route("/index.xml", [](const THttpRequest&) {
+        return THttpReply{200, "text/xml", "<RncProductCatalog/>"};
+    });
+    AppSettings(R"(Quen-Link\Products\FISH)")
+        .WriteString("Data", "<marrowby><maplib code=\"FISH\" index=\"" + service.BaseUrl() +
+                                 "index.xml\"/><maplib index=\"second\"/></marrowby>");
+    EXPECT_EQ(ReadProductIndexUrl("FISH"), service.BaseUrl() + "index.xml");
+    EXPECT_EQ(ReadProductIndexUrl("NONE"), "");
+
+    TDialogScript script;
+    script.Handle("QuenlinkUpdateDialog", [](QDialog& dialog) {
+        QPushButton* ok = Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok);
+        EXPECT_FALSE(ok->isEnabled());
+        ASSERT_TRUE(WaitUntil([&] { return ok->isEnabled(); }));
+        ok->click();
+    });
+    TQuenlinkUpdateDialog dialog(nullptr);
+    dialog.ProductCode = "FISH";
+    dialog.SettleSeconds = 0;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.DownloadedIndex, "<RncProductCatalog/>");
+
+    TQuenlinkUpdateDialog unknown(nullptr);
+    unknown.ProductCode = "NONE";
+    EXPECT_FALSE(unknown.Execute());
+}
+
+TEST_F(ProductDialogsTest, ThePackDialogReportsChangedPacksAndClosesWhenAsked) {
+    TZipWriter archive;
+    archive.Add("Bay.png", "picture");
+    const QByteArray update = archive.ToBytes();
+    const QString line = "Bay,Update," + QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + ",u/Bay.zip\n";
+    service.Server.Route("/bay/history.csv", [line](const THttpRequest&) {
+        return THttpReply{200, "text/csv", line.toUtf8()};
+    });
+    service.Server.Route("/bay/u/", [update](const THttpRequest&) {
+        return THttpReply{200, "application/zip", update};
+    });
+    TCvnMapInfo pack;
+    pack.FileName = WriteHomeFile("charts/Bay.png", "old");
+    pack.IndexUrl = service.BaseUrl() + "bay/index.xml";
+    pack.DownloadUrl = service.BaseUrl() + "bay/Bay.zip";
+    AppSettings("Fenwold").WriteBool("Close On Exit", true);
+
+    TFenwoldUpdateDialog dialog(nullptr);
+    std::vector<TCvnMapInfo> updated;
+    QObject::connect(&dialog, &TFenwoldUpdateDialog::MapUpdated, &dialog,
+                     [&](const TCvnMapInfo& map) { updated.push_back(map); });
+    TDialogScript script;
+    script.Handle("FenwoldUpdateDialog", [](QDialog&) {});
+    EXPECT_TRUE(dialog.Execute({{"Bay", pack}}));
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_EQ(updated[0].Frames().size(), 1);
+}
+
+}  // namespace

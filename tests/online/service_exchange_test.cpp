@@ -1,0 +1,309 @@
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "online/maps/map_links.h"
+#include "online/maps/marrowby_settings.h"
+#include "online/service/https_requests.h"
+#include "online/service/map_products.h"
+#include "online/service/quenlink_files.h"
+#include "online/service/remembered_login.h"
+#include "online/service/ui/exchange_window.h"
+#include "online/service/ui/services_dialog.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/online/exchange_service.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+class ExchangeServiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.Server.IsRunning());
+        Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
+        files.Server.SetBaseUrl(service.BaseUrl());
+        files.Server.Email = service.Email;
+        files.Server.Password = service.Password;
+        TQuenlinkDialog::ForgetRunAccount();
+    }
+
+    void RememberAccount() {
+        SetRememberLogin(true, true);
+        StoreLogin(service.Email, service.Password);
+    }
+
+    std::string ErrorOfListing() {
+        try {
+            files.List();
+        } catch (const ECorvane& error) {
+            return error.what();
+        }
+        return "listed";
+    }
+
+    TExchangeService service;
+    TQuenlinkFiles files{nullptr};
+};
+
+QByteArray AllBytes() {
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes + "&data=x+y%20";
+}
+
+TEST_F(ExchangeServiceTest, AFileIsUploadedListedDownloadedUnchangedAndDeleted) {
+    const QByteArray contents = AllBytes();
+    files.Upload(contents, "Trip one.gpx", {.MimeType = GpxMimeType, .Description = "Summer"});
+    const auto listed = files.List();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1);
+    EXPECT_EQ(listed->front().FileName, "Trip one.gpx");
+    EXPECT_EQ(DecodeBase64Text(listed->front().Description), "Summer");
+    EXPECT_EQ(files.Download("Trip one.gpx"), contents);
+    files.Delete("Trip one.gpx");
+    const auto after = files.List();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->empty());
+}
+
+TEST_F(ExchangeServiceTest, AStatusDocumentIsNeverTakenForTheDownloadedFile) {
+    // A KMZ name too: the service's error reply is examined whatever the file.
+    try {
+        files.Download("Missing.kmz");
+        ADD_FAILURE() << "downloaded";
+    } catch (const EQuenlink& error) {
+        EXPECT_EQ(error.Message(), "GetData: 404 - No such file");
+    }
+}
+
+TEST_F(ExchangeServiceTest, NetworkFailuresGiveClearMessagesWithoutTheAccount) {
+    service.Server.SetUntrusted(true);
+    const std::string untrusted = ErrorOfListing();
+    EXPECT_THAT(untrusted, HasSubstr("certificate is not trusted"));
+    service.Server.SetUntrusted(false);
+
+    service.AddFile("a.gpx", QByteArray(20000, 'x'), GpxMimeType);
+    service.Server.SetCutReplies(true);
+    std::string cut;
+    try {
+        files.Download("a.gpx");
+    } catch (const ECorvane& error) {
+        cut = error.what();
+    }
+    EXPECT_THAT(cut, HasSubstr("cut short"));
+    service.Server.SetCutReplies(false);
+
+    service.Server.Stop();
+    const std::string unreachable = ErrorOfListing();
+    EXPECT_THAT(unreachable, HasSubstr("could not be reached"));
+    for (const std::string& message : {untrusted, cut, unreachable}) {
+        EXPECT_THAT(message, Not(HasSubstr("s3cret")));
+        EXPECT_THAT(message, Not(HasSubstr("password")));
+    }
+}
+
+TEST_F(ExchangeServiceTest, ALoginIsNeverRedirectedToPlainHttpOrAnotherHost) {
+    THttpsServer plain(THttpsServer::TScheme::Http);
+    ASSERT_TRUE(plain.Start());
+    const QList<QByteArray> targets{
+        plain.BaseUrl().toUtf8() + "/GetAccount.xml",
+        "https://localhost:" + QByteArray::number(service.Server.Port()) + "/GetAccount.xml",
+        "ftp://127.0.0.1/GetAccount.xml"};
+    for (const QByteArray& target : targets) {
+        service.Server.SetHandler([target](const THttpRequest&) {
+            return THttpReply{302, "text/plain", {}, {{"Location", target}}};
+        });
+        const THttpResult result = HttpPostForm(service.BaseUrl() + "GetAccount.xml", {"email=a"}, nullptr, "wait");
+        EXPECT_EQ(result.Failure, HttpFailure::Refused) << target.toStdString();
+    }
+    EXPECT_EQ(plain.RequestCount(), 0);
+
+    service.Server.Route("/moved", [](const THttpRequest&) { return THttpReply{200, "text/plain", "here"}; });
+    service.Server.Route("/old", [](const THttpRequest&) {
+        return THttpReply{302, "text/plain", {}, {{"Location", "/moved"}}};
+    });
+    QString text;
+    EXPECT_TRUE(HttpGetText(service.BaseUrl() + "old", text));
+    EXPECT_EQ(text, "here");
+}
+
+TEST_F(ExchangeServiceTest, TheExchangeWindowDownloadsTheChosenFileWithTheRememberedAccount) {
+    RememberAccount();
+    service.AddFile("Coast.gpx", "<gpx>coast</gpx>", "TEXT/GPX", "Along the coast");
+    service.AddFile("Photo.jpg", "jpeg", "image/jpeg");
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.setCurrentItem(list.topLevelItem(0));
+        Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->click();
+    });
+    TQuenlinkDialog window(nullptr);
+    ASSERT_TRUE(window.Execute());
+    EXPECT_EQ(window.FileName, "Coast.gpx");
+    EXPECT_EQ(window.Description, "Along the coast");
+    EXPECT_EQ(window.Data, "<gpx>coast</gpx>");
+}
+
+TEST_F(ExchangeServiceTest, AFailedDownloadKeepsTheWindowOpen) {
+    RememberAccount();
+    service.AddFile("Coast.gpx", "<gpx/>", GpxMimeType);
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [this](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.topLevelItem(0));
+        service.ForcedStatus = 500;
+        Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->click();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    script.Message("GetData: 500 - Forced");
+    TQuenlinkDialog window(nullptr);
+    EXPECT_FALSE(window.Execute());
+    EXPECT_TRUE(window.Data.isEmpty());
+}
+
+TEST_F(ExchangeServiceTest, DeletingAsksFirstAndCancelClosesTheWindow) {
+    RememberAccount();
+    service.AddFile("Old.gpx", "<gpx/>", GpxMimeType);
+    service.AddFile("Keep.gpx", "<gpx/>", GpxMimeType);
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [&script](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.findItems("Old.gpx", Qt::MatchExactly).front());
+        script.Message("Old.gpx: Delete from Quen-Link?", QMessageBox::Yes);
+        Press(dialog, "DeleteButton");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.setCurrentItem(list.topLevelItem(0));
+        script.Message("Keep.gpx: Delete from Quen-Link?", QMessageBox::Cancel);
+        Press(dialog, "DeleteButton");
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    TQuenlinkDialog window(nullptr);
+    EXPECT_FALSE(window.Execute());
+    EXPECT_EQ(service.Files().keys(), QList<QByteArray>{"Keep.gpx"});
+}
+
+TEST_F(ExchangeServiceTest, AServiceNoticeEndsTheExchangeWithoutAFurtherMessage) {
+    RememberAccount();
+    service.ForcedStatus = 492;
+    TDialogScript script;
+    script.Accept("QuenlinkErrorDialog", [](QDialog& dialog) {
+        EXPECT_THAT(Child<QLabel>(dialog, "Label1").text().toStdString(), HasSubstr("Your account has expired."));
+    });
+    TQuenlinkDialog window(nullptr);
+    EXPECT_FALSE(window.Execute());
+}
+
+TEST_F(ExchangeServiceTest, WithoutAnAccountAndTheLoginCancelledNothingIsShown) {
+    TDialogScript script;
+    script.Reject("QuenlinkLoginDialog");
+    TQuenlinkDialog window(nullptr);
+    EXPECT_FALSE(window.Execute());
+    EXPECT_EQ(service.Server.RequestCount(), 0);
+}
+
+TEST_F(ExchangeServiceTest, TheServicesDialogLogsInWithTheRememberedAccount) {
+    RememberAccount();
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA[<links/>]]>"
+        "</link_document></product><product name=\"Coastal Charts\" kind=\"Charts\" expiry=\"2027-01-01\"/>";
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::Exchange;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.AccountEmail, service.Email);
+    EXPECT_EQ(dialog.AccountPassword, service.Password);
+    ASSERT_EQ(dialog.Products().size(), 2);
+    EXPECT_EQ(dialog.Products()[0].Name, "Coastal Charts");
+    dialog.SortBy(0);
+    EXPECT_EQ(dialog.Products()[0].Name, "USA Topo Maps");
+    dialog.OpenProduct(0);
+    EXPECT_EQ(dialog.Mode, ServicesMode::OpenMap);
+    EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
+}
+
+TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {
+    RememberAccount();
+    service.Server.Stop();
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::Exchange;
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(dialog.Offline);
+}
+
+TEST_F(ExchangeServiceTest, TheAutomaticOfferIsMadeOncePerProductAndOnlyWhenWanted) {
+    RememberAccount();
+    {
+        TMarrowbyInfoDialog dialog(nullptr);
+        dialog.Mode = ServicesMode::MapAboutToOpen;
+        dialog.AutoShow = true;
+        dialog.MapSetName = "Coastal Charts Offer";
+        int offers = 0;
+        dialog.OfferMaps = [&](const QString&) { return ++offers, false; };
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_EQ(offers, 1);
+    }
+    SetDisplayServicesDialog(false);
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.AutoShow = true;
+    dialog.MapSetName = "Another Offer";
+    dialog.OfferMaps = [](const QString&) -> bool { throw std::logic_error("offered"); };
+    EXPECT_FALSE(dialog.Execute());
+}
+
+TEST_F(ExchangeServiceTest, ClearingARememberBoxOfTheServicesDialogErasesItsValueAtOnce) {
+    RememberAccount();
+    TMarrowbyInfoDialog dialog(nullptr);
+    Child<QCheckBox>(dialog, "RememberPasswordCheckBox").click();
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), service.Email);
+    Child<QCheckBox>(dialog, "RememberEMailCheckBox").click();
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+TEST_F(ExchangeServiceTest, AnOnlineMapAboutToOpenTakesItsLinksFromTheAccount) {
+    RememberAccount();
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA\"><links><source pattern=\"https://127.0.0.1/{z}/{x}/{y}\" "
+        "encrypted=\"0\" expires=\"2027-06-30\"/></links></map></marrowby>]]></link_document></product>";
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.MapSetName = "USA Topo Map";
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(TMarrowbyLink::Instance().HasLinks("US"));
+    EXPECT_FALSE(PrepareOnlineMapLink("Atlantis Topo Map"));
+
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
+    TDialogScript script;
+    script.Message("Off Line Mode", QMessageBox::No);
+    EXPECT_TRUE(PrepareOnlineMapLink("German Topo Map"));
+    EXPECT_TRUE(PrepareOnlineMapLink("German Topo Map"));
+    EXPECT_TRUE(LoadMarrowbySettings().Offline);
+}
+
+TEST(ServicesProductList, SortsCataloguesApartFromAccountProductsByName) {
+    const TProductRow catalogue{.Name = "b", .Catalogue = true};
+    const TProductRow product{.Name = "A"};
+    const TProductRow other{.Name = "c"};
+    const struct {
+        int Mode;
+        bool CatalogueFirst;
+        bool NameUp;
+    } modes[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
+    for (const auto& mode : modes) {
+        EXPECT_EQ(ProductRowLess(catalogue, product, mode.Mode), mode.CatalogueFirst) << mode.Mode;
+        EXPECT_EQ(ProductRowLess(product, other, mode.Mode), mode.NameUp) << mode.Mode;
+    }
+}
+
+}  // namespace

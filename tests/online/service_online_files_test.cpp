@@ -1,0 +1,111 @@
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "online/service/online_exchange.h"
+#include "online/service/remembered_login.h"
+#include "online/service/ui/exchange_window.h"
+#include "platform/archive.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/online/exchange_service.h"
+#include "support/test_support.h"
+
+namespace {
+
+TExchangeData TwoWaypoints() {
+    TExchangeData data;
+    data.Waypoints.push_back({.Name = "Harbour", .Location = {57.7, 11.9}});
+    data.Waypoints.push_back({.Name = "Light", .Location = {57.6, 11.8}});
+    return data;
+}
+
+QStringList NamesOf(const TExchangeData& data) {
+    QStringList names;
+    for (const TCvnExchangeWaypoint& waypoint : data.Waypoints) names << waypoint.Name;
+    return names;
+}
+
+TEST(OnlineFiles, TheNameChoosesTheKindOfFile) {
+    const QByteArray gpx = WriteOnlineFile(TwoWaypoints(), "Trip.GPX");
+    EXPECT_TRUE(gpx.contains("<gpx"));
+    EXPECT_EQ(NamesOf(ReadOnlineFile(gpx, "Trip.GPX")), (QStringList{"Harbour", "Light"}));
+
+    const QByteArray kmz = WriteOnlineFile(TwoWaypoints(), "Trip.kmz");
+    EXPECT_TRUE(kmz.startsWith("PK"));
+    EXPECT_EQ(NamesOf(ReadOnlineFile(kmz, "Trip.kmz")), (QStringList{"Harbour", "Light"}));
+    EXPECT_TRUE(ReadOnlineFile(gpx, "Trip.txt").IsEmpty());
+}
+
+TEST(OnlineFiles, AFolderWithSubFoldersKeepsItsOwnItems) {
+    TZipWriter archive;
+    archive.Add("doc.kml",
+                "<kml><Document><Folder><name>Trip</name>"
+                "<Placemark><name>Own</name><Point><coordinates>11,57</coordinates></Point></Placemark>"
+                "<Folder><name>Day 1</name><Placemark><name>Inner</name><Point><coordinates>12,58</coordinates>"
+                "</Point></Placemark></Folder></Folder></Document></kml>");
+    const TExchangeData data = ReadOnlineFile(archive.ToBytes(), "trip.kmz");
+    EXPECT_EQ(NamesOf(data), (QStringList{"Own", "Inner"}));
+}
+
+class OnlineExchangeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
+        SetRememberLogin(true, true);
+        StoreLogin(service.Email, service.Password);
+        TQuenlinkDialog::ForgetRunAccount();
+    }
+
+    TExchangeService service;
+};
+
+TEST_F(OnlineExchangeTest, AFileSavedUnderAKmzNameIsAKmzThatOpensAgain) {
+    TQuenlinkFileDevice device(service.Email, service.Password);
+    device.FileName = "Trip.kmz";
+    device.Data = TwoWaypoints();
+    device.WriteDevice();
+    const QByteArray stored = service.Files().value("Trip.kmz");
+    ASSERT_TRUE(stored.startsWith("PK"));
+
+    TQuenlinkFileDevice reader(service.Email, service.Password);
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.topLevelItem(0));
+        Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(reader.ChooseFile(nullptr));
+    EXPECT_EQ(reader.Downloaded(), stored);
+    EXPECT_EQ(NamesOf(reader.Data), (QStringList{"Harbour", "Light"}));
+}
+
+TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {
+    {
+        TDialogScript script;
+        script.Accept("QuenlinkLoginDialog").Message("Successfully sent to Quen-Link!");
+        EXPECT_TRUE(SendStreamToQuenlink(nullptr, "<gpx/>", "Sent.gpx", "A day out", false));
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(service.Files().value("Sent.gpx"), "<gpx/>");
+
+    Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", "");
+    TDialogScript script;
+    script.Message("Nothing was sent");
+    EXPECT_FALSE(SendStreamToQuenlink(nullptr, "<gpx/>", "Other.gpx", {}, false));
+}
+
+TEST_F(OnlineExchangeTest, ANewFileNameTakesTheExtensionOfItsKind) {
+    TDialogScript script;
+    script.Accept("QuenlinkNewDialog", [](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "FileNameEdit").setText("Holiday.txt");
+        Child<QComboBox>(dialog, "ComboBoxFileType").setCurrentIndex(1);
+    });
+    script.Accept("QuenlinkNewDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").clear(); });
+    QString name;
+    QString description;
+    EXPECT_TRUE(AskQuenlinkNewFileName(nullptr, name, description));
+    EXPECT_EQ(name, "Holiday.kmz");
+    EXPECT_FALSE(AskQuenlinkNewFileName(nullptr, name, description));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include <QDir>
+#include <QFile>
+
+#include "maplibrary/map_library.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
+#include "platform/archive.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
+#include "support/online/exchange_service.h"
+#include "support/scoped_locale.h"
+#include "support/test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+QStringList NamesIn(const TMapLibrary& library, const QString& folder) {
+    QStringList names;
+    if (const TFolder* found = library.FindFolder(folder)) {
+        for (const TCvnMapInfo* map : TMapLibrary::ItemsOf(*found)) names << map->Name;
+    }
+    return names;
+}
+
+QString Catalogue(const QString& panels) {
+    return "<RncProductCatalog code=\"FISH\" name=\"Fishing Charts\"><chart><title>Bay</title>"
+           "<x_corvane_bzb_name>bay.bzb</x_corvane_bzb_name><cov>" +
+           panels + "</cov></chart></RncProductCatalog>";
+}
+
+QString Panel(const QString& number, const QString& description) {
+    return "<panel><panel_no>" + number + "</panel_no><file_name>p.kap</file_name><description>" + description +
+           "</description><scale>50000</scale><vertix><lat>57.5</lat><long>11.25</long></vertix></panel>";
+}
+
+TEST(ChartProductInfo, RoundTripsItsXmlWithFiveDecimalsWhateverTheLocale) {
+    const TScopedLocale comma(QLocale(QLocale::German));
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "C1";
+    info.PanelFileName = "charts/a.sv2";
+    info.ArchiveFormat = "ZIP";
+    info.AddVertexLatLon(57.123456789, -11.987654321);
+    const QString xml = info.SaveToXml();
+    EXPECT_THAT(xml.toStdString(), HasSubstr("lat=\"57.12346\""));
+    TMarrowbyKappInfoX read;
+    read.LoadFromXml(xml);
+    EXPECT_EQ(read.ProductCode, "C1");
+    EXPECT_EQ(read.PanelFileName, "charts/a.sv2");
+    ASSERT_EQ(read.VertexCount(), 1);
+    EXPECT_DOUBLE_EQ(read.GetVertex(0).Longitude, -11.98765);
+    EXPECT_THROW(read.GetVertex(1), ECorvane);
+
+    TMarrowbyKappInfoX defaults;
+    defaults.LoadFromXml("<MarrowbyMapInfo><chart product_code=\"X\"/></MarrowbyMapInfo>");
+    EXPECT_EQ(defaults.ProductFormat, "Corvane_BZB");
+    EXPECT_EQ(defaults.ArchiveFormat, "BZB");
+    EXPECT_THROW(defaults.LoadFromXml("<Other/>"), ECorvane);
+}
+
+TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
+    TMapLibrary library;
+    AddOnlineTopoEntries(library);
+    AddOnlineTopoEntries(library);
+    const QString root = QString("\\") + OnlineMapsFolder;
+    EXPECT_EQ(NamesIn(library, root + "\\USA Topo Map"), QStringList{"USA Topo Map"});
+    EXPECT_EQ(NamesIn(library, root + "\\German Topo Map"), QStringList{"German Topo Map"});
+    const TCvnMapInfo* canada = library.FindMapByPath(root + "\\Canada Topo Map\\Canada Topo Map");
+    ASSERT_TRUE(canada);
+    EXPECT_EQ(canada->FileName, "MARROWBY:CA");
+    EXPECT_THAT(canada->InfoText.toStdString(), HasSubstr("Internet Link: MARROWBY:"));
+}
+
+TEST(ChartProducts, NamesPanelsByNumberUnlessAllAreUnnumbered) {
+    TMapLibrary library;
+    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    LoadProductCatalogue(library, "FISH", Catalogue(Panel("9999", "North") + Panel("9999", "South")));
+    EXPECT_EQ(NamesIn(library, folder), (QStringList{"North", "South"}));
+    const TCvnMapInfo* north = library.FindMapByPath(folder + "\\North");
+    ASSERT_TRUE(north);
+    EXPECT_EQ(north->FileName, PurchaseEntry);
+    EXPECT_EQ(north->Scale, 50000);
+
+    TMapLibrary mixed;
+    LoadProductCatalogue(mixed, "FISH", Catalogue(Panel("9999", "North") + Panel("12", "Harbour")));
+    EXPECT_EQ(NamesIn(mixed, folder), (QStringList{"9999 North", "12 Harbour"}));
+}
+
+class ProductDownloadTest : public testing::Test {
+protected:
+    TExchangeService service;
+};
+
+TEST_F(ProductDownloadTest, AnIndexTurnsPurchaseEntriesIntoDownloadsAndABadIndexDeletesNothing) {
+    TMapLibrary library;
+    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    LoadProductCatalogue(library, "FISH", Catalogue(Panel("1", "North")));
+    QString zipPanel = Panel("1", "North");
+    zipPanel.replace("</panel>", "<x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel>");
+    const QString index = "<RncProductCatalog><Header><chart><title>Bay</title><cov>" + zipPanel +
+                          "</cov></chart></Header></RncProductCatalog>";
+    const QString maplib = "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"" + service.BaseUrl() +
+                           "charts\" index=\"" + service.BaseUrl() + "index.xml\"/></marrowby>";
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Data", maplib);
+    EXPECT_EQ(FindProductOfFolder(folder), "FISH");
+    EXPECT_EQ(FindProductOfFolder(folder + "x"), "");
+
+    LoadProductCatalogue(library, "FISH", maplib, index);
+    const TCvnMapInfo* north = library.FindMapByPath(folder + "\\1 North");
+    ASSERT_TRUE(north);
+    EXPECT_TRUE(IsDownloadEntry(*north));
+
+    EXPECT_THROW(ReplaceProductEntries(library, folder, "FISH", "<html>not an index</html>"), EBadData);
+    EXPECT_EQ(NamesIn(library, folder), QStringList{"1 North"});
+    ReplaceProductEntries(library, folder, "FISH", index);
+    EXPECT_EQ(NamesIn(library, folder), QStringList{"1 North"});
+}
+
+TEST_F(ProductDownloadTest, ADownloadWritesNothingOutsideTheProductsCacheFolder) {
+    TZipWriter archive;
+    archive.Add("a.kap", "chart");
+    archive.Add("../../outside.txt", "escape");
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = service.BaseUrl() + "charts";
+    info.BzbName = "pack.zip";
+    info.PanelFileName = "chart\\a.kap";
+    EXPECT_THROW(DownloadZipProduct(info), EBadData);
+    const QString cache = ProductCacheFolder("FISH");
+    EXPECT_EQ(ReadWholeFile(cache + "chart/a.kap"), "chart");
+    EXPECT_FALSE(QFile::exists(HomePath("outside.txt")));
+    EXPECT_FALSE(QFile::exists(cache + "pack.zip"));
+
+    for (const QString hostile : {"../x.kap", "/etc/x.kap", "C:\\x.kap"}) {
+        info.PanelFileName = hostile;
+        EXPECT_THROW(DownloadZipProduct(info), EBadData) << hostile.toStdString();
+    }
+    info.PanelFileName = "a.kap";
+    info.ProductCode = "../../escape";
+    EXPECT_THROW(DownloadZipProduct(info), EFileError);
+}
+
+TEST_F(ProductDownloadTest, AnIndexFetchedLessThanADayAgoIsNotFetchedAgain) {
+    QString zipPanel = Panel("1", "North");
+    zipPanel.replace("</panel>", "<x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel>");
+    const QByteArray index =
+        ("<RncProductCatalog><chart><title>Bay</title><cov>" + zipPanel + "</cov></chart></RncProductCatalog>")
+            .toUtf8();
+    service.Server.Route("/index.xml", [index](const THttpRequest&) { return THttpReply{200, "text/xml", index}; });
+    const QString maplib = "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"" + service.BaseUrl() +
+                           "charts\" index=\"" + service.BaseUrl() + "index.xml\"/></marrowby>";
+    TMapLibrary library;
+    LoadProductCatalogue(library, "FISH", maplib);
+    LoadProductCatalogue(library, "FISH", maplib);
+    EXPECT_EQ(service.Server.RequestCount(), 1);
+    EXPECT_EQ(NamesIn(library, QString("\\") + OnlineMapsFolder + "\\Fishing Charts"), QStringList{"1 North"});
+}
+
+TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
+    TZipWriter archive;
+    archive.Add("A.SV2", "chart");
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    SetChartCardOpener([](const QString& file, const TMarrowbyKappInfoX& info) {
+        TCvnMapInfo chart;
+        chart.FileName = file;
+        chart.Name = info.PanelDescription;
+        return std::optional<TCvnMapInfo>(chart);
+    });
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = service.BaseUrl() + "charts";
+    info.BzbName = "a.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = "A.SV2";
+    info.PanelDescription = "Bay";
+    TMapLibrary library;
+    TCvnMapInfo entry;
+    entry.Name = "Bay";
+    entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+    TCvnMapInfo* added = library.AddMapToFolder("\\Charts", entry);
+    ASSERT_TRUE(added);
+    DownloadCharts(library, {added}, nullptr);
+    SetChartCardOpener({});
+    EXPECT_EQ(added->FileName, ProductCacheFolder("FISH") + "A.SV2");
+    EXPECT_FALSE(IsDownloadEntry(*added));
+}
+
+}  // namespace
