@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <atomic>
+#include <thread>
+
 #include "online/service/products/chart_products.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/login_dialogs.h"
@@ -54,7 +57,10 @@ protected:
 };
 
 TEST_F(ProductDialogsTest, TheUpdateDialogLetsTheUserGoOnOnlyOnceTheIndexIsThere) {
-    service.Server.Route("/index.xml", [](const THttpRequest&) {
+    // The index is held back until the dialog has been seen without it.
+    std::atomic<bool> seen = false;
+    service.Server.Route("/index.xml", [&seen](const THttpRequest&) {
+        for (int wait = 0; !seen && wait < 2000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return THttpReply{200, "text/xml", "<RncProductCatalog/>"};
     });
     AppSettings(R"(Quen-Link\Products\FISH)")
@@ -64,9 +70,10 @@ TEST_F(ProductDialogsTest, TheUpdateDialogLetsTheUserGoOnOnlyOnceTheIndexIsThere
     EXPECT_EQ(ReadProductIndexUrl("NONE"), "");
 
     TDialogScript script;
-    script.Handle("QuenlinkUpdateDialog", [](QDialog& dialog) {
+    script.Handle("QuenlinkUpdateDialog", [&seen](QDialog& dialog) {
         QPushButton* ok = Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok);
         EXPECT_FALSE(ok->isEnabled());
+        seen = true;
         ASSERT_TRUE(WaitUntil([&] { return ok->isEnabled(); }));
         ok->click();
     });
