@@ -28,6 +28,7 @@ QString FolderOfKind(const QString& file) {
     if (HasExtension(file, ".cx4")) return Translate("F0306950", "Corvane CX4");
     if (HasExtension(file, ".000")) return TMapLibrary::EncFolder;
     if (HasExtension(file, ".img")) return TMapLibrary::GarminFolder;
+    if (HasExtension(file, ".cp2")) return "Corvane Portable";
     return HasExtension(file, ".cx3") ? "Corvane Export" : "";
 }
 

@@ -1,3 +1,4 @@
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/raster/cx4_writer.h"
@@ -15,4 +16,23 @@ TEST_F(Journey, ACx4MapKeepsItsMarkUnderItsPositionWhenTurned) {
     view.CenterOn(chart.Marks[0]);
     const QImage frame = Screenshot(view, "cx4_map");
     EXPECT_EQ(frame.pixel(view.LatLonToScreen(chart.Marks[0])->toPoint()), TSyntheticChart::MarkColour);
+}
+
+TEST_F(Journey, APortableMapSetGoesIntoItsOwnFolderAndOpens) {
+    const TSyntheticChart chart{.Size = {600, 500}, .Marks = {{47.9, -122.7}}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const QString path = WriteHomeFile("Trip.CP2", TCx4Fixture{source.Draw({{}, chart.Size}), chart.Record()}.Bytes());
+    User.File(path);
+    Run("AddMapFiles");
+    auto& library = App().Get<TMapLibrary>();
+    const auto maps = library.ListMaps([&](const TCvnMapInfo& map) { return map.FileName == path; });
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(library.PathOf(maps.front()), "\\Corvane Portable\\" + maps.front()->Name);
+
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(path);
+    view.CenterOn(chart.Marks[0]);
+    EXPECT_EQ(Screenshot(view, "portable_map").pixel(view.LatLonToScreen(chart.Marks[0])->toPoint()),
+              TSyntheticChart::MarkColour);
 }

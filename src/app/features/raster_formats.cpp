@@ -33,7 +33,7 @@ void RegisterRasterFormats(TCp2Map::TSheetFinder findSheets) {
     readers.Add(tiffs, MakeReader<TBitmapMap>);
     readers.Add(pictures, MakeReader<TBitmapMap>, Translate("Format.Pictures", "Pictures"));
     readers.Add(
-        {".cx4"}, [findSheets] { return std::make_unique<TCp2Map>(findSheets); },
+        {".cx4", ".cp2"}, [findSheets] { return std::make_unique<TCp2Map>(findSheets); },
         Translate("Format.Cx4", "Corvane maps"));
     readers.Add({".ecw"}, MakeReader<TEcwMap>, Translate("Format.Ecw", "ECW images"));
 
@@ -41,7 +41,8 @@ void RegisterRasterFormats(TCp2Map::TSheetFinder findSheets) {
     loaders.Add(charts, LoadChartRecord);
     loaders.Add(tiffs, LoadTiffRecord);
     loaders.Add(pictures, LoadPictureRecord);
-    loaders.Add({".cx4"}, LoadCx4Record);
+    // A portable map set is a container of the same kind, known by its magic.
+    loaders.Add({".cx4", ".cp2"}, LoadCx4Record);
     RecordLoaders().ReloadChart = ReloadChartRecord;
 }
 
