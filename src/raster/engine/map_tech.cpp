@@ -200,11 +200,13 @@ void TMapTech::Release() {
 }
 
 void TMapTech::Open(const QString& fileName) {
+    // The name may be the engine's own, which the release empties.
+    const QString requested = fileName;
     Release();
     loaded_ = false;
     const std::lock_guard lock(SdkLock());
     const TChartSdk& sdk = ChartSdk();
-    const QString path = FindPath(fileName).value_or(fileName);
+    const QString path = FindPath(requested).value_or(requested);
     if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
         chart_ = 0;
         header_ = nullptr;

@@ -63,6 +63,12 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     EXPECT_TRUE(engine.ContainsLatLon(inside));
     EXPECT_FALSE(engine.ContainsLatLon({50.3, -2.1}));
 
+    // Reading the chart again keeps it.
+    const QString file = engine.FileName();
+    engine.Reopen();
+    EXPECT_EQ(engine.FileName(), file);
+    EXPECT_TRUE(engine.IsLoaded());
+
     EXPECT_THROW(engine.Open(WriteChart("bad.cap", "damaged")), EMapTech);
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_THROW(engine.LatLonToPixel(inside), EMapTech);
