@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QListView>
 
 #include "maplibrary/map_library.h"
@@ -84,6 +85,41 @@ TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     const QImage frame = Screenshot(view, "pendrel_map");
     const QPoint screen = view.LatLonToScreen(place)->toPoint();
     EXPECT_EQ(frame.pixel(screen), PendrelColour(402, 402));
+
+    // The library lists the maps of the chosen folders, and forgets them with their folder.
+    auto& library = App().Get<TMapLibrary>();
+    User.Accept("KrenlowDirsDlg");
+    Run("KrenlowFolders");
+    TFolder* folder = library.FindFolder("Pendrel® Maps");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->ItemIds().size(), 1u);
+    EXPECT_TRUE(TMapLibrary::ItemsOf(*folder).front()->IsKrenlowMap);
+    User.Accept("KrenlowDirsDlg", [](QDialog& dialog) {
+        auto* list = dialog.findChild<QListView*>("ActiveFoldersList");
+        list->selectAll();
+        dialog.findChild<QAbstractButton*>("RemoveFolderButton")->click();
+    });
+    Run("KrenlowFolders");
+    EXPECT_EQ(library.FindFolder("Pendrel® Maps"), nullptr);
+    EXPECT_TRUE(StoredPendrelFolders().isEmpty());
+}
+
+TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    emit App().DevicesChanged();
+    auto& library = App().Get<TMapLibrary>();
+    TFolder* folder = library.FindFolder("Swiss Map");
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->ItemIds().size(), 1u);
+    const TCvnMapInfo& record = *TMapLibrary::ItemsOf(*folder).front();
+    EXPECT_EQ(record.Name, "Bern25");
+
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecord(record);
+    ASSERT_TRUE(view.HasMap());
+    const QImage frame = Screenshot(view, "swiss_server_map");
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_EQ(view.MapKind(), TMapKind::Raster);
 }
 
 TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {

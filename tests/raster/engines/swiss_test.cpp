@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPainter>
 
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
@@ -81,6 +82,14 @@ TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {
     const TDoublePoint recorded = map.MapInfo()->LatLonToPixel(location);
     EXPECT_NEAR(recorded.X, 200, 0.5);
     EXPECT_NEAR(recorded.Y, 100, 0.5);
+
+    // Printing and export draw at full size whatever the view's zoom was.
+    map.SetZoom(300);
+    QImage view(200, 100, QImage::Format_RGB32);
+    QPainter painter(&view);
+    map.PaintTo(painter, view.rect(), 0, 0);
+    painter.end();
+    EXPECT_EQ(map.DrawRect({0, 0, 400, 200}), pixels);
 
     // The map is 2 tiles wide: the damaged one shows white.
     TCvnSwissMap damaged;

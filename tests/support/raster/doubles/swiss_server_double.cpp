@@ -26,14 +26,15 @@ int32_t LastError = 0;
 }  // namespace
 
 int32_t InitServer(int32_t, int32_t, int32_t) {
+    return 1;
+}
+
+// The list is read again each time, as the product's discs may change.
+int32_t GetMapCount(void) {
     Maps.clear();
     std::ifstream in(std::string(std::getenv("HOME")) + "/swiss_server.txt");
     TMap map;
     while (in >> map.Name >> map.Width >> map.Height >> map.Scale >> map.Left >> map.Top >> map.Dpi) Maps.push_back(map);
-    return 1;
-}
-
-int32_t GetMapCount(void) {
     return static_cast<int32_t>(Maps.size());
 }
 
