@@ -1,6 +1,6 @@
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
-#include <QAbstractButton>
 #include <QListView>
 
 #include "maplibrary/map_library.h"

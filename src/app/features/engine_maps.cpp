@@ -191,31 +191,33 @@ QString FilterOf(const TEngineKind& kind) {
 void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, const TEngineKind& kind) {
     app.Commands.Add(Menu::Maps, QString("Open") + kind.Id, Translate(kind.OpenCaption), [&app, &view, kind] {
         const auto file = ChooseFileToOpen(
-            &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."), {FilterOf(kind)},
+            &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."),
+                          {FilterOf(kind)},
                           EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
         if (!file) return;
         EngineMapFolder.Set(FolderOf(file->Path));
         view.OpenFile(file->Path);
     });
-    app.Commands.Add(Menu::ImportMaps, QString("Import") + kind.Id, Translate(kind.ImportCaption), [&app, &library,
-                                                                                                       kind] {
-        const QStringList files = ChooseFilesToOpen(
-            &app.Window, {Translate(kind.ImportCaption).remove('&').remove("..."), {FilterOf(kind)},
-                          EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
-        if (files.isEmpty()) return;
-        EngineMapFolder.Set(FolderOf(files.front()));
-        QStringList failures;
-        for (const QString& file : files) {
-            try {
-                library.ImportMapFile(file);
-            } catch (const ECancelled&) {
-                break;
-            } catch (const ECorvane& error) {
-                failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
+    app.Commands.Add(
+        Menu::ImportMaps, QString("Import") + kind.Id, Translate(kind.ImportCaption), [&app, &library, kind] {
+            const QStringList files = ChooseFilesToOpen(
+                &app.Window, {Translate(kind.ImportCaption).remove('&').remove("..."),
+                              {FilterOf(kind)},
+                              EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
+            if (files.isEmpty()) return;
+            EngineMapFolder.Set(FolderOf(files.front()));
+            QStringList failures;
+            for (const QString& file : files) {
+                try {
+                    library.ImportMapFile(file);
+                } catch (const ECancelled&) {
+                    break;
+                } catch (const ECorvane& error) {
+                    failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
+                }
             }
-        }
-        if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
-    });
+            if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
+        });
 }
 
 }  // namespace
@@ -247,10 +249,11 @@ void AddEngineMaps(AppContext& app) {
 
     const TEngineKind kinds[] = {
         {"EngineCharts", TText{"Engine.Open", "Open Chart &Library Chart..."},
-         TText{"Engine.Import", "Import Chart L&ibrary Charts..."}, TText{"Format.EngineCharts", "Chart library charts"},
-         EngineCharts},
+         TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
+         TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
         {"SwedishMaps", TText{"Swede.Open", "Open &Swedish Map Set..."},
-         TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"}, SwedishSets},
+         TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
+         SwedishSets},
         {"SwissMaps", TText{"Swiss.Open", "Open Swiss &Map..."}, TText{"Swiss.Import", "Import Swiss Ma&ps..."},
          TText{"Format.Swiss", "Swiss maps"}, SwissDatabases},
     };
@@ -269,6 +272,5 @@ void AddEngineMaps(AppContext& app) {
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window,
                      [&library, &installed] { RefreshGeneratedEntries(library, installed, false); });
     app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
-    app.On(&AppContext::DevicesChanged,
-           [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+    app.On(&AppContext::DevicesChanged, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
 }

@@ -110,20 +110,18 @@ QString MakeInfoText(const QString& path, const MtChartHeader& header, int scale
         const char* Label;
     };
     static constexpr TLine Labels[] = {
-        {"G06520", "File Name:"},  {"G06530", "Name:"},  {"G06540", "Copyright:"},       {"G06550", "Scale:"},
-        {"G06560", "Pixel Res:"},  {"G06570", "Projection:"}, {"G06580", "Datum:"}, {"G06590", "Sounding Units:"},
-        {"G06600", "Key Words:"},  {"G06610", "Notes:"}};
+        {"G06520", "File Name:"}, {"G06530", "Name:"},       {"G06540", "Copyright:"}, {"G06550", "Scale:"},
+        {"G06560", "Pixel Res:"}, {"G06570", "Projection:"}, {"G06580", "Datum:"},     {"G06590", "Sounding Units:"},
+        {"G06600", "Key Words:"}, {"G06610", "Notes:"}};
     qsizetype width = 0;
     for (const TLine& line : Labels) width = std::max(width, Translate(line.Key, line.Label).size());
     const auto line = [&](int index, const QString& value) {
         return Translate(Labels[index].Key, Labels[index].Label).leftJustified(width) + ' ' + value;
     };
-    return QStringList{line(0, FileNameOf(path)),
-                       line(1, Text(header.ChartName1) + ' ' + Text(header.ChartName2)),
-                       line(3, FormatScale(scale)),
-                       line(5, Text(header.ProjectionName)),
-                       line(6, Text(header.DatumName)),
-                       line(7, Text(header.SoundingUnits))}
+    return QStringList{
+        line(0, FileNameOf(path)),       line(1, Text(header.ChartName1) + ' ' + Text(header.ChartName2)),
+        line(3, FormatScale(scale)),     line(5, Text(header.ProjectionName)),
+        line(6, Text(header.DatumName)), line(7, Text(header.SoundingUnits))}
         .join("\r\n");
 }
 
@@ -401,7 +399,8 @@ void TMapTech::LoadFromString(const QByteArray& record) {
     const std::int32_t paramSize = in.I32() - 4;
     const int type = in.I32() & 0x7F;
     const QByteArray params = in.Bytes(in.CheckCount(paramSize, 1));
-    const ProjectionType kind = IsRestorableProjection(type) ? static_cast<ProjectionType>(type) : ProjectionType::Mercator;
+    const ProjectionType kind =
+        IsRestorableProjection(type) ? static_cast<ProjectionType>(type) : ProjectionType::Mercator;
     TProjection projection(kind);
     if (kind == static_cast<ProjectionType>(type) && static_cast<qsizetype>(projection.ParamSize()) == params.size()) {
         projection.SetParamBlock(params);

@@ -8,8 +8,8 @@
 #include "geodesy/projections/projection.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/stored_text.h"
 #include "platform/volumes.h"
@@ -103,8 +103,8 @@ TKrenlowEngine* FindEngine() {
 
 TKrenlowEngine& RequireEngine() {
     if (TKrenlowEngine* engine = FindEngine()) return *engine;
-    throw EMissingComponent(Format(Translate("Krenlow.Missing", "The map engine %s is not installed."),
-                                   QString(ComponentName)));
+    throw EMissingComponent(
+        Format(Translate("Krenlow.Missing", "The map engine %s is not installed."), QString(ComponentName)));
 }
 
 QByteArray Utf8(const QString& text) {
@@ -299,7 +299,8 @@ void LoadKrenlowRecord(TCvnMapInfo& record) {
     }
     loaded.Scale = engine->GetScale(handle);
     double resolution = 0;
-    if (engine->GetResolution(handle, 2, &resolution)) loaded.MetresPerPixel = loaded.Scale * resolution / ResolutionDivisor;
+    if (engine->GetResolution(handle, 2, &resolution))
+        loaded.MetresPerPixel = loaded.Scale * resolution / ResolutionDivisor;
     record = std::move(loaded);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/compression.h"
-#include "platform/format.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "raster/map_files.h"
 #include "raster/swiss/swiss_bindings.h"
@@ -30,11 +30,11 @@ struct TRegion {
 };
 
 constexpr TRegion Regions[] = {
-    {"ch", "Swiss02000", "Switzerland"},          {"we", "Swiss02010", "Switzerland West"},
-    {"ea", "Swiss02020", "Switzerland East"},     {"so", "Swiss02030", "1 - Suisse occidentale"},
-    {"ju", "Swiss02040", "2 - Jura"},             {"be", "Swiss02050", "3 - Bern"},
-    {"vs", "Swiss02060", "4 - Valais/Wallis"},    {"zs", "Swiss02070", "5 - Zentralschweiz"},
-    {"os", "Swiss02080", "6 - Ostschweiz"},       {"ti", "Swiss02090", "7 - Ticino"},
+    {"ch", "Swiss02000", "Switzerland"},       {"we", "Swiss02010", "Switzerland West"},
+    {"ea", "Swiss02020", "Switzerland East"},  {"so", "Swiss02030", "1 - Suisse occidentale"},
+    {"ju", "Swiss02040", "2 - Jura"},          {"be", "Swiss02050", "3 - Bern"},
+    {"vs", "Swiss02060", "4 - Valais/Wallis"}, {"zs", "Swiss02070", "5 - Zentralschweiz"},
+    {"os", "Swiss02080", "6 - Ostschweiz"},    {"ti", "Swiss02090", "7 - Ticino"},
     {"gr", "Swiss02100", "8 - Graubünden"},
 };
 
@@ -98,8 +98,8 @@ QString FormatVdbName(const QString& name, int profileScale) {
     if (scale.size() == 4) scale.insert(1, ThousandsSeparator());
     const QString ratio = " 1:" + scale + ThousandsSeparator() + "000";
     if (name.left(4).toLower() == "pima") return region + ratio;
-    const QString kind = profileScale < 100 ? Translate("Swiss01010", "Aerial photographs")
-                                            : Translate("Swiss01011", "Satellite Image");
+    const QString kind =
+        profileScale < 100 ? Translate("Swiss01010", "Aerial photographs") : Translate("Swiss01011", "Satellite Image");
     return region + ' ' + kind + ratio;
 }
 
@@ -138,8 +138,8 @@ TRasterLayout TCvnSwissMap::OpenFile(const QString& fileName) {
     if (fileName.startsWith(SwissMapPrefix, Qt::CaseInsensitive)) return OpenServerMap(fileName);
     if (!libraryLoaded_) {
         if (!LoadChv3()) {
-            throw EMissingComponent(Format(Translate("Swiss.Missing", "The map component %s is not installed."),
-                                           QString("CHV3")));
+            throw EMissingComponent(
+                Format(Translate("Swiss.Missing", "The map component %s is not installed."), QString("CHV3")));
         }
         libraryLoaded_ = true;
         Chv3Init(Chv3CacheBytes);
@@ -185,8 +185,8 @@ TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
 TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
     TSwissMap* server = TSwissMap::Instance();
     if (!server) {
-        throw EMissingComponent(Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."),
-                                       QString("mpPixSrv")));
+        throw EMissingComponent(
+            Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), QString("mpPixSrv")));
     }
     const QString name = path.mid(QString(SwissMapPrefix).size());
     int found = -1;

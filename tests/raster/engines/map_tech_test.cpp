@@ -121,7 +121,7 @@ TEST(MapTech, TellsPointsInsideTheBorder) {
         TDoublePoint Point;
         bool Inside;
     };
-    const TCase cases[] = {{{10, 10}, true}, {{75, 25}, true}, {{75, 75}, false}, {{25, 75}, true},
+    const TCase cases[] = {{{10, 10}, true}, {{75, 25}, true},   {{75, 75}, false}, {{25, 75}, true},
                            {{75, 50}, true}, {{120, 50}, false}, {{-5, 50}, false}};
     TMapTech shaped;
     {

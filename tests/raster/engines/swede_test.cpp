@@ -51,10 +51,11 @@ TEST(SwedeMap, ReadsASetInTheSwedishGrid) {
     EXPECT_NEAR(recorded.X, 20, 0.05);
     EXPECT_NEAR(recorded.Y, 10, 0.05);
 
-    const QString utm = WriteGrid("other", R"(PROJCS["UTM Zone 33",GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,)"
-                                R"(298.257223563]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],)"
-                                R"(PROJECTION["Transverse_Mercator"],PARAMETER["central_meridian",15],)"
-                                R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],UNIT["metre",1]])");
+    const QString utm =
+        WriteGrid("other", R"(PROJCS["UTM Zone 33",GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,)"
+                           R"(298.257223563]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],)"
+                           R"(PROJECTION["Transverse_Mercator"],PARAMETER["central_meridian",15],)"
+                           R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],UNIT["metre",1]])");
     EXPECT_THAT([&] { map.Open(utm); }, testing::ThrowsMessage<ESwede>(testing::HasSubstr("Unrecognized grid system")));
     EXPECT_FALSE(map.IsLoaded());
 }

@@ -20,12 +20,13 @@ QRgb Ground(double easting, double northing, double metresPerPixel) {
 
 // A map of 2 km by 1 km at 5 m a pixel, in tiles of 1 km.
 QString WriteDatabase(const QString& name = "pima0025be0001", const QByteArray& profile = "1000 25 5",
-                      const QByteArray& points = "<point x='600000' y='200000'/><point x='602000' y='200000'/>"
-                                                 "<point x='602000' y='201000'/><point x='600000' y='201000'/>") {
+                      const QByteArray& points =
+                          "<point x='600000' y='200000'/><point x='602000' y='200000'/>"
+                          "<point x='602000' y='201000'/><point x='600000' y='201000'/>") {
     WriteHomeFile(name + ".blb", "");
-    WriteHomeFile(name + ".xol",
-                  "<overlays><other/><overlay><shapes><shape><points>" + points + "</points></shape></shapes>"
-                  "</overlay></overlays>");
+    WriteHomeFile(name + ".xol", "<overlays><other/><overlay><shapes><shape><points>" + points +
+                                     "</points></shape></shapes>"
+                                     "</overlay></overlays>");
     return WriteHomeFile(name + ".VDB", profile);
 }
 
@@ -56,8 +57,9 @@ TEST(SwissNames, ReadTheBorderOfTheOverlay) {
     EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile("a.xol", "<overlay/>")));
     EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile("b.xol", "<overlays><overlay><shapes/></overlay></overlays>")));
     EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile(
-        "c.xol", "<overlays><overlay><shapes><shape><points><point x='1' y='2'/></points></shape></shapes></overlay>"
-                 "</overlays>")));
+        "c.xol",
+        "<overlays><overlay><shapes><shape><points><point x='1' y='2'/></points></shape></shapes></overlay>"
+        "</overlays>")));
 }
 
 TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {

@@ -19,7 +19,8 @@
 namespace {
 
 void SortByName(QStringList& folders) {
-    std::ranges::sort(folders, [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::ranges::sort(folders,
+                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
 bool IsRemovableRoot(const QString& folder) {

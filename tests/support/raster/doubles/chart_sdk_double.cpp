@@ -104,7 +104,8 @@ void MT_Close(int32_t handle) {
 
 int32_t MT_GetPaletteFromChart(int32_t handle, int32_t kind, uint32_t colours[256]) {
     if (!Charts.count(handle) || kind == 2) return 0;
-    for (uint32_t i = 0; i < 256; ++i) colours[i] = kind == 3 ? (i / 4) << 16 : i << 16 | (255 - i) << 8 | (7 * i) % 256;
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] = kind == 3 ? (i / 4) << 16 : i << 16 | (255 - i) << 8 | (7 * i) % 256;
     return 256;
 }
 

@@ -2,9 +2,10 @@
 // text "width height north west south east scale"; a map lies in latitude and longitude between those edges, and
 // its pixel (x, y) is red x / 4 mod 256, green y / 4 mod 256 and blue 64. It draws in two rounds.
 
+#include <dirent.h>
+
 #include <cmath>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <set>

@@ -8,6 +8,8 @@
 // blue 128.
 
 inline uint32_t SwissGroundColour(double easting, double northing, double metresPerPixel) {
-    const auto steps = [&](double metres) { return static_cast<uint32_t>(std::lround(metres / metresPerPixel) / 4 % 256); };
+    const auto steps = [&](double metres) {
+        return static_cast<uint32_t>(std::lround(metres / metresPerPixel) / 4 % 256);
+    };
     return steps(easting) << 16 | steps(northing) << 8 | 128;
 }

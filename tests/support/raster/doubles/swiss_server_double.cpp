@@ -34,7 +34,8 @@ int32_t GetMapCount(void) {
     Maps.clear();
     std::ifstream in(std::string(std::getenv("HOME")) + "/swiss_server.txt");
     TMap map;
-    while (in >> map.Name >> map.Width >> map.Height >> map.Scale >> map.Left >> map.Top >> map.Dpi) Maps.push_back(map);
+    while (in >> map.Name >> map.Width >> map.Height >> map.Scale >> map.Left >> map.Top >> map.Dpi)
+        Maps.push_back(map);
     return static_cast<int32_t>(Maps.size());
 }
 

@@ -43,8 +43,8 @@ std::vector<uint8_t> TileBitmap(const TDatabase& database, int column, int row) 
     for (int y = side - 1; y >= 0; --y) {
         for (int x = 0; x < side; ++x) {
             const double m = database.MetresPerPixel;
-            const uint32_t colour = SwissGroundColour(column * database.TileMetres + x * m,
-                                                      (row + 1) * database.TileMetres - y * m, m);
+            const uint32_t colour =
+                SwissGroundColour(column * database.TileMetres + x * m, (row + 1) * database.TileMetres - y * m, m);
             bmp.push_back(colour & 0xFF);
             bmp.push_back(colour >> 8 & 0xFF);
             bmp.push_back(colour >> 16 & 0xFF);
