@@ -47,10 +47,6 @@ std::optional<TCvnMapInfo> LoadReaderRecord(const QString& path) {
     return *reader.MapInfo();
 }
 
-std::optional<TCvnMapInfo> LoadEngineChart(const QString& path) {
-    return LoadEngineRecord(path);
-}
-
 std::unique_ptr<TCvnBaseMap> OpenSwissServerRecord(const TCvnMapInfo& record) {
     if (!record.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) return nullptr;
     auto reader = std::make_unique<TCvnSwissMap>();
@@ -233,7 +229,9 @@ void RegisterEngineFormats() {
     RasterReaders().Records.push_back(OpenSwissServerRecord);
 
     auto& loaders = RecordLoaders().Files;
-    loaders.Add(EngineCharts, LoadEngineChart);
+    loaders.Add(EngineCharts, LoadEngineRecord);
+    // ECW images are read by their own reader, but enter the library through the engine.
+    loaders.Add({".ecw"}, LoadEngineRecord);
     loaders.Add(SwedishSets, LoadReaderRecord<TCvnSwedeMap>);
     loaders.Add(SwissDatabases, LoadReaderRecord<TCvnSwissMap>);
     RecordLoaders().RestoreEngine = RestoreEngineRecord;

@@ -14,7 +14,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "raster/ecw/ecw_api.h"
 #include "raster/engine/chart_sdk_api.h"
+#include "raster/map_files.h"
 
 namespace {
 
@@ -86,6 +88,40 @@ const TChartSdk& ChartSdk() {
     const std::lock_guard lock(SdkLock());
     if (!sdk) sdk.emplace(BindChartSdk());
     return *sdk;
+}
+
+constexpr int EcwTileSide = 512;
+
+/// The entry points of the ECW renderer.
+struct TEcwRenderer {
+    decltype(&EcwOpen) Open = nullptr;
+    decltype(&EcwRender) Render = nullptr;
+    decltype(&EcwClose) Close = nullptr;
+};
+
+/// One render at a time.
+std::mutex& EcwLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::mutex& EcwBindLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+const TEcwRenderer& EcwRenderer() {
+    static std::optional<TEcwRenderer> renderer;
+    const std::lock_guard lock(EcwBindLock());
+    if (!renderer) {
+        TComponentLibrary library("NCSECWLib");
+        TEcwRenderer bound;
+        library.Bind(bound.Open, "EcwOpen");
+        library.Bind(bound.Render, "EcwRender");
+        library.Bind(bound.Close, "EcwClose");
+        renderer = bound;
+    }
+    return *renderer;
 }
 
 QString Text(const char* text) {
@@ -190,6 +226,7 @@ void TMapTech::Reopen() {
 
 void TMapTech::Release() {
     Close();
+    ecwPlace_.reset();
     dayColours_.clear();
     duskColours_.clear();
     nightColours_.clear();
@@ -202,6 +239,7 @@ void TMapTech::Open(const QString& fileName) {
     const QString requested = fileName;
     Release();
     loaded_ = false;
+    if (HasExtension(requested, ".ecw")) return OpenEcw(requested);
     const std::lock_guard lock(SdkLock());
     const TChartSdk& sdk = ChartSdk();
     const QString path = FindPath(requested).value_or(requested);
@@ -271,6 +309,52 @@ void TMapTech::Assign(TDescription&& d) {
     calibration_ = std::move(d.Calibration);
 }
 
+bool TMapTech::IsEcwImage() const {
+    return HasExtension(fileName_, ".ecw");
+}
+
+bool TMapTech::OpenEcwView(const QString& path) {
+    const TEcwRenderer& renderer = EcwRenderer();
+    QSize size;
+    EcwView* view = renderer.Open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
+    if (!view || size.isEmpty()) {
+        if (view) renderer.Close(view);
+        return false;
+    }
+    std::shared_ptr<EcwView> owned(view, renderer.Close);
+    std::optional<TCvnMapInfo> place;
+    try {
+        place = LoadJprRecord(path, [size] { return size; });
+    } catch (const ECorvane&) {
+        // A damaged calibration places nothing.
+    }
+    if (!place || !place->Projection() || !place->Calibration.IsValid()) return false;
+    ecw_ = std::move(owned);
+    ecwPlace_ = std::move(place);
+    width_ = size.width();
+    height_ = size.height();
+    return true;
+}
+
+void TMapTech::OpenEcw(const QString& path) {
+    const QString file = FindPath(path).value_or(path);
+    if (!OpenEcwView(file)) return;
+    TDescription d;
+    d.FileName = file;
+    d.Title = BaseNameOf(file);
+    d.Width = width_;
+    d.Height = height_;
+    d.Datum = ecwPlace_->Datum;
+    d.Projection = *ecwPlace_->Projection();
+    d.Calibration = ecwPlace_->Calibration;
+    d.CentralMeridian = d.Projection->GetCentralMeridian();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(width_, 0), QPoint(width_, height_), QPoint(0, height_)}) {
+        d.Border.push_back({ecwPlace_->PixelToLatLon(corner), PointToDoublePoint(corner)});
+    }
+    Assign(std::move(d));
+    loaded_ = true;
+}
+
 void TMapTech::ReadPalettes() {
     dayColours_ = ReadPalette(chart_, DayKind);
     duskColours_ = ReadPalette(chart_, DuskKind);
@@ -283,6 +367,11 @@ bool TMapTech::SetReferenceMode() const {
 }
 
 void TMapTech::EnsureChartOpen() {
+    if (IsEcwImage()) {
+        if (!ecw_ && !OpenEcwView(fileName_))
+            throw EMapTech(fileName_ + Translate("G06840", ": Unrecognized image file"));
+        return;
+    }
     const std::lock_guard lock(SdkLock());
     if (header_) return;
     const TChartSdk& sdk = ChartSdk();
@@ -312,6 +401,7 @@ void TMapTech::EnsureChartOpen() {
 }
 
 void TMapTech::Close() {
+    ecw_.reset();
     const std::lock_guard lock(SdkLock());
     if (!header_) return;
     ChartSdk().Close(chart_);
@@ -320,6 +410,7 @@ void TMapTech::Close() {
 }
 
 QSize TMapTech::TileSize() const {
+    if (ecw_) return {EcwTileSide, EcwTileSide};
     if (!header_ || header_->TileWidth <= 0 || header_->TileHeight <= 0) return {};
     return {header_->TileWidth, header_->TileHeight};
 }
@@ -329,6 +420,23 @@ QString TMapTech::PcxTileFile(int column, int row) const {
 }
 
 QImage TMapTech::ReadTile(int column, int row) const {
+    if (ecw_) {
+        const QRect area = QRect((column - 1) * EcwTileSide, (row - 1) * EcwTileSide, EcwTileSide, EcwTileSide) &
+                           QRect(0, 0, width_, height_);
+        if (area.isEmpty()) return {};
+        QImage image(area.size(), QImage::Format_RGB32);
+        const TEcwRenderer& renderer = EcwRenderer();
+        const std::lock_guard lock(EcwLock());
+        if (renderer.Render(ecw_.get(), area.left(), area.top(), area.width(), area.height(), area.width(),
+                            area.height(), reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
+            return {};
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
+        }
+        return image;
+    }
     const std::lock_guard lock(SdkLock());
     if (!header_) return {};
     if (pcxTiles_) {
@@ -425,8 +533,17 @@ void TMapTech::LoadFromString(const QByteArray& record) {
     }
 
     Close();
+    ecwPlace_.reset();
     Assign(std::move(d));
     loaded_ = true;
+    if (!IsEcwImage()) return;
+    // The image is opened at once; one that is not placed is not loaded. Without the renderer the stored description
+    // stands, and the image opens when it is drawn.
+    try {
+        loaded_ = OpenEcwView(fileName_);
+    } catch (const EMissingComponent&) {
+        loaded_ = true;
+    }
 }
 
 // Geometry.
@@ -442,6 +559,7 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
             return {point.PixelX, point.PixelY};
         }
     }
+    if (ecwPlace_) return ecwPlace_->LatLonToPixel(location);
     if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
     return calibration_->XYToPixel(projection_->LatLonToXY(location));
 }
@@ -457,6 +575,7 @@ TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
             return datum_ ? datum_->ToWGS84(onChart) : onChart;
         }
     }
+    if (ecwPlace_) return ecwPlace_->FloatPixelToLatLon(pixel);
     if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
     return projection_->XYToLatLon(calibration_->PixelFToXY(pixel));
 }

@@ -8,9 +8,11 @@
 #include "geodesy/datums/datum.h"
 #include "geodesy/projections/projection.h"
 #include "maprecord/map_engine.h"
+#include "maprecord/map_info.h"
 #include "platform/date_time.h"
 
 struct MtChartHeader;
+struct EcwView;
 
 struct EMapTech : ECorvane {
     using ECorvane::ECorvane;
@@ -21,7 +23,8 @@ inline constexpr int FirstPictureKind = 8;
 
 /// The tiled map engine: the description of one chart that the outside chart library "MTsdk" reads, and the chart
 /// itself while it is open. A PCX tile set is described by its ".HDR" file through the library and drawn from the PCX
-/// files of its folder. The library is bound on the first chart that needs it.
+/// files of its folder. An ".ECW" image is drawn by the outside renderer and placed by the ".JPR" file beside it. Each
+/// library is bound on the first map that needs it.
 ///
 /// The description survives `Close`; the chart opens again on demand (`EnsureChartOpen`). Conversions take WGS84
 /// positions and engine pixels of the unturned image.
@@ -33,16 +36,20 @@ public:
     ~TMapTech() override;
 
     /// Reads the chart's description and closes it again. Throws EMapTech or EMissingComponent; a failure leaves the
-    /// engine without a chart.
+    /// engine without a chart. An ECW image without a usable ".JPR" file is not loaded, and that is no error.
     void Open(const QString& fileName);
     /// A record of 52 bytes or less changes nothing. Throws EBadData for a damaged one and then changes nothing.
     void LoadFromString(const QByteArray& record);
     QByteArray SaveToString() const override;
-    /// Does nothing while the chart is open. Throws as `Open` does, and then forgets the file.
+    /// Does nothing while the chart is open. Throws as `Open` does, and then forgets the file. An ECW image whose
+    /// renderer was missing when the record was read is opened now.
     void EnsureChartOpen();
     /// Lets go of the chart but keeps the description.
     void Close();
     bool IsChartOpen() const { return header_ != nullptr; }
+    /// Whether tiles can be read now.
+    bool CanDraw() const { return (header_ || ecw_) && !TileSize().isEmpty(); }
+    bool IsEcwImage() const;
 
     // TMapEngine
 
@@ -98,6 +105,9 @@ private:
     bool SetReferenceMode() const;
     void Describe(const QString& path);
     void Assign(TDescription&& description);
+    /// Opens the renderer's view of the image. False, with nothing open, for an image that is not placed.
+    bool OpenEcwView(const QString& path);
+    void OpenEcw(const QString& path);
 
     QString fileName_;
     QString title_;
@@ -119,6 +129,9 @@ private:
     QList<QRgb> dayColours_;
     QList<QRgb> duskColours_;
     QList<QRgb> nightColours_;
+    std::shared_ptr<EcwView> ecw_;
+    /// Places an ECW image, as its ".JPR" file says.
+    std::optional<TCvnMapInfo> ecwPlace_;
     bool pcxTiles_ = false;
     QString pcxFolder_;
     QString pcxBaseName_;

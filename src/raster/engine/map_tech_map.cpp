@@ -28,10 +28,13 @@ void FillRecord(TCvnMapInfo& record, const TMapTech& engine) {
 
 }  // namespace
 
-TCvnMapInfo LoadEngineRecord(const QString& path) {
+std::optional<TCvnMapInfo> LoadEngineRecord(const QString& path) {
     auto engine = std::make_shared<TMapTech>();
     engine->Open(path);
-    if (!engine->IsLoaded()) throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
+    if (!engine->IsLoaded()) {
+        if (engine->IsEcwImage() || HasExtension(path, ".ecw")) return {};
+        throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
+    }
     TCvnMapInfo record;
     record.FileName = engine->FileName();
     FillRecord(record, *engine);
@@ -43,7 +46,7 @@ TCvnMapInfo LoadEngineRecord(const QString& path) {
 void RestoreEngineRecord(TCvnMapInfo& record, const QByteArray& stored) {
     auto engine = std::make_shared<TMapTech>();
     engine->LoadFromString(stored);
-    if (!engine->IsLoaded()) throw EMapTech("Map not loaded");
+    // An image that is not placed just now keeps its entry, and its stored description is written back unchanged.
     FillRecord(record, *engine);
     record.FileName = engine->FileName();
     record.Engine = engine;
@@ -72,9 +75,9 @@ TRasterLayout TMapTechMap::OpenFile(const QString& fileName) {
         engine->Open(RequireMapFile(fileName));
     }
     engine->EnsureChartOpen();
-    if (!engine->IsChartOpen() || engine->TileSize().isEmpty()) throw UnrecognizedMapFile(fileName);
+    if (!engine->CanDraw()) throw UnrecognizedMapFile(fileName);
     engine_ = std::move(engine);
-    if (ownRecord) TakeOwnRecord(*this, [&] { return std::optional(LoadEngineRecord(engine_->FileName())); });
+    if (ownRecord) TakeOwnRecord(*this, [&] { return LoadEngineRecord(engine_->FileName()); });
     // A chart with a palette has 8-bit tiles.
     return {.Size = engine_->ImageSize(), .Palette = engine_->DayPalette(), .BlockSize = engine_->TileSize()};
 }

@@ -31,8 +31,8 @@ private:
     std::unique_ptr<TMapTech> pending_;
 };
 
-/// The record of a chart file, with an engine that holds its description.
-TCvnMapInfo LoadEngineRecord(const QString& path);
+/// The record of a chart file, with an engine that holds its description. Nothing for an ECW image that is not placed.
+std::optional<TCvnMapInfo> LoadEngineRecord(const QString& path);
 /// Fills a record from an engine's stored form, as the map library keeps it.
 void RestoreEngineRecord(TCvnMapInfo& record, const QByteArray& stored);
 /// The reader of a record that holds an engine; null for any other record.

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
@@ -162,7 +163,7 @@ TEST(MapTechMap, DrawsTheChartAndLeavesUnreadableTilesBlank) {
 
 TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
     UseDoubles();
-    TCvnMapInfo record = LoadEngineRecord(WriteChart("harbour.cap"));
+    TCvnMapInfo record = *LoadEngineRecord(WriteChart("harbour.cap"));
     TCvnMapInfo restored;
     RestoreEngineRecord(restored, record.Engine->SaveToString());
     EXPECT_EQ(restored.Name, "harbour  harbour.cap");
@@ -178,6 +179,40 @@ TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
     EXPECT_GT(qRed(overview.pixel(500, 400)), 0);
 
     EXPECT_EQ(OpenEngineRecord(TCvnMapInfo{}), nullptr);
+}
+
+TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
+    UseDoubles();
+    // See the ECW renderer's double: red is a pixel's column divided by four, and green its row.
+    const QString image = WriteHomeFile("photo.ecw", "1000 800 800");
+    TMapTech engine;
+    engine.Open(image);
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_FALSE(LoadEngineRecord(image));
+
+    WriteHomeFile("photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
+    engine.Open(image);
+    ASSERT_TRUE(engine.IsLoaded());
+    EXPECT_EQ(engine.GetBorderPoint(2), (TDoublePoint{1000, 800}));
+    EXPECT_NEAR(engine.PixelToLatLon({500, 0}).Longitude, 10.5, 1e-6);
+
+    // The stored form opens the image at once, and is not loaded when the image is no longer placed.
+    const QByteArray stored = engine.SaveToString();
+    TMapTech restored;
+    restored.LoadFromString(stored);
+    EXPECT_TRUE(restored.IsLoaded());
+    QFile::remove(HomePath("photo.jpr"));
+    restored.LoadFromString(stored);
+    EXPECT_FALSE(restored.IsLoaded());
+    EXPECT_EQ(restored.SaveToString(), stored);
+
+    WriteHomeFile("photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
+    TCvnMapInfo record;
+    RestoreEngineRecord(record, stored);
+    auto reader = OpenEngineRecord(record);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(reader->IsTrueColour());
+    EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
 }
 
 }  // namespace
