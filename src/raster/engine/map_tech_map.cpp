@@ -78,8 +78,9 @@ TRasterLayout TMapTechMap::OpenFile(const QString& fileName) {
     if (!engine->CanDraw()) throw UnrecognizedMapFile(fileName);
     engine_ = std::move(engine);
     if (ownRecord) TakeOwnRecord(*this, [&] { return LoadEngineRecord(engine_->FileName()); });
-    // A chart with a palette has 8-bit tiles.
-    return {.Size = engine_->ImageSize(), .Palette = engine_->DayPalette(), .BlockSize = engine_->TileSize()};
+    // A chart with a palette has 8-bit tiles. The files of a tile set bring their own colours.
+    const QList<QRgb> palette = engine_->IsPcxTileSet() ? QList<QRgb>() : engine_->DayPalette();
+    return {.Size = engine_->ImageSize(), .Palette = palette, .BlockSize = engine_->TileSize()};
 }
 
 const TMapTech& TMapTechMap::RequireEngine() const {

@@ -181,6 +181,40 @@ TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
     EXPECT_EQ(OpenEngineRecord(TCvnMapInfo{}), nullptr);
 }
 
+/// An 8-bit PCX picture of one colour.
+QByteArray OneColourPcx(int side, QRgb colour) {
+    ByteWriter out;
+    out.U8(10).U8(5).U8(1).U8(8).U16(0).U16(0).U16(side - 1).U16(side - 1).U16(72).U16(72).Fill(48);
+    out.U8(0).U8(1).U16(side).U16(1).Fill(58);
+    for (int row = 0; row < side; ++row) {
+        for (int left = side; left > 0; left -= std::min(left, 63)) out.U8(0xC0 | std::min(left, 63)).U8(7);
+    }
+    out.U8(12);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb entry = i == 7 ? colour : qRgb(0, 0, 0);
+        out.U8(qRed(entry)).U8(qGreen(entry)).U8(qBlue(entry));
+    }
+    return out.Data();
+}
+
+TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
+    UseDoubles();
+    QDir().mkpath(HomePath("set/HDR"));
+    QDir().mkpath(HomePath("set/coast"));
+    const QString header = WriteHomeFile("set/HDR/coast.hdr", "512 256 256 256 50000 1 50.5 -2 50 -1");
+    WriteHomeFile("set/coast/coast.B01", OneColourPcx(256, qRgb(10, 200, 30)));
+
+    TMapTechMap map;
+    map.Open(header);
+    ASSERT_TRUE(map.Engine()->IsPcxTileSet());
+    EXPECT_EQ(map.Engine()->PcxTileFile(2, 10), HomePath("set/coast/coast.B10"));
+    const QImage pixels = map.DrawRect({0, 0, 512, 256});
+    EXPECT_EQ(pixels.pixel(300, 100), qRgb(10, 200, 30));
+    // The tile of column 1 has no file, and is blank.
+    EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
+    EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
+}
+
 TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
     UseDoubles();
     // See the ECW renderer's double: red is a pixel's column divided by four, and green its row.
