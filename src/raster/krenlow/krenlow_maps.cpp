@@ -86,11 +86,11 @@ std::recursive_mutex& EngineLock() {
     return lock;
 }
 
-/// Null when the engine is not there; it is tried once.
+/// Null when the engine is not there; it is tried again until it is, since it may be installed while the program
+/// runs.
 TKrenlowEngine* FindEngine() {
     static std::optional<TKrenlowEngine> engine;
-    static bool tried = false;
-    if (!std::exchange(tried, true)) {
+    if (!engine && TComponentLibrary::IsAvailable(ComponentName)) {
         try {
             engine.emplace(BindEngine());
             ApplyFolders(*engine, StoredPendrelFolders());

@@ -8,7 +8,7 @@ struct EKrenlow : ECorvane {
     using ECorvane::ECorvane;
 };
 
-/// Whether the engine could be loaded; it is tried once a run, without a word to the user.
+/// Whether the engine could be loaded, without a word to the user.
 bool KrenlowLibraryLoaded();
 /// The folders that the user chose, or while none are stored the roots of removable volumes.
 QStringList StoredPendrelFolders();

@@ -109,8 +109,7 @@ TSwissMap::~TSwissMap() {
 
 TSwissMap* TSwissMap::Instance() {
     static std::unique_ptr<TSwissMap> instance;
-    static bool tried = false;
-    if (!instance && !std::exchange(tried, true)) {
+    if (!instance && !Disabled && TComponentLibrary::IsAvailable("mpPixSrv")) {
         try {
             instance = std::make_unique<TSwissMap>();
         } catch (const ECorvane&) {

@@ -36,7 +36,8 @@ public:
     TSwissMap(const TSwissMap&) = delete;
     TSwissMap& operator=(const TSwissMap&) = delete;
 
-    /// The one of the run, made on first use; null when the server is not there or is switched off.
+    /// The one of the run, made when first asked for while the server is there; null when it is not, or is switched
+    /// off.
     static TSwissMap* Instance();
     /// For the "/NoSwiss" switch.
     static void SetDisabled(bool disabled);
