@@ -30,6 +30,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
 
     // The map library
     CVN_FEATURE(AddMapLibrary);
+    CVN_FEATURE(AddEngineMaps);
     CVN_FEATURE(AddEncCollections);
     CVN_FEATURE(AddChartCards);
     CVN_FEATURE(AddGarminMaps);

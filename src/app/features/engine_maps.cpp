@@ -1,0 +1,274 @@
+// The maps that outside engines draw: charts of the chart library, Pendrel maps of the Krenlow engine, the Swiss map
+// product and the Swedish national map sets. All that the program knows of them is said here.
+
+#include <QApplication>
+
+#include "app/features/features.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/file_dialogs.h"
+#include "core/ui/message_box.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_view.h"
+#include "platform/component_library.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
+#include "raster/engine/map_tech_map.h"
+#include "raster/krenlow/krenlow_maps.h"
+#include "raster/krenlow/ui/krenlow_dialogs.h"
+#include "raster/raster_readers.h"
+#include "raster/swedish/swede_map.h"
+#include "raster/swiss/swiss_bindings.h"
+#include "raster/swiss/swiss_map.h"
+
+namespace {
+
+const TSetting<QString> EngineMapFolder{"Map", "Engine Map Folder", ""};
+
+const QStringList EngineCharts{".cap", ".aer", ".rml", ".sph", ".hdr"};
+const QStringList SwedishSets{".rik"};
+const QStringList SwissDatabases{".vdb"};
+constexpr char SwissFolder[] = "Swiss Map";
+
+template <class Reader>
+std::unique_ptr<TCvnBaseMap> MakeReader() {
+    return std::make_unique<Reader>();
+}
+
+/// The record that a reader makes of its file.
+template <class Reader>
+std::optional<TCvnMapInfo> LoadReaderRecord(const QString& path) {
+    Reader reader;
+    reader.Open(path);
+    if (!reader.MapInfo()) return {};
+    return *reader.MapInfo();
+}
+
+std::unique_ptr<TCvnBaseMap> OpenSwissServerRecord(const TCvnMapInfo& record) {
+    if (!record.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) return nullptr;
+    auto reader = std::make_unique<TCvnSwissMap>();
+    reader->Open(QString::fromUtf8(record.SourceData));
+    return reader;
+}
+
+QString PendrelFolderName() {
+    return Translate("F0306920", "Pendrel® Maps");
+}
+
+/// What the engines last said they have, so that a change of the library needs no engine to set the entries again.
+struct TInstalledMaps {
+    QStringList Pendrel;
+    std::vector<TCvnMapInfo> Swiss;
+};
+
+/// One record a Pendrel map, in a top-level folder that is there only while there are some.
+void RefreshPendrelFolder(TMapLibrary& library, const QStringList& maps) {
+    TFolder* folder = library.FindFolder(PendrelFolderName());
+    if (!folder && maps.isEmpty()) return;
+    const TTreeUpdate update(library);
+    if (!folder) folder = &library.FolderOfPath(PendrelFolderName());
+    for (TCvnMapInfo* map : TMapLibrary::ItemsOf(*folder)) {
+        if (map->IsKrenlowMap && !maps.contains(map->Name, Qt::CaseInsensitive)) library.RemoveItem(map);
+    }
+    for (const QString& name : maps) {
+        const auto items = TMapLibrary::ItemsOf(*folder);
+        if (std::ranges::any_of(items, [&](const TCvnMapInfo* map) {
+                return map->IsKrenlowMap && map->Name.compare(name, Qt::CaseInsensitive) == 0;
+            })) {
+            continue;
+        }
+        auto record = std::make_shared<TCvnMapInfo>();
+        record->SetKrenlowMap(true);
+        record->SetName(name);
+        library.Add(*folder, std::move(record));
+    }
+    if (folder->ItemIds().empty()) library.RemoveFolder(*folder);
+}
+
+/// The records of the maps of the Swiss map server.
+std::vector<TCvnMapInfo> ListSwissServerMaps() {
+    TSwissMap* server = TSwissMap::Instance();
+    if (!server || !GetAppProfile().ShowSwissMaps) return {};
+    const QString notice = Translate("Swiss02200", "Swiss map data © Federal Office of Topography (swisstopo)");
+    std::vector<TCvnMapInfo> records;
+    for (int i = 0; i < server->GetMapCount(); ++i) {
+        const TSwissMapInfo info = server->GetMapInfo(i);
+        TCvnMapInfo& record = records.emplace_back();
+        record.IsVectorMap = true;
+        record.Name = info.Name;
+        record.SourceData = (SwissMapPrefix + info.Name).toUtf8();
+        record.FileName = server->GetRequiredCdFile(i);
+        record.Scale = info.Scale;
+        record.InfoText = QString(SwissFolder) + "\r\n" + info.Name + "\r\n" + notice;
+        record.RightsNotice = notice;
+    }
+    return records;
+}
+
+bool IsSwissServerRecord(const TCvnMapInfo& map) {
+    return map.SourceData.left(9).toUpper().startsWith(SwissMapPrefix);
+}
+
+/// One record a map of the Swiss map server, in the folder "Swiss Map".
+void RefreshSwissMaps(TMapLibrary& library, const std::vector<TCvnMapInfo>& maps) {
+    TFolder* folder = library.FindFolder(SwissFolder);
+    if (!folder && maps.empty()) return;
+    QStringList present;
+    if (folder) {
+        for (const TCvnMapInfo* map : TMapLibrary::ItemsOf(*folder)) {
+            if (IsSwissServerRecord(*map)) present << map->Name;
+        }
+    }
+    QStringList wanted;
+    for (const TCvnMapInfo& map : maps) wanted << map.Name;
+    if (folder && present == wanted) return;
+    const TTreeUpdate update(library);
+    if (!folder) folder = &library.FolderOfPath(SwissFolder);
+    for (TCvnMapInfo* map : TMapLibrary::ItemsOf(*folder)) {
+        if (IsSwissServerRecord(*map)) library.RemoveItem(map);
+    }
+    for (const TCvnMapInfo& map : maps) library.Add(*folder, std::make_shared<TCvnMapInfo>(map));
+}
+
+/// Rebuilds the generated entries, asking the engines again when `rescan`. A failure of one product leaves the
+/// others to be made.
+void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, bool rescan) {
+    static bool refreshing = false;
+    if (std::exchange(refreshing, true)) return;
+    const auto done = qScopeGuard([] { refreshing = false; });
+    const auto attempt = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const ECorvane&) {
+            // The entries of that product wait for its next refresh.
+        }
+    };
+    if (rescan) {
+        attempt([&] { installed.Pendrel = ListKrenlowMaps(); });
+        attempt([&] { installed.Swiss = ListSwissServerMaps(); });
+    }
+    attempt([&] { RefreshPendrelFolder(library, installed.Pendrel); });
+    attempt([&] { RefreshSwissMaps(library, installed.Swiss); });
+}
+
+QString MissingKrenlowText() {
+    return Format(Translate("Krenlow.Missing", "The map engine %s is not installed."), QString("Dagpsmpl"));
+}
+
+void OpenKrenlowMap(AppContext& app, TCvnMap& view) {
+    if (!KrenlowLibraryLoaded()) return ShowErrorBox(MissingKrenlowText());
+    const QStringList maps = ListKrenlowMaps();
+    if (maps.isEmpty()) return ShowErrorBox(Translate("Krenlow.NoneFound", "No Krenlow Maps Found"));
+    TSelectKrenlowDlg dialog(&app.Window, maps);
+    if (!dialog.Execute()) return;
+    TCvnMapInfo record;
+    record.SetKrenlowMap(true);
+    record.SetName(dialog.GetSelectedName());
+    view.OpenMapRecord(record);
+}
+
+struct TEngineKind {
+    const char* Id;
+    TText OpenCaption;
+    TText ImportCaption;
+    TText Filter;
+    QStringList Extensions;
+};
+
+QString FilterOf(const TEngineKind& kind) {
+    QStringList masks;
+    for (const QString& extension : kind.Extensions) masks << '*' + extension;
+    return Translate(kind.Filter) + " (" + masks.join(' ') + ')';
+}
+
+void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, const TEngineKind& kind) {
+    app.Commands.Add(Menu::Maps, QString("Open") + kind.Id, Translate(kind.OpenCaption), [&app, &view, kind] {
+        const auto file = ChooseFileToOpen(
+            &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."),
+                          {FilterOf(kind)},
+                          EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
+        if (!file) return;
+        EngineMapFolder.Set(FolderOf(file->Path));
+        view.OpenFile(file->Path);
+    });
+    app.Commands.Add(
+        Menu::ImportMaps, QString("Import") + kind.Id, Translate(kind.ImportCaption), [&app, &library, kind] {
+            const QStringList files = ChooseFilesToOpen(
+                &app.Window, {Translate(kind.ImportCaption).remove('&').remove("..."),
+                              {FilterOf(kind)},
+                              EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
+            if (files.isEmpty()) return;
+            EngineMapFolder.Set(FolderOf(files.front()));
+            QStringList failures;
+            for (const QString& file : files) {
+                try {
+                    library.ImportMapFile(file);
+                } catch (const ECancelled&) {
+                    break;
+                } catch (const ECorvane& error) {
+                    failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
+                }
+            }
+            if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
+        });
+}
+
+}  // namespace
+
+void RegisterEngineFormats() {
+    auto& readers = RasterReaders().Files;
+    readers.Add(EngineCharts, MakeReader<TMapTechMap>, Translate("Format.EngineCharts", "Chart library charts"));
+    readers.Add(SwedishSets, MakeReader<TCvnSwedeMap>, Translate("Format.Swedish", "Swedish map sets"));
+    readers.Add(SwissDatabases, MakeReader<TCvnSwissMap>, Translate("Format.Swiss", "Swiss maps"));
+    readers.Add({SwissMapPrefix}, MakeReader<TCvnSwissMap>);
+    RasterReaders().Records.push_back(OpenEngineRecord);
+    RasterReaders().Records.push_back(OpenKrenlowRecord);
+    RasterReaders().Records.push_back(OpenSwissServerRecord);
+
+    auto& loaders = RecordLoaders().Files;
+    loaders.Add(EngineCharts, LoadEngineRecord);
+    // ECW images are read by their own reader, but enter the library through the engine.
+    loaders.Add({".ecw"}, LoadEngineRecord);
+    loaders.Add(SwedishSets, LoadReaderRecord<TCvnSwedeMap>);
+    loaders.Add(SwissDatabases, LoadReaderRecord<TCvnSwissMap>);
+    RecordLoaders().RestoreEngine = RestoreEngineRecord;
+    RecordLoaders().LoadKrenlowMap = LoadKrenlowRecord;
+}
+
+void AddEngineMaps(AppContext& app) {
+    TSwissMap::SetDisabled(QApplication::arguments().mid(1).contains("/NoSwiss", Qt::CaseInsensitive));
+    RegisterEngineFormats();
+    auto& view = app.Get<TCvnMap>();
+    auto& library = app.Get<TMapLibrary>();
+    auto& installed = app.Own<TInstalledMaps>();
+
+    const TEngineKind kinds[] = {
+        {"EngineCharts", TText{"Engine.Open", "Open Chart &Library Chart..."},
+         TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
+         TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
+        {"SwedishMaps", TText{"Swede.Open", "Open &Swedish Map Set..."},
+         TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
+         SwedishSets},
+        {"SwissMaps", TText{"Swiss.Open", "Open Swiss &Map..."}, TText{"Swiss.Import", "Import Swiss Ma&ps..."},
+         TText{"Format.Swiss", "Swiss maps"}, SwissDatabases},
+    };
+    for (const TEngineKind& kind : kinds) AddOpenAndImport(app, view, library, kind);
+
+    app.Commands.Add(Menu::Maps, "OpenKrenlowMap", Translate("Krenlow.Open", "Open &Pendrel® Map..."),
+                     [&app, &view] { OpenKrenlowMap(app, view); });
+    app.Commands.Add(Menu::ImportMaps, "KrenlowFolders", Translate("F0306900", "Pendrel® Map Directories") + "...",
+                     [&app, &library, &installed] {
+                         if (!KrenlowLibraryLoaded()) return ShowErrorBox(MissingKrenlowText());
+                         TKrenlowDirsDlg dialog(&app.Window);
+                         if (dialog.Execute()) RefreshGeneratedEntries(library, installed, true);
+                     });
+
+    // A load of the library file brings no generated entries back, since they are never stored.
+    QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window,
+                     [&library, &installed] { RefreshGeneratedEntries(library, installed, false); });
+    app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+    app.On(&AppContext::DevicesChanged, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+}

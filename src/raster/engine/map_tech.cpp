@@ -1,0 +1,635 @@
+#include "raster/engine/map_tech.h"
+
+#include <QDir>
+
+#include <mutex>
+
+#include "core/graphics/pcx.h"
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
+#include "core/units/measurement_text.h"
+#include "geodesy/datums/datum_registry.h"
+#include "platform/byte_stream.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "raster/ecw/ecw_api.h"
+#include "raster/engine/chart_sdk_api.h"
+#include "raster/map_files.h"
+
+namespace {
+
+constexpr std::int32_t EngineRecordVersion = 4;
+constexpr qsizetype ShortestRecord = 52;
+constexpr int FirstSupportedMinor = 1;
+constexpr int LastSupportedMinor = 2;
+constexpr int SupportedMajor = 5;
+constexpr int DayKind = 0;
+constexpr int DuskKind = 2;
+constexpr int NightKind = 3;
+
+const TSetting<QString> ChartLibraryFolder{"Maptech", "Directory", ""};
+
+/// The entry points of the chart library, bound once for the whole run.
+struct TChartSdk {
+    decltype(&MT_SDKExit) Exit = nullptr;
+    decltype(&MT_GetHeaderAndOpen) GetHeaderAndOpen = nullptr;
+    decltype(&MT_Close) Close = nullptr;
+    decltype(&MT_GetPaletteFromChart) GetPalette = nullptr;
+    decltype(&MT_GetHDIBFromChart) GetTile = nullptr;
+    decltype(&MT_FreeTile) FreeTile = nullptr;
+    decltype(&MT_SetReferenceMode) SetReferenceMode = nullptr;
+    decltype(&MT_GEO_XYToLatLon) XYToLatLon = nullptr;
+    decltype(&MT_GEO_LatLonToXY) LatLonToXY = nullptr;
+
+    ~TChartSdk() {
+        if (Exit) Exit();
+    }
+};
+
+/// Held around every call that opens a chart or reads from one.
+std::recursive_mutex& SdkLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+TChartSdk BindChartSdk() {
+    const QString folder = ChartLibraryFolder.Get();
+    if (!folder.isEmpty() && QDir(folder).exists()) AddComponentFolder(folder);
+    TComponentLibrary library("MTsdk");
+    decltype(&MT_SDKVersion) version = nullptr;
+    library.Bind(version, "MT_SDKVersion");
+    const int found = version();
+    const int major = found >> 16;
+    const int minor = found & 0xFFFF;
+    if (major != SupportedMajor || minor < FirstSupportedMinor || minor > LastSupportedMinor) {
+        throw EMapTech("Incorrect Maptech library version");
+    }
+    TChartSdk sdk;
+    decltype(&MT_SDKInit) init = nullptr;
+    library.Bind(init, "MT_SDKInit");
+    library.Bind(sdk.GetHeaderAndOpen, "MT_GetHeaderAndOpen");
+    library.Bind(sdk.Close, "MT_Close");
+    library.Bind(sdk.GetPalette, "MT_GetPaletteFromChart");
+    library.Bind(sdk.GetTile, "MT_GetHDIBFromChart");
+    library.Bind(sdk.FreeTile, "MT_FreeTile");
+    library.Bind(sdk.SetReferenceMode, "MT_SetReferenceMode");
+    library.Bind(sdk.XYToLatLon, "MT_GEO_XYToLatLon");
+    library.Bind(sdk.LatLonToXY, "MT_GEO_LatLonToXY");
+    if (!init(0)) throw EMapTech("Initialization failed");
+    library.Bind(sdk.Exit, "MT_SDKExit");
+    return sdk;
+}
+
+/// Binds the library on first use. A failure is thrown again on the next use, which tries anew.
+const TChartSdk& ChartSdk() {
+    static std::optional<TChartSdk> sdk;
+    const std::lock_guard lock(SdkLock());
+    if (!sdk) sdk.emplace(BindChartSdk());
+    return *sdk;
+}
+
+constexpr int EcwTileSide = 512;
+
+/// The entry points of the ECW renderer.
+struct TEcwRenderer {
+    decltype(&EcwOpen) Open = nullptr;
+    decltype(&EcwRender) Render = nullptr;
+    decltype(&EcwClose) Close = nullptr;
+};
+
+/// One render at a time.
+std::mutex& EcwLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::mutex& EcwBindLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+const TEcwRenderer& EcwRenderer() {
+    static std::optional<TEcwRenderer> renderer;
+    const std::lock_guard lock(EcwBindLock());
+    if (!renderer) {
+        TComponentLibrary library("NCSECWLib");
+        TEcwRenderer bound;
+        library.Bind(bound.Open, "EcwOpen");
+        library.Bind(bound.Render, "EcwRender");
+        library.Bind(bound.Close, "EcwClose");
+        renderer = bound;
+    }
+    return *renderer;
+}
+
+QString Text(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+bool IsPcxHeaderFile(const QString& path) {
+    return HasExtension(path, ".hdr");
+}
+
+/// "MM/DD/YYYY"; anything else gives nothing.
+std::optional<TDateTime> ParseEditionDate(const QString& text) {
+    if (text.size() != 10) return {};
+    const QDate date(text.mid(6, 4).toInt(), text.left(2).toInt(), text.mid(3, 2).toInt());
+    if (!date.isValid()) return {};
+    return ToDateTime(date);
+}
+
+QString MakeInfoText(const QString& path, const MtChartHeader& header, int scale) {
+    struct TLine {
+        const char* Key;
+        const char* Label;
+    };
+    static constexpr TLine Labels[] = {
+        {"G06520", "File Name:"}, {"G06530", "Name:"},       {"G06540", "Copyright:"}, {"G06550", "Scale:"},
+        {"G06560", "Pixel Res:"}, {"G06570", "Projection:"}, {"G06580", "Datum:"},     {"G06590", "Sounding Units:"},
+        {"G06600", "Key Words:"}, {"G06610", "Notes:"}};
+    qsizetype width = 0;
+    for (const TLine& line : Labels) width = std::max(width, Translate(line.Key, line.Label).size());
+    const auto line = [&](int index, const QString& value) {
+        return Translate(Labels[index].Key, Labels[index].Label).leftJustified(width) + ' ' + value;
+    };
+    return QStringList{
+        line(0, FileNameOf(path)),       line(1, Text(header.ChartName1) + ' ' + Text(header.ChartName2)),
+        line(3, FormatScale(scale)),     line(5, Text(header.ProjectionName)),
+        line(6, Text(header.DatumName)), line(7, Text(header.SoundingUnits))}
+        .join("\r\n");
+}
+
+QList<QRgb> ReadPalette(std::int32_t chart, int kind) {
+    std::uint32_t colours[256] = {};
+    const int count = std::clamp(ChartSdk().GetPalette(chart, kind, colours), 0, 256);
+    QList<QRgb> palette;
+    for (int i = 0; i < count; ++i) palette << (colours[i] | 0xFF000000u);
+    return palette;
+}
+
+QImage TileImage(const MtTile& tile) {
+    if (tile.Width <= 0 || tile.Height <= 0 || !tile.Pixels) return {};
+    const bool indexed = tile.BitCount <= 8;
+    const qsizetype rowBytes = indexed ? tile.Width : qsizetype{tile.Width} * 4;
+    if (tile.Stride < rowBytes) return {};
+    QImage image(tile.Width, tile.Height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    for (int y = 0; y < tile.Height; ++y) {
+        std::memcpy(image.scanLine(y), tile.Pixels + qsizetype{y} * tile.Stride, rowBytes);
+    }
+    if (indexed) {
+        QList<QRgb> colours;
+        for (int i = 0; i < std::clamp(tile.ColourCount, 0, 256); ++i) colours << (tile.Colours[i] | 0xFF000000u);
+        colours.resize(256, qRgb(255, 255, 255));
+        image.setColorTable(colours);
+    }
+    return image;
+}
+
+bool IsRestorableProjection(int code) {
+    return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
+}
+
+}  // namespace
+
+struct TMapTech::TDescription {
+    QString FileName;
+    QString Title;
+    QString InfoText;
+    QString SoundingUnits;
+    int Width = 0;
+    int Height = 0;
+    int Scale = 0;
+    double CentralMeridian = 0;
+    TDateTime EditionDate = 0;
+    std::vector<TRefPoint> Border;
+    std::optional<TDatum> Datum;
+    std::optional<TProjection> Projection;
+    std::optional<TCalibration> Calibration;
+};
+
+TMapTech::~TMapTech() {
+    Close();
+}
+
+std::unique_ptr<TMapEngine> TMapTech::Clone() const {
+    auto copy = std::make_unique<TMapTech>();
+    copy->LoadFromString(SaveToString());
+    return copy;
+}
+
+void TMapTech::Reopen() {
+    Open(fileName_);
+}
+
+void TMapTech::Release() {
+    Close();
+    ecwPlace_.reset();
+    dayColours_.clear();
+    duskColours_.clear();
+    nightColours_.clear();
+    pcxTiles_ = false;
+    fileName_.clear();
+}
+
+void TMapTech::Open(const QString& fileName) {
+    // The name may be the engine's own, which the release empties.
+    const QString requested = fileName;
+    Release();
+    loaded_ = false;
+    if (HasExtension(requested, ".ecw")) return OpenEcw(requested);
+    const std::lock_guard lock(SdkLock());
+    const TChartSdk& sdk = ChartSdk();
+    const QString path = FindPath(requested).value_or(requested);
+    if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
+        chart_ = 0;
+        header_ = nullptr;
+        throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
+    }
+    fileName_ = path;
+    loaded_ = true;
+    ReadPalettes();
+    if (!SetReferenceMode()) {
+        Close();
+        loaded_ = false;
+        return;
+    }
+    Describe(path);
+    Close();
+}
+
+void TMapTech::Describe(const QString& path) {
+    const MtChartHeader& header = *header_;
+    TDescription d;
+    d.FileName = path;
+    d.Title = Text(header.ChartName2).isEmpty() ? Text(header.AltTitle) : Text(header.ChartName2);
+    d.Width = header.Width;
+    d.Height = header.Height;
+    d.Scale = header.Scale;
+    d.CentralMeridian = header.CentralMeridian;
+    d.EditionDate = editionDate_;
+    if (const TDatum* datum = DatumRegistry().FindByChartCode(header.DatumCode)) d.Datum = *datum;
+    const int count = header.Border ? std::clamp(header.BorderCount, 0, 65535) : 0;
+    for (int i = 0; i < count; ++i) {
+        const MtBorderPoint& point = header.Border[i];
+        d.Border.push_back({{point.Latitude, point.Longitude}, {point.PixelX, point.PixelY}});
+    }
+    const QString date = Text(header.EditionDate).size() == 10 ? Text(header.EditionDate) : Text(header.AltEditionDate);
+    if (const auto parsed = ParseEditionDate(date)) d.EditionDate = *parsed;
+    if (header.Kind != FirstPictureKind && header.Kind != FirstPictureKind + 1) {
+        d.Projection = TProjection(ProjectionType::Mercator, {.CentralMeridian = d.CentralMeridian});
+        TCalibration calibration;
+        calibration.SetProjection(&*d.Projection);
+        for (const TRefPoint& point : d.Border) {
+            calibration.AddTiePoint({d.Projection->LatLonToXY(point.Location), point.Pixel});
+        }
+        calibration.Calibrate();
+        d.Calibration = std::move(calibration);
+    }
+    d.SoundingUnits = Text(header.SoundingUnits);
+    d.InfoText = MakeInfoText(path, header, d.Scale);
+    Assign(std::move(d));
+}
+
+void TMapTech::Assign(TDescription&& d) {
+    fileName_ = std::move(d.FileName);
+    title_ = std::move(d.Title);
+    infoText_ = std::move(d.InfoText);
+    soundingUnits_ = std::move(d.SoundingUnits);
+    width_ = d.Width;
+    height_ = d.Height;
+    scale_ = d.Scale;
+    centralMeridian_ = d.CentralMeridian;
+    editionDate_ = d.EditionDate;
+    border_ = std::move(d.Border);
+    datum_ = std::move(d.Datum);
+    projection_ = std::move(d.Projection);
+    calibration_ = std::move(d.Calibration);
+}
+
+bool TMapTech::IsEcwImage() const {
+    return HasExtension(fileName_, ".ecw");
+}
+
+bool TMapTech::OpenEcwView(const QString& path) {
+    const TEcwRenderer& renderer = EcwRenderer();
+    QSize size;
+    EcwView* view = renderer.Open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
+    if (!view || size.isEmpty()) {
+        if (view) renderer.Close(view);
+        return false;
+    }
+    std::shared_ptr<EcwView> owned(view, renderer.Close);
+    std::optional<TCvnMapInfo> place;
+    try {
+        place = LoadJprRecord(path, [size] { return size; });
+    } catch (const ECorvane&) {
+        // A damaged calibration places nothing.
+    }
+    if (!place || !place->Projection() || !place->Calibration.IsValid()) return false;
+    ecw_ = std::move(owned);
+    ecwPlace_ = std::move(place);
+    width_ = size.width();
+    height_ = size.height();
+    return true;
+}
+
+void TMapTech::OpenEcw(const QString& path) {
+    const QString file = FindPath(path).value_or(path);
+    if (!OpenEcwView(file)) return;
+    TDescription d;
+    d.FileName = file;
+    d.Title = BaseNameOf(file);
+    d.Width = width_;
+    d.Height = height_;
+    d.Datum = ecwPlace_->Datum;
+    d.Projection = *ecwPlace_->Projection();
+    d.Calibration = ecwPlace_->Calibration;
+    d.CentralMeridian = d.Projection->GetCentralMeridian();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(width_, 0), QPoint(width_, height_), QPoint(0, height_)}) {
+        d.Border.push_back({ecwPlace_->PixelToLatLon(corner), PointToDoublePoint(corner)});
+    }
+    Assign(std::move(d));
+    loaded_ = true;
+}
+
+void TMapTech::ReadPalettes() {
+    dayColours_ = ReadPalette(chart_, DayKind);
+    duskColours_ = ReadPalette(chart_, DuskKind);
+    nightColours_ = ReadPalette(chart_, NightKind);
+}
+
+bool TMapTech::SetReferenceMode() const {
+    const TChartSdk& sdk = ChartSdk();
+    return sdk.SetReferenceMode(chart_, 1) || sdk.SetReferenceMode(chart_, 0);
+}
+
+void TMapTech::EnsureChartOpen() {
+    if (IsEcwImage()) {
+        if (!ecw_ && !OpenEcwView(fileName_))
+            throw EMapTech(fileName_ + Translate("G06840", ": Unrecognized image file"));
+        return;
+    }
+    const std::lock_guard lock(SdkLock());
+    if (header_) return;
+    const TChartSdk& sdk = ChartSdk();
+    dayColours_.clear();
+    duskColours_.clear();
+    nightColours_.clear();
+    pcxTiles_ = IsPcxHeaderFile(fileName_);
+    if (pcxTiles_) {
+        pcxBaseName_ = BaseNameOf(fileName_);
+        pcxFolder_ = WithTrailingSlash(FolderOf(FolderOf(fileName_).chopped(1))) + pcxBaseName_ + '/';
+    }
+    const QString path = FindPath(fileName_).value_or(fileName_);
+    if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
+        const QString failed = fileName_;
+        chart_ = 0;
+        header_ = nullptr;
+        fileName_.clear();
+        loaded_ = false;
+        throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + failed);
+    }
+    if (const TDatum* datum = DatumRegistry().FindByChartCode(header_->DatumCode)) datum_ = *datum;
+    ReadPalettes();
+    if (!SetReferenceMode()) {
+        Close();
+        loaded_ = false;
+    }
+}
+
+void TMapTech::Close() {
+    ecw_.reset();
+    const std::lock_guard lock(SdkLock());
+    if (!header_) return;
+    ChartSdk().Close(chart_);
+    chart_ = 0;
+    header_ = nullptr;
+}
+
+QSize TMapTech::TileSize() const {
+    if (ecw_) return {EcwTileSide, EcwTileSide};
+    if (!header_ || header_->TileWidth <= 0 || header_->TileHeight <= 0) return {};
+    return {header_->TileWidth, header_->TileHeight};
+}
+
+QString TMapTech::PcxTileFile(int column, int row) const {
+    return pcxFolder_ + pcxBaseName_ + '.' + QChar(64 + column) + QString::number(row).rightJustified(2, '0');
+}
+
+QImage TMapTech::ReadTile(int column, int row) const {
+    if (ecw_) {
+        const QRect area = QRect((column - 1) * EcwTileSide, (row - 1) * EcwTileSide, EcwTileSide, EcwTileSide) &
+                           QRect(0, 0, width_, height_);
+        if (area.isEmpty()) return {};
+        QImage image(area.size(), QImage::Format_RGB32);
+        const TEcwRenderer& renderer = EcwRenderer();
+        const std::lock_guard lock(EcwLock());
+        if (renderer.Render(ecw_.get(), area.left(), area.top(), area.width(), area.height(), area.width(),
+                            area.height(), reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
+            return {};
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
+        }
+        return image;
+    }
+    const std::lock_guard lock(SdkLock());
+    if (!header_) return {};
+    if (pcxTiles_) {
+        const auto file = FindPath(PcxTileFile(column, row));
+        if (!file) return {};
+        try {
+            const QImage image = DecodePcx(ReadWholeFile(*file));
+            return image.format() == QImage::Format_Indexed8 ? image : image.convertToFormat(QImage::Format_RGB32);
+        } catch (const ECorvane&) {
+            return {};
+        }
+    }
+    const TChartSdk& sdk = ChartSdk();
+    MtTile* tile = sdk.GetTile(chart_, column, row, 1);
+    if (!tile) return {};
+    QImage image = TileImage(*tile);
+    sdk.FreeTile(tile);
+    return image;
+}
+
+// The stored form.
+
+QByteArray TMapTech::SaveToString() const {
+    ByteWriter out;
+    out.I32(EngineRecordVersion).I32(width_).I32(height_).F32(static_cast<float>(centralMeridian_)).I32(scale_);
+    out.F64(editionDate_).I32(static_cast<std::int32_t>(border_.size()));
+    for (const TRefPoint& point : border_) {
+        out.F64(point.Location.Latitude).F64(point.Location.Longitude).F64(point.Pixel.Y).F64(point.Pixel.X);
+    }
+    out.Text32(fileName_).Text32(title_);
+    const QByteArray calibration = calibration_ ? calibration_->SaveToString() : QByteArray();
+    out.U32(calibration.size()).Bytes(calibration);
+    // A chart picture has no projection; Mercator stands in, which nothing converts through.
+    const TProjection projection =
+        projection_.value_or(TProjection(ProjectionType::Mercator, {.CentralMeridian = centralMeridian_}));
+    const QByteArray params = projection.GetParams();
+    out.I32(static_cast<std::int32_t>(params.size() + 4)).I32(static_cast<int>(projection.GetTypeCode()) & 0x7F);
+    out.Bytes(params);
+    out.Text32(infoText_).Text32(soundingUnits_).Text32(datum_ ? datum_->GetName() : QString());
+    return out.Data();
+}
+
+void TMapTech::LoadFromString(const QByteArray& record) {
+    if (record.size() <= ShortestRecord) return;
+    ByteReader in(record);
+    TDescription d;
+    const std::int32_t version = in.I32();
+    d.Width = in.I32();
+    d.Height = in.I32();
+    d.CentralMeridian = in.F32();
+    d.Scale = in.I32();
+    d.EditionDate = in.F64();
+    const std::size_t count = in.CheckCount(in.I32(), 32);
+    for (std::size_t i = 0; i < count; ++i) {
+        TRefPoint point;
+        point.Location.Latitude = in.F64();
+        point.Location.Longitude = in.F64();
+        point.Pixel.Y = in.F64();
+        point.Pixel.X = in.F64();
+        d.Border.push_back(point);
+    }
+    d.FileName = in.Text32();
+    if (d.FileName.startsWith('0')) {
+        d.FileName = JoinInside(GetMapLibraryFolder(), FileNameOf(d.FileName)).value_or(d.FileName);
+    }
+    d.Title = in.Text32();
+    const QByteArray calibration = in.Bytes(in.CheckCount(in.U32(), 1));
+    const std::int32_t paramSize = in.I32() - 4;
+    const int type = in.I32() & 0x7F;
+    const QByteArray params = in.Bytes(in.CheckCount(paramSize, 1));
+    const ProjectionType kind =
+        IsRestorableProjection(type) ? static_cast<ProjectionType>(type) : ProjectionType::Mercator;
+    TProjection projection(kind);
+    if (kind == static_cast<ProjectionType>(type) && static_cast<qsizetype>(projection.ParamSize()) == params.size()) {
+        projection.SetParamBlock(params);
+    }
+    TProjectionParams withMeridian = projection.Params();
+    withMeridian.CentralMeridian = d.CentralMeridian;
+    projection.SetParams(withMeridian);
+    d.Projection = projection;
+    if (!calibration.isEmpty()) {
+        TCalibration restored;
+        restored.LoadFromString(calibration);
+        d.Calibration = std::move(restored);
+    }
+    const auto optionalText = [&](int since) {
+        return version >= since && in.Remaining() >= 4 ? in.Text32() : QString();
+    };
+    d.InfoText = optionalText(2);
+    d.SoundingUnits = optionalText(3);
+    const QString datumName = optionalText(4);
+    if (!datumName.isEmpty()) {
+        if (const TDatum* datum = DatumRegistry().FindDatum(datumName)) d.Datum = *datum;
+    }
+
+    Close();
+    ecwPlace_.reset();
+    Assign(std::move(d));
+    loaded_ = true;
+    if (!IsEcwImage()) return;
+    // The image is opened at once; one that is not placed is not loaded. Without the renderer the stored description
+    // stands, and the image opens when it is drawn.
+    try {
+        loaded_ = OpenEcwView(fileName_);
+    } catch (const EMissingComponent&) {
+        loaded_ = true;
+    }
+}
+
+// Geometry.
+
+TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
+    if (!loaded_) throw EMapTech("Map not loaded");
+    {
+        const std::lock_guard lock(SdkLock());
+        if (header_) {
+            const TLatLong onChart = datum_ ? datum_->FromWGS84(location) : location;
+            MtBorderPoint point{onChart.Latitude, onChart.Longitude, 0, 0};
+            if (!ChartSdk().LatLonToXY(&point, header_, 1)) return {-1, -1};
+            return {point.PixelX, point.PixelY};
+        }
+    }
+    if (ecwPlace_) return ecwPlace_->LatLonToPixel(location);
+    if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
+    return calibration_->XYToPixel(projection_->LatLonToXY(location));
+}
+
+TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
+    if (!loaded_) throw EMapTech("Map not loaded");
+    {
+        const std::lock_guard lock(SdkLock());
+        if (header_) {
+            MtBorderPoint point{0, 0, pixel.Y, pixel.X};
+            if (!ChartSdk().XYToLatLon(&point, header_, 1)) return {0, 0};
+            const TLatLong onChart{point.Latitude, point.Longitude};
+            return datum_ ? datum_->ToWGS84(onChart) : onChart;
+        }
+    }
+    if (ecwPlace_) return ecwPlace_->FloatPixelToLatLon(pixel);
+    if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
+    return projection_->XYToLatLon(calibration_->PixelFToXY(pixel));
+}
+
+bool TMapTech::ContainsLatLon(const TLatLong& location) const {
+    return PixelInBorder(LatLonToPixel(location));
+}
+
+bool TMapTech::PixelInBorder(const TDoublePoint& pixel) const {
+    const double X = pixel.X;
+    const double Y = pixel.Y;
+    const int n = static_cast<int>(border_.size());
+    const auto at = [&](int i) { return border_[((i % n) + n) % n].Pixel; };
+    const auto opposite = [Y](double a, double b) { return (a < Y && b > Y) || (a > Y && b < Y); };
+    bool inside = false;
+    for (int i = 0; i < n; ++i) {
+        const auto [x1, y1] = at(i);
+        const auto [x2, y2] = at(i + 1);
+        const double yp = at(i - 1).Y;
+        const double y3 = at(i + 2).Y;
+        if ((x1 > X && x2 > X) || (y1 > Y && y2 > Y) || (y1 < Y && y2 < Y)) continue;
+        if (y1 == y2) {
+            if (y1 != Y) continue;
+            if (X >= std::min(x1, x2) && X <= std::max(x1, x2)) return true;
+            if (x1 < X && opposite(yp, y3)) inside = !inside;
+            continue;
+        }
+        if (y2 == Y) continue;
+        if (y1 == Y) {
+            if (x1 < X && opposite(yp, y2)) inside = !inside;
+            continue;
+        }
+        if (x1 + (x2 - x1) / (y2 - y1) * (Y - y1) < X) inside = !inside;
+    }
+    return inside;
+}
+
+QPoint TMapTech::GetCenterPixel() const {
+    if (border_.empty()) return {};
+    double left = border_.front().Pixel.X, right = left, top = border_.front().Pixel.Y, bottom = top;
+    for (const TRefPoint& point : border_) {
+        left = std::min(left, point.Pixel.X);
+        right = std::max(right, point.Pixel.X);
+        top = std::min(top, point.Pixel.Y);
+        bottom = std::max(bottom, point.Pixel.Y);
+    }
+    return {static_cast<int>(std::lround(left + right) / 2), static_cast<int>(std::lround(top + bottom) / 2)};
+}
+
+TRefPoint TMapTech::GetBorderRecord(int index) const {
+    if (index < 0 || index >= GetBorderPointCount()) return {};
+    return border_[index];
+}
+
+void TMapTech::SetBorderRecord(int index, const TRefPoint& point) {
+    if (index >= 0 && index < GetBorderPointCount()) border_[index] = point;
+}

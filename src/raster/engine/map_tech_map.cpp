@@ -1,0 +1,142 @@
+#include "raster/engine/map_tech_map.h"
+
+#include "core/graphics/display_mode.h"
+#include "core/translate.h"
+#include "platform/paths.h"
+#include "raster/map_files.h"
+
+namespace {
+
+/// The index that comes nearest white, for the place of a tile that cannot be read.
+int BlankIndex(const QList<QRgb>& palette) {
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < palette.size(); ++i) {
+        const int distance = (255 - qRed(palette[i])) + (255 - qGreen(palette[i])) + (255 - qBlue(palette[i]));
+        if (distance < bestDistance) std::tie(best, bestDistance) = std::pair(i, distance);
+    }
+    return best;
+}
+
+void FillRecord(TCvnMapInfo& record, const TMapTech& engine) {
+    record.Name = BaseNameOf(engine.FileName()) + "  " + engine.Title();
+    record.Scale = engine.Scale();
+    record.EditionDate = engine.EditionDate();
+    record.SoundingsUnits = engine.SoundingUnits();
+    if (engine.Datum()) record.Datum = *engine.Datum();
+}
+
+}  // namespace
+
+std::optional<TCvnMapInfo> LoadEngineRecord(const QString& path) {
+    auto engine = std::make_shared<TMapTech>();
+    engine->Open(path);
+    if (!engine->IsLoaded()) {
+        if (engine->IsEcwImage() || HasExtension(path, ".ecw")) return {};
+        throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
+    }
+    TCvnMapInfo record;
+    record.FileName = engine->FileName();
+    FillRecord(record, *engine);
+    record.Engine = engine;
+    record.ComputeResolution();
+    return record;
+}
+
+void RestoreEngineRecord(TCvnMapInfo& record, const QByteArray& stored) {
+    auto engine = std::make_shared<TMapTech>();
+    engine->LoadFromString(stored);
+    // An image that is not placed just now keeps its entry, and its stored description is written back unchanged.
+    FillRecord(record, *engine);
+    record.FileName = engine->FileName();
+    record.Engine = engine;
+}
+
+std::unique_ptr<TCvnBaseMap> OpenEngineRecord(const TCvnMapInfo& record) {
+    const auto* engine = dynamic_cast<const TMapTech*>(record.Engine.get());
+    if (!engine) return nullptr;
+    auto reader = std::make_unique<TMapTechMap>();
+    reader->OpenEngine(*engine);
+    return reader;
+}
+
+void TMapTechMap::OpenEngine(const TMapTech& source) {
+    auto engine = std::make_unique<TMapTech>();
+    engine->LoadFromString(source.SaveToString());
+    pending_ = std::move(engine);
+    Open(source.FileName());
+}
+
+TRasterLayout TMapTechMap::OpenFile(const QString& fileName) {
+    std::unique_ptr<TMapTech> engine = std::move(pending_);
+    const bool ownRecord = !engine;
+    if (!engine) {
+        engine = std::make_unique<TMapTech>();
+        engine->Open(RequireMapFile(fileName));
+    }
+    engine->EnsureChartOpen();
+    if (!engine->CanDraw()) throw UnrecognizedMapFile(fileName);
+    engine_ = std::move(engine);
+    if (ownRecord) TakeOwnRecord(*this, [&] { return LoadEngineRecord(engine_->FileName()); });
+    // A chart with a palette has 8-bit tiles. The files of a tile set bring their own colours.
+    const QList<QRgb> palette = engine_->IsPcxTileSet() ? QList<QRgb>() : engine_->DayPalette();
+    return {.Size = engine_->ImageSize(), .Palette = palette, .BlockSize = engine_->TileSize()};
+}
+
+const TMapTech& TMapTechMap::RequireEngine() const {
+    if (!engine_) throw ECvnMapError("This map is not georeferenced");
+    return *engine_;
+}
+
+QString TMapTechMap::GetInfoText() const {
+    return engine_ ? engine_->InfoText() : TCvnBaseMap::GetInfoText();
+}
+
+TDoublePoint TMapTechMap::LatLonToPixel(const TLatLong& location) const {
+    const TDoublePoint pixel = RequireEngine().LatLonToPixel(location);
+    return {pixel.X + PixelOffset().x(), pixel.Y + PixelOffset().y()};
+}
+
+TLatLong TMapTechMap::PixelToLatLon(const TDoublePoint& pixel) const {
+    return RequireEngine().PixelToLatLon({pixel.X - PixelOffset().x(), pixel.Y - PixelOffset().y()});
+}
+
+QList<QRgb> TMapTechMap::DisplayPalette() const {
+    if (engine_) {
+        const DisplayMode mode = GetDisplayMode();
+        if (mode == DisplayMode::Night && !engine_->NightPalette().isEmpty()) return engine_->NightPalette();
+        if (mode == DisplayMode::Dusk && !engine_->DuskPalette().isEmpty()) return engine_->DuskPalette();
+    }
+    return TCvnBaseMap::DisplayPalette();
+}
+
+void TMapTechMap::DecodeRect(const QRect& rect, QImage& target) {
+    const TMapTech& engine = RequireEngine();
+    const QSize tile = engine.TileSize();
+    const bool indexed = target.format() == QImage::Format_Indexed8;
+    if (indexed) {
+        target.fill(BlankIndex(Palette()));
+    } else {
+        target.fill(Qt::white);
+    }
+    for (int row = rect.top() / tile.height(); row <= rect.bottom() / tile.height(); ++row) {
+        for (int column = rect.left() / tile.width(); column <= rect.right() / tile.width(); ++column) {
+            // A tile that cannot be read stays blank: another tile's pixels would show the wrong place.
+            QImage pixels = engine.ReadTile(column + 1, row + 1);
+            if (pixels.isNull()) continue;
+            if (indexed && pixels.format() != QImage::Format_Indexed8) {
+                pixels = pixels.convertToFormat(QImage::Format_Indexed8, Palette());
+            } else if (!indexed) {
+                pixels = pixels.convertToFormat(QImage::Format_RGB32);
+            }
+            const QRect place = QRect(QPoint(column * tile.width(), row * tile.height()), pixels.size()) & rect;
+            const int bytes = indexed ? 1 : 4;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                const uchar* from = pixels.constScanLine(y - row * tile.height()) +
+                                    qsizetype{place.left() - column * tile.width()} * bytes;
+                std::memcpy(target.scanLine(y - rect.top()) + qsizetype{place.left() - rect.left()} * bytes, from,
+                            qsizetype{place.width()} * bytes);
+            }
+        }
+    }
+}

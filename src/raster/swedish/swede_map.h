@@ -1,0 +1,38 @@
+#pragma once
+
+#include "geodesy/projections/projection.h"
+#include "raster/base_map.h"
+
+struct ESwede : ECorvane {
+    using ECorvane::ECorvane;
+};
+
+/// The reader of the Swedish national map sets (".rik"), which a plug-in over GDAL reads. The sets lie in the Swedish
+/// grid on RT90 or in SWEREF 99 TM.
+class TCvnSwedeMap : public TCvnBaseMap {
+public:
+    /// The plug-in's name of the format; another serves to prove the reader on files that GDAL can write.
+    QString Format = "RIK";
+
+    ~TCvnSwedeMap() override;
+
+    TRasterMapType GetMapType() const override { return TRasterMapType::Swedish; }
+    bool IsReferenced() const override { return handle_ > 0; }
+    TDoublePoint LatLonToPixel(const TLatLong& location) const override;
+    TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
+
+protected:
+    TRasterLayout OpenFile(const QString& fileName) override;
+    void CloseFile() override;
+    void DecodeRect(const QRect& rect, QImage& target) override;
+    QImage DecodeReduced(int level, const QRect& rect) override;
+
+private:
+    void Read(const QRect& area, QImage& target) const;
+
+    std::int32_t handle_ = 0;
+    double west_ = 0;
+    double north_ = 0;
+    double resolution_ = 0;
+    std::optional<TProjection> projection_;
+};

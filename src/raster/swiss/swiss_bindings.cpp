@@ -1,0 +1,311 @@
+#include "raster/swiss/swiss_bindings.h"
+
+#include <mutex>
+
+#include "core/translate.h"
+#include "geodesy/datums/grid_datums.h"
+#include "geodesy/projections/shared_grids.h"
+#include "platform/component_library.h"
+#include "platform/paths.h"
+#include "raster/swiss/swiss_api.h"
+
+namespace {
+
+constexpr int NameSize = 256;
+constexpr int CdFileSize = 1024;
+constexpr int Quality = 100;
+constexpr double MetresPerInch = 0.0254;
+/// Tiles grow as large as the database makes them, up to this.
+constexpr int LargestTile = 64 << 20;
+
+struct TServer {
+    decltype(&::GetMapCount) GetMapCount = nullptr;
+    decltype(&::GetMapInfo) GetMapInfo = nullptr;
+    decltype(&::GetMapCDFileToRequire) GetCdFile = nullptr;
+    decltype(&::OpenMap) OpenMap = nullptr;
+    decltype(&::GetData) GetData = nullptr;
+    decltype(&::CloseMap) CloseMap = nullptr;
+    decltype(&::KillServer) KillServer = nullptr;
+    decltype(&::GetMPLastError) LastError = nullptr;
+};
+
+bool Disabled = false;
+
+TServer& Server() {
+    static TServer server;
+    return server;
+}
+
+std::recursive_mutex& ServerLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+struct TOpenFile {
+    QString FileName;
+    int UseCount = 0;
+    std::int32_t Handle = 0;
+};
+
+struct TChv3 {
+    int LoadCount = 0;
+    decltype(&::Init) Init = nullptr;
+    decltype(&::ShutDown) ShutDown = nullptr;
+    decltype(&::Open) Open = nullptr;
+    decltype(&::Close) Close = nullptr;
+    decltype(&::GetProfile) GetProfile = nullptr;
+    decltype(&::GetTile) GetTile = nullptr;
+    std::vector<TOpenFile> Files;
+};
+
+std::recursive_mutex& Chv3Lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+TChv3& Chv3() {
+    static TChv3 library;
+    return library;
+}
+
+TChv3& RequireChv3() {
+    if (Chv3().LoadCount <= 0) throw ECHV3("The library has not been loaded.");
+    return Chv3();
+}
+
+TOpenFile* FileAt(int index) {
+    TChv3& library = RequireChv3();
+    return index >= 0 && index < static_cast<int>(library.Files.size()) ? &library.Files[index] : nullptr;
+}
+
+}  // namespace
+
+TSwissMap::TSwissMap() {
+    if (Disabled) throw ECvnSwiss("/NoSwiss command line option specified");
+    const std::lock_guard lock(ServerLock());
+    TServer& server = Server();
+    if (server.GetMapCount) return;
+    TComponentLibrary library("mpPixSrv");
+    decltype(&::InitServer) init = nullptr;
+    TServer bound;
+    library.Bind(init, "InitServer");
+    library.Bind(bound.GetMapCount, "GetMapCount");
+    library.Bind(bound.GetMapInfo, "GetMapInfo");
+    library.Bind(bound.GetCdFile, "GetMapCDFileToRequire");
+    library.Bind(bound.OpenMap, "OpenMap");
+    library.Bind(bound.GetData, "GetData");
+    library.Bind(bound.CloseMap, "CloseMap");
+    library.Bind(bound.KillServer, "KillServer");
+    library.Bind(bound.LastError, "GetMPLastError");
+    server = bound;
+    if (!init(0, 0, 0)) {
+        throw ECvnSwiss("SwissMap_InitServer: " + QString::number(server.LastError()));
+    }
+}
+
+TSwissMap::~TSwissMap() {
+    CloseMap();
+}
+
+TSwissMap* TSwissMap::Instance() {
+    static std::unique_ptr<TSwissMap> instance;
+    if (!instance && !Disabled && TComponentLibrary::IsAvailable("mpPixSrv")) {
+        try {
+            instance = std::make_unique<TSwissMap>();
+        } catch (const ECorvane&) {
+            instance.reset();
+        }
+    }
+    return instance.get();
+}
+
+void TSwissMap::SetDisabled(bool disabled) {
+    Disabled = disabled;
+}
+
+int TSwissMap::GetMapCount() const {
+    const std::lock_guard lock(ServerLock());
+    if (!Server().GetMapCount) throw ECvnSwiss("mpPixSrv.dll: GetMapCount function not found.");
+    return Server().GetMapCount();
+}
+
+TSwissMapInfo TSwissMap::GetMapInfo(int index) const {
+    const std::lock_guard lock(ServerLock());
+    char name[NameSize] = {};
+    TSwissMapInfo info;
+    if (!Server().GetMapInfo(index, NameSize, name, &info.Width, &info.Height, &info.Scale, &info.Left, &info.Top,
+                             &info.Dpi)) {
+        throw ECvnSwiss("mpPixSrv.dll:GetMapInfo: " + QString::number(Server().LastError()));
+    }
+    info.Name = QString::fromUtf8(name, static_cast<qsizetype>(strnlen(name, NameSize)));
+    info.MetresPerPixel = info.Dpi > 0 ? MetresPerInch / info.Dpi * info.Scale : 0;
+    return info;
+}
+
+QString TSwissMap::GetRequiredCdFile(int index) const {
+    const std::lock_guard lock(ServerLock());
+    char file[CdFileSize] = {};
+    if (!Server().GetCdFile(index, CdFileSize, file)) return {};
+    return QString::fromUtf8(file, static_cast<qsizetype>(strnlen(file, CdFileSize)));
+}
+
+void TSwissMap::OpenMap(int index) {
+    const std::lock_guard lock(ServerLock());
+    CloseMap();
+    if (index < 0) return;
+    if (!Server().OpenMap(index)) {
+        throw ECvnSwiss("mpPixSrv.dll:OpenMap: " + QString::number(Server().LastError()));
+    }
+    info_ = GetMapInfo(index);
+    active_ = index;
+}
+
+void TSwissMap::CloseMap() {
+    const std::lock_guard lock(ServerLock());
+    if (active_ < 0) return;
+    Server().CloseMap(active_);
+    active_ = -1;
+    info_ = {};
+}
+
+const TSwissMapInfo& TSwissMap::ActiveMap() const {
+    if (active_ < 0) throw ECvnSwiss("No Active Map Selected.");
+    return info_;
+}
+
+QImage TSwissMap::Draw(const QRect& rect) const {
+    const std::lock_guard lock(ServerLock());
+    const TSwissMapInfo& map = ActiveMap();
+    // The server is asked only for the part inside the map.
+    const QRect inside = rect & QRect(0, 0, map.Width, map.Height);
+    if (inside.isEmpty()) return {};
+    const std::uint8_t* data = Server().GetData(inside.left(), inside.top(), inside.width(), inside.height(), Quality);
+    if (!data) return {};
+    QImage image(inside.size(), QImage::Format_RGB32);
+    for (int y = 0; y < inside.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint8_t* from = data + qsizetype{y} * inside.width() * 3;
+        for (int x = 0; x < inside.width(); ++x, from += 3) line[x] = qRgb(from[2], from[1], from[0]);
+    }
+    return image;
+}
+
+TDoublePoint TSwissMap::LatLonToPixel(const TLatLong& location) const {
+    const TSwissMapInfo& map = ActiveMap();
+    const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(location);
+    return {(grid.X - map.Left) / map.MetresPerPixel, (map.Top - grid.Y) / map.MetresPerPixel};
+}
+
+TLatLong TSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
+    const TSwissMapInfo& map = ActiveMap();
+    return SwissGridProjection().XYToWgs84(
+        {pixel.X * map.MetresPerPixel + map.Left, map.Top - pixel.Y * map.MetresPerPixel});
+}
+
+bool LoadChv3(const QString& path) {
+    const std::lock_guard lock(Chv3Lock());
+    TChv3& library = Chv3();
+    if (library.LoadCount >= 1) {
+        ++library.LoadCount;
+        return true;
+    }
+    const QString name = path.isEmpty() ? QString("CHV3") : path;
+    if (!TComponentLibrary::IsAvailable(name)) return false;
+    TComponentLibrary bound(name);
+    try {
+        bound.Bind(library.Init, "Init");
+        bound.Bind(library.ShutDown, "ShutDown");
+        bound.Bind(library.Open, "Open");
+        bound.Bind(library.Close, "Close");
+        bound.Bind(library.GetProfile, "GetProfile");
+        bound.Bind(library.GetTile, "GetTile");
+    } catch (const EMissingComponent&) {
+        library = {};
+        throw ECHV3("Error loading library");
+    }
+    library.LoadCount = 1;
+    return true;
+}
+
+void UnloadChv3() {
+    const std::lock_guard lock(Chv3Lock());
+    TChv3& library = Chv3();
+    if (library.LoadCount > 0 && --library.LoadCount == 0) library = {};
+}
+
+void Chv3Init(int value) {
+    const std::lock_guard lock(Chv3Lock());
+    RequireChv3().Init(0, value);
+}
+
+void Chv3ShutDown() {
+    const std::lock_guard lock(Chv3Lock());
+    TChv3& library = RequireChv3();
+    if (std::ranges::any_of(library.Files, [](const TOpenFile& file) { return file.UseCount > 0; })) return;
+    library.ShutDown();
+}
+
+int Chv3Open(const QString& path) {
+    const std::lock_guard lock(Chv3Lock());
+    TChv3& library = RequireChv3();
+    int free = -1;
+    for (int i = 0; i < static_cast<int>(library.Files.size()); ++i) {
+        TOpenFile& file = library.Files[i];
+        if (file.UseCount > 0 && file.FileName.compare(path, Qt::CaseInsensitive) == 0) {
+            ++file.UseCount;
+            return i;
+        }
+        if (file.UseCount < 1) free = i;
+    }
+    const std::int32_t handle = library.Open(path.toUtf8().constData());
+    if (!handle) return -1;
+    if (free < 0) {
+        library.Files.emplace_back();
+        free = static_cast<int>(library.Files.size()) - 1;
+    }
+    library.Files[free] = {path, 1, handle};
+    return free;
+}
+
+void Chv3Close(int index) {
+    const std::lock_guard lock(Chv3Lock());
+    TOpenFile* file = FileAt(index);
+    if (!file || file->UseCount <= 0) return;
+    if (--file->UseCount == 0) {
+        Chv3().Close(file->Handle);
+        *file = {};
+    }
+}
+
+int Chv3UseCount(int index) {
+    const std::lock_guard lock(Chv3Lock());
+    if (Chv3().LoadCount <= 0) return 0;
+    const TOpenFile* file = FileAt(index);
+    return file ? file->UseCount : 0;
+}
+
+QByteArray Chv3GetProfile(int index) {
+    const std::lock_guard lock(Chv3Lock());
+    const TOpenFile* file = FileAt(index);
+    QByteArray profile(16, '\0');
+    if (file && file->UseCount > 0) {
+        Chv3().GetProfile(file->Handle, reinterpret_cast<std::uint8_t*>(profile.data()));
+    }
+    return profile;
+}
+
+QByteArray Chv3GetTile(int index, int tileNumber) {
+    const std::lock_guard lock(Chv3Lock());
+    if (!Chv3().GetTile) throw ECHV3("The library has not been loaded.");
+    const TOpenFile* file = FileAt(index);
+    if (!file || file->UseCount <= 0) return {};
+    const QByteArray query = "SELECT * FROM Tiles WHERE m_id=" + QByteArray::number(tileNumber);
+    QByteArray buffer(64 << 10, '\0');
+    for (;;) {
+        const int size = Chv3().GetTile(file->Handle, query.constData(), reinterpret_cast<std::uint8_t*>(buffer.data()),
+                                        static_cast<std::int32_t>(buffer.size()));
+        if (size <= 0 || size > LargestTile) return {};
+        if (size <= buffer.size()) return buffer.left(size);
+        buffer.resize(size);
+    }
+}

@@ -1,0 +1,283 @@
+#include "raster/swiss/swiss_map.h"
+
+#include <QLocale>
+#include <QXmlStreamReader>
+
+#include "core/graphics/pictures.h"
+#include "core/translate.h"
+#include "geodesy/datums/grid_datums.h"
+#include "geodesy/projections/shared_grids.h"
+#include "platform/byte_stream.h"
+#include "platform/component_library.h"
+#include "platform/compression.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "raster/map_files.h"
+#include "raster/swiss/swiss_bindings.h"
+
+namespace {
+
+constexpr double GridWidth = 865000;
+constexpr int TileRecordHeader = 6;
+constexpr qsizetype LargestTileBitmap = 64 << 20;
+constexpr int Chv3CacheBytes = 3145728;
+
+struct TRegion {
+    const char* Code;
+    const char* Key;
+    const char* English;
+};
+
+constexpr TRegion Regions[] = {
+    {"ch", "Swiss02000", "Switzerland"},       {"we", "Swiss02010", "Switzerland West"},
+    {"ea", "Swiss02020", "Switzerland East"},  {"so", "Swiss02030", "1 - Suisse occidentale"},
+    {"ju", "Swiss02040", "2 - Jura"},          {"be", "Swiss02050", "3 - Bern"},
+    {"vs", "Swiss02060", "4 - Valais/Wallis"}, {"zs", "Swiss02070", "5 - Zentralschweiz"},
+    {"os", "Swiss02080", "6 - Ostschweiz"},    {"ti", "Swiss02090", "7 - Ticino"},
+    {"gr", "Swiss02100", "8 - Graubünden"},
+};
+
+const TRegion* FindRegion(const QString& code) {
+    for (const TRegion& region : Regions) {
+        if (code.compare(region.Code, Qt::CaseInsensitive) == 0) return &region;
+    }
+    return nullptr;
+}
+
+bool AllDigits(const QString& text) {
+    return !text.isEmpty() && std::ranges::all_of(text, [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsVdbName(const QString& base) {
+    const QString kind = base.left(4).toLower();
+    return base.size() == 14 && (kind == "pima" || kind == "orto") && AllDigits(base.mid(4, 4)) &&
+           FindRegion(base.mid(8, 2)) && AllDigits(base.mid(10, 4));
+}
+
+QString ThousandsSeparator() {
+    return QLocale().groupSeparator();
+}
+
+TCvnMapInfo SwissRecord(const QString& file, const QString& name, int scale) {
+    TCvnMapInfo record;
+    record.Calibration.Method = TCalibrationMethod::ThreePoint;
+    record.FileName = file;
+    record.Name = name;
+    record.SetProjection(SwissGridProjection());
+    record.Datum = GridDatum(GridDatumId::Ch1903);
+    record.Scale = scale;
+    record.RightsNotice = Translate("Swiss02200", "Swiss map data © Federal Office of Topography (swisstopo)");
+    return record;
+}
+
+/// Places the record by the given pixels of the reader.
+void PlaceRecord(TCvnMapInfo& record, const TCvnBaseMap& reader, const std::vector<QPoint>& pixels) {
+    TCalibration blank;
+    blank.Method = TCalibrationMethod::ThreePoint;
+    for (const QPoint& pixel : pixels) {
+        const TLatLong location = reader.PixelToLatLon(PointToDoublePoint(pixel));
+        record.RefPoints.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
+        record.BorderPolygon.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
+    }
+    record.CalibrateFromRefPoints(blank);
+    record.ComputeResolution();
+}
+
+}  // namespace
+
+bool IsSwissMapFile(const QString& path) {
+    if (!HasExtension(path, ".vdb") || !IsVdbName(BaseNameOf(path)) || !QFile::exists(path)) return false;
+    return FindCompanion(path, ".blb") && FindCompanion(path, ".xol");
+}
+
+QString FormatVdbName(const QString& name, int profileScale) {
+    if (!IsVdbName(name)) return name;
+    const QString region = Translate(FindRegion(name.mid(8, 2))->Key, FindRegion(name.mid(8, 2))->English);
+    QString scale = QString::number(name.mid(4, 4).toInt());
+    if (scale.size() == 4) scale.insert(1, ThousandsSeparator());
+    const QString ratio = " 1:" + scale + ThousandsSeparator() + "000";
+    if (name.left(4).toLower() == "pima") return region + ratio;
+    const QString kind =
+        profileScale < 100 ? Translate("Swiss01010", "Aerial photographs") : Translate("Swiss01011", "Satellite Image");
+    return region + ' ' + kind + ratio;
+}
+
+std::optional<std::vector<TDoublePoint>> ReadBorderPolygon(const QString& xolFile) {
+    QXmlStreamReader xml(ReadWholeFile(xolFile));
+    const auto enter = [&xml](const char* name) {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String(name)) return true;
+            xml.skipCurrentElement();
+        }
+        return false;
+    };
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("overlays")) return {};
+    for (const char* level : {"overlay", "shapes", "shape", "points"}) {
+        if (!enter(level)) return {};
+    }
+    std::vector<TDoublePoint> points;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("point")) {
+            const auto attributes = xml.attributes();
+            points.push_back({attributes.value("x").toDouble(), attributes.value("y").toDouble()});
+        }
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) return {};
+    if (points.empty()) points = {{450000, 44000}, {450000, 320000}, {850000, 320000}, {850000, 44000}};
+    if (points.size() <= 2) return {};
+    return points;
+}
+
+TCvnSwissMap::~TCvnSwissMap() {
+    Close();
+}
+
+TRasterLayout TCvnSwissMap::OpenFile(const QString& fileName) {
+    if (fileName.startsWith(SwissMapPrefix, Qt::CaseInsensitive)) return OpenServerMap(fileName);
+    if (!libraryLoaded_) {
+        if (!LoadChv3()) {
+            throw EMissingComponent(
+                Format(Translate("Swiss.Missing", "The map component %s is not installed."), QString("CHV3")));
+        }
+        libraryLoaded_ = true;
+        Chv3Init(Chv3CacheBytes);
+    }
+    const QString path = RequireMapFile(fileName);
+    if (!IsSwissMapFile(path)) throw ECvnSwiss(Translate("Swiss.Invalid", "Invalid map specification."));
+    return OpenDatabase(path);
+}
+
+TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
+    const QString opening = Translate("Swiss.OpenFailed", "Error opening map.");
+    database_ = Chv3Open(path);
+    if (database_ < 0) throw ECvnSwiss(opening);
+    ByteReader profile(Chv3GetProfile(database_));
+    tileMetres_ = profile.U16();
+    scaleThousands_ = profile.Skip(2).I32();
+    metresPerPixel_ = profile.F64();
+    if (tileMetres_ == 0 || scaleThousands_ == 0 || !(metresPerPixel_ > 0)) throw ECvnSwiss(opening);
+
+    const auto polygon = ReadBorderPolygon(*FindCompanion(path, ".xol"));
+    if (!polygon) throw ECvnSwiss(Translate("Swiss.Polygon", "Error reading polygon."));
+    const auto [west, east] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::X));
+    const auto [south, north] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::Y));
+    west_ = std::round(west);
+    east_ = std::round(east);
+    south_ = std::round(south);
+    north_ = std::round(north);
+    tilesPerRow_ = static_cast<int>(GridWidth / tileMetres_);
+    const QSize size(static_cast<int>(std::lround((east_ - west_) / metresPerPixel_)),
+                     static_cast<int>(std::lround((north_ - south_) / metresPerPixel_)));
+
+    std::vector<QPoint> pixels;
+    for (const TDoublePoint& point : *polygon) {
+        pixels.emplace_back(static_cast<int>(std::lround((point.X - west_) / metresPerPixel_)),
+                            static_cast<int>(std::lround((north_ - point.Y) / metresPerPixel_)));
+    }
+    TCvnMapInfo record = SwissRecord(path, FormatVdbName(BaseNameOf(path), scaleThousands_), scaleThousands_ * 1000);
+    PlaceRecord(record, *this, pixels);
+    SetMapInfo(record);
+    return {.Size = size, .BlockSize = {512, 512}};
+}
+
+TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
+    TSwissMap* server = TSwissMap::Instance();
+    if (!server) {
+        throw EMissingComponent(
+            Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), QString("mpPixSrv")));
+    }
+    const QString name = path.mid(QString(SwissMapPrefix).size());
+    int found = -1;
+    for (int i = 0; i < server->GetMapCount() && found < 0; ++i) {
+        if (server->GetMapInfo(i).Name.compare(name, Qt::CaseInsensitive) == 0) found = i;
+    }
+    if (found < 0) throw ECvnSwiss(Translate("Swiss.NotFound", "Map not found."));
+    server->OpenMap(found);
+    server_ = true;
+    const TSwissMapInfo& map = server->ActiveMap();
+    const QSize size(map.Width, map.Height);
+    try {
+        TCvnMapInfo record = SwissRecord(path, map.Name, map.Scale);
+        PlaceRecord(record, *this, {{0, 0}, {size.width(), 0}, {size.width(), size.height()}, {0, size.height()}});
+        SetMapInfo(record);
+    } catch (const ECorvane&) {
+        // The map shows all the same; it converts through the server.
+    }
+    return {.Size = size, .BlockSize = {512, 512}};
+}
+
+void TCvnSwissMap::CloseFile() {
+    if (database_ >= 0) Chv3Close(database_);
+    database_ = -1;
+    if (server_ && TSwissMap::Instance()) TSwissMap::Instance()->CloseMap();
+    server_ = false;
+    tileMetres_ = scaleThousands_ = tilesPerRow_ = 0;
+    metresPerPixel_ = north_ = south_ = east_ = west_ = 0;
+}
+
+QString TCvnSwissMap::GetInfoText() const {
+    return MapInfo() && !MapInfo()->Name.isEmpty() ? MapInfo()->Name : TCvnBaseMap::GetInfoText();
+}
+
+TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
+    if (database_ < 0) {
+        if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        return TSwissMap::Instance()->LatLonToPixel(location);
+    }
+    const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(location);
+    return {(grid.X - west_) / metresPerPixel_, (north_ - grid.Y) / metresPerPixel_};
+}
+
+TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
+    if (database_ < 0) {
+        if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        return TSwissMap::Instance()->PixelToLatLon(pixel);
+    }
+    return SwissGridProjection().XYToWgs84({pixel.X * metresPerPixel_ + west_, north_ - pixel.Y * metresPerPixel_});
+}
+
+QImage TCvnSwissMap::LoadTile(int column, int row) const {
+    const QByteArray record = Chv3GetTile(database_, column + row * tilesPerRow_);
+    if (record.size() <= TileRecordHeader) return {};
+    const QByteArrayView packed = QByteArrayView(record).sliced(TileRecordHeader);
+    try {
+        QByteArray bitmap;
+        try {
+            bitmap = Inflate(packed, LargestTileBitmap, DeflateWrap::Zlib);
+        } catch (const EBadData&) {
+            bitmap = Inflate(packed, LargestTileBitmap, DeflateWrap::Gzip);
+        }
+        return DecodePicture(bitmap).convertToFormat(QImage::Format_RGB32);
+    } catch (const EBadData&) {
+        // A tile that cannot be read shows white.
+        return {};
+    }
+}
+
+void TCvnSwissMap::DecodeRect(const QRect& rect, QImage& target) {
+    target.fill(Qt::white);
+    if (server_) {
+        const QImage pixels = TSwissMap::Instance()->Draw(rect);
+        QPainter(&target).drawImage(0, 0, pixels);
+        return;
+    }
+    if (database_ < 0) return;
+    // The rectangle's grid bounds, and the tiles that cover them.
+    const double m = metresPerPixel_;
+    const double s = tileMetres_;
+    const double westGrid = rect.left() * m + west_;
+    const double eastGrid = (rect.right() + 1) * m + west_;
+    const double northGrid = north_ - rect.top() * m;
+    const double southGrid = north_ - (rect.bottom() + 1) * m;
+    QPainter painter(&target);
+    for (int row = static_cast<int>(southGrid / s); row <= static_cast<int>((northGrid - 1) / s); ++row) {
+        for (int column = static_cast<int>(westGrid / s); column <= static_cast<int>((eastGrid - 1) / s); ++column) {
+            const QImage tile = LoadTile(column, row);
+            if (tile.isNull()) continue;
+            const QPointF topLeft((column * s - west_) / m - rect.left(), (north_ - (row + 1) * s) / m - rect.top());
+            painter.drawImage(QRectF(topLeft, QSizeF(s / m, s / m)), tile);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "raster/base_map.h"
+
+inline constexpr char SwissMapPrefix[] = "SWISSMAP:";
+
+/// Whether a file is a map of the Swiss tile database: "pima" or "orto", four digits, a region, four digits, ".VDB",
+/// with its ".blb" and ".xol" beside it.
+bool IsSwissMapFile(const QString& path);
+/// The name of a database map for the user, from its 14-character file name; other names stay as they are.
+QString FormatVdbName(const QString& name, int profileScale);
+/// The map's border from its ".xol" file, in Swiss grid metres (easting, northing). Nothing for a file that is not
+/// such an overlay; the whole country for one without points.
+std::optional<std::vector<TDoublePoint>> ReadBorderPolygon(const QString& xolFile);
+
+/// The reader of the Swiss map product: a map of its tile database (".VDB"), or one of its map server, named
+/// "SWISSMAP:" and the server's name for it.
+class TCvnSwissMap : public TCvnBaseMap {
+public:
+    ~TCvnSwissMap() override;
+
+    TRasterMapType GetMapType() const override { return TRasterMapType::Swiss; }
+    QString GetInfoText() const override;
+    bool IsReferenced() const override { return database_ >= 0 || server_; }
+    TDoublePoint LatLonToPixel(const TLatLong& location) const override;
+    TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
+
+protected:
+    TRasterLayout OpenFile(const QString& fileName) override;
+    void CloseFile() override;
+    void DecodeRect(const QRect& rect, QImage& target) override;
+
+private:
+    TRasterLayout OpenDatabase(const QString& path);
+    TRasterLayout OpenServerMap(const QString& path);
+    QImage LoadTile(int column, int row) const;
+
+    /// The index of the database in the tile library, or -1.
+    int database_ = -1;
+    bool libraryLoaded_ = false;
+    bool server_ = false;
+    int tileMetres_ = 0;
+    int scaleThousands_ = 0;
+    double metresPerPixel_ = 0;
+    /// Swiss grid metres.
+    double north_ = 0;
+    double south_ = 0;
+    double east_ = 0;
+    double west_ = 0;
+    int tilesPerRow_ = 0;
+};

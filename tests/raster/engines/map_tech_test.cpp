@@ -1,0 +1,252 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "core/graphics/display_mode.h"
+#include "platform/byte_stream.h"
+#include "platform/component_library.h"
+#include "raster/engine/map_tech_map.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+// See the chart library's double for what its charts are.
+QRgb DayColour(int x, int y) {
+    const int i = (x / 4 + y / 4) % 256;
+    return qRgb(i, 255 - i, 7 * i % 256);
+}
+
+void UseDoubles() {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+}
+
+QString WriteChart(const QString& name, const QByteArray& text = "1000 800 256 256 25000 1 50.5 -2 50 -1") {
+    return WriteHomeFile(name, text);
+}
+
+TEST(MapTech, NamesTheMissingLibrary) {
+    if (TComponentLibrary::IsAvailable("MTsdk")) GTEST_SKIP() << "the chart library's double is already loaded";
+    TMapTech engine;
+    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); }, ThrowsMessage<EMissingComponent>(HasSubstr("MTsdk")));
+    EXPECT_FALSE(engine.IsLoaded());
+}
+
+TEST(MapTech, DescribesTheChartAndClosesIt) {
+    UseDoubles();
+    TMapTech engine;
+    engine.Open(WriteChart("harbour.cap"));
+    EXPECT_TRUE(engine.IsLoaded());
+    EXPECT_FALSE(engine.IsChartOpen());
+    EXPECT_EQ(engine.ImageSize(), QSize(1000, 800));
+    EXPECT_EQ(engine.Scale(), 25000);
+    EXPECT_EQ(engine.Title(), "harbour.cap");
+    EXPECT_EQ(ToQDateTime(engine.EditionDate()).date(), QDate(2001, 7, 4));
+    EXPECT_THAT(engine.InfoText().toStdString(), HasSubstr("Sounding Units: Fathoms"));
+    ASSERT_EQ(engine.GetBorderPointCount(), 4);
+    EXPECT_EQ(engine.GetBorderPoint(2), (TDoublePoint{1000, 800}));
+    EXPECT_EQ(engine.GetBorderRecord(-1), TRefPoint{});
+    EXPECT_EQ(engine.GetBorderRecord(4), TRefPoint{});
+    EXPECT_EQ(engine.GetCenterPixel(), QPoint(500, 400));
+
+    // Closed, the chart converts through its calibration; open, through the library. Both agree.
+    const TLatLong inside{50.3, -1.4};
+    const TDoublePoint calibrated = engine.LatLonToPixel(inside);
+    engine.EnsureChartOpen();
+    const TDoublePoint exact = engine.LatLonToPixel(inside);
+    EXPECT_NEAR(calibrated.X, exact.X, 0.5);
+    EXPECT_NEAR(calibrated.Y, exact.Y, 2);
+    const TLatLong back = engine.PixelToLatLon(exact);
+    EXPECT_NEAR(back.Latitude, inside.Latitude, 1e-9);
+    EXPECT_NEAR(back.Longitude, inside.Longitude, 1e-9);
+    EXPECT_TRUE(engine.ContainsLatLon(inside));
+    EXPECT_FALSE(engine.ContainsLatLon({50.3, -2.1}));
+
+    // Reading the chart again keeps it.
+    const QString file = engine.FileName();
+    engine.Reopen();
+    EXPECT_EQ(engine.FileName(), file);
+    EXPECT_TRUE(engine.IsLoaded());
+
+    EXPECT_THROW(engine.Open(WriteChart("bad.cap", "damaged")), EMapTech);
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_THROW(engine.LatLonToPixel(inside), EMapTech);
+}
+
+TEST(MapTech, StoresItsDescription) {
+    UseDoubles();
+    TMapTech engine;
+    engine.Open(WriteChart("harbour.cap"));
+    const QByteArray stored = engine.SaveToString();
+
+    TMapTech restored;
+    restored.LoadFromString(stored.left(52));
+    EXPECT_FALSE(restored.IsLoaded());
+    EXPECT_THROW(restored.LoadFromString(stored.left(stored.size() - 40)), ECorvane);
+    EXPECT_FALSE(restored.IsLoaded());
+
+    restored.LoadFromString(stored);
+    EXPECT_TRUE(restored.IsLoaded());
+    EXPECT_EQ(restored.SaveToString(), stored);
+    EXPECT_EQ(restored.FileName(), engine.FileName());
+    EXPECT_EQ(restored.InfoText(), engine.InfoText());
+    EXPECT_EQ(restored.SoundingUnits(), "Fathoms");
+    for (const TDoublePoint pixel : {TDoublePoint{10, 20}, TDoublePoint{990, 700}}) {
+        const TLatLong a = engine.PixelToLatLon(pixel);
+        const TLatLong b = restored.PixelToLatLon(pixel);
+        EXPECT_DOUBLE_EQ(a.Latitude, b.Latitude);
+        EXPECT_DOUBLE_EQ(a.Longitude, b.Longitude);
+    }
+
+    // A record of version 1 keeps no information text, even with bytes after it.
+    QByteArray first = stored;
+    first[0] = 1;
+    restored.LoadFromString(first);
+    EXPECT_TRUE(restored.InfoText().isEmpty());
+
+    // A name beginning with "0" is one of the map library's folder.
+    TMapTech library;
+    library.LoadFromString(stored);
+    library.SetBorderRecord(4, {{1, 1}, {1, 1}});
+    library.SetBorderRecord(0, {{50.5, -2}, {1, 2}});
+    EXPECT_EQ(library.GetBorderPoint(0), (TDoublePoint{1, 2}));
+    EXPECT_EQ(library.GetBorderPointCount(), 4);
+}
+
+TEST(MapTech, TellsPointsInsideTheBorder) {
+    // An L-shaped border, with a horizontal edge on the ray from some of the points.
+    const TDoublePoint corners[] = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+    struct TCase {
+        TDoublePoint Point;
+        bool Inside;
+    };
+    const TCase cases[] = {{{10, 10}, true}, {{75, 25}, true},   {{75, 75}, false}, {{25, 75}, true},
+                           {{75, 50}, true}, {{120, 50}, false}, {{-5, 50}, false}};
+    TMapTech shaped;
+    {
+        ByteWriter out;
+        out.I32(4).I32(100).I32(100).F32(0).I32(1).F64(0).I32(6);
+        for (const TDoublePoint& corner : corners) out.F64(50).F64(-1).F64(corner.Y).F64(corner.X);
+        out.Text32("x.cap").Text32("x").U32(0).I32(4).I32(1);
+        shaped.LoadFromString(out.Data());
+    }
+    for (const TCase& test : cases) {
+        EXPECT_EQ(shaped.PixelInBorder(test.Point), test.Inside) << test.Point.X << ", " << test.Point.Y;
+    }
+}
+
+TEST(MapTechMap, DrawsTheChartAndLeavesUnreadableTilesBlank) {
+    UseDoubles();
+    TMapTechMap map;
+    map.Open(WriteChart("harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1 2 1"));
+    ASSERT_TRUE(map.IsReferenced());
+    EXPECT_EQ(map.GetMapType(), TRasterMapType::Engine);
+    ASSERT_NE(map.MapInfo(), nullptr);
+    EXPECT_EQ(map.MapInfo()->Scale, 25000);
+
+    const QImage all = map.DrawRect({0, 0, 1000, 800});
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(999, 799), QPoint(700, 300), QPoint(100, 10)}) {
+        EXPECT_EQ(all.pixel(pixel), DayColour(pixel.x(), pixel.y())) << pixel.x() << ", " << pixel.y();
+    }
+    // Tile (2, 1) cannot be read, and is blank: of one colour, not of another place.
+    EXPECT_NE(all.pixel(300, 100), DayColour(300, 100));
+    EXPECT_EQ(all.pixel(300, 100), all.pixel(511, 255));
+    EXPECT_EQ(all.pixel(300, 100), all.pixel(256, 0));
+
+    const TLatLong position = map.PixelToLatLon({250, 600});
+    const TDoublePoint pixel = map.LatLonToPixel(position);
+    EXPECT_NEAR(pixel.X, 250, 1e-6);
+    EXPECT_NEAR(pixel.Y, 600, 1e-6);
+}
+
+TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
+    UseDoubles();
+    TCvnMapInfo record = *LoadEngineRecord(WriteChart("harbour.cap"));
+    TCvnMapInfo restored;
+    RestoreEngineRecord(restored, record.Engine->SaveToString());
+    EXPECT_EQ(restored.Name, "harbour  harbour.cap");
+    auto reader = OpenEngineRecord(restored);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->DrawRect({40, 40, 1, 1}).pixel(0, 0), DayColour(40, 40));
+
+    SetDisplayMode(DisplayMode::Night);
+    reader->OverviewSize = {1000, 800};
+    const QImage overview = reader->GetBitmap();
+    SetDisplayMode(DisplayMode::Day);
+    EXPECT_EQ(qGreen(overview.pixel(500, 400)), 0);
+    EXPECT_GT(qRed(overview.pixel(500, 400)), 0);
+
+    EXPECT_EQ(OpenEngineRecord(TCvnMapInfo{}), nullptr);
+}
+
+/// An 8-bit PCX picture of one colour.
+QByteArray OneColourPcx(int side, QRgb colour) {
+    ByteWriter out;
+    out.U8(10).U8(5).U8(1).U8(8).U16(0).U16(0).U16(side - 1).U16(side - 1).U16(72).U16(72).Fill(48);
+    out.U8(0).U8(1).U16(side).U16(1).Fill(58);
+    for (int row = 0; row < side; ++row) {
+        for (int left = side; left > 0; left -= std::min(left, 63)) out.U8(0xC0 | std::min(left, 63)).U8(7);
+    }
+    out.U8(12);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb entry = i == 7 ? colour : qRgb(0, 0, 0);
+        out.U8(qRed(entry)).U8(qGreen(entry)).U8(qBlue(entry));
+    }
+    return out.Data();
+}
+
+TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
+    UseDoubles();
+    QDir().mkpath(HomePath("set/HDR"));
+    QDir().mkpath(HomePath("set/coast"));
+    const QString header = WriteHomeFile("set/HDR/coast.hdr", "512 256 256 256 50000 1 50.5 -2 50 -1");
+    WriteHomeFile("set/coast/coast.B01", OneColourPcx(256, qRgb(10, 200, 30)));
+
+    TMapTechMap map;
+    map.Open(header);
+    ASSERT_TRUE(map.Engine()->IsPcxTileSet());
+    EXPECT_EQ(map.Engine()->PcxTileFile(2, 10), HomePath("set/coast/coast.B10"));
+    const QImage pixels = map.DrawRect({0, 0, 512, 256});
+    EXPECT_EQ(pixels.pixel(300, 100), qRgb(10, 200, 30));
+    // The tile of column 1 has no file, and is blank.
+    EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
+    EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
+}
+
+TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
+    UseDoubles();
+    // See the ECW renderer's double: red is a pixel's column divided by four, and green its row.
+    const QString image = WriteHomeFile("photo.ecw", "1000 800 800");
+    TMapTech engine;
+    engine.Open(image);
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_FALSE(LoadEngineRecord(image));
+
+    WriteHomeFile("photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
+    engine.Open(image);
+    ASSERT_TRUE(engine.IsLoaded());
+    EXPECT_EQ(engine.GetBorderPoint(2), (TDoublePoint{1000, 800}));
+    EXPECT_NEAR(engine.PixelToLatLon({500, 0}).Longitude, 10.5, 1e-6);
+
+    // The stored form opens the image at once, and is not loaded when the image is no longer placed.
+    const QByteArray stored = engine.SaveToString();
+    TMapTech restored;
+    restored.LoadFromString(stored);
+    EXPECT_TRUE(restored.IsLoaded());
+    QFile::remove(HomePath("photo.jpr"));
+    restored.LoadFromString(stored);
+    EXPECT_FALSE(restored.IsLoaded());
+    EXPECT_EQ(restored.SaveToString(), stored);
+
+    WriteHomeFile("photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
+    TCvnMapInfo record;
+    RestoreEngineRecord(record, stored);
+    auto reader = OpenEngineRecord(record);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(reader->IsTrueColour());
+    EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPainter>
+
+#include "geodesy/projections/shared_grids.h"
+#include "platform/component_library.h"
+#include "raster/swiss/swiss_bindings.h"
+#include "raster/swiss/swiss_map.h"
+#include "support/raster/doubles/swiss_colours.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+QRgb Ground(double easting, double northing, double metresPerPixel) {
+    return SwissGroundColour(easting, northing, metresPerPixel) | 0xFF000000u;
+}
+
+// A map of 2 km by 1 km at 5 m a pixel, in tiles of 1 km.
+QString WriteDatabase(const QString& name = "pima0025be0001", const QByteArray& profile = "1000 25 5",
+                      const QByteArray& points =
+                          "<point x='600000' y='200000'/><point x='602000' y='200000'/>"
+                          "<point x='602000' y='201000'/><point x='600000' y='201000'/>") {
+    WriteHomeFile(name + ".blb", "");
+    WriteHomeFile(name + ".xol", "<overlays><other/><overlay><shapes><shape><points>" + points +
+                                     "</points></shape></shapes>"
+                                     "</overlay></overlays>");
+    return WriteHomeFile(name + ".VDB", profile);
+}
+
+class SwissMaps : public testing::Test {
+protected:
+    void SetUp() override { AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles"); }
+};
+
+TEST(SwissNames, FormatTheDatabaseNames) {
+    const QString separator = QLocale().groupSeparator();
+    EXPECT_EQ(FormatVdbName("pima0025be0001", 25), "3 - Bern 1:25" + separator + "000");
+    EXPECT_EQ(FormatVdbName("pima1000ch0001", 1000), "Switzerland 1:1" + separator + "000" + separator + "000");
+    EXPECT_EQ(FormatVdbName("orto0025ti0001", 25), "7 - Ticino Aerial photographs 1:25" + separator + "000");
+    EXPECT_EQ(FormatVdbName("orto0500ch0001", 500), "Switzerland Satellite Image 1:500" + separator + "000");
+    EXPECT_EQ(FormatVdbName("pima0025xx0001", 25), "pima0025xx0001");
+
+    EXPECT_TRUE(IsSwissMapFile(WriteDatabase()));
+    EXPECT_FALSE(IsSwissMapFile(WriteHomeFile("pima0025be0002.VDB", "1000 25 5")));
+    EXPECT_FALSE(IsSwissMapFile(WriteHomeFile("plan0025be0001.VDB", "1000 25 5")));
+}
+
+TEST(SwissNames, ReadTheBorderOfTheOverlay) {
+    WriteDatabase("pima0050gr0001", "1000 50 5", "");
+    const auto whole = ReadBorderPolygon(HomePath("pima0050gr0001.xol"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 4u);
+    EXPECT_EQ(whole->front(), (TDoublePoint{450000, 44000}));
+    EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile("a.xol", "<overlay/>")));
+    EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile("b.xol", "<overlays><overlay><shapes/></overlay></overlays>")));
+    EXPECT_FALSE(ReadBorderPolygon(WriteHomeFile(
+        "c.xol",
+        "<overlays><overlay><shapes><shape><points><point x='1' y='2'/></points></shape></shapes></overlay>"
+        "</overlays>")));
+}
+
+TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {
+    TCvnSwissMap map;
+    map.Open(WriteDatabase());
+    EXPECT_EQ(map.ImageSize(), QSize(400, 200));
+    ASSERT_NE(map.MapInfo(), nullptr);
+    EXPECT_EQ(map.MapInfo()->Scale, 25000);
+    EXPECT_EQ(map.GetInfoText(), map.MapInfo()->Name);
+
+    const QImage pixels = map.DrawRect({0, 0, 400, 200});
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(399, 199), QPoint(250, 120), QPoint(199, 0)}) {
+        EXPECT_EQ(pixels.pixel(pixel), Ground(600000 + pixel.x() * 5, 201000 - pixel.y() * 5, 5))
+            << pixel.x() << ", " << pixel.y();
+    }
+
+    const TLatLong location = SwissGridProjection().XYToWgs84({601000, 200500});
+    const TDoublePoint pixel = map.LatLonToPixel(location);
+    // The datum shift goes there and back within millimetres.
+    EXPECT_NEAR(pixel.X, 200, 0.01);
+    EXPECT_NEAR(pixel.Y, 100, 0.01);
+    const TDoublePoint recorded = map.MapInfo()->LatLonToPixel(location);
+    EXPECT_NEAR(recorded.X, 200, 0.5);
+    EXPECT_NEAR(recorded.Y, 100, 0.5);
+
+    // Printing and export draw at full size whatever the view's zoom was.
+    map.SetZoom(300);
+    QImage view(200, 100, QImage::Format_RGB32);
+    QPainter painter(&view);
+    map.PaintTo(painter, view.rect(), 0, 0);
+    painter.end();
+    EXPECT_EQ(map.DrawRect({0, 0, 400, 200}), pixels);
+
+    // The map is 2 tiles wide: the damaged one shows white.
+    TCvnSwissMap damaged;
+    damaged.Open(WriteDatabase("pima0025be0003", "1000 25 5 " + QByteArray::number(601 + 200 * 865)));
+    EXPECT_EQ(damaged.DrawRect({300, 50, 1, 1}).pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_THROW(map.Open(WriteDatabase("pima0025be0004", "0 25 5")), ECvnSwiss);
+}
+
+TEST_F(SwissMaps, OpensMapsOfTheServer) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    TSwissMap* server = TSwissMap::Instance();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->GetMapCount(), 1);
+    EXPECT_EQ(server->GetRequiredCdFile(0), "Bern25.cd");
+
+    TCvnSwissMap map;
+    EXPECT_THROW(map.Open("SWISSMAP:Geneva"), ECvnSwiss);
+    map.Open("swissmap:bern25");
+    EXPECT_EQ(map.ImageSize(), QSize(1000, 800));
+    EXPECT_EQ(map.DrawRect({700, 500, 1, 1}).pixel(0, 0), Ground(600000 + 700 * 2.5, 200000 - 500 * 2.5, 2.5));
+    // The server is asked only for the part inside the map.
+    EXPECT_EQ(map.DrawRect({999, 799, 1, 1}).pixel(0, 0), Ground(600000 + 999 * 2.5, 200000 - 799 * 2.5, 2.5));
+    const TDoublePoint pixel = map.LatLonToPixel(map.PixelToLatLon({123, 456}));
+    EXPECT_NEAR(pixel.X, 123, 0.01);
+    EXPECT_NEAR(pixel.Y, 456, 0.01);
+    ASSERT_NE(map.MapInfo(), nullptr);
+    EXPECT_EQ(map.MapInfo()->Name, "Bern25");
+}
+
+TEST_F(SwissMaps, CountTheUsersOfADatabase) {
+    ASSERT_TRUE(LoadChv3());
+    const QString path = WriteDatabase();
+    const int first = Chv3Open(path);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(Chv3Open(path), first);
+    EXPECT_EQ(Chv3UseCount(first), 2);
+    Chv3ShutDown();
+    Chv3Close(first);
+    EXPECT_EQ(Chv3UseCount(first), 1);
+    EXPECT_FALSE(Chv3GetTile(first, 600).isEmpty());
+    Chv3Close(first);
+    EXPECT_EQ(Chv3UseCount(first), 0);
+    EXPECT_TRUE(Chv3GetTile(first, 600).isEmpty());
+    EXPECT_EQ(Chv3Open(HomePath("none.vdb")), -1);
+    UnloadChv3();
+}
+
+TEST(SwissServer, IsNotLoadedWhenSwitchedOff) {
+    TSwissMap::SetDisabled(true);
+    EXPECT_THAT([] { TSwissMap server; }, ThrowsMessage<ECvnSwiss>(HasSubstr("/NoSwiss")));
+    TSwissMap::SetDisabled(false);
+}
+
+}  // namespace

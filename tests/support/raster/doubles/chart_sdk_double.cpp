@@ -1,0 +1,159 @@
+// Stands in for the chart library. A chart file is the text
+//   width height tileWidth tileHeight scale kind north west south east [failingColumn failingRow]
+// and the chart lies on WGS84 in Mercator between those edges. Pixel (x, y) has the colour index (x / 4 + y / 4) mod
+// 256; by day index i is (i, 255 - i, 7i mod 256), by night (i / 4, 0, 0), and there is no dusk palette.
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster/engine/chart_sdk_api.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double SemiMajorAxis = 6378137.0;
+constexpr double Eccentricity = 0.0818191908426215;
+
+double MercatorY(double latitude) {
+    const double phi = latitude * Pi / 180;
+    const double e = Eccentricity * std::sin(phi);
+    return SemiMajorAxis * std::log(std::tan(Pi / 4 + phi / 2) * std::pow((1 - e) / (1 + e), Eccentricity / 2));
+}
+
+double LatitudeOf(double y) {
+    const double t = std::exp(-y / SemiMajorAxis);
+    double phi = Pi / 2 - 2 * std::atan(t);
+    for (int i = 0; i < 10; ++i) {
+        const double e = Eccentricity * std::sin(phi);
+        phi = Pi / 2 - 2 * std::atan(t * std::pow((1 - e) / (1 + e), Eccentricity / 2));
+    }
+    return phi * 180 / Pi;
+}
+
+struct TChart {
+    MtChartHeader Header{};
+    std::vector<MtBorderPoint> Border;
+    std::string Title;
+    double North = 0, West = 0, South = 0, East = 0;
+    int FailingColumn = 0, FailingRow = 0;
+};
+
+std::map<int32_t, std::unique_ptr<TChart>> Charts;
+int32_t NextHandle = 1;
+
+const TChart* FindChart(const MtChartHeader* header) {
+    for (const auto& [handle, chart] : Charts) {
+        if (&chart->Header == header) return chart.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t MT_SDKVersion(void) {
+    return 5 << 16 | 1;
+}
+
+int32_t MT_SDKInit(int32_t) {
+    return 1;
+}
+
+void MT_SDKExit(void) {}
+
+int32_t MT_GetHeaderAndOpen(const char* path, int32_t* handle, const MtChartHeader** header, int32_t) {
+    auto chart = std::make_unique<TChart>();
+    MtChartHeader& h = chart->Header;
+    std::ifstream in(path);
+    if (!(in >> h.Width >> h.Height >> h.TileWidth >> h.TileHeight >> h.Scale >> h.Kind >> chart->North >>
+          chart->West >> chart->South >> chart->East)) {
+        return -1;
+    }
+    in >> chart->FailingColumn >> chart->FailingRow;
+    const std::string name = path;
+    chart->Title = name.substr(name.find_last_of('/') + 1);
+    const double w = h.Width, ht = h.Height;
+    chart->Border = {{chart->North, chart->West, 0, 0},
+                     {chart->North, chart->East, 0, w},
+                     {chart->South, chart->East, ht, w},
+                     {chart->South, chart->West, ht, 0}};
+    h.SoundingUnits = "Fathoms";
+    h.DatumName = "WGS 84";
+    h.ProjectionName = "MERCATOR";
+    h.BorderCount = 4;
+    h.Border = chart->Border.data();
+    h.CentralMeridian = 0;
+    h.AltTitle = "Untitled";
+    h.ChartName1 = "Double";
+    h.ChartName2 = chart->Title.c_str();
+    h.AltEditionDate = "";
+    h.EditionDate = "07/04/2001";
+    *handle = NextHandle++;
+    *header = &chart->Header;
+    Charts[*handle] = std::move(chart);
+    return 0;
+}
+
+void MT_Close(int32_t handle) {
+    Charts.erase(handle);
+}
+
+int32_t MT_GetPaletteFromChart(int32_t handle, int32_t kind, uint32_t colours[256]) {
+    if (!Charts.count(handle) || kind == 2) return 0;
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] = kind == 3 ? (i / 4) << 16 : i << 16 | (255 - i) << 8 | (7 * i) % 256;
+    return 256;
+}
+
+MtTile* MT_GetHDIBFromChart(int32_t handle, int32_t column, int32_t row, int32_t) {
+    const auto found = Charts.find(handle);
+    if (found == Charts.end()) return nullptr;
+    const TChart& chart = *found->second;
+    const MtChartHeader& h = chart.Header;
+    if (column == chart.FailingColumn && row == chart.FailingRow) return nullptr;
+    const int left = (column - 1) * h.TileWidth, top = (row - 1) * h.TileHeight;
+    if (column < 1 || row < 1 || left >= h.Width || top >= h.Height) return nullptr;
+    auto* tile = new MtTile{};
+    tile->Width = std::min(h.TileWidth, h.Width - left);
+    tile->Height = std::min(h.TileHeight, h.Height - top);
+    tile->BitCount = 8;
+    tile->ColourCount = MT_GetPaletteFromChart(handle, 0, tile->Colours);
+    tile->Stride = tile->Width;
+    auto* pixels = new uint8_t[static_cast<size_t>(tile->Width) * tile->Height];
+    for (int y = 0; y < tile->Height; ++y) {
+        for (int x = 0; x < tile->Width; ++x) pixels[y * tile->Width + x] = ((left + x) / 4 + (top + y) / 4) % 256;
+    }
+    tile->Pixels = pixels;
+    return tile;
+}
+
+void MT_FreeTile(MtTile* tile) {
+    delete[] tile->Pixels;
+    delete tile;
+}
+
+int32_t MT_SetReferenceMode(int32_t handle, int32_t) {
+    return Charts.count(handle) ? 1 : 0;
+}
+
+int32_t MT_GEO_LatLonToXY(MtBorderPoint* point, const MtChartHeader* header, int32_t) {
+    const TChart* chart = FindChart(header);
+    if (!chart) return 0;
+    const double top = MercatorY(chart->North), bottom = MercatorY(chart->South);
+    point->PixelX = (point->Longitude - chart->West) / (chart->East - chart->West) * header->Width;
+    point->PixelY = (top - MercatorY(point->Latitude)) / (top - bottom) * header->Height;
+    return 1;
+}
+
+int32_t MT_GEO_XYToLatLon(MtBorderPoint* point, const MtChartHeader* header, int32_t) {
+    const TChart* chart = FindChart(header);
+    if (!chart) return 0;
+    const double top = MercatorY(chart->North), bottom = MercatorY(chart->South);
+    point->Longitude = chart->West + point->PixelX / header->Width * (chart->East - chart->West);
+    point->Latitude = LatitudeOf(top - point->PixelY / header->Height * (top - bottom));
+    return 1;
+}

@@ -1,0 +1,5 @@
+cvn_plugin(mpPixSrv doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/swiss_server_double.cpp)
+target_include_directories(mpPixSrv PRIVATE ${PROJECT_SOURCE_DIR}/src)
+cvn_plugin(CHV3 doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/swiss_tiles_double.cpp USES ZLIB::ZLIB)
+target_include_directories(CHV3 PRIVATE ${PROJECT_SOURCE_DIR}/src)
+add_dependencies(raster_tests mpPixSrv CHV3)

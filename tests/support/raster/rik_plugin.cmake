@@ -1,0 +1,1 @@
+add_dependencies(raster_tests cvn_rik_reader)
