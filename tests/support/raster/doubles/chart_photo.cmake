@@ -1,3 +1,0 @@
-cvn_plugin(MTsdk doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/chart_photo_double.cpp)
-target_include_directories(MTsdk PRIVATE ${PROJECT_SOURCE_DIR}/src)
-add_dependencies(raster_tests MTsdk)
