@@ -5,6 +5,7 @@
 #include "elevation/meshes/trennik_mercator.h"
 #include "elevation/meshes/trennik_mesh.h"
 #include "elevation/meshes/trennik_worker.h"
+#include "elevation/view3d/terrain_scene.h"
 #include "platform/component_library.h"
 #include "support/test_support.h"
 
@@ -189,4 +190,57 @@ TEST_F(TerrainLibrary, TheWorkerBuildsOnlyTheNewestRequestAndStartsAgainAfterIts
     worker.PostRequest({}, {0, 1, 0}, twoTiles);
     ASSERT_TRUE(WaitUntil([&] { return idles == 2; }));
     EXPECT_EQ(built.back(), 12);
+}
+
+TEST_F(TerrainLibrary, TheSceneTakesAMeshAndCutsItOutOfTheDrapeOncePerRebuild) {
+    // A drape of 0.0001 degrees a pixel around 45 N 6 E, and a dataset of one tile over part of it.
+    constexpr TLatLong centre{45, 6};
+    TTerrainScene scene;
+    scene.DetailTextureSize = {256, 256};
+    scene.HeightQuery = [](const TLatLong&) { return std::optional(0.0); };
+    scene.OnRenderTexture = [&](TDrapeTexture& texture, const TLatLong&) {
+        texture.Image.fill(Qt::darkGreen);
+        texture.Projection = TMapProjection(GeographicPlane(),
+                                            QTransform::fromTranslate(-centre.Longitude, -centre.Latitude) *
+                                                QTransform::fromScale(1e4, -1e4) * QTransform::fromTranslate(128, 128),
+                                            QRectF(0, 0, 256, 256));
+        return true;
+    };
+    ASSERT_TRUE(scene.SetMapTexture(true));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(Trennik::LatLonToTrennikMercator(x0, y0, 44.995, 5.995));
+    ASSERT_TRUE(Trennik::LatLonToTrennikMercator(x1, y1, 45.005, 6.005));
+    WriteDataset("Chart/A.DDS",
+                 QString("%1 %2 %3 %4 %1 %2 1 1 660").arg(x0, 0, 'f').arg(y0, 0, 'f').arg(x1, 0, 'f').arg(y1, 0, 'f'));
+    ScanTrennikDatasets(HomePath("Chart"));
+
+    const auto bounds = scene.GetDetailBounds();
+    EXPECT_NEAR(bounds[0], 45.0128, 1e-6);
+    EXPECT_NEAR(bounds[1], 5.9872, 1e-6);
+    TTrennikMesh mesh;
+    mesh.SetArea({x0, y0, x1, y1});
+    const int revision = scene.TextureRevision();
+    scene.LoadTrennikMesh(mesh);
+    ASSERT_EQ(scene.ChartMesh().Vertices.size(), 6u);
+    const QPointF southWest = scene.LatLonToScene({44.995, 5.995});
+    const QVector3D first = scene.ChartMesh().Vertices[0];
+    EXPECT_NEAR(first.x(), southWest.x(), 0.01);
+    EXPECT_NEAR(first.y(), southWest.y(), 0.5);
+    EXPECT_GT(first.z(), 0);
+    EXPECT_EQ(scene.ChartMesh().Normals[0], QVector3D(0, 0, 1)) << "the face's own, facing up";
+    EXPECT_NEAR(scene.ChartMesh().Texels[0].x(), southWest.x() / 256, 1e-4);
+
+    EXPECT_TRUE(scene.DrapeHasHoles());
+    EXPECT_EQ(scene.TextureRevision(), revision + 1);
+    const QImage& drape = scene.Texture().Image;
+    EXPECT_EQ(qAlpha(drape.pixel(128, 128)), 0) << "cut under the mesh";
+    EXPECT_EQ(qAlpha(drape.pixel(10, 10)), 255);
+
+    scene.LoadTrennikMesh(mesh);
+    EXPECT_EQ(scene.TextureRevision(), revision + 1) << "holes are cut once per drape";
+    scene.ShowChartMesh = false;
+    EXPECT_FALSE(scene.DrapeHasHoles()) << "the drape is whole again while the mesh is hidden";
+    scene.ShowChartMesh = true;
+    ASSERT_TRUE(scene.SetMapTexture(true));
+    EXPECT_FALSE(scene.DrapeHasHoles()) << "a new drape has none";
 }
