@@ -23,9 +23,13 @@ QString WriteDataset(const QString& name, const QString& layout) {
 struct TerrainLibrary : testing::Test {
     void SetUp() override {
         AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
-        ASSERT_TRUE(StartTrennikLib());
+        ASSERT_TRUE(LoadTrennikLib());
+        ASSERT_TRUE(Trennik::InitTrennikLib(0, 0, 4096, 0, 4096));
     }
-    void TearDown() override { StopTrennikLib(); }
+    void TearDown() override {
+        Trennik::ShutDownTrennikLib();
+        UnloadTrennikLib();
+    }
 };
 
 }  // namespace
@@ -90,21 +94,18 @@ TEST(TerrainLibraryBinding, CountsItsLoadsAndRefusesCallsWhenNotLoaded) {
     EXPECT_THROW(Trennik::GetDatasetTileNum(), ECvnTrennik);
 }
 
-TEST(TerrainLibraryBinding, OnlyTheLastStopShutsTheLibraryDownAfterRunningBuilds) {
-    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
-    const QString dataset = WriteDataset("Chart/A.DDS", "0 0 100 100 0 0 1 1 5");
-    ASSERT_TRUE(StartTrennikLib());
-    ASSERT_TRUE(StartTrennikLib()) << "a second reader";
-    StopTrennikLib();
-    EXPECT_TRUE(Trennik::OpenDataset(dataset)) << "still started for the first reader";
-
+TEST(TerrainLibraryBinding, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) {
+    std::atomic<bool> waited = false;
     auto hold = std::make_unique<TTrennikBuildHold>();
-    std::thread stopper([] { StopTrennikLib(); });
-    EXPECT_TRUE(Trennik::OpenDataset(dataset)) << "not shut down under a running build";
+    std::thread waiter([&] {
+        WaitForTrennikBuilds();
+        waited = true;
+    });
+    EXPECT_FALSE(waited) << "a build is running";
     hold.reset();
-    stopper.join();
-    EXPECT_FALSE(IsTrennikLibComplete());
-    EXPECT_THROW(Trennik::OpenDataset(dataset), ECvnTrennik);
+    waiter.join();
+    EXPECT_TRUE(waited);
+    WaitForTrennikBuilds();
 }
 
 TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {

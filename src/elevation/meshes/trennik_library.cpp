@@ -12,8 +12,6 @@ namespace {
 
 /// A dataset with more tiles than this is taken for a broken reply.
 constexpr std::int32_t MostTiles = 1 << 20;
-/// Of `InitTrennikLib`: the module, then the two pairs that the library expects.
-constexpr std::array<std::int32_t, 5> InitValues{0, 0, 4096, 0, 4096};
 
 struct TEntryPoints {
     decltype(&::InitTrennikLib) Init = nullptr;
@@ -152,39 +150,10 @@ bool IsTrennikLibComplete() {
     return state.Library && IsComplete(state.Calls);
 }
 
-bool StartTrennikLib() {
+void WaitForTrennikBuilds() {
     TLibraryState& state = State();
-    const std::scoped_lock lock(state.Lock);
-    if (!LoadTrennikLib()) {
-        // Only a library that is already loaded and complete is held by a second start.
-        if (IsTrennikLibComplete()) return true;
-        UnloadTrennikLib();
-        return false;
-    }
-    try {
-        if (Trennik::InitTrennikLib(InitValues[0], InitValues[1], InitValues[2], InitValues[3], InitValues[4]))
-            return true;
-    } catch (const ECvnTrennik&) {
-    }
-    UnloadTrennikLib();
-    return false;
-}
-
-void StopTrennikLib() {
-    TLibraryState& state = State();
-    {
-        const std::scoped_lock lock(state.Lock);
-        if (!state.Library) return;
-        if (state.Loads > 1) return UnloadTrennikLib();
-    }
-    // A build takes the lock only for single calls, so the wait must not hold it.
-    {
-        std::unique_lock holds(state.HoldLock);
-        state.HoldsEnded.wait(holds, [&] { return state.RunningBuilds == 0; });
-    }
-    const std::scoped_lock lock(state.Lock);
-    if (state.Library && state.Loads == 1 && state.Calls.ShutDown) state.Calls.ShutDown();
-    UnloadTrennikLib();
+    std::unique_lock holds(state.HoldLock);
+    state.HoldsEnded.wait(holds, [&] { return state.RunningBuilds == 0; });
 }
 
 TTrennikBuildHold::TTrennikBuildHold() {

@@ -34,12 +34,8 @@ bool LoadTrennikLib();
 void UnloadTrennikLib();
 bool IsTrennikLibComplete();
 
-/// Takes the library for one user: loads it, and the first load also initialises it. False, with nothing held, when
-/// the library is incomplete or refuses to start. Throws ECvnTrennik when it cannot be loaded.
-bool StartTrennikLib();
-/// Gives one user's hold back. Only the last one shuts the library down, after any running mesh build has ended, and
-/// frees it.
-void StopTrennikLib();
+/// Returns once no mesh is being built, so that the library can be shut down.
+void WaitForTrennikBuilds();
 
 namespace Trennik {
 
