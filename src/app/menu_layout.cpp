@@ -39,7 +39,8 @@ const TMenuLayout Menus[] = {
      "PlotPoint PoiLookup PlaceNames ImportPlaceNames ShowPlacesOnMap - StreetLookup PortsAndServices BsbFacilities "
      "BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
-     "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
+     "EncDisplaySettings EditEncCollection EncAdvancedSettings - SelvarinOptions SelvarinPorts SelvarinFeatures - "
+     "AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
      "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
