@@ -233,9 +233,11 @@ TEST_F(TerrainLibrary, TheSceneTakesAMeshAndCutsItOutOfTheDrapeOncePerRebuild) {
 
     EXPECT_TRUE(scene.DrapeHasHoles());
     EXPECT_EQ(scene.TextureRevision(), revision + 1);
-    const QImage& drape = scene.Texture().Image;
-    EXPECT_EQ(qAlpha(drape.pixel(128, 128)), 0) << "cut under the mesh";
-    EXPECT_EQ(qAlpha(drape.pixel(10, 10)), 255);
+    const QImage& holes = scene.DrapeHoles();
+    ASSERT_EQ(holes.size(), scene.Texture().Image.size());
+    EXPECT_EQ(qAlpha(holes.pixel(128, 128)), 0) << "cut under the mesh";
+    EXPECT_EQ(qAlpha(holes.pixel(10, 10)), 255);
+    EXPECT_EQ(scene.Texture().Image.pixel(128, 128), QColor(Qt::darkGreen).rgb()) << "the drape itself stays whole";
 
     scene.LoadTrennikMesh(mesh);
     EXPECT_EQ(scene.TextureRevision(), revision + 1) << "holes are cut once per drape";

@@ -93,6 +93,8 @@ bool TTerrainScene::SetMapTexture(bool on) {
     forceDetailUpdate_ = true;
     ++textureRevision_;
     drapeHasHoles_ = false;
+    drapeHoles_ = {};
+    chartMesh_ = {};
     SampleHeights();
     emit DrapeChanged();
     return true;
@@ -186,7 +188,10 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         SampleHeights();
         ++detailRevision_;
         ++textureRevision_;
+        // A mesh lies in the frame of the drape for which it was made.
         drapeHasHoles_ = false;
+        drapeHoles_ = {};
+        chartMesh_ = {};
         // The scene is re-based on the new drape, the camera over its centre.
         position_.setX(static_cast<float>(detailExtent_.width() / 2));
         position_.setY(static_cast<float>(detailExtent_.height() / 2));
@@ -226,10 +231,12 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
 
     // An empty mesh leaves the cutting to the first one with triangles.
     const bool cut = ShowChartMesh && !drapeHasHoles_ && count >= 3;
+    // The triangles are cut out of a mask beside the drape, which keeps its colours for the mesh and the flat map.
     QImage cutImage;
     QPainter painter;
     if (cut) {
-        cutImage = texture_.Image.convertToFormat(QImage::Format_ARGB32);
+        cutImage = QImage(texture_.Image.size(), QImage::Format_Alpha8);
+        cutImage.fill(255);
         painter.begin(&cutImage);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setPen(Qt::NoPen);
@@ -261,7 +268,7 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
     }
     if (cut) {
         painter.end();
-        texture_.Image = std::move(cutImage);
+        drapeHoles_ = std::move(cutImage);
         drapeHasHoles_ = true;
         ++textureRevision_;
     }

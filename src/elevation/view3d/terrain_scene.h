@@ -179,6 +179,8 @@ public:
     double ChartMeshHeightScale() const { return exaggeration_ * 10 / ChartMeshHeightDivisor; }
     /// Whether the drape has been cut away under a mesh since the last rebuild, so that the mesh shows through.
     bool DrapeHasHoles() const { return drapeHasHoles_ && ShowChartMesh; }
+    /// The drape's alpha while it has holes: 0 under the mesh's triangles, in the drape's pixels.
+    const QImage& DrapeHoles() const { return drapeHoles_; }
     /// Takes the vertices of a mesh that the worker built; keeps no reference to it. The first mesh after a rebuild
     /// cuts its triangles out of the drape.
     void LoadTrennikMesh(TTrennikMesh& mesh);
@@ -318,6 +320,7 @@ private:
     int textureRevision_ = 0;
     TChartMesh chartMesh_;
     bool drapeHasHoles_ = false;
+    QImage drapeHoles_;
     bool forceDetailUpdate_ = true;
     bool resetViewOnCentre_ = false;
     bool rebuilding_ = false;

@@ -118,6 +118,20 @@ TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
     EXPECT_EQ(image.pixel((buoy + QPointF(100, 100)).toPoint()), Sea);
     EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(320, 240), 1)) << "the screen's view is given back";
 
+    // A picture larger than the window around the buoy, as the 3D view's drape asks for it.
+    const QPointF at = screen.ToDevice(Buoy).value();
+    const TMapProjection drape =
+        screen.Fitted(QRectF(at - QPointF(512, 512), QSizeF(1024, 1024)), QRectF(0, 0, 1024, 1024))
+            .OnMedium(TMapMedium::Export);
+    QImage picture(1024, 1024, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        View.Host().PaintMap(painter, drape);
+    }
+    EXPECT_EQ(picture.pixel(512, 512), BuoyColour);
+    EXPECT_EQ(picture.pixel(5, 5), Sea);
+
     const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330}));
     EXPECT_NEAR(area.width(), 240, 2);
     EXPECT_NEAR(area.height(), 180, 2);

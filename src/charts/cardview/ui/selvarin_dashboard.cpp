@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -150,6 +151,7 @@ TSelvarinFeaturesAt DescribeSelvarinFeaturesAt(TCvnSelvarinMap& reader, const TL
 TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     : TDashboardFrame(Translate("SEL00010", "Selvarin\u00ae"), parent) {
     setObjectName("SelvarinDashFrame");
+    setMinimumWidth(280);
     auto* column = new QVBoxLayout(DashPanel());
     column->setContentsMargins(2, 2, 2, 2);
     pages_ = Make<QTabWidget>(DashPanel(), "PageControl");
@@ -157,7 +159,12 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     featuresPage_ = MakeFeaturesPage();
     portsPage_ = MakePortsPage();
     servicesPage_ = MakeServicesPage();
-    optionsPage_ = MakeOptionsPage();
+    // The options take more room than the dock offers, and scroll.
+    auto* options = Make<QScrollArea>(pages_, "OptionsScrollArea");
+    options->setWidgetResizable(true);
+    options->setFrameShape(QFrame::NoFrame);
+    options->setWidget(MakeOptionsPage());
+    optionsPage_ = options;
     pages_->addTab(featuresPage_, Translate("SelvarinDash.FeaturesTab", "Features"));
     pages_->addTab(portsPage_, Translate("SelvarinDash.PortsTab", "Ports"));
     pages_->addTab(servicesPage_, Translate("SelvarinDash.ServicesTab", "Services"));
@@ -184,19 +191,20 @@ TSelvarinDashFrame::~TSelvarinDashFrame() {
 
 QWidget* TSelvarinDashFrame::MakeFeaturesPage() {
     auto* page = Make<QWidget>(pages_, "FeaturesTabSheet");
-    auto* row = new QHBoxLayout(page);
+    auto* row = new QVBoxLayout(page);
     features_ = Make<QTreeWidget>(page, "FeatureListView");
     features_->setHeaderLabels({Translate("SelvarinDash.Feature", "Feature")});
     features_->setRootIsDecorated(false);
     featureDetails_ = Make<QTreeWidget>(page, "FeatureDetailsListView");
-    featureDetails_->setHeaderLabels({Translate("SelvarinDash.Attribute", "Attribute"), Translate("SelvarinDash.Value", "Value")});
+    featureDetails_->setHeaderLabels(
+        {Translate("SelvarinDash.Attribute", "Attribute"), Translate("SelvarinDash.Value", "Value")});
     featureDetails_->setColumnWidth(0, 100);
     featureDetails_->setRootIsDecorated(false);
     featureGps_ = Button(page, "FeatureGpsButton", Translate("SelvarinDash.Gps", "GPS"), true);
     featureGps_->setToolTip(Translate("SelvarinDash.GpsHint", "Track Features Near GPS Location"));
+    row->addWidget(featureGps_, 0, Qt::AlignLeft);
     row->addWidget(features_, 1);
     row->addWidget(featureDetails_, 2);
-    row->addWidget(featureGps_, 0, Qt::AlignTop);
     connect(features_, &QTreeWidget::currentItemChanged, this, [this] { ShowFeatureDetails(); });
     connect(featureGps_, &QToolButton::toggled, this, [this](bool on) { FollowGps(on); });
     return page;
@@ -204,7 +212,7 @@ QWidget* TSelvarinDashFrame::MakeFeaturesPage() {
 
 QWidget* TSelvarinDashFrame::MakePortsPage() {
     auto* page = Make<QWidget>(pages_, "PortsTabSheet");
-    auto* row = new QHBoxLayout(page);
+    auto* row = new QVBoxLayout(page);
     portList_ = Make<QTableView>(page, "PortsListView");
     portList_->setModel(&ports_);
     portList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -216,17 +224,18 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     portList_->setColumnWidth(TSelvarinPortsModel::DirectionColumn, 55);
     portServices_ = Make<QTreeWidget>(page, "TreeView1");
     portServices_->setHeaderHidden(true);
-    auto* buttons = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
     portWaypoint_ = Button(page, "PortWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
     portWaypoint_->setEnabled(false);
     portPlot_ = Button(page, "PortPlotButton", Translate("SelvarinDash.PlotPort", "Plot Port Location"), true);
-    portsGps_ = Button(page, "PortsGPSButton", Translate("SelvarinDash.DistanceFromGps", "Calculate Distance From GPS"), true);
+    portsGps_ =
+        Button(page, "PortsGPSButton", Translate("SelvarinDash.DistanceFromGps", "Calculate Distance From GPS"), true);
     portsGps_->setEnabled(false);
     for (QToolButton* button : {portWaypoint_, portPlot_, portsGps_}) buttons->addWidget(button);
     buttons->addStretch();
     row->addWidget(portList_, 3);
-    row->addWidget(portServices_, 2);
     row->addLayout(buttons);
+    row->addWidget(portServices_, 2);
     connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortPortsBy(column); });
     connect(portList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -249,12 +258,12 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
 
 QWidget* TSelvarinDashFrame::MakeServicesPage() {
     auto* page = Make<QWidget>(pages_, "ServicesTabSheet");
-    auto* row = new QHBoxLayout(page);
+    auto* row = new QVBoxLayout(page);
     serviceFilter_ = Make<QTreeWidget>(page, "RzCheckTree1");
     serviceFilter_->setHeaderLabels({Translate("SelvarinDash.SelectServices", "Select Services")});
     serviceList_ = Make<QTreeWidget>(page, "ServicesListView");
-    serviceList_->setHeaderLabels(
-        {Translate("SelvarinDash.Port", "Port"), Translate("SelvarinDash.Distance", "Dist"), Translate("SelvarinDash.Direction", "Dir")});
+    serviceList_->setHeaderLabels({Translate("SelvarinDash.Port", "Port"), Translate("SelvarinDash.Distance", "Dist"),
+                                   Translate("SelvarinDash.Direction", "Dir")});
     serviceList_->setRootIsDecorated(false);
     row->addWidget(serviceFilter_, 1);
     row->addWidget(serviceList_, 2);
@@ -282,7 +291,7 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
 
 QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     auto* page = Make<QWidget>(pages_, "OptionsTabSheet");
-    auto* row = new QHBoxLayout(page);
+    auto* row = new QVBoxLayout(page);
     auto* display = Make<QGroupBox>(page, "ChartDisplayGroup", Translate("SelvarinDash.ChartDisplay", "Chart Display"));
     auto* form = new QFormLayout(display);
     boundaries_ = Make<QCheckBox>(display, "BoundariesCheckBox", Translate("SEL01300", "Chart Boundaries"));
@@ -296,7 +305,8 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         {{Translate("G01680", "Meters"), 0}, {Translate("G01650", "Feet"), 1}, {Translate("G01660", "Fathoms"), 2}});
     presentation_ = Choice(display, "PresentationComboBox",
                            {{Translate("SEL01210", "British Admiralty"), 0}, {Translate("SEL01230", "USA"), 2}});
-    safetyDepthBox_ = Make<QCheckBox>(display, "SafetyDepthCheckBox", Translate("SelvarinDash.SafetyDepth", "Safety Depth"));
+    safetyDepthBox_ =
+        Make<QCheckBox>(display, "SafetyDepthCheckBox", Translate("SelvarinDash.SafetyDepth", "Safety Depth"));
     safetyDepthEdit_ = Make<QSpinBox>(display, "SafetyDepthSpinEdit");
     safetyDepthEdit_->setRange(0, 9999);
     safetyDepthEdit_->setEnabled(false);
@@ -314,8 +324,9 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
 
     auto* side = new QVBoxLayout;
     auto* portsGroup = Make<QGroupBox>(page, "PortsGroupBox", Translate("SelvarinDash.PortsGroup", "Ports / Services"));
-    direction_ = Choice(portsGroup, "DirectionDisplayComboBox",
-                        {{Translate("SelvarinDash.Cardinal", "Cardinal"), 0}, {Translate("SelvarinDash.Bearing", "Bearing"), 1}});
+    direction_ = Choice(
+        portsGroup, "DirectionDisplayComboBox",
+        {{Translate("SelvarinDash.Cardinal", "Cardinal"), 0}, {Translate("SelvarinDash.Bearing", "Bearing"), 1}});
     (new QVBoxLayout(portsGroup))->addWidget(direction_);
     auto* aerial = Make<QGroupBox>(page, "AerialGroupBox", Translate("SelvarinDash.AerialGroup", "Aerial Photography"));
     auto* aerialForm = new QFormLayout(aerial);
@@ -339,6 +350,7 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     row->addWidget(display);
     row->addLayout(side);
     row->addWidget(layersGroup, 1);
+    layers_->setMinimumHeight(160);
 
     connect(boundaries_, &QCheckBox::toggled, this, [this] { emit OnBoundariesChanged(); });
     connect(lightSectors_, &QCheckBox::toggled, this, [this] { emit OnLightSectorsChanged(); });
@@ -384,10 +396,12 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
                 layers_->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
             ApplyLayers();
         };
-        QAction* enable = menu.addAction(Translate("SelvarinDash.EnableLayers", "Enable All Layers"), [setAll] { setAll(true); });
+        QAction* enable =
+            menu.addAction(Translate("SelvarinDash.EnableLayers", "Enable All Layers"), [setAll] { setAll(true); });
         enable->setObjectName("EnableAllLayers");
         enable->setEnabled(checked < layers_->count());
-        QAction* disable = menu.addAction(Translate("SelvarinDash.DisableLayers", "Disable All Layers"), [setAll] { setAll(false); });
+        QAction* disable =
+            menu.addAction(Translate("SelvarinDash.DisableLayers", "Disable All Layers"), [setAll] { setAll(false); });
         disable->setObjectName("DisableAllLayers");
         disable->setEnabled(checked > 0);
         menu.exec(layers_->viewport()->mapToGlobal(point));
@@ -850,17 +864,19 @@ void TSelvarinDashFrame::FillPopupMenu() {
     const auto area = OnGetQueryArea ? OnGetQueryArea() : std::nullopt;
     if (!reader_ || !area) return;
     const TLatLong position = area->Position;
-    QAction* query = popup_->addAction(Translate("SelvarinDash.FeaturesHere", "Chart Features Here"), this, [this, position] {
-        SetQueryPosition(position);
-        ShowFeatures();
-    });
+    QAction* query =
+        popup_->addAction(Translate("SelvarinDash.FeaturesHere", "Chart Features Here"), this, [this, position] {
+            SetQueryPosition(position);
+            ShowFeatures();
+        });
     query->setObjectName("QuerySelvarinFeatures");
     const TSelvarinFeaturesAt found = DescribeSelvarinFeaturesAt(*reader_, position);
     if (found.TideStations > 0 || found.CurrentStations > 0) {
-        QAction* ports = popup_->addAction(Translate("SelvarinDash.TideInformation", "Tide Information"), this, [this, position] {
-            SetQueryPosition(position);
-            ShowPorts();
-        });
+        QAction* ports =
+            popup_->addAction(Translate("SelvarinDash.TideInformation", "Tide Information"), this, [this, position] {
+                SetQueryPosition(position);
+                ShowPorts();
+            });
         ports->setObjectName("SelvarinTideInformation");
     }
     if (found.PanoramicPhoto && OnShowPanorama) {

@@ -92,6 +92,8 @@ public:
     void SetQueryPosition(const TLatLong& position) override;
     void ShowQueryResult() override { ShowFeatures(); }
     QMenu* GetPopupMenu() override;
+    /// A column beside the map.
+    QSize sizeHint() const override { return {340, 480}; }
 
     void ShowFeatures();
     void ShowPorts();

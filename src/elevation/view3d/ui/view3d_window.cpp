@@ -378,7 +378,14 @@ void TTerrainViewer::BuildMesh() {
 }
 
 void TTerrainViewer::UploadTexture() {
-    const QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    if (const QImage& holes = scene_.DrapeHoles(); holes.size() == image.size()) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* pixels = image.scanLine(y);
+            const uchar* alpha = holes.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x) pixels[4 * x + 3] = alpha[x];
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
