@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -45,6 +46,7 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     TSelvarinDashFrame& dashboard = *chart->Dashboard();
     EXPECT_TRUE(dashboard.isVisible() && Child<QWidget>(Window(), "MapDashboardDock").isAncestorOf(&dashboard));
     EXPECT_TRUE(dashboard.GetCaption().contains("North Quay Approaches"));
+    EXPECT_EQ(Child<QLabel>(Window(), "SoundingsPane").text(), "Soundings in " + dashboard.GetDepthUnits());
     view.ZoomToArea({50.103, -5.055}, {50.097, -5.045});
     view.CenterOn(Buoy);
     Settle();

@@ -156,7 +156,7 @@ TCvnSelvarinChart::TCvnSelvarinChart(QWidget* parent) : TCvnVectorMap(parent) {
 
 TCvnSelvarinChart::~TCvnSelvarinChart() {
     // The dashboard saves its options while the reader is still there.
-    delete dashboard_;
+    delete dashboard_.data();
 }
 
 void TCvnSelvarinChart::ReadColours() {
@@ -303,6 +303,7 @@ TMapProjection TCvnSelvarinChart::Projection() const {
     if (!plane_ || planeView_ != view_) {
         plane_ = std::make_shared<TSelvarinPlane>(keeper_, view_);
         planeView_ = view_;
+        bounds_.reset();
     }
     return {plane_, QTransform(), QRectF(QPointF(), QSizeF(view_.Size)), static_cast<double>(logicalDpiX())};
 }
@@ -321,6 +322,7 @@ TLatLong TCvnSelvarinChart::ToLatLon(const QPoint& pixel) const {
 
 TLatLongBox TCvnSelvarinChart::GetMapBounds() const {
     if (!loaded_) return TCvnVectorMap::GetMapBounds();
+    if (bounds_ && planeView_ == view_) return *bounds_;
     keeper_->Apply(view_);
     const int w = view_.Size.width(), h = view_.Size.height();
     std::optional<TLatLongBox> box;
@@ -333,6 +335,7 @@ TLatLongBox TCvnSelvarinChart::GetMapBounds() const {
     box->South = std::max(box->South, -90.0);
     box->East = std::min(box->East, 180.0);
     box->West = std::max(box->West, -180.0);
+    if (planeView_ == view_) bounds_ = box;
     return *box;
 }
 
@@ -508,7 +511,11 @@ QString TCvnSelvarinChart::GetMapInfoText() const {
 }
 
 TDashboardFrame* TCvnSelvarinChart::GetDashboardFrame() {
-    return dashboard_;
+    return dashboard_.data();
+}
+
+TSelvarinDashFrame* TCvnSelvarinChart::Dashboard() const {
+    return dashboard_.data();
 }
 
 void TCvnSelvarinChart::QueryFeaturesAt(const TLatLong& position) {

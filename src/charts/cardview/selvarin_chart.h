@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 
 #include "charts/cards/chart_card_reader.h"
@@ -66,7 +68,7 @@ public:
 
     /// Null when the chart library could not be loaded.
     TCvnSelvarinMap* Reader() const { return reader_.get(); }
-    TSelvarinDashFrame* Dashboard() const { return dashboard_; }
+    TSelvarinDashFrame* Dashboard() const;
     /// Set for a chart opened through an edition's lake-chart choice: no infill and no reduced-data warning.
     void SetInfillSuppressed(bool suppressed);
     const TSelvarinView& CurrentView() const { return view_; }
@@ -115,10 +117,13 @@ private:
     QString missing_;
     bool loaded_ = false;
     std::shared_ptr<TSelvarinViewKeeper> keeper_;
-    TSelvarinDashFrame* dashboard_ = nullptr;
+    /// On loan to the view's dashboard panel while the chart is shown.
+    QPointer<TSelvarinDashFrame> dashboard_;
     TSelvarinView view_;
     mutable std::shared_ptr<const TMapPlane> plane_;
     mutable TSelvarinView planeView_;
+    /// Of `planeView_`, asked for every object in every frame.
+    mutable std::optional<TLatLongBox> bounds_;
     CvnSv2Palette dayPalette_{};
     std::optional<DisplayMode> appliedMode_;
     bool infillSuppressed_ = false;
