@@ -54,8 +54,10 @@ void TTrennikMesh::Build() {
     }
     vertices_.resize(static_cast<std::size_t>(used));
     normals_.resize(static_cast<std::size_t>(used));
-    std::memcpy(vertices_.data(), positions.data(), vertices_.size() * sizeof(TVector));
-    std::memcpy(normals_.data(), normals.data(), normals_.size() * sizeof(TVector));
+    if (used > 0) {
+        std::memcpy(vertices_.data(), positions.data(), vertices_.size() * sizeof(TVector));
+        std::memcpy(normals_.data(), normals.data(), normals_.size() * sizeof(TVector));
+    }
     built_ = true;
 }
 
