@@ -32,6 +32,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // The map library
     CVN_FEATURE(AddMapLibrary);
     CVN_FEATURE(AddEncCollections);
+    CVN_FEATURE(AddChartCards);
     CVN_FEATURE(AddGarminMaps);
     CVN_FEATURE(AddMapInstallation);
     CVN_FEATURE(AddMapImport);

@@ -133,13 +133,15 @@ typedef char* CvnSv2Text;
 typedef void CvnSv2GetFileVersionFunction(uint32_t* mostSignificant, uint32_t* leastSignificant);
 
 /* The 65 further entry points that must be there, though the program never calls them. */
-#define CVN_SV2_UNCALLED_ENTRY_POINTS(X)                                                                              \
-    X(sv2100)                                                                                                         \
-    X(sv2373) X(sv2371) X(sv2309) X(sv2324) X(sv2328) X(sv2330) X(sv2332) X(sv2331) X(sv2334) X(sv2345) X(sv2353)     \
-        X(sv2323) X(sv2327) X(sv2355) X(sv2335) X(sv2370) X(sv2305) X(sv2306) X(sv2339) X(sv2343) X(sv2140) X(sv2141) \
-            X(sv2142) X(sv2143) X(sv2144) X(sv2145) X(sv2146) X(sv2147) X(sv2346) X(sv2347) X(sv2348) X(sv2349)       \
-                X(sv2352) X(sv2354) X(sv2356) X(sv2357) X(sv2358) X(sv2359) X(sv2338) X(sv2360) X(sv2361) X(sv2362)   \
-                    X(sv2363) X(sv2364) X(sv2365) X(sv2366) X(sv2367) X(sv2368) X(sv2369) X(sv2131) X(sv2380)         \
-                        X(sv2381) X(sv2382) X(sv2384) X(sv2388) X(sv2390) X(sv2392) X(sv2395) X(sv2130)               \
-                            X(CvnSv2SetLocalTimeOffset) X(CvnSv2SetDepthTints) X(CvnSv2SetPresentationColours)        \
-                                X(CvnSv2GetDefaultDllNumber) X(CvnSv2SetHarbourGuidesLanguage)
+// clang-format off
+#define CVN_SV2_UNCALLED_ENTRY_POINTS(X) \
+    X(sv2100) X(sv2373) X(sv2371) X(sv2309) X(sv2324) X(sv2328) X(sv2330) X(sv2332) \
+    X(sv2331) X(sv2334) X(sv2345) X(sv2353) X(sv2323) X(sv2327) X(sv2355) X(sv2335) \
+    X(sv2370) X(sv2305) X(sv2306) X(sv2339) X(sv2343) X(sv2140) X(sv2141) X(sv2142) \
+    X(sv2143) X(sv2144) X(sv2145) X(sv2146) X(sv2147) X(sv2346) X(sv2347) X(sv2348) \
+    X(sv2349) X(sv2352) X(sv2354) X(sv2356) X(sv2357) X(sv2358) X(sv2359) X(sv2338) \
+    X(sv2360) X(sv2361) X(sv2362) X(sv2363) X(sv2364) X(sv2365) X(sv2366) X(sv2367) \
+    X(sv2368) X(sv2369) X(sv2131) X(sv2380) X(sv2381) X(sv2382) X(sv2384) X(sv2388) \
+    X(sv2390) X(sv2392) X(sv2395) X(sv2130) X(CvnSv2SetLocalTimeOffset) X(CvnSv2SetDepthTints) X(CvnSv2SetPresentationColours) X(CvnSv2GetDefaultDllNumber) \
+    X(CvnSv2SetHarbourGuidesLanguage)
+// clang-format on

@@ -16,7 +16,7 @@ namespace {
 constexpr std::int32_t NoLibDate = 1000000;
 constexpr int GeoObjectSize = 269;
 constexpr int GeoPointSize = 16;
-constexpr int AttributeSize = 516;
+constexpr int AttributeSize = 514;
 /// With the two pointers to the name and value texts, eight bytes each here.
 constexpr int AttributeWithTextsSize = 532;
 constexpr int PortSize = 288;

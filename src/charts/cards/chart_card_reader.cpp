@@ -162,6 +162,7 @@ bool TCvnSelvarinMap::OpenChart(const QString& path) {
     ClearCurrentStations();
     ClearServices();
     if (Sv2LoadEChart(path) != 1) return false;
+    chartPath_ = path;
     Sv2GetNumberOfMaps();
     Sv2SetNoOfDepthTints(3);
     Sv2SetDepthAreaFillMode(0);

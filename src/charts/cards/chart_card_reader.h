@@ -62,6 +62,8 @@ public:
     std::int32_t GetChartExtents(TSv2ExtentBox& box);
     void ClearAll();
 
+    /// The chart file that the last `OpenChart` opened.
+    const QString& ChartPath() const { return chartPath_; }
     /// The 1288 bytes that the library filled.
     const QByteArray& ChartInfo() const { return chartInfo_; }
     QString ChartDescription() const;
@@ -220,6 +222,7 @@ private:
     int colourScheme_ = 0;
     std::array<TCvnSlvLayerData, ChartCardLayerGroupCount> layers_;
     QByteArray chartInfo_;
+    QString chartPath_;
     std::vector<std::unique_ptr<TCvnSlvQueryGeoObject>> geoObjects_;
     std::vector<std::unique_ptr<TCvnSlvPort>> ports_;
     std::vector<std::unique_ptr<TCvnSlvService>> services_;

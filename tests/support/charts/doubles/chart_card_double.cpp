@@ -38,13 +38,13 @@ const std::vector<TFeature> Features = {
      88,
      50.100,
      -5.050,
-     {"COLOUR 3", "OBJNAM\x01North Cardinal\x01(lit)", "INFORM", "SCAMIN\t20000"},
+     {"COLOUR 3", "OBJNAM\x01North Cardinal\x01(lit)", "INFORM \x01", "Lit", "SCAMIN\t20000"},
      0xFFE00000},
     {"WRECKS", 159, 92, 50.1012, -5.0490, {"CATWRK 2", "VALSOU 4.5"}, 0xFF202020},
     {"LNDMRK", 74, 64, 50.1201, -5.1001, {"CATLMK 17"}, 0xFF805000},
     {"PANORAMA", 215, 184, 50.1202, -5.1002, {"FILE North Quay.jpg"}, 0xFF00A000},
     {"PORT", 104, 104, 50.118, -5.095, {}, 0xFFC000C0},
-    {"TIDE", 144, 144, 50.1185, -5.0945, {}, 0xFF0000FF},
+    {"TIDE", 144, 144, 50.125, -5.088, {}, 0xFF0000FF},
 };
 
 struct TService {
@@ -227,6 +227,7 @@ CVN_EXPORT int32_t sv2110(const char* chartPath) {
     State.Guides = true;
     State.Name = "North Quay Approaches";
     State.CentreLat = (South + North) / 2, State.CentreLon = (West + East) / 2;
+    State.MetresPerPixel = 20;
     bool refuse = false;
     while (std::getline(file, line)) {
         if (line == "refuse") refuse = true;
@@ -561,12 +562,11 @@ CVN_EXPORT int32_t CvnSv2GetChartObjects(double lon, double lat, void* context) 
             Put<std::uint8_t>(record, 0, 1);
             PutText(record, 258, attribute);
             if (texts) {
-                // The texts of its own carry the name only, so that the split of the value shows.
-                static std::string names[8];
+                // Newer libraries name some attributes in words of their own, and leave the value to the text.
                 const std::string whole = attribute;
-                std::string& own = names[delivered % 8];
-                own = whole.substr(0, whole.find_first_of(" \t\x01"));
-                Put<std::uint64_t>(record, 516, reinterpret_cast<std::uintptr_t>(own.c_str()));
+                const std::string code = whole.substr(0, whole.find_first_of(" \t\x01"));
+                const char* own = code == "COLOUR" ? "Colour" : code == "OBJNAM" ? "Object name" : "";
+                Put<std::uint64_t>(record, 516, reinterpret_cast<std::uintptr_t>(own));
             }
             if (State.Attribute) State.Attribute(record, context);
         }
@@ -670,6 +670,11 @@ CVN_EXPORT int32_t CvnSv2GetCurrentPredictionEx(int32_t stationId, int32_t date,
 
 #define CVN_UNCALLED(entry) \
     CVN_EXPORT void entry(void) {}
+#ifdef CVN_SV2_INCOMPLETE
+// Without the last of them.
+#undef CvnSv2SetHarbourGuidesLanguage
+#define CvnSv2SetHarbourGuidesLanguage CvnSv2SetHarbourGuidesLanguageMissing
+#endif
 CVN_SV2_UNCALLED_ENTRY_POINTS(CVN_UNCALLED)
 
 // The double speaks the program's own header.

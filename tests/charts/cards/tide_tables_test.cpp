@@ -1,0 +1,125 @@
+#include "charts/cards/tide_tables.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "charts/cards/chart_card_reader.h"
+#include "charts/cards/ui/station_tables_tab.h"
+#include "support/charts/chart_card_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<TTideTableRow> Rows(std::initializer_list<int> minutes) {
+    std::vector<TTideTableRow> rows;
+    for (const int m : minutes) rows.push_back({{}, {}, m});
+    return rows;
+}
+
+std::vector<int> MinutesOf(const std::vector<TTideTableRow>& rows) {
+    std::vector<int> minutes;
+    for (const TTideTableRow& row : rows) minutes.push_back(row.Minutes);
+    return minutes;
+}
+
+class StationTables : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+        reader_ = std::make_unique<TCvnSelvarinMap>();
+        ASSERT_TRUE(reader_->OpenChart(WriteChartCard(HomePath("Selvaric/Charts/NQ001.SV2"))));
+        reader_->QueryStations({BuoyLatitude, BuoyLongitude});
+    }
+
+    std::unique_ptr<TCvnSelvarinMap> reader_;
+};
+
+}  // namespace
+
+TEST(TideTables, ChoosesTheNearestPredictionTheLaterOnATie) {
+    struct TCase {
+        int Minutes;
+        int Expected;
+    };
+    const auto rows = Rows({60, 130, 200});
+    for (const TCase c : {TCase{95, 1}, TCase{94, 0}, TCase{0, 0}, TCase{300, 2}, TCase{130, 1}, TCase{166, 2}}) {
+        EXPECT_EQ(NearestPrediction(rows, c.Minutes), c.Expected) << c.Minutes;
+    }
+    EXPECT_EQ(NearestPrediction({}, 10), -1);
+}
+
+TEST(TideTables, ChoosesTheNearestEventAcrossBothDays) {
+    struct TCase {
+        int Minutes;
+        TEventChoice Expected;
+    };
+    const auto today = Rows({60, 400, 800, 1200});
+    const auto tomorrow = Rows({1500, 1900});
+    const TCase cases[] = {
+        {10, {true, 0}},    {230, {true, 1}},   {990, {true, 2}},   {1300, {true, 3}},
+        {1400, {false, 0}}, {1700, {false, 1}}, {3000, {false, 1}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(NearestEvent(today, tomorrow, c.Minutes), c.Expected) << c.Minutes;
+    EXPECT_EQ(NearestEvent({}, tomorrow, 100), (TEventChoice{false, 0}));
+    EXPECT_EQ(NearestEvent({}, {}, 100), (TEventChoice{false, -1}));
+}
+
+TEST_F(StationTables, ListsEachDaysEventsInTimeOrder) {
+    TCvnSlvTideObject& tide = *reader_->GetTideStation(0);
+    TCvnSlvCurrentObject& current = *reader_->GetCurrentStation(0);
+    for (int day = 0; day < 8; ++day) {
+        const QDate date = QDate(2026, 12, 1).addDays(day);
+        for (const TTideTables& tables :
+             {BuildTideTables(tide, date, TDepthUnits::Metres), BuildCurrentTables(current, date)}) {
+            EXPECT_TRUE(std::ranges::is_sorted(MinutesOf(tables.Today))) << day;
+            EXPECT_TRUE(std::ranges::is_sorted(MinutesOf(tables.Tomorrow))) << day;
+            ASSERT_EQ(tables.Predictions.size(), 96u);
+            EXPECT_TRUE(std::ranges::is_sorted(MinutesOf(tables.Predictions)));
+            EXPECT_EQ(tables.Predictions.front().Minutes, 0);
+            EXPECT_EQ(tables.Predictions.back().Minutes, 2850);
+            EXPECT_GE(tables.Tomorrow.front().Minutes, 1440);
+        }
+    }
+    // The station is left at the chosen day.
+    EXPECT_DOUBLE_EQ(tide.Date, ToDateTime(QDate(2026, 12, 8)));
+}
+
+TEST_F(StationTables, TheTabFollowsTheStationDayAndSelection) {
+    TStationTablesTab tab(TStationTablesTab::Kind::Tides);
+    tab.SetDepthUnits(TDepthUnits::Metres);
+    tab.SetDay(QDate(2026, 12, 14));
+    tab.SetStations(reader_.get());
+    EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");
+    EXPECT_EQ(tab.PredictionList()->topLevelItemCount(), 96);
+    EXPECT_EQ(Child<QLineEdit>(tab, "TideSunRiseEdit").text().right(5), "07:42");
+    EXPECT_TRUE(tab.TodayList()->topLevelItem(0)->text(2).contains("m"));
+    const QString first = tab.TodayList()->topLevelItem(0)->text(1);
+
+    // Choosing an event chooses the prediction nearest to it.
+    tab.TomorrowList()->topLevelItem(0)->setSelected(true);
+    const int minutes = tab.TomorrowList()->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    ASSERT_EQ(tab.PredictionList()->selectedItems().size(), 1);
+    const int chosen = tab.PredictionList()->selectedItems().front()->data(0, Qt::UserRole).toInt();
+    EXPECT_LE(std::abs(chosen - minutes), 15);
+
+    Child<QDateEdit>(tab, "TideDateTimeEdit").setDate(QDate(2026, 12, 20));
+    EXPECT_TRUE(Child<QLabel>(tab, "TideTomorrowLabel").text().contains("21"));
+    EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");
+    EXPECT_NE(tab.TodayList()->topLevelItem(0)->text(1), first);
+    Screenshot(tab, "chart_card_tides");
+}
+
+TEST_F(StationTables, CurrentColumnsOnlyEverGrow) {
+    TStationTablesTab tab(TStationTablesTab::Kind::Currents);
+    tab.SetStations(reader_.get());
+    ASSERT_GT(tab.TodayList()->topLevelItemCount(), 0);
+    QTreeWidget& list = *tab.TodayList();
+    const int width = list.columnWidth(1);
+    list.setColumnWidth(1, width + 80);
+    tab.SetDay(tab.Day().addDays(1));
+    EXPECT_EQ(list.columnWidth(1), width + 80);
+    EXPECT_TRUE(tab.TodayList()->topLevelItem(0)->text(3).endsWith(QChar(0x00B0)));
+}

@@ -1,0 +1,87 @@
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include "charts/cards/chart_card_reader.h"
+#include "charts/cards/chart_card_scan.h"
+#include "charts/cards/shown_chart.h"
+#include "charts/cards/ui/ports_window.h"
+#include "maplibrary/map_library.h"
+#include "platform/component_library.h"
+#include "platform/paths.h"
+#include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
+
+namespace {
+
+/// A card in the reader of the machine, with one chart.
+void InsertCard(AppContext& app) {
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    app.Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
+}
+
+bool Scanned(AppContext& app) {
+    return WaitUntil([&] { return !app.Get<TSv2Files>().IsScanning(); });
+}
+
+}  // namespace
+
+TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldOnce) {
+    if (TComponentLibrary::IsAvailable("CvnWgc2")) GTEST_SKIP() << "the chart-card library is installed";
+    InsertCard(App());
+    User.Message("CvnWgc2");
+    emit App().DevicesChanged();
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    // Neither a change of devices nor the next start tells it again.
+    emit App().DevicesChanged();
+    ASSERT_TRUE(Scanned(App()));
+    Restart();
+    InsertCard(App());
+    emit App().DevicesChanged();
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    // Asked for, it answers.
+    User.Message("CvnWgc2");
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+}
+
+TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    InsertCard(App());
+    User.Accept("IndexSelvarinDialog");
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    const TCvnMapInfo* record = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Name, "North Quay Approaches");
+    ASSERT_TRUE(record->Bounds);
+    EXPECT_DOUBLE_EQ(record->Bounds->North, 50.2);
+
+    // A card that the library holds is not offered again.
+    User.Message("No new");
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+
+    // The ports of the shown chart, and a photo that is not where the user looks.
+    TCvnSelvarinMap reader;
+    ASSERT_TRUE(reader.OpenChart(record->FileName));
+    reader.SetViewSize(640, 480);
+    SetShownChartCardReader(&reader);
+    Run("PortsAndServices");
+    auto& ports = Child<TPortsAndServicesForm>(Window(), "PortsAndServicesForm");
+    auto& list = Child<QTreeWidget>(ports, "PortsListView");
+    EXPECT_EQ(list.topLevelItemCount(), 2);
+    auto& services = Child<QComboBox>(ports, "ServiceComboBox");
+    services.setCurrentIndex(services.findText("Slipway", Qt::MatchContains) < 0 ? services.findText("Water")
+                                                                                 : services.findText("Slipway"));
+    emit services.activated(services.currentIndex());
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->text(0), "North Quay");
+    Screenshot(ports, "ports_and_services");
+    User.Message("no panoramic photo");
+    Run("DisplayPanoramicPhoto");
+    SetShownChartCardReader(nullptr);
+}
