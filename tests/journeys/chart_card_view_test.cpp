@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "elevation/meshes/trennik_library.h"
@@ -9,6 +10,7 @@
 #include "elevation/view3d/ui/view3d_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maprecord/map_info.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
@@ -39,7 +41,12 @@ QString WriteCardWithTerrain() {
 TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTerrainIn3D) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
     auto& view = App().Get<TCvnMap>();
-    view.OpenFile(WriteCardWithTerrain());
+    // As the library holds a card's chart once it is indexed.
+    TCvnMapInfo record;
+    record.FileName = WriteCardWithTerrain();
+    record.Name = "North Quay Approaches";
+    record.IsVectorMap = true;
+    App().Get<TMapOpener>().OpenLibraryMap(record);
     Settle();
     auto* chart = view.HostAs<TCvnSelvarinChart>();
     ASSERT_TRUE(chart && chart->IsLoaded());

@@ -2,6 +2,8 @@
 
 #include "app/features/features.h"
 #include "charts/cards/chart_card_terrain.h"
+#include "charts/cards/shown_chart.h"
+#include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/translate.h"
@@ -42,6 +44,10 @@ void ConnectDashboard(AppContext& app, TSelvarinDashFrame& dashboard) {
         waypoint.SetComment(services);
         waypoint.Description = services;
         app.Get<TCvnWPForm>().SelectWaypoint(waypoint);
+    };
+    dashboard.OnShowPanorama = [&app](const TLatLong& position) {
+        if (TCvnSelvarinMap* reader = ShownChartCardReader())
+            TSelvarinPanoDialog(&app.Window, *reader, position).Execute();
     };
 }
 

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "charts/cards/chart_card_library.h"
+#include "charts/cards/shown_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "core/graphics/display_mode.h"
@@ -68,7 +69,27 @@ public:
     TCvnSelvarinMap& Reader() const { return reader_; }
 
     /// The library is at this view now.
-    void Applied(const TSelvarinView& view) { applied_ = view; }
+    void Applied(const TSelvarinView& view) {
+        applied_ = view;
+        range_ = reader_.GetRange();
+    }
+
+    /// Brings the library back to the view when another user of it has moved it, as reopening the chart does; the
+    /// zoom step is found again by its range.
+    void Verify(const TSelvarinView& view) {
+        if (!applied_ || !(*applied_ == view)) return Apply(view);
+        int x = 0, y = 0;
+        reader_.LatLongToScreen(view.Centre, x, y);
+        const bool centred = std::abs(x - view.Size.width() / 2) <= 1 && std::abs(y - view.Size.height() / 2) <= 1;
+        if (centred && reader_.IsRangeNear(range_)) return;
+        reader_.SetViewSize(view.Size.width(), view.Size.height());
+        reader_.SetRotation(view.Rotation);
+        for (int i = 0; i < MostZoomSteps && reader_.GetRange() > range_ * 1.01 && reader_.ZoomIn(); ++i) {
+        }
+        for (int i = 0; i < MostZoomSteps && reader_.GetRange() < range_ * 0.99 && reader_.ZoomOut(); ++i) {
+        }
+        reader_.CenterAt(view.Centre);
+    }
 
     void Apply(const TSelvarinView& view) {
         if (applied_ == view) return;
@@ -81,7 +102,7 @@ public:
         now.Size = view.Size;
         now.Rotation = view.Rotation;
         now.Centre = view.Centre;
-        applied_ = now;
+        Applied(now);
     }
 
     /// One library step in or out from the view, which follows it; false when the library refuses.
@@ -90,13 +111,14 @@ public:
         if (!(in ? reader_.ZoomIn() : reader_.ZoomOut())) return false;
         view.ZoomStep += in ? 1 : -1;
         reader_.CenterAt(view.Centre);
-        applied_ = view;
+        Applied(view);
         return true;
     }
 
 private:
     TCvnSelvarinMap& reader_;
     std::optional<TSelvarinView> applied_;
+    double range_ = 0;
 };
 
 namespace {
@@ -155,6 +177,7 @@ TCvnSelvarinChart::TCvnSelvarinChart(QWidget* parent) : TCvnVectorMap(parent) {
 }
 
 TCvnSelvarinChart::~TCvnSelvarinChart() {
+    if (reader_ && ShownChartCardReader() == reader_.get()) SetShownChartCardReader(nullptr);
     // The dashboard saves its options while the reader is still there.
     delete dashboard_.data();
 }
@@ -259,6 +282,7 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
         reader_->QueryPorts({(box.North + box.South) / 2, (box.West + box.East) / 2});
         dashboard_->LoadPortsAndServices(reader_.get());
     }
+    SetShownChartCardReader(reader_.get());
     if (source.Position) CenterOn(*source.Position);
     if (source.TargetScale > 0) SetScale(source.TargetScale);
     ViewChanged();
@@ -635,6 +659,7 @@ QImage TCvnSelvarinChart::ComposeView(const TSelvarinView& view, bool consultDas
 void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!loaded_ || projection.Viewport().isEmpty()) return;
     const TChartCardLock lock;
+    keeper_->Verify(view_);
     if (projection.Plane() == Projection().Plane() && projection.PlaneToDevice().isIdentity()) {
         painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
         return;

@@ -1,5 +1,7 @@
 #include "charts/cardview/selvarin_chart.h"
 
+#include <QTabWidget>
+
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "mapview/map_kinds.h"
@@ -148,11 +150,20 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
 
+    const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
+    EXPECT_FALSE(pages.isTabVisible(tides)) << "before any query";
     View.Host().QueryFeaturesAt(Buoy);
     EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
     dashboard.SortPortsBy(TSelvarinPortsModel::DistanceColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "nearest the query first";
     EXPECT_NE(dashboard.Ports().index(0, 1).data().toString(), "******");
+
+    // Stations near the query bring their tab.
+    View.Host().QueryFeaturesAt({50.1185, -5.0945});
+    EXPECT_TRUE(pages.isTabVisible(tides));
+    dashboard.ShowTides();
+    EXPECT_EQ(pages.currentIndex(), tides);
 }
 
 TEST(ChartCardText, WrapsNotesAtEightyColumns) {

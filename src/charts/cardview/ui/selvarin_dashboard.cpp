@@ -18,9 +18,11 @@
 #include <QVBoxLayout>
 
 #include "charts/cards/chart_card_library.h"
+#include "charts/cards/ui/station_tables_tab.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
 #include "platform/settings.h"
 
@@ -169,6 +171,13 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     pages_->addTab(portsPage_, Translate("SelvarinDash.PortsTab", "Ports"));
     pages_->addTab(servicesPage_, Translate("SelvarinDash.ServicesTab", "Services"));
     pages_->addTab(optionsPage_, Translate("SelvarinDash.OptionsTab", "Options"));
+    tides_ = Make<TStationTablesTab>(pages_, "TidesTabSheet", TStationTablesTab::Kind::Tides);
+    currents_ = Make<TStationTablesTab>(pages_, "CurrentsTabSheet", TStationTablesTab::Kind::Currents);
+    // Shown while the query position has stations.
+    pages_->insertTab(pages_->indexOf(optionsPage_), tides_, Translate("SelvarinDash.TidesTab", "Tides"));
+    pages_->insertTab(pages_->indexOf(optionsPage_), currents_, Translate("SelvarinDash.CurrentsTab", "Currents"));
+    pages_->setTabVisible(pages_->indexOf(tides_), false);
+    pages_->setTabVisible(pages_->indexOf(currents_), false);
     pages_->setCurrentWidget(GetAppProfile().ChartDashOpensPorts ? portsPage_ : optionsPage_);
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         emit OnClearPlot();
@@ -619,6 +628,34 @@ void TSelvarinDashFrame::ShowFeatures() {
     Expand();
 }
 
+void TSelvarinDashFrame::ListStations() {
+    const TDepthUnits units = DepthUnitCode() == 0 ? TDepthUnits::Metres : TDepthUnits::Feet;
+    for (TStationTablesTab* tab : {tides_, currents_}) {
+        tab->SetDepthUnits(units);
+        tab->SetStations(reader_);
+        const int index = pages_->indexOf(tab);
+        const bool active = pages_->currentIndex() == index;
+        pages_->setTabVisible(index, tab->HasStations());
+        if (active && !tab->HasStations()) pages_->setCurrentWidget(portsPage_);
+    }
+}
+
+void TSelvarinDashFrame::ShowTides() {
+    if (!tides_->HasStations()) return;
+    pages_->setCurrentWidget(tides_);
+    show();
+    Expand();
+    tides_->ShowNow();
+}
+
+void TSelvarinDashFrame::ShowCurrents() {
+    if (!currents_->HasStations()) return;
+    pages_->setCurrentWidget(currents_);
+    show();
+    Expand();
+    currents_->ShowNow();
+}
+
 void TSelvarinDashFrame::ShowPorts() {
     pages_->setCurrentWidget(portsPage_);
     if (reader_) reader_->UpdatePortDistances(DistanceReference());
@@ -694,6 +731,7 @@ void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
         }
         if (reader_ && IsValidLatLong(position)) {
             reader_->QueryStations(position);
+            ListStations();
             reader_->QueryFeaturesAt(position);
             ListFeatures(false);
             emit OnShowQueryMarker(position);
@@ -871,14 +909,19 @@ void TSelvarinDashFrame::FillPopupMenu() {
         });
     query->setObjectName("QuerySelvarinFeatures");
     const TSelvarinFeaturesAt found = DescribeSelvarinFeaturesAt(*reader_, position);
-    if (found.TideStations > 0 || found.CurrentStations > 0) {
-        QAction* ports =
-            popup_->addAction(Translate("SelvarinDash.TideInformation", "Tide Information"), this, [this, position] {
-                SetQueryPosition(position);
-                ShowPorts();
-            });
-        ports->setObjectName("SelvarinTideInformation");
-    }
+    const auto addStations = [&](const QString& name, const QString& caption, void (TSelvarinDashFrame::*show)()) {
+        QAction* action = popup_->addAction(caption, this, [this, position, show] {
+            SetQueryPosition(position);
+            (this->*show)();
+        });
+        action->setObjectName(name);
+    };
+    if (found.CurrentStations > 0)
+        addStations("SelvarinCurrentInformation", Translate("SelvarinDash.CurrentInformation", "Current Information"),
+                    &TSelvarinDashFrame::ShowCurrents);
+    if (found.TideStations > 0)
+        addStations("SelvarinTideInformation", Translate("SelvarinDash.TideInformation", "Tide Information"),
+                    &TSelvarinDashFrame::ShowTides);
     if (found.PanoramicPhoto && OnShowPanorama) {
         QAction* photo = popup_->addAction(Translate("SelvarinDash.PanoramicPhoto", "Display Panoramic Photo"), this,
                                            [this, position] { OnShowPanorama(position); });

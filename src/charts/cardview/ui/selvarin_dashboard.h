@@ -14,6 +14,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QTreeWidget;
+class TStationTablesTab;
 
 /// The card's ports with their distance and direction from the reference position, as the reader has sorted them.
 class TSelvarinPortsModel : public QAbstractTableModel {
@@ -96,6 +97,9 @@ public:
     QSize sizeHint() const override { return {340, 480}; }
 
     void ShowFeatures();
+    /// The tide or current tables of the stations at the query position, nearest the present time.
+    void ShowTides();
+    void ShowCurrents();
     void ShowPorts();
     void ShowServices();
     void ShowOptions();
@@ -142,6 +146,7 @@ private:
     void UpdateSafetyDepthDisplay();
     void LoadAerialSettings();
     void FillPopupMenu();
+    void ListStations();
 
     TCvnSelvarinMap* reader_ = nullptr;
     TSelvarinPortsModel ports_;
@@ -153,6 +158,8 @@ private:
     QWidget* portsPage_ = nullptr;
     QWidget* servicesPage_ = nullptr;
     QWidget* optionsPage_ = nullptr;
+    TStationTablesTab* tides_ = nullptr;
+    TStationTablesTab* currents_ = nullptr;
     QTreeWidget* features_ = nullptr;
     QTreeWidget* featureDetails_ = nullptr;
     QToolButton* featureGps_ = nullptr;
