@@ -70,6 +70,19 @@ TEST_F(ChartCardView, DrawsTheChartInsideItsExtentsAndTheBuoyWhereItLies) {
     EXPECT_EQ(Pixel(PointOf({50.1, -5.18})), Land);
 }
 
+TEST_F(ChartCardView, DrawsItsOwnViewAfterTheLibraryOpenedTheChartAgain) {
+    // The double's landmark, away from the middle of the chart, where the library opens it.
+    constexpr TLatLong landmark{50.1201, -5.1001};
+    View.Host().CenterOn(landmark);
+    Settle();
+    // As the library does when a record is read from another chart, and the shown one is opened again.
+    ASSERT_TRUE(Chart()->Reader()->OpenChart(Chart()->Reader()->ChartPath()));
+    View.Host().Redraw();
+    Settle();
+    EXPECT_EQ(Pixel(QPointF(320, 240)), 0xFF805000);
+    EXPECT_THAT(PointOf(landmark), IsNearPoint(QPointF(320, 240), 1));
+}
+
 TEST_F(ChartCardView, PansAndZoomsByTheLibrarysSteps) {
     View.Host().CenterOn(Buoy);
     const double scale = View.Host().GetScale();
