@@ -45,6 +45,7 @@ void ConnectDashboard(AppContext& app, TSelvarinDashFrame& dashboard) {
         waypoint.Description = services;
         app.Get<TCvnWPForm>().SelectWaypoint(waypoint);
     };
+    dashboard.SetMapInfoHandler([&app] { app.Commands.Run("MapInformation"); });
     dashboard.OnShowPanorama = [&app](const TLatLong& position) {
         if (TCvnSelvarinMap* reader = ShownChartCardReader())
             TSelvarinPanoDialog(&app.Window, *reader, position).Execute();

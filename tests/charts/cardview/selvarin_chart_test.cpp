@@ -1,5 +1,8 @@
 #include "charts/cardview/selvarin_chart.h"
 
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
@@ -23,6 +26,7 @@ protected:
         Kinds.Add({".SV2", ".SV3"}, MakeHost<TCvnSelvarinChart>);
         View.resize(640, 480);
         View.show();
+        QDir().mkpath(HomePath("Selvaric/Charts/PB"));
         View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ001.SV2")));
         Settle();
         ASSERT_NE(Chart(), nullptr);
@@ -177,6 +181,22 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_TRUE(pages.isTabVisible(tides));
     dashboard.ShowTides();
     EXPECT_EQ(pages.currentIndex(), tides);
+
+    // The pilot book of a port that has one; a note for one that has none.
+    auto& list = Child<QAbstractItemView>(dashboard, "PortsListView");
+    const auto& note = Child<QLabel>(dashboard, "Label6");
+    for (int row = 0; row < 2; ++row) {
+        list.setCurrentIndex(dashboard.Ports().index(row, 0));
+        const bool northQuay = portAt(row) == "North Quay";
+        EXPECT_EQ(note.isHidden(), northQuay) << note.text().toStdString();
+        EXPECT_EQ(Child<QLabel>(dashboard, "PilotBookPanel").isHidden(), !northQuay);
+    }
+}
+
+TEST(ChartCardText, TellsTheTimeZoneByItsOffsetFromGreenwich) {
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(0), "GMT-00:00");
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(-90), "GMT+01:30") << "a bias is minutes west";
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(300), "GMT-05:00");
 }
 
 TEST(ChartCardText, WrapsNotesAtEightyColumns) {

@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -242,15 +244,29 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     portsGps_->setEnabled(false);
     for (QToolButton* button : {portWaypoint_, portPlot_, portsGps_}) buttons->addWidget(button);
     buttons->addStretch();
+    portPages_ = Make<QTabWidget>(page, "PortPageControl");
+    portPages_->addTab(portServices_, Translate("SelvarinDash.ServicesTab", "Services"));
+    auto* pilot = Make<QWidget>(portPages_, "PilotBookTabSheet");
+    auto* pilotColumn = new QVBoxLayout(pilot);
+    pilotBook_ = Make<QLabel>(pilot, "PilotBookPanel");
+    pilotBook_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pilotBook_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pilotBookNote_ = Make<QLabel>(pilot, "Label6");
+    pilotBookNote_->setWordWrap(true);
+    pilotColumn->addWidget(pilotBookNote_);
+    pilotColumn->addWidget(pilotBook_, 1);
+    portPages_->addTab(pilot, Translate("SelvarinDash.PilotBookTab", "Pilot Book"));
+    connect(portPages_, &QTabWidget::currentChanged, this, [this] { ShowPilotBook(); });
     row->addWidget(portList_, 3);
     row->addLayout(buttons);
-    row->addWidget(portServices_, 2);
+    row->addWidget(portPages_, 2);
     connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortPortsBy(column); });
     connect(portList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         portWaypoint_->setEnabled(SelectedPort() != nullptr);
         FillPortServices();
         PlotSelectedPort();
+        ShowPilotBook();
     });
     connect(portList_, &QTableView::doubleClicked, this, [this] {
         if (const TCvnSlvPort* port = SelectedPort()) {
@@ -348,8 +364,18 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     aerialBlend_->setSingleStep(10);
     aerialForm->addRow(Translate("SEL04010", "Aerial Photos:"), aerialMode_);
     aerialForm->addRow(aerialBlend_);
+    auto* zone = Make<QGroupBox>(page, "TimeZoneGroupBox", Translate("SelvarinDash.TimeZone", "Time Zone"));
+    timeZone_ = Make<QLabel>(zone, "OptionsTimeZoneLabel");
+    (new QVBoxLayout(zone))->addWidget(timeZone_);
+    mapInfo_ = Button(page, "MapInfoSpeedButton", Translate("SEL02680", "Map Information"));
+    mapInfo_->setEnabled(false);
+    connect(mapInfo_, &QToolButton::clicked, this, [this] {
+        if (mapInfoHandler_) mapInfoHandler_();
+    });
     side->addWidget(portsGroup);
+    side->addWidget(zone);
     side->addWidget(aerial);
+    side->addWidget(mapInfo_, 0, Qt::AlignLeft);
     side->addStretch();
 
     auto* layersGroup = Make<QGroupBox>(page, "LayersGroupBox", Translate("SelvarinDash.ChartLayers", "Chart Layers"));
@@ -468,6 +494,10 @@ void TSelvarinDashFrame::InitControls() {
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
     UpdateSafetyDepthDisplay();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString zoneName = now.timeZoneAbbreviation();
+    const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
+    timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
     const QSignalBlocker f(aerialMode_);
     if (const auto mode = Settings(AerialKey).Find("Mode")) {
         bool number = false;
@@ -517,6 +547,9 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
         item->setCheckState(0, Qt::Unchecked);
     }
     ApplyLayers();
+    // Without pilot books the port's services are what its tabs show.
+    if (!reader->HasPilotBook()) portPages_->setCurrentIndex(0);
+    ShowPilotBook();
 }
 
 void TSelvarinDashFrame::ApplyLayers() {
@@ -889,6 +922,43 @@ void TSelvarinDashFrame::FillServicesList() {
                                                known ? FormatCompassPoint({}, {}, port->Bearing) : QString()});
         item->setData(0, Qt::UserRole, i);
     }
+}
+
+void TSelvarinDashFrame::SetMapInfoHandler(std::function<void()> handler) {
+    mapInfoHandler_ = std::move(handler);
+    mapInfo_->setEnabled(static_cast<bool>(mapInfoHandler_));
+}
+
+QString TSelvarinDashFrame::FormatGmtOffset(int biasMinutes) {
+    // A bias is minutes west of Greenwich, as the system keeps it.
+    return QString("GMT%1%2%3%4")
+        .arg(biasMinutes < 0 ? "+" : "-")
+        .arg(std::abs(biasMinutes) / 60, 2, 10, QChar('0'))
+        .arg(QLocale().timeFormat(QLocale::ShortFormat).contains('.') ? "." : ":")
+        .arg(std::abs(biasMinutes) % 60, 2, 10, QChar('0'));
+}
+
+void TSelvarinDashFrame::ShowPilotBook() {
+    const TCvnSlvPort* port = SelectedPort();
+    const auto note = [this](const QString& text) {
+        pilotBook_->hide();
+        pilotBookNote_->setText(text);
+        pilotBookNote_->show();
+    };
+    if (!reader_ || !reader_->HasPilotBook())
+        return note(Translate("SelvarinDash.NoPilotBooks", "Pilot Book Data is not included on this chart product"));
+    if (!port) return note(Translate("SelvarinDash.NoPort", "No Port Selected"));
+    if (Sv2GetPilotbooksCount(port->Id) < 1)
+        return note(Translate("SelvarinDash.NoPilotBook", "Pilot Book Data is not available for the selected Port"));
+    QString text;
+    Sv2GetPilotbooksData(0, text);
+    QImage page(pilotBook_->size().expandedTo({64, 64}), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    Sv2DisplayPilotBooks(page, port->Name, 0, 0, page.width(), page.height());
+    pilotBook_->setPixmap(QPixmap::fromImage(page));
+    pilotBook_->setToolTip(text);
+    pilotBookNote_->hide();
+    pilotBook_->show();
 }
 
 // The chart's context menu.

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QListWidget;
 class QSpinBox;
 class QTabWidget;
@@ -114,6 +115,12 @@ public:
     std::function<void(const QString& name, const TLatLong& position, const QString& services)> OnCreateWaypoint;
     /// "Display Panoramic Photo" at a position.
     std::function<void(const TLatLong& position)> OnShowPanorama;
+    /// "Map Information"; the button is enabled while one is set.
+    void SetMapInfoHandler(std::function<void()> handler);
+    /// The selected port's pilot book, or why there is none.
+    void ShowPilotBook();
+    /// The PC's time zone, as the tables' times use it.
+    static QString FormatGmtOffset(int biasMinutes);
 
 signals:
     void OnOverzoomChanged();
@@ -183,4 +190,10 @@ private:
     QSpinBox* aerialBlend_ = nullptr;
     QListWidget* layers_ = nullptr;
     QMenu* popup_ = nullptr;
+    QTabWidget* portPages_ = nullptr;
+    QLabel* pilotBook_ = nullptr;
+    QLabel* pilotBookNote_ = nullptr;
+    QLabel* timeZone_ = nullptr;
+    QToolButton* mapInfo_ = nullptr;
+    std::function<void()> mapInfoHandler_;
 };
