@@ -19,7 +19,14 @@ namespace {
 /// Lets chart-card readers hold the terrain-mesh library through its binding.
 class TTerrainBinding : public TChartCardTerrain {
 public:
-    bool Load() override { return LoadTrennikLib(); }
+    /// Charts open without their terrain when its component is missing.
+    bool Load() override {
+        try {
+            return LoadTrennikLib();
+        } catch (const ECvnTrennik&) {
+            return false;
+        }
+    }
     void Unload() override { UnloadTrennikLib(); }
     void Initialise() override {
         // The module, then the two pairs that the library expects.
