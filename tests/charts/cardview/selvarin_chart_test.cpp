@@ -1,14 +1,18 @@
 #include "charts/cardview/selvarin_chart.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "platform/settings.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
 
@@ -205,4 +209,57 @@ TEST(ChartCardText, WrapsNotesAtEightyColumns) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), 79);
     EXPECT_EQ(WrapAt80Columns(QString(100, 'x')).split("\r\n").first().size(), 80);
+}
+
+TEST(ChartCardDashboard, KeepsTheSafetyDepthInMetresWhateverUnitShowsIt) {
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& units = Child<QComboBox>(dashboard, "DepthUnitsComboBox");
+    auto& depth = Child<QSpinBox>(dashboard, "SafetyDepthSpinEdit");
+    units.setCurrentIndex(units.findData(0));
+    depth.setValue(10);
+    EXPECT_DOUBLE_EQ(dashboard.SafetyDepthMetres(), 10);
+    units.setCurrentIndex(units.findData(1));
+    EXPECT_EQ(depth.value(), 33) << "feet";
+    EXPECT_DOUBLE_EQ(dashboard.SafetyDepthMetres(), 10);
+    units.setCurrentIndex(units.findData(2));
+    EXPECT_EQ(depth.value(), 5) << "fathoms";
+    depth.setValue(2);
+    EXPECT_NEAR(dashboard.SafetyDepthMetres(), 2 * 6 * 0.3048, 1e-9);
+}
+
+TEST(ChartCardDashboard, SwitchingPagesTakesTheStoredAerialPhotoSettings) {
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    auto& blend = Child<QSpinBox>(dashboard, "AerialphotoSpinEdit");
+    pages.setCurrentIndex(0);
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(dashboard.AerialMode(), 2) << "Land (Safety Depth) without a stored mode";
+    EXPECT_EQ(blend.value(), 80);
+    Settings aerial(R"(Software\Corvane\Corvane45\Selvarin\Aerial Photography)");
+    aerial.WriteInt("Mode", 1);
+    aerial.WriteInt("Blending", 140);
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(dashboard.AerialMode(), 1);
+    EXPECT_EQ(blend.value(), 80) << "a blend beyond 100 is passed over";
+    EXPECT_DOUBLE_EQ(dashboard.AerialBlend(), 0.8);
+}
+
+TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
+    auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
+    const auto items = filter.findItems("Fuel", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTreeWidgetItem& fuel = *items.front();
+    ASSERT_EQ(fuel.childCount(), 1);
+    fuel.setCheckState(0, Qt::Checked);
+    EXPECT_EQ(fuel.checkState(0), Qt::Unchecked) << "Diesel is not ticked";
+    EXPECT_TRUE(fuel.isExpanded());
+    fuel.child(0)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_EQ(found.topLevelItem(0)->text(0), "North Quay");
+    fuel.setCheckState(0, Qt::Checked);
+    EXPECT_EQ(fuel.checkState(0), Qt::Checked);
 }
