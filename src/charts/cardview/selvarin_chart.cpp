@@ -661,7 +661,14 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     const TChartCardLock lock;
     keeper_->Verify(view_);
     if (projection.Plane() == Projection().Plane() && projection.PlaneToDevice().isIdentity()) {
-        painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
+        if (view_.Rotation == 0) return painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
+        // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
+        TSelvarinView twice = view_;
+        twice.Size *= 2;
+        const QImage big = ComposeView(twice, true);
+        keeper_->Apply(view_);
+        painter.drawImage(QPointF(0, 0), big,
+                          QRectF(QPointF(view_.Size.width() / 2, view_.Size.height() / 2), view_.Size));
         return;
     }
     // Any other projection, of a page, a picture or an overview: the area that its viewport shows.

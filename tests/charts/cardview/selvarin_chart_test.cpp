@@ -71,6 +71,10 @@ TEST_F(ChartCardView, DrawsTheChartInsideItsExtentsAndTheBuoyWhereItLies) {
     Settle();
     EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(320, 240), 1));
     EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour);
+    View.Host().SetUpDirection(30);
+    Settle();
+    EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour) << "turned";
+    View.Host().SetUpDirection(std::nullopt);
     View.Host().ShowWholeMap();
     Settle();
     Screenshot(View.Host(), "chart_card_whole");
