@@ -70,6 +70,10 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     EXPECT_TRUE(Child<QWidget>(dashboard, "FeaturesTabSheet").isVisible());
     Screenshot(dashboard, "chart_card_features");
 
+    Run("SelvarinOptions");
+    EXPECT_TRUE(Child<QWidget>(dashboard, "OptionsTabSheet").isVisible());
+    Screenshot(dashboard, "chart_card_options");
+
     // A port becomes a waypoint with its services.
     Run("SelvarinPorts");
     auto& ports = Child<QAbstractItemView>(dashboard, "PortsListView");

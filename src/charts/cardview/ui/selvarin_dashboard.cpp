@@ -362,6 +362,7 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     aerialBlend_ = Make<QSpinBox>(aerial, "AerialphotoSpinEdit");
     aerialBlend_->setRange(0, 100);
     aerialBlend_->setSingleStep(10);
+    aerialBlend_->setSuffix(" %");
     aerialForm->addRow(Translate("SEL04010", "Aerial Photos:"), aerialMode_);
     aerialForm->addRow(aerialBlend_);
     auto* zone = Make<QGroupBox>(page, "TimeZoneGroupBox", Translate("SelvarinDash.TimeZone", "Time Zone"));
