@@ -43,7 +43,8 @@ const TMenuLayout Menus[] = {
      "DisplayPanoramicPhoto BsbFacilities "
      "BsbPictures FindGeocaches"},
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
-     "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
+     "EncDisplaySettings EditEncCollection EncAdvancedSettings - SelvarinOptions SelvarinPorts SelvarinFeatures - "
+     "AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
      "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - ImportPreviousLibraries -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},

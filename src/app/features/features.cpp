@@ -26,6 +26,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddViewAids);
     CVN_FEATURE(AddRasterMaps);
     CVN_FEATURE(AddNauticalCharts);
+    CVN_FEATURE(AddChartCardView);
     CVN_FEATURE(AddRasterFormats);
 
     // The map library

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
 #include "charts/ui/s57_map.h"
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
@@ -50,6 +52,9 @@ QColor WarningOf(FixState state) {
 QString SoundingsUnitsOf(const TCvnMap& view) {
     if (const auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->ShowsCharts()) {
         return GetDepthUnits() == TDepthUnits::Feet ? Translate("G01651", "Feet") : Translate("G01681", "Meters");
+    }
+    if (const auto* card = view.HostAs<TCvnSelvarinChart>(); card && card->IsLoaded() && card->Dashboard()) {
+        return card->Dashboard()->GetDepthUnits();
     }
     const QString units = view.GetMapRecord() ? view.GetMapRecord()->SoundingsUnits : QString();
     const QStringList none = {"NA", "NONE", "UNKNOWN", "N/A", "NO DEPTHS"};

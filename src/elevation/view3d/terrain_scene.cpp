@@ -1,10 +1,13 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include <QPainter>
 #include <QQuaternion>
 
 #include "core/translate.h"
 #include "elevation/data/cel_file.h"
 #include "elevation/data/height_query.h"
+#include "elevation/meshes/trennik_mercator.h"
+#include "elevation/meshes/trennik_mesh.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -88,6 +91,10 @@ bool TTerrainScene::SetMapTexture(bool on) {
     metresPerUnit_ = texture_.GetMetresPerPixel();
     detailExtent_ = texture_.Size();
     forceDetailUpdate_ = true;
+    ++textureRevision_;
+    drapeHasHoles_ = false;
+    drapeHoles_ = {};
+    chartMesh_ = {};
     SampleHeights();
     emit DrapeChanged();
     return true;
@@ -180,6 +187,11 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         detailExtent_ = texture_.Size();
         SampleHeights();
         ++detailRevision_;
+        ++textureRevision_;
+        // A mesh lies in the frame of the drape for which it was made.
+        drapeHasHoles_ = false;
+        drapeHoles_ = {};
+        chartMesh_ = {};
         // The scene is re-based on the new drape, the camera over its centre.
         position_.setX(static_cast<float>(detailExtent_.width() / 2));
         position_.setY(static_cast<float>(detailExtent_.height() / 2));
@@ -188,6 +200,79 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
     }
     rebuilding_ = false;
     return drawn;
+}
+
+std::array<double, 4> TTerrainScene::GetDetailBounds() const {
+    const double w = detailExtent_.width(), h = detailExtent_.height();
+    const TLatLong first = SceneToLatLon(0, 0);
+    std::array<double, 4> bounds{first.Latitude, first.Longitude, first.Latitude, first.Longitude};
+    for (const QPointF& corner : {QPointF(w, 0), QPointF(0, h), QPointF(w, h)}) {
+        const TLatLong position = SceneToLatLon(corner.x(), corner.y());
+        bounds[0] = std::max(bounds[0], position.Latitude);
+        bounds[2] = std::min(bounds[2], position.Latitude);
+        bounds[1] = std::min(bounds[1], position.Longitude);
+        bounds[3] = std::max(bounds[3], position.Longitude);
+    }
+    return bounds;
+}
+
+void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
+    const std::int32_t count = mesh.GetVertexCount();
+    const double w = detailExtent_.width(), h = detailExtent_.height();
+    chartMesh_ = {};
+    if (!HasDrape() || w <= 0 || h <= 0) return emit Changed();
+    // The mesh is placed by the Mercator metres of the detail terrain's corners.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const TLatLong southWest = SceneToLatLon(0, 0), northEast = SceneToLatLon(w, h);
+    if (!Trennik::LatLonToTrennikMercator(x0, y0, southWest.Latitude, southWest.Longitude) ||
+        !Trennik::LatLonToTrennikMercator(x1, y1, northEast.Latitude, northEast.Longitude) || x1 == x0 || y1 == y0)
+        return emit Changed();
+    const double sx = w / (x1 - x0), sy = h / (y1 - y0), sz = (sx + sy) / 2;
+
+    // An empty mesh leaves the cutting to the first one with triangles.
+    const bool cut = ShowChartMesh && !drapeHasHoles_ && count >= 3;
+    // The triangles are cut out of a mask beside the drape, which keeps its colours for the mesh and the flat map.
+    QImage cutImage;
+    QPainter painter;
+    if (cut) {
+        cutImage = QImage(texture_.Image.size(), QImage::Format_Alpha8);
+        cutImage.fill(255);
+        painter.begin(&cutImage);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::transparent);
+    }
+    const double pixelsX = texture_.Image.width() / w, pixelsY = texture_.Image.height() / h;
+    chartMesh_.Vertices.reserve(static_cast<std::size_t>(count));
+    chartMesh_.Texels.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto v = mesh.GetVertex(i);
+        const QVector3D p(static_cast<float>((v[0] - x0) * sx), static_cast<float>((v[1] - y0) * sy),
+                          static_cast<float>(v[2] * sz));
+        chartMesh_.Vertices.push_back(p);
+        chartMesh_.Texels.push_back({static_cast<float>(p.x() / w), static_cast<float>((h - p.y()) / h)});
+        if (cut && i % 3 == 2) {
+            QPolygonF triangle;
+            for (std::size_t k = chartMesh_.Vertices.size() - 3; k < chartMesh_.Vertices.size(); ++k)
+                triangle << QPointF(chartMesh_.Vertices[k].x() * pixelsX, (h - chartMesh_.Vertices[k].y()) * pixelsY);
+            painter.drawPolygon(triangle);
+        }
+    }
+    // The library's own normals are replaced by those of the faces, counter-clockwise ones facing up.
+    chartMesh_.Vertices.resize(chartMesh_.Vertices.size() / 3 * 3);
+    chartMesh_.Texels.resize(chartMesh_.Vertices.size());
+    for (std::size_t i = 0; i < chartMesh_.Vertices.size(); i += 3) {
+        const auto& t = chartMesh_.Vertices;
+        const QVector3D normal = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
+        chartMesh_.Normals.insert(chartMesh_.Normals.end(), {normal, normal, normal});
+    }
+    if (cut) {
+        painter.end();
+        drapeHoles_ = std::move(cutImage);
+        drapeHasHoles_ = true;
+        ++textureRevision_;
+    }
+    emit Changed();
 }
 
 bool TTerrainScene::IsInsideDetail(double x, double y) const {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QVector2D>
 #include <QVector3D>
 
 #include <array>
@@ -12,6 +13,8 @@
 
 #include "core/types.h"
 #include "mapview/paint/map_projection.h"
+
+class TTrennikMesh;
 
 /// A picture of a map area for the 3D drape, with the projection that places its pixels (y downward).
 struct TDrapeTexture {
@@ -155,6 +158,32 @@ public:
     bool RebuildDetail(const TLatLong& centre);
     /// Counts the rebuilds, so that a viewer knows when to take the drape again.
     int DetailRevision() const { return detailRevision_; }
+    /// Counts the changes of the drape picture, its holes included.
+    int TextureRevision() const { return textureRevision_; }
+    /// North, west, south and east of the detail terrain.
+    std::array<double, 4> GetDetailBounds() const;
+
+    // The terrain mesh of a chart's own elevation data, finer than the detail terrain.
+    struct TChartMesh {
+        /// In scene units; every three are one triangle. Heights are drawn times `ChartMeshHeightScale`.
+        std::vector<QVector3D> Vertices;
+        std::vector<QVector3D> Normals;
+        /// As the detail terrain's: 0..1 across the drape, rows downward.
+        std::vector<QVector2D> Texels;
+    };
+    const TChartMesh& ChartMesh() const { return chartMesh_; }
+    /// "Embedded Map Elevation Data": the mesh is shown, and the drape has holes where it lies.
+    bool ShowChartMesh = true;
+    /// The mesh's heights are the library's own; a tenth of the divisor's share of them is one unit.
+    static constexpr double ChartMeshHeightDivisor = 66;
+    double ChartMeshHeightScale() const { return exaggeration_ * 10 / ChartMeshHeightDivisor; }
+    /// Whether the drape has been cut away under a mesh since the last rebuild, so that the mesh shows through.
+    bool DrapeHasHoles() const { return drapeHasHoles_ && ShowChartMesh; }
+    /// The drape's alpha while it has holes: 0 under the mesh's triangles, in the drape's pixels.
+    const QImage& DrapeHoles() const { return drapeHoles_; }
+    /// Takes the vertices of a mesh that the worker built; keeps no reference to it. The first mesh after a rebuild
+    /// cuts its triangles out of the drape.
+    void LoadTrennikMesh(TTrennikMesh& mesh);
 
     // Camera.
     QVector3D CameraPosition() const { return position_; }
@@ -288,6 +317,10 @@ private:
     int rows_ = 0;
     std::vector<float> heights_;
     int detailRevision_ = 0;
+    int textureRevision_ = 0;
+    TChartMesh chartMesh_;
+    bool drapeHasHoles_ = false;
+    QImage drapeHoles_;
     bool forceDetailUpdate_ = true;
     bool resetViewOnCentre_ = false;
     bool rebuilding_ = false;

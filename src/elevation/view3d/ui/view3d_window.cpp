@@ -23,6 +23,7 @@
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
+#include "elevation/meshes/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -377,7 +378,14 @@ void TTerrainViewer::BuildMesh() {
 }
 
 void TTerrainViewer::UploadTexture() {
-    const QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    if (const QImage& holes = scene_.DrapeHoles(); holes.size() == image.size()) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* pixels = image.scanLine(y);
+            const uchar* alpha = holes.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x) pixels[4 * x + 3] = alpha[x];
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -386,7 +394,7 @@ void TTerrainViewer::UploadTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.constBits());
-    textureRevision_ = scene_.DetailRevision();
+    textureRevision_ = scene_.TextureRevision();
 }
 
 void TTerrainViewer::paintGL() {
@@ -443,7 +451,7 @@ void TTerrainViewer::DrawTerrain() {
     if (meshRevision_ != scene_.DetailRevision() || meshExaggeration_ != scene_.GetVerticalExaggeration() ||
         vertices_.empty())
         BuildMesh();
-    if (textureRevision_ != scene_.DetailRevision()) UploadTexture();
+    if (textureRevision_ != scene_.TextureRevision()) UploadTexture();
     if (indices_.empty() || !scene_.ShowDetail) return;
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -457,11 +465,30 @@ void TTerrainViewer::DrawTerrain() {
     glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
     glNormalPointer(GL_FLOAT, 0, normals_.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
+    // Where a chart's terrain mesh lies the drape is cut away, so that the finer mesh shows through.
+    if (scene_.DrapeHasHoles()) {
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glEnable(GL_ALPHA_TEST);
+    }
     glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+    glDisable(GL_ALPHA_TEST);
+    DrawChartMesh();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
+}
+
+void TTerrainViewer::DrawChartMesh() {
+    const TTerrainScene::TChartMesh& mesh = scene_.ChartMesh();
+    if (!scene_.ShowChartMesh || mesh.Vertices.empty()) return;
+    glPushMatrix();
+    glScalef(1, 1, float(scene_.ChartMeshHeightScale()));
+    glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
+    glNormalPointer(GL_FLOAT, 0, mesh.Normals.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, mesh.Texels.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.Vertices.size()));
+    glPopMatrix();
 }
 
 void TTerrainViewer::DrawWater() {
@@ -658,12 +685,22 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     gpsPane_->setObjectName("GpsLocationStatusPane");
     statusBar_->addWidget(cameraPane_, 1);
     statusBar_->addWidget(gpsPane_, 1);
+    meshPane_ = new QLabel(Translate("3D00495", "Selvarin\u00ae map elevation data not available for visible area"),
+                           statusBar_);
+    meshPane_->setObjectName("TrennikElevationStatusPane");
+    meshPane_->setStyleSheet("QLabel { color: #c00000; font-weight: bold; }");
+    statusBar_->addWidget(meshPane_);
+    meshPane_->hide();
     layout->addWidget(statusBar_);
 
     throttleTimer_ = new QTimer(this);
     throttleTimer_->setInterval(ThrottleInterval);
     connect(throttleTimer_, &QTimer::timeout, this, [this] { ThrottleTick(); });
-    connect(&scene_, &TTerrainScene::CameraChanged, this, [this] { UpdateInstruments(); });
+    connect(&scene_, &TTerrainScene::CameraChanged, this, [this] {
+        UpdateInstruments();
+        RequestTrennikMesh();
+    });
+    meshWorker_.OnMeshReady = [this](TTrennikMesh& mesh) { LoadTrennikMesh(mesh); };
     connect(&scene_, &TTerrainScene::DrapeChanged, this, [this] { UpdateSunLight(); });
     qApp->installEventFilter(this);
     LoadSettings();
@@ -1038,6 +1075,14 @@ QWidget* TCvn3DForm::BuildElevationPage() {
         scene_.ShowDetail = on && detailBox_->isChecked();
         emit scene_.Changed();
     });
+    mapElevation_ = CheckBox(page, "MapElevationCheckBox", Translate("3D00490", "Embedded Map Elevation Data"), true);
+    form->addRow(mapElevation_);
+    connect(mapElevation_, &QCheckBox::toggled, this, [this](bool on) {
+        meshPane_->hide();
+        scene_.ShowChartMesh = on;
+        emit scene_.Changed();
+        if (on) RequestTrennikMesh();
+    });
     return page;
 }
 
@@ -1273,6 +1318,7 @@ void TCvn3DForm::LoadSettings() {
     waterDeep_->setChecked(water.ReadBool("Deep", false));
     waterDepth_->setValue(static_cast<int>(std::lround(water.ReadDouble("Deep Depth", 100))));
     elevationLibrary_->setChecked(TLayeredSettings(ViewKey, "\\3D", "Elevation").ReadBool("Corvane", true));
+    mapElevation_->setChecked(TLayeredSettings(ViewKey, "\\3D", "Elevation").ReadBool("Map", true));
     const Settings mouse = Settings(MouseKey).Sub("3DControls");
     for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i) {
         const int code = mouse.ReadInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));
@@ -1303,7 +1349,22 @@ void TCvn3DForm::SaveSettings() const {
     water.WriteBool("Deep", waterDeep_->isChecked());
     water.WriteDouble("Deep Depth", waterDepth_->value());
     Settings(ViewKey).Sub("Elevation").WriteBool("Corvane", elevationLibrary_->isChecked());
+    Settings(ViewKey).Sub("Elevation").WriteBool("Map", mapElevation_->isChecked());
     const Settings mouse = Settings(MouseKey).Sub("3DControls");
     for (std::size_t i = 0; i < scene_.MouseActions.size(); ++i)
         mouse.WriteInt(QString::number(i), static_cast<int>(scene_.MouseActions[i]));
+}
+
+void TCvn3DForm::RequestTrennikMesh() {
+    if (!mapElevation_ || !mapElevation_->isChecked() || !IsTrennikDatasetOpen() || !scene_.HasDrape()) return;
+    const TLatLong camera = scene_.GetCameraLocation();
+    TTrennikMesh::TVector position{0, 0, static_cast<float>(scene_.GetCameraHeight())};
+    if (!Trennik::LatLonToTrennikMercatorF(position[0], position[1], camera.Latitude, camera.Longitude)) return;
+    const QVector3D direction = scene_.CameraDirection();
+    meshWorker_.PostRequest(position, {direction.x(), direction.y(), direction.z()}, scene_.GetDetailBounds());
+}
+
+void TCvn3DForm::LoadTrennikMesh(TTrennikMesh& mesh) {
+    meshPane_->setVisible(mesh.GetVertexCount() == 0 && mapElevation_->isChecked());
+    scene_.LoadTrennikMesh(mesh);
 }

@@ -6,6 +6,7 @@
 #include <QOpenGLWidget>
 #include <QWidget>
 
+#include "elevation/meshes/trennik_worker.h"
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/terrain_scene.h"
 
@@ -55,6 +56,7 @@ private:
     void BuildMesh();
     void UploadTexture();
     void DrawTerrain();
+    void DrawChartMesh();
     void DrawOverlays();
     void DrawGpsMarker();
     void DrawWater();
@@ -131,6 +133,9 @@ private:
     void ShowCollapseArrow();
     /// Puts the controls below the view, or above it.
     void SetBottomLayout(bool bottom);
+    /// Asks for a terrain mesh of a chart's own elevation data around the camera, when a dataset is open.
+    void RequestTrennikMesh();
+    void LoadTrennikMesh(TTrennikMesh& mesh);
 
     TTerrainScene scene_;
     TTerrainViewer* viewer_ = nullptr;
@@ -167,6 +172,8 @@ private:
     QCheckBox* waterDeep_ = nullptr;
     QSpinBox* waterDepth_ = nullptr;
     QCheckBox* elevationLibrary_ = nullptr;
+    QCheckBox* mapElevation_ = nullptr;
+    QLabel* meshPane_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* cameraPane_ = nullptr;
     QLabel* gpsPane_ = nullptr;
@@ -189,4 +196,6 @@ private:
     QWidget* instrumentsCover_ = nullptr;
     QWidget* bar_ = nullptr;
     QToolButton* collapse_ = nullptr;
+    /// Last, so that a running build ends before the scene goes.
+    TTrennikThread meshWorker_;
 };

@@ -1,0 +1,92 @@
+// All that the program knows of chart-card charts as a kind of map is said here.
+
+#include "app/features/features.h"
+#include "charts/cards/chart_card_terrain.h"
+#include "charts/cards/shown_chart.h"
+#include "charts/cards/ui/panorama_dialog.h"
+#include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/translate.h"
+#include "elevation/meshes/trennik_library.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+
+namespace {
+
+/// Lets chart-card readers hold the terrain-mesh library through its binding.
+class TTerrainBinding : public TChartCardTerrain {
+public:
+    /// Charts open without their terrain when its component is missing.
+    bool Load() override {
+        try {
+            return LoadTrennikLib();
+        } catch (const ECvnTrennik&) {
+            return false;
+        }
+    }
+    void Unload() override { UnloadTrennikLib(); }
+    void Initialise() override {
+        // The module, then the two pairs that the library expects.
+        if (!Trennik::InitTrennikLib(0, 0, 4096, 0, 4096)) throw ECvnTrennik("InitTrennikLib : refused");
+    }
+    void ShutDown() override { Trennik::ShutDownTrennikLib(); }
+    void WaitForBuilds() override { WaitForTrennikBuilds(); }
+    void ScanDatasets(const QString& folder) override { ScanTrennikDatasets(folder); }
+    bool OpenDataset(const QString& path) override { return Trennik::OpenDataset(path); }
+    void SetDataPath(const QString& folder) override { Trennik::SetDataPath(folder); }
+};
+
+TCvnSelvarinChart* ShownChartCard(const TCvnMap& view) {
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    return chart && chart->IsLoaded() ? chart : nullptr;
+}
+
+/// A port's waypoint goes into the current folder, its services as its comment and description.
+void ConnectDashboard(AppContext& app, TSelvarinDashFrame& dashboard) {
+    dashboard.OnCreateWaypoint = [&app](const QString& name, const TLatLong& position, const QString& services) {
+        TCvnWP& waypoint = app.Get<TWaypointLibrary>().AddWaypoint(nullptr, name, position);
+        waypoint.SetComment(services);
+        waypoint.Description = services;
+        app.Get<TCvnWPForm>().SelectWaypoint(waypoint);
+    };
+    dashboard.SetMapInfoHandler([&app] { app.Commands.Run("MapInformation"); });
+    dashboard.OnShowPanorama = [&app](const TLatLong& position) {
+        if (TCvnSelvarinMap* reader = ShownChartCardReader())
+            TSelvarinPanoDialog(&app.Window, *reader, position).Execute();
+    };
+}
+
+}  // namespace
+
+void AddChartCardView(AppContext& app) {
+    SetChartCardTerrain(std::make_unique<TTerrainBinding>());
+    auto& view = app.Get<TCvnMap>();
+    app.Get<TMapKinds>().Add({".SV2", ".SV3"}, MakeHost<TCvnSelvarinChart>,
+                             Translate("Selvarin.Files", "Selvarin\u00ae Charts"));
+    app.FileOpeners.Add({".SV2", ".SV3"}, [&view](const QString& path) { view.OpenFile(path); });
+    QObject::connect(&view, &TCvnMap::OnMapChange, &app.Window, [&app, &view] {
+        if (TCvnSelvarinChart* chart = ShownChartCard(view); chart && chart->Dashboard())
+            ConnectDashboard(app, *chart->Dashboard());
+    });
+    app.Commands
+        .Add(Menu::Enc, "SelvarinOptions", Translate("Selvarin.Options", "Chart Card &Display Options..."),
+             [&view] {
+                 if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->ShowMapSettings();
+             })
+        .EnabledWhen([&view] { return ShownChartCard(view) != nullptr; });
+    app.Commands
+        .Add(Menu::Enc, "SelvarinPorts", Translate("Selvarin.Ports", "Chart Card &Ports..."),
+             [&view] {
+                 if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->Dashboard()->ShowPorts();
+             })
+        .EnabledWhen([&view] { return ShownChartCard(view) && ShownChartCard(view)->Dashboard(); });
+    app.Commands
+        .Add(Menu::Enc, "SelvarinFeatures", Translate("Selvarin.Features", "Chart Card &Features at the Centre"),
+             [&view] {
+                 if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->QueryFeaturesAt(chart->GetCenter());
+             })
+        .EnabledWhen([&view] { return ShownChartCard(view) != nullptr; });
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QPointer>
+
+#include <memory>
+
+#include "charts/cards/chart_card_reader.h"
+#include "core/graphics/display_mode.h"
+#include "mapview/vector/vector_map.h"
+
+class TSelvarinDashFrame;
+class TSelvarinViewKeeper;
+
+/// Text longer than 80 characters broken into lines at the last blank, tab or line end at or before the 80th,
+/// else at the 80th.
+QString WrapAt80Columns(QString text);
+
+/// What decides where the chart library puts a position: the view's size, rotation, zoom step and centre.
+struct TSelvarinView {
+    QSize Size;
+    double Rotation = 0;
+    /// Steps in from where the chart opened; negative ones are out.
+    int ZoomStep = 0;
+    TLatLong Centre{0, 0};
+
+    bool operator==(const TSelvarinView&) const = default;
+};
+
+/// The map kind of chart-card charts. The chart library draws and converts, for one view at a time; the kind decides
+/// what that view shows, and composes the picture: the chart inside its extents, the next smaller scale shaded around
+/// it, warnings where data is reduced, the palettes of the display modes and the query marker. Printing, export and
+/// the 3D texture borrow the library's view for their area and give it back.
+class TCvnSelvarinChart : public TCvnVectorMap {
+    Q_OBJECT
+public:
+    explicit TCvnSelvarinChart(QWidget* parent = nullptr);
+    ~TCvnSelvarinChart() override;
+
+    /// Throws when the chart library is missing, or the chart cannot be opened or converted.
+    void Open(const TMapSource& source) override;
+
+    TMapProjection Projection() const override;
+    void PaintMap(QPainter& painter, const TMapProjection& projection) override;
+    TLatLongBox GetMapBounds() const override;
+    bool IsOnMap(const TLatLong& position) const override;
+    bool ShowsObjectAt(const TLatLong& position) const override;
+
+    void PanBy(const QPointF& pixels) override;
+    void CenterOn(const TLatLong& position) override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
+    /// Steps out while a step still changes the range by a tenth, then fits the chart's extents.
+    void ShowWholeMap() override;
+    /// Measured across the view at the screen's pixels per inch.
+    double GetScale() const override;
+    /// Steps towards the denominator while a step brings it nearer by 5 % or more.
+    void SetScale(double denominator) override;
+    /// Over ten pixels across the middle of the view.
+    double GetMetresPerPixel() const override;
+    void SetUpDirection(std::optional<double> bearing) override;
+    double GetCompassRotation() const override;
+
+    QString GetMapInfoText() const override;
+    TDashboardFrame* GetDashboardFrame() override;
+    void QueryFeaturesAt(const TLatLong& position) override;
+    void ShowMapSettings() override;
+
+    /// Null when the chart library could not be loaded.
+    TCvnSelvarinMap* Reader() const { return reader_.get(); }
+    TSelvarinDashFrame* Dashboard() const;
+    /// Set for a chart opened through an edition's lake-chart choice: no infill and no reduced-data warning.
+    void SetInfillSuppressed(bool suppressed);
+    const TSelvarinView& CurrentView() const { return view_; }
+
+    /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.
+    QImage RenderArea(const TLatLong& corner1, const TLatLong& corner2);
+
+    bool IsLoaded() const { return loaded_; }
+
+protected:
+    bool HasOwnNightColors() const override { return true; }
+    bool KeepsOwnPicture() const override { return false; }
+    void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyDashboardOptions();
+    void BuildPalettes();
+    void ApplyDisplayPalette();
+    void ReadColours();
+    /// Whether the next smaller scale is drawn around the chart: steps out when it is.
+    bool TryInfill(bool consultDashboard);
+    /// Under this the reduced-data areas are shaded and marked.
+    bool MarksReducedData() const;
+    struct TRenderedArea {
+        QImage Image;
+        TLatLong NorthWest, SouthEast;
+    };
+    void ConnectDashboard();
+    /// Composes a view into a picture of its size.
+    QImage ComposeView(const TSelvarinView& view, bool consultDashboard);
+    /// Renders the box north up at about that many pixels, and gives the screen view back.
+    TRenderedArea RenderBox(const TLatLongBox& box, const QSize& pixels);
+    void DrawChart(QImage& image, bool clip);
+    void DrawWatermark(QImage& image, const QString& text, const QColor& colour) const;
+    void ShadeReducedData(QImage& image) const;
+    /// Zooms so that both corners fit the view, as closely as the library's steps allow.
+    void FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2);
+    void Changed(bool zoomed);
+    void ReportZoom();
+    QPoint ToScreen(const TLatLong& position) const;
+    TLatLong ToLatLon(const QPoint& pixel) const;
+
+    std::unique_ptr<TCvnSelvarinMap> reader_;
+    /// Why there is no reader.
+    QString missing_;
+    bool loaded_ = false;
+    std::shared_ptr<TSelvarinViewKeeper> keeper_;
+    /// On loan to the view's dashboard panel while the chart is shown.
+    QPointer<TSelvarinDashFrame> dashboard_;
+    TSelvarinView view_;
+    mutable std::shared_ptr<const TMapPlane> plane_;
+    mutable TSelvarinView planeView_;
+    /// Of `planeView_`, asked for every object in every frame.
+    mutable std::optional<TLatLongBox> bounds_;
+    CvnSv2Palette dayPalette_{};
+    std::optional<DisplayMode> appliedMode_;
+    bool infillSuppressed_ = false;
+    double lastReportedRange_ = 0;
+    std::optional<TLatLong> marker_;
+    QImage markerImage_;
+    QColor dayShading_, nightShading_, reducedDataColour_, noDataColour_;
+};

@@ -1,0 +1,1001 @@
+#include "charts/cardview/ui/selvarin_dashboard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "charts/cards/chart_card_library.h"
+#include "charts/cards/ui/station_tables_tab.h"
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/units/display_settings.h"
+#include "core/units/measurement_text.h"
+#include "platform/settings.h"
+
+namespace {
+
+const QString ChartCardKey = R"(Software\Corvane\Corvane45\Selvarin)";
+const QString AerialKey = R"(Software\Corvane\Corvane45\Selvarin\Aerial Photography)";
+constexpr double FeetPerFathom = 6;
+/// The code of a panoramic photo among the features at a pixel.
+constexpr std::int32_t PanoramaCode = 215;
+constexpr int MarkerSize = 32;
+
+Settings Options() {
+    return AppSettings("Selvarin");
+}
+
+QComboBox* Choice(QWidget* parent, const QString& name, const std::vector<std::pair<QString, int>>& items) {
+    auto* box = Make<QComboBox>(parent, name);
+    for (const auto& [text, value] : items) box->addItem(text, value);
+    return box;
+}
+
+void Select(QComboBox& box, int value) {
+    const int index = box.findData(value);
+    if (index >= 0) box.setCurrentIndex(index);
+}
+
+QToolButton* Button(QWidget* parent, const QString& name, const QString& caption, bool toggle = false) {
+    auto* button = Make<QToolButton>(parent, name);
+    button->setText(caption);
+    button->setToolTip(caption);
+    button->setCheckable(toggle);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+bool SameObject(const TCvnSlvQueryGeoObject& a, const TCvnSlvQueryGeoObject& b, bool compareNames) {
+    if (a.Name != b.Name || a.GetAttrCount() != b.GetAttrCount()) return false;
+    for (int i = 0; i < a.GetAttrCount(); ++i) {
+        const auto x = a.GetAttr(i), y = b.GetAttr(i);
+        if (!x || !y || x->Value.trimmed() != y->Value.trimmed()) return false;
+        if (compareNames && x->Name.trimmed() != y->Name.trimmed()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The ports model.
+
+void TSelvarinPortsModel::SetReader(TCvnSelvarinMap* reader) {
+    beginResetModel();
+    reader_ = reader;
+    endResetModel();
+}
+
+void TSelvarinPortsModel::SetDistancesKnown(bool known) {
+    known_ = known;
+    Refresh();
+}
+
+void TSelvarinPortsModel::SetBearings(bool bearings) {
+    bearings_ = bearings;
+    Refresh();
+}
+
+void TSelvarinPortsModel::Refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+int TSelvarinPortsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !reader_ ? 0 : reader_->GetPortCount();
+}
+
+int TSelvarinPortsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TSelvarinPortsModel::data(const QModelIndex& index, int role) const {
+    const TCvnSlvPort* port = reader_ ? reader_->GetPort(index.row()) : nullptr;
+    if (!port) return {};
+    if (role == Qt::TextAlignmentRole && index.column() != PortColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+        case PortColumn: return port->Name;
+        case DistanceColumn: return known_ ? FormatDistanceFixed(port->Distance) : QString("******");
+        default:
+            if (!known_) return QString("***");
+            return bearings_ ? QString::number(port->Bearing, 'f', 0) + QChar(0xB0)
+                             : FormatCompassPoint({}, {}, port->Bearing);
+    }
+}
+
+QVariant TSelvarinPortsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case PortColumn: return Translate("SelvarinDash.Port", "Port");
+        case DistanceColumn: return Translate("SelvarinDash.Distance", "Dist");
+        default: return Translate("SelvarinDash.Direction", "Dir");
+    }
+}
+
+TSelvarinFeaturesAt DescribeSelvarinFeaturesAt(TCvnSelvarinMap& reader, const TLatLong& position) {
+    TSelvarinFeaturesAt found;
+    const auto counts = reader.CountStationsAt(position);
+    found.CurrentStations = counts.Current;
+    found.TideStations = counts.Tide;
+    if (!reader.HasHarbourGuides()) return found;
+    int x = 0, y = 0;
+    reader.LatLongToChartPixel(position, x, y);
+    std::int32_t count = 0;
+    if (Sv2GetAllSpecifiedFeatureAtGivenPositionExt(x, y, count) != 1) return found;
+    for (int i = 0; i < count; ++i) {
+        TSv2FeatureTexts feature;
+        if (Sv2GetFeatureInformationFlag(i == 0, feature) != 1) continue;
+        if (feature.Code == PanoramaCode) {
+            found.PanoramicPhoto = true;
+            break;
+        }
+    }
+    return found;
+}
+
+// The dashboard.
+
+TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
+    : TDashboardFrame(Translate("SEL00010", "Selvarin\u00ae"), parent) {
+    setObjectName("SelvarinDashFrame");
+    setMinimumWidth(280);
+    auto* column = new QVBoxLayout(DashPanel());
+    column->setContentsMargins(2, 2, 2, 2);
+    pages_ = Make<QTabWidget>(DashPanel(), "PageControl");
+    column->addWidget(pages_);
+    featuresPage_ = MakeFeaturesPage();
+    portsPage_ = MakePortsPage();
+    servicesPage_ = MakeServicesPage();
+    // The options take more room than the dock offers, and scroll.
+    auto* options = Make<QScrollArea>(pages_, "OptionsScrollArea");
+    options->setWidgetResizable(true);
+    options->setFrameShape(QFrame::NoFrame);
+    options->setWidget(MakeOptionsPage());
+    optionsPage_ = options;
+    pages_->addTab(featuresPage_, Translate("SelvarinDash.FeaturesTab", "Features"));
+    pages_->addTab(portsPage_, Translate("SelvarinDash.PortsTab", "Ports"));
+    pages_->addTab(servicesPage_, Translate("SelvarinDash.ServicesTab", "Services"));
+    pages_->addTab(optionsPage_, Translate("SelvarinDash.OptionsTab", "Options"));
+    tides_ = Make<TStationTablesTab>(pages_, "TidesTabSheet", TStationTablesTab::Kind::Tides);
+    currents_ = Make<TStationTablesTab>(pages_, "CurrentsTabSheet", TStationTablesTab::Kind::Currents);
+    // Shown while the query position has stations.
+    pages_->insertTab(pages_->indexOf(optionsPage_), tides_, Translate("SelvarinDash.TidesTab", "Tides"));
+    pages_->insertTab(pages_->indexOf(optionsPage_), currents_, Translate("SelvarinDash.CurrentsTab", "Currents"));
+    pages_->setTabVisible(pages_->indexOf(tides_), false);
+    pages_->setTabVisible(pages_->indexOf(currents_), false);
+    pages_->setCurrentWidget(GetAppProfile().ChartDashOpensPorts ? portsPage_ : optionsPage_);
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        emit OnClearPlot();
+        if (pages_->currentWidget() == servicesPage_) FillServicesList();
+        LoadAerialSettings();
+    });
+    infill_->setChecked(Settings(ChartCardKey).Sub("Infill").ReadBool("Enabled", true));
+    portsGps_->setVisible(true);
+    popup_ = new QMenu(this);
+    popup_->setObjectName("SelvarinPopupMenu");
+    connect(popup_, &QMenu::aboutToShow, this, [this] { FillPopupMenu(); });
+}
+
+TSelvarinDashFrame::~TSelvarinDashFrame() {
+    const Settings options = Options();
+    options.WriteInt("Overzoom", OverzoomMode());
+    options.WriteInt("Depth Units", DepthUnitCode());
+    options.WriteInt("Presentation", Presentation());
+}
+
+QWidget* TSelvarinDashFrame::MakeFeaturesPage() {
+    auto* page = Make<QWidget>(pages_, "FeaturesTabSheet");
+    auto* row = new QVBoxLayout(page);
+    features_ = Make<QTreeWidget>(page, "FeatureListView");
+    features_->setHeaderLabels({Translate("SelvarinDash.Feature", "Feature")});
+    features_->setRootIsDecorated(false);
+    featureDetails_ = Make<QTreeWidget>(page, "FeatureDetailsListView");
+    featureDetails_->setHeaderLabels(
+        {Translate("SelvarinDash.Attribute", "Attribute"), Translate("SelvarinDash.Value", "Value")});
+    featureDetails_->setColumnWidth(0, 100);
+    featureDetails_->setRootIsDecorated(false);
+    featureGps_ = Button(page, "FeatureGpsButton", Translate("SelvarinDash.Gps", "GPS"), true);
+    featureGps_->setToolTip(Translate("SelvarinDash.GpsHint", "Track Features Near GPS Location"));
+    row->addWidget(featureGps_, 0, Qt::AlignLeft);
+    row->addWidget(features_, 1);
+    row->addWidget(featureDetails_, 2);
+    connect(features_, &QTreeWidget::currentItemChanged, this, [this] { ShowFeatureDetails(); });
+    connect(featureGps_, &QToolButton::toggled, this, [this](bool on) { FollowGps(on); });
+    return page;
+}
+
+QWidget* TSelvarinDashFrame::MakePortsPage() {
+    auto* page = Make<QWidget>(pages_, "PortsTabSheet");
+    auto* row = new QVBoxLayout(page);
+    portList_ = Make<QTableView>(page, "PortsListView");
+    portList_->setModel(&ports_);
+    portList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    portList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    portList_->verticalHeader()->hide();
+    portList_->horizontalHeader()->setStretchLastSection(false);
+    portList_->horizontalHeader()->setSectionResizeMode(TSelvarinPortsModel::PortColumn, QHeaderView::Stretch);
+    portList_->setColumnWidth(TSelvarinPortsModel::DistanceColumn, 64);
+    portList_->setColumnWidth(TSelvarinPortsModel::DirectionColumn, 55);
+    portServices_ = Make<QTreeWidget>(page, "TreeView1");
+    portServices_->setHeaderHidden(true);
+    auto* buttons = new QHBoxLayout;
+    portWaypoint_ = Button(page, "PortWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
+    portWaypoint_->setEnabled(false);
+    portPlot_ = Button(page, "PortPlotButton", Translate("SelvarinDash.PlotPort", "Plot Port Location"), true);
+    portsGps_ =
+        Button(page, "PortsGPSButton", Translate("SelvarinDash.DistanceFromGps", "Calculate Distance From GPS"), true);
+    portsGps_->setEnabled(false);
+    for (QToolButton* button : {portWaypoint_, portPlot_, portsGps_}) buttons->addWidget(button);
+    buttons->addStretch();
+    portPages_ = Make<QTabWidget>(page, "PortPageControl");
+    portPages_->addTab(portServices_, Translate("SelvarinDash.ServicesTab", "Services"));
+    auto* pilot = Make<QWidget>(portPages_, "PilotBookTabSheet");
+    auto* pilotColumn = new QVBoxLayout(pilot);
+    pilotBook_ = Make<QLabel>(pilot, "PilotBookPanel");
+    pilotBook_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pilotBook_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pilotBookNote_ = Make<QLabel>(pilot, "Label6");
+    pilotBookNote_->setWordWrap(true);
+    pilotColumn->addWidget(pilotBookNote_);
+    pilotColumn->addWidget(pilotBook_, 1);
+    portPages_->addTab(pilot, Translate("SelvarinDash.PilotBookTab", "Pilot Book"));
+    connect(portPages_, &QTabWidget::currentChanged, this, [this] { ShowPilotBook(); });
+    row->addWidget(portList_, 3);
+    row->addLayout(buttons);
+    row->addWidget(portPages_, 2);
+    connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SortPortsBy(column); });
+    connect(portList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        portWaypoint_->setEnabled(SelectedPort() != nullptr);
+        FillPortServices();
+        PlotSelectedPort();
+        ShowPilotBook();
+    });
+    connect(portList_, &QTableView::doubleClicked, this, [this] {
+        if (const TCvnSlvPort* port = SelectedPort()) {
+            emit OnShowPosition(port->Position);
+            portPlot_->setChecked(true);
+            PlotSelectedPort();
+        }
+    });
+    connect(portPlot_, &QToolButton::toggled, this, [this] { PlotSelectedPort(); });
+    connect(portWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOfSelectedPort(); });
+    connect(portsGps_, &QToolButton::toggled, this, [this](bool on) { FollowGps(on); });
+    return page;
+}
+
+QWidget* TSelvarinDashFrame::MakeServicesPage() {
+    auto* page = Make<QWidget>(pages_, "ServicesTabSheet");
+    auto* row = new QVBoxLayout(page);
+    serviceFilter_ = Make<QTreeWidget>(page, "RzCheckTree1");
+    serviceFilter_->setHeaderLabels({Translate("SelvarinDash.SelectServices", "Select Services")});
+    serviceList_ = Make<QTreeWidget>(page, "ServicesListView");
+    serviceList_->setHeaderLabels({Translate("SelvarinDash.Port", "Port"), Translate("SelvarinDash.Distance", "Dist"),
+                                   Translate("SelvarinDash.Direction", "Dir")});
+    serviceList_->setRootIsDecorated(false);
+    row->addWidget(serviceFilter_, 1);
+    row->addWidget(serviceList_, 2);
+    connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        // A category may be ticked only when all of its services are.
+        if (!item->parent() && item->checkState(0) == Qt::Checked) {
+            for (int i = 0; i < item->childCount(); ++i) {
+                if (item->child(i)->checkState(0) != Qt::Checked) {
+                    const QSignalBlocker quiet(serviceFilter_);
+                    item->setCheckState(0, Qt::Unchecked);
+                    item->setExpanded(true);
+                    break;
+                }
+            }
+        }
+        FillServicesList();
+    });
+    connect(serviceList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        const auto* port = reader_ ? reader_->GetPort(item->data(0, Qt::UserRole).toInt()) : nullptr;
+        if (port) emit OnPlotPoint(port->Position, port->Name);
+    });
+    return page;
+}
+
+QWidget* TSelvarinDashFrame::MakeOptionsPage() {
+    auto* page = Make<QWidget>(pages_, "OptionsTabSheet");
+    auto* row = new QVBoxLayout(page);
+    auto* display = Make<QGroupBox>(page, "ChartDisplayGroup", Translate("SelvarinDash.ChartDisplay", "Chart Display"));
+    auto* form = new QFormLayout(display);
+    boundaries_ = Make<QCheckBox>(display, "BoundariesCheckBox", Translate("SEL01300", "Chart Boundaries"));
+    lightSectors_ = Make<QCheckBox>(display, "LightSectorsCheckBox", Translate("SEL01310", "Light Sectors"));
+    infill_ = Make<QCheckBox>(display, "InfillCheckBox", Translate("SEL01320", "Infill With Reduced Data"));
+    overzoom_ = Choice(
+        display, "OverzoomComboBox",
+        {{Translate("SEL01010", "Yes"), 1}, {Translate("SEL01020", "Partial"), 2}, {Translate("SEL01030", "No"), 0}});
+    depthUnits_ = Choice(
+        display, "DepthUnitsComboBox",
+        {{Translate("G01680", "Meters"), 0}, {Translate("G01650", "Feet"), 1}, {Translate("G01660", "Fathoms"), 2}});
+    presentation_ = Choice(display, "PresentationComboBox",
+                           {{Translate("SEL01210", "British Admiralty"), 0}, {Translate("SEL01230", "USA"), 2}});
+    safetyDepthBox_ =
+        Make<QCheckBox>(display, "SafetyDepthCheckBox", Translate("SelvarinDash.SafetyDepth", "Safety Depth"));
+    safetyDepthEdit_ = Make<QSpinBox>(display, "SafetyDepthSpinEdit");
+    safetyDepthEdit_->setRange(0, 9999);
+    safetyDepthEdit_->setEnabled(false);
+    form->addRow(boundaries_);
+    form->addRow(lightSectors_);
+    form->addRow(infill_);
+    form->addRow(Translate("SEL01000", "Overzoom:"), overzoom_);
+    form->addRow(Translate("SEL01100", "Depth Units:"), depthUnits_);
+    form->addRow(Translate("SEL01200", "Presentation:"), presentation_);
+    form->addRow(safetyDepthBox_, safetyDepthEdit_);
+    if (GetAppProfile().HideSafetyDepth) {
+        safetyDepthBox_->hide();
+        safetyDepthEdit_->hide();
+    }
+
+    auto* side = new QVBoxLayout;
+    auto* portsGroup = Make<QGroupBox>(page, "PortsGroupBox", Translate("SelvarinDash.PortsGroup", "Ports / Services"));
+    direction_ = Choice(
+        portsGroup, "DirectionDisplayComboBox",
+        {{Translate("SelvarinDash.Cardinal", "Cardinal"), 0}, {Translate("SelvarinDash.Bearing", "Bearing"), 1}});
+    (new QVBoxLayout(portsGroup))->addWidget(direction_);
+    auto* aerial = Make<QGroupBox>(page, "AerialGroupBox", Translate("SelvarinDash.AerialGroup", "Aerial Photography"));
+    auto* aerialForm = new QFormLayout(aerial);
+    aerialMode_ = Choice(aerial, "AerialphotoComboBox",
+                         {{Translate("SEL04020", "Disabled"), 0},
+                          {Translate("SEL04030", "Land (Safety Depth)"), 2},
+                          {Translate("SEL04040", "Full"), 1}});
+    aerialBlend_ = Make<QSpinBox>(aerial, "AerialphotoSpinEdit");
+    aerialBlend_->setRange(0, 100);
+    aerialBlend_->setSingleStep(10);
+    aerialBlend_->setSuffix(" %");
+    aerialForm->addRow(Translate("SEL04010", "Aerial Photos:"), aerialMode_);
+    aerialForm->addRow(aerialBlend_);
+    auto* zone = Make<QGroupBox>(page, "TimeZoneGroupBox", Translate("SelvarinDash.TimeZone", "Time Zone"));
+    timeZone_ = Make<QLabel>(zone, "OptionsTimeZoneLabel");
+    (new QVBoxLayout(zone))->addWidget(timeZone_);
+    mapInfo_ = Button(page, "MapInfoSpeedButton", Translate("SEL02680", "Map Information"));
+    mapInfo_->setEnabled(false);
+    connect(mapInfo_, &QToolButton::clicked, this, [this] {
+        if (mapInfoHandler_) mapInfoHandler_();
+    });
+    side->addWidget(portsGroup);
+    side->addWidget(zone);
+    side->addWidget(aerial);
+    side->addWidget(mapInfo_, 0, Qt::AlignLeft);
+    side->addStretch();
+
+    auto* layersGroup = Make<QGroupBox>(page, "LayersGroupBox", Translate("SelvarinDash.ChartLayers", "Chart Layers"));
+    layers_ = Make<QListWidget>(layersGroup, "LayersCheckListBox");
+    layers_->setContextMenuPolicy(Qt::CustomContextMenu);
+    (new QVBoxLayout(layersGroup))->addWidget(layers_);
+    row->addWidget(display);
+    row->addLayout(side);
+    row->addWidget(layersGroup, 1);
+    layers_->setMinimumHeight(160);
+
+    connect(boundaries_, &QCheckBox::toggled, this, [this] { emit OnBoundariesChanged(); });
+    connect(lightSectors_, &QCheckBox::toggled, this, [this] { emit OnLightSectorsChanged(); });
+    connect(infill_, &QCheckBox::toggled, this, [this](bool on) { SetInfillEnabled(on); });
+    connect(overzoom_, &QComboBox::currentIndexChanged, this, [this] { emit OnOverzoomChanged(); });
+    connect(depthUnits_, &QComboBox::currentIndexChanged, this, [this] {
+        UpdateSafetyDepthDisplay();
+        emit OnDepthUnitsChanged();
+    });
+    connect(presentation_, &QComboBox::currentIndexChanged, this, [this] {
+        emit OnPresentationChanged();
+        // The colour scheme resets the safety depth.
+        emit OnSafetyDepthChanged();
+    });
+    connect(safetyDepthBox_, &QCheckBox::toggled, this, [this](bool on) {
+        safetyDepthEdit_->setEnabled(on);
+        emit OnSafetyDepthChanged();
+    });
+    connect(safetyDepthEdit_, &QSpinBox::valueChanged, this, [this](int value) {
+        const double metres = DepthUnitCode() == 0   ? value
+                              : DepthUnitCode() == 1 ? value * MetresPerFoot
+                                                     : value * MetresPerFoot * FeetPerFathom;
+        SetSafetyDepth(metres);
+    });
+    connect(direction_, &QComboBox::currentIndexChanged, this,
+            [this] { ports_.SetBearings(direction_->currentData().toInt() == 1); });
+    connect(aerialMode_, &QComboBox::activated, this, [this] {
+        Settings(AerialKey).WriteInt("Mode", AerialMode());
+        emit OnAerialModeChanged();
+    });
+    connect(aerialBlend_, &QSpinBox::valueChanged, this, [this](int value) {
+        Settings(AerialKey).WriteInt("Blending", value);
+        emit OnAerialBlendChanged();
+    });
+    connect(layers_, &QListWidget::itemChanged, this, [this] { ApplyLayers(); });
+    connect(layers_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QMenu menu(layers_);
+        int checked = 0;
+        for (int i = 0; i < layers_->count(); ++i) checked += layers_->item(i)->checkState() == Qt::Checked;
+        const auto setAll = [this](bool on) {
+            const QSignalBlocker quiet(layers_);
+            for (int i = 0; i < layers_->count(); ++i)
+                layers_->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            ApplyLayers();
+        };
+        QAction* enable =
+            menu.addAction(Translate("SelvarinDash.EnableLayers", "Enable All Layers"), [setAll] { setAll(true); });
+        enable->setObjectName("EnableAllLayers");
+        enable->setEnabled(checked < layers_->count());
+        QAction* disable =
+            menu.addAction(Translate("SelvarinDash.DisableLayers", "Disable All Layers"), [setAll] { setAll(false); });
+        disable->setObjectName("DisableAllLayers");
+        disable->setEnabled(checked > 0);
+        menu.exec(layers_->viewport()->mapToGlobal(point));
+    });
+    return page;
+}
+
+void TSelvarinDashFrame::InitControls() {
+    BeginUpdate();
+    SetQueryPosition(InvalidLatLong);
+    static const std::array<const char*, ChartCardLayerGroupCount> groups{"Anchorage area",
+                                                                          "Annotation Text",
+                                                                          "Buildings and Settlements",
+                                                                          "Cables",
+                                                                          "Control Points",
+                                                                          "Cultural Features",
+                                                                          "Depth Contours",
+                                                                          "Depth Soundings",
+                                                                          "Land Marks",
+                                                                          "Military and Restricted Areas",
+                                                                          "Nature of Seabed",
+                                                                          "Navaids",
+                                                                          "Obstructions, Rocks",
+                                                                          "Offshore Structures",
+                                                                          "Pipelines",
+                                                                          "Depth Areas",
+                                                                          "Railways and Roads",
+                                                                          "Tracks, Routes and Water Lines",
+                                                                          "Transportation",
+                                                                          "Unsurveyed Areas",
+                                                                          "Vegetation",
+                                                                          "Waste Areas",
+                                                                          "Ports",
+                                                                          "Tides",
+                                                                          "Currents",
+                                                                          "Services",
+                                                                          "Panoramic Photos",
+                                                                          "Other Points of Interest"};
+    {
+        const QSignalBlocker quiet(layers_);
+        layers_->clear();
+        for (int i = 0; i < ChartCardLayerGroupCount; ++i) {
+            auto* item = new QListWidgetItem(
+                Translate(QString("SEL%1").arg(2400 + 10 * i, 5, 10, QChar('0')), groups[static_cast<std::size_t>(i)]),
+                layers_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+    }
+    const Settings options = Options();
+    const QSignalBlocker a(overzoom_), b(depthUnits_), c(presentation_), d(boundaries_), e(lightSectors_);
+    Select(*overzoom_, options.ReadInt("Overzoom", 1));
+    Select(*depthUnits_, options.ReadInt("Depth Units", 1));
+    Select(*presentation_, options.ReadInt("Presentation", 0));
+    boundaries_->setChecked(options.ReadBool("Boundaries", true));
+    lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
+    UpdateSafetyDepthDisplay();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString zoneName = now.timeZoneAbbreviation();
+    const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
+    timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
+    const QSignalBlocker f(aerialMode_);
+    if (const auto mode = Settings(AerialKey).Find("Mode")) {
+        bool number = false;
+        const int value = mode->toInt(&number);
+        if (number) Select(*aerialMode_, value);
+    }
+    EndUpdate();
+}
+
+QImage TSelvarinDashFrame::GetQueryMarkerBitmap() const {
+    // A ring of 32 pixels, its mask's value halved for the alpha.
+    QImage mask(MarkerSize, MarkerSize, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 4));
+        painter.drawEllipse(QRectF(3, 3, MarkerSize - 6, MarkerSize - 6));
+        painter.drawLine(QPointF(MarkerSize / 2.0, 0), QPointF(MarkerSize / 2.0, MarkerSize));
+        painter.drawLine(QPointF(0, MarkerSize / 2.0), QPointF(MarkerSize, MarkerSize / 2.0));
+    }
+    QImage marker(mask.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) marker.setPixel(x, y, qRgba(0, 0, 192, qGray(mask.pixel(x, y)) / 2));
+    }
+    return marker;
+}
+
+void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
+    reader_ = reader;
+    serviceFilter_->clear();
+    if (!reader) return ports_.SetReader(nullptr);
+    if (GetGpsValid()) reader->SortPortsByDistance(true, GetGpsPosition());
+    if (reader->GetPortSortMode() != PortSortMode::NameAscending) reader->SortPortsByName(true);
+    sortMode_ = PortSortMode::NameAscending;
+    ports_.SetReader(reader);
+    reader->QueryServices();
+    const QSignalBlocker quiet(serviceFilter_);
+    QTreeWidgetItem* topLevel = nullptr;
+    for (int i = 0; i < reader->GetServiceCount(); ++i) {
+        const TCvnSlvService* service = reader->GetService(i);
+        const bool sub = service->Level > 0 && topLevel;
+        auto* item = sub ? new QTreeWidgetItem(topLevel) : new QTreeWidgetItem(serviceFilter_);
+        if (!sub) topLevel = item;
+        item->setText(0, service->Name);
+        item->setData(0, Qt::UserRole, i);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    ApplyLayers();
+    // Without pilot books the port's services are what its tabs show.
+    if (!reader->HasPilotBook()) portPages_->setCurrentIndex(0);
+    ShowPilotBook();
+}
+
+void TSelvarinDashFrame::ApplyLayers() {
+    if (!reader_) return;
+    for (int i = 0; i < layers_->count(); ++i)
+        reader_->SetLayerVisible(i, layers_->item(i)->checkState() == Qt::Checked);
+    emit OnChange();
+}
+
+// Options.
+
+int TSelvarinDashFrame::OverzoomMode() const {
+    return overzoom_->currentIndex() < 0 ? 0 : overzoom_->currentData().toInt();
+}
+
+int TSelvarinDashFrame::DepthUnitCode() const {
+    return depthUnits_->currentIndex() < 0 ? 1 : depthUnits_->currentData().toInt();
+}
+
+int TSelvarinDashFrame::Presentation() const {
+    return presentation_->currentIndex() < 0 ? 0 : presentation_->currentData().toInt();
+}
+
+bool TSelvarinDashFrame::Boundaries() const {
+    return boundaries_->isChecked();
+}
+
+bool TSelvarinDashFrame::LightSectors() const {
+    return lightSectors_->isChecked();
+}
+
+bool TSelvarinDashFrame::InfillOn() const {
+    return infill_->isChecked();
+}
+
+bool TSelvarinDashFrame::SafetyDepthOn() const {
+    return safetyDepthBox_->isChecked();
+}
+
+int TSelvarinDashFrame::AerialMode() const {
+    return aerialMode_->currentData().toInt();
+}
+
+double TSelvarinDashFrame::AerialBlend() const {
+    return aerialBlend_->value() / static_cast<double>(aerialBlend_->maximum());
+}
+
+QString TSelvarinDashFrame::GetDepthUnits() const {
+    return depthUnits_->currentText();
+}
+
+void TSelvarinDashFrame::SetOverzoomMode(int mode) {
+    if (overzoom_->currentData().toInt() != mode || overzoom_->currentIndex() < 0) Select(*overzoom_, mode);
+}
+
+void TSelvarinDashFrame::SetDepthUnitCode(int code) {
+    if (depthUnits_->currentData().toInt() != code || depthUnits_->currentIndex() < 0) Select(*depthUnits_, code);
+}
+
+void TSelvarinDashFrame::SetPresentation(int presentation) {
+    if (presentation_->currentData().toInt() != presentation || presentation_->currentIndex() < 0)
+        Select(*presentation_, presentation);
+}
+
+void TSelvarinDashFrame::SetInfillEnabled(bool enabled) {
+    {
+        const QSignalBlocker quiet(infill_);
+        infill_->setChecked(enabled);
+    }
+    Settings(ChartCardKey).Sub("Infill").WriteBool("Enabled", enabled);
+    emit OnPresentationChanged();
+}
+
+void TSelvarinDashFrame::SetSafetyDepth(double metres) {
+    safetyDepth_ = metres;
+    UpdateSafetyDepthDisplay();
+    emit OnSafetyDepthChanged();
+}
+
+void TSelvarinDashFrame::UpdateSafetyDepthDisplay() {
+    const QSignalBlocker quiet(safetyDepthEdit_);
+    const double feet = safetyDepth_ / MetresPerFoot;
+    const int code = DepthUnitCode();
+    safetyDepthEdit_->setValue(static_cast<int>(std::lround(code == 0   ? safetyDepth_
+                                                            : code == 1 ? feet
+                                                                        : feet / FeetPerFathom)));
+    safetyDepthEdit_->setSuffix(" " + GetDepthUnits());
+}
+
+void TSelvarinDashFrame::LoadAerialSettings() {
+    const QSignalBlocker a(aerialMode_), b(aerialBlend_);
+    Select(*aerialMode_, 2);
+    aerialBlend_->setValue(80);
+    const Settings aerial(AerialKey);
+    bool number = false;
+    if (const auto mode = aerial.Find("Mode"); mode && mode->toInt(&number) < 3 && number)
+        Select(*aerialMode_, mode->toInt());
+    if (const auto blend = aerial.Find("Blending")) {
+        const int value = blend->toInt(&number);
+        if (number && value >= 0 && value <= 100) aerialBlend_->setValue(value);
+    }
+}
+
+// Pages.
+
+void TSelvarinDashFrame::ShowFeatures() {
+    pages_->setCurrentWidget(featuresPage_);
+    show();
+    Expand();
+}
+
+void TSelvarinDashFrame::ListStations() {
+    const TDepthUnits units = DepthUnitCode() == 0 ? TDepthUnits::Metres : TDepthUnits::Feet;
+    for (TStationTablesTab* tab : {tides_, currents_}) {
+        tab->SetDepthUnits(units);
+        tab->SetStations(reader_);
+        const int index = pages_->indexOf(tab);
+        const bool active = pages_->currentIndex() == index;
+        pages_->setTabVisible(index, tab->HasStations());
+        if (active && !tab->HasStations()) pages_->setCurrentWidget(portsPage_);
+    }
+}
+
+void TSelvarinDashFrame::ShowTides() {
+    if (!tides_->HasStations()) return;
+    pages_->setCurrentWidget(tides_);
+    show();
+    Expand();
+    tides_->ShowNow();
+}
+
+void TSelvarinDashFrame::ShowCurrents() {
+    if (!currents_->HasStations()) return;
+    pages_->setCurrentWidget(currents_);
+    show();
+    Expand();
+    currents_->ShowNow();
+}
+
+void TSelvarinDashFrame::ShowPorts() {
+    pages_->setCurrentWidget(portsPage_);
+    if (reader_) reader_->UpdatePortDistances(DistanceReference());
+    show();
+    Expand();
+    ports_.Refresh();
+}
+
+void TSelvarinDashFrame::ShowServices() {
+    pages_->setCurrentWidget(servicesPage_);
+    if (reader_) reader_->UpdatePortDistances(DistanceReference());
+    show();
+    Expand();
+    FillServicesList();
+}
+
+void TSelvarinDashFrame::ShowOptions() {
+    show();
+    Expand();
+    pages_->setCurrentWidget(optionsPage_);
+}
+
+// Features.
+
+QStringList TSelvarinDashFrame::FeatureCaptions() const {
+    QStringList captions;
+    for (int i = 0; i < features_->topLevelItemCount(); ++i) captions << features_->topLevelItem(i)->text(0);
+    return captions;
+}
+
+void TSelvarinDashFrame::ListFeatures(bool compareNames) {
+    const QString selected = features_->currentItem() ? features_->currentItem()->text(0) : QString();
+    features_->clear();
+    featureDetails_->clear();
+    std::vector<const TCvnSlvQueryGeoObject*> listed;
+    for (int i = 0; i < reader_->GetGeoObjectCount(); ++i) {
+        const TCvnSlvQueryGeoObject* object = reader_->GetGeoObject(i);
+        if (!object ||
+            std::ranges::any_of(listed, [&](auto* other) { return SameObject(*other, *object, compareNames); }))
+            continue;
+        listed.push_back(object);
+        auto* item = new QTreeWidgetItem(features_, {object->Name});
+        item->setData(0, Qt::UserRole, i);
+        if (item->text(0) == selected) features_->setCurrentItem(item);
+    }
+}
+
+void TSelvarinDashFrame::ShowFeatureDetails() {
+    featureDetails_->clear();
+    const QTreeWidgetItem* item = features_->currentItem();
+    const auto* object = item && reader_ ? reader_->GetGeoObject(item->data(0, Qt::UserRole).toInt()) : nullptr;
+    if (!object) return;
+    for (int i = 0; i < object->GetAttrCount(); ++i) {
+        const auto attribute = object->GetAttr(i);
+        if (!attribute) continue;
+        auto* row = new QTreeWidgetItem(featureDetails_, {attribute->Name.trimmed(), attribute->Value});
+        const QString key = "SEL-ATT-CODE-" + attribute->Name.trimmed().toUpper();
+        const QString tip = Translate(key, key);
+        row->setToolTip(0, (tip.compare(key, Qt::CaseInsensitive) == 0 ? row->text(0) : tip) +
+                               (attribute->Value.isEmpty() ? QString() : "\r\n" + attribute->Value));
+    }
+}
+
+void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
+    if (querying_) return;
+    querying_ = true;
+    try {
+        TDashboardFrame::SetQueryPosition(position);
+        {
+            const QSignalBlocker a(portsGps_), b(featureGps_);
+            portsGps_->setChecked(false);
+            featureGps_->setChecked(false);
+        }
+        if (reader_ && IsValidLatLong(position)) {
+            reader_->QueryStations(position);
+            ListStations();
+            reader_->QueryFeaturesAt(position);
+            ListFeatures(false);
+            emit OnShowQueryMarker(position);
+        }
+        ResortPorts();
+    } catch (...) {
+        querying_ = false;
+        throw;
+    }
+    querying_ = false;
+}
+
+void TSelvarinDashFrame::SetGpsValid(bool valid) {
+    TDashboardFrame::SetGpsValid(valid);
+    if (!portsGps_->isEnabled()) {
+        portsGps_->setEnabled(valid);
+        if (valid && !HasQueryPosition()) portsGps_->setChecked(true);
+    }
+    ports_.SetDistancesKnown((portsGps_->isChecked() && GetGpsValid()) ||
+                             (!portsGps_->isChecked() && HasQueryPosition()));
+}
+
+void TSelvarinDashFrame::SetGpsPosition(const TLatLong& position) {
+    TDashboardFrame::SetGpsPosition(position);
+    if (!GetGpsValid() || !reader_) return;
+    const TCvnSlvPort* selected = SelectedPort();
+    const TLatLong reference = DistanceReference();
+    if (sortMode_ == PortSortMode::NearestFirst || sortMode_ == PortSortMode::FarthestFirst) {
+        reader_->SortPortsByDistance(sortMode_ == PortSortMode::NearestFirst, reference);
+    } else {
+        reader_->UpdatePortDistances(reference);
+    }
+    ports_.Refresh();
+    if (selected) portList_->selectRow(reader_->IndexOfPort(selected));
+    if (featureGps_->isChecked()) {
+        reader_->QueryFeaturesAt(position);
+        ListFeatures(true);
+    }
+    if (pages_->currentWidget() == servicesPage_ && portsGps_->isChecked()) FillServicesList();
+}
+
+void TSelvarinDashFrame::FollowGps(bool on) {
+    const QSignalBlocker a(portsGps_), b(featureGps_);
+    portsGps_->setChecked(on);
+    featureGps_->setChecked(on);
+    if (on) {
+        if (reader_) reader_->UpdatePortDistances(GetGpsPosition());
+        emit OnHideQueryMarker();
+    } else if (GetGpsValid()) {
+        SetQueryPosition(GetGpsPosition());
+    }
+    SetGpsValid(GetGpsValid());
+}
+
+TLatLong TSelvarinDashFrame::DistanceReference() const {
+    return portsGps_->isChecked() ? GetGpsPosition() : GetQueryPosition();
+}
+
+// Ports.
+
+const TCvnSlvPort* TSelvarinDashFrame::SelectedPort() const {
+    const QModelIndex current = portList_->currentIndex();
+    return reader_ && current.isValid() ? reader_->GetPort(current.row()) : nullptr;
+}
+
+void TSelvarinDashFrame::SortPortsBy(int column) {
+    using enum PortSortMode;
+    if (column == TSelvarinPortsModel::PortColumn)
+        sortMode_ = sortMode_ == NameAscending ? NameDescending : NameAscending;
+    if (column == TSelvarinPortsModel::DistanceColumn)
+        sortMode_ = sortMode_ == NearestFirst ? FarthestFirst : NearestFirst;
+    ResortPorts();
+}
+
+void TSelvarinDashFrame::ResortPorts() {
+    if (!reader_) return;
+    using enum PortSortMode;
+    const TCvnSlvPort* selected = SelectedPort();
+    const bool byGps = GetGpsValid() && portsGps_->isChecked();
+    if (sortMode_ == NearestFirst || sortMode_ == FarthestFirst) {
+        const bool nearest = sortMode_ == NearestFirst;
+        if (byGps) {
+            reader_->SortPortsByDistance(nearest, GetGpsPosition());
+        } else if (!HasQueryPosition() || portsGps_->isChecked()) {
+            reader_->SortPortsByName(nearest);
+        } else {
+            reader_->SortPortsByDistance(nearest, GetQueryPosition());
+        }
+    } else if (sortMode_ == NameAscending || sortMode_ == NameDescending) {
+        reader_->SortPortsByName(sortMode_ == NameAscending);
+        if (HasQueryPosition() || byGps) reader_->UpdatePortDistances(DistanceReference());
+    }
+    ports_.SetDistancesKnown(byGps || (!portsGps_->isChecked() && HasQueryPosition()));
+    if (selected) {
+        const int row = reader_->IndexOfPort(selected);
+        if (row >= 0) portList_->selectRow(row);
+    }
+    if (pages_->currentWidget() == servicesPage_) FillServicesList();
+}
+
+void TSelvarinDashFrame::FillPortServices() {
+    portServices_->clear();
+    const TCvnSlvPort* port = SelectedPort();
+    if (!port) return;
+    QTreeWidgetItem* topLevel = nullptr;
+    for (const TCvnSlvService& service : port->Services) {
+        const bool sub = service.Level > 0 && topLevel;
+        auto* item =
+            sub ? new QTreeWidgetItem(topLevel, {service.Name}) : new QTreeWidgetItem(portServices_, {service.Name});
+        if (!sub) topLevel = item;
+    }
+    portServices_->expandAll();
+}
+
+void TSelvarinDashFrame::PlotSelectedPort() {
+    const TCvnSlvPort* port = SelectedPort();
+    if (!port) return;
+    if (portPlot_->isChecked()) {
+        emit OnPlotPoint(port->Position, port->Name);
+    } else {
+        emit OnClearPlot();
+    }
+}
+
+void TSelvarinDashFrame::CreateWaypointOfSelectedPort() {
+    const TCvnSlvPort* port = SelectedPort();
+    if (port && OnCreateWaypoint) OnCreateWaypoint(port->Name, port->Position, port->GetServicesText());
+}
+
+void TSelvarinDashFrame::FillServicesList() {
+    serviceList_->clear();
+    if (!reader_) return;
+    std::vector<const TCvnSlvService*> wanted;
+    const auto collect = [&](bool children) {
+        for (int i = 0; i < serviceFilter_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = serviceFilter_->topLevelItem(i);
+            if (!children && top->checkState(0) == Qt::Checked)
+                wanted.push_back(reader_->GetService(top->data(0, Qt::UserRole).toInt()));
+            for (int k = 0; children && k < top->childCount(); ++k) {
+                if (top->child(k)->checkState(0) == Qt::Checked)
+                    wanted.push_back(reader_->GetService(top->child(k)->data(0, Qt::UserRole).toInt()));
+            }
+        }
+    };
+    collect(true);
+    if (wanted.empty()) collect(false);
+    std::erase(wanted, nullptr);
+    if (wanted.empty()) return;
+    const bool known = (portsGps_->isChecked() && GetGpsValid()) || (!portsGps_->isChecked() && HasQueryPosition());
+    for (int i = 0; i < reader_->GetPortCount(); ++i) {
+        const TCvnSlvPort* port = reader_->GetPort(i);
+        if (!std::ranges::all_of(wanted, [&](const TCvnSlvService* s) { return port->HasService(*s); })) continue;
+        auto* item =
+            new QTreeWidgetItem(serviceList_, {port->Name, known ? FormatDistanceFixed(port->Distance) : "******",
+                                               known ? FormatCompassPoint({}, {}, port->Bearing) : QString()});
+        item->setData(0, Qt::UserRole, i);
+    }
+}
+
+void TSelvarinDashFrame::SetMapInfoHandler(std::function<void()> handler) {
+    mapInfoHandler_ = std::move(handler);
+    mapInfo_->setEnabled(static_cast<bool>(mapInfoHandler_));
+}
+
+QString TSelvarinDashFrame::FormatGmtOffset(int biasMinutes) {
+    // A bias is minutes west of Greenwich, as the system keeps it.
+    return QString("GMT%1%2%3%4")
+        .arg(biasMinutes < 0 ? "+" : "-")
+        .arg(std::abs(biasMinutes) / 60, 2, 10, QChar('0'))
+        .arg(QLocale().timeFormat(QLocale::ShortFormat).contains('.') ? "." : ":")
+        .arg(std::abs(biasMinutes) % 60, 2, 10, QChar('0'));
+}
+
+void TSelvarinDashFrame::ShowPilotBook() {
+    const TCvnSlvPort* port = SelectedPort();
+    const auto note = [this](const QString& text) {
+        pilotBook_->hide();
+        pilotBookNote_->setText(text);
+        pilotBookNote_->show();
+    };
+    if (!reader_ || !reader_->HasPilotBook())
+        return note(Translate("SelvarinDash.NoPilotBooks", "Pilot Book Data is not included on this chart product"));
+    if (!port) return note(Translate("SelvarinDash.NoPort", "No Port Selected"));
+    if (Sv2GetPilotbooksCount(port->Id) < 1)
+        return note(Translate("SelvarinDash.NoPilotBook", "Pilot Book Data is not available for the selected Port"));
+    QString text;
+    Sv2GetPilotbooksData(0, text);
+    QImage page(pilotBook_->size().expandedTo({64, 64}), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    Sv2DisplayPilotBooks(page, port->Name, 0, 0, page.width(), page.height());
+    pilotBook_->setPixmap(QPixmap::fromImage(page));
+    pilotBook_->setToolTip(text);
+    pilotBookNote_->hide();
+    pilotBook_->show();
+}
+
+// The chart's context menu.
+
+QMenu* TSelvarinDashFrame::GetPopupMenu() {
+    return popup_;
+}
+
+void TSelvarinDashFrame::FillPopupMenu() {
+    popup_->clear();
+    const auto area = OnGetQueryArea ? OnGetQueryArea() : std::nullopt;
+    if (!reader_ || !area) return;
+    const TLatLong position = area->Position;
+    QAction* query =
+        popup_->addAction(Translate("SelvarinDash.FeaturesHere", "Chart Features Here"), this, [this, position] {
+            SetQueryPosition(position);
+            ShowFeatures();
+        });
+    query->setObjectName("QuerySelvarinFeatures");
+    const TSelvarinFeaturesAt found = DescribeSelvarinFeaturesAt(*reader_, position);
+    const auto addStations = [&](const QString& name, const QString& caption, void (TSelvarinDashFrame::*show)()) {
+        QAction* action = popup_->addAction(caption, this, [this, position, show] {
+            SetQueryPosition(position);
+            (this->*show)();
+        });
+        action->setObjectName(name);
+    };
+    if (found.CurrentStations > 0)
+        addStations("SelvarinCurrentInformation", Translate("SelvarinDash.CurrentInformation", "Current Information"),
+                    &TSelvarinDashFrame::ShowCurrents);
+    if (found.TideStations > 0)
+        addStations("SelvarinTideInformation", Translate("SelvarinDash.TideInformation", "Tide Information"),
+                    &TSelvarinDashFrame::ShowTides);
+    if (found.PanoramicPhoto && OnShowPanorama) {
+        QAction* photo = popup_->addAction(Translate("SelvarinDash.PanoramicPhoto", "Display Panoramic Photo"), this,
+                                           [this, position] { OnShowPanorama(position); });
+        photo->setObjectName("DisplayPanoramicPhoto");
+    }
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "charts/cards/chart_card_reader.h"
+#include "mapview/ui/dashboard_frame.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class TStationTablesTab;
+
+/// The card's ports with their distance and direction from the reference position, as the reader has sorted them.
+class TSelvarinPortsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { PortColumn, DistanceColumn, DirectionColumn, ColumnCount };
+
+    void SetReader(TCvnSelvarinMap* reader);
+    /// Whether distances are shown: from the GPS or the query position, whichever the user chose.
+    void SetDistancesKnown(bool known);
+    void SetBearings(bool bearings);
+    /// The rows have been re-sorted or their distances changed.
+    void Refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TCvnSelvarinMap* reader_ = nullptr;
+    bool known_ = false;
+    bool bearings_ = false;
+};
+
+/// What the chart shows at a position, for the chart's context menu.
+struct TSelvarinFeaturesAt {
+    int CurrentStations = 0;
+    bool PanoramicPhoto = false;
+    int TideStations = 0;
+};
+TSelvarinFeaturesAt DescribeSelvarinFeaturesAt(TCvnSelvarinMap& reader, const TLatLong& position);
+
+/// The chart-card dashboard: the chart's display options and layers, the card's ports with their services, a
+/// services filter, and the features at a queried position or near the GPS. The map kind owns it and follows its
+/// options; the view answers its requests.
+class TSelvarinDashFrame : public TDashboardFrame {
+    Q_OBJECT
+public:
+    explicit TSelvarinDashFrame(QWidget* parent = nullptr);
+    /// Saves the options.
+    ~TSelvarinDashFrame() override;
+
+    /// Texts, choice lists and the stored options.
+    void InitControls();
+    /// The query marker: blue, with the alpha of its mask.
+    QImage GetQueryMarkerBitmap() const;
+    /// After the chart opened; the reader stays the kind's.
+    void LoadPortsAndServices(TCvnSelvarinMap* reader);
+
+    // The options that the map kind applies.
+    int OverzoomMode() const;
+    /// 0 metres, 1 feet, 2 fathoms.
+    int DepthUnitCode() const;
+    int Presentation() const;
+    bool Boundaries() const;
+    bool LightSectors() const;
+    bool InfillOn() const;
+    bool SafetyDepthOn() const;
+    double SafetyDepthMetres() const { return safetyDepth_; }
+    int AerialMode() const;
+    /// 0..1.
+    double AerialBlend() const;
+    /// The name of the depth unit, as shown.
+    QString GetDepthUnits() const;
+
+    void SetOverzoomMode(int mode);
+    void SetDepthUnitCode(int code);
+    void SetPresentation(int presentation);
+    void SetInfillEnabled(bool enabled);
+    void SetSafetyDepth(double metres);
+
+    void SetGpsPosition(const TLatLong& position) override;
+    void SetGpsValid(bool valid) override;
+    /// Queries the chart there: stations, features, the marker. A query during another is ignored.
+    void SetQueryPosition(const TLatLong& position) override;
+    void ShowQueryResult() override { ShowFeatures(); }
+    QMenu* GetPopupMenu() override;
+    /// A column beside the map.
+    QSize sizeHint() const override { return {340, 480}; }
+
+    void ShowFeatures();
+    /// The tide or current tables of the stations at the query position, nearest the present time.
+    void ShowTides();
+    void ShowCurrents();
+    void ShowPorts();
+    void ShowServices();
+    void ShowOptions();
+
+    /// Captions of the listed features, in order.
+    QStringList FeatureCaptions() const;
+    /// Sorts the port list as a click on the column's heading does: the second click reverses.
+    void SortPortsBy(int column);
+    TSelvarinPortsModel& Ports() { return ports_; }
+
+    /// A port's waypoint: name, position and the text of its services.
+    std::function<void(const QString& name, const TLatLong& position, const QString& services)> OnCreateWaypoint;
+    /// "Display Panoramic Photo" at a position.
+    std::function<void(const TLatLong& position)> OnShowPanorama;
+    /// "Map Information"; the button is enabled while one is set.
+    void SetMapInfoHandler(std::function<void()> handler);
+    /// The selected port's pilot book, or why there is none.
+    void ShowPilotBook();
+    /// The PC's time zone, as the tables' times use it.
+    static QString FormatGmtOffset(int biasMinutes);
+
+signals:
+    void OnOverzoomChanged();
+    void OnPresentationChanged();
+    void OnDepthUnitsChanged();
+    void OnBoundariesChanged();
+    void OnLightSectorsChanged();
+    void OnSafetyDepthChanged();
+    void OnAerialModeChanged();
+    void OnAerialBlendChanged();
+    void OnShowQueryMarker(const TLatLong& position);
+    void OnHideQueryMarker();
+
+private:
+    QWidget* MakeFeaturesPage();
+    QWidget* MakePortsPage();
+    QWidget* MakeServicesPage();
+    QWidget* MakeOptionsPage();
+    void ApplyLayers();
+    void ListFeatures(bool compareNames);
+    void ShowFeatureDetails();
+    void ResortPorts();
+    void FillServicesList();
+    void FillPortServices();
+    const TCvnSlvPort* SelectedPort() const;
+    void PlotSelectedPort();
+    void CreateWaypointOfSelectedPort();
+    void FollowGps(bool on);
+    TLatLong DistanceReference() const;
+    void UpdateSafetyDepthDisplay();
+    void LoadAerialSettings();
+    void FillPopupMenu();
+    void ListStations();
+
+    TCvnSelvarinMap* reader_ = nullptr;
+    TSelvarinPortsModel ports_;
+    PortSortMode sortMode_ = PortSortMode::Unsorted;
+    double safetyDepth_ = 0;
+    bool querying_ = false;
+    QTabWidget* pages_ = nullptr;
+    QWidget* featuresPage_ = nullptr;
+    QWidget* portsPage_ = nullptr;
+    QWidget* servicesPage_ = nullptr;
+    QWidget* optionsPage_ = nullptr;
+    TStationTablesTab* tides_ = nullptr;
+    TStationTablesTab* currents_ = nullptr;
+    QTreeWidget* features_ = nullptr;
+    QTreeWidget* featureDetails_ = nullptr;
+    QToolButton* featureGps_ = nullptr;
+    QTableView* portList_ = nullptr;
+    QTreeWidget* portServices_ = nullptr;
+    QToolButton* portWaypoint_ = nullptr;
+    QToolButton* portPlot_ = nullptr;
+    QToolButton* portsGps_ = nullptr;
+    QTreeWidget* serviceFilter_ = nullptr;
+    QTreeWidget* serviceList_ = nullptr;
+    QCheckBox* boundaries_ = nullptr;
+    QCheckBox* lightSectors_ = nullptr;
+    QCheckBox* infill_ = nullptr;
+    QComboBox* overzoom_ = nullptr;
+    QComboBox* depthUnits_ = nullptr;
+    QComboBox* presentation_ = nullptr;
+    QCheckBox* safetyDepthBox_ = nullptr;
+    QSpinBox* safetyDepthEdit_ = nullptr;
+    QComboBox* direction_ = nullptr;
+    QComboBox* aerialMode_ = nullptr;
+    QSpinBox* aerialBlend_ = nullptr;
+    QListWidget* layers_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QTabWidget* portPages_ = nullptr;
+    QLabel* pilotBook_ = nullptr;
+    QLabel* pilotBookNote_ = nullptr;
+    QLabel* timeZone_ = nullptr;
+    QToolButton* mapInfo_ = nullptr;
+    std::function<void()> mapInfoHandler_;
+};

@@ -1,0 +1,269 @@
+#include "charts/cardview/selvarin_chart.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/geo/great_circle.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "platform/settings.h"
+#include "support/charts/chart_card_fixture.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+constexpr TLatLong Buoy{BuoyLatitude, BuoyLongitude};
+/// The double's sea, land and buoy.
+constexpr QRgb Sea = 0xFFD4EAF7, Land = 0xFFF5E6B8, BuoyColour = 0xFFE00000;
+
+/// A shown view of 640 by 480 pixels with the double's chart open.
+class ChartCardView : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!UseChartCardDouble()) GTEST_SKIP() << "The chart library's double is not built.";
+        Kinds.Add({".SV2", ".SV3"}, MakeHost<TCvnSelvarinChart>);
+        View.resize(640, 480);
+        View.show();
+        QDir().mkpath(HomePath("Selvaric/Charts/PB"));
+        View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ001.SV2")));
+        Settle();
+        ASSERT_NE(Chart(), nullptr);
+        // The library keeps its zoom from chart to chart; a close view keeps the double's marks apart.
+        View.Host().ZoomToArea({50.103, -5.055}, {50.097, -5.045});
+    }
+
+    TCvnSelvarinChart* Chart() const { return View.HostAs<TCvnSelvarinChart>(); }
+    QPointF PointOf(const TLatLong& position) const { return View.LatLonToScreen(position).value(); }
+    QRgb Pixel(const QPointF& point) {
+        const QImage frame = View.Host().grab().toImage();
+        return frame.pixel((point * frame.devicePixelRatio()).toPoint());
+    }
+
+    TMapKinds Kinds;
+    TCvnMap View{Kinds};
+};
+
+}  // namespace
+
+TEST_F(ChartCardView, OpensAndConvertsPositionsBothWays) {
+    EXPECT_EQ(View.Host().GetMapName(), "North Quay Approaches");
+    const QPointF buoy = PointOf(Buoy);
+    const TLatLong back = View.ScreenToLatLon(buoy);
+    EXPECT_NEAR(back.Latitude, Buoy.Latitude, 2e-4);
+    EXPECT_NEAR(back.Longitude, Buoy.Longitude, 3e-4);
+    // Ten pixels across the middle over ten, not eleven.
+    const double across = SolveGeodesic(View.ScreenToLatLon({220, 240}), View.ScreenToLatLon({420, 240})).Distance;
+    EXPECT_NEAR(View.Host().GetMetresPerPixel(), across / 200, across / 200 * 0.01);
+    EXPECT_TRUE(View.Host().GetMapInfoText().startsWith("Code: SV-TEST-01\r\nManufacturer: Selvaric"));
+    const TLatLongBox bounds = View.Host().GetMapBounds();
+    EXPECT_LT(bounds.West, Buoy.Longitude);
+    EXPECT_GT(bounds.North, Buoy.Latitude);
+}
+
+TEST_F(ChartCardView, DrawsTheChartInsideItsExtentsAndTheBuoyWhereItLies) {
+    View.Host().CenterOn(Buoy);
+    Settle();
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(320, 240), 1));
+    EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour);
+    View.Host().SetUpDirection(30);
+    Settle();
+    EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour) << "turned";
+    View.Host().SetUpDirection(std::nullopt);
+    View.Host().ShowWholeMap();
+    Settle();
+    Screenshot(View.Host(), "chart_card_whole");
+    EXPECT_EQ(Pixel(PointOf({50.1, -5.0})), Sea);
+    EXPECT_EQ(Pixel(PointOf({50.1, -5.18})), Land);
+}
+
+TEST_F(ChartCardView, DrawsItsOwnViewAfterTheLibraryOpenedTheChartAgain) {
+    // The double's landmark, away from the middle of the chart, where the library opens it.
+    constexpr TLatLong landmark{50.1201, -5.1001};
+    View.Host().CenterOn(landmark);
+    Settle();
+    // As the library does when a record is read from another chart, and the shown one is opened again.
+    ASSERT_TRUE(Chart()->Reader()->OpenChart(Chart()->Reader()->ChartPath()));
+    View.Host().Redraw();
+    Settle();
+    EXPECT_EQ(Pixel(QPointF(320, 240)), 0xFF805000);
+    EXPECT_THAT(PointOf(landmark), IsNearPoint(QPointF(320, 240), 1));
+}
+
+TEST_F(ChartCardView, PansAndZoomsByTheLibrarysSteps) {
+    View.Host().CenterOn(Buoy);
+    const double scale = View.Host().GetScale();
+    View.Host().ZoomIn();
+    EXPECT_NEAR(View.Host().GetScale() / scale, 0.5, 0.01);
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(320, 240), 1)) << "the centre stays";
+    View.Host().ZoomOut();
+    EXPECT_NEAR(View.Host().GetScale() / scale, 1, 0.01);
+
+    View.Host().PanBy({100, -50});
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(220, 290), 1));
+    View.Host().BeginDragPan({300, 300});
+    View.Host().DragPan({20, 10});
+    View.Host().DragPan({40, 20});
+    View.Host().EndDragPan();
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(180, 270), 2)) << "what lay at the start follows the pointer back";
+
+    // An area fits the view at the closest step that holds it.
+    const TLatLong northWest{50.12, -5.10}, southEast{50.08, -5.00};
+    View.Host().ZoomToArea(northWest, southEast);
+    const QRectF window(0, 0, 640, 480);
+    EXPECT_TRUE(window.contains(PointOf(northWest)) && window.contains(PointOf(southEast)));
+    const double fitted = View.Host().GetScale();
+    View.Host().ZoomIn();
+    EXPECT_FALSE(window.contains(PointOf(northWest)) && window.contains(PointOf(southEast)));
+    View.Host().SetScale(fitted * 4);
+    EXPECT_NEAR(View.Host().GetScale() / (fitted * 4), 1, 0.05);
+
+    View.Host().ShowWholeMap();
+    EXPECT_TRUE(window.contains(PointOf({50.2, -5.2})) && window.contains(PointOf({50.0, -4.9})));
+}
+
+TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
+    View.Host().CenterOn(Buoy);
+    // A page of twice the window, as the printer's projection fits the view onto it.
+    const TMapProjection screen = View.Host().Projection();
+    const QRectF page(0, 0, 1280, 960);
+    const TMapProjection paper = screen.Fitted(screen.Viewport(), page).OnMedium(TMapMedium::Paper, 2);
+    QImage image(page.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        View.Host().PaintMap(painter, paper);
+    }
+    const QPointF buoy = paper.ToDevice(Buoy).value();
+    EXPECT_THAT(buoy, IsNearPoint(QPointF(640, 480), 2));
+    EXPECT_EQ(image.pixel(buoy.toPoint()), BuoyColour);
+    EXPECT_EQ(image.pixel((buoy + QPointF(100, 100)).toPoint()), Sea);
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(320, 240), 1)) << "the screen's view is given back";
+
+    // A picture larger than the window around the buoy, as the 3D view's drape asks for it.
+    const QPointF at = screen.ToDevice(Buoy).value();
+    const TMapProjection drape =
+        screen.Fitted(QRectF(at - QPointF(512, 512), QSizeF(1024, 1024)), QRectF(0, 0, 1024, 1024))
+            .OnMedium(TMapMedium::Export);
+    QImage picture(1024, 1024, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        View.Host().PaintMap(painter, drape);
+    }
+    EXPECT_EQ(picture.pixel(512, 512), BuoyColour);
+    EXPECT_EQ(picture.pixel(5, 5), Sea);
+
+    const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330}));
+    EXPECT_NEAR(area.width(), 240, 2);
+    EXPECT_NEAR(area.height(), 180, 2);
+    EXPECT_EQ(area.pixel(120, 90), BuoyColour);
+}
+
+TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    EXPECT_EQ(View.Host().GetDashboardFrame(), &dashboard);
+    ASSERT_EQ(dashboard.Ports().rowCount(), 2);
+    const auto portAt = [&](int row) { return dashboard.Ports().index(row, 0).data().toString(); };
+    EXPECT_EQ(portAt(0), "Fisher's Cove") << "A-Z when opened";
+    EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
+    dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
+    EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
+
+    const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
+    EXPECT_FALSE(pages.isTabVisible(tides)) << "before any query";
+    View.Host().QueryFeaturesAt(Buoy);
+    EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
+    dashboard.SortPortsBy(TSelvarinPortsModel::DistanceColumn);
+    EXPECT_EQ(portAt(0), "North Quay") << "nearest the query first";
+    EXPECT_NE(dashboard.Ports().index(0, 1).data().toString(), "******");
+
+    // Stations near the query bring their tab.
+    View.Host().QueryFeaturesAt({50.1185, -5.0945});
+    EXPECT_TRUE(pages.isTabVisible(tides));
+    dashboard.ShowTides();
+    EXPECT_EQ(pages.currentIndex(), tides);
+
+    // The pilot book of a port that has one; a note for one that has none.
+    auto& list = Child<QAbstractItemView>(dashboard, "PortsListView");
+    const auto& note = Child<QLabel>(dashboard, "Label6");
+    for (int row = 0; row < 2; ++row) {
+        list.setCurrentIndex(dashboard.Ports().index(row, 0));
+        const bool northQuay = portAt(row) == "North Quay";
+        EXPECT_EQ(note.isHidden(), northQuay) << note.text().toStdString();
+        EXPECT_EQ(Child<QLabel>(dashboard, "PilotBookPanel").isHidden(), !northQuay);
+    }
+}
+
+TEST(ChartCardText, TellsTheTimeZoneByItsOffsetFromGreenwich) {
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(0), "GMT-00:00");
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(-90), "GMT+01:30") << "a bias is minutes west";
+    EXPECT_EQ(TSelvarinDashFrame::FormatGmtOffset(300), "GMT-05:00");
+}
+
+TEST(ChartCardText, WrapsNotesAtEightyColumns) {
+    const QString words = QString("word ").repeated(30).trimmed();
+    const QStringList lines = WrapAt80Columns(words).split("\r\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), 79);
+    EXPECT_EQ(WrapAt80Columns(QString(100, 'x')).split("\r\n").first().size(), 80);
+}
+
+TEST(ChartCardDashboard, KeepsTheSafetyDepthInMetresWhateverUnitShowsIt) {
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& units = Child<QComboBox>(dashboard, "DepthUnitsComboBox");
+    auto& depth = Child<QSpinBox>(dashboard, "SafetyDepthSpinEdit");
+    units.setCurrentIndex(units.findData(0));
+    depth.setValue(10);
+    EXPECT_DOUBLE_EQ(dashboard.SafetyDepthMetres(), 10);
+    units.setCurrentIndex(units.findData(1));
+    EXPECT_EQ(depth.value(), 33) << "feet";
+    EXPECT_DOUBLE_EQ(dashboard.SafetyDepthMetres(), 10);
+    units.setCurrentIndex(units.findData(2));
+    EXPECT_EQ(depth.value(), 5) << "fathoms";
+    depth.setValue(2);
+    EXPECT_NEAR(dashboard.SafetyDepthMetres(), 2 * 6 * 0.3048, 1e-9);
+}
+
+TEST(ChartCardDashboard, SwitchingPagesTakesTheStoredAerialPhotoSettings) {
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    auto& blend = Child<QSpinBox>(dashboard, "AerialphotoSpinEdit");
+    pages.setCurrentIndex(0);
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(dashboard.AerialMode(), 2) << "Land (Safety Depth) without a stored mode";
+    EXPECT_EQ(blend.value(), 80);
+    Settings aerial(R"(Software\Corvane\Corvane45\Selvarin\Aerial Photography)");
+    aerial.WriteInt("Mode", 1);
+    aerial.WriteInt("Blending", 140);
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(dashboard.AerialMode(), 1);
+    EXPECT_EQ(blend.value(), 80) << "a blend beyond 100 is passed over";
+    EXPECT_DOUBLE_EQ(dashboard.AerialBlend(), 0.8);
+}
+
+TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
+    auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
+    const auto items = filter.findItems("Fuel", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTreeWidgetItem& fuel = *items.front();
+    ASSERT_EQ(fuel.childCount(), 1);
+    fuel.setCheckState(0, Qt::Checked);
+    EXPECT_EQ(fuel.checkState(0), Qt::Unchecked) << "Diesel is not ticked";
+    EXPECT_TRUE(fuel.isExpanded());
+    fuel.child(0)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_EQ(found.topLevelItem(0)->text(0), "North Quay");
+    fuel.setCheckState(0, Qt::Checked);
+    EXPECT_EQ(fuel.checkState(0), Qt::Checked);
+}

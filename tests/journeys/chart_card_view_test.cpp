@@ -1,0 +1,99 @@
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "app/maps/map_opener.h"
+#include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
+#include "elevation/meshes/trennik_library.h"
+#include "elevation/meshes/trennik_mercator.h"
+#include "elevation/view3d/ui/view3d_window.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
+
+namespace {
+
+constexpr TLatLong Buoy{BuoyLatitude, BuoyLongitude};
+
+/// A card's chart with a terrain dataset of the double beside it, over the chart's middle.
+QString WriteCardWithTerrain() {
+    const QString chart = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    double west = 0, south = 0, east = 0, north = 0;
+    Trennik::LatLonToTrennikMercator(west, south, 50.05, -5.15);
+    Trennik::LatLonToTrennikMercator(east, north, 50.15, -4.95);
+    WriteHomeFile("Card/Selvaric/Charts/NQ001.dds", QString("TRENNIK %1 %2 %3 %4 %1 %2 8 8 40")
+                                                        .arg(west, 0, 'f', 3)
+                                                        .arg(south, 0, 'f', 3)
+                                                        .arg(east, 0, 'f', 3)
+                                                        .arg(north, 0, 'f', 3)
+                                                        .toLatin1());
+    QDir().mkpath(HomePath("Card/Selvaric/Charts/3D"));
+    return chart;
+}
+
+}  // namespace
+
+TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTerrainIn3D) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    // As the library holds a card's chart once it is indexed.
+    TCvnMapInfo record;
+    record.FileName = WriteCardWithTerrain();
+    record.Name = "North Quay Approaches";
+    record.IsVectorMap = true;
+    App().Get<TMapOpener>().OpenLibraryMap(record);
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded());
+    TSelvarinDashFrame& dashboard = *chart->Dashboard();
+    EXPECT_TRUE(dashboard.isVisible() && Child<QWidget>(Window(), "MapDashboardDock").isAncestorOf(&dashboard));
+    EXPECT_TRUE(dashboard.GetCaption().contains("North Quay Approaches"));
+    EXPECT_EQ(Child<QLabel>(Window(), "SoundingsPane").text(), "Soundings in " + dashboard.GetDepthUnits());
+    view.ZoomToArea({50.103, -5.055}, {50.097, -5.045});
+    view.CenterOn(Buoy);
+    Settle();
+    Screenshot(Window(), "chart_card_view");
+
+    // The chart's context menu, opened over the buoy.
+    QMenu menu;
+    App().Get<TMapModes>().FillMenu(menu, view.LatLonToScreen(Buoy)->toPoint(), nullptr);
+    const QList<QAction*> items = menu.actions();
+    const auto query = std::ranges::find(items, QString("QuerySelvarinFeatures"), &QAction::objectName);
+    ASSERT_NE(query, items.end());
+    (*query)->trigger();
+    EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
+    EXPECT_TRUE(Child<QWidget>(dashboard, "FeaturesTabSheet").isVisible());
+    Screenshot(dashboard, "chart_card_features");
+
+    Run("SelvarinOptions");
+    EXPECT_TRUE(Child<QWidget>(dashboard, "OptionsTabSheet").isVisible());
+    Screenshot(dashboard, "chart_card_options");
+
+    // A port becomes a waypoint with its services.
+    Run("SelvarinPorts");
+    auto& ports = Child<QAbstractItemView>(dashboard, "PortsListView");
+    ports.setCurrentIndex(dashboard.Ports().index(1, 0));
+    Press(dashboard, "PortWPButton");
+    const auto waypoints = App().Get<TWaypointLibrary>().AllItems();
+    ASSERT_FALSE(waypoints.empty());
+    EXPECT_EQ(waypoints.back()->Name(), dashboard.Ports().index(1, 0).data().toString());
+
+    // The terrain under the chart, in 3D.
+    ASSERT_TRUE(IsTrennikDatasetOpen());
+    view.ZoomToArea({50.16, -5.2}, {50.04, -4.9});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(form.Scene().HasDrape());
+    // South of the buoy, looking north over the terrain.
+    const QPointF below = form.Scene().LatLonToScene({50.07, -5.05});
+    form.Scene().MoveCamera(false, true, below.x(), below.y(), form.Scene().CameraPosition().z());
+    ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
+    EXPECT_TRUE(form.Scene().DrapeHasHoles());
+    Screenshot(form, "chart_card_terrain_3d");
+}

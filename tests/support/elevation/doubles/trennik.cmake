@@ -1,0 +1,3 @@
+cvn_plugin(TrennikLib doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/trennik_double.cpp)
+target_include_directories(TrennikLib PRIVATE ${PROJECT_SOURCE_DIR}/src)
+add_dependencies(elevation_tests TrennikLib)
