@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "gps/gps_receiver.h"
@@ -398,6 +399,106 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
     const QList<QByteArray> sent = device.TakenOf(protocol.RouteHead).front();
     EXPECT_TRUE(sent.contains("ONE") || sent.contains("    ONE") || sent.contains("ONE   "))
         << QByteArrayList(sent).join(',').toStdString();
+}
+
+TEST_P(SentenceReceiverWindows, ACancelAndAPulledCableEndTransfersWithTheLibrariesWhole) {
+    const TSentenceProtocol& protocol = GetParam();
+    TSimulatedSentenceReceiver device;
+    Choose(protocol.Model, device);
+    auto& waypoints = Waypoints();
+    const auto cableIsOut = [&] { return !App().Get<TGpsReceiver>().Driver().Comm()->IsOpen(); };
+
+    // A download that the user ends, and one that the cable ends: what arrived before stays, and nothing is hidden.
+    const auto receiveOne = [&](const QString& name) {
+        if (protocol.TakesAtClose) return (void)RunUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(RunUntil([&] { return WaypointNames().contains(name); })) << name.toStdString();
+    };
+    if (protocol.SendsAnyTime) {
+        device.Transmit(protocol.WaypointSentences);
+        EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == 2; }));
+    } else {
+        Transfer(waypoints, "DownloadAction", [&] {
+            device.Transmit({protocol.WaypointSentences[0]});
+            receiveOne("ONE");
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        EXPECT_EQ(WaypointNames(), QStringList{"ONE"});
+
+        User.Handle("XferStatDlg",
+                    [&](QDialog& dialog) {
+                        device.Transmit({protocol.WaypointSentences[1]});
+                        receiveOne("TWO");
+                        device.Unplug();
+                        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                    })
+            .Message("");
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+    }
+    ASSERT_EQ(WaypointNames(), (QStringList{"ONE", "TWO"}));
+    for (const TCvnWP* waypoint : WaypointLibrary().AllItems()) EXPECT_FALSE(waypoint->Hidden());
+
+    // Uploads of six waypoints: a cancel or a pulled cable stops what was not written yet.
+    for (int index = 0; index < 4; ++index) {
+        WaypointLibrary().AddWaypoint(nullptr, "W" + QString::number(index), {50.0 + index, 4});
+    }
+    const auto written = [&] { return device.TakenOf(protocol.WaypointHead).size(); };
+    const auto uploadAll = [&] {
+        waypoints.SelectWaypoint(*WaypointLibrary().AllItems().front());
+        User.Message("Upload selected waypoints?", QMessageBox::YesToAll);
+    };
+    const QStringList names = WaypointNames();
+    if (protocol.TakesAtOnce) {
+        device.Unplug();
+        ASSERT_TRUE(RunUntil(cableIsOut));
+        uploadAll();
+        User.Message("not open");
+        Press(waypoints, "UploadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+        (void)RunUntil([] { return false; }, 1s);
+        EXPECT_EQ(written(), 0);
+    } else {
+        uploadAll();
+        Transfer(waypoints, "UploadAction", [&] {
+            EXPECT_TRUE(RunUntil([&] { return written() >= 1; }));
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        (void)RunUntil([] { return false; }, 2s);
+        EXPECT_LT(written(), 6) << "nothing goes after the cancel";
+        device.Taken.clear();
+
+        uploadAll();
+        User.Handle("XferStatDlg",
+                    [&](QDialog& dialog) {
+                        EXPECT_TRUE(RunUntil([&] { return written() >= 1; }));
+                        device.Unplug();
+                        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                    })
+            .Message("");
+        Press(waypoints, "UploadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+        const auto before = written();
+        (void)RunUntil([] { return false; }, 2s);
+        EXPECT_EQ(written(), before) << "the sentences left are not written when the cable is back";
+        EXPECT_LT(written(), 6);
+    }
+    EXPECT_EQ(WaypointNames(), names);
+    EXPECT_EQ(device.Corrupt, 0);
 }
 
 const QByteArray One = "1000.000,N,01000.000,E,ONE";
