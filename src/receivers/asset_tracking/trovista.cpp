@@ -1,12 +1,14 @@
 #include "receivers/asset_tracking/trovista.h"
 
 #include <QDate>
+#include <QTime>
 
 #include <cmath>
 #include <numbers>
 
 #include "core/translate.h"
 #include "platform/component_library.h"
+#include "platform/settings.h"
 #include "receivers/asset_tracking/pdi_api.h"
 
 namespace {
@@ -180,6 +182,103 @@ void TTrkIOBaseFrame::CancelCall() {
 
 TTrkIOPdiFrame::TTrkIOPdiFrame() {
     monitor_.Transmit = [this](TPdiCallMonitor::Request request) { Queue(request); };
+    connect(&modem_, &TModem::OnStatus, this,
+            [this](const QString& text) { Log("TAPI : " + QTime::currentTime().toString("hh:mm:ss") + " - " + text); });
+    connect(&modem_, &TModem::OnConnected, this, [this] {
+        Log("Connect : " + asset_.Name);
+        // The unit announces itself now, which starts the requests.
+        receiveTimer_.Start(ReceiveTick);
+    });
+    connect(&modem_, &TModem::OnData, this, &TTrkIOPdiFrame::ReceiveBytes);
+    connect(&modem_, &TModem::OnIdle, this, [this] {
+        inactivity_ = 0;
+        receiveTimer_.Stop();
+        SetCallActive(false);
+    });
+    callTimer_.Start(CallTick);
+}
+
+void TTrkIOPdiFrame::LoadSettings(const Settings& key) {
+    const Settings tapi = key.Sub("TAPI");
+    TModemSettings& modem = modem_.Settings;
+    modem.Port = tapi.ReadString("Device", modem.Port);
+    modem.InitCommand = tapi.ReadString("Init", modem.InitCommand);
+    modem.PulseDialing = tapi.ReadBool("Pulse", modem.PulseDialing);
+    const Settings log = key.Sub("Log");
+    ReadQueue = log.ReadBool("Download", false);
+    ClearQueue = log.ReadBool("Clear", false);
+    Retry = log.ReadBool("Restart", Retry);
+}
+
+void TTrkIOPdiFrame::SaveSettings(const Settings& key) const {
+    const Settings tapi = key.Sub("TAPI");
+    tapi.WriteString("Device", modem_.Settings.Port);
+    tapi.WriteString("Init", modem_.Settings.InitCommand);
+    tapi.WriteBool("Pulse", modem_.Settings.PulseDialing);
+    const Settings log = key.Sub("Log");
+    log.WriteBool("Download", ReadQueue);
+    log.WriteBool("Clear", ClearQueue);
+    log.WriteBool("Restart", Retry);
+}
+
+void TTrkIOPdiFrame::Log(const QString& line) {
+    emit OnLog(line);
+    if (!Logging) return;
+    logLines_ << line;
+    if (logLines_.size() > LogLimit) logLines_.remove(0, logLines_.size() - LogLimit);
+}
+
+void TTrkIOPdiFrame::SetCallActive(bool active) {
+    if (std::exchange(callActive_, active) != active) emit OnCallStateChange();
+}
+
+void TTrkIOPdiFrame::Transmit(const QByteArray& bytes) {
+    if (modem_.IsConnected()) {
+        modem_.Write(bytes);
+    } else if (OnTx) {
+        OnTx(bytes);
+    }
+}
+
+void TTrkIOPdiFrame::BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode) {
+    transmit_.clear();
+    received_.clear();
+    waiting_ = false;
+    sent_.clear();
+    link_.Reset();
+    monitor_.TrackMode = trackMode;
+    monitor_.ReadQueue = ReadQueue;
+    monitor_.ClearQueue = ClearQueue;
+    asset_ = asset;
+    SetCallActive(true);
+    dialCountdown_ = DialDelay;
+    dialPending_ = true;
+    monitor_.Start();
+}
+
+void TTrkIOPdiFrame::CallTimerTick() {
+    if (callActive_ && inactivity_ > 0 && --inactivity_ == 0) {
+        modem_.HangUp();
+        Log("CancelCall");
+    }
+    if (!dialPending_) return;
+    Log("COUNT : " + QString::number(--dialCountdown_));
+    if (dialCountdown_ > 0) return;
+    dialPending_ = false;
+    Dial();
+}
+
+void TTrkIOPdiFrame::Dial() {
+    const QString number = asset_.DialPrefix + asset_.Phone + asset_.DialSuffix;
+    if (asset_.Phone.isEmpty()) return;
+    Log("DIAL : " + asset_.Name);
+    inactivity_ = InactivityLimit;
+    try {
+        modem_.Dial(number);
+    } catch (const ECorvane& error) {
+        Log(error.Message());
+        SetCallActive(false);
+    }
 }
 
 TDateTime TTrkIOPdiFrame::PdiTimeToDateTime(std::uint32_t seconds) {
@@ -192,6 +291,8 @@ void TTrkIOPdiFrame::Queue(TPdiCallMonitor::Request request) {
 
 void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
     firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
+    if (HasModem()) return BeginModemCall(asset, false);
     transmit_.clear();
     received_.clear();
     waiting_ = false;
@@ -211,16 +312,22 @@ void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
     receiveTimer_.Start(ReceiveTick);
 }
 
-void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord&) {
-    throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
+void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord& asset) {
+    firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
+    if (!HasModem()) throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
+    BeginModemCall(asset, true);
 }
 
 void TTrkIOPdiFrame::CancelCall() {
+    dialPending_ = false;
+    dialCountdown_ = 0;
+    if (modem_.IsCallInProgress()) modem_.HangUp();
     receiveTimer_.Stop();
     transmit_.clear();
     waiting_ = false;
     Log("CancelCall");
-    if (std::exchange(callActive_, false)) emit OnCallStateChange();
+    SetCallActive(false);
 }
 
 void TTrkIOPdiFrame::ReceiveBytes(const QByteArray& bytes) {
@@ -248,13 +355,13 @@ void TTrkIOPdiFrame::TransmitTick() {
             transmit_.pop_front();
         }
         sent_ = link_.Frame(request);
-        if (OnTx) OnTx(sent_);
+        Transmit(sent_);
         Log("Tx-: " + QString(sent_.toHex(' ')));
         waiting_ = true;
         repeatCountdown_ = RepeatTicks;
     } else if (!sent_.isEmpty() && repeatCountdown_ > 0 && --repeatCountdown_ == 0) {
         // Unanswered: the same bytes again.
-        if (OnTx) OnTx(sent_);
+        Transmit(sent_);
         Log("Tx-: " + QString(sent_.toHex(' ')));
         repeatCountdown_ = RepeatTicks;
     }
@@ -321,6 +428,7 @@ void TTrkIOPdiFrame::HandlePositionFix(const QByteArray& data) {
     fix.AssetIdentifier = asset_.Identifier;
     monitor_.PositionFixEvent();
     if (OnFix) {
+        inactivity_ = InactivityLimit;
         if (!lastKeepAlive_ || Ticks() - *lastKeepAlive_ > KeepAliveInterval) {
             transmit_.push_back(QByteArray("\x43\x84", 2));
             lastKeepAlive_ = Ticks();
