@@ -226,6 +226,9 @@ TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
 }  // namespace
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "libraries/tracks/track.h"
@@ -261,6 +264,40 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 50.01, 1e-6);
     EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
+}
+
+TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 51, .Longitude = 2}, {.Latitude = 51.01, .Longitude = 2.01}};
+    TCvn3Track track;
+    TPdiDownloadDlg dialog(track, nullptr);
+    auto& download = Child<QPushButton>(dialog, "DownloadButton");
+    Child<QComboBox>(dialog, "PortComboBox").setCurrentIndex(0);
+    Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
+    Child<QLineEdit>(dialog, "PhoneEdit").setText("555 0199");
+    EXPECT_FALSE(download.isEnabled()) << "no modem yet";
+    TDialogScript user;
+    user.Accept("ModemSelectDlg",
+                [&](QDialog& select) { Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName()); });
+    Press(dialog, "ChangeModemButton");
+    EXPECT_EQ(Child<QLabel>(dialog, "ModemLabel").text(), unit.PortName());
+    EXPECT_TRUE(download.isEnabled());
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        Screenshot(dialog, "varnock_by_modem");
+        Press(dialog, "DownloadButton");
+        for (int tick = 0; tick < 100 && dialog.isVisible(); ++tick) {
+            (void)WaitUntil([&] { return !dialog.isVisible(); }, 10ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(unit.Commands.contains("ATDT5550199")) << unit.Commands.join(' ').toStdString();
+    ASSERT_EQ(track.Count(), 2);
+    EXPECT_NEAR(track.Points()[1].Location.Latitude, 51.01, 1e-6);
 }
 
 }  // namespace
