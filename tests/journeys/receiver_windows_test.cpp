@@ -501,6 +501,77 @@ TEST_P(SentenceReceiverWindows, ACancelAndAPulledCableEndTransfersWithTheLibrari
     EXPECT_EQ(device.Corrupt, 0);
 }
 
+TEST_P(SentenceReceiverWindows, ARouteTransferThatIsCutOffLeavesNoHalfRoute) {
+    const TSentenceProtocol& protocol = GetParam();
+    TSimulatedSentenceReceiver device;
+    Choose(protocol.Model, device);
+    auto& routes = Routes();
+    const auto cableIsOut = [&] { return !App().Get<TGpsReceiver>().Driver().Comm()->IsOpen(); };
+
+    if (!protocol.TakesAtOnce) {
+        TCvnRoute& bay = AddRoute("BAY", {"B1", "B2", "B3"}, {50, 1});
+        routes.SelectRoute(bay);
+        if (protocol.AsksRouteNumber) AnswerRouteNumber();
+        Transfer(routes, "UploadButton", [&] {
+            EXPECT_TRUE(RunUntil([&] { return !device.TakenOf(protocol.WaypointHead).isEmpty(); }));
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        (void)RunUntil([] { return false; }, 3s);
+        EXPECT_TRUE(device.TakenOf(protocol.RouteHead).isEmpty()) << "no route names slots that were not written";
+        RouteLibrary().DeleteRoute(&bay);
+    }
+    if (protocol.SendsAnyTime || protocol.TakesAtClose) return;
+
+    // The route in two sentences, of which the cable lets only the first through.
+    const QList<QByteArray> fields = protocol.RouteSentences.back().split(',');
+    const QList<QByteArray> routeNames = fields.mid(5);
+    const QByteArray names = routeNames.join(',');
+    const QByteArray reversed = QList<QByteArray>{routeNames.rbegin(), routeNames.rend()}.join(',');
+    const QByteArray first = fields[0] + ",2,1,c,HARBOUR," + names;
+    const QByteArray second = fields[0] + ",2,2,c,HARBOUR," + reversed;
+    QList<QByteArray> waypointSentences = protocol.RouteSentences;
+    waypointSentences.removeLast();
+    const auto ended = [&](const QList<QByteArray>& sentences) {
+        return protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End};
+    };
+
+    const std::size_t waypointsBefore = WaypointLibrary().AllItems().size();
+    User.Handle("XferStatDlg",
+                [&](QDialog& dialog) {
+                    device.Transmit(waypointSentences + QList<QByteArray>{first});
+                    EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == waypointsBefore + 2; }));
+                    device.Unplug();
+                    EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                })
+        .Message("");
+    Press(routes, "DownloadButton");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+    EXPECT_TRUE(RouteLibrary().AllItems().empty());
+    device.Plug();
+    ASSERT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+
+    Transfer(routes, "DownloadButton", [&] {
+        device.Transmit(ended(waypointSentences + QList<QByteArray>{second}));
+        if (!protocol.End.isEmpty()) return false;
+        (void)RunUntil([] { return false; }, 1s);
+        return true;
+    });
+    EXPECT_TRUE(RouteLibrary().AllItems().empty()) << "the half route of the download before is forgotten";
+
+    Transfer(routes, "DownloadButton", [&] {
+        device.Transmit(ended(waypointSentences + QList<QByteArray>{first, second}));
+        if (!protocol.End.isEmpty()) return false;
+        EXPECT_TRUE(RunUntil([&] { return !RouteLibrary().AllItems().empty(); }));
+        return true;
+    });
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    EXPECT_EQ(RouteLibrary().AllItems().front()->Count(), 4);
+    EXPECT_EQ(WaypointLibrary().AllItems().size(), waypointsBefore + 2) << "ONE and TWO are not taken twice";
+}
+
 const QByteArray One = "1000.000,N,01000.000,E,ONE";
 const QByteArray Two = "1000.000,N,01001.000,E,TWO";
 
