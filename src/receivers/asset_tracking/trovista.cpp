@@ -290,7 +290,7 @@ void TTrkIOPdiFrame::Queue(TPdiCallMonitor::Request request) {
 }
 
 void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
-    firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    firstRecord_ = lastRecord_ = totalSectors_ = highestInQueue_ = 0;
     if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
     if (HasModem()) return BeginModemCall(asset, false);
     transmit_.clear();
@@ -313,7 +313,7 @@ void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
 }
 
 void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord& asset) {
-    firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    firstRecord_ = lastRecord_ = totalSectors_ = highestInQueue_ = 0;
     if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
     if (!HasModem()) throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
     BeginModemCall(asset, true);
@@ -335,12 +335,16 @@ void TTrkIOPdiFrame::ReceiveBytes(const QByteArray& bytes) {
         if (!callActive_) return;
         switch (link_.Receive(static_cast<std::uint8_t>(byte))) {
             case TPdiLink::Result::Frame:
+                Log(QString::asprintf("Rx*: %2.2X", static_cast<std::uint8_t>(byte)));
                 received_.push_back(link_.ReceivedData());
                 waiting_ = false;
                 ProcessReceived();
                 TransmitTick();
                 break;
-            case TPdiLink::Result::Repeat: waiting_ = false; break;
+            case TPdiLink::Result::Repeat:
+                Log(QString::asprintf("Rx : %2.2X (Repeat)", static_cast<std::uint8_t>(byte)));
+                waiting_ = false;
+                break;
             case TPdiLink::Result::Nothing: break;
         }
     }
@@ -450,11 +454,13 @@ void TTrkIOPdiFrame::HandleQueueStatus(const QByteArray& data) {
         firstRecord_ = static_cast<int>(BigEndian(data, 13, 2));
         lastRecord_ = static_cast<int>(BigEndian(data, 15, 2));
     }
-    Log(QString("Queue Status ID=%1 RecordsInQueue=%2 FirstRecordNumber=%3 LastRecordNumber=%4")
-            .arg(static_cast<std::uint8_t>(data[3]))
-            .arg(inQueue)
-            .arg(firstRecord_)
-            .arg(lastRecord_));
+    highestInQueue_ = std::max(highestInQueue_, inQueue);
+    Log(
+        QString::asprintf("Queue Status ID=%d Status=%2.2X SectorSize=%d TotalSectors=%d SectorsAvail=%d "
+                          "RecordsInQueue=%d FirstRecordNumber=%u LastRecordNumber=%u",
+                          static_cast<std::uint8_t>(data[3]), static_cast<std::uint8_t>(data[4]),
+                          static_cast<std::uint8_t>(data[5]), totalSectors_, static_cast<int>(BigEndian(data, 9, 2)),
+                          inQueue, BigEndian(data, 13, 2), BigEndian(data, 15, 2)));
     if (OnProgress) OnProgress(Span(), Span() - inQueue);
 }
 
@@ -462,7 +468,10 @@ void TTrkIOPdiFrame::HandleQueueRecord(const QByteArray& data) {
     if (data.size() < 63) return;
     const std::uint8_t status = data[4];
     const int number = static_cast<int>(BigEndian(data, 5, 2));
-    Log(QString::asprintf("Queue Record Status=%2.2X RecordNumber=%d", status, number));
+    Log(QString::asprintf("Queue Record ID=%d Status=%2.2X RecordNumber=%d DateTime=",
+                          static_cast<std::uint8_t>(data[3]), status, number) +
+        ToQDateTime(PdiTimeToDateTime(BigEndian(data, 7, 4))).toString("yyyy-MM-dd hh:mm:ss") +
+        " MsgData=" + QString(data.mid(11, 52).toHex(' ')));
     const QByteArray stored = QByteArray(1, '\0') + data.mid(11, 52);
     if (status & 0x23) {
         monitor_.FinalQueueRecordEvent();

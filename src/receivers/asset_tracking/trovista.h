@@ -193,6 +193,8 @@ private:
     int firstRecord_ = 0;
     int lastRecord_ = 0;
     int totalSectors_ = 0;
+    /// The most records that the unit's log held in this call.
+    int highestInQueue_ = 0;
     std::optional<std::chrono::milliseconds> lastKeepAlive_;
     bool dialPending_ = false;
     int dialCountdown_ = 0;
