@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,11 +43,13 @@ protected:
     /// Presses the button; `during` plays the user and the receiver while the transfer window is open, and
     /// returns true when the window is to be closed with its Cancel button. Then the clock runs until it closes.
     void Transfer(QWidget& window, const QString& button, const std::function<bool()>& during = {},
-                  const QString& shot = {}) {
-        User.Handle("XferStatDlg", [this, during, shot](QDialog& dialog) {
+                  const QString& shot = {}, const QString& dialogName = "XferStatDlg") {
+        User.Handle(dialogName, [this, during, shot](QDialog& dialog) {
             if (!shot.isEmpty()) Screenshot(dialog, shot);
             if (during && during()) {
-                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                QPushButton* end = buttons->button(QDialogButtonBox::Cancel);
+                (end ? end : buttons->button(QDialogButtonBox::Close))->click();
                 return;
             }
             EXPECT_TRUE(WaitUntil(
@@ -330,6 +334,9 @@ struct TSentenceProtocol {
     bool TakesAtOnce = false;
     /// It puts what it heard into the libraries only when the download window closes.
     bool TakesAtClose = false;
+    /// The window of its downloads, and the state in which it ends when the user closes it.
+    QString DownloadWindow = "XferStatDlg";
+    TransferState Closed = TransferState::Cancelled;
 };
 
 class SentenceReceiverWindows : public ReceiverWindows, public testing::WithParamInterface<TSentenceProtocol> {};
@@ -346,16 +353,19 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
             EXPECT_TRUE(RunUntil(taken));
             return;
         }
-        Transfer(window, button, [&] {
-            device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
-            if (!protocol.End.isEmpty()) return false;
-            if (protocol.TakesAtClose) {
-                (void)RunUntil([] { return false; }, 500ms);
-            } else {
-                EXPECT_TRUE(RunUntil(taken));
-            }
-            return true;
-        });
+        Transfer(
+            window, button,
+            [&] {
+                device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
+                if (!protocol.End.isEmpty()) return false;
+                if (protocol.TakesAtClose) {
+                    (void)RunUntil([] { return false; }, 500ms);
+                } else {
+                    EXPECT_TRUE(RunUntil(taken));
+                }
+                return true;
+            },
+            {}, protocol.DownloadWindow);
     };
 
     const auto upload = [&](QWidget& window, const QString& button) {
@@ -417,15 +427,23 @@ TEST_P(SentenceReceiverWindows, ACancelAndAPulledCableEndTransfersWithTheLibrari
         device.Transmit(protocol.WaypointSentences);
         EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == 2; }));
     } else {
-        Transfer(waypoints, "DownloadAction", [&] {
-            device.Transmit({protocol.WaypointSentences[0]});
-            receiveOne("ONE");
-            return true;
-        });
-        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        Transfer(
+            waypoints, "DownloadAction",
+            [&] {
+                device.Transmit({protocol.WaypointSentences[0]});
+                receiveOne("ONE");
+                if (protocol.TakesAtClose) {
+                    QWidget& window = *QApplication::activeModalWidget();
+                    EXPECT_EQ(Child<QLabel>(window, "WaypointCountLabel").text(), "Waypoints Received: 1");
+                    EXPECT_EQ(Child<QLabel>(window, "RouteCountLabel").text(), "Routes Received: 0");
+                }
+                return true;
+            },
+            "waiting_" + protocol.Model.section(' ', 0, 0), protocol.DownloadWindow);
+        EXPECT_EQ(LastTransfer().State(), protocol.Closed);
         EXPECT_EQ(WaypointNames(), QStringList{"ONE"});
 
-        User.Handle("XferStatDlg",
+        User.Handle(protocol.DownloadWindow,
                     [&](QDialog& dialog) {
                         device.Transmit({protocol.WaypointSentences[1]});
                         receiveOne("TWO");
@@ -537,7 +555,7 @@ TEST_P(SentenceReceiverWindows, ARouteTransferThatIsCutOffLeavesNoHalfRoute) {
     };
 
     const std::size_t waypointsBefore = WaypointLibrary().AllItems().size();
-    User.Handle("XferStatDlg",
+    User.Handle(protocol.DownloadWindow,
                 [&](QDialog& dialog) {
                     device.Transmit(waypointSentences + QList<QByteArray>{first});
                     EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == waypointsBefore + 2; }));
@@ -553,20 +571,26 @@ TEST_P(SentenceReceiverWindows, ARouteTransferThatIsCutOffLeavesNoHalfRoute) {
     device.Plug();
     ASSERT_TRUE(RunUntil([&] { return !cableIsOut(); }));
 
-    Transfer(routes, "DownloadButton", [&] {
-        device.Transmit(ended(waypointSentences + QList<QByteArray>{second}));
-        if (!protocol.End.isEmpty()) return false;
-        (void)RunUntil([] { return false; }, 1s);
-        return true;
-    });
+    Transfer(
+        routes, "DownloadButton",
+        [&] {
+            device.Transmit(ended(waypointSentences + QList<QByteArray>{second}));
+            if (!protocol.End.isEmpty()) return false;
+            (void)RunUntil([] { return false; }, 1s);
+            return true;
+        },
+        {}, protocol.DownloadWindow);
     EXPECT_TRUE(RouteLibrary().AllItems().empty()) << "the half route of the download before is forgotten";
 
-    Transfer(routes, "DownloadButton", [&] {
-        device.Transmit(ended(waypointSentences + QList<QByteArray>{first, second}));
-        if (!protocol.End.isEmpty()) return false;
-        EXPECT_TRUE(RunUntil([&] { return !RouteLibrary().AllItems().empty(); }));
-        return true;
-    });
+    Transfer(
+        routes, "DownloadButton",
+        [&] {
+            device.Transmit(ended(waypointSentences + QList<QByteArray>{first, second}));
+            if (!protocol.End.isEmpty()) return false;
+            EXPECT_TRUE(RunUntil([&] { return !RouteLibrary().AllItems().empty(); }));
+            return true;
+        },
+        {}, protocol.DownloadWindow);
     ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
     EXPECT_EQ(RouteLibrary().AllItems().front()->Count(), 4);
     EXPECT_EQ(WaypointLibrary().AllItems().size(), waypointsBefore + 2) << "ONE and TWO are not taken twice";
@@ -595,7 +619,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       "$GPWPL",
                                       4,
                                       "$GPRTE",
-                                      true},
+                                      true,
+                                      false,
+                                      false,
+                                      "MLRDownloadDialog",
+                                      TransferState::Done},
                     TSentenceProtocol{"Raymarine Serial Data Transfer",
                                       {"$GPWPL," + One, "$GPWPL," + Two},
                                       {"$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
@@ -615,7 +643,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       "$GPRTE",
                                       false,
                                       true,
-                                      true}),
+                                      true,
+                                      "StandardHorizonDownloadDlg",
+                                      TransferState::Done}),
     [](const auto& info) {
         QString name = info.param.Model.section(' ', 0, 0);
         return name.toStdString();
