@@ -166,7 +166,7 @@ TEST_F(ModemCall, DialsAfterTheCountdownReadsTheLogAndHangsUp) {
     EXPECT_FALSE(Unit.Connected());
 }
 
-TEST_F(ModemCall, TrackingAsksForFixesUntilTheFarEndHangsUpOrFallsSilent) {
+TEST_F(ModemCall, TrackingAsksForFixesUntilTheFarEndHangsUpFallsSilentOrTheCableIsPulled) {
     Unit.Current = {.Latitude = 47, .Longitude = 8};
     Frame->StartTracking(Boat);
     RunFor(8s, [&] { return Fixes.size() >= 3; });
@@ -189,6 +189,16 @@ TEST_F(ModemCall, TrackingAsksForFixesUntilTheFarEndHangsUpOrFallsSilent) {
     RunFor(20s, [&] { return !Frame->IsCallActive(); });
     EXPECT_FALSE(Frame->IsCallActive()) << "five minutes without a fix end the call";
     EXPECT_EQ(Unit.Commands.back(), "ATH0");
+
+    Unit.LoseNext = 0;
+    Fixes.clear();
+    Frame->StartTracking(Boat);
+    RunFor(8s, [&] { return !Fixes.empty(); });
+    ASSERT_FALSE(Fixes.empty());
+    Unit.Unplug();
+    RunFor(3s, [&] { return !Frame->IsCallActive(); });
+    EXPECT_FALSE(Frame->IsCallActive()) << "a pulled modem cable ends the call";
+    EXPECT_FALSE(Frame->Modem().IsCallInProgress());
 }
 
 TEST_F(ModemCall, ACallThatFailsEndsWithTheModemsWord) {
