@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -10,7 +13,9 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "platform/component_library.h"
 #include "support/app/journey.h"
+#include "support/receivers/asset_tracking/simulated_unit.h"
 #include "support/receivers/common/sentence_receiver.h"
 #include "support/receivers/lowrance/simulated_lowrance.h"
 #include "support/receivers/magellan/simulated_magellan.h"
@@ -314,6 +319,35 @@ TEST_F(ReceiverWindows, CancelEndsADownloadThatGetsNoAnswerAndLeavesTheLibraryWh
         EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
         EXPECT_EQ(WaypointNames(), before);
     }
+}
+
+TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 48, .Longitude = 11},
+                {.Latitude = 48.01, .Longitude = 11.01},
+                {.Latitude = 48.02, .Longitude = 11.02}};
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
+        Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
+        Child<QLineEdit>(dialog, "PhoneEdit").setText("0049 89 1234");
+        User.Accept("ModemSelectDlg", [&](QDialog& select) {
+            Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
+        });
+        Press(dialog, "ChangeModemButton");
+        Child<QCheckBox>(dialog, "LogCheckBox").setChecked(true);
+        Press(dialog, "DownloadButton");
+        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }, 30s));
+    });
+    Run("VarnockDownload");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(unit.Commands.contains("ATDT0049891234")) << unit.Commands.join(' ').toStdString();
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    const TCvn3Track& track = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(track.Name, "Trovista");
+    ASSERT_EQ(track.Count(), 3);
+    EXPECT_NEAR(track.Points()[2].Location.Longitude, 11.02, 1e-6);
 }
 
 /// A receiver that speaks sentences and does not answer them.
