@@ -1,5 +1,11 @@
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "gps/gps_receiver.h"
@@ -7,7 +13,9 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "platform/component_library.h"
 #include "support/app/journey.h"
+#include "support/receivers/asset_tracking/simulated_unit.h"
 #include "support/receivers/common/sentence_receiver.h"
 #include "support/receivers/lowrance/simulated_lowrance.h"
 #include "support/receivers/magellan/simulated_magellan.h"
@@ -40,11 +48,13 @@ protected:
     /// Presses the button; `during` plays the user and the receiver while the transfer window is open, and
     /// returns true when the window is to be closed with its Cancel button. Then the clock runs until it closes.
     void Transfer(QWidget& window, const QString& button, const std::function<bool()>& during = {},
-                  const QString& shot = {}) {
-        User.Handle("XferStatDlg", [this, during, shot](QDialog& dialog) {
+                  const QString& shot = {}, const QString& dialogName = "XferStatDlg") {
+        User.Handle(dialogName, [this, during, shot](QDialog& dialog) {
             if (!shot.isEmpty()) Screenshot(dialog, shot);
             if (during && during()) {
-                dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                auto* buttons = dialog.findChild<QDialogButtonBox*>();
+                QPushButton* end = buttons->button(QDialogButtonBox::Cancel);
+                (end ? end : buttons->button(QDialogButtonBox::Close))->click();
                 return;
             }
             EXPECT_TRUE(WaitUntil(
@@ -311,6 +321,35 @@ TEST_F(ReceiverWindows, CancelEndsADownloadThatGetsNoAnswerAndLeavesTheLibraryWh
     }
 }
 
+TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 48, .Longitude = 11},
+                {.Latitude = 48.01, .Longitude = 11.01},
+                {.Latitude = 48.02, .Longitude = 11.02}};
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
+        Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
+        Child<QLineEdit>(dialog, "PhoneEdit").setText("0049 89 1234");
+        User.Accept("ModemSelectDlg", [&](QDialog& select) {
+            Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
+        });
+        Press(dialog, "ChangeModemButton");
+        Child<QCheckBox>(dialog, "LogCheckBox").setChecked(true);
+        Press(dialog, "DownloadButton");
+        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }, 30s));
+    });
+    Run("VarnockDownload");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(unit.Commands.contains("ATDT0049891234")) << unit.Commands.join(' ').toStdString();
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    const TCvn3Track& track = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(track.Name, "Trovista");
+    ASSERT_EQ(track.Count(), 3);
+    EXPECT_NEAR(track.Points()[2].Location.Longitude, 11.02, 1e-6);
+}
+
 /// A receiver that speaks sentences and does not answer them.
 struct TSentenceProtocol {
     QString Model;
@@ -329,6 +368,9 @@ struct TSentenceProtocol {
     bool TakesAtOnce = false;
     /// It puts what it heard into the libraries only when the download window closes.
     bool TakesAtClose = false;
+    /// The window of its downloads, and the state in which it ends when the user closes it.
+    QString DownloadWindow = "XferStatDlg";
+    TransferState Closed = TransferState::Cancelled;
 };
 
 class SentenceReceiverWindows : public ReceiverWindows, public testing::WithParamInterface<TSentenceProtocol> {};
@@ -345,16 +387,19 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
             EXPECT_TRUE(RunUntil(taken));
             return;
         }
-        Transfer(window, button, [&] {
-            device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
-            if (!protocol.End.isEmpty()) return false;
-            if (protocol.TakesAtClose) {
-                (void)RunUntil([] { return false; }, 500ms);
-            } else {
-                EXPECT_TRUE(RunUntil(taken));
-            }
-            return true;
-        });
+        Transfer(
+            window, button,
+            [&] {
+                device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
+                if (!protocol.End.isEmpty()) return false;
+                if (protocol.TakesAtClose) {
+                    (void)RunUntil([] { return false; }, 500ms);
+                } else {
+                    EXPECT_TRUE(RunUntil(taken));
+                }
+                return true;
+            },
+            {}, protocol.DownloadWindow);
     };
 
     const auto upload = [&](QWidget& window, const QString& button) {
@@ -400,6 +445,191 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
         << QByteArrayList(sent).join(',').toStdString();
 }
 
+TEST_P(SentenceReceiverWindows, ACancelAndAPulledCableEndTransfersWithTheLibrariesWhole) {
+    const TSentenceProtocol& protocol = GetParam();
+    TSimulatedSentenceReceiver device;
+    Choose(protocol.Model, device);
+    auto& waypoints = Waypoints();
+    const auto cableIsOut = [&] { return !App().Get<TGpsReceiver>().Driver().Comm()->IsOpen(); };
+
+    // A download that the user ends, and one that the cable ends: what arrived before stays, and nothing is hidden.
+    const auto receiveOne = [&](const QString& name) {
+        if (protocol.TakesAtClose) return (void)RunUntil([] { return false; }, 500ms);
+        EXPECT_TRUE(RunUntil([&] { return WaypointNames().contains(name); })) << name.toStdString();
+    };
+    if (protocol.SendsAnyTime) {
+        device.Transmit(protocol.WaypointSentences);
+        EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == 2; }));
+    } else {
+        Transfer(
+            waypoints, "DownloadAction",
+            [&] {
+                device.Transmit({protocol.WaypointSentences[0]});
+                receiveOne("ONE");
+                if (protocol.TakesAtClose) {
+                    QWidget& window = *QApplication::activeModalWidget();
+                    EXPECT_EQ(Child<QLabel>(window, "WaypointCountLabel").text(), "Waypoints Received: 1");
+                    EXPECT_EQ(Child<QLabel>(window, "RouteCountLabel").text(), "Routes Received: 0");
+                }
+                return true;
+            },
+            "waiting_" + protocol.Model.section(' ', 0, 0), protocol.DownloadWindow);
+        EXPECT_EQ(LastTransfer().State(), protocol.Closed);
+        EXPECT_EQ(WaypointNames(), QStringList{"ONE"});
+
+        User.Handle(protocol.DownloadWindow,
+                    [&](QDialog& dialog) {
+                        device.Transmit({protocol.WaypointSentences[1]});
+                        receiveOne("TWO");
+                        device.Unplug();
+                        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                    })
+            .Message("");
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+    }
+    ASSERT_EQ(WaypointNames(), (QStringList{"ONE", "TWO"}));
+    for (const TCvnWP* waypoint : WaypointLibrary().AllItems()) EXPECT_FALSE(waypoint->Hidden());
+
+    // Uploads of six waypoints: a cancel or a pulled cable stops what was not written yet.
+    for (int index = 0; index < 4; ++index) {
+        WaypointLibrary().AddWaypoint(nullptr, "W" + QString::number(index), {50.0 + index, 4});
+    }
+    const auto written = [&] { return device.TakenOf(protocol.WaypointHead).size(); };
+    const auto uploadAll = [&] {
+        waypoints.SelectWaypoint(*WaypointLibrary().AllItems().front());
+        User.Message("Upload selected waypoints?", QMessageBox::YesToAll);
+    };
+    const QStringList names = WaypointNames();
+    if (protocol.TakesAtOnce) {
+        device.Unplug();
+        ASSERT_TRUE(RunUntil(cableIsOut));
+        uploadAll();
+        User.Message("not open");
+        Press(waypoints, "UploadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+        (void)RunUntil([] { return false; }, 1s);
+        EXPECT_EQ(written(), 0);
+    } else {
+        uploadAll();
+        Transfer(waypoints, "UploadAction", [&] {
+            EXPECT_TRUE(RunUntil([&] { return written() >= 1; }));
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        (void)RunUntil([] { return false; }, 2s);
+        EXPECT_LT(written(), 6) << "nothing goes after the cancel";
+        device.Taken.clear();
+
+        uploadAll();
+        User.Handle("XferStatDlg",
+                    [&](QDialog& dialog) {
+                        EXPECT_TRUE(RunUntil([&] { return written() >= 1; }));
+                        device.Unplug();
+                        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                    })
+            .Message("");
+        Press(waypoints, "UploadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+        EXPECT_FALSE(LastTransfer().StatusText().isEmpty());
+        device.Plug();
+        EXPECT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+        const auto before = written();
+        (void)RunUntil([] { return false; }, 2s);
+        EXPECT_EQ(written(), before) << "the sentences left are not written when the cable is back";
+        EXPECT_LT(written(), 6);
+    }
+    EXPECT_EQ(WaypointNames(), names);
+    EXPECT_EQ(device.Corrupt, 0);
+}
+
+TEST_P(SentenceReceiverWindows, ARouteTransferThatIsCutOffLeavesNoHalfRoute) {
+    const TSentenceProtocol& protocol = GetParam();
+    TSimulatedSentenceReceiver device;
+    Choose(protocol.Model, device);
+    auto& routes = Routes();
+    const auto cableIsOut = [&] { return !App().Get<TGpsReceiver>().Driver().Comm()->IsOpen(); };
+
+    if (!protocol.TakesAtOnce) {
+        TCvnRoute& bay = AddRoute("BAY", {"B1", "B2", "B3"}, {50, 1});
+        routes.SelectRoute(bay);
+        if (protocol.AsksRouteNumber) AnswerRouteNumber();
+        Transfer(routes, "UploadButton", [&] {
+            EXPECT_TRUE(RunUntil([&] { return !device.TakenOf(protocol.WaypointHead).isEmpty(); }));
+            return true;
+        });
+        EXPECT_EQ(LastTransfer().State(), TransferState::Cancelled);
+        (void)RunUntil([] { return false; }, 3s);
+        EXPECT_TRUE(device.TakenOf(protocol.RouteHead).isEmpty()) << "no route names slots that were not written";
+        RouteLibrary().DeleteRoute(&bay);
+    }
+    if (protocol.SendsAnyTime || protocol.TakesAtClose) return;
+
+    // The route in two sentences, of which the cable lets only the first through.
+    const QList<QByteArray> fields = protocol.RouteSentences.back().split(',');
+    const QList<QByteArray> routeNames = fields.mid(5);
+    const QByteArray names = routeNames.join(',');
+    const QByteArray reversed = QList<QByteArray>{routeNames.rbegin(), routeNames.rend()}.join(',');
+    const QByteArray first = fields[0] + ",2,1,c,HARBOUR," + names;
+    const QByteArray second = fields[0] + ",2,2,c,HARBOUR," + reversed;
+    QList<QByteArray> waypointSentences = protocol.RouteSentences;
+    waypointSentences.removeLast();
+    const auto ended = [&](const QList<QByteArray>& sentences) {
+        return protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End};
+    };
+
+    const std::size_t waypointsBefore = WaypointLibrary().AllItems().size();
+    User.Handle(protocol.DownloadWindow,
+                [&](QDialog& dialog) {
+                    device.Transmit(waypointSentences + QList<QByteArray>{first});
+                    EXPECT_TRUE(RunUntil([&] { return WaypointLibrary().AllItems().size() == waypointsBefore + 2; }));
+                    device.Unplug();
+                    EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                })
+        .Message("");
+    Press(routes, "DownloadButton");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+    EXPECT_TRUE(RouteLibrary().AllItems().empty());
+    device.Plug();
+    ASSERT_TRUE(RunUntil([&] { return !cableIsOut(); }));
+
+    Transfer(
+        routes, "DownloadButton",
+        [&] {
+            device.Transmit(ended(waypointSentences + QList<QByteArray>{second}));
+            if (!protocol.End.isEmpty()) return false;
+            (void)RunUntil([] { return false; }, 1s);
+            return true;
+        },
+        {}, protocol.DownloadWindow);
+    EXPECT_TRUE(RouteLibrary().AllItems().empty()) << "the half route of the download before is forgotten";
+
+    Transfer(
+        routes, "DownloadButton",
+        [&] {
+            device.Transmit(ended(waypointSentences + QList<QByteArray>{first, second}));
+            if (!protocol.End.isEmpty()) return false;
+            EXPECT_TRUE(RunUntil([&] { return !RouteLibrary().AllItems().empty(); }));
+            return true;
+        },
+        {}, protocol.DownloadWindow);
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    EXPECT_EQ(RouteLibrary().AllItems().front()->Count(), 4);
+    EXPECT_EQ(WaypointLibrary().AllItems().size(), waypointsBefore + 2) << "ONE and TWO are not taken twice";
+}
+
 const QByteArray One = "1000.000,N,01000.000,E,ONE";
 const QByteArray Two = "1000.000,N,01001.000,E,TWO";
 
@@ -423,7 +653,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       "$GPWPL",
                                       4,
                                       "$GPRTE",
-                                      true},
+                                      true,
+                                      false,
+                                      false,
+                                      "MLRDownloadDialog",
+                                      TransferState::Done},
                     TSentenceProtocol{"Raymarine Serial Data Transfer",
                                       {"$GPWPL," + One, "$GPWPL," + Two},
                                       {"$GPRTE,1,1,c,HARBOUR,ONE,TWO"},
@@ -443,7 +677,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       "$GPRTE",
                                       false,
                                       true,
-                                      true}),
+                                      true,
+                                      "StandardHorizonDownloadDlg",
+                                      TransferState::Done}),
     [](const auto& info) {
         QString name = info.param.Model.section(' ', 0, 0);
         return name.toStdString();

@@ -106,9 +106,139 @@ TEST_F(Trovista, TrackingNeedsAModem) {
     EXPECT_THROW(base.StartDownload({}), ETrkIOError);
 }
 
+/// A unit called by modem. Time runs in steps of 300 ms, with the line's bytes delivered between them.
+class ModemCall : public testing::Test {
+protected:
+    ModemCall() {
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+        Frame = std::make_unique<TTrkIOPdiFrame>();
+        Frame->Modem().Settings.Port = Unit.PortName();
+        Frame->Logging = true;
+        Frame->OnFix = [this](const TTrkIOFixInfo& fix) { Fixes.push_back(fix); };
+        Frame->OnProgress = [this](int maximum, int position) {
+            if (maximum == position) Frame->CancelCall();
+        };
+        QObject::connect(Frame.get(), &TTrkIOBaseFrame::OnCallStateChange, [this] { ++CallStateChanges; });
+    }
+
+    void RunFor(
+        std::chrono::milliseconds span, const std::function<bool()>& until = [] { return false; }) {
+        for (auto passed = 0ms; passed < span && !until(); passed += 300ms) {
+            (void)WaitUntil([] { return false; }, 5ms);
+            Clock.Advance(300ms);
+        }
+        (void)WaitUntil([] { return false; }, 5ms);
+    }
+    bool LogHas(const QString& text) const {
+        return std::ranges::any_of(Frame->LogLines(), [&](const QString& line) { return line.contains(text); });
+    }
+
+    const TTrkIOAssetRecord Boat{.Name = "Boat", .Identifier = 7, .DialPrefix = "0,", .Phone = "123 45;ATH"};
+    TManualClock Clock;
+    TSimulatedModemUnit Unit;
+    std::unique_ptr<TTrkIOPdiFrame> Frame;
+    std::vector<TTrkIOFixInfo> Fixes;
+    int CallStateChanges = 0;
+};
+
+TEST_F(ModemCall, DialsAfterTheCountdownReadsTheLogAndHangsUp) {
+    Unit.Log = {{.Latitude = 50, .Longitude = -1}, {.Latitude = 50.01, .Longitude = -1.01}};
+    Frame->ReadQueue = true;
+    Frame->StartDownload(Boat);
+    EXPECT_TRUE(Frame->IsCallActive());
+    EXPECT_EQ(CallStateChanges, 1);
+    RunFor(2500ms);
+    EXPECT_TRUE(Unit.Commands.isEmpty()) << "nothing is dialled before the countdown has run out";
+    EXPECT_TRUE(LogHas("COUNT : 1"));
+    RunFor(10s, [&] { return !Frame->IsCallActive(); });
+    ASSERT_GE(Unit.Commands.size(), 2);
+    EXPECT_EQ(Unit.Commands[0], "ATZ");
+    EXPECT_EQ(Unit.Commands[1], "ATDT0,12345") << "what is not a dial character is left out";
+    EXPECT_TRUE(LogHas("DIAL : Boat"));
+    EXPECT_TRUE(LogHas("TAPI : "));
+    EXPECT_TRUE(LogHas("CONNECT 9600"));
+    ASSERT_EQ(Fixes.size(), 2u);
+    EXPECT_NEAR(Fixes[1].Location.Latitude, 50.01, 1e-6);
+    EXPECT_FALSE(Frame->IsCallActive());
+    RunFor(5s, [&] { return !Frame->Modem().IsCallInProgress(); });
+    EXPECT_FALSE(Frame->Modem().IsCallInProgress());
+    EXPECT_EQ(Unit.Commands.back(), "ATH0");
+    EXPECT_FALSE(Unit.Connected());
+}
+
+TEST_F(ModemCall, TrackingAsksForFixesUntilTheFarEndHangsUpFallsSilentOrTheCableIsPulled) {
+    Unit.Current = {.Latitude = 47, .Longitude = 8};
+    Frame->StartTracking(Boat);
+    RunFor(8s, [&] { return Fixes.size() >= 3; });
+    ASSERT_GE(Fixes.size(), 3u) << "each fix is followed by the next request";
+    EXPECT_EQ(Frame->InactivityCountdown(), TTrkIOPdiFrame::InactivityLimit);
+    EXPECT_THROW(Frame->StartDownload(Boat), ETrkIOError) << "the modem is busy";
+    Unit.HangUpFarEnd();
+    RunFor(2s, [&] { return !Frame->IsCallActive(); });
+    EXPECT_FALSE(Frame->IsCallActive());
+    EXPECT_FALSE(Frame->Modem().IsCallInProgress());
+    EXPECT_EQ(CallStateChanges, 2);
+
+    Fixes.clear();
+    Frame->StartTracking(Boat);
+    RunFor(8s, [&] { return !Fixes.empty(); });
+    ASSERT_FALSE(Fixes.empty());
+    Unit.LoseNext = 1 << 20;
+    RunFor(std::chrono::seconds(TTrkIOPdiFrame::InactivityLimit - 10));
+    EXPECT_TRUE(Frame->IsCallActive()) << "the unit is called again while the limit lasts";
+    RunFor(20s, [&] { return !Frame->IsCallActive(); });
+    EXPECT_FALSE(Frame->IsCallActive()) << "five minutes without a fix end the call";
+    EXPECT_EQ(Unit.Commands.back(), "ATH0");
+
+    Unit.LoseNext = 0;
+    Fixes.clear();
+    Frame->StartTracking(Boat);
+    RunFor(8s, [&] { return !Fixes.empty(); });
+    ASSERT_FALSE(Fixes.empty());
+    Unit.Unplug();
+    RunFor(3s, [&] { return !Frame->IsCallActive(); });
+    EXPECT_FALSE(Frame->IsCallActive()) << "a pulled modem cable ends the call";
+    EXPECT_FALSE(Frame->Modem().IsCallInProgress());
+}
+
+TEST_F(ModemCall, ACallThatFailsEndsWithTheModemsWord) {
+    struct TCase {
+        QByteArray Answer;
+        bool Silent;
+        QString Logged;
+    };
+    for (const TCase& test : {TCase{"BUSY", false, "BUSY"}, TCase{"NO CARRIER", false, "NO CARRIER"},
+                              TCase{"NO DIALTONE", false, "NO DIALTONE"}, TCase{"", true, "does not answer"}}) {
+        SCOPED_TRACE(test.Logged.toStdString());
+        Unit.DialAnswer = test.Answer;
+        Unit.Silent = test.Silent;
+        Frame->StartTracking(Boat);
+        RunFor(70s, [&] { return !Frame->IsCallActive(); });
+        EXPECT_FALSE(Frame->IsCallActive());
+        EXPECT_FALSE(Frame->Modem().IsCallInProgress());
+        EXPECT_TRUE(LogHas(test.Logged));
+        EXPECT_TRUE(Fixes.empty());
+    }
+    Frame->Modem().Settings.Port.clear();
+    EXPECT_THROW(Frame->StartTracking(Boat), ETrkIOError) << "no modem";
+}
+
+TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
+    Frame->StartDownload(Boat);
+    RunFor(1s);
+    Frame->CancelCall();
+    EXPECT_FALSE(Frame->IsCallActive());
+    EXPECT_FALSE(Frame->DialCountdown());
+    RunFor(5s);
+    EXPECT_TRUE(Unit.Commands.isEmpty());
+}
+
 }  // namespace
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "libraries/tracks/track.h"
@@ -144,6 +274,40 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 50.01, 1e-6);
     EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
+}
+
+TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 51, .Longitude = 2}, {.Latitude = 51.01, .Longitude = 2.01}};
+    TCvn3Track track;
+    TPdiDownloadDlg dialog(track, nullptr);
+    auto& download = Child<QPushButton>(dialog, "DownloadButton");
+    Child<QComboBox>(dialog, "PortComboBox").setCurrentIndex(0);
+    Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
+    Child<QLineEdit>(dialog, "PhoneEdit").setText("555 0199");
+    EXPECT_FALSE(download.isEnabled()) << "no modem yet";
+    TDialogScript user;
+    user.Accept("ModemSelectDlg",
+                [&](QDialog& select) { Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName()); });
+    Press(dialog, "ChangeModemButton");
+    EXPECT_EQ(Child<QLabel>(dialog, "ModemLabel").text(), unit.PortName());
+    EXPECT_TRUE(download.isEnabled());
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        Screenshot(dialog, "varnock_by_modem");
+        Press(dialog, "DownloadButton");
+        for (int tick = 0; tick < 100 && dialog.isVisible(); ++tick) {
+            (void)WaitUntil([&] { return !dialog.isVisible(); }, 10ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(unit.Commands.contains("ATDT5550199")) << unit.Commands.join(' ').toStdString();
+    ASSERT_EQ(track.Count(), 2);
+    EXPECT_NEAR(track.Points()[1].Location.Latitude, 51.01, 1e-6);
 }
 
 }  // namespace

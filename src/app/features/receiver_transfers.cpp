@@ -1,10 +1,33 @@
+#include <QApplication>
+
 #include "app/features/features.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "receivers/mlr/mlr.h"
+#include "receivers/mlr/ui/download_dialog.h"
+#include "receivers/standard_horizon/standard_horizon.h"
+#include "receivers/standard_horizon/ui/download_dialog.h"
 
 namespace {
+
+/// The receivers whose downloads wait in a window of their own until the user closes it. Gives false for the others,
+/// whose downloads show the transfer window.
+bool RunWaitingDownload(TCvnGPS& driver, void (TCvnGPS::*download)()) {
+    auto* mlr = qobject_cast<TMLR*>(&driver);
+    auto* horizon = qobject_cast<TStandardHorizon*>(&driver);
+    if (!mlr && !horizon) return false;
+    if (driver.Transfer().IsRunning()) return true;
+    driver.Transfer().Reset();
+    (driver.*download)();
+    if (mlr) {
+        TMLRDownloadDialog(driver, QApplication::activeWindow()).Execute();
+    } else {
+        TStandardHorizonDownloadDlg(*horizon, QApplication::activeWindow()).Execute();
+    }
+    return true;
+}
 
 template <class... TItems>
 void Connect(TReceiverTransfers<TItems...>& transfers, TGpsReceiver& receiver, TCvnGPSForm& window,
@@ -14,7 +37,8 @@ void Connect(TReceiverTransfers<TItems...>& transfers, TGpsReceiver& receiver, T
     transfers.CanDownload = [&receiver, canDownload] { return receiver.Capabilities().*canDownload; };
     transfers.UsesDeviceFiles = [&receiver] { return receiver.Driver().UsesDeviceFiles; };
     transfers.ExchangeFiles = [&receiver, exchange] { (receiver.Driver().*exchange)(); };
-    transfers.Download = [&window, download] {
+    transfers.Download = [&window, &receiver, download] {
+        if (RunWaitingDownload(receiver.Driver(), download)) return;
         window.RunTransfer([download](TCvnGPS& driver) { (driver.*download)(); });
     };
 }

@@ -1,12 +1,14 @@
 #include "receivers/asset_tracking/trovista.h"
 
 #include <QDate>
+#include <QTime>
 
 #include <cmath>
 #include <numbers>
 
 #include "core/translate.h"
 #include "platform/component_library.h"
+#include "platform/settings.h"
 #include "receivers/asset_tracking/pdi_api.h"
 
 namespace {
@@ -180,6 +182,103 @@ void TTrkIOBaseFrame::CancelCall() {
 
 TTrkIOPdiFrame::TTrkIOPdiFrame() {
     monitor_.Transmit = [this](TPdiCallMonitor::Request request) { Queue(request); };
+    connect(&modem_, &TModem::OnStatus, this,
+            [this](const QString& text) { Log("TAPI : " + QTime::currentTime().toString("hh:mm:ss") + " - " + text); });
+    connect(&modem_, &TModem::OnConnected, this, [this] {
+        Log("Connect : " + asset_.Name);
+        // The unit announces itself now, which starts the requests.
+        receiveTimer_.Start(ReceiveTick);
+    });
+    connect(&modem_, &TModem::OnData, this, &TTrkIOPdiFrame::ReceiveBytes);
+    connect(&modem_, &TModem::OnIdle, this, [this] {
+        inactivity_ = 0;
+        receiveTimer_.Stop();
+        SetCallActive(false);
+    });
+    callTimer_.Start(CallTick);
+}
+
+void TTrkIOPdiFrame::LoadSettings(const Settings& key) {
+    const Settings tapi = key.Sub("TAPI");
+    TModemSettings& modem = modem_.Settings;
+    modem.Port = tapi.ReadString("Device", modem.Port);
+    modem.InitCommand = tapi.ReadString("Init", modem.InitCommand);
+    modem.PulseDialing = tapi.ReadBool("Pulse", modem.PulseDialing);
+    const Settings log = key.Sub("Log");
+    ReadQueue = log.ReadBool("Download", false);
+    ClearQueue = log.ReadBool("Clear", false);
+    Retry = log.ReadBool("Restart", Retry);
+}
+
+void TTrkIOPdiFrame::SaveSettings(const Settings& key) const {
+    const Settings tapi = key.Sub("TAPI");
+    tapi.WriteString("Device", modem_.Settings.Port);
+    tapi.WriteString("Init", modem_.Settings.InitCommand);
+    tapi.WriteBool("Pulse", modem_.Settings.PulseDialing);
+    const Settings log = key.Sub("Log");
+    log.WriteBool("Download", ReadQueue);
+    log.WriteBool("Clear", ClearQueue);
+    log.WriteBool("Restart", Retry);
+}
+
+void TTrkIOPdiFrame::Log(const QString& line) {
+    emit OnLog(line);
+    if (!Logging) return;
+    logLines_ << line;
+    if (logLines_.size() > LogLimit) logLines_.remove(0, logLines_.size() - LogLimit);
+}
+
+void TTrkIOPdiFrame::SetCallActive(bool active) {
+    if (std::exchange(callActive_, active) != active) emit OnCallStateChange();
+}
+
+void TTrkIOPdiFrame::Transmit(const QByteArray& bytes) {
+    if (modem_.IsConnected()) {
+        modem_.Write(bytes);
+    } else if (OnTx) {
+        OnTx(bytes);
+    }
+}
+
+void TTrkIOPdiFrame::BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode) {
+    transmit_.clear();
+    received_.clear();
+    waiting_ = false;
+    sent_.clear();
+    link_.Reset();
+    monitor_.TrackMode = trackMode;
+    monitor_.ReadQueue = ReadQueue;
+    monitor_.ClearQueue = ClearQueue;
+    asset_ = asset;
+    SetCallActive(true);
+    dialCountdown_ = DialDelay;
+    dialPending_ = true;
+    monitor_.Start();
+}
+
+void TTrkIOPdiFrame::CallTimerTick() {
+    if (callActive_ && inactivity_ > 0 && --inactivity_ == 0) {
+        modem_.HangUp();
+        Log("CancelCall");
+    }
+    if (!dialPending_) return;
+    Log("COUNT : " + QString::number(--dialCountdown_));
+    if (dialCountdown_ > 0) return;
+    dialPending_ = false;
+    Dial();
+}
+
+void TTrkIOPdiFrame::Dial() {
+    const QString number = asset_.DialPrefix + asset_.Phone + asset_.DialSuffix;
+    if (asset_.Phone.isEmpty()) return;
+    Log("DIAL : " + asset_.Name);
+    inactivity_ = InactivityLimit;
+    try {
+        modem_.Dial(number);
+    } catch (const ECorvane& error) {
+        Log(error.Message());
+        SetCallActive(false);
+    }
 }
 
 TDateTime TTrkIOPdiFrame::PdiTimeToDateTime(std::uint32_t seconds) {
@@ -191,7 +290,9 @@ void TTrkIOPdiFrame::Queue(TPdiCallMonitor::Request request) {
 }
 
 void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
-    firstRecord_ = lastRecord_ = totalSectors_ = 0;
+    firstRecord_ = lastRecord_ = totalSectors_ = highestInQueue_ = 0;
+    if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
+    if (HasModem()) return BeginModemCall(asset, false);
     transmit_.clear();
     received_.clear();
     waiting_ = false;
@@ -211,16 +312,22 @@ void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
     receiveTimer_.Start(ReceiveTick);
 }
 
-void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord&) {
-    throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
+void TTrkIOPdiFrame::StartTracking(const TTrkIOAssetRecord& asset) {
+    firstRecord_ = lastRecord_ = totalSectors_ = highestInQueue_ = 0;
+    if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
+    if (!HasModem()) throw ETrkIOError(Translate("Trovista.NoModem", "No modem selected"));
+    BeginModemCall(asset, true);
 }
 
 void TTrkIOPdiFrame::CancelCall() {
+    dialPending_ = false;
+    dialCountdown_ = 0;
+    if (modem_.IsCallInProgress()) modem_.HangUp();
     receiveTimer_.Stop();
     transmit_.clear();
     waiting_ = false;
     Log("CancelCall");
-    if (std::exchange(callActive_, false)) emit OnCallStateChange();
+    SetCallActive(false);
 }
 
 void TTrkIOPdiFrame::ReceiveBytes(const QByteArray& bytes) {
@@ -228,12 +335,16 @@ void TTrkIOPdiFrame::ReceiveBytes(const QByteArray& bytes) {
         if (!callActive_) return;
         switch (link_.Receive(static_cast<std::uint8_t>(byte))) {
             case TPdiLink::Result::Frame:
+                Log(QString::asprintf("Rx*: %2.2X", static_cast<std::uint8_t>(byte)));
                 received_.push_back(link_.ReceivedData());
                 waiting_ = false;
                 ProcessReceived();
                 TransmitTick();
                 break;
-            case TPdiLink::Result::Repeat: waiting_ = false; break;
+            case TPdiLink::Result::Repeat:
+                Log(QString::asprintf("Rx : %2.2X (Repeat)", static_cast<std::uint8_t>(byte)));
+                waiting_ = false;
+                break;
             case TPdiLink::Result::Nothing: break;
         }
     }
@@ -248,13 +359,13 @@ void TTrkIOPdiFrame::TransmitTick() {
             transmit_.pop_front();
         }
         sent_ = link_.Frame(request);
-        if (OnTx) OnTx(sent_);
+        Transmit(sent_);
         Log("Tx-: " + QString(sent_.toHex(' ')));
         waiting_ = true;
         repeatCountdown_ = RepeatTicks;
     } else if (!sent_.isEmpty() && repeatCountdown_ > 0 && --repeatCountdown_ == 0) {
         // Unanswered: the same bytes again.
-        if (OnTx) OnTx(sent_);
+        Transmit(sent_);
         Log("Tx-: " + QString(sent_.toHex(' ')));
         repeatCountdown_ = RepeatTicks;
     }
@@ -321,6 +432,7 @@ void TTrkIOPdiFrame::HandlePositionFix(const QByteArray& data) {
     fix.AssetIdentifier = asset_.Identifier;
     monitor_.PositionFixEvent();
     if (OnFix) {
+        inactivity_ = InactivityLimit;
         if (!lastKeepAlive_ || Ticks() - *lastKeepAlive_ > KeepAliveInterval) {
             transmit_.push_back(QByteArray("\x43\x84", 2));
             lastKeepAlive_ = Ticks();
@@ -342,11 +454,13 @@ void TTrkIOPdiFrame::HandleQueueStatus(const QByteArray& data) {
         firstRecord_ = static_cast<int>(BigEndian(data, 13, 2));
         lastRecord_ = static_cast<int>(BigEndian(data, 15, 2));
     }
-    Log(QString("Queue Status ID=%1 RecordsInQueue=%2 FirstRecordNumber=%3 LastRecordNumber=%4")
-            .arg(static_cast<std::uint8_t>(data[3]))
-            .arg(inQueue)
-            .arg(firstRecord_)
-            .arg(lastRecord_));
+    highestInQueue_ = std::max(highestInQueue_, inQueue);
+    Log(
+        QString::asprintf("Queue Status ID=%d Status=%2.2X SectorSize=%d TotalSectors=%d SectorsAvail=%d "
+                          "RecordsInQueue=%d FirstRecordNumber=%u LastRecordNumber=%u",
+                          static_cast<std::uint8_t>(data[3]), static_cast<std::uint8_t>(data[4]),
+                          static_cast<std::uint8_t>(data[5]), totalSectors_, static_cast<int>(BigEndian(data, 9, 2)),
+                          inQueue, BigEndian(data, 13, 2), BigEndian(data, 15, 2)));
     if (OnProgress) OnProgress(Span(), Span() - inQueue);
 }
 
@@ -354,7 +468,10 @@ void TTrkIOPdiFrame::HandleQueueRecord(const QByteArray& data) {
     if (data.size() < 63) return;
     const std::uint8_t status = data[4];
     const int number = static_cast<int>(BigEndian(data, 5, 2));
-    Log(QString::asprintf("Queue Record Status=%2.2X RecordNumber=%d", status, number));
+    Log(QString::asprintf("Queue Record ID=%d Status=%2.2X RecordNumber=%d DateTime=",
+                          static_cast<std::uint8_t>(data[3]), status, number) +
+        ToQDateTime(PdiTimeToDateTime(BigEndian(data, 7, 4))).toString("yyyy-MM-dd hh:mm:ss") +
+        " MsgData=" + QString(data.mid(11, 52).toHex(' ')));
     const QByteArray stored = QByteArray(1, '\0') + data.mid(11, 52);
     if (status & 0x23) {
         monitor_.FinalQueueRecordEvent();

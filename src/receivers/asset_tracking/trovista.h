@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <array>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/units/units.h"
+#include "gps/ports/modem.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
@@ -103,14 +105,26 @@ signals:
     void OnCallStateChange();
     /// A line of the dialogue, for whoever shows it.
     void OnLog(const QString& line);
+    /// A setting was changed in the frame's controls.
+    void OnSettingsChange();
 };
 
-/// A Trovista unit on a direct serial line: the call, the repetition of unanswered frames every 600 ms, and the
-/// messages of its log and fixes. Bytes come in through `ReceiveBytes` and go out through `OnTx`.
+class Settings;
+
+/// A Trovista unit, on a direct serial line or called by modem: the call, the repetition of unanswered frames every
+/// 600 ms, and the messages of its log and fixes. On a direct line bytes come in through `ReceiveBytes` and go out
+/// through `OnTx`; a modem call runs through `Modem()`.
 class TTrkIOPdiFrame : public TTrkIOBaseFrame {
     Q_OBJECT
 public:
     static constexpr auto ReceiveTick = std::chrono::milliseconds(300);
+    static constexpr auto CallTick = std::chrono::seconds(1);
+    /// Seconds from the start of a modem call to its dialling.
+    static constexpr int DialDelay = 3;
+    /// Seconds without a fix after which a modem call is ended.
+    static constexpr int InactivityLimit = 300;
+    /// Lines that the log list keeps.
+    static constexpr int LogLimit = 1000;
 
     /// Throws ECorvane when the framing library is missing.
     TTrkIOPdiFrame();
@@ -118,13 +132,32 @@ public:
     std::function<void(const QByteArray& bytes)> OnTx;
     bool ReadQueue = false;
     bool ClearQueue = false;
+    /// Shown, applied, loaded and saved; nothing acts on it.
+    bool Retry = false;
+    /// Whether log lines go to the log list as well as to the status line.
+    bool Logging = false;
 
+    /// Dials the unit when a modem is chosen, else calls it on the direct line.
     void StartDownload(const TTrkIOAssetRecord& asset) override;
-    /// Needs a modem, which this system does not dial.
+    /// Dials the unit and keeps reading fixes until the call ends. Throws ETrkIOError without a modem.
     void StartTracking(const TTrkIOAssetRecord& asset) override;
     void CancelCall() override;
     void ReceiveBytes(const QByteArray& bytes);
     bool IsCallActive() const { return callActive_; }
+
+    /// The modem and how it dials; its port empty for a direct line.
+    TModem& Modem() { return modem_; }
+    bool HasModem() const { return !modem_.Settings.Port.trimmed().isEmpty(); }
+    /// Seconds left before the dialling, while it is pending.
+    std::optional<int> DialCountdown() const { return dialPending_ ? std::optional(dialCountdown_) : std::nullopt; }
+    int InactivityCountdown() const { return inactivity_; }
+    /// The newest `LogLimit` lines, while logging is on.
+    const QStringList& LogLines() const { return logLines_; }
+
+    /// Under `key`: "Device" in section "TAPI" (with the dialling properties beside it), and "Download", "Clear"
+    /// and "Restart" in section "Log".
+    void LoadSettings(const Settings& key);
+    void SaveSettings(const Settings& key) const;
 
     /// Seconds since 1980-01-07, as local date-time.
     static TDateTime PdiTimeToDateTime(std::uint32_t seconds);
@@ -140,9 +173,15 @@ private:
     void HandleQueueStatus(const QByteArray& data);
     void HandleQueueRecord(const QByteArray& data);
     int Span() const;
-    void Log(const QString& line) { emit OnLog(line); }
+    void Log(const QString& line);
+    void Transmit(const QByteArray& bytes);
+    void BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode);
+    void SetCallActive(bool active);
+    void CallTimerTick();
+    void Dial();
 
     TPdiLink link_;
+    TModem modem_;
     TPdiCallMonitor monitor_;
     TTrkIOAssetRecord asset_;
     std::deque<QByteArray> transmit_;
@@ -154,7 +193,14 @@ private:
     int firstRecord_ = 0;
     int lastRecord_ = 0;
     int totalSectors_ = 0;
+    /// The most records that the unit's log held in this call.
+    int highestInQueue_ = 0;
     std::optional<std::chrono::milliseconds> lastKeepAlive_;
+    bool dialPending_ = false;
+    int dialCountdown_ = 0;
+    int inactivity_ = 0;
+    QStringList logLines_;
+    TClockTimer callTimer_{[this] { CallTimerTick(); }};
     TClockTimer receiveTimer_{[this] {
         TransmitTick();
         ProcessReceived();

@@ -1,7 +1,9 @@
 #include "receivers/asset_tracking/ui/download_dialog.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -10,6 +12,7 @@
 #include "core/translate.h"
 #include "gps/ports/comm.h"
 #include "libraries/tracks/track.h"
+#include "receivers/asset_tracking/ui/pdi_frame_view.h"
 
 TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
     : TDialog(parent, "PdiDownloadDlg", Translate("Pdi.Title", "Varnock Download"), QDialogButtonBox::Cancel),
@@ -17,7 +20,10 @@ TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
       ports_(Make<QComboBox>(this, "PortComboBox")),
       progress_(Make<QProgressBar>(this, "ProgressBar")),
       status_(Make<QLabel>(this, "StatusLabel")),
-      download_(MakeButton(this, "DownloadButton", Translate("Pdi.Download", "Download"), [this] { Download(); })) {
+      download_(MakeButton(this, "DownloadButton", Translate("Pdi.Download", "Download"), [this] { Download(); })),
+      byModem_(Make<QGroupBox>(this, "ModemGroupBox", Translate("Pdi.ByModem", "Call by modem"))),
+      phone_(Make<QLineEdit>(this, "PhoneEdit", PdiPhone.Get())),
+      view_(new TPdiFrameView(frame_, byModem_)) {
     // Any port can be typed in, such as one that a cable adapter names.
     ports_->setEditable(true);
     ports_->addItem(Translate("Pdi.None", "None"));
@@ -29,7 +35,21 @@ TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
     Body()->addWidget(progress_);
     Body()->addWidget(status_);
     Buttons()->addButton(download_, QDialogButtonBox::ActionRole);
-    connect(ports_, &QComboBox::currentTextChanged, this, [this] { UpdateButton(); });
+
+    frame_.LoadSettings(AppSettings("Pdi"));
+    view_->ShowSettings();
+    byModem_->setCheckable(true);
+    byModem_->setChecked(PdiByModem.Get());
+    auto* modem = new QFormLayout(byModem_);
+    modem->addRow(Translate("Pdi.Phone", "Phone number:"), phone_);
+    modem->addRow(view_);
+    Body()->addWidget(byModem_, 1);
+    const auto update = [this] { UpdateButton(); };
+    connect(ports_, &QComboBox::currentTextChanged, this, update);
+    connect(byModem_, &QGroupBox::toggled, this, update);
+    connect(phone_, &QLineEdit::textChanged, this, update);
+    connect(&frame_, &TTrkIOBaseFrame::OnSettingsChange, this, update);
+    connect(&frame_, &TTrkIOBaseFrame::OnCallStateChange, this, update);
     UpdateButton();
 
     frame_.OnFix = [this](const TTrkIOFixInfo& fix) { FixReceived(fix); };
@@ -39,6 +59,10 @@ TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
 
 TPdiDownloadDlg::~TPdiDownloadDlg() {
     if (HasPort()) PdiPort.Set(ports_->currentText());
+    PdiPhone.Set(phone_->text().trimmed());
+    PdiByModem.Set(byModem_->isChecked());
+    view_->ApplySettings();
+    frame_.SaveSettings(AppSettings("Pdi"));
     if (frame_.IsCallActive()) frame_.CancelCall();
 }
 
@@ -47,16 +71,33 @@ bool TPdiDownloadDlg::HasPort() const {
     return !port.isEmpty() && port != ports_->itemText(0);
 }
 
+bool TPdiDownloadDlg::CanDownload() const {
+    if (byModem_->isChecked()) return frame_.HasModem() && !TModem::DialString(phone_->text()).isEmpty();
+    return HasPort();
+}
+
 void TPdiDownloadDlg::UpdateButton() {
-    download_->setEnabled(HasPort() && !frame_.IsCallActive());
+    download_->setEnabled(CanDownload() && !frame_.IsCallActive());
 }
 
 void TPdiDownloadDlg::Download() {
+    if (byModem_->isChecked()) {
+        frame_.ReadQueue = true;
+        view_->ShowSettings();
+        view_->ApplySettings();
+        frame_.StartDownload({.Phone = phone_->text().trimmed()});
+        UpdateButton();
+        status_->setText(Translate("Pdi.Connecting", "Connecting to Varnock"));
+        return;
+    }
     port_ = std::make_unique<TCvnComm>(TCommSettings{ports_->currentText(), 9600});
     connect(port_.get(), &TCvnComm::OnData, &frame_, &TTrkIOPdiFrame::ReceiveBytes);
     frame_.OnTx = [this](const QByteArray& bytes) { port_->WriteText(bytes); };
     frame_.ReadQueue = true;
+    // The frame calls by modem whenever it has one; here the user chose the line.
+    const QString modem = std::exchange(frame_.Modem().Settings.Port, {});
     frame_.StartDownload({});
+    frame_.Modem().Settings.Port = modem;
     UpdateButton();
     status_->setText(Translate("Pdi.Connecting", "Connecting to Varnock"));
 }

@@ -64,6 +64,10 @@ QByteArray TSimulatedTrovista::FixMessage(const TFix& fix) {
     return message;
 }
 
+void TSimulatedTrovista::Announce() {
+    Answer(QByteArray("\x00\x42\x20", 3));
+}
+
 void TSimulatedTrovista::Answer(const QByteArray& data) {
     lastAnswer_ = Framed(data, nextSequence_++, static_cast<std::uint8_t>(lastSequence_));
     Send(lastAnswer_);
@@ -112,4 +116,47 @@ void TSimulatedTrovista::Hear(const QByteArray& data, std::uint8_t sequence) {
     } else {
         Send(Framed({}, 0, sequence));
     }
+}
+
+TSimulatedModemUnit::TSimulatedModemUnit() {
+    unit_ = OnReceived;
+    OnReceived = [this] {
+        if (!connected_) return HearCommands(TakeReceived());
+        if (Received() == "+++") {
+            TakeReceived();
+            connected_ = false;
+            Send("\r\nOK\r\n");
+            return;
+        }
+        unit_();
+    };
+}
+
+void TSimulatedModemUnit::HearCommands(const QByteArray& bytes) {
+    for (const char byte : bytes) {
+        if (byte != '\r') {
+            line_ += byte;
+            continue;
+        }
+        const QString command = QString::fromLatin1(std::exchange(line_, {})).trimmed();
+        if (command.isEmpty()) continue;
+        Commands << command;
+        if (Silent) continue;
+        // Its echo is on, as after a reset.
+        Send(command.toLatin1() + "\r");
+        if (!command.startsWith("ATD", Qt::CaseInsensitive)) {
+            Send("\r\nOK\r\n");
+            continue;
+        }
+        Send("\r\n" + DialAnswer + "\r\n");
+        if (DialAnswer.startsWith("CONNECT")) {
+            connected_ = true;
+            Announce();
+        }
+    }
+}
+
+void TSimulatedModemUnit::HangUpFarEnd() {
+    connected_ = false;
+    Send("\r\nNO CARRIER\r\n");
 }

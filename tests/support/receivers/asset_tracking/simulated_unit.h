@@ -31,6 +31,10 @@ public:
     /// The 52 bytes of a position fix message from its id on: 0x41 0x10, then the fields at their offsets less one.
     static QByteArray FixMessage(const TFix& fix);
 
+protected:
+    /// The unit's connection message, which it sends when a call comes through.
+    void Announce();
+
 private:
     void Hear(const QByteArray& data, std::uint8_t sequence);
     void Answer(const QByteArray& data);
@@ -40,4 +44,27 @@ private:
     int lastSequence_ = -1;
     QByteArray lastAnswer_;
     std::size_t nextRecord_ = 0;
+};
+
+/// A Hayes modem with a Trovista unit at the far end of its calls. It takes AT commands until it dials; then it says
+/// `DialAnswer`, and when that is a CONNECT, the unit announces itself and speaks until "+++" and ATH0 hang up.
+class TSimulatedModemUnit : public TSimulatedTrovista {
+public:
+    TSimulatedModemUnit();
+
+    /// Every command taken, without its CR.
+    QStringList Commands;
+    QByteArray DialAnswer = "CONNECT 9600";
+    /// Says nothing at all, as a modem that is switched off.
+    bool Silent = false;
+    bool Connected() const { return connected_; }
+    /// The far end hangs up: the modem says NO CARRIER.
+    void HangUpFarEnd();
+
+private:
+    void HearCommands(const QByteArray& bytes);
+
+    std::function<void()> unit_;
+    QByteArray line_;
+    bool connected_ = false;
 };

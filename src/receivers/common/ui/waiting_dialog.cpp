@@ -1,0 +1,27 @@
+#include "receivers/common/ui/waiting_dialog.h"
+
+#include <QPushButton>
+
+#include "core/translate.h"
+#include "core/ui/message_box.h"
+#include "gps/drivers/transfer.h"
+
+TWaitingDownloadDlg::TWaitingDownloadDlg(TGpsTransfer& transfer, QWidget* parent, const QString& objectName,
+                                         const QString& title)
+    : TDialog(parent, objectName, title, QDialogButtonBox::Close), transfer_(transfer) {
+    QPushButton* close = Buttons()->button(QDialogButtonBox::Close);
+    close->setObjectName("CloseButton");
+    close->setText(Translate("Receivers.Close", "&Close"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, [this] { transfer_.Finish(); });
+    connect(&transfer_, &TGpsTransfer::OnEnd, this,
+            [this](TransferState state) { done(state == TransferState::Done ? Accepted : Rejected); });
+}
+
+bool TWaitingDownloadDlg::Execute() {
+    if (transfer_.IsRunning()) exec();
+    // Escape or the window's own close button end it as Close does.
+    transfer_.Finish();
+    if (transfer_.State() == TransferState::Failed) ShowErrorBox(transfer_.StatusText());
+    return transfer_.State() == TransferState::Done;
+}
