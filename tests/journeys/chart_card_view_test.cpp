@@ -15,6 +15,7 @@
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/outside_allocations.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ QString WriteCardWithTerrain() {
 }  // namespace
 
 TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTerrainIn3D) {
+    const TOutsideAllocations openGl;
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
     auto& view = App().Get<TCvnMap>();
     // As the library holds a card's chart once it is indexed.
