@@ -65,6 +65,45 @@ void LendServices(AppContext& app, TCvnMap& view) {
     services.GoogleEarthAvailable = [] { return TEarthComponent::IsAvailable(); };
 }
 
+/// The commands that a profile's switch takes away, where the feature that adds them does not ask it itself.
+struct THiddenCommands {
+    bool TAppProfile::*Switch;
+    /// Whether the switch shows the commands, rather than hiding them.
+    bool Shows;
+    std::vector<const char*> Ids;
+    /// All commands of a sub-menu, which then goes too.
+    Menu SubMenu = Menu::None;
+};
+
+void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& profile) {
+    const THiddenCommands table[] = {
+        {&TAppProfile::HideOverview, false, {"Overview"}},
+        {&TAppProfile::HideClose, false, {"CloseMap"}},
+        {&TAppProfile::HideOverlays, false, {}, Menu::Overlays},
+        {&TAppProfile::ShowMapTools, true, {}, Menu::MapTools},
+        {&TAppProfile::ShowMapExport, true, {"ExportMap", "SaveMapImage", "Copy"}},
+        {&TAppProfile::ShowExportSelection, true, {"ExportSelection"}},
+        {&TAppProfile::ShowSaveSelection, true, {"SaveSelection"}},
+        {&TAppProfile::ShowInstallMaps, true, {"InstallMapsAndData"}},
+        {&TAppProfile::ShowBonusDiskInstall, true, {"InstallDataPack"}},
+        {&TAppProfile::ShowElevationLibrary, true, {"ElevationLibrary"}},
+        {&TAppProfile::UserPlaceFiles, true, {"ImportPlaceNames"}},
+    };
+    const auto hide = [](TCommand& command) {
+        command.VisibleWhen([] { return false; }).EnabledWhen([] { return false; });
+    };
+    for (const THiddenCommands& entry : table) {
+        if (profile.*entry.Switch == entry.Shows) continue;
+        for (const char* id : entry.Ids) {
+            if (TCommand* command = commands.Find(id)) hide(*command);
+        }
+        if (entry.SubMenu == Menu::None) continue;
+        for (TCommand* command : commands.findChildren<TCommand*>()) {
+            if (command->Place() == entry.SubMenu) hide(*command);
+        }
+    }
+}
+
 }  // namespace
 
 void AddEditions(AppContext& app) {
@@ -80,6 +119,7 @@ void AddEditions(AppContext& app) {
         GetAppProfile().OpenMapHandler = nullptr;
         GetAppProfile().DataPackPrompt = nullptr;
     });
+    HideWhatTheEditionLacks(app.Commands, profile);
     ReportErrors([&] { profile.RefreshChartIndex(); });
 
     app.On(&AppContext::Started, [&app, &view] {
