@@ -76,8 +76,9 @@ bool TAppProfileBrindmap::OpenEditionMapAt(const TLatLong& position, int) {
     const QStringList charts = library ? ExistingChartNames(*library) : QStringList();
     std::vector<const TBrindmapHighDef*> highDefs;
     for (const QString& chart : charts) {
-        const auto found = std::ranges::find_if(
-            highDef_, [&](const TBrindmapHighDef& lake) { return lake.ChartFile.compare(chart, Qt::CaseInsensitive) == 0; });
+        const auto found = std::ranges::find_if(highDef_, [&](const TBrindmapHighDef& lake) {
+            return lake.ChartFile.compare(chart, Qt::CaseInsensitive) == 0;
+        });
         if (found != highDef_.end()) highDefs.push_back(&*found);
     }
 
@@ -93,9 +94,8 @@ bool TAppProfileBrindmap::OpenEditionMapAt(const TLatLong& position, int) {
     }
     dialog.SetReferencePosition(position);
     if (dialog.Execute()) {
-        OpenMapHandler({.FileName = dialog.ChosenChartName() + ".sv2",
-                        .Position = dialog.ChosenPosition(),
-                        .MarkPosition = true});
+        OpenMapHandler(
+            {.FileName = dialog.ChosenChartName() + ".sv2", .Position = dialog.ChosenPosition(), .MarkPosition = true});
     }
     return true;
 }
@@ -111,8 +111,8 @@ void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileBrindmap::AdjustChartDashboard(QWidget& dashboard) const {
-    for (const char* name : {"GpsFeatureButton", "DepthUnitsGroup", "PortsGroup", "PortsTabSheet",
-                             "ServicesTabSheet"}) {
+    for (const char* name :
+         {"GpsFeatureButton", "DepthUnitsGroup", "PortsGroup", "PortsTabSheet", "ServicesTabSheet"}) {
         for (QWidget* part : dashboard.findChildren<QWidget*>(name)) part->hide();
     }
 }

@@ -117,8 +117,7 @@ QString TChartFirmProfile::GetAboutText() const {
 bool TChartFirmProfile::SameId(std::uint32_t mapIdA, std::uint32_t mapIdB, std::uint32_t fileIdA,
                                std::uint32_t fileIdB) const {
     return TAppProfile::SameId(mapIdA, mapIdB, fileIdA, fileIdB) ||
-           (mapIdA == fileIdA && mapIdA == ChartFirmMapIdA && mapIdB == ChartFirmMapIdB &&
-            fileIdB == ChartFirmFileIdB);
+           (mapIdA == fileIdA && mapIdA == ChartFirmMapIdA && mapIdB == ChartFirmMapIdB && fileIdB == ChartFirmFileIdB);
 }
 
 QString TChartFirmProfile::FindNearestChartFile(const TLatLong& position) {
@@ -137,9 +136,8 @@ void TChartFirmProfile::OpenAtViewCentre() {
 }
 
 void TChartFirmProfile::AddToolbarButtons(QToolBar& bar) {
-    QAction* open = bar.addAction(ToolIcon("search"), TranslateKey(OpenCommandText()), [this] {
-        ReportErrors([this] { OpenAtViewCentre(); });
-    });
+    QAction* open = bar.addAction(ToolIcon("search"), TranslateKey(OpenCommandText()),
+                                  [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
     open->setObjectName("EditionOpenToolButton");
     open->setToolTip(StripAmpersands(open->text()));
 }

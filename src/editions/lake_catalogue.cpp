@@ -156,8 +156,8 @@ std::vector<TBrindmapLake> ParseLakeCatalogue(const QString& text, const std::ve
         }
     }
     std::ranges::stable_sort(lakes, [](const TBrindmapLake& a, const TBrindmapLake& b) {
-        for (const auto field : {&TBrindmapLake::Name, &TBrindmapLake::County, &TBrindmapLake::State,
-                                 &TBrindmapLake::ChartFile}) {
+        for (const auto field :
+             {&TBrindmapLake::Name, &TBrindmapLake::County, &TBrindmapLake::State, &TBrindmapLake::ChartFile}) {
             if (const int order = CompareText(a.*field, b.*field)) return order < 0;
         }
         return false;
@@ -178,12 +178,13 @@ std::vector<TBrindmapLake> ParsePlanningLakeList(const QString& text) {
     for (const QStringList& fields : records | std::views::drop(1)) {
         if (fields.size() <= 9 || !FieldsPresent(fields, {0, 1, 2, 3, 4, 5, 8})) continue;
         try {
-            lakes.push_back({.Name = Field(fields, 0),
-                             .State = ExpandStateAbbreviation(Field(fields, 1)),
-                             .County = Field(fields, 2),
-                             .ChartFile = WithChartExtension(Field(fields, 5)),
-                             .Position = ParseDmsPair(Field(fields, 3), Field(fields, 4)),
-                             .HighDefinition = fields.size() > 10 && Field(fields, 10).compare("HD", Qt::CaseInsensitive) == 0});
+            lakes.push_back(
+                {.Name = Field(fields, 0),
+                 .State = ExpandStateAbbreviation(Field(fields, 1)),
+                 .County = Field(fields, 2),
+                 .ChartFile = WithChartExtension(Field(fields, 5)),
+                 .Position = ParseDmsPair(Field(fields, 3), Field(fields, 4)),
+                 .HighDefinition = fields.size() > 10 && Field(fields, 10).compare("HD", Qt::CaseInsensitive) == 0});
         } catch (const ECorvane&) {
             // As above.
         }

@@ -19,13 +19,12 @@ TLakeRows::TLakeRows(bool highDefFirst, QObject* parent) : QAbstractTableModel(p
 
 void TLakeRows::AddLake(const TBrindmapLake& lake) {
     beginResetModel();
-    TLakeRow row{lake.Name,  lake.State,   lake.County, lake.Position, -1, BaseNameOf(lake.ChartFile),
+    TLakeRow row{lake.Name,           lake.State,      lake.County, lake.Position, -1, BaseNameOf(lake.ChartFile),
                  lake.HighDefinition, lake.HighDefFile};
     if (HasReferencePosition()) row.Distance = LakeDistance(reference_, row.Position);
     // The list is kept sorted by name, as the finder first shows it.
-    const auto at = std::ranges::upper_bound(lakes_, row, [](const TLakeRow& a, const TLakeRow& b) {
-        return Compare(a.Name, b.Name) < 0;
-    });
+    const auto at = std::ranges::upper_bound(
+        lakes_, row, [](const TLakeRow& a, const TLakeRow& b) { return Compare(a.Name, b.Name) < 0; });
     lakes_.insert(at, std::move(row));
     ApplySearch();
     endResetModel();
@@ -87,18 +86,13 @@ bool TLakeRows::Before(const TLakeRow& a, const TLakeRow& b) const {
     };
     int order = 0;
     switch (sortColumn_) {
-    case StateColumn:
-        order = byText({&TLakeRow::State, &TLakeRow::Name, &TLakeRow::County}, a, b);
-        break;
-    case CountyColumn:
-        order = byText({&TLakeRow::County, &TLakeRow::Name, &TLakeRow::State}, a, b);
-        break;
-    case DistanceColumn:
-        order = a.Distance < b.Distance ? -1 : a.Distance > b.Distance ? 1 : 0;
-        if (!order) order = byText({&TLakeRow::Name, &TLakeRow::State, &TLakeRow::County}, a, b);
-        break;
-    default:
-        order = byText({&TLakeRow::Name, &TLakeRow::State, &TLakeRow::County}, a, b);
+        case StateColumn: order = byText({&TLakeRow::State, &TLakeRow::Name, &TLakeRow::County}, a, b); break;
+        case CountyColumn: order = byText({&TLakeRow::County, &TLakeRow::Name, &TLakeRow::State}, a, b); break;
+        case DistanceColumn:
+            order = a.Distance < b.Distance ? -1 : a.Distance > b.Distance ? 1 : 0;
+            if (!order) order = byText({&TLakeRow::Name, &TLakeRow::State, &TLakeRow::County}, a, b);
+            break;
+        default: order = byText({&TLakeRow::Name, &TLakeRow::State, &TLakeRow::County}, a, b);
     }
     return ascending_ ? order < 0 : order > 0;
 }
@@ -124,27 +118,21 @@ QVariant TLakeRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= ShownCount()) return {};
     const TLakeRow& lake = Shown(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case NameColumn:
-            return lake.Name;
-        case StateColumn:
-            return lake.State;
-        case CountyColumn:
-            return lake.County;
-        default:
-            return lake.Distance < 0 ? QString() : FormatDistanceFixed(lake.Distance);
-        }
-    case Qt::DecorationRole:
-        if (index.column() != NameColumn) return {};
-        if (lake.HighDefinition) return ToolIcon("flag");
-        return lake.Note.isEmpty() ? QVariant() : QVariant(ToolIcon("circle-dot"));
-    case Qt::ToolTipRole:
-        return lake.HighDefinition && !lake.Note.isEmpty() ? lake.Note : lake.ChartName;
-    case Qt::TextAlignmentRole:
-        return index.column() == DistanceColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    default:
-        return {};
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case NameColumn: return lake.Name;
+                case StateColumn: return lake.State;
+                case CountyColumn: return lake.County;
+                default: return lake.Distance < 0 ? QString() : FormatDistanceFixed(lake.Distance);
+            }
+        case Qt::DecorationRole:
+            if (index.column() != NameColumn) return {};
+            if (lake.HighDefinition) return ToolIcon("flag");
+            return lake.Note.isEmpty() ? QVariant() : QVariant(ToolIcon("circle-dot"));
+        case Qt::ToolTipRole: return lake.HighDefinition && !lake.Note.isEmpty() ? lake.Note : lake.ChartName;
+        case Qt::TextAlignmentRole:
+            return index.column() == DistanceColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        default: return {};
     }
 }
 

@@ -136,7 +136,7 @@ void TAppProfileSelvarinPW2::IndexChartFolders() {
 }
 
 std::unique_ptr<TSelvarinPelworthLakesDialog> TAppProfileSelvarinPW2::MakeChooser(const TLatLong& position,
-                                                                                    bool lakeTab) const {
+                                                                                  bool lakeTab) const {
     auto chooser = std::make_unique<TSelvarinPelworthLakesDialog>(
         GetMapViewHandler ? GetMapViewHandler() : nullptr,
         TChartLists{&charts_[DefaultCharts], &charts_[BrindmapCharts], &charts_[OrvelCharts]});

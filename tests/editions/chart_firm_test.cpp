@@ -88,6 +88,7 @@ TEST(ChartIndex, RecordsComeBackAndLostChartsAndDamageEndTheList) {
     };
     for (const auto& file : files) {
         WriteHomeFile("maps/test.Idx", file.Bytes);
-        EXPECT_EQ(ReadChartIndex(HomePath("maps/test.Idx")).size(), std::size_t(file.Charts)) << file.Bytes.toHex().constData();
+        EXPECT_EQ(ReadChartIndex(HomePath("maps/test.Idx")).size(), std::size_t(file.Charts))
+            << file.Bytes.toHex().constData();
     }
 }

@@ -93,8 +93,9 @@ class FindLake : public testing::Test {
 protected:
     void SetUp() override {
         // Fields of a high-definition line: 2 name, 3 state, 4 county, 5 longitude, 6 latitude, 7 chart.
-        WriteHomeFile("data/BRINDMAPLIST.csv", "1,x,Gull Lake,MN,Cass,94\u00b020.000'W,46\u00b034.860'N,(SU001F32.SV2)\n"
-                                               "2,x,Pike Lake,MN,Cass,94\u00b020.000'W,46\u00b035.940'N,(SU002F32.SV2)\n");
+        WriteHomeFile("data/BRINDMAPLIST.csv",
+                      "1,x,Gull Lake,MN,Cass,94\u00b020.000'W,46\u00b034.860'N,(SU001F32.SV2)\n"
+                      "2,x,Pike Lake,MN,Cass,94\u00b020.000'W,46\u00b035.940'N,(SU002F32.SV2)\n");
         // 2 name, 3 state, 4 county, 9 longitude, 10 latitude, 11 chart.
         WriteHomeFile("data/BRINDMAPLAKES2009.csv",
                       "1,x,Gull Lake,MN,Cass,a,b,c,d,94\u00b020.000'W,46\u00b030.000'N,GULL1\n"

@@ -66,9 +66,10 @@ TEST(LakeLists, CopiesOfALakeWithinAKilometreCollapseAndTwinsAreFoundWithinTen) 
 }
 
 TEST(LakeLists, ListsAreReadPlainOrPacked) {
-    const QByteArray text = "Name,State,County,Lat,Lon,Chart,a,b,c,d,e\n"
-                            "Lake Ouachita,AR,Garland,34\u00b035.000'N,93\u00b020.000'W,ouach.dat,x,y,z,w,hd\n"
-                            "Broken,AR,Garland,,93\u00b020.000'W,b.dat,x,y,z,w\n";
+    const QByteArray text =
+        "Name,State,County,Lat,Lon,Chart,a,b,c,d,e\n"
+        "Lake Ouachita,AR,Garland,34\u00b035.000'N,93\u00b020.000'W,ouach.dat,x,y,z,w,hd\n"
+        "Broken,AR,Garland,,93\u00b020.000'W,b.dat,x,y,z,w\n";
     WriteHomeFile("plain/PELWORTHLIST.csv", text);
     WriteHomeFile("packed/PELWORTHLIST.csv", "CvnZ" + Deflate(text));
     WriteHomeFile("bare/PELWORTHLIST.csv", Deflate(text));

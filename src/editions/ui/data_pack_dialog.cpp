@@ -45,9 +45,9 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
         lines->addWidget(widget);
     };
     add(Make<QLabel>(this, "Label2", Translate("DataPack00030", "If you purchased the Corvane boxed version:")), 8);
-    auto* disc = Make<QLabel>(this, "Label3",
-                              Translate("DataPack00040",
-                                        "A bonus \"Data Pack\" is provided on DVD.  Put this disc in your DVD drive."));
+    auto* disc = Make<QLabel>(
+        this, "Label3",
+        Translate("DataPack00040", "A bonus \"Data Pack\" is provided on DVD.  Put this disc in your DVD drive."));
     disc->setWordWrap(true);
     add(disc, 8);
     QLabel* install = MakeLink(this, "InstallLink", Translate("DataPack00050", "Install DVD Data Pack"));
@@ -78,7 +78,7 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
 
     connect(install, &QLabel::linkActivated, this, &QDialog::accept);
     connect(purchase, &QLabel::linkActivated, this, [this] {
-        const QUrl page(Translate("DataPack00090", ""));
+        const QUrl page(Translate("DataPack00090", "https://www.corvane.com/datapack"));
         if (page.isEmpty() || !OpenAddress(page)) {
             ShowErrorBox(Translate("DataPack00100", "The purchase page could not be opened."));
         }

@@ -1,10 +1,10 @@
 #include "editions/ui/pelworth_chooser.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -118,9 +118,9 @@ TSelvarinPelworthLakesDialog::TSelvarinPelworthLakesDialog(QWidget* parent, TCha
     reindex->setPopupMode(QToolButton::InstantPopup);
     auto* menu = Make<QMenu>(reindex, "ReindexMenu");
     QAction* again = menu->addAction(Translate("SELVARIN-PW2-01110", "Reindex flash memory charts"), [this] {
-        if (ShowMessageBox(Translate("SELVARIN-PW2-01200",
-                                     "Charts on currently attached flash memory cards will be reindexed."),
-                           MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+        if (ShowMessageBox(
+                Translate("SELVARIN-PW2-01200", "Charts on currently attached flash memory cards will be reindexed."),
+                MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
             ReindexCharts(false);
     });
     again->setObjectName("ReindexItem");
@@ -140,8 +140,8 @@ TSelvarinPelworthLakesDialog::TSelvarinPelworthLakesDialog(QWidget* parent, TCha
     tabs_->addTab(flashPage, Translate("SELVARIN-PW2-01040", "Selvarin\u00ae Plug-and-Play Chip"));
     Body()->addWidget(tabs_, 1);
 
-    checking_ = Make<QLabel>(this, "CheckingLabel",
-                             Translate("SELVARIN-PW2-01050", "Checking for Plug-and-Play charts"));
+    checking_ =
+        Make<QLabel>(this, "CheckingLabel", Translate("SELVARIN-PW2-01050", "Checking for Plug-and-Play charts"));
     checking_->hide();
     Body()->addWidget(checking_);
 
@@ -312,12 +312,9 @@ bool TSelvarinPelworthLakesDialog::LakeTabActive() const {
 
 const TCvnMapInfo* TSelvarinPelworthLakesDialog::GetSelectedMap() const {
     switch (tabs_->currentIndex()) {
-    case 0:
-        return RecordOf(orvel_->currentItem());
-    case 2:
-        return RecordOf(flash_->currentItem());
-    default:
-        break;
+        case 0: return RecordOf(orvel_->currentItem());
+        case 2: return RecordOf(flash_->currentItem());
+        default: break;
     }
     const TLakeRow* lake = lakes_->SelectedLake();
     if (!lake || !lists_.Brindmap) return nullptr;
