@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -6,6 +7,7 @@
 #include "editions/pelworth_profile.h"
 #include "editions/ui/lake_search.h"
 #include "editions/ui/pelworth_chooser.h"
+#include "maplibrary/map_library.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
@@ -119,4 +121,71 @@ TEST_F(Pelworth, TheStartReopensTheLastChoiceWithoutAskingElseOffersTheChooserOv
     EXPECT_TRUE(user_.Finished());
     // The fallback to the base chart forgets the last choice.
     EXPECT_EQ(AppSettings("Map").ReadString("Last Map", "x"), "");
+}
+
+TEST_F(Pelworth, AResetForgetsEveryChartTakenInFromACardWithItsCopy) {
+    TMapLibrary library;
+    EditionServices().Library = &library;
+    const QString card = QString(32, 'a');
+    AppSettings("Selvarin").WriteString("Directory", HomePath("charts/"));
+    const QString cached = WriteHomeFile("charts/Corvane/Maps/Selvarin/" + card + "/NQ001.SV2", "chart");
+    const QString lake = WriteHomeFile("lakes/GULL.SV2", "chart");
+    Settings(FoldersKey, SettingsScope::Machine).WriteString("Southern U.S. Lakes", HomePath("lakes"));
+    for (const QString& file : {cached, lake}) {
+        TCvnMapInfo chart;
+        chart.Name = BaseNameOf(file);
+        chart.FileName = file;
+        library.AddMapToFolder({}, chart);
+    }
+    bool closed = false;
+    EditionServices().CloseChartCardChart = [&] { closed = true; };
+
+    TSelvarinPelworthLakesDialog chooser(nullptr, {});
+    chooser.BuildPlugAndPlayList();
+    auto& flash = Child<QTreeWidget>(chooser, "FlashListView");
+    // The lake charts have a tab of their own.
+    ASSERT_EQ(flash.topLevelItemCount(), 1);
+    EXPECT_EQ(flash.topLevelItem(0)->text(0), "NQ001");
+
+    chooser.ReindexCharts(true);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(flash.topLevelItemCount(), 0);
+    EXPECT_FALSE(library.FindMapByFilePath(cached));
+    EXPECT_FALSE(QDir(HomePath("charts/Corvane/Maps/Selvarin/" + card)).exists());
+    EXPECT_TRUE(library.FindMapByFilePath(lake));
+}
+
+TEST_F(Pelworth, PlaceFilesOfTheInstallationAreAddedOnce) {
+    Settings(R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Installation)", SettingsScope::Machine)
+        .WriteString("PlacesUSA", "/opt/pelworth/PlacesUSA.cpi");
+    Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)
+        .WriteString("PlacesUSA", "/other/placesusa.CPI");
+    QStringList files{"/home/user/Mine.cpi"};
+    profile_->AddPlaceFiles(files);
+    EXPECT_EQ(files, (QStringList{"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi"}));
+}
+
+TEST_F(Pelworth, TheInstallationHookTakesInWhatTheInstallerNamedOnce) {
+    WriteHomeFile("install/Lakes.cpi", "x");
+    WriteHomeFile("install/Depths.cel", "x");
+    WriteHomeFile("install/readme.txt", "x");
+    const QString vector = WriteHomeFile("streets.gmf", "x");
+    const Settings installation = AppSettings("Installation");
+    installation.WriteString("Folder", HomePath("install"));
+    installation.WriteString("Streets", vector);
+    installation.WriteString("Gone", HomePath("missing.cel"));
+    Settings(R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Installation)", SettingsScope::Machine)
+        .WriteString("Shared", HomePath("install/Lakes.cpi"));
+    QStringList taken;
+    EditionServices().OpenPlaceFile = [&](const QString& path) { taken << "places " + FileNameOf(path); };
+    EditionServices().AddElevationFile = [&](const QString& path) { taken << "heights " + FileNameOf(path); };
+    EditionServices().ImportGmfFile = [&](const QString& path) { taken << "map " + FileNameOf(path); };
+
+    profile_->RunInstallationHook();
+    taken.sort();
+    EXPECT_EQ(taken, (QStringList{"heights Depths.cel", "map streets.gmf", "places Lakes.cpi", "places Lakes.cpi"}));
+    EXPECT_FALSE(installation.ReadBool("Install", true));
+    taken.clear();
+    profile_->RunInstallationHook();
+    EXPECT_TRUE(taken.isEmpty());
 }
