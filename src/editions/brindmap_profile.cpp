@@ -111,10 +111,8 @@ void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileBrindmap::AdjustChartDashboard(QWidget& dashboard) const {
-    for (const char* name :
-         {"GpsFeatureButton", "DepthUnitsGroup", "PortsGroup", "PortsTabSheet", "ServicesTabSheet"}) {
-        for (QWidget* part : dashboard.findChildren<QWidget*>(name)) part->hide();
-    }
+    HideDashboardParts(dashboard, {"GpsFeatureButton", "DepthUnitsComboBox", "DepthUnitsLabel", "PortsGroupBox",
+                                   "PortsTabSheet", "ServicesTabSheet"});
 }
 
 std::vector<TChartFirmProfile::TWebItem> TAppProfileBrindmap::DoMoreItems() const {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QUrl>
 
@@ -69,6 +70,21 @@ QAction* FindSubMenuItem(QMenuBar& bar, const QString& topCaption, const QString
         }
     }
     return found;
+}
+
+void HideDashboardParts(QWidget& dashboard, std::initializer_list<const char*> objectNames) {
+    for (const char* name : objectNames) {
+        for (QWidget* part : dashboard.findChildren<QWidget*>(name)) {
+            part->setEnabled(false);
+            QTabWidget* tabs =
+                part->parentWidget() ? qobject_cast<QTabWidget*>(part->parentWidget()->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(part) >= 0) {
+                tabs->setTabVisible(tabs->indexOf(part), false);
+            } else {
+                part->hide();
+            }
+        }
+    }
 }
 
 bool IsSelvarinChartFile(const QString& extension) {

@@ -63,5 +63,8 @@ void InsertMenuItemBefore(QMenuBar& bar, const QString& topCaption, QAction* ite
 /// The item of that caption in the last top menu of that caption; null when there is none.
 QAction* FindSubMenuItem(QMenuBar& bar, const QString& topCaption, const QString& subCaption);
 
+/// Hides the parts of a dashboard of these object names, and a tab page's tab with it.
+void HideDashboardParts(QWidget& dashboard, std::initializer_list<const char*> objectNames);
+
 /// The chart-card charts: ".SV2" and ".SV3", in any case.
 bool IsSelvarinChartFile(const QString& extension);

@@ -216,7 +216,7 @@ void TAppProfileSelvarinPW2::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
-    for (QWidget* part : dashboard.findChildren<QWidget*>("GpsFeatureButton")) part->hide();
+    HideDashboardParts(dashboard, {"GpsFeatureButton"});
 }
 
 std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {

@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 
 #include "editions/brindmap_profile.h"
 #include "editions/editions.h"
@@ -141,4 +142,23 @@ TEST(Editions, EditionMenuItemsGoBeforeTheNamedItem) {
     EXPECT_EQ(overlays->text(), "Street Overlay");
     EXPECT_EQ(FindSubMenuItem(bar, "places", "place names"), names);
     EXPECT_EQ(FindSubMenuItem(bar, "Places", "Charts"), nullptr);
+}
+
+TEST(Editions, TheLakeEditionTakesThePortsFromTheChartDashboard) {
+    QWidget dashboard;
+    auto* pages = new QTabWidget(&dashboard);
+    auto* ports = new QWidget;
+    ports->setObjectName("PortsTabSheet");
+    auto* options = new QWidget;
+    options->setObjectName("OptionsTabSheet");
+    pages->addTab(ports, "Ports");
+    pages->addTab(options, "Options");
+    auto* group = new QWidget(options);
+    group->setObjectName("PortsGroupBox");
+    dashboard.show();
+    TAppProfileBrindmap(HomePath()).AdjustChartDashboard(dashboard);
+    EXPECT_FALSE(pages->isTabVisible(0));
+    EXPECT_TRUE(pages->isTabVisible(1));
+    EXPECT_TRUE(group->isHidden());
+    EXPECT_FALSE(ports->isEnabled());
 }
