@@ -18,16 +18,16 @@ int Compare(const QString& a, const QString& b) {
 TLakeRows::TLakeRows(bool highDefFirst, QObject* parent) : QAbstractTableModel(parent), highDefFirst_(highDefFirst) {}
 
 void TLakeRows::AddLake(const TBrindmapLake& lake) {
-    beginResetModel();
     TLakeRow row{lake.Name,           lake.State,      lake.County, lake.Position, -1, BaseNameOf(lake.ChartFile),
                  lake.HighDefinition, lake.HighDefFile};
     if (HasReferencePosition()) row.Distance = LakeDistance(reference_, row.Position);
-    // The list is kept sorted by name, as the finder first shows it.
-    const auto at = std::ranges::upper_bound(
-        lakes_, row, [](const TLakeRow& a, const TLakeRow& b) { return Compare(a.Name, b.Name) < 0; });
-    lakes_.insert(at, std::move(row));
-    ApplySearch();
-    endResetModel();
+    lakes_.push_back(std::move(row));
+    // In the order of adding until the finder sorts them, so that a long list is filled in linear time.
+    if (search_.isEmpty() || Matches(lakes_.back(), search_)) {
+        beginInsertRows({}, ShownCount(), ShownCount());
+        shown_.push_back(LakeCount() - 1);
+        endInsertRows();
+    }
 }
 
 void TLakeRows::SetReferencePosition(const TLatLong& position) {
@@ -98,7 +98,11 @@ bool TLakeRows::Before(const TLakeRow& a, const TLakeRow& b) const {
 }
 
 void TLakeRows::SortByColumn(int column) {
-    ascending_ = column == sortColumn_ ? !ascending_ : true;
+    SortBy(column, column == sortColumn_ ? !ascending_ : true);
+}
+
+void TLakeRows::SortBy(int column, bool ascending) {
+    ascending_ = ascending;
     sortColumn_ = column;
     beginResetModel();
     std::ranges::stable_sort(lakes_, [this](const TLakeRow& a, const TLakeRow& b) { return Before(a, b); });

@@ -42,6 +42,7 @@ public:
     void ToggleSearchMode(Mode mode);
     /// The same column again reverses the order; another starts ascending.
     void SortByColumn(int column);
+    void SortBy(int column, bool ascending);
     int SortColumn() const { return sortColumn_; }
     bool SortAscending() const { return ascending_; }
 

@@ -35,6 +35,7 @@ TEST(LakeRows, SearchMatchesEachWordInAnyColumnOfTheChosenModes) {
     rows.AddLake(Lake("Gull Lake", "Minnesota", "Cass", {46.4, -94.3}));
     rows.AddLake(Lake("Cass Lake", "Minnesota", "Beltrami", {47.4, -94.6}));
     rows.AddLake(Lake("Lake Ouachita", "Arkansas", "Garland", {34.6, -93.3}));
+    rows.SortBy(TLakeRows::NameColumn, true);
 
     rows.Search(" cass ");
     EXPECT_EQ(ShownNames(rows), (QStringList{"Cass Lake", "Gull Lake"}));

@@ -108,10 +108,10 @@ void TLakeSearchPanel::PrepareToShow() {
     rows_.Search(search_->text());
     if (rows_.HasReferencePosition()) {
         list_->setColumnHidden(TLakeRows::DistanceColumn, false);
-        if (rows_.SortColumn() != TLakeRows::DistanceColumn) rows_.SortByColumn(TLakeRows::DistanceColumn);
+        rows_.SortBy(TLakeRows::DistanceColumn, true);
     } else {
         list_->setColumnHidden(TLakeRows::DistanceColumn, true);
-        if (rows_.SortColumn() != TLakeRows::NameColumn) rows_.SortByColumn(TLakeRows::NameColumn);
+        rows_.SortBy(TLakeRows::NameColumn, true);
     }
     ShowSortMark();
 }
