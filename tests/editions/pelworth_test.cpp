@@ -89,6 +89,7 @@ TEST_F(Pelworth, TheBaseChartOpensAtTheMiddleOfTheLakesAndALakeAtItsPosition) {
     // The lake tab, as the map library's search for a map at a point opens it.
     user_.Accept("SelvarinPelworthLakesDialog", [](QDialog& dialog) {
         EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), 1);
+        Screenshot(dialog, "pelworth_chooser_lakes");
         auto& chooser = static_cast<TSelvarinPelworthLakesDialog&>(dialog);
         ASSERT_EQ(chooser.Rows().ShownCount(), 1);
         dialog.findChild<TLakeSearchPanel*>()->SelectShownRow(0);
