@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "core/commands.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 
@@ -91,17 +92,37 @@ void AddToolBar(QMainWindow& window, TCommandRegistry& commands, const QString& 
     window.addToolBar(area, bar);
 }
 
+/// Where the weather menu goes in the Tools menu when the edition has no ENC menu: after the first group.
+constexpr int ToolsGribPosition = 4;
+
+/// Without the ENC menu its weather menu moves into Tools.
+void MoveGribMenuIntoTools(std::vector<TMenuLayout>& menus, std::map<Menu, QStringList>& orders) {
+    orders[Menu::Enc].removeAll("GribMenu");
+    QStringList& tools = orders[Menu::Tools];
+    tools.insert(std::min<qsizetype>(ToolsGribPosition, tools.size()), "GribMenu");
+    tools.insert(std::min<qsizetype>(ToolsGribPosition + 1, tools.size()), "-");
+    for (TMenuLayout& layout : menus) {
+        if (layout.Content == Menu::Grib) layout.Parent = Menu::Tools;
+    }
+}
+
 }  // namespace
 
 void BuildMenusAndToolBars(QMainWindow& window, TCommandRegistry& commands) {
-    for (const TMenuLayout& layout : Menus) {
-        commands.SetOrder(layout.Content, Ids(layout.Order));
+    std::vector<TMenuLayout> menus(std::begin(Menus), std::end(Menus));
+    std::map<Menu, QStringList> orders;
+    for (const TMenuLayout& layout : menus) orders[layout.Content] = Ids(layout.Order);
+    const bool hasEncMenu = GetAppProfile().HasFeature(Feature::EncMenu);
+    if (!hasEncMenu) MoveGribMenuIntoTools(menus, orders);
+
+    for (const TMenuLayout& layout : menus) {
+        commands.SetOrder(layout.Content, orders[layout.Content]);
         if (layout.Parent != Menu::None) {
             commands.AddSubMenu(layout.Parent, layout.Id, Translate(layout.Caption), layout.Content);
         }
     }
-    for (const TMenuLayout& layout : Menus) {
-        if (layout.Parent != Menu::None) continue;
+    for (const TMenuLayout& layout : menus) {
+        if (layout.Parent != Menu::None || (layout.Content == Menu::Enc && !hasEncMenu)) continue;
         QMenu* menu = window.menuBar()->addMenu(Translate(layout.Caption));
         menu->setObjectName(layout.Id);
         commands.Fill(*menu, layout.Content);

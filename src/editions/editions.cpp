@@ -1,6 +1,11 @@
 #include "editions/editions.h"
 
+#include "editions/brindmap_profile.h"
 #include "editions/corvane_profile.h"
+#include "editions/pelworth_profile.h"
+#include "editions/plotwise_profile.h"
+#include "editions/splash_pictures.h"
+#include "editions/uk_profile.h"
 #include "platform/paths.h"
 
 namespace {
@@ -17,7 +22,12 @@ std::unique_ptr<TAppProfile> Create() {
     return std::make_unique<Profile>();
 }
 
+/// In the order in which the executable's name is compared.
 constexpr TEdition Editions[] = {
+    {"/AppUK", "CorvaneUK", Create<TAppProfileUK>},
+    {"/AppBrontalPlotwise", "Plotwise", Create<TAppProfileBrontalPlotwise>},
+    {"/AppBrindmap", "Brindmap", Create<TAppProfileBrindmap>},
+    {"/AppSelvarinPelworth", "Pelworth", Create<TAppProfileSelvarinPW2>},
     {"/AppCorvane", "Corvane45", Create<TAppProfileCorvane>},
 };
 
@@ -31,6 +41,7 @@ const TEdition* FindEdition(const char* TEdition::*field, const QString& text) {
 }  // namespace
 
 std::unique_ptr<TAppProfile> CreateAppProfile(const QStringList& arguments) {
+    RegisterEditionSplashPictures();
     for (const QString& argument : arguments.mid(1)) {
         if (const TEdition* edition = FindEdition(&TEdition::Switch, argument)) return edition->Create();
     }

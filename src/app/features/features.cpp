@@ -85,4 +85,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     CVN_FEATURE(AddMovingMap);
     CVN_FEATURE(AddMainFrame);
     CVN_FEATURE(AddLastView);
+
+    // Last, so that the edition finds every window it borrows and its start chart comes after the last map
+    CVN_FEATURE(AddEditions);
 }

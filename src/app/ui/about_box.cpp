@@ -31,7 +31,8 @@ QString BetaNotice() {
 TCvnAboutBox::TCvnAboutBox(QWidget* parent, const QString& title)
     : TDialog(parent, "CvnAboutBox", title, QDialogButtonBox::Ok), lines_(new QVBoxLayout) {
     auto* picture = Make<QLabel>(this, "LogoImage");
-    picture->setPixmap(QIcon(SplashPicturePath(GetAppProfile().GetSplashResourceName())).pixmap(PictureSize));
+    picture->setPixmap(SplashPixmap(GetAppProfile().GetSplashResourceName(), devicePixelRatio())
+                           .scaled(PictureSize * devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // It would dazzle.
     picture->setVisible(GetDisplayMode() == DisplayMode::Day);
     auto* columns = new QHBoxLayout;

@@ -1,6 +1,9 @@
 #include "core/profile/app_profile.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QUrlQuery>
 
 #include "core/profile/program_folders.h"
@@ -26,6 +29,16 @@ constexpr TText AboutLines[] = {
 std::unique_ptr<TAppProfile>& RunningProfile() {
     static auto profile = std::make_unique<TAppProfile>();
     return profile;
+}
+
+struct TDrawnPicture {
+    QSize Size;
+    TSplashDrawer Draw;
+};
+
+std::map<QString, TDrawnPicture>& DrawnPictures() {
+    static std::map<QString, TDrawnPicture> pictures;
+    return pictures;
 }
 
 QString SplashResource(const QString& name) {
@@ -115,7 +128,30 @@ bool EncSupportEnabled() {
 }
 
 bool HasSplashPicture(const QString& name) {
-    return QFile::exists(SplashResource(name));
+    return DrawnPictures().contains(name.toUpper()) || QFile::exists(SplashResource(name));
+}
+
+void RegisterSplashPicture(const QString& name, const QSize& size, TSplashDrawer draw) {
+    DrawnPictures()[name.toUpper()] = {size, std::move(draw)};
+}
+
+QPixmap SplashPixmap(const QString& name, qreal pixelRatio) {
+    if (const auto drawn = DrawnPictures().find(name.toUpper()); drawn != DrawnPictures().end()) {
+        QPixmap picture(drawn->second.Size * pixelRatio);
+        picture.setDevicePixelRatio(pixelRatio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawn->second.Draw(painter, drawn->second.Size);
+        return picture;
+    }
+    QSvgRenderer drawing(SplashPicturePath(name));
+    QPixmap picture(drawing.defaultSize() * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    drawing.render(&painter, QRectF(QPointF(), drawing.defaultSize()));
+    return picture;
 }
 
 QString SplashPicturePath(const QString& name) {

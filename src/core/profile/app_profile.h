@@ -13,6 +13,8 @@
 #include "platform/settings.h"
 
 class QMenu;
+class QPainter;
+class QPixmap;
 class QMenuBar;
 class QToolBar;
 class QWidget;
@@ -229,6 +231,12 @@ bool TidelaneMode();
 bool EncSupportEnabled();
 
 bool HasSplashPicture(const QString& name);
+/// Paints a splash picture into a pixmap of its own size; for the editions whose pictures are drawn in code.
+using TSplashDrawer = std::function<void(QPainter& painter, const QSize& size)>;
+void RegisterSplashPicture(const QString& name, const QSize& size, TSplashDrawer draw);
+/// The picture at its own size times `pixelRatio`, drawn or from the resources; the small built-in one when there is
+/// none of this name.
+QPixmap SplashPixmap(const QString& name, qreal pixelRatio = 1);
 /// The resource of a splash picture; that of the small built-in one when there is none of this name.
 QString SplashPicturePath(const QString& name);
 

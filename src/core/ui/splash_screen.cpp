@@ -39,12 +39,12 @@ TCvnSplashScreen::TCvnSplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::W
     background_ = HasSplashPicture(name) ? GetAppProfile().ThemeColour() : Qt::white;
     ink_ = HasSplashPicture(name) ? Qt::white : Qt::black;
 
-    QSvgRenderer drawing(SplashPicturePath(name));
-    pictureSize_ = drawing.defaultSize();
-    picture_ = QPixmap(pictureSize_ * devicePixelRatio());
+    const QPixmap drawing = SplashPixmap(name, devicePixelRatio());
+    pictureSize_ = drawing.deviceIndependentSize().toSize();
+    picture_ = QPixmap(drawing.size());
+    picture_.setDevicePixelRatio(drawing.devicePixelRatio());
     picture_.fill(background_);
-    QPainter painter(&picture_);
-    drawing.render(&painter);
+    QPainter(&picture_).drawPixmap(0, 0, drawing);
 
     FitLines();
     openSplash = this;

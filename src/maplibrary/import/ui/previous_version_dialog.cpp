@@ -23,9 +23,8 @@ TImportCvn3Dlg::TImportCvn3Dlg(QWidget* parent, TPreviousVersionImports imports,
       commonFilesFolder_(std::move(commonFilesFolder)) {
     auto* row = new QHBoxLayout;
     auto* logo = Make<QLabel>(this, "LogoImage");
-    QString picture = SplashPicturePath(GetAppProfile().GetSplashResourceName());
-    if (QIcon(picture).isNull()) picture = SplashPicturePath("CVN_IMG_SMALL");
-    logo->setPixmap(QIcon(picture).pixmap(LogoSize));
+    logo->setPixmap(SplashPixmap(GetAppProfile().GetSplashResourceName())
+                        .scaled(LogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     status_ = Make<QLabel>(logo, "StatusLabel");
     status_->move(20, LogoSize.height() - 34);
     status_->hide();

@@ -1,0 +1,132 @@
+// What the editions borrow of the main window: the map library, the opening of a map at a position, the chart cards,
+// the places and heights that an installation brings, and the offer of the data pack.
+
+#include "app/app_context.h"
+#include "app/main_window.h"
+#include "app/maps/map_opener.h"
+#include "charts/cards/chart_card_scan.h"
+#include "charts/cards/shown_chart.h"
+#include "core/profile/app_profile.h"
+#include "core/ui/message_box.h"
+#include "editions/edition_services.h"
+#include "editions/ui/data_pack_dialog.h"
+#include "elevation/data/cel_library.h"
+#include "exchange/earth/earth_component.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/record_loaders.h"
+#include "mapview/map_view.h"
+#include "platform/paths.h"
+
+namespace {
+
+/// The library's record of a chart named by its path, or else by its name alone.
+const TCvnMapInfo* FindChart(const TMapLibrary& library, const QString& file) {
+    const TCvnMapInfo* map = library.FindMapByFilePath(file);
+    return map ? map : library.FindMapByFileName(FileNameOf(file));
+}
+
+void OpenEditionMap(AppContext& app, TCvnMap& view, const TOpenMapRequest& request) {
+    const TCvnMapInfo* map = FindChart(app.Get<TMapLibrary>(), request.FileName);
+    if (!map) return;
+    const TLatLong position = request.Position.value_or(InvalidLatLong);
+    app.Get<TMapOpener>().OpenLibraryMap(*map, position);
+    if (!IsValidLatLong(position)) return;
+    if (request.MarkPosition) {
+        emit view.OnDoPlotPoint(position);
+    } else {
+        view.KeepPositionInView(position);
+    }
+}
+
+void LendServices(AppContext& app, TCvnMap& view) {
+    TEditionServices& services = EditionServices();
+    auto& library = app.Get<TMapLibrary>();
+    services.Library = &library;
+    services.ImportGmfFile = [&library](const QString& path) { library.ImportMapFile(path); };
+    services.OpenPlaceFile = [&app](const QString& path) {
+        if (const auto* open = app.FileOpeners.Find(path)) (*open)(path);
+    };
+    services.AddElevationFile = [&app](const QString& path) {
+        if (auto* heights = app.Find<TCelLibrary>()) heights->AddCelFile(path, true);
+    };
+    if (auto* cards = app.Find<TSv2Files>()) {
+        services.RefreshChartCards = [cards] {
+            if (!cards->IsScanning()) cards->StartScan();
+        };
+        services.ChartCardScanRunning = [cards] { return cards->IsScanning(); };
+    }
+    services.CloseChartCardChart = [&view] {
+        if (ShownChartCardReader()) view.CloseMap();
+    };
+    services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {
+        const auto* load = RecordLoaders().Files.Find(path);
+        return load ? (*load)(path) : std::nullopt;
+    };
+    services.GoogleEarthAvailable = [] { return TEarthComponent::IsAvailable(); };
+}
+
+/// The commands that a profile's switch takes away, where the feature that adds them does not ask it itself.
+struct THiddenCommands {
+    bool TAppProfile::*Switch;
+    /// Whether the switch shows the commands, rather than hiding them.
+    bool Shows;
+    std::vector<const char*> Ids;
+    /// All commands of a sub-menu, which then goes too.
+    Menu SubMenu = Menu::None;
+};
+
+void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& profile) {
+    const THiddenCommands table[] = {
+        {&TAppProfile::HideOverview, false, {"Overview"}},
+        {&TAppProfile::HideClose, false, {"CloseMap"}},
+        {&TAppProfile::HideOverlays, false, {}, Menu::Overlays},
+        {&TAppProfile::ShowMapTools, true, {}, Menu::MapTools},
+        {&TAppProfile::ShowMapExport, true, {"ExportMap", "SaveMapImage", "Copy"}},
+        {&TAppProfile::ShowExportSelection, true, {"ExportSelection"}},
+        {&TAppProfile::ShowSaveSelection, true, {"SaveSelection"}},
+        {&TAppProfile::ShowInstallMaps, true, {"InstallMapsAndData"}},
+        {&TAppProfile::ShowBonusDiskInstall, true, {"InstallDataPack"}},
+        {&TAppProfile::ShowElevationLibrary, true, {"ElevationLibrary"}},
+        {&TAppProfile::UserPlaceFiles, true, {"ImportPlaceNames"}},
+    };
+    const auto hide = [](TCommand& command) {
+        command.VisibleWhen([] { return false; }).EnabledWhen([] { return false; });
+    };
+    for (const THiddenCommands& entry : table) {
+        if (profile.*entry.Switch == entry.Shows) continue;
+        for (const char* id : entry.Ids) {
+            if (TCommand* command = commands.Find(id)) hide(*command);
+        }
+        if (entry.SubMenu == Menu::None) continue;
+        for (TCommand* command : commands.findChildren<TCommand*>()) {
+            if (command->Place() == entry.SubMenu) hide(*command);
+        }
+    }
+}
+
+}  // namespace
+
+void AddEditions(AppContext& app) {
+    auto& view = app.Get<TCvnMap>();
+    LendServices(app, view);
+    TAppProfile& profile = GetAppProfile();
+    profile.OpenMapHandler = [&app, &view](const TOpenMapRequest& request) {
+        ReportErrors([&] { OpenEditionMap(app, view, request); });
+    };
+    profile.DataPackPrompt = [&app] { return TSelectDataPackDlg(&app.Window).Execute(); };
+    QObject::connect(&app, &QObject::destroyed, [] {
+        EditionServices() = {};
+        GetAppProfile().OpenMapHandler = nullptr;
+        GetAppProfile().DataPackPrompt = nullptr;
+    });
+    HideWhatTheEditionLacks(app.Commands, profile);
+    ReportErrors([&] { profile.RefreshChartIndex(); });
+
+    app.On(&AppContext::Started, [&app, &view] {
+        TAppProfile& edition = GetAppProfile();
+        edition.OnApplicationActivate();
+        // Where no map of the last run came back, the edition may have a start chart of its own.
+        if (!view.HasMap() || view.GetMapFileName() == WorldMapPath) edition.OpenStartMap(view.GetCenter());
+        if (edition.AskDataPackSource()) app.Commands.Run("InstallDataPack");
+    });
+}

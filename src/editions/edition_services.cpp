@@ -1,0 +1,6 @@
+#include "editions/edition_services.h"
+
+TEditionServices& EditionServices() {
+    static TEditionServices services;
+    return services;
+}

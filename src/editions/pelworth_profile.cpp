@@ -1,0 +1,233 @@
+#include "editions/pelworth_profile.h"
+
+#include <QDir>
+#include <QMenuBar>
+
+#include "core/profile/program_folders.h"
+#include "core/ui/message_box.h"
+#include "editions/brindmap_profile.h"
+#include "editions/chart_index_file.h"
+#include "editions/edition_help.h"
+#include "editions/edition_services.h"
+#include "editions/ui/pelworth_chooser.h"
+#include "maplibrary/map_library.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+namespace {
+
+/// Where the base charts are shown from: the middle of the lake charts.
+constexpr TLatLong BaseChartCentre{39, -96};
+
+constexpr const char* FoldersKey = R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)";
+constexpr const char* OldFoldersKey = R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Selvarin\Folders)";
+constexpr const char* OldEditionKey = R"(SOFTWARE\Corvane\Selvarin Pelworth 2)";
+
+const TSetting<QString> LastMap{"Map", "Last Map", {}};
+
+constexpr const char* IndexFiles[] = {"SELVARIN-PW2-Default.Idx", "SELVARIN-PW2-Brindmap.Idx",
+                                      "SELVARIN-PW2-Orvel.Idx"};
+
+struct TChartFolder {
+    const char* Value;
+    TAppProfileSelvarinPW2::ChartKind Kind;
+};
+
+constexpr TChartFolder ChartFolders[] = {
+    {"Eastern U.S. Lakes", TAppProfileSelvarinPW2::BrindmapCharts},
+    {"Northern U.S. Lakes", TAppProfileSelvarinPW2::BrindmapCharts},
+    {"Western U.S. Lakes", TAppProfileSelvarinPW2::BrindmapCharts},
+    {"Southern U.S. Lakes", TAppProfileSelvarinPW2::BrindmapCharts},
+    {"Orvel", TAppProfileSelvarinPW2::OrvelCharts},
+    {"Default", TAppProfileSelvarinPW2::DefaultCharts},
+};
+
+QString ChartFolder(const char* value) {
+    const QString folder = Settings(FoldersKey, SettingsScope::Machine).ReadString(value);
+    if (!folder.isEmpty() && QDir(folder).exists()) return folder;
+    return Settings(OldFoldersKey, SettingsScope::Machine).ReadString(value);
+}
+
+bool Holds(const std::vector<TCvnMapInfo>& charts, const QString& path) {
+    return std::ranges::any_of(
+        charts, [&](const TCvnMapInfo& chart) { return chart.FileName.compare(path, Qt::CaseInsensitive) == 0; });
+}
+
+}  // namespace
+
+TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : dataFolder_(dataFolder) {
+    RegistryRoot = R"(Software\Corvane\SELVARIN-PW2)";
+    MapIndexFileName = "SELVARIN-PW2-Index.Cvn";
+    ShowSwissMaps = false;
+    ChartCardLibraryOnly = true;
+    HideOverlays = true;
+    SkipMissingRemovableMap = true;
+    serviceAppId_ = 5150;
+}
+
+const std::vector<TBrindmapLake>& TAppProfileSelvarinPW2::Lakes() const {
+    // The data folder is known once the edition's settings are in force.
+    if (!lakes_) {
+        lakes_ = ParsePlanningLakeList(
+            ReadLakeListText(dataFolder_.isEmpty() ? EditionDataFolder() : dataFolder_, "PELWORTHLIST"));
+    }
+    return *lakes_;
+}
+
+QString TAppProfileSelvarinPW2::GetHelpFileName() const {
+    return EditionHelpFile("Pelworth2-");
+}
+
+QString TAppProfileSelvarinPW2::GetServiceKey() const {
+    // An installation replaces it with the key that its exchange service knows.
+    return ServiceKeySetting("ServiceKey", "942c2a058a8d68b13f2289c7dde679881635415f");
+}
+
+QStringList TAppProfileSelvarinPW2::MachineInstallationKeys() const {
+    return {RegistryRoot, OldEditionKey};
+}
+
+QString TAppProfileSelvarinPW2::IndexFilePath(ChartKind kind) {
+    return GetMapLibraryFolder() + IndexFiles[kind];
+}
+
+std::vector<TBrindmapLake> TAppProfileSelvarinPW2::FindInstalledLakes() const {
+    QStringList charts;
+    for (const char* extension : {".SV2", ".SV3"}) {
+        for (const TCvnMapInfo* map : EditionServices().Library->ListExistingMapFiles(extension))
+            charts << FileNameOf(map->FileName);
+    }
+    return LakesWithCharts(Lakes(), charts);
+}
+
+void TAppProfileSelvarinPW2::RefreshChartIndex() {
+    for (int kind = 0; kind < ChartKindCount; ++kind) {
+        ReportErrors([&] { charts_[kind] = ReadChartIndex(IndexFilePath(ChartKind(kind))); });
+    }
+    IndexChartFolders();
+    for (int kind = 0; kind < ChartKindCount; ++kind) {
+        ReportErrors([&] { WriteChartIndex(IndexFilePath(ChartKind(kind)), charts_[kind]); });
+    }
+    QStringList charts;
+    for (const ChartKind kind : {DefaultCharts, BrindmapCharts}) {
+        for (const TCvnMapInfo& chart : charts_[kind]) charts << FileNameOf(chart.FileName);
+    }
+    if (!lakes_) Lakes();
+    *lakes_ = LakesWithCharts(*lakes_, charts);
+}
+
+void TAppProfileSelvarinPW2::IndexChartFolders() {
+    const auto& read = EditionServices().ReadChartCardRecord;
+    if (!read) return;
+    for (const TChartFolder& source : ChartFolders) {
+        const QString folder = ChartFolder(source.Value);
+        if (folder.isEmpty() || !QDir(folder).exists()) continue;
+        std::vector<TCvnMapInfo>& charts = charts_[source.Kind];
+        for (const char* mask : {"*.SV2", "*.SV3"}) {
+            for (const QString& file : FindFiles(folder, mask)) {
+                if (Holds(charts, file)) continue;
+                if (auto record = read(file)) {
+                    record->FileName = file;
+                    charts.push_back(std::move(*record));
+                }
+            }
+        }
+    }
+}
+
+std::unique_ptr<TSelvarinPelworthLakesDialog> TAppProfileSelvarinPW2::MakeChooser(const TLatLong& position,
+                                                                                  bool lakeTab) const {
+    auto chooser = std::make_unique<TSelvarinPelworthLakesDialog>(
+        GetMapViewHandler ? GetMapViewHandler() : nullptr,
+        TChartLists{&charts_[DefaultCharts], &charts_[BrindmapCharts], &charts_[OrvelCharts]});
+    chooser->SetCapacity(Lakes().size());
+    for (const TBrindmapLake& lake : Lakes()) chooser->AddLake(lake);
+    chooser->SetReferencePosition(position);
+    chooser->SetOpenOnLakeTab(lakeTab);
+    return chooser;
+}
+
+void TAppProfileSelvarinPW2::OpenBaseChart(const TCvnMapInfo& chart) {
+    OpenMapHandler({.FileName = chart.FileName, .Position = BaseChartCentre, .MarkPosition = false});
+    if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart();
+}
+
+void TAppProfileSelvarinPW2::OpenChosen(const TSelvarinPelworthLakesDialog& chooser) {
+    const TCvnMapInfo* chosen = chooser.GetSelectedMap();
+    const auto& defaults = charts_[DefaultCharts];
+    if (chosen && chosen >= defaults.data() && chosen < defaults.data() + defaults.size()) {
+        OpenBaseChart(*chosen);
+        return;
+    }
+    if (!chosen && chooser.ChosenChartName().isEmpty()) return;
+    const bool atLake = chooser.LakeTabActive();
+    OpenMapHandler({.FileName = chosen ? chosen->FileName : chooser.ChosenChartName() + ".sv2",
+                    .Position = atLake ? std::optional(chooser.ChosenPosition()) : std::nullopt,
+                    .MarkPosition = atLake});
+}
+
+bool TAppProfileSelvarinPW2::OpenEditionMapAt(const TLatLong& position, int mode) {
+    if (!OpenMapHandler) return false;
+    auto chooser = MakeChooser(position, mode == 1);
+    if (chooser->Execute()) OpenChosen(*chooser);
+    return true;
+}
+
+bool TAppProfileSelvarinPW2::OpenStartMap(const TLatLong& savedPosition) {
+    if (!OpenMapHandler) return false;
+    auto chooser = MakeChooser(savedPosition, false);
+    if (chooser->SelectLastMap()) {
+        OpenChosen(*chooser);
+        return false;
+    }
+    OpenFallbackMap();
+    if (chooser->Execute()) OpenChosen(*chooser);
+    return false;
+}
+
+bool TAppProfileSelvarinPW2::OpenFallbackMap() {
+    const auto& defaults = charts_[DefaultCharts];
+    if (!OpenMapHandler || defaults.empty() || !QFile::exists(defaults.front().FileName)) return false;
+    OpenBaseChart(defaults.front());
+    LastMap.Set({});
+    return true;
+}
+
+TEditionMapChoice TAppProfileSelvarinPW2::FindMapAt(const TLatLong& position) {
+    OpenEditionMapAt(position, 1);
+    return {{}, true};
+}
+
+void TAppProfileSelvarinPW2::AddPlaceFiles(QStringList& files) const {
+    for (const QString& key : {QString(OldEditionKey) + R"(\Installation)", RegistryRoot + R"(\Installation)"}) {
+        const QString file = Settings(key, SettingsScope::Machine).ReadString("PlacesUSA");
+        const bool listed = std::ranges::any_of(files, [&](const QString& other) {
+            return FileNameOf(other).compare(FileNameOf(file), Qt::CaseInsensitive) == 0;
+        });
+        if (!file.isEmpty() && !listed) files << file;
+    }
+}
+
+void TAppProfileSelvarinPW2::AddMainMenuItems(QMenuBar& bar) {
+    auto* open = new QAction(TranslateKey(OpenCommandText()), &bar);
+    open->setObjectName("OpenChart");
+    QObject::connect(open, &QAction::triggered, open, [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
+    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), open, "Place Names");
+}
+
+void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
+    HideDashboardParts(dashboard, {"GpsFeatureButton"});
+}
+
+std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {
+    return {
+        {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
+         TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}},
+        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"},
+         TText{"SELVARIN-PW2-90040", "https://www.corvane.com/pelworth/upgrade"}},
+        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"},
+         TText{"SELVARIN-PW2-90060", "https://www.corvane.com/pelworth/plug-and-play"}},
+        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"},
+         TText{"SELVARIN-PW2-90080", "https://www.corvane.com/pelworth/iphone"}},
+    };
+}

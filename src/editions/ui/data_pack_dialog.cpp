@@ -1,0 +1,92 @@
+#include "editions/ui/data_pack_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+#include "core/profile/app_profile.h"
+#include "core/translate.h"
+#include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
+#include "editions/ui/edition_banner.h"
+#include "platform/launch.h"
+#include "platform/settings.h"
+
+namespace {
+
+const TSetting<bool> OfferDataPack{"Install", "DataPack", false};
+
+QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* link = Make<QLabel>(parent, objectName, QString("<a href=\"#\">%1</a>").arg(caption.toHtmlEscaped()));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return link;
+}
+
+}  // namespace
+
+TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("SelectDataPackDlg");
+    setWindowTitle(Translate("DataPack00010", "Select Data Pack Source"));
+    auto* columns = new QHBoxLayout(this);
+    columns->addWidget(MakeEditionBanner(this), 0, Qt::AlignTop);
+
+    auto* lines = new QVBoxLayout;
+    auto* heading = Make<QLabel>(this, "Label1", Translate("DataPack00020", "Data Pack Installation"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setStyleSheet("color: #c00000");
+    lines->addWidget(heading);
+    const auto add = [&](QWidget* widget, int gapAbove) {
+        lines->addSpacing(gapAbove);
+        lines->addWidget(widget);
+    };
+    add(Make<QLabel>(this, "Label2", Translate("DataPack00030", "If you purchased the Corvane boxed version:")), 8);
+    auto* disc = Make<QLabel>(
+        this, "Label3",
+        Translate("DataPack00040", "A bonus \"Data Pack\" is provided on DVD.  Put this disc in your DVD drive."));
+    disc->setWordWrap(true);
+    add(disc, 8);
+    QLabel* install = MakeLink(this, "InstallLink", Translate("DataPack00050", "Install DVD Data Pack"));
+    add(install, 8);
+    add(Make<QLabel>(this, "Label4", Translate("DataPack00060", "If you purchased Corvane via online download:")), 16);
+    auto* online = Make<QLabel>(
+        this, "Label5", Translate("DataPack00070", "You may purchase a Data Pack on DVD, to be shipped to you."));
+    online->setWordWrap(true);
+    add(online, 8);
+    QLabel* purchase = MakeLink(this, "PurchaseLink", Translate("DataPack00080", "Purchase Data Pack"));
+    add(purchase, 8);
+    lines->addStretch(1);
+
+    dontShow_ = Make<QCheckBox>(this, "CheckBox1", Translate("DataPack00140", "Do not show this window again."));
+    QPalette themed = dontShow_->palette();
+    themed.setColor(QPalette::Base, GetAppProfile().ThemeColour());
+    dontShow_->setPalette(themed);
+    auto* buttons = Make<QDialogButtonBox>(this, "ButtonBox");
+    QPushButton* close = buttons->addButton(Translate("G09870", "&Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName("CloseButton");
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(dontShow_);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    lines->addLayout(bottom);
+    columns->addLayout(lines, 1);
+
+    connect(install, &QLabel::linkActivated, this, &QDialog::accept);
+    connect(purchase, &QLabel::linkActivated, this, [this] {
+        const QUrl page(Translate("DataPack00090", "https://www.corvane.com/datapack"));
+        if (page.isEmpty() || !OpenAddress(page)) {
+            ShowErrorBox(Translate("DataPack00100", "The purchase page could not be opened."));
+        }
+        reject();
+    });
+}
+
+void TSelectDataPackDlg::done(int result) {
+    if (dontShow_->isChecked()) OfferDataPack.Set(false);
+    QDialog::done(result);
+}

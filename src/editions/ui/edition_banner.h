@@ -1,0 +1,7 @@
+#pragma once
+
+class QLabel;
+class QWidget;
+
+/// The edition's splash picture in a one-pixel black frame, for the left side of a dialog.
+QLabel* MakeEditionBanner(QWidget* parent);

@@ -1,0 +1,94 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QtEndian>
+
+#include "editions/chart_index_file.h"
+#include "editions/pelworth_profile.h"
+#include "editions/ui/chart_notice.h"
+#include "editions/ui/data_pack_dialog.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+TCvnMapInfo Chart(const QString& name) {
+    TCvnMapInfo chart;
+    chart.Name = name;
+    chart.IsVectorMap = true;
+    chart.FileName = WriteHomeFile("charts/" + name + ".SV2", "chart");
+    return chart;
+}
+
+QStringList Names(const std::vector<TCvnMapInfo>& charts) {
+    QStringList names;
+    for (const TCvnMapInfo& chart : charts) names << chart.Name;
+    return names;
+}
+
+}  // namespace
+
+TEST(ChartNotice, ARefusalAsksAgainAndAnAgreementLastsForTheRun) {
+    TDialogScript user;
+    user.Reject("SelvarinWarningDlg", [](QDialog& notice) {
+        EXPECT_EQ(notice.windowTitle(), "Warning");
+        EXPECT_TRUE(Child<QLabel>(notice, "Label2").text().contains("not to be used as the primary source"));
+    });
+    EXPECT_FALSE(ConfirmSelvarinWarning());
+    user.Accept("SelvarinWarningDlg");
+    EXPECT_TRUE(ConfirmSelvarinWarning());
+    // No notice any more: the script would fail on one.
+    EXPECT_TRUE(ConfirmSelvarinWarning());
+    EXPECT_TRUE(user.Finished());
+}
+
+TEST(DataPack, ClosingWithTheBoxTickedStopsTheOffer) {
+    AppSettings("Install").WriteBool("DataPack", true);
+    TDialogScript user;
+    user.Handle("SelectDataPackDlg", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CheckBox1").setChecked(true);
+        emit Child<QLabel>(dialog, "InstallLink").linkActivated("#");
+    });
+    EXPECT_TRUE(TSelectDataPackDlg().Execute());
+    EXPECT_FALSE(AppSettings("Install").ReadBool("DataPack", true));
+
+    AppSettings("Install").WriteBool("DataPack", true);
+    user.Reject("SelectDataPackDlg");
+    EXPECT_FALSE(TSelectDataPackDlg().Execute());
+    EXPECT_TRUE(AppSettings("Install").ReadBool("DataPack", false));
+    EXPECT_TRUE(user.Finished());
+}
+
+TEST(ChartIndex, RecordsComeBackAndLostChartsAndDamageEndTheList) {
+    const QString path = HomePath("maps/SELVARIN-PW2-Orvel.Idx");
+    WriteChartIndex(path, {Chart("Harbour"), Chart("Approaches"), Chart("Lost")});
+    QFile::remove(HomePath("charts/Lost.SV2"));
+    EXPECT_EQ(Names(ReadChartIndex(path)), (QStringList{"Harbour", "Approaches"}));
+
+    // An interrupted write leaves only the temporary copy.
+    QFile::rename(path, path + "~");
+    EXPECT_EQ(Names(ReadChartIndex(path)), (QStringList{"Harbour", "Approaches"}));
+    QFile::remove(path + "~");
+    EXPECT_TRUE(ReadChartIndex(path).empty());
+
+    const QByteArray mark("Pelwort\x02", 8);
+    const QByteArray record = Chart("Harbour").WriteRecord();
+    QByteArray length(4, 0);
+    qToLittleEndian<qint32>(record.size(), length.data());
+    const QByteArray end("\xff\xff\xff\xff", 4);
+    const struct {
+        QByteArray Bytes;
+        int Charts;
+    } files[] = {
+        {mark + end, 0},
+        {"Pelwort\x03" + length + record + end, 0},
+        {mark + length + record + length + record.left(record.size() / 2), 1},
+        {mark + length + record + QByteArray("\x05\x00\x00\x00junk!", 9) + length + record + end, 1},
+        {mark + length + record + QByteArray("\x00\x00\xf0\x00", 4), 1},
+    };
+    for (const auto& file : files) {
+        WriteHomeFile("maps/test.Idx", file.Bytes);
+        EXPECT_EQ(ReadChartIndex(HomePath("maps/test.Idx")).size(), std::size_t(file.Charts))
+            << file.Bytes.toHex().constData();
+    }
+}

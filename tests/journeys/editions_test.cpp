@@ -1,0 +1,175 @@
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "core/ui/splash_screen.h"
+#include "editions/brindmap_profile.h"
+#include "editions/pelworth_profile.h"
+#include "editions/ui/brindmap_lakes_dialog.h"
+#include "editions/ui/chart_notice.h"
+#include "editions/ui/lake_search.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
+#include "support/charts/chart_card_fixture.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+/// The main window of an edition, started as the program starts it: by a switch or by the executable's name.
+class EditionJourney : public testing::Test {
+protected:
+    void TearDown() override {
+        if (window_) window_->close();
+        window_.reset();
+        Settle();
+        SetAppProfile(nullptr);
+    }
+
+    void Start(const QStringList& arguments, const std::function<void()>& beforeWindow = {}) {
+        PrepareProgram(arguments);
+        if (beforeWindow) beforeWindow();
+        window_ = std::make_unique<TCorvane45Main>();
+        window_->Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        Settle();
+    }
+
+    TCorvane45Main& Window() { return *window_; }
+    AppContext& App() { return window_->App(); }
+
+    QMenu* TopMenu(const QString& objectName) {
+        for (QAction* top : window_->menuBar()->actions()) {
+            if (top->menu() && top->menu()->objectName() == objectName && top->isVisible()) return top->menu();
+        }
+        return nullptr;
+    }
+
+    /// Whether the user can reach the command: it exists, and its menu item or button shows.
+    bool Offered(const QString& id) {
+        App().Commands.Refresh();
+        const TCommand* command = App().Commands.Find(id);
+        return command && command->isVisible();
+    }
+
+    TDialogScript User;
+
+private:
+    std::unique_ptr<TCorvane45Main> window_;
+};
+
+QString Executable(const QString& name) {
+    return GetExecutableFolder() + name;
+}
+
+}  // namespace
+
+TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
+    Start({Executable("Corvane45"), "/AppUK"});
+    // The edition keeps the program's title; its product name is on its splash and in About.
+    EXPECT_EQ(Window().windowTitle(), "Corvane - World Map");
+    EXPECT_EQ(GetAppProfile().GetProductName(), "Corvane UK Digital Maps Ver. 4.5");
+    EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\CorvaneUK45)");
+    EXPECT_FALSE(Offered("ImportBsbCharts"));
+    EXPECT_FALSE(Offered("AddMapFiles"));
+    EXPECT_FALSE(Offered("InstallMapsAndData"));
+    EXPECT_TRUE(Offered("Gps"));
+    // Without the ENC menu the weather menu stands in Tools.
+    EXPECT_EQ(TopMenu("EncMenu"), nullptr);
+    QMenu* tools = TopMenu("ToolsMenu");
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(tools->findChild<QMenu*>("GribMenu"));
+    Screenshot(Window(), "edition_uk");
+}
+
+TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwnName) {
+    Start({Executable("Plotwise")});
+    EXPECT_EQ(Window().windowTitle(), "Brontal Plotwise - World Map");
+    EXPECT_EQ(AppSettings().Key(), R"(Software\Brontal\Plotwise)");
+    ASSERT_TRUE(TopMenu("EncMenu"));
+    EXPECT_TRUE(TopMenu("EncMenu")->findChild<QMenu*>("GribMenu"));
+    EXPECT_FALSE(Offered("ImportLegacyLibrary"));
+
+    TCvnSplashScreen splash;
+    splash.show();
+    const QImage picture = Screenshot(splash, "edition_plotwise_splash");
+    // The picture is drawn in the edition's own deep blue.
+    EXPECT_LT(qRed(picture.pixel(picture.width() - 20, picture.height() / 2)), 80);
+    EXPECT_GT(qBlue(picture.pixel(picture.width() - 20, picture.height() / 2)), 40);
+}
+
+TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // Fields of a catalogue line: 2 name, 3 state, 4 county, 9 longitude, 10 latitude, 11 chart.
+    const auto writeLakes = [] {
+        WriteHomeFile("lakes.csv", "1,x,North Quay Lake,MN,Cass,a,b,c,d,5\u00b003.000'W,50\u00b006.000'N,NQ00F\n");
+        QDir().mkpath(EditionDataFolder());
+        QFile::copy(HomePath("lakes.csv"), EditionDataFolder() + "BRINDMAPLAKES2009.csv");
+    };
+    // The lake finder opens at the first start, when there is no map of a last run.
+    User.Reject("BrindmapLakesDialog");
+    Start({Executable("brindmap.exe")}, writeLakes);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Window().windowTitle(), "Brindmap Explorer - World Map");
+    EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\Selvarin Brindmap Explorer)");
+    for (const char* hidden : {"Gps", "AnchorWatch", "AddMapFiles", "Overview", "CenterTrack"}) {
+        EXPECT_FALSE(Offered(hidden)) << hidden;
+    }
+    EXPECT_EQ(TopMenu("EncMenu"), nullptr);
+    ASSERT_TRUE(TopMenu("DoMoreMenu"));
+    QAction* findLake = Window().menuBar()->findChild<QAction*>("FindLake");
+    ASSERT_TRUE(findLake);
+    EXPECT_TRUE(TopMenu("PlacesMenu")->actions().contains(findLake));
+    EXPECT_TRUE(Window().findChild<QAction*>("EditionOpenToolButton"));
+
+    const QString chart = WriteChartCard(HomePath("charts/NQ00F.SV2"));
+    ASSERT_TRUE(App().Get<TMapLibrary>().ImportMapFile(chart));
+    QApplication::setActiveWindow(&Window());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(GetAppProfile().FindNearestChartFile({50.1, -5.05}), "NQ00F.SV2");
+
+    QStringList listed;
+    User.Accept("BrindmapLakesDialog", [&](QDialog& dialog) {
+        auto& lakes = static_cast<TBrindmapLakesDialog&>(dialog);
+        for (int row = 0; row < lakes.Rows().ShownCount(); ++row) listed << lakes.Rows().Shown(row).Name;
+        Screenshot(dialog, "edition_brindmap_find_lake");
+        lakes.Panel().SelectShownRow(0);
+    });
+    // Until the chart-card map kind is part of the program, the library's record reaches a view that cannot show it.
+    const bool chartKind = App().Get<TMapKinds>().Filters().join(';').contains("sv2", Qt::CaseInsensitive);
+    if (!chartKind) User.Message("NQ00F.SV2");
+    findLake->trigger();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(listed, QStringList{"North Quay Lake"});
+    if (chartKind) {
+        EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    }
+    Screenshot(Window(), "edition_brindmap");
+}
+
+TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsTheStart) {
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Window().windowTitle(), "Selvarin Pelworth 2 - World Map");
+    EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\SELVARIN-PW2)");
+    EXPECT_FALSE(Offered("Gps"));
+    EXPECT_TRUE(Window().menuBar()->findChild<QAction*>("OpenChart"));
+    ASSERT_TRUE(TopMenu("ToolsMenu"));
+    EXPECT_TRUE(TopMenu("ToolsMenu")->findChild<QMenu*>("GribMenu"));
+    // The chart index files are written at the start.
+    EXPECT_TRUE(QFile::exists(TAppProfileSelvarinPW2::IndexFilePath(TAppProfileSelvarinPW2::OrvelCharts)));
+
+    // The start asks the profile before any window: a refusal is an answer of false, and the next start asks again.
+    User.Reject("SelvarinWarningDlg");
+    EXPECT_FALSE(GetAppProfile().ConfirmStart());
+    User.Accept("SelvarinWarningDlg", [](QDialog& notice) { Screenshot(notice, "edition_chart_notice"); });
+    EXPECT_TRUE(GetAppProfile().ConfirmStart());
+    EXPECT_TRUE(User.Finished());
+}
