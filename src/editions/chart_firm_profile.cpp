@@ -163,8 +163,10 @@ QMenu* TChartFirmProfile::GetEditionMenuItem(QWidget& parent) {
     doMore_ = new QMenu(TranslateKey(DoMoreCaption()), &parent);
     doMore_->setObjectName("DoMoreMenu");
     for (const TWebItem& item : DoMoreItems()) {
-        QAction* action = doMore_->addAction(TranslateKey(item.Caption), [this, address = item.Address] {
-            if (!OpenAddress(QUrl(TranslateKey(address)))) {
+        const QString address = TSetting<QString>{"Addresses", item.ObjectName, item.DefaultAddress}.Get().trimmed();
+        if (address.isEmpty()) continue;
+        QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address] {
+            if (!OpenAddress(QUrl(address))) {
                 ShowErrorBox(Translate("Edition.NoBrowser", "No web browser could be started."));
             }
         });

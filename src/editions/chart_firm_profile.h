@@ -32,10 +32,12 @@ public:
     const std::vector<TBrindmapLake>& InstalledLakes() const { return installedLakes_; }
 
 protected:
+    /// A web page of the "Do More!" menu. Its address is the setting of its object name in "Addresses", which starts
+    /// as the default; an item without an address is not shown.
     struct TWebItem {
         const char* ObjectName;
         TText Caption;
-        TText Address;
+        const char* DefaultAddress = "";
     };
 
     /// Opens the edition's chooser at the map centre, as its menu item and tool button do.

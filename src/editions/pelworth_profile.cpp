@@ -222,12 +222,9 @@ void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
 std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {
     return {
         {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
-         TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}},
-        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"},
-         TText{"SELVARIN-PW2-90040", "https://www.corvane.com/pelworth/upgrade"}},
-        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"},
-         TText{"SELVARIN-PW2-90060", "https://www.corvane.com/pelworth/plug-and-play"}},
-        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"},
-         TText{"SELVARIN-PW2-90080", "https://www.corvane.com/pelworth/iphone"}},
+         "https://www.google.com/earth/"},
+        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"}},
+        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"}},
+        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"}},
     };
 }

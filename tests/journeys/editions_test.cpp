@@ -122,6 +122,9 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     }
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);
     ASSERT_TRUE(TopMenu("DoMoreMenu"));
+    // Only the pages whose address is known are offered.
+    EXPECT_TRUE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapInstallGoogleEarthMenuItem"));
+    EXPECT_FALSE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapUpgradeMenuItem"));
     QAction* findLake = Window().menuBar()->findChild<QAction*>("FindLake");
     ASSERT_TRUE(findLake);
     EXPECT_TRUE(TopMenu("PlacesMenu")->actions().contains(findLake));

@@ -17,6 +17,9 @@
 
 namespace {
 
+/// No shop is known for every edition: the page is a setting, empty until an edition or the user gives one.
+const TSetting<QString> DataPackPurchaseAddress{"Addresses", "DataPackPurchase", {}};
+
 const TSetting<bool> OfferDataPack{"Install", "DataPack", false};
 
 QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& caption) {
@@ -78,7 +81,7 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
 
     connect(install, &QLabel::linkActivated, this, &QDialog::accept);
     connect(purchase, &QLabel::linkActivated, this, [this] {
-        const QUrl page(Translate("DataPack00090", "https://www.corvane.com/datapack"));
+        const QUrl page(DataPackPurchaseAddress.Get().trimmed());
         if (page.isEmpty() || !OpenAddress(page)) {
             ShowErrorBox(Translate("DataPack00100", "The purchase page could not be opened."));
         }
