@@ -43,7 +43,8 @@ const TMenuLayout Menus[] = {
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
-     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange -"},
+     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PalmLibrary PalmMapExport PalmOptions "
+     "PalmInstall -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "

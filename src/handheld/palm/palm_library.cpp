@@ -798,3 +798,15 @@ void TPalmLib::Clean() {
     if (Purge(maps_, true)) mapsChanged_ = anythingChanged_ = true;
     EndUpdate();
 }
+
+TPalmUpdate::~TPalmUpdate() noexcept(false) {
+    if (std::uncaught_exceptions() == 0) {
+        palm_.EndUpdate();
+        return;
+    }
+    try {
+        palm_.EndUpdate();
+    } catch (const ECorvane&) {
+        // The error that is unwinding is the one to report.
+    }
+}

@@ -165,3 +165,15 @@ private:
     QByteArray noteSeen_;
     QFileSystemWatcher* watcher_ = nullptr;
 };
+
+/// Brackets changes of a Palm library, also when one of them throws; the first error is the one reported.
+class TPalmUpdate {
+public:
+    explicit TPalmUpdate(TPalmLib& palm) : palm_(palm) { palm_.BeginUpdate(); }
+    ~TPalmUpdate() noexcept(false);
+    TPalmUpdate(const TPalmUpdate&) = delete;
+    TPalmUpdate& operator=(const TPalmUpdate&) = delete;
+
+private:
+    TPalmLib& palm_;
+};

@@ -15,28 +15,6 @@ namespace {
 
 constexpr int MapNameLength = 16;
 
-/// Brackets changes of the library, also when one of them throws.
-class TPalmUpdate {
-public:
-    explicit TPalmUpdate(TPalmLib& palm) : palm_(palm) { palm_.BeginUpdate(); }
-    ~TPalmUpdate() noexcept(false) {
-        if (std::uncaught_exceptions() > 0) {
-            try {
-                palm_.EndUpdate();
-            } catch (const ECorvane&) {
-                // The first error is the one to report.
-            }
-        } else {
-            palm_.EndUpdate();
-        }
-    }
-    TPalmUpdate(const TPalmUpdate&) = delete;
-    TPalmUpdate& operator=(const TPalmUpdate&) = delete;
-
-private:
-    TPalmLib& palm_;
-};
-
 }  // namespace
 
 TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint) {
