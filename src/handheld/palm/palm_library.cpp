@@ -1,5 +1,6 @@
 #include "handheld/palm/palm_library.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -22,6 +23,8 @@ constexpr int ListGrowth = 50;
 constexpr int LockWaitMs = 60'000;
 constexpr char GroupFolder[] = ".";
 constexpr char NotePattern[] = "Palm-*.change";
+/// Notes of libraries that have ended are tidied away after this many days.
+constexpr int NoteDays = 7;
 
 struct TFileKind {
     const char* FileName;
@@ -184,6 +187,7 @@ TPalmLib::TPalmLib(const QString& dataFolder, QObject* parent)
         }
     }
     ReadSettings(true);
+    RemoveOldNotes();
     Unlock();
     CheckChangeNotes();
     watcher_ = new QFileSystemWatcher({dataFolder_}, this);
@@ -197,8 +201,8 @@ TPalmLib::TPalmLib(const QString& dataFolder, QObject* parent)
 }
 
 TPalmLib::~TPalmLib() {
+    // The note stays, so that a library that has not yet looked still learns of the last change.
     delete watcher_;
-    QFile::remove(dataFolder_ + '/' + noteName_);
     if (lockCount_ > 0) lockFile_->unlock();
 }
 
@@ -387,6 +391,13 @@ void TPalmLib::LeaveChangeNote() {
         SaveFile(dataFolder_ + '/' + noteName_, QByteArray::number(++serial));
     } catch (const EFileError&) {
         // The others then learn of the change at their next reload.
+    }
+}
+
+void TPalmLib::RemoveOldNotes() {
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addDays(-NoteDays);
+    for (const QFileInfo& note : QDir(dataFolder_).entryInfoList({NotePattern}, QDir::Files)) {
+        if (note.lastModified().toUTC() < oldest) QFile::remove(note.filePath());
     }
 }
 

@@ -138,6 +138,7 @@ private:
     void WriteZoomLevels() const;
     void WriteChanged();
     void LeaveChangeNote();
+    void RemoveOldNotes();
     void CheckChangeNotes();
     bool& ChangedFlag(List list);
 
