@@ -1,6 +1,7 @@
 #include "handheld/palm/palm_mirror.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include "core/time/local_time.h"
 #include "core/ui/message_box.h"
@@ -67,32 +68,36 @@ void TPalmWaypointMirror::SyncPalmWaypoints() {
     TFolder* folder = HandheldFolder();
     if (!folder) folder = &library_.FolderOfPath(FolderName);
     const TTreeUpdate update(library_);
-    std::vector<TCvnWP*> work = TWaypointLibrary::ItemsOf(*folder);
+    // By case-folded name; an entry that is taken leaves the work list.
+    QHash<QString, TCvnWP*> work;
+    for (TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*folder) | std::views::reverse) {
+        work.insert(waypoint->Name().toCaseFolded(), waypoint);
+    }
+    std::vector<TCvnWP*> extra;
+    for (TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*folder)) {
+        if (work.value(waypoint->Name().toCaseFolded()) != waypoint) extra.push_back(waypoint);
+    }
     sent_.clear();
     for (int i = 0; i < palm_.GetWaypointCount(); ++i) {
         TPalmWaypoint& palm = palm_.GetWaypoint(i);
         if (palm.Status == TPalmStatus::Deleted) continue;
-        const auto found = std::ranges::find_if(
-            work, [&](const TCvnWP* w) { return w->Name().compare(palm.Name, Qt::CaseInsensitive) == 0; });
-        TCvnWP* waypoint = nullptr;
-        if (found == work.end()) {
+        TCvnWP* waypoint = work.take(palm.Name.toCaseFolded());
+        if (!waypoint) {
             waypoint = &library_.AddWaypoint(folder, palm.Name, palm.GetLatLon());
             Apply(*waypoint, palm);
-        } else {
-            waypoint = *found;
-            work.erase(found);
-            if (palm.Status == TPalmStatus::ChangedOnHandheld) {
-                Apply(*waypoint, palm);
-                TPalmWaypoint settled = palm;
-                settled.Status = TPalmStatus::InStep;
-                palm_.AddWaypoint(settled);
-            }
+        } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+            Apply(*waypoint, palm);
+            TPalmWaypoint settled = palm;
+            settled.Status = TPalmStatus::InStep;
+            palm_.AddWaypoint(settled);
         }
         library_.NotifyItemChanged(waypoint);
         sent_[waypoint] = palm_.GetWaypoint(i).Name;
     }
+    std::ranges::copy(work, std::back_inserter(extra));
+    const std::vector<TCvnWP*> left = extra;
     // What is left has gone from the organiser.
-    for (TCvnWP* waypoint : work) library_.DeleteWaypoint(*waypoint);
+    for (TCvnWP* waypoint : left) library_.DeleteWaypoint(*waypoint);
 }
 
 void TPalmWaypointMirror::Start() {
