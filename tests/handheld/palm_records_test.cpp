@@ -163,7 +163,8 @@ TEST(PalmRecords, MapRecordKeepsItsZoomLevelsInOrder) {
 
 TEST(PalmRecords, DamagedRecordsAreRefusedWithTheirMessages) {
     const QByteArray waypoint = SampleWaypointRecord();
-    const QByteArray route = I32(1) + I32(0) + I32(3) + "abc";
+    // Its own lengths would fit: 16 bytes of header and a name of 3.
+    const QByteArray route = I32(1) + I32(0) + I32(3) + I32(0) + "abc";
     const QByteArray track = I32(1) + I32(0) + I32(0) + I32(0) + I32(0) + I32(32) + I32(0);
     struct TCase {
         const char* Kind;
@@ -176,7 +177,7 @@ TEST(PalmRecords, DamagedRecordsAreRefusedWithTheirMessages) {
         {"waypoint", waypoint.first(64), "Invalid waypoint data"},
         {"waypoint", waypoint + "x", "Invalid waypoint data"},
         {"waypoint", waypoint.first(waypoint.size() - 1), "Invalid waypoint data"},
-        {"route", route.first(19), "Invalid Palm Route"},
+        {"route", route, "Invalid Palm Route"},
         {"route", I32(3) + QByteArray(16, '\0'), "Invalid Palm Route"},
         {"route", I32(2) + I32(0) + I32(-1) + I32(1) + I32(0), "Invalid Palm Route"},
         {"track", track, "Invalid Palm Track"},

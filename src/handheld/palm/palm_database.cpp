@@ -274,8 +274,9 @@ QImage TPalmBmp::ReduceTo16Colours() const {
         std::size_t middle = box.Begin;
         while (middle + 1 < box.End && running + bins[middle].Count <= total / 2) running += bins[middle++].Count;
         middle = std::clamp(middle, box.Begin + 1, box.End - 1);
-        boxes.push_back({middle, box.End});
+        const std::size_t end = box.End;
         box.End = middle;
+        boxes.push_back({middle, end});
     }
     QList<QRgb> palette;
     for (const TBox& box : boxes) {
