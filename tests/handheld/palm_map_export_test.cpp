@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "handheld/palm/palm_bitmap.h"
+#include "support/mapview/map_view_test.h"
 #include "support/mapview/raster_view_test.h"
 
 namespace {
@@ -70,6 +71,31 @@ TEST_F(PalmMapExport, WholeMapWithoutSelectionAndNothingWithoutMap) {
 
     View.CloseMap();
     EXPECT_THROW(ExportSelectionToPda(View, record), ECorvane);
+}
+
+class PalmVectorExport : public MapViewTest {};
+
+TEST_F(PalmVectorExport, SelectionOfAVectorMapIsDrawnAndCut) {
+    const TLatLong first = At(150, 100), second = At(250, 200);
+    View.SetSelection(first, second);
+    TPalmMapRec record;
+    record.Path = HomePath("vector.cpb");
+    record.PixelFormat = PalmPixelFormat::Colours256;
+    ExportSelectionToPda(View, record);
+    TPalmBmp bmp;
+    bmp.LoadFromFile(record.Path);
+    const TLatLong topLeft = bmp.PixelToLatLon(-0.5, -0.5);
+    const TLatLong bottomRight = bmp.PixelToLatLon(bmp.Width() - 0.5, bmp.Height() - 0.5);
+    EXPECT_NEAR(topLeft.Latitude, std::max(first.Latitude, second.Latitude), 1e-6);
+    EXPECT_NEAR(topLeft.Longitude, std::min(first.Longitude, second.Longitude), 1e-6);
+    EXPECT_NEAR(bottomRight.Latitude, std::min(first.Latitude, second.Latitude), 1e-6);
+    EXPECT_NEAR(bottomRight.Longitude, std::max(first.Longitude, second.Longitude), 1e-6);
+    // About the hundred window pixels each way that the selection covers.
+    EXPECT_NEAR(bmp.Width(), 100, 15);
+    EXPECT_NEAR(bmp.Height(), 100, 15);
+    // The island at the centre of the view is drawn: not every pixel is the sea's.
+    const QRgb corner = bmp.Image().pixel(0, 0);
+    EXPECT_NE(bmp.Image().pixel(bmp.Width() / 2, bmp.Height() / 2), corner);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ class TCvnMap;
 class TPalmBmp;
 class TPalmMapRec;
 
-/// The raster map's selection, or its whole image, on a grid of latitude and longitude, with pixels about square on
-/// the ground; on a vector map the view. Null with no map. Throws ECorvane.
+/// The map's selection on a grid of latitude and longitude, with pixels about square on the ground: without a
+/// selection a raster map's whole image, or a vector map's view. Null with no map. Throws ECorvane.
 std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view);
 
 /// Gives the picture the record's zoom levels, compression and pixel format, builds its database, takes the size
