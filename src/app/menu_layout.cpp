@@ -47,7 +47,8 @@ const TMenuLayout Menus[] = {
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - SelvarinOptions SelvarinPorts SelvarinFeatures - "
      "AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
-     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - ImportPreviousLibraries -"},
+     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PalmLibrary PalmMapExport PalmOptions "
+     "PalmInstall - ImportPreviousLibraries -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "

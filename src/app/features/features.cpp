@@ -74,6 +74,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Output
     CVN_FEATURE(AddMapPrinting);
     CVN_FEATURE(AddMapExport);
+    CVN_FEATURE(AddHandheld);
 
     // The main window's own behaviour
     CVN_FEATURE(AddDisplayModes);

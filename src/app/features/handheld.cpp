@@ -1,0 +1,135 @@
+#include <QMenu>
+
+#include "app/features/features.h"
+#include "core/companions.h"
+#include "core/profile/app_profile.h"
+#include "core/profile/handheld_settings.h"
+#include "core/translate.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "handheld/palm/palm_installer.h"
+#include "handheld/palm/palm_map_export.h"
+#include "handheld/palm/palm_mirror.h"
+#include "handheld/ui/palm_library_window.h"
+#include "handheld/ui/palm_map_dialogs.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint.h"
+#include "mapview/map_view.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+// The Palm organiser: its library window, the waypoints window's folder "Palm", the map export and the installation
+// of its application.
+
+namespace {
+
+/// The organiser-side application, as the installation leaves it in the shared data folder.
+QString PalmApplication() {
+    return FindPath(GetCommonAppDataFolder() + "Corvane/Palm/App/CvnPalm.prc").value_or(QString());
+}
+
+void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
+    TPalmLib& palm = form.Library();
+    std::vector<TPalmMapRec> maps;
+    for (int i = 0; i < palm.GetMapCount(); ++i) {
+        if (palm.GetMap(i).Status != TPalmStatus::Deleted) maps.push_back(palm.GetMap(i));
+    }
+    TPalmExportMapDlg dialog(&form, maps);
+    dialog.MapName = view.MapName().isEmpty() ? Translate("Palm.DefaultMapName", "Map") : view.MapName();
+    if (!dialog.Execute()) return;
+    const auto path = JoinInside(palm.DataFolder(), dialog.MapName + ".cpb");
+    if (!path) throw ECorvane(Translate("Palm.BadMapName", "\"%1\" cannot name a map file.").arg(dialog.MapName));
+    TPalmMapRec record;
+    record.Name = dialog.MapName;
+    record.Path = *path;
+    record.Status = TPalmStatus::Pending;
+    record.Compression = palm.Compression();
+    record.PixelFormat = palm.PixelFormat();
+    record.SetZoomLevels(palm.ZoomLevels());
+    ExportSelectionToPda(view, record);
+    form.AddMap(record);
+    form.ShowMaps();
+    form.Present();
+}
+
+void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
+    const QString caption = Translate("Palm.CopyTo", "Copy to &Palm");
+    auto& waypoints = app.Get<TCvnWPForm>();
+    QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&waypoints, &form, caption](QMenu& menu) {
+        const std::vector<TCvnWP*> selected = waypoints.SelectedWaypoints();
+        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&form, selected] {
+            const TPalmUpdate update(form.Library());
+            for (const TCvnWP* waypoint : selected) form.AddWaypoint(*waypoint);
+        });
+        copy->setEnabled(!selected.empty());
+        menu.addAction(copy);
+    });
+    auto& routes = app.Get<TCvnRouteForm>();
+    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&routes, &form, caption](QMenu& menu) {
+        const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
+        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, selected] {
+            const TPalmUpdate update(form.Library());
+            for (const TCvnRoute* route : selected) form.AddRoute(*route);
+        });
+        copy->setEnabled(!selected.empty());
+        menu.addAction(copy);
+    });
+    auto& tracks = app.Get<TGPSTrackForm>();
+    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, &form, caption](QMenu& menu) {
+        const std::vector<TCvn3Track*> selected = tracks.SelectedTracks();
+        // The organiser keeps one track.
+        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&form, selected] {
+            if (!selected.empty()) form.AddTrack(*selected.front());
+        });
+        copy->setEnabled(selected.size() == 1);
+        menu.addAction(copy);
+    });
+}
+
+}  // namespace
+
+void AddHandheld(AppContext& app) {
+    if (!GetAppProfile().HandheldEnabled || !PalmSupport.Get() || PalmApplication().isEmpty()) return;
+    std::unique_ptr<TPalmLib> palm;
+    try {
+        palm = std::make_unique<TPalmLib>();
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+        return;
+    }
+    auto& form = app.Own<TCvnPalmLibForm>(std::move(palm), &app.Window);
+    auto& mirror = app.Own<TPalmWaypointMirror>(app.Get<TWaypointLibrary>(), form.Library());
+    // After the waypoint library has been read.
+    app.On(&AppContext::Started, [&mirror] {
+        mirror.SyncPalmWaypoints();
+        mirror.Start();
+    });
+    OfferCopies(app, form);
+
+    auto& view = app.Get<TCvnMap>();
+    app.Commands
+        .Add(Menu::Tools, "PalmLibrary", Translate("Palm.LibraryCommand", "&Palm Library"),
+             [&form] { form.isVisible() ? form.hide() : form.Present(); })
+        .CheckedWhen([&form] { return form.isVisible(); });
+    QObject::connect(&form, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    app.Commands
+        .Add(Menu::Tools, "PalmMapExport", Translate("Palm.ExportCommand", "Export Selection to P&alm..."),
+             [&view, &form] { ExportToPalm(view, form); })
+        .EnabledWhen([&view] { return view.HasMap(); });
+    app.Commands.Add(Menu::Tools, "PalmOptions", Translate("Palm.OptionsCommand", "Palm &Options..."), [&form] {
+        form.ShowOptions();
+        form.Present();
+    });
+    app.Commands
+        .Add(Menu::Tools, "PalmInstall", Translate("Palm.InstallCommand", "&Install Palm Application..."),
+             [] {
+                 RunPalmInstaller(PalmApplication());
+                 ShowInformationBox(
+                     Translate("Palm.Installed", "The Palm application will be installed at the next HotSync."));
+             })
+        .EnabledWhen([] { return IsPalmInstallerAvailable(); });
+}

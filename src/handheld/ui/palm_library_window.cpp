@@ -1,0 +1,514 @@
+#include "handheld/ui/palm_library_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/units/measurement_text.h"
+#include "handheld/palm/palm_bitmap.h"
+#include "handheld/palm/palm_transfer.h"
+#include "handheld/ui/palm_list_model.h"
+#include "handheld/ui/palm_map_dialogs.h"
+
+namespace {
+
+constexpr int LibraryHelp = 3060;
+constexpr int MapsHelp = 3061;
+constexpr int OptionsHelp = 3062;
+
+struct TItem {
+    const char* Key;
+    const char* English;
+    int Code;
+};
+
+const TItem SyncItems[] = {{"F0306300", "Synchronize", 0},
+                           {"F0306310", "Copy To Palm", 2},
+                           {"F0306320", "Copy To PC", 1},
+                           {"F0306330", "Mirror To Palm", 4},
+                           {"F0306340", "Mirror To PC", 3}};
+const TItem ColourItems[] = {{"F0306350", "4 Shades of Grey", 1},
+                             {"F0306360", "16 Shades of Grey", 2},
+                             {"F0306375", "16 Color", 8},
+                             {"F0306380", "256 Color", 4}};
+const TItem CompressionItems[] = {
+    {"F0306390", "No Compression", 0}, {"F0306400", "Compression", 1}, {"F0306401", "High Compression", 2}};
+
+void FillCodeCombo(QComboBox& combo, std::span<const TItem> items) {
+    for (const TItem& item : items) combo.addItem(Translate(item.Key, item.English), item.Code);
+}
+
+void SelectCode(QComboBox& combo, int code) {
+    combo.setCurrentIndex(combo.findData(code));
+}
+
+}  // namespace
+
+TCvnPalmLibForm::TCvnPalmLibForm(std::unique_ptr<TPalmLib> palm, QWidget* parent)
+    : TToolWindow(parent, "CvnPalmLibForm", Translate("F0306000", "Palm Library")), palm_(std::move(palm)) {
+    maps_ = new TPalmListModel(*palm_, TPalmListModel::Kind::Maps, this);
+    waypoints_ = new TPalmListModel(*palm_, TPalmListModel::Kind::Waypoints, this);
+    routes_ = new TPalmListModel(*palm_, TPalmListModel::Kind::Routes, this);
+    archive_ = new TPalmListModel(*palm_, TPalmListModel::Kind::Archive, this);
+
+    auto* layout = new QVBoxLayout(this);
+    pages_ = Make<QTabWidget>(this, "PageControl");
+    pages_->addTab(MakeListPage("MapTabSheet", maps_, mapList_), Translate("F0306010", "Maps"));
+    pages_->addTab(MakeListPage("WaypointTabSheet", waypoints_, waypointList_), Translate("F0306020", "Waypoints"));
+    pages_->addTab(MakeListPage("RouteTabSheet", routes_, routeList_), Translate("F0306030", "Routes"));
+    pages_->addTab(MakeTrackPage(), Translate("F0306040", "Track"));
+    pages_->addTab(MakeListPage("MapArchiveTabSheet", archive_, archiveList_), Translate("F0306050", "Map Archive"));
+    pages_->addTab(MakeOptionsPage(), Translate("F0306060", "Options"));
+    layout->addWidget(pages_);
+
+    auto* buttons = new QHBoxLayout;
+    viewButton_ = MakeButton(this, "ViewButton", Translate("F0100450", "&View"), [this] { ViewMap(); });
+    deleteButton_ = MakeButton(this, "DeleteButton", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
+    auto* help = MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [this] {
+        const int page = pages_->currentIndex();
+        ShowHelp(page == OptionsPage ? OptionsHelp : page == MapsPage || page == ArchivePage ? MapsHelp : LibraryHelp);
+    });
+    buttons->addWidget(viewButton_);
+    buttons->addWidget(deleteButton_);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+
+    MakeMenus();
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) { ReportErrors([&] { PageChanged(page); }); });
+    connect(palm_.get(), &TPalmLib::Changed, this, [this] { ReportErrors([&] { RefreshLists(); }); });
+    RefreshLists();
+    FillOptions();
+    resize(640, 420);
+}
+
+TCvnPalmLibForm::~TCvnPalmLibForm() = default;
+
+QWidget* TCvnPalmLibForm::MakeListPage(const QString& name, TPalmListModel* model, QTableView*& view) {
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    const QString listName = name == "MapTabSheet"        ? "MapListView"
+                             : name == "WaypointTabSheet" ? "WaypointListView"
+                             : name == "RouteTabSheet"    ? "RouteListView"
+                                                          : "MapArchiveListView";
+    view = Make<QTableView>(page, listName);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& at) { ShowListMenu(view, view->viewport()->mapToGlobal(at)); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
+    if (view == mapList_) {
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { ReportErrors([&] { ViewMap(); }); });
+    }
+    layout->addWidget(view);
+    return page;
+}
+
+QWidget* TCvnPalmLibForm::MakeTrackPage() {
+    auto* page = new QWidget;
+    page->setObjectName("TrackTabSheet");
+    auto* form = new QFormLayout(page);
+    trackName_ = Make<QLabel>(page, "TrackNameLabel");
+    trackSize_ = Make<QLabel>(page, "TrackSizeLabel");
+    trackDistance_ = Make<QLabel>(page, "TrackDistanceLabel");
+    form->addRow(Translate("F0306150", "Name:"), trackName_);
+    form->addRow(Translate("F0306160", "Size:"), trackSize_);
+    form->addRow(Translate("F0306170", "Distance:"), trackDistance_);
+    return page;
+}
+
+QWidget* TCvnPalmLibForm::MakeOptionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName("OptionsTabSheet");
+    auto* layout = new QHBoxLayout(page);
+
+    auto* maps = Make<QGroupBox>(page, "MapGroupBox", Translate("F0306180", "Maps"));
+    auto* mapForm = new QFormLayout(maps);
+    colours_ = Make<QComboBox>(maps, "MapColorsComboBox");
+    FillCodeCombo(*colours_, ColourItems);
+    compression_ = Make<QComboBox>(maps, "MapCompressionComboBox");
+    FillCodeCombo(*compression_, CompressionItems);
+    mapForm->addRow(Translate("F0306190", "Colors:"), colours_);
+    mapForm->addRow(Translate("F0306200", "Compression:"), compression_);
+    allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
+    mapForm->addRow(allMaps_);
+    const TText scaleTexts[] = {
+        {"F0306220", "Small Scale:"}, {"F0306230", "Mid. Scale:"}, {"F0306240", "Large Scale:"}};
+    const char* boxNames[] = {"SmallScaleCheckBox", "MidScaleCheckBox", "LargeScaleCheckBox"};
+    const char* spinNames[] = {"SmallScaleSpinEdit", "MidScaleSpinEdit", "LargeScaleSpinEdit"};
+    for (int i = 0; i < 3; ++i) {
+        scaleBoxes_[i] = Make<QCheckBox>(maps, boxNames[i], Translate(scaleTexts[i]));
+        scaleSpins_[i] = Make<QSpinBox>(maps, spinNames[i]);
+        scaleSpins_[i]->setRange(1, 800);
+        scaleSpins_[i]->setSuffix("%");
+        mapForm->addRow(scaleBoxes_[i], scaleSpins_[i]);
+        connect(scaleBoxes_[i], &QCheckBox::toggled, scaleSpins_[i], &QWidget::setEnabled);
+        connect(scaleBoxes_[i], &QCheckBox::toggled, this, [this] { OptionChanged(); });
+        connect(scaleSpins_[i], &QSpinBox::valueChanged, this, [this] { OptionChanged(); });
+    }
+    applyButton_ = MakeButton(maps, "ApplyButton", Translate("Palm.Apply", "Apply"), [this] { ApplyOptions(); });
+    mapForm->addRow(applyButton_);
+    layout->addWidget(maps);
+
+    auto* sync = Make<QGroupBox>(page, "HotSyncGroupBox", Translate("F0306250", "Hot Sync"));
+    auto* syncForm = new QFormLayout(sync);
+    syncMethod_ = Make<QComboBox>(sync, "SyncComboBox");
+    FillCodeCombo(*syncMethod_, SyncItems);
+    userName_ = Make<QLineEdit>(sync, "PalmUserNameEdit");
+    syncForm->addRow(Translate("F0306260", "Sync Method:"), syncMethod_);
+    syncForm->addRow(Translate("F0306270", "User Name:"), userName_);
+    layout->addWidget(sync, 0, Qt::AlignTop);
+
+    for (QComboBox* combo : {colours_, compression_, syncMethod_}) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { OptionChanged(); });
+    }
+    connect(allMaps_, &QCheckBox::toggled, this, [this] { OptionChanged(); });
+    connect(userName_, &QLineEdit::textEdited, this, [this] { OptionChanged(); });
+    return page;
+}
+
+void TCvnPalmLibForm::MakeMenus() {
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName("PopupMenu1");
+    deleteAction_ = MakeAction(listMenu_, "Delete2", Translate("G01940", "&Delete"), ToolIcon("trash-2"),
+                               [this] { DeleteSelected(); });
+    deleteAction_->setShortcut(QKeySequence::Delete);
+    deleteAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    undeleteAction_ = MakeAction(listMenu_, "Undelete1", Translate("F0306280", "Undelete"), ToolIcon("undo-2"),
+                                 [this] { UndeleteSelected(); });
+    viewAction_ =
+        MakeAction(listMenu_, "View1", Translate("F0100450", "&View"), ToolIcon("eye"), [this] { ViewMap(); });
+    QAction* selectAll =
+        MakeAction(listMenu_, "SelectAll1", Translate("G01960", "Select &All"), {}, [this] { SelectAll(); });
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    listMenu_->addActions({deleteAction_, undeleteAction_, viewAction_});
+    listMenu_->addSeparator();
+    listMenu_->addAction(selectAll);
+    addActions({deleteAction_, selectAll});
+
+    archiveMenu_ = new QMenu(this);
+    archiveMenu_->setObjectName("MapArchivePopupMenu");
+    archiveMenu_->addAction(MakeAction(archiveMenu_, "Copytoactivemaps1", Translate("F0306290", "Copy to active maps"),
+                                       {}, [this] { CopyToActiveMaps(); }));
+    archiveMenu_->addSeparator();
+    archiveMenu_->addAction(
+        MakeAction(archiveMenu_, "SelectAll2", Translate("G01960", "Select &All"), {}, [this] { SelectAll(); }));
+    archiveMenu_->addSeparator();
+    archiveMenu_->addAction(MakeAction(archiveMenu_, "Delete1", Translate("G01940", "&Delete"), ToolIcon("trash-2"),
+                                       [this] { DeleteArchived(); }));
+}
+
+// Lists -------------------------------------------------------------------------------------------------------------
+
+void TCvnPalmLibForm::RefreshLists() {
+    const THourglass hourglass;
+    waypoints_->Refresh();
+    routes_->Refresh();
+    trackName_->clear();
+    trackSize_->clear();
+    trackDistance_->clear();
+    for (int i = 0; i < palm_->GetTrackCount(); ++i) {
+        const TPalmTrack& track = palm_->GetTrack(i);
+        if (track.Status == TPalmStatus::Deleted) continue;
+        trackName_->setText(track.Name);
+        trackSize_->setText(QString::number(track.GetPointCount()));
+        trackDistance_->setText(FormatDistance(track.GetDistance()));
+        break;
+    }
+    maps_->Refresh();
+    archive_->Refresh(maps_);
+    if (!applyButton_->isEnabled()) {
+        filling_ = true;
+        SelectCode(*syncMethod_, palm_->SyncMethod());
+        filling_ = false;
+    }
+    UpdateButtons();
+    emit OnChange();
+}
+
+QTableView* TCvnPalmLibForm::CurrentList() const {
+    switch (pages_->currentIndex()) {
+        case MapsPage: return mapList_;
+        case WaypointsPage: return waypointList_;
+        case RoutesPage: return routeList_;
+        case ArchivePage: return archiveList_;
+        default: return nullptr;
+    }
+}
+
+std::vector<int> TCvnPalmLibForm::SelectedRows(const QTableView* view) const {
+    std::vector<int> rows;
+    if (!view) return rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::ranges::sort(rows);
+    return rows;
+}
+
+QStringList TCvnPalmLibForm::SelectedCaptions() const {
+    QStringList captions;
+    const QTableView* view = CurrentList();
+    if (!view) return captions;
+    const auto* model = static_cast<const TPalmListModel*>(view->model());
+    for (const int row : SelectedRows(view)) captions << model->Caption(row);
+    return captions;
+}
+
+void TCvnPalmLibForm::UpdateButtons() {
+    const int page = pages_->currentIndex();
+    const std::vector<int> selected = SelectedRows(CurrentList());
+    viewButton_->setEnabled(page == MapsPage && selected.size() == 1);
+    deleteButton_->setEnabled(page == TrackPage ? palm_->GetTrackCount() > 0 : !selected.empty());
+    viewButton_->setVisible(page == MapsPage);
+}
+
+void TCvnPalmLibForm::ShowListMenu(QTableView* view, const QPoint& at) {
+    if (view == archiveList_) {
+        archiveMenu_->popup(at);
+        return;
+    }
+    const auto* model = static_cast<const TPalmListModel*>(view->model());
+    bool anyDeleted = false, anyKept = false;
+    for (const int row : SelectedRows(view)) {
+        (model->Row(row).Status == TPalmStatus::Deleted ? anyDeleted : anyKept) = true;
+    }
+    viewAction_->setVisible(view == mapList_);
+    viewAction_->setEnabled(SelectedRows(view).size() == 1);
+    deleteAction_->setEnabled(anyKept);
+    undeleteAction_->setEnabled(anyDeleted);
+    listMenu_->popup(at);
+}
+
+void TCvnPalmLibForm::SelectAll() {
+    if (QTableView* view = CurrentList()) view->selectAll();
+}
+
+void TCvnPalmLibForm::DeleteSelected() {
+    const int page = pages_->currentIndex();
+    if (page == ArchivePage) {
+        DeleteArchived();
+        return;
+    }
+    if (page == TrackPage) {
+        if (ShowMessageBox(Translate("Palm.ClearTrack", "Clear Palm Track"), MessageKind::Confirmation,
+                           QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
+            const TPalmUpdate update(*palm_);
+            palm_->DeleteAllTracks();
+        }
+        return;
+    }
+    const QStringList captions = SelectedCaptions();
+    const TPalmUpdate update(*palm_);
+    for (const QString& caption : captions) {
+        if (page == WaypointsPage) DeleteWaypoint(caption);
+        if (page == MapsPage) palm_->DeleteMap(caption);
+        if (page == RoutesPage) palm_->DeleteRoute(caption);
+    }
+}
+
+void TCvnPalmLibForm::UndeleteSelected() {
+    const int page = pages_->currentIndex();
+    const QStringList captions = SelectedCaptions();
+    const TPalmUpdate update(*palm_);
+    for (const QString& caption : captions) {
+        if (page == WaypointsPage) palm_->MarkWaypointPending(caption);
+        if (page == MapsPage) palm_->MarkMapPending(caption);
+        if (page == RoutesPage) palm_->MarkRoutePendingByName(caption);
+    }
+}
+
+void TCvnPalmLibForm::ViewMap() {
+    const std::vector<int> rows = SelectedRows(mapList_);
+    if (pages_->currentIndex() != MapsPage || rows.size() != 1) return;
+    TPalmMapRec copy;
+    {
+        const TPalmUpdate update(*palm_);
+        const TPalmMapRec* entry = palm_->FindMap(maps_->Caption(rows[0]));
+        if (!entry) return;
+        copy = *entry;
+    }
+    TPalmMapDlg dialog(this);
+    dialog.SetMap(copy);
+    if (!dialog.Execute()) return;
+    palm_->AddOrUpdateMap(dialog.Map());
+}
+
+void TCvnPalmLibForm::CopyToActiveMaps() {
+    const std::vector<int> rows = SelectedRows(archiveList_);
+    const TPalmUpdate update(*palm_);
+    for (const int row : rows | std::views::reverse) {
+        palm_->AddOrUpdateMap(archive_->Row(row).Archived);
+        archive_->RemoveRow(row);
+    }
+}
+
+void TCvnPalmLibForm::DeleteArchived() {
+    const std::vector<int> rows = SelectedRows(archiveList_);
+    if (rows.empty()) return;
+    if (ShowMessageBox(Translate("F0306430", "Delete the selected maps from your hard disk?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    QStringList failed;
+    for (const int row : rows | std::views::reverse) {
+        const QString path = archive_->Row(row).Archived.Path;
+        if (!QFile::remove(path)) {
+            failed << path;
+            continue;
+        }
+        archive_->RemoveRow(row);
+    }
+    if (!failed.isEmpty()) {
+        throw EFileError(Translate("Palm.NotDeleted", "These maps could not be deleted:") + '\n' + failed.join('\n'));
+    }
+}
+
+// Calls of other windows
+// ------------------------------------------------------------------------------------------------
+
+void TCvnPalmLibForm::AddWaypoint(const TCvnBaseWaypoint& waypoint) {
+    AddPcWaypoint(*palm_, waypoint);
+}
+
+void TCvnPalmLibForm::AddRoute(const TCvnBaseRoute& route) {
+    AddPcRoute(*palm_, route);
+}
+
+void TCvnPalmLibForm::AddTrack(const TCvnBaseTrack& track) {
+    AddPcTrack(*palm_, track);
+}
+
+bool TCvnPalmLibForm::DeleteWaypoint(const QString& name) {
+    try {
+        DeletePalmWaypoint(*palm_, name);
+        return true;
+    } catch (const ECorvane& error) {
+        ShowMessageBox(error.Message(), MessageKind::Error);
+        return false;
+    }
+}
+
+void TCvnPalmLibForm::DeleteRoute(const QString& name) {
+    const TPalmUpdate update(*palm_);
+    palm_->DeleteRoute(name);
+}
+
+void TCvnPalmLibForm::DeleteTrack(const QString& name) {
+    const TPalmUpdate update(*palm_);
+    palm_->DeleteTrack(name);
+}
+
+void TCvnPalmLibForm::ShowOptions() {
+    pages_->setCurrentIndex(OptionsPage);
+}
+
+void TCvnPalmLibForm::ShowMaps() {
+    pages_->setCurrentIndex(MapsPage);
+}
+
+// Options
+// ---------------------------------------------------------------------------------------------------------------
+
+void TCvnPalmLibForm::FillOptions() {
+    filling_ = true;
+    userName_->setText(palm_->UserName());
+    SelectCode(*colours_, palm_->PixelFormat());
+    SelectCode(*compression_, palm_->Compression());
+    SelectCode(*syncMethod_, palm_->SyncMethod());
+    allMaps_->setChecked(palm_->UpdateAllMaps());
+    const TScaleBoxes boxes = PlaceOptionLevels(palm_->ZoomLevels());
+    for (int i = 0; i < 3; ++i) {
+        scaleBoxes_[i]->setChecked(boxes.Ticked[i]);
+        scaleSpins_[i]->setValue(boxes.Percent[i]);
+        scaleSpins_[i]->setEnabled(boxes.Ticked[i]);
+    }
+    applyButton_->setEnabled(false);
+    filling_ = false;
+}
+
+void TCvnPalmLibForm::OptionChanged() {
+    if (!filling_) applyButton_->setEnabled(true);
+}
+
+void TCvnPalmLibForm::ApplyOptions() {
+    if (syncMethod_->currentIndex() < 0) return;
+    {
+        const TPalmUpdate update(*palm_);
+        palm_->SetUserName(userName_->text());
+        palm_->SetSyncMethod(static_cast<std::uint8_t>(syncMethod_->currentData().toInt()));
+        if (colours_->currentIndex() >= 0) {
+            palm_->SetPixelFormat(static_cast<std::uint8_t>(colours_->currentData().toInt()));
+        }
+        if (compression_->currentIndex() >= 0) {
+            palm_->SetCompression(static_cast<std::uint8_t>(compression_->currentData().toInt()));
+        }
+        palm_->SetUpdateAllMaps(allMaps_->isChecked());
+        TScaleBoxes boxes;
+        for (int i = 0; i < 3; ++i) {
+            boxes.Ticked[i] = scaleBoxes_[i]->isChecked();
+            boxes.Percent[i] = scaleSpins_[i]->value();
+        }
+        palm_->SetZoomLevels(boxes.ZoomLevels());
+        if (palm_->UpdateAllMaps()) ReencodeAllMaps(*palm_);
+    }
+    applyButton_->setEnabled(false);
+}
+
+bool TCvnPalmLibForm::AskToApply(bool closing) {
+    if (!applyButton_->isEnabled()) return true;
+    const auto answer =
+        ShowMessageBox(Translate("F0306420", "Options have been changed.\r\nApply Changes?"), MessageKind::Confirmation,
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes) {
+        ApplyOptions();
+    } else if (closing) {
+        FillOptions();
+    } else {
+        applyButton_->setEnabled(false);
+    }
+    return true;
+}
+
+void TCvnPalmLibForm::PageChanged(int page) {
+    if (lastPage_ == OptionsPage && page != OptionsPage && !AskToApply(false)) {
+        const QSignalBlocker blocker(pages_);
+        pages_->setCurrentIndex(OptionsPage);
+        return;
+    }
+    if (page == OptionsPage && lastPage_ != OptionsPage) FillOptions();
+    lastPage_ = page;
+    UpdateButtons();
+}
+
+void TCvnPalmLibForm::closeEvent(QCloseEvent* event) {
+    bool stay = false;
+    ReportErrors([&] { stay = !AskToApply(true); });
+    if (stay) {
+        event->ignore();
+        return;
+    }
+    TToolWindow::closeEvent(event);
+}

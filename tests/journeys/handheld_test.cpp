@@ -1,0 +1,122 @@
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTableView>
+
+#include "core/profile/handheld_settings.h"
+#include "handheld/palm/palm_bitmap.h"
+#include "handheld/palm/palm_library.h"
+#include "handheld/ui/palm_library_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+/// A program whose user serves a Palm organiser: the setting is on and the organiser's application is installed.
+class HandheldJourney : public Journey {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_DIRS", HomePath("shared").toLocal8Bit());
+        WriteHomeFile("shared/Corvane/Palm/App/CvnPalm.prc", "prc");
+        PalmSupport.Set(true);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        qputenv("XDG_DATA_DIRS", folders_);
+    }
+
+    TCvnPalmLibForm& PalmWindow() { return App().Get<TCvnPalmLibForm>(); }
+    TPalmLib& Palm() { return PalmWindow().Library(); }
+    TWaypointLibrary& Waypoints() { return App().Get<TWaypointLibrary>(); }
+
+private:
+    QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
+};
+
+}  // namespace
+
+TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
+    TFolder* folder = Waypoints().FindFolder("Palm");
+    ASSERT_NE(folder, nullptr);
+
+    // Into the folder: the organiser's library learns of it.
+    Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
+    ASSERT_NE(Palm().FindWaypoint("Jetty"), nullptr);
+    EXPECT_EQ(Palm().FindWaypoint("Jetty")->Status, TPalmStatus::Pending);
+
+    // Another program that shares the data folder adds one: the folder shows it once its note is seen.
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmWaypoint buoy;
+        buoy.Name = "Buoy";
+        buoy.Latitude = 515100000;
+        other.AddWaypoint(buoy);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Buoy"); }));
+
+    // Copy to Palm from the list's menu of another folder.
+    TCvnWP& home = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "Home Harbour Mooring", {50, 1});
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    window.SelectWaypoint(home);
+    QMenu menu;
+    emit window.FillingItemMenu(menu);
+    QAction* copy = menu.findChild<QAction*>("CopyToPalm");
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    ASSERT_NE(Palm().FindWaypoint("Home Har"), nullptr);
+    EXPECT_EQ(Palm().FindWaypoint("Home Har")->FullName, "Home Harbour Mooring");
+    ASSERT_TRUE(WaitUntil([&] { return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Home Har"); }));
+
+    Run("PalmLibrary");
+    Child<QTabWidget>(PalmWindow(), "PageControl").setCurrentIndex(1);
+    EXPECT_EQ(Child<QTableView>(PalmWindow(), "WaypointListView").model()->rowCount(), 3);
+    Screenshot(PalmWindow(), "palm_library");
+
+    // The next run reads it all again.
+    Restart();
+    EXPECT_EQ(Palm().GetWaypointCount(), 3);
+    EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
+}
+
+TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {
+    REQUIRE_SAMPLES();
+    User.File(SamplePath("bsb/14988_2.KAP"));
+    Run("OpenMapFile");
+    Run("SelectMode");
+    auto& view = App().Get<TCvnMap>();
+    DragMouse(view, {{100, 80}, {150, 110}, {200, 150}});
+    ASSERT_TRUE(view.HasSelection());
+
+    User.Accept("PalmExportMapDlg", [](QDialog& dialog) { Screenshot(dialog, "palm_export_name"); });
+    Run("PalmMapExport");
+    ASSERT_EQ(Palm().GetMapCount(), 1);
+    const TPalmMapRec& map = Palm().GetMap(0);
+    EXPECT_EQ(map.Status, TPalmStatus::Pending);
+    EXPECT_EQ(map.ZoomLevels(), (std::vector<int>{50, 75, 100}));
+    TPalmBmp bmp;
+    bmp.LoadFromFile(map.Path);
+    EXPECT_EQ(bmp.GetPdbSize(), map.Size);
+    EXPECT_NEAR(bmp.Width(), 100, 25);
+    const QImage preview = bmp.GetZoomBitmap(0, 1);
+    EXPECT_EQ(preview.size(), bmp.Image().size());
+    // A chart is mostly light: the organiser's four greys show it so.
+    int light = 0;
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) light += qGray(preview.pixel(x, y)) > 128;
+    }
+    EXPECT_GT(light, preview.width() * preview.height() / 2);
+    EXPECT_TRUE(PalmWindow().isVisible());
+    Screenshot(PalmWindow(), "palm_maps");
+
+    User.Accept("PalmMapDlg", [](QDialog& dialog) { Screenshot(dialog, "palm_preview"); });
+    Child<QTableView>(PalmWindow(), "MapListView").selectRow(0);
+    Press(PalmWindow(), "ViewButton");
+    EXPECT_TRUE(User.Finished());
+}
