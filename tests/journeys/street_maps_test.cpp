@@ -98,6 +98,7 @@ TEST_F(StreetMapsJourney, TheSouthAfricanDatumIsChosenWhileNoSuchMapIsShown) {
         });
         Press(dialog, "SADatumButton");
         EXPECT_EQ(Child<QLabel>(dialog, "SADatumLabel").text(), cape->GetName());
+        Screenshot(dialog, "advanced_preferences_streets_datum");
     });
     Run("AdvancedPreferences");
     Run("SouthAfricaStreets");
