@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -165,7 +166,12 @@ void TCorvane45Main::ShowChosenBars() {
 
 void TCorvane45Main::RestorePlacement() {
     if (GetAppProfile().UseSmallMainWindow()) {
-        resize(800, 600);
+        // The edition's fixed size, in the middle of the first screen's work area.
+        QRect placement(0, 0, 800, 600);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            placement.moveCenter(screen->availableGeometry().center());
+        }
+        setGeometry(placement);
     } else {
         LoadFormPlacement(*this, "Window");
         setWindowState(StartMaximized.Get() ? Qt::WindowMaximized : Qt::WindowNoState);

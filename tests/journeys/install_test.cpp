@@ -13,10 +13,12 @@
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "places/poi_lookup.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/places/poi_writer.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ protected:
 
 TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTake) {
     REQUIRE_SAMPLES();
+    Put(SaveTestPoiDatabase({.Title = "Harbours"}), "Places/harbours.cpi");
+    WriteHomeFile("disc/Places/notes.cpi", "not a database of places");
     QStringList listed;
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
@@ -101,8 +105,12 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     EXPECT_TRUE(User.Finished());
 
     // Updates are not maps of their own; the broken chart is offered, and then named.
-    EXPECT_EQ(listed,
-              QStringList({"14988_2.KAP", "19347_2.KAP", "US5WA22M.000", "broken.kap", "monaco_route.img", "utm.tif"}));
+    EXPECT_EQ(listed, QStringList({"14988_2.KAP", "19347_2.KAP", "US5WA22M.000", "broken.kap", "harbours.cpi",
+                                   "monaco_route.img", "utm.tif"}));
+    auto& places = App().Get<TPoiLookup>();
+    places.WaitForLoads();
+    ASSERT_EQ(places.DatabaseCount(), 1);
+    EXPECT_EQ(places.GetDatabase(0)->Title(), "Harbours");
     auto& library = App().Get<TMapLibrary>();
     // Single charts of sibling folders share the folder of their parent.
     const TCvnMapInfo* chart = library.FindMapByFilePath(Disc + "Charts/BSB_ROOT/19347/19347_2.KAP");

@@ -1,10 +1,13 @@
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTest>
 
+#include "app/new_map/blank_map.h"
 #include "core/graphics/display_mode.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_modes.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -24,6 +27,23 @@ TEST_F(Journey, TheFrameComesBackAsItWasLeft) {
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {
     User.Message("notes.xyz is not a kind of file");
     Window().OpenFiles({WriteHomeFile("notes.xyz", "?")});
+}
+
+TEST_F(Journey, TheMiddleButtonShowsAScannedMapAtItsOwnSizeInTheZoomMode) {
+    TBlankMap chart{.MapName = "Lake", .Area = {47.1, 8.0, 47.0, 8.1}};
+    chart.FitHeight();
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecord(*App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
+    const auto middleClick = [&] { QTest::mouseClick(&view.Host(), Qt::MiddleButton, {}, view.rect().center()); };
+
+    Run("ZoomIn");
+    ASSERT_NE(view.GetZoom(), 1.0);
+    Run("GrabMode");
+    middleClick();
+    EXPECT_NE(view.GetZoom(), 1.0);
+    Run("ZoomMode");
+    middleClick();
+    EXPECT_EQ(view.GetZoom(), 1.0);
 }
 
 TEST_F(Journey, AFreeDrawingStaysADrawingAndJoinsNoRouteOrTrack) {

@@ -34,7 +34,9 @@ TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
     REQUIRE_SAMPLES();
     AddCharts({"14988_2.KAP", "19347_2.KAP"});
     ASSERT_TRUE(QFile::rename(HomePath("charts"), HomePath("moved")));
-    User.File(HomePath("moved/14988_2.KAP")).Message("Update other lost maps?", QMessageBox::No);
+    // The dialog offers the lost file by its name.
+    User.File(HomePath("moved/14988_2.KAP"), "Map File (14988_2.KAP)")
+        .Message("Update other lost maps?", QMessageBox::No);
     OpenFromLibrary(Chart("14988_2.KAP"));
     EXPECT_EQ(View().GetMapFileName(), HomePath("moved/14988_2.KAP"));
     EXPECT_TRUE(Chart("14988_2.KAP").FileExists());

@@ -16,6 +16,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "places/ui/place_names_window.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -39,6 +40,13 @@ protected:
     bool Shows(const TLatLong& position) {
         const auto point = View().LatLonToScreen(position);
         return point && View().Projection().Viewport().contains(*point);
+    }
+
+    /// A plain chart of 0.1 degrees square, filed in the library.
+    QString AddBlankChart(const QString& name, double west) {
+        TBlankMap chart{.MapName = name, .Area = {47.1, west, 47.0, west + 0.1}};
+        chart.FitHeight();
+        return App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw())))->FileName;
     }
 
     TManualClock Clock;
@@ -141,13 +149,8 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
     // Two plain charts side by side, split at 8.1 E; the log sails due east across the seam.
     auto& library = App().Get<TMapLibrary>();
-    const auto addChart = [&](const QString& name, double west) {
-        TBlankMap chart{.MapName = name, .Area = {47.1, west, 47.0, west + 0.1}};
-        chart.FitHeight();
-        return library.AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw())))->FileName;
-    };
-    const QString westChart = addChart("West", 8.0);
-    const QString eastChart = addChart("East", 8.1);
+    const QString westChart = AddBlankChart("West", 8.0);
+    const QString eastChart = AddBlankChart("East", 8.1);
     const TLatLong start{47.05, 8.05};
     View().OpenMapRecord(*library.FindMapByFilePath(westChart));
     View().CenterOn(start);
@@ -213,6 +216,28 @@ TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackR
     EXPECT_TRUE(writesMgrs());
     EXPECT_TRUE(Pane("GpsLocationPane").startsWith("GPS: 32T"));
     Screenshot(explorer, "track_points_in_mgrs");
+}
+
+TEST_F(MovingMap, APlaceShownOnItsOwnChartStaysInViewWhileTheBoatSailsOn) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    const QString eastChart = AddBlankChart("East", 8.1);
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    const TLatLong boat{47.05, 8.05};
+    Device.Report(boat);
+    Settle();
+    ASSERT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Gps);
+
+    const TLatLong place{47.05, 8.15};
+    emit App().Get<TPlaceNamesWindow>().ShowPlace({.Latitude = place.Latitude, .Longitude = place.Longitude});
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+    for (int step = 0; step < 3; ++step) {
+        Clock.Advance(4s);
+        Device.Report(GreatCircleDestination(boat, 100.0 * step, 270));
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    EXPECT_TRUE(Shows(place));
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

@@ -3,7 +3,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 
+#include "geodesy/datums/datum_registry.h"
+#include "geodesy/ui/datum_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
@@ -82,6 +85,30 @@ TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
 
     View().OpenMapRecord(*records.front());
     EXPECT_TRUE(View().HostAs<TCvnUSAMap>());
+}
+
+TEST_F(StreetMapsJourney, TheSouthAfricanDatumIsChosenWhileNoSuchMapIsShown) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    AppSettings("Map").WriteString("SAStreetsPath", HomePath("SMap"));
+    const TDatum* cape = DatumRegistry().Search("Cape (South Africa)").at(0);
+    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [this, cape](QDialog& dialog) {
+        User.Handle("DatumDlg", [cape](QDialog& picker) {
+            static_cast<TDatumDlg&>(picker).SelectedDatum = cape;
+            picker.done(QDialog::Accepted);
+        });
+        Press(dialog, "SADatumButton");
+        EXPECT_EQ(Child<QLabel>(dialog, "SADatumLabel").text(), cape->GetName());
+        Screenshot(dialog, "advanced_preferences_streets_datum");
+    });
+    Run("AdvancedPreferences");
+    Run("SouthAfricaStreets");
+    ASSERT_TRUE(View().HostAs<TCvnSAMap>());
+    EXPECT_EQ(View().GetDatum().GetName(), cape->GetName());
+
+    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [](QDialog& dialog) {
+        EXPECT_FALSE(Child<QPushButton>(dialog, "SADatumButton").isEnabled()) << "the open map keeps its own";
+    });
+    Run("AdvancedPreferences");
 }
 
 TEST_F(StreetMapsJourney, AStreetMapIsPrinted) {

@@ -8,6 +8,7 @@
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "core/ui/splash_screen.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
@@ -90,8 +91,10 @@ void RefreshPendrelFolder(TMapLibrary& library, const QStringList& maps) {
 
 /// The records of the maps of the Swiss map server.
 std::vector<TCvnMapInfo> ListSwissServerMaps() {
+    if (!GetAppProfile().ShowSwissMaps) return {};
+    ShowSplashStatus(Translate("F0606030", "Loading Swiss Map support"));
     TSwissMap* server = TSwissMap::Instance();
-    if (!server || !GetAppProfile().ShowSwissMaps) return {};
+    if (!server) return {};
     const QString notice = Translate("Swiss02200", "Swiss map data © Federal Office of Topography (swisstopo)");
     std::vector<TCvnMapInfo> records;
     for (int i = 0; i < server->GetMapCount(); ++i) {

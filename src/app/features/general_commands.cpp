@@ -10,6 +10,8 @@
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/sync_time_dialog.h"
+#include "mapview/map_view.h"
+#include "vector/streets/street_map.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ void AddSettingsCommands(AppContext& app) {
     app.Commands.Add(Menu::Settings, "Preferences", Translate("Menu.Preferences", "&Preferences..."), preferences)
         .WithIcon(ToolIcon("settings"));
     app.Commands.Add(Menu::Settings, "AdvancedPreferences", Translate("Menu.Advanced", "&Advanced..."), [&app] {
-        if (!TAdvancedPrefsDlg(&app.Window).Execute()) return;
+        const bool streetsShown = app.Get<TCvnMap>().HostAs<TCvnSAMap>() != nullptr;
+        if (!TAdvancedPrefsDlg(&app.Window, streetsShown).Execute()) return;
         if (auto* receiver = app.Find<TGpsReceiver>()) receiver->ApplySettings();
         emit app.SettingsChanged();
     });

@@ -11,14 +11,17 @@
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
+#include "places/poi_database.h"
+#include "places/poi_lookup.h"
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
 
-/// Taken by their name alone; pictures and heights only when their readers find them georeferenced or valid.
-bool IsAcceptedFile(const QString& path) {
+/// Taken by their name alone; places when there is somewhere to keep them, and pictures, heights and Swedish map sets
+/// only when their readers find them georeferenced or valid.
+bool IsAcceptedFile(const QString& path, const TInstallTargets& targets) {
     static const QStringList byName{".KAP", ".CAP", ".AER", ".RML", ".SPH", ".HDR", ".IMG", ".SV2",
                                     ".SV3", ".CX4", ".CX3", ".GMF", ".ECW", ".000", ".GEO", ".GVG"};
     const QString name = FileNameOf(path);
@@ -27,8 +30,9 @@ bool IsAcceptedFile(const QString& path) {
     if (format == ".INI")
         return name.compare("NORM.INI", Qt::CaseInsensitive) == 0 || name.compare("IK3D.INI", Qt::CaseInsensitive) == 0;
     if (format == ".CEL") return true;
-    static const QStringList pictures{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG"};
-    if (!pictures.contains(format)) return false;
+    if (format == ".CPI") return targets.OpenPlacesFile && !ReadPoiFileTitle(path).isEmpty();
+    static const QStringList readersDecide{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG", ".RIK"};
+    if (!readersDecide.contains(format)) return false;
     try {
         return LoadMapRecord(path).has_value();
     } catch (const ECorvane&) {
@@ -65,16 +69,21 @@ TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
     if (auto* heights = app.Find<TCelLibrary>()) {
         targets.AddElevationFile = [heights](const QString& file) { heights->AddCelFile(file, true); };
     }
+    // The lookup keeps the databases that it has open for the next run.
+    if (auto* places = app.Find<TPoiLookup>()) {
+        targets.OpenPlacesFile = [places](const QString& file) { places->OpenPoiFile(file); };
+    }
     return targets;
 }
 
 void InstallMaps(AppContext& app) {
     auto& library = app.Get<TMapLibrary>();
-    TFindMapsDlg wizard(&app.Window, library, InstallTargets(app, library));
+    const TInstallTargets targets = InstallTargets(app, library);
+    TFindMapsDlg wizard(&app.Window, library, targets);
     wizard.EncEnabled = EncSupportEnabled();
-    wizard.OnCheckFile = [&library](const QString& path) {
+    wizard.OnCheckFile = [&library, &targets](const QString& path) {
         return TFindMapsDlg::TCheck{.InLibrary = library.FindMapByFilePath(path) != nullptr,
-                                    .Accept = IsAcceptedFile(path)};
+                                    .Accept = IsAcceptedFile(path, targets)};
     };
     wizard.Execute();
 }

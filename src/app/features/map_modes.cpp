@@ -42,6 +42,11 @@ void AddMapModes(AppContext& app) {
     QObject::connect(&modes, &TMapModes::ModeChanged, &app.Commands, &TCommandRegistry::Refresh);
     QObject::connect(&view, &TCvnMap::OnContextMenu, &modes,
                      [&app](const QPoint& point, TCvnMapObject* object) { ShowMapMenu(app, point, object); });
+    // The middle button shows a scanned map at its own size.
+    QObject::connect(&view, &TCvnMap::OnMouseUp, &modes, [&view, &modes](const TMapMouseEvent& event) {
+        if (event.Button == Qt::MiddleButton && modes.Current() == MapMode::Zoom && view.MapKind() == TMapKind::Raster)
+            view.SetZoom(1.0);
+    });
     // The pointers follow the display mode.
     app.On(&AppContext::SettingsChanged, [&modes] { modes.ApplyMapMode(); });
 }

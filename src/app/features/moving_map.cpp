@@ -122,6 +122,7 @@ void AddCentring(AppContext& app, TVesselFollower& follower) {
     follower.LoadsMapFor = [&](const TLatLong& position) { return opener.LoadMapForFix(position); };
     // The next fix would take the view away from the point again.
     app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) { follower.SetCentring(CentreOn::Nothing); });
+    opener.BeforeShowing = [&follower] { follower.SetCentring(CentreOn::Nothing); };
 }
 
 void AddFindMap(AppContext& app, TVesselFollower& follower) {

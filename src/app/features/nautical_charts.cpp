@@ -92,8 +92,10 @@ void AddEncCommands(AppContext& app, TCvnMap& view) {
         .WithIcon(ToolIcon("sliders-horizontal"));
     app.Commands.Add(Menu::Enc, "EncAdvancedSettings", Translate("Enc.Advanced", "Ad&vanced Settings..."),
                      [&app] { TS57AdvancedDlg(&app.Window).Execute(); });
-    app.Commands.Add(Menu::Help, "EncLegend", Translate("Enc.Legend", "ENC &Legend"),
-                     [&app] { TEncLegendDlg(&app.Window).Execute(); });
+    if (GetAppProfile().HasFeature(Feature::Enc)) {
+        app.Commands.Add(Menu::Help, "EncLegend", Translate("Enc.Legend", "ENC &Legend"),
+                         [&app] { TEncLegendDlg(&app.Window).Execute(); });
+    }
     AddSupportCommands(app, view);
 }
 

@@ -22,6 +22,19 @@ constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
 constexpr double DetailedWorldScale = 20'000'000;
 
+/// Pairs of a text and its masks, all joined by "|", as the dialog's filters. "*.*" stands for every file.
+QStringList DialogFilters(const QString& pairs) {
+    const QStringList parts = pairs.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString masks = parts[i + 1] == "*.*" ? "*" : QString(parts[i + 1]).replace(';', ' ');
+        // A text that names its masks already is not given them twice.
+        const QString named = " (" + masks + ')';
+        filters << (parts[i].endsWith(named) ? parts[i] : parts[i] + named);
+    }
+    return filters;
+}
+
 }  // namespace
 
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
@@ -50,9 +63,10 @@ QString TMapOpener::FindLostFile(const QString& lost) {
                                    "The map file was not found.\r\nBSB CAP files cannot be moved from one location "
                                    "to another."));
     }
-    const QStringList filters{
-        Translate("MapLibrary.MapFile", "Map File") + " (" + FileNameOf(lost).replace(' ', '?') + ')',
-        Translate("MapLibrary.AllFiles", "All Files") + " (*)"};
+    // The first filter shows exactly the missing name.
+    const QString name = FileNameOf(lost).replace(' ', '?');
+    const QStringList filters =
+        DialogFilters(Translate("G00300", "Map File (%s)|%s|All Files|*.*").replace("%s", name));
     const auto found = ChooseFileToOpen(view_.window(), {Translate("G00310", "Find Map Image File"), filters, lost});
     if (!found) throw ECancelled();
     library_.RelocateMapFile(lost, found->Path, Confirm(Translate("G00320", "Update other lost maps?")));
@@ -60,7 +74,11 @@ QString TMapOpener::FindLostFile(const QString& lost) {
 }
 
 void TMapOpener::ShowPosition(const TLatLong& position) {
-    const TCvnMapInfo* map = view_.IsPositionOnMap(position) ? nullptr : search_.FindBestMapForPoint(position);
+    if (BeforeShowing) BeforeShowing();
+    const QString named = GetAppProfile().FindNearestChartFile(position);
+    const TCvnMapInfo* map = !named.isEmpty()                  ? library_.FindMapByFileName(named)
+                             : view_.IsPositionOnMap(position) ? nullptr
+                                                               : search_.FindBestMapForPoint(position);
     if (map) OpenLibraryMap(*map, position);
     view_.CenterOn(position);
 }

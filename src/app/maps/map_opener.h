@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 
 #include "maplibrary/map_search.h"
 
@@ -23,8 +24,11 @@ public:
     /// Asks the user for a file that is lost, and throws ECancelled when none is given.
     /// A display scale above 0 is kept where the map's kind allows it.
     void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong, double displayScale = 0);
-    /// Centres on the position, on the best map of the library when the open one does not hold it.
+    /// Centres on the position, on the edition's chart of it or else on the best map of the library when the open
+    /// one does not hold it.
     void ShowPosition(const TLatLong& position);
+    /// Called first by `ShowPosition`, to stop following the boat.
+    std::function<void()> BeforeShowing;
     /// Offers all maps of the position. False when there are none.
     bool ChooseMapCoveringArea(const TLatLong& position);
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "charts/engine/cell_opening.h"
+#include "core/crypto/scramble.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/message_box.h"
@@ -13,12 +14,17 @@
 #include "gps/gps_settings.h"
 #include "libraries/waypoints/waypoint_numbering.h"
 #include "mapview/display_settings.h"
+#include "platform/component_library.h"
 #include "platform/format.h"
 #include "platform/launch.h"
 
 namespace {
 
 const TSetting<bool> ShowWarning{"Notification", "AdvancedPrefs", true, CommonSettings};
+/// The datum of the South African street maps, as they store it themselves: `TDatum::SaveToString` in scrambled hex.
+const TSetting<QString> SouthAfricanStreetsDatum{"SouthAfrica", "Datum", {}};
+/// The street-map component without which there are no South African street maps.
+constexpr char SouthAfricanStreetsComponent[] = "SMAP";
 
 enum class MgrsForm { Compact, Spaced, Coarse };
 
@@ -80,7 +86,7 @@ void AddValueWithButton(QFormLayout& form, QLabel* value, QPushButton* button) {
 
 }  // namespace
 
-TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent)
+TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsShown)
     : TSettingsDialog(parent, "AdvancedPrefsDlg", Translate("G03310", "Advanced Preferences"), 1340),
       gpsDatum_(GetGpsDatum()) {
     const bool simple = GetAppProfile().SimpleAdvancedPrefs;
@@ -94,6 +100,10 @@ TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent)
     AddGroup(Column::Right, Translate("G10050", "Max Raster Map Zoom Out"))
         .addRow(Translate("G10060", "Default 6%"),
                 MakeSpin("SpinEditZoomOut", MaxRasterZoomOut, 1, 100, Translate("G10070", "%")));
+    if (GetAppProfile().ShowSouthAfricaStreets && TComponentLibrary::IsAvailable(SouthAfricanStreetsComponent)) {
+        AddStreetMapDatum(AddGroup(Column::Right, Translate("Advanced.StreetsDatum", "South Africa Streets Datum")),
+                          southAfricanStreetsShown);
+    }
 }
 
 bool TAdvancedPrefsDlg::Execute() {
@@ -171,4 +181,31 @@ void TAdvancedPrefsDlg::AddEncReset(QFormLayout& form) {
     auto* reset = MakeButton(this, "EncResetButton", Translate("G10110", "Reset"), ResetDisabledEncCharts);
     reset->setToolTip(Translate("G10120", "Use the ENC charts again that were disabled after a critical error"));
     form.addRow(reset);
+}
+
+void TAdvancedPrefsDlg::AddStreetMapDatum(QFormLayout& form, bool inUse) {
+    if (const QString stored = SouthAfricanStreetsDatum.Get(); !stored.isEmpty()) {
+        ReportErrors([&] { streetDatum_.LoadFromString(HexDecodeScrambled(stored, ScrambleKind::ReverseBits)); });
+    }
+    auto* name = Make<QLabel>(this, "SADatumLabel", streetDatum_.GetName());
+    // Only a datum that the user chose is stored, so that one that could not be read is not lost.
+    auto chosen = std::make_shared<bool>(false);
+    auto* change = MakeButton(this, "SADatumButton", Translate("G00150", "Change..."), [this, name, chosen] {
+        if (const TDatum* datum = ChooseDatum(this, &streetDatum_)) {
+            streetDatum_.Assign(*datum);
+            *chosen = true;
+        }
+        name->setText(streetDatum_.GetName());
+    });
+    change->setEnabled(!inUse);
+    if (inUse) {
+        change->setToolTip(Translate("Advanced.StreetsDatumInUse",
+                                     "Close the South African street map to change the datum of its maps."));
+    }
+    AddValueWithButton(form, name, change);
+    OnOk([this, chosen] {
+        if (*chosen) {
+            SouthAfricanStreetsDatum.Set(HexEncodeScrambled(streetDatum_.SaveToString(), ScrambleKind::ReverseBits));
+        }
+    });
 }

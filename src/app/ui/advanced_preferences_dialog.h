@@ -7,7 +7,9 @@
 /// The settings that can spoil navigation data when they are changed carelessly.
 class TAdvancedPrefsDlg : public TSettingsDialog {
 public:
-    explicit TAdvancedPrefsDlg(QWidget* parent);
+    /// The datum of the South African street maps can change only while none of them is shown, which would write
+    /// its own back when it closes.
+    explicit TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsShown = false);
 
     /// Warns first, unless the user has switched that off.
     bool Execute();
@@ -19,7 +21,9 @@ private:
     void AddMapLibrary(QFormLayout& form);
     void AddFormats();
     void AddEncReset(QFormLayout& form);
+    void AddStreetMapDatum(QFormLayout& form, bool inUse);
 
     TDatum gpsDatum_;
+    TDatum streetDatum_;
     std::optional<TClockTimer> zoneTimer_;
 };
