@@ -1,6 +1,7 @@
 #include "receivers/asset_tracking/trovista.h"
 
 #include <QDate>
+#include <QLoggingCategory>
 #include <QTime>
 
 #include <cmath>
@@ -45,37 +46,85 @@ QByteArray RequestBytes(TPdiCallMonitor::Request request) {
     return {};
 }
 
+/// The call monitor's steps, for a developer: QT_LOGGING_RULES="cvn.receivers.pdi.debug=true".
+Q_LOGGING_CATEGORY(PdiCalls, "cvn.receivers.pdi", QtWarningMsg)
+
+const char* NameOf(TPdiCallMonitor::State state) {
+    using S = TPdiCallMonitor::State;
+    switch (state) {
+        case S::Start: return "Start";
+        case S::ReadQueue: return "ReadQueue";
+        case S::ReadFix: return "ReadFix";
+        case S::End: return "End";
+    }
+    return "";
+}
+
+const char* NameOf(TPdiCallMonitor::Request request) {
+    using R = TPdiCallMonitor::Request;
+    switch (request) {
+        case R::PositionFix: return "Position Fix";
+        case R::FirstQueueRecord:
+        case R::NextQueueRecord: return "Queue Record Query";
+        case R::QueueReset: return "Queue Reset";
+        case R::QueueStatus: return "Queue Status";
+        case R::End: return "End";
+    }
+    return "";
+}
+
 }  // namespace
 
 // The call monitor
 
 void TPdiCallMonitor::Send(std::initializer_list<Request> requests) {
     for (const Request request : requests) {
+        qCDebug(PdiCalls).noquote() << ">>>>TxQ" << NameOf(request);
         if (Transmit) Transmit(request);
     }
 }
 
+void TPdiCallMonitor::MoveTo(State state, const char* event) {
+    qCDebug(PdiCalls).noquote() << "====PdiCallMonitorState := PdiState" + QString(NameOf(state));
+    qCDebug(PdiCalls).noquote() << QString("----%1 --> %2 --> %3").arg(NameOf(state_), event, NameOf(state));
+    state_ = state;
+}
+
+bool TPdiCallMonitor::Expect(State state, const char* event) const {
+    if (state_ == state) return true;
+    if (state_ == State::End) {
+        qCDebug(PdiCalls) << "---- Message after end state is reached";
+    } else if (state_ == State::ReadQueue && QByteArrayView(event) == "PositionFixEvent") {
+        qCDebug(PdiCalls) << "---- Fix inside a queue record";
+    } else {
+        qCDebug(PdiCalls).noquote() << "---- UnexpectedState -->" << event;
+    }
+    return false;
+}
+
 void TPdiCallMonitor::Start() {
-    state_ = State::Start;
+    MoveTo(State::Start, "Start");
     records_ = 0;
 }
 
 void TPdiCallMonitor::ConnectionIDEvent() {
-    if (state_ != State::Start) return;
+    constexpr const char* Event = "ConnectionIDEvent";
+    if (!Expect(State::Start, Event)) return;
     if (ReadQueue && !TrackMode) {
-        state_ = State::ReadQueue;
+        MoveTo(State::ReadQueue, Event);
         Send({Request::QueueStatus, Request::FirstQueueRecord});
     } else if (ClearQueue && !TrackMode) {
-        state_ = State::ReadFix;
+        MoveTo(State::ReadFix, Event);
         Send({Request::QueueReset, Request::PositionFix});
     } else {
-        state_ = State::ReadFix;
+        MoveTo(State::ReadFix, Event);
         Send({Request::PositionFix});
     }
 }
 
 void TPdiCallMonitor::QueueRecordEvent() {
-    if (state_ != State::ReadQueue) return;
+    if (!Expect(State::ReadQueue, "QueueRecordEvent")) return;
+    MoveTo(State::ReadQueue, "QueueRecordEvent");
     if (records_ < 2) {
         ++records_;
         Send({Request::NextQueueRecord});
@@ -86,8 +135,8 @@ void TPdiCallMonitor::QueueRecordEvent() {
 }
 
 void TPdiCallMonitor::FinalQueueRecordEvent() {
-    if (state_ != State::ReadQueue) return;
-    state_ = State::ReadFix;
+    if (!Expect(State::ReadQueue, "FinalQueueRecordEvent")) return;
+    MoveTo(State::ReadFix, "FinalQueueRecordEvent");
     if (ClearQueue) {
         Send({Request::QueueReset, Request::PositionFix});
     } else {
@@ -96,11 +145,12 @@ void TPdiCallMonitor::FinalQueueRecordEvent() {
 }
 
 void TPdiCallMonitor::PositionFixEvent() {
-    if (state_ != State::ReadFix) return;
+    if (!Expect(State::ReadFix, "PositionFixEvent")) return;
     if (TrackMode) {
+        MoveTo(State::ReadFix, "PositionFixEvent");
         Send({Request::PositionFix});
     } else {
-        state_ = State::End;
+        MoveTo(State::End, "PositionFixEvent");
         Send({Request::End});
     }
 }

@@ -62,6 +62,9 @@ public:
 
 private:
     void Send(std::initializer_list<Request> requests);
+    void MoveTo(State state, const char* event);
+    /// Whether the event is one of `state`; an event out of place is noted and changes nothing.
+    bool Expect(State state, const char* event) const;
 
     State state_ = State::Start;
     int records_ = 0;
