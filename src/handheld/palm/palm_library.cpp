@@ -1,0 +1,800 @@
+#include "handheld/palm/palm_library.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLockFile>
+#include <QUuid>
+
+#include "core/crypto/crc.h"
+#include "core/translate.h"
+#include "platform/byte_stream.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
+
+namespace {
+
+constexpr std::int32_t FileVersion = 1;
+constexpr int ListGrowth = 50;
+/// A lock held longer than this by a live process is taken for a hang.
+constexpr int LockWaitMs = 60'000;
+constexpr char GroupFolder[] = ".";
+constexpr char NotePattern[] = "Palm-*.change";
+
+struct TFileKind {
+    const char* FileName;
+    const char* Signature;
+    const char* ShortRead;
+    const char* Invalid;
+};
+
+constexpr TFileKind WaypointFile{"Waypoints.PWP", "PALMWAYPOINT", "Invalid waypoint file - Short read",
+                                 "Invalid waypoint file"};
+constexpr TFileKind RouteFile{"Routes.PRT", "PALMROUTE", "Invalid route file - Short read", "Invalid route file"};
+constexpr TFileKind TrackFile{"Tracks.PTR", "PALMTRACK", "Invalid track file - Short read", "Invalid track file"};
+constexpr TFileKind MapFile{"Maps.PML", "PALMMAP", "Invalid map file - Short read", "Invalid map file"};
+
+Settings PalmSettings(const QString& section) {
+    return Settings("Software\\Corvane\\Palm").Sub(section);
+}
+
+QByteArray SignatureOf(const TFileKind& kind) {
+    return QByteArray("\x0C\x4F\x52\x56\x0A\x4E") + kind.Signature;
+}
+
+QByteArray MakePalmFileHeader(const TFileKind& kind) {
+    ByteWriter out;
+    out.Bytes(SignatureOf(kind)).I32(FileVersion);
+    out.U32(Crc32(out.Data()));
+    return out.Data();
+}
+
+/// Checks the header at the start of the file's bytes. True when this program's version is at least the file's,
+/// compared unsigned.
+bool ReadPalmFileHeader(const QByteArray& bytes, const TFileKind& kind) {
+    const QByteArray signature = SignatureOf(kind);
+    const qsizetype size = signature.size() + 4;
+    if (bytes.size() < size + 4) throw EPalmException("Short Read");
+    if (!bytes.startsWith(signature)) throw EPalmException("Invalid File Header");
+    ByteReader in(bytes);
+    in.Seek(signature.size());
+    const std::uint32_t version = in.U32();
+    if (Crc32(QByteArrayView(bytes).first(size)) != in.U32()) throw EPalmException("Invalid File Header CRC");
+    return static_cast<std::uint32_t>(FileVersion) >= version;
+}
+
+std::size_t HeaderSize(const TFileKind& kind) {
+    return SignatureOf(kind).size() + 8;
+}
+
+/// The folder text of a group; empty at the end of the file.
+QByteArray ReadFolderText(ByteReader& in) {
+    if (in.AtEnd()) return {};
+    const std::size_t start = in.Position();
+    const QByteArrayView rest = in.View(in.Remaining());
+    in.Seek(start);
+    const qsizetype end = rest.indexOf('\0');
+    if (end < 0) throw ECorvane("Premature end of file");
+    const QByteArray text = in.Bytes(end);
+    in.Skip(1);
+    return text.isEmpty() ? QByteArray(GroupFolder) : text;
+}
+
+template <class Record>
+std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& error) {
+    std::vector<Record> records;
+    while (!ReadFolderText(in).isEmpty()) {
+        try {
+            const std::int32_t count = in.I32();
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::int32_t length = in.I32();
+                if (length < 4) throw error(kind.Invalid);
+                const QByteArray bytes = in.Bytes(length);
+                Record record;
+                try {
+                    record.LoadFromString(bytes);
+                } catch (const ECorvane&) {
+                    continue;
+                }
+                if constexpr (std::is_same_v<Record, TPalmMapRec>) {
+                    if (!QFileInfo::exists(record.Path)) continue;
+                }
+                if (records.size() == records.capacity()) records.reserve(records.size() + ListGrowth);
+                records.push_back(std::move(record));
+            }
+        } catch (const EBadData&) {
+            throw error(kind.ShortRead);
+        }
+    }
+    return records;
+}
+
+QByteArray WriteRecords(const TFileKind& kind, auto& records) {
+    ByteWriter out;
+    out.Bytes(MakePalmFileHeader(kind)).Bytes(QByteArray(GroupFolder, 2));
+    out.I32(static_cast<std::int32_t>(records.size()));
+    for (auto& record : records) {
+        const QByteArray bytes = record.SaveToString();
+        out.I32(static_cast<std::int32_t>(bytes.size())).Bytes(bytes);
+    }
+    return out.Data();
+}
+
+/// A copy beside a file that could not be read, under a name not yet taken.
+void KeepDamagedCopy(const QString& path) {
+    QString copy = path + ".damaged";
+    for (int n = 2; QFileInfo::exists(copy); ++n) copy = path + ".damaged" + QString::number(n);
+    CopyFileSafely(path, copy);
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+template <class Record>
+int IndexByName(const std::vector<Record>& list, const QString& name, bool fullNamesFirst) {
+    const auto find = [&](auto field) {
+        const auto it = std::ranges::find_if(list, [&](const Record& r) { return SameName(r.*field, name); });
+        return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    };
+    if constexpr (requires { &Record::FullName; }) {
+        const int first = fullNamesFirst ? find(&Record::FullName) : find(&Record::Name);
+        return first >= 0 ? first : fullNamesFirst ? find(&Record::Name) : find(&Record::FullName);
+    } else {
+        return find(&Record::Name);
+    }
+}
+
+/// A name of at most eight characters that `taken` does not answer to.
+QString MakeUniqueName(const QString& name, const std::function<bool(const QString&)>& taken, const char* failure) {
+    if (!taken(name.left(PalmShortNameLength))) return name.left(PalmShortNameLength);
+    int digits = 1;
+    for (int limit = 10; digits <= 4; ++digits, limit *= 10) {
+        for (int n = limit / 10; n < limit; ++n) {
+            const QString candidate = name.left(PalmShortNameLength - digits) + QString::number(n);
+            if (!taken(candidate)) return candidate;
+        }
+    }
+    throw EPalmException(failure);
+}
+
+}  // namespace
+
+QString TPalmLib::DefaultDataFolder() {
+    QString folder = PalmSettings("Directory").ReadString("Base");
+    if (folder.isEmpty()) folder = GetAppDataFolder() + "Corvane/Palm/Data";
+    return QDir::cleanPath(folder);
+}
+
+TPalmLib::TPalmLib(const QString& dataFolder, QObject* parent)
+    : QObject(parent), dataFolder_(QDir::cleanPath(dataFolder)) {
+    ForceFolders(dataFolder_);
+    lockFile_ = std::make_unique<QLockFile>(dataFolder_ + "/Palm.lock");
+    lockFile_->setStaleLockTime(0);
+    noteName_ = QString("Palm-%1.change").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    Lock();
+    for (const auto load :
+         {&TPalmLib::LoadWaypoints, &TPalmLib::LoadRoutes, &TPalmLib::LoadTracks, &TPalmLib::LoadMaps}) {
+        try {
+            (this->*load)();
+        } catch (const ECorvane&) {
+            // The list stays empty, and the file is kept aside before it is replaced.
+        }
+    }
+    ReadSettings(true);
+    Unlock();
+    CheckChangeNotes();
+    watcher_ = new QFileSystemWatcher({dataFolder_}, this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        try {
+            CheckChangeNotes();
+        } catch (const ECorvane&) {
+            // A reload that fails leaves the lists as they are until the next change.
+        }
+    });
+}
+
+TPalmLib::~TPalmLib() {
+    delete watcher_;
+    QFile::remove(dataFolder_ + '/' + noteName_);
+    if (lockCount_ > 0) lockFile_->unlock();
+}
+
+// Settings ------------------------------------------------------------------------------------------------------------
+
+void TPalmLib::SetUserName(const QString& name) {
+    if (name == userName_) return;
+    BeginUpdate();
+    userName_ = name;
+    anythingChanged_ = true;
+    PalmSettings("Palm").WriteString("UserName", name);
+    EndUpdate();
+}
+
+void TPalmLib::SetSyncMethod(std::uint8_t method) {
+    if (method == syncMethod_) return;
+    BeginUpdate();
+    syncMethod_ = method;
+    anythingChanged_ = true;
+    PalmSettings("Sync").WriteInt("Method", method);
+    EndUpdate();
+}
+
+void TPalmLib::SetCompression(std::uint8_t code) {
+    if (code == compression_) return;
+    BeginUpdate();
+    compression_ = code;
+    anythingChanged_ = true;
+    PalmSettings("Map").WriteInt("Compression", code);
+    EndUpdate();
+}
+
+void TPalmLib::SetPixelFormat(std::uint8_t code) {
+    if (code == pixelFormat_) return;
+    BeginUpdate();
+    pixelFormat_ = code;
+    anythingChanged_ = true;
+    PalmSettings("Map").WriteInt("PixelFormat", code);
+    EndUpdate();
+}
+
+void TPalmLib::SetUpdateAllMaps(bool update) {
+    if (update == updateAllMaps_) return;
+    BeginUpdate();
+    updateAllMaps_ = update;
+    anythingChanged_ = true;
+    PalmSettings("Map").WriteBool("Update All", update);
+    EndUpdate();
+}
+
+int TPalmLib::GetZoomLevel(int index) const {
+    if (index < 0 || index >= GetZoomLevelCount()) throw EPalmException("Invalid Zoom Level Index");
+    return zoomLevels_[index];
+}
+
+void TPalmLib::ClearZoomLevels() {
+    zoomLevels_.clear();
+    PalmSettings("Map").WriteInt("Scale Count", 0);
+}
+
+void TPalmLib::SetZoomLevels(const std::vector<int>& percents) {
+    if (percents.empty()) {
+        ClearZoomLevels();
+        return;
+    }
+    zoomLevels_ = percents;
+    WriteZoomLevels();
+    anythingChanged_ = true;
+}
+
+void TPalmLib::WriteZoomLevels() const {
+    const Settings map = PalmSettings("Map");
+    for (std::size_t i = 0; i < zoomLevels_.size(); ++i) map.WriteInt(QString("Scale %1").arg(i), zoomLevels_[i]);
+    map.WriteInt("Scale Count", static_cast<int>(zoomLevels_.size()));
+}
+
+void TPalmLib::ReadSettings(bool fromCreation) {
+    userName_ = PalmSettings("Palm").ReadString("UserName", userName_);
+    const Settings map = PalmSettings("Map");
+    compression_ = static_cast<std::uint8_t>(map.ReadInt("Compression", compression_));
+    pixelFormat_ = static_cast<std::uint8_t>(map.ReadInt("PixelFormat", pixelFormat_));
+    updateAllMaps_ = map.ReadBool("Update All", updateAllMaps_);
+    syncMethod_ = static_cast<std::uint8_t>(PalmSettings("Sync").ReadInt("Method", syncMethod_));
+    const int count = std::clamp(map.ReadInt("Scale Count", fromCreation ? GetZoomLevelCount() : 0), 0, 100);
+    std::vector<int> levels;
+    for (int i = 0; i < count; ++i) {
+        const int fallback = !fromCreation ? 100 : i < GetZoomLevelCount() ? zoomLevels_[i] : 0;
+        levels.push_back(map.ReadInt(QString("Scale %1").arg(i), fallback));
+    }
+    if (levels.empty()) {
+        ClearZoomLevels();
+    } else {
+        zoomLevels_ = std::move(levels);
+    }
+}
+
+// Updates and locking -------------------------------------------------------------------------------------------------
+
+void TPalmLib::Lock() {
+    if (lockCount_ == 0 && !lockFile_->tryLock(LockWaitMs)) throw EPalmLockTimeout("Error locking palm directory");
+    ++lockCount_;
+}
+
+void TPalmLib::Unlock() {
+    if (lockCount_ <= 0) return;
+    if (--lockCount_ == 0) lockFile_->unlock();
+}
+
+void TPalmLib::BeginUpdate() {
+    if (updateCount_ == 0) Lock();
+    ++updateCount_;
+}
+
+void TPalmLib::EndUpdate() {
+    if (updateCount_ <= 0) return;
+    if (--updateCount_ > 0) return;
+    std::optional<ECorvane> failure;
+    try {
+        WriteChanged();
+    } catch (const ECorvane& error) {
+        failure = error;
+    }
+    if (anythingChanged_) {
+        LeaveChangeNote();
+        anythingChanged_ = false;
+        emit Changed();
+    }
+    Unlock();
+    if (failure) throw EPalmException(failure->Message());
+}
+
+void TPalmLib::WriteChanged() {
+    std::optional<ECorvane> failure;
+    const auto write = [&](bool& changed, void (TPalmLib::*save)()) {
+        if (!changed) return;
+        changed = false;
+        try {
+            (this->*save)();
+        } catch (const ECorvane& error) {
+            if (!failure) failure = error;
+        }
+    };
+    write(waypointsChanged_, &TPalmLib::SaveWaypoints);
+    write(routesChanged_, &TPalmLib::SaveRoutes);
+    write(tracksChanged_, &TPalmLib::SaveTracks);
+    write(mapsChanged_, &TPalmLib::SaveMaps);
+    if (failure) throw *failure;
+}
+
+void TPalmLib::SaveAll() {
+    Lock();
+    waypointsChanged_ = routesChanged_ = tracksChanged_ = mapsChanged_ = true;
+    std::optional<ECorvane> failure;
+    try {
+        WriteChanged();
+    } catch (const ECorvane& error) {
+        failure = error;
+    }
+    LeaveChangeNote();
+    anythingChanged_ = false;
+    emit Changed();
+    Unlock();
+    if (failure) throw EPalmException(failure->Message());
+}
+
+void TPalmLib::Reload() {
+    Lock();
+    std::optional<ECorvane> failure;
+    for (const auto load :
+         {&TPalmLib::LoadWaypoints, &TPalmLib::LoadRoutes, &TPalmLib::LoadTracks, &TPalmLib::LoadMaps}) {
+        try {
+            (this->*load)();
+        } catch (const ECorvane& error) {
+            if (!failure) failure = error;
+        }
+    }
+    ReadSettings(false);
+    Unlock();
+    emit Changed();
+    if (failure) throw *failure;
+}
+
+void TPalmLib::LeaveChangeNote() {
+    static std::uint64_t serial = 0;
+    try {
+        SaveFile(dataFolder_ + '/' + noteName_, QByteArray::number(++serial));
+    } catch (const EFileError&) {
+        // The others then learn of the change at their next reload.
+    }
+}
+
+void TPalmLib::CheckChangeNotes() {
+    QByteArray seen;
+    const QDir folder(dataFolder_);
+    for (const QFileInfo& note : folder.entryInfoList({NotePattern}, QDir::Files, QDir::Name)) {
+        if (note.fileName() == noteName_) continue;
+        QFile file(note.filePath());
+        seen += note.fileName().toUtf8() + ':' + (file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray()) + ';';
+    }
+    const bool changed = seen != noteSeen_ && !noteSeen_.isNull();
+    noteSeen_ = seen.isNull() ? QByteArray("") : seen;
+    if (changed) Reload();
+}
+
+// Files ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The reader after the header, or none when the file is missing or newer. Throws EPalmException when the header
+/// is damaged.
+std::optional<ByteReader> OpenPalmFile(const QString& path, const TFileKind& kind) {
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    const QByteArray bytes = ReadWholeFile(path);
+    if (!ReadPalmFileHeader(bytes, kind)) return std::nullopt;
+    ByteReader in(bytes);
+    in.Seek(HeaderSize(kind));
+    return in;
+}
+
+template <class Record>
+void LoadList(const QString& folder, const TFileKind& kind, std::vector<Record>& list, auto&& error) {
+    auto in = OpenPalmFile(folder + '/' + kind.FileName, kind);
+    if (!in) return;
+    list = ReadRecords<Record>(*in, kind, error);
+}
+
+template <class Record>
+void SaveList(const QString& folder, const TFileKind& kind, std::vector<Record>& list) {
+    const QString path = folder + '/' + kind.FileName;
+    if (QFileInfo::exists(path)) {
+        bool newer = false;
+        try {
+            const QByteArray bytes = ReadWholeFile(path);
+            newer = !ReadPalmFileHeader(bytes, kind);
+            ByteReader in(bytes);
+            in.Seek(HeaderSize(kind));
+            if (!newer) (void)ReadRecords<Record>(in, kind, [](const char* text) { return ECorvane(text); });
+        } catch (const ECorvane&) {
+            KeepDamagedCopy(path);
+        }
+        if (newer) {
+            throw EPalmException(
+                Translate("Palm.NewerFile", "\"%1\" was written by a newer version and has not been replaced.")
+                    .arg(QDir::toNativeSeparators(path)));
+        }
+    }
+    SaveFile(path, WriteRecords(kind, list));
+}
+
+ECorvane CorvaneError(const char* text) {
+    return ECorvane(text);
+}
+
+EPalmException PalmError(const char* text) {
+    return EPalmException(text);
+}
+
+}  // namespace
+
+void TPalmLib::LoadWaypoints() {
+    LoadList(dataFolder_, WaypointFile, waypoints_, CorvaneError);
+}
+
+void TPalmLib::LoadRoutes() {
+    LoadList(dataFolder_, RouteFile, routes_, CorvaneError);
+}
+
+void TPalmLib::LoadTracks() {
+    LoadList(dataFolder_, TrackFile, tracks_, CorvaneError);
+}
+
+void TPalmLib::LoadMaps() {
+    LoadList(dataFolder_, MapFile, maps_, PalmError);
+}
+
+void TPalmLib::SaveWaypoints() {
+    SaveList(dataFolder_, WaypointFile, waypoints_);
+}
+
+void TPalmLib::SaveRoutes() {
+    SaveList(dataFolder_, RouteFile, routes_);
+}
+
+void TPalmLib::SaveTracks() {
+    SaveList(dataFolder_, TrackFile, tracks_);
+}
+
+void TPalmLib::SaveMaps() {
+    SaveList(dataFolder_, MapFile, maps_);
+}
+
+// Lists ---------------------------------------------------------------------------------------------------------------
+
+TPalmWaypoint& TPalmLib::GetWaypoint(int index) {
+    if (index < 0 || index >= GetWaypointCount()) throw EPalmException("Invalid Waypoint Index");
+    return waypoints_[index];
+}
+
+TPalmRoute& TPalmLib::GetRoute(int index) {
+    if (index < 0 || index >= GetRouteCount()) throw EPalmException("Invalid Route Index");
+    return routes_[index];
+}
+
+TPalmTrack& TPalmLib::GetTrack(int index) {
+    if (index < 0 || index >= GetTrackCount()) throw EPalmException("Invalid Track Index");
+    return tracks_[index];
+}
+
+TPalmMapRec& TPalmLib::GetMap(int index) {
+    if (index < 0 || index >= GetMapCount()) throw EPalmException("Invalid Map Index");
+    return maps_[index];
+}
+
+TPalmWaypoint* TPalmLib::FindWaypoint(const QString& name) {
+    const auto it = std::ranges::find_if(waypoints_, [&](const auto& w) { return SameName(w.Name, name); });
+    return it == waypoints_.end() ? nullptr : &*it;
+}
+
+TPalmRoute* TPalmLib::FindRoute(const QString& name) {
+    const auto it = std::ranges::find_if(routes_, [&](const auto& r) { return SameName(r.Name, name); });
+    return it == routes_.end() ? nullptr : &*it;
+}
+
+TPalmMapRec* TPalmLib::FindMap(const QString& name) {
+    const auto it = std::ranges::find_if(maps_, [&](const auto& m) { return SameName(m.Name, name); });
+    return it == maps_.end() ? nullptr : &*it;
+}
+
+int TPalmLib::IndexOfWaypoint(const QString& name) const {
+    return IndexByName(waypoints_, name, true);
+}
+
+int TPalmLib::IndexOfRoute(const QString& name) const {
+    return IndexByName(routes_, name, false);
+}
+
+int TPalmLib::IndexOfTrack(const QString& name) const {
+    return IndexByName(tracks_, name, false);
+}
+
+int TPalmLib::IndexOfMap(const QString& name) const {
+    return IndexByName(maps_, name, false);
+}
+
+QString TPalmLib::MakeUniqueWaypointName(const QString& name) const {
+    return MakeUniqueName(
+        name, [this](const QString& n) { return IndexOfWaypoint(n) >= 0; }, "Cannot create unique palm waypoint name");
+}
+
+QString TPalmLib::MakeUniqueRouteName(const QString& name) const {
+    return MakeUniqueName(
+        name, [this](const QString& n) { return IndexOfRoute(n) >= 0; }, "Cannot create unique palm route name");
+}
+
+QString TPalmLib::MakeUniqueTrackName(const QString& name) const {
+    return MakeUniqueName(
+        name, [this](const QString& n) { return IndexOfTrack(n) >= 0; }, "Cannot create unique palm track name");
+}
+
+namespace {
+
+/// Adds or replaces by name, as `TPalmLib::AddWaypoint` says.
+template <class Record>
+void AddOrReplace(std::vector<Record>& list, Record& record, int found, const std::function<QString()>& shortName) {
+    if (record.FullName.isEmpty()) record.FullName = record.Name;
+    if (found < 0) {
+        if (record.Name.size() > PalmShortNameLength) record.Name = shortName();
+        if (list.size() == list.capacity()) list.reserve(list.size() + ListGrowth);
+        list.emplace_back();
+        found = static_cast<int>(list.size()) - 1;
+    } else {
+        // Routes on the organiser list the short name, so a replacement keeps it.
+        record.Name = list[found].Name;
+    }
+    list[found].Assign(record);
+}
+
+}  // namespace
+
+void TPalmLib::AddWaypoint(TPalmWaypoint& waypoint) {
+    Lock();
+    try {
+        AddOrReplace(waypoints_, waypoint, IndexOfWaypoint(waypoint.Name),
+                     [&] { return MakeUniqueWaypointName(waypoint.Name); });
+        Announce(List::Waypoints);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TPalmLib::AddRoute(TPalmRoute& route) {
+    Lock();
+    try {
+        AddOrReplace(routes_, route, IndexOfRoute(route.Name), [&] { return MakeUniqueRouteName(route.Name); });
+        Announce(List::Routes);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TPalmLib::AddTrack(TPalmTrack& track) {
+    Lock();
+    try {
+        AddOrReplace(tracks_, track, IndexOfTrack(track.Name), [&] { return MakeUniqueTrackName(track.Name); });
+        Announce(List::Tracks);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TPalmLib::AddOrUpdateMap(const TPalmMapRec& map) {
+    Lock();
+    try {
+        int found = IndexOfMap(map.Name);
+        if (found < 0) {
+            maps_.emplace_back();
+            found = GetMapCount() - 1;
+        }
+        maps_[found].Assign(map);
+        maps_[found].Status = TPalmStatus::Pending;
+        Announce(List::Maps);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+bool& TPalmLib::ChangedFlag(List list) {
+    switch (list) {
+        case List::Waypoints: return waypointsChanged_;
+        case List::Routes: return routesChanged_;
+        case List::Tracks: return tracksChanged_;
+        case List::Maps: return mapsChanged_;
+    }
+    return mapsChanged_;
+}
+
+void TPalmLib::Announce(List list) {
+    // Written at once outside an update, and the others are told too, so that their next write keeps this change.
+    BeginUpdate();
+    ChangedFlag(list) = true;
+    anythingChanged_ = true;
+    EndUpdate();
+}
+
+namespace {
+
+template <class Record>
+int MarkWhere(std::vector<Record>& list, TPalmStatus status, const std::function<bool(const Record&)>& matches) {
+    int marked = 0;
+    for (Record& record : list) {
+        if (!matches(record)) continue;
+        record.Status = status;
+        ++marked;
+    }
+    return marked;
+}
+
+}  // namespace
+
+void TPalmLib::DeleteWaypoint(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Deleted,
+                                 [&](const auto& w) { return SameName(w.Name, name); }))
+        Announce(List::Waypoints);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteRoute(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmRoute>(routes_, TPalmStatus::Deleted,
+                              [&](const auto& r) { return SameName(r.Name, name) || SameName(r.FullName, name); }))
+        Announce(List::Routes);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteTrack(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted,
+                              [&](const auto& t) { return SameName(t.Name, name) || SameName(t.FullName, name); }))
+        Announce(List::Tracks);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteMap(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Deleted, [&](const auto& m) { return SameName(m.Name, name); }))
+        Announce(List::Maps);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteAllWaypoints() {
+    if (waypoints_.empty()) return;
+    BeginUpdate();
+    MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Deleted, [](const auto&) { return true; });
+    Announce(List::Waypoints);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteAllTracks() {
+    if (tracks_.empty()) return;
+    BeginUpdate();
+    MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted, [](const auto&) { return true; });
+    Announce(List::Tracks);
+    EndUpdate();
+}
+
+void TPalmLib::DeleteAllMaps() {
+    if (maps_.empty()) return;
+    BeginUpdate();
+    MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Deleted, [](const auto&) { return true; });
+    Announce(List::Maps);
+    EndUpdate();
+}
+
+void TPalmLib::MarkWaypointPending(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Pending,
+                                 [&](const auto& w) { return SameName(w.Name, name); }))
+        Announce(List::Waypoints);
+    EndUpdate();
+}
+
+void TPalmLib::MarkRoutePending(int index) {
+    BeginUpdate();
+    try {
+        TPalmRoute& route = GetRoute(index);
+        route.Status = TPalmStatus::Pending;
+        for (int i = 0; i < route.GetWaypointCount(); ++i) MarkWaypointPending(route.GetWaypointName(i));
+        Announce(List::Routes);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TPalmLib::MarkRoutePendingByName(const QString& name) {
+    BeginUpdate();
+    for (int i = 0; i < GetRouteCount(); ++i) {
+        if (SameName(routes_[i].Name, name)) MarkRoutePending(i);
+    }
+    EndUpdate();
+}
+
+void TPalmLib::MarkMapPending(const QString& name) {
+    BeginUpdate();
+    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Pending, [&](const auto& m) { return SameName(m.Name, name); }))
+        Announce(List::Maps);
+    EndUpdate();
+}
+
+bool TPalmLib::IsWaypointInRoute(const QString& name) const {
+    return std::ranges::any_of(routes_, [&](const TPalmRoute& route) {
+        if (route.Status == TPalmStatus::Deleted) return false;
+        for (int i = 0; i < route.GetWaypointCount(); ++i) {
+            if (SameName(route.GetWaypointName(i), name)) return true;
+        }
+        return false;
+    });
+}
+
+namespace {
+
+/// Drops the deleted entries; with `settle` the others are then in step. True when any went.
+template <class Record>
+bool Purge(std::vector<Record>& list, bool settle) {
+    const auto removed = std::erase_if(list, [](const Record& r) { return r.Status == TPalmStatus::Deleted; });
+    if (settle) {
+        for (Record& record : list) record.Status = TPalmStatus::InStep;
+    }
+    return removed > 0;
+}
+
+}  // namespace
+
+void TPalmLib::PurgeDeletedTracks() {
+    if (tracks_.empty()) return;
+    BeginUpdate();
+    if (Purge(tracks_, false)) tracksChanged_ = anythingChanged_ = true;
+    EndUpdate();
+}
+
+void TPalmLib::Clean() {
+    if (waypoints_.empty() && routes_.empty() && tracks_.empty() && maps_.empty()) return;
+    BeginUpdate();
+    if (Purge(waypoints_, true)) waypointsChanged_ = anythingChanged_ = true;
+    if (Purge(routes_, true)) routesChanged_ = anythingChanged_ = true;
+    if (Purge(tracks_, true)) tracksChanged_ = anythingChanged_ = true;
+    if (Purge(maps_, true)) mapsChanged_ = anythingChanged_ = true;
+    EndUpdate();
+}

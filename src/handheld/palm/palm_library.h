@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+#include "handheld/palm/palm_records.h"
+
+class QFileSystemWatcher;
+class QLockFile;
+
+/// The desktop side of the Palm organiser's data: a folder with "Waypoints.PWP", "Routes.PRT", "Tracks.PTR" and
+/// "Maps.PML", and the map export settings. Other processes share the folder: a lock file in it serialises access,
+/// changes are gathered in nested updates and written at the end, and each writer leaves a change note there, on
+/// which the others reload.
+class TPalmLib : public QObject {
+    Q_OBJECT
+public:
+    /// The folder of the settings, else the common data folder's "Corvane/Palm/Data"; created when missing.
+    static QString DefaultDataFolder();
+
+    /// Reads the four files and the settings; a file that fails to read leaves its list empty.
+    explicit TPalmLib(const QString& dataFolder = DefaultDataFolder(), QObject* parent = nullptr);
+    /// Pending changes of an unfinished update are not written.
+    ~TPalmLib() override;
+
+    const QString& DataFolder() const { return dataFolder_; }
+
+    // Map export settings, kept under `Software\Corvane\Palm`.
+    const QString& UserName() const { return userName_; }
+    std::uint8_t SyncMethod() const { return syncMethod_; }
+    std::uint8_t Compression() const { return compression_; }
+    std::uint8_t PixelFormat() const { return pixelFormat_; }
+    bool UpdateAllMaps() const { return updateAllMaps_; }
+    void SetUserName(const QString& name);
+    void SetSyncMethod(std::uint8_t method);
+    void SetCompression(std::uint8_t code);
+    void SetPixelFormat(std::uint8_t code);
+    void SetUpdateAllMaps(bool update);
+    int GetZoomLevelCount() const { return static_cast<int>(zoomLevels_.size()); }
+    /// Throws EPalmException outside the list.
+    int GetZoomLevel(int index) const;
+    const std::vector<int>& ZoomLevels() const { return zoomLevels_; }
+    void ClearZoomLevels();
+    /// An empty list clears.
+    void SetZoomLevels(const std::vector<int>& percents);
+
+    // Updates and locking. The outermost EndUpdate writes the changed files, in the order waypoints, routes, tracks,
+    // maps, leaves the change note and emits Changed.
+    void BeginUpdate();
+    /// Throws EPalmException when a file could not be written; the others are written still.
+    void EndUpdate();
+    /// Throws EPalmLockTimeout.
+    void Lock();
+    void Unlock();
+    /// Writes all four files, leaves the change note and emits Changed.
+    void SaveAll();
+    /// Reads the four files and the settings again and emits Changed. Throws ECorvane.
+    void Reload();
+
+    int GetWaypointCount() const { return static_cast<int>(waypoints_.size()); }
+    int GetRouteCount() const { return static_cast<int>(routes_.size()); }
+    int GetTrackCount() const { return static_cast<int>(tracks_.size()); }
+    int GetMapCount() const { return static_cast<int>(maps_.size()); }
+    /// Each throws EPalmException outside the list.
+    TPalmWaypoint& GetWaypoint(int index);
+    TPalmRoute& GetRoute(int index);
+    TPalmTrack& GetTrack(int index);
+    TPalmMapRec& GetMap(int index);
+
+    /// By name, ignoring case; null when none.
+    TPalmWaypoint* FindWaypoint(const QString& name);
+    TPalmRoute* FindRoute(const QString& name);
+    TPalmMapRec* FindMap(const QString& name);
+    /// -1 when none. Waypoints are looked for by full name first, routes and tracks by name first.
+    int IndexOfWaypoint(const QString& name) const;
+    int IndexOfRoute(const QString& name) const;
+    int IndexOfTrack(const QString& name) const;
+    int IndexOfMap(const QString& name) const;
+
+    /// Adds the object, or replaces the entry that answers to its name. A new entry whose name is longer than
+    /// eight characters gets a unique short one; a replaced entry keeps its short name. Either way the object
+    /// receives the name under which it is stored. Throws EPalmException when no short name is free.
+    void AddWaypoint(TPalmWaypoint& waypoint);
+    void AddRoute(TPalmRoute& route);
+    void AddTrack(TPalmTrack& track);
+    /// By name, not shortened; the entry then awaits transfer.
+    void AddOrUpdateMap(const TPalmMapRec& map);
+
+    /// Mark the entries deleted; they stay in the files until `Clean`.
+    void DeleteWaypoint(const QString& name);
+    void DeleteRoute(const QString& name);
+    void DeleteTrack(const QString& name);
+    void DeleteMap(const QString& name);
+    void DeleteAllWaypoints();
+    void DeleteAllTracks();
+    void DeleteAllMaps();
+
+    /// Undelete: the entries await transfer again.
+    void MarkWaypointPending(const QString& name);
+    void MarkRoutePending(int index);
+    void MarkRoutePendingByName(const QString& name);
+    void MarkMapPending(const QString& name);
+
+    /// Whether a route that is not deleted lists the waypoint, ignoring case.
+    bool IsWaypointInRoute(const QString& name) const;
+    void PurgeDeletedTracks();
+    void SetMapsChanged() { mapsChanged_ = true; }
+    /// Removes the deleted entries of all lists; the others are then in step.
+    void Clean();
+
+    QString MakeUniqueWaypointName(const QString& name) const;
+    QString MakeUniqueRouteName(const QString& name) const;
+    QString MakeUniqueTrackName(const QString& name) const;
+
+    // The files one by one. A read leaves the list as it was when the file is missing, damaged in its header or of
+    // a newer version; records that fail are dropped. A write keeps a copy of a damaged file before it replaces it,
+    // and refuses to replace a file of a newer version. Both throw ECorvane.
+    void LoadWaypoints();
+    void LoadRoutes();
+    void LoadTracks();
+    void LoadMaps();
+    void SaveWaypoints();
+    void SaveRoutes();
+    void SaveTracks();
+    void SaveMaps();
+
+signals:
+    /// After an update that changed anything, `SaveAll` and `Reload`.
+    void Changed();
+
+private:
+    enum class List { Waypoints, Routes, Tracks, Maps };
+
+    void Announce(List list);
+    void ReadSettings(bool fromCreation);
+    void WriteZoomLevels() const;
+    void WriteChanged();
+    void LeaveChangeNote();
+    void CheckChangeNotes();
+    bool& ChangedFlag(List list);
+
+    QString dataFolder_;
+    std::unique_ptr<QLockFile> lockFile_;
+    int lockCount_ = 0;
+    int updateCount_ = 0;
+    std::vector<TPalmWaypoint> waypoints_;
+    std::vector<TPalmMapRec> maps_;
+    std::vector<TPalmRoute> routes_;
+    std::vector<TPalmTrack> tracks_;
+    bool waypointsChanged_ = false;
+    bool mapsChanged_ = false;
+    bool routesChanged_ = false;
+    bool tracksChanged_ = false;
+    bool anythingChanged_ = false;
+    QString userName_;
+    std::uint8_t syncMethod_ = 0;
+    std::uint8_t compression_ = 1;
+    std::uint8_t pixelFormat_ = 1;
+    bool updateAllMaps_ = false;
+    std::vector<int> zoomLevels_{50, 75, 100};
+    /// This library's own note, and what the notes of the others said when last seen.
+    QString noteName_;
+    QByteArray noteSeen_;
+    QFileSystemWatcher* watcher_ = nullptr;
+};

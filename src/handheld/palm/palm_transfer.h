@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+#include "handheld/palm/palm_library.h"
+
+class TCvnBaseRoute;
+class TCvnBaseTrack;
+class TCvnBaseWaypoint;
+
+// How the PC's waypoints, routes, tracks and maps become the organiser's, and the rules of the Palm windows.
+
+/// A new handheld waypoint, awaiting transfer, for a PC waypoint.
+TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint);
+/// Adds or replaces it; gives the name under which the organiser keeps it.
+QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
+/// The route's points that are linked to waypoints, with those waypoints; the others are left out.
+void AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route);
+/// The organiser keeps one track: this one replaces the others.
+void AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track);
+/// Refuses, with ECorvane naming it, a waypoint that a route on the organiser uses.
+void DeletePalmWaypoint(TPalmLib& palm, const QString& name);
+
+/// A name of at most sixteen characters that none of `taken` has, ignoring case.
+QString MakeUniqueMapName(const QString& name, const QStringList& taken);
+
+/// The three scale boxes of the Palm windows: small, middle and large, each ticked with its percentage or not.
+struct TScaleBoxes {
+    std::array<bool, 3> Ticked{};
+    std::array<int, 3> Percent{50, 75, 100};
+
+    /// The ticked percentages from small to large; 100 alone when none is ticked.
+    std::vector<int> ZoomLevels() const;
+    bool operator==(const TScaleBoxes&) const = default;
+};
+
+/// How the Options page places the library's zoom levels, in any order.
+TScaleBoxes PlaceOptionLevels(std::vector<int> levels);
+/// How the preview places a map's zoom levels, which come in descending order.
+TScaleBoxes PlacePreviewLevels(const std::vector<int>& levels);
+
+/// The CPB files of the data folder that no map entry names, as entries awaiting transfer, with names unique among
+/// themselves and against `takenNames`. A file whose header cannot be read is passed over.
+std::vector<TPalmMapRec> FindArchivedMaps(const TPalmLib& palm, const QStringList& shownPaths,
+                                          const QStringList& takenNames);
+/// Gives every map that is not deleted the library's settings and builds its database again, inside an update.
+/// Throws ECorvane naming the first map that failed; the others are done still.
+void ReencodeAllMaps(TPalmLib& palm);
