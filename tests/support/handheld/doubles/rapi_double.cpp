@@ -419,7 +419,15 @@ int32_t RunLibrary(bool wm5, const QString& home, const QString& function, const
             QByteArray dump;
             PutU32(dump, 0);
             PutU32(dump, 13458);
-            for (const TRecord& record : database.Records) dump += record.Bytes;
+            // The dump carries the point count as the handheld's application keeps it.
+            for (const TRecord& record : database.Records) {
+                QByteArray bytes = record.Bytes;
+                if (U32(bytes, 0) == 0 && bytes.size() >= 80) {
+                    const quint32 points = quint32(database.Records.size() - 1);
+                    std::memcpy(bytes.data() + 76, &points, 4);
+                }
+                dump += bytes;
+            }
             QString name = database.Name;
             name.replace('\\', '_').replace('/', '_');
             if (!WriteDeviceFile(home + "\\Temp\\" + name + ".rff", dump)) return -1;
