@@ -4,6 +4,9 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
+#include "gps/devices/device.h"
+#include "gps/ui/exchange_dialog.h"
+#include "handheld/pathaway/pathaway.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
@@ -12,9 +15,52 @@
 #include "mapview/map_view.h"
 #include "platform/user_folders.h"
 
-// The Pocket PC: its exchange window and the installation of the program's handheld application.
+// The Pocket PC: its exchange window and the installation of the program's handheld application; and the PathAway
+// application on a handheld, through the exchange dialog.
+
+namespace {
+
+/// Members 1 to 7 and 9 to 11 of the capability set: every copy and deletion but those of the whole device.
+constexpr DeviceCapabilities PathAwayCapabilities{3838};
+
+class TPathawayDevice : public TCvnDevice {
+public:
+    TPathawayDevice() {
+        Name = Translate("DEV90040", "PathAway");
+        Capabilities = PathAwayCapabilities;
+        SaysSave = false;
+        exchange_.OnProgress = [this](bool show, const QString& text, int position, int highest) {
+            NotifyProgress({.Show = show, .Text = text, .Position = position, .Lowest = 0, .Highest = highest});
+        };
+    }
+
+    void ReadDevice() override { Data = exchange_.ReadDevice(); }
+    void WriteDevice() override { exchange_.WriteDevice(Data); }
+
+private:
+    TPathAwayExchange exchange_;
+};
+
+void AddPathAway(AppContext& app) {
+    if (!GetAppProfile().ShowPathAway) return;
+    // Asked once: a command's state is asked every second, and loading the kit each time would be wasteful.
+    const bool available = IsPathAwayAvailable();
+    app.Commands
+        .Add(Menu::Tools, "PathAwayExchange", Translate("PathAway.Command", "Path&Away Data Exchange..."),
+             [&app] {
+                 if (!CheckPathAwayOnDevice(true)) return;
+                 TCvn4ExchangeDlg dialog(app.Get<TLibraries>(), &app.Window);
+                 dialog.SetDevice(std::make_unique<TPathawayDevice>());
+                 dialog.Execute();
+             })
+        .VisibleWhen([] { return PathAwaySupport.Get(); })
+        .EnabledWhen([available] { return available; });
+}
+
+}  // namespace
 
 void AddPocketPc(AppContext& app) {
+    AddPathAway(app);
     if (!GetAppProfile().HandheldEnabled) return;
     const auto wanted = [] { return WindowsMobileSupport.Get(); };
     app.Commands
