@@ -3,3 +3,5 @@ target_include_directories(rapi PRIVATE ${PROJECT_SOURCE_DIR}/src)
 if(TARGET handheld_tests)
     add_dependencies(handheld_tests rapi)
 endif()
+# The journeys are declared after the doubles.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}/tests CALL add_dependencies journeys_tests rapi)
