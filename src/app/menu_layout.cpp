@@ -44,7 +44,8 @@ const TMenuLayout Menus[] = {
     {Menu::Enc, "EncMenu", TText{"Menu.Enc", "&ENC"},
      "EncDisplaySettings EditEncCollection EncAdvancedSettings - AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
-     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PocketPcExchange PocketPcInstall "
+     "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PocketPcExchange PocketPcExportMap "
+     "PocketPcInstall "
      "PathAwayExchange - ImportPreviousLibraries -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "

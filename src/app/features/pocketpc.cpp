@@ -8,6 +8,7 @@
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pathaway/pathaway.h"
 #include "handheld/pocketpc/pocketpc_device.h"
+#include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
 #include "maplibrary/map_library.h"
@@ -77,6 +78,14 @@ void AddPocketPc(AppContext& app) {
                  window.ConnectDevice();
              })
         .VisibleWhen(wanted);
+    app.Commands
+        .Add(Menu::Tools, "PocketPcExportMap", Translate("PocketPc.ExportMap", "Export Map Selection to &Pocket PC..."),
+             [&app] {
+                 TPPCMapUploadDlg dialog(&app.Window, &app.Get<TCvnMap>(), TPocketPCExchangeForm::ExportedMapsFolder());
+                 dialog.ListMapFiles();
+             })
+        .VisibleWhen(wanted)
+        .EnabledWhen([&app] { return app.Get<TCvnMap>().HasMap(); });
     app.Commands
         .Add(Menu::Tools, "PocketPcInstall", Translate("PocketPc.Install", "&Install PocketPC Application..."),
              [] {

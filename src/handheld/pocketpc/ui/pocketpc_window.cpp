@@ -25,6 +25,7 @@
 #include "core/units/measurement_text.h"
 #include "handheld/link/handheld_text.h"
 #include "handheld/pocketpc/map_names.h"
+#include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "handheld/pocketpc/ui/pocketpc_progress.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -375,10 +376,37 @@ void TPocketPCExchangeForm::ShowPage(Page page) {
     }
 }
 
+TDeviceProbe TPocketPCExchangeForm::OfferConversion(TDeviceProbe probe) {
+    const bool old = probe.HasDbVolume || probe.HasAppPPC || probe.HasRapiLib;
+    if (probe.OsMajorVersion != 5 || !old || probe.Converted || !TCvnPPCConversionDlg(this).Execute()) return probe;
+    if (probe.HasWM5Data) {
+        ShowMessageBox(Translate("PocketPc.WM5DataExists", "Can not convert - WM5 data already exists."),
+                       MessageKind::Error);
+        return probe;
+    }
+    const QString folder = GetCommonAppDataFolder() + "PocketPC/";
+    bool converted = false;
+    try {
+        const THourglass hourglass;
+        converted =
+            TCEInfo().ConvertToWM5(folder + "App") && TWM5Info().InstallApplication(folder + "App", folder + "Maps");
+    } catch (const ECEException&) {
+        converted = false;
+    }
+    if (!converted) {
+        ShowMessageBox(Translate("PocketPc.NotConverted",
+                                 "The PDA could not be upgraded completely. Its Pocket PC 2003 application stays in "
+                                 "place unless the Windows Mobile 5 one was installed."),
+                       MessageKind::Error);
+    }
+    return ProbePocketPc();
+}
+
 bool TPocketPCExchangeForm::Connect() {
-    const THourglass hourglass;
     device_.reset();
-    device_ = ConnectPocketPc(ProbePocketPc());
+    const TDeviceProbe probe = OfferConversion(ProbePocketPc());
+    const THourglass hourglass;
+    device_ = ConnectPocketPc(probe);
     if (!device_) return false;
     if (!device_->Connected()) {
         device_.reset();

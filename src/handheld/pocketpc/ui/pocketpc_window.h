@@ -64,6 +64,9 @@ private:
     struct TDataPage;
     struct TMapLists;
 
+    /// On a Windows Mobile 5 handheld that still runs the 2002 application, offers to move it on; gives what the
+    /// handheld then holds.
+    TDeviceProbe OfferConversion(TDeviceProbe probe);
     TDataPage& BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title, QStringList deviceColumns);
     QWidget* BuildMapLists(TMapLists& lists, bool exportedPage);
     void BuildMapsPage();
