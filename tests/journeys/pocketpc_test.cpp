@@ -1,10 +1,16 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/handheld/docked_handheld.h"
 
@@ -42,4 +48,26 @@ TEST_F(Journey, ThePdaLibrarySendsWaypointsToAPocketPcAndTakesThemBack) {
     });
     Run("PocketPcExchange");
     EXPECT_TRUE(waypoints.FindWaypointInFolder(&back, "Lighthouse"));
+}
+
+TEST_F(Journey, PathAwayTakesTheLibrarysWaypointsIntoItsFirstFolder) {
+    const QString device = HomePath("pathaway");
+    QDir().mkpath(device + "/Main");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Summit, north", {46.3787, 13.8366}, 2864);
+    User.Handle("ExchangeDialog", [](QDialog& window) {
+        auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+        dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        Screenshot(window, "pathaway_exchange");
+        EXPECT_TRUE(dialog.Save());
+        window.reject();
+    });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    const QByteArray file = ReadWholeFile(device + "/Main/My Points.PWPTS");
+    EXPECT_TRUE(file.startsWith("46.378700,13.836600,2864.000000,")) << file.toStdString();
+    EXPECT_TRUE(file.contains(",Summit  north,")) << "the comma would have split the name";
 }

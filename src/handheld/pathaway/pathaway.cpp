@@ -335,12 +335,17 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
     const auto write = [](QMap<QString, QString>& files, const QString& path, const QString& line) {
         files[path] += line;
     };
+    // What lies in no group goes to the first PathAway folder, its waypoints among "My Points".
+    const QString first = folders_.isEmpty() ? QString() : folders_.front();
+    const auto groupOf = [&](const QString& folder, const char* points) {
+        return !folder.isEmpty() ? folder : points ? first + "\\" + points : first;
+    };
     for (const QString& folder : folders_) {
         Report(Translate("PathAway00110", "Processing waypoints."));
         QMap<QString, QString> files;
         for (const TCvnExchangeWaypoint& waypoint : data.Waypoints) {
-            if (IsUnder(waypoint.Folder, folder))
-                write(files, FileFor(waypoint.Folder, ".PWPTS"), WaypointLine(waypoint, true));
+            const QString group = groupOf(waypoint.Folder, "My Points");
+            if (IsUnder(group, folder)) write(files, FileFor(group, ".PWPTS"), WaypointLine(waypoint, true));
         }
         for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
         Report(Translate("PathAway00120", "Sending waypoints to PDA."));
@@ -349,7 +354,7 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
         Report(Translate("PathAway00130", "Processing routes."));
         files.clear();
         for (const TCvnExchangeRoute& route : data.Routes) {
-            if (!IsUnder(route.Folder, folder)) continue;
+            if (!IsUnder(groupOf(route.Folder, nullptr), folder)) continue;
             const QString path = FileFor(route.Name, ".PWRTE");
             files[path];
             for (const TCvnExchangeRoutePoint& point : route.Points) {
@@ -369,7 +374,7 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
         Report(Translate("PathAway00150", "Processing tracks."));
         files.clear();
         for (const TCvnExchangeTrack& track : data.Tracks) {
-            if (!IsUnder(track.Folder, folder)) continue;
+            if (!IsUnder(groupOf(track.Folder, nullptr), folder)) continue;
             const QString path = FileFor(track.Name, ".PWTRK");
             files[path];
             for (const TCvnExchangeTrackPoint& point : track.Points) {
