@@ -148,6 +148,37 @@ TEST_P(PocketPc, ListsMapsOfMemoryAndCards) {
     EXPECT_FALSE(device->UploadMap(map));
 }
 
+TEST_P(PocketPc, PurgesARouteDeletedOnTheHandheldOnce) {
+    {
+        auto device = Connect();
+        for (const char* name : {"A", "B"}) ASSERT_TRUE(device->AddWaypoint(Waypoint(name)));
+        ASSERT_TRUE(device->AddRoute({.Name = "Old", .PointNames = {"A", "B"}}));
+        ASSERT_TRUE(device->AddRoute({.Name = "New", .PointNames = {"A"}}));
+    }
+    handheld.Switch("deleted-route Old");
+    handheld.Switch("keep-databases");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto device = Connect();
+        EXPECT_GE(device->FindRoute("Old"), 0) << "its database could not be deleted";
+        EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("A")).UseCount, 2) << "a failed delete lowers no count";
+    }
+    handheld.ClearSwitches();
+    handheld.Switch("deleted-route Old");
+    auto device = Connect();
+    EXPECT_EQ(device->FindRoute("Old"), -1);
+    EXPECT_GE(device->FindRoute("New"), 0);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("A")).UseCount, 1);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("B")).UseCount, 0);
+}
+
+TEST_P(PocketPc, TellsARouteThatArrivedWithoutItsPoints) {
+    auto device = Connect();
+    ASSERT_TRUE(device->AddWaypoint(Waypoint("A")));
+    handheld.Switch("no-route-points");
+    EXPECT_FALSE(device->AddRoute({.Name = "Trip", .PointNames = {"A"}}));
+    EXPECT_EQ(device->Database().ReadDeviceWaypoint("A")->UseCount, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, PocketPc, testing::Bool());
 
 TEST(PocketPcProbe, TellsTheGenerationAndItsFiles) {

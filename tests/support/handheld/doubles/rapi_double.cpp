@@ -1,7 +1,8 @@
 // Stands in for the desktop link to a docked handheld. The handheld is the folder that CVN_HANDHELD_DEVICE names;
 // without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start is never
 // answered), "refuse" (the start fails), "lost" (the link has gone: every call fails), "short-write" and "short-read"
-// (a file takes or gives only half of each block), "no-route-points" (a route takes no point), "os N", "processor N",
+// (a file takes or gives only half of each block), "no-route-points" (a route takes no point),
+// "deleted-route NAME" (the user deleted that route on the handheld), "keep-databases" (no database can be deleted), "os N", "processor N",
 // "free BYTES" and "card NAME FREE". The registry lives in ".registry". It also runs the program's libraries on the
 // handheld, CvnRapi.dll and CvnRapiWM5.dll, when their files are in place: their databases live in ".cvndb" and
 // ".cvndbwm5".
@@ -339,6 +340,7 @@ int32_t RunLibrary(bool wm5, const QString& home, const QString& function, const
         return 0;
     }
     if (function == "DeleteCvnDB") {
+        if (Has("keep-databases")) return -1;
         const auto before = store.Databases.size();
         std::erase_if(store.Databases, [&](const TDatabase& database) { return database.Id == U32(block, 20); });
         if (before == store.Databases.size()) return -1;
@@ -425,6 +427,7 @@ int32_t RunLibrary(bool wm5, const QString& home, const QString& function, const
                 if (U32(bytes, 0) == 0 && bytes.size() >= 80) {
                     const quint32 points = quint32(database.Records.size() - 1);
                     std::memcpy(bytes.data() + 76, &points, 4);
+                    if (Has("deleted-route " + database.Name)) bytes[4] = 1;
                 }
                 dump += bytes;
             }
