@@ -46,7 +46,7 @@ const TMenuLayout Menus[] = {
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
      "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PocketPcExchange PocketPcExportMap "
      "PocketPcInstall "
-     "PathAwayExchange - ImportPreviousLibraries -"},
+     "PathAwayExchange PathAwayExportMap - ImportPreviousLibraries -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "

@@ -109,4 +109,16 @@ TEST_F(PathAway, ChecksThatPathAwayIsReady) {
     EXPECT_FALSE(CheckPathAwayOnDevice(false));
 }
 
+TEST_F(PathAway, ConvertsAMapAndSendsItToTheChosenFolder) {
+    const QString bitmap = WriteHomeFile("export/Lake.bmp", "BM picture");
+    WriteHomeFile("export/Lake.JPR", "calibration");
+    std::vector<std::pair<int, int>> steps;
+    SendPathAwayMap(bitmap, "Trips", [&](int position, int maximum) { steps.emplace_back(position, maximum); });
+    EXPECT_EQ(ReadWholeFile(device + "/Trips/Lake.PRC"), "PRC\ncalibration");
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    QFile::remove(HomePath("export/Lake.JPR"));
+    EXPECT_THROW(SendPathAwayMap(bitmap, "Trips", {}), EPathaway) << "nothing to calibrate it";
+    EXPECT_EQ(CleanPathAwayMapName(" Lake.Bled: \"north\" "), "Lake_Bled_ _north_");
+}
+
 }  // namespace

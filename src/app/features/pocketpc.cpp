@@ -1,19 +1,28 @@
+#include <QDir>
+
 #include "app/features/features.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/handheld_settings.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "gps/devices/device.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pathaway/pathaway.h"
+#include "handheld/pathaway/ui/map_destination_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
+#include "maplibrary/jpr_writer.h"
 #include "maplibrary/map_library.h"
+#include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/user_folders.h"
 
 // The Pocket PC: its exchange window and the installation of the program's handheld application; and the PathAway
@@ -42,6 +51,8 @@ private:
     TPathAwayExchange exchange_;
 };
 
+void ExportMapToPathAway(TCvnMap& view, QWidget* parent);
+
 void AddPathAway(AppContext& app) {
     if (!GetAppProfile().ShowPathAway) return;
     // Asked once: a command's state is asked every second, and loading the kit each time would be wasteful.
@@ -56,6 +67,39 @@ void AddPathAway(AppContext& app) {
              })
         .VisibleWhen([] { return PathAwaySupport.Get(); })
         .EnabledWhen([available] { return available; });
+    app.Commands
+        .Add(Menu::Tools, "PathAwayExportMap", Translate("PathAway.ExportMap", "Export Map to Path&Away..."),
+             [&app] { ExportMapToPathAway(app.Get<TCvnMap>(), &app.Window); })
+        .VisibleWhen([] { return PathAwaySupport.Get(); })
+        .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });
+}
+
+/// The view's selection as a calibrated bitmap in a private folder, converted and sent to a PathAway folder.
+void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
+    if (!CheckPathAwayOnDevice(true)) return;
+    auto* map = view.HostAs<TMapScrollBox>();
+    if (!map) return;
+    TPathawayMapDestDlg dialog(parent);
+    const QStringList folders = ListPathAwayFolders();
+    for (const QString& folder : folders) dialog.AddFolder(folder);
+    if (!folders.isEmpty()) dialog.SelectFolder(folders.front());
+    dialog.SetMapName(view.MapName());
+    if (!dialog.Execute()) return;
+    const QString name = dialog.GetMapName().isEmpty() ? "Map" : dialog.GetMapName();
+    const QString bitmap = CreateTempFolder() + name + ".bmp";
+    const auto calibration = EncodeJprFile(CropMapRecord(*map, ExportRect(view, true), name));
+    if (!calibration) {
+        throw EPathaway(Translate("PathAway.NoCalibration", "The projection of this map cannot be given to PathAway."));
+    }
+    TProgressForm progress(parent);
+    progress.show();
+    SaveFile(bitmap, [&](QIODevice& out) { SaveRasterAreaImage(view, out, true); });
+    SaveFile(ChangeExtension(bitmap, ".JPR"), *calibration);
+    SendPathAwayMap(bitmap, dialog.GetFolder(), [&](int position, int maximum) {
+        progress.SetMax(maximum);
+        progress.SetPosition(position);
+    });
+    QDir(FolderOf(bitmap)).removeRecursively();
 }
 
 }  // namespace

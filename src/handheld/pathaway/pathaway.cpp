@@ -209,6 +209,70 @@ std::vector<QStringList> SplitPathAwayRecords(const QString& text) {
     return records;
 }
 
+QStringList ListPathAwayFolders() {
+    TPathAwayExchange exchange;
+    exchange.ReadFolders();
+    return exchange.Folders();
+}
+
+namespace {
+
+std::function<void(int, int)>* MapProgress = nullptr;
+
+int32_t ReportMapProgress(int32_t, int32_t position, int32_t maximum, void* session) {
+    if (session == &MapProgress && MapProgress && *MapProgress) (*MapProgress)(position, maximum);
+    return 0;
+}
+
+}  // namespace
+
+void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std::function<void(int, int)>& progress) {
+    TComponentLibrary library = [] {
+        try {
+            return TComponentLibrary("PWMapLIB");
+        } catch (const EMissingComponent& error) {
+            throw EPathaway(error.Message());
+        }
+    }();
+    decltype(&PWMapConvert) convert = nullptr;
+    decltype(&PWMapSetProgressCallback) setCallback = nullptr;
+    decltype(&PWMapSetSessionPtr) setSession = nullptr;
+    try {
+        library.Bind(convert, "PWMapConvert");
+        library.Bind(setCallback, "PWMapSetProgressCallback");
+        library.Bind(setSession, "PWMapSetSessionPtr");
+    } catch (const EMissingComponent& error) {
+        throw EPathaway(error.Message());
+    }
+    std::function<void(int, int)> report = progress;
+    MapProgress = &report;
+    setSession(&MapProgress);
+    setCallback(&ReportMapProgress);
+    const QByteArray bitmap = Text(bitmapPath);
+    const std::int32_t result =
+        convert(bitmap.constData(), nullptr, 8, 1, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1, 1);
+    setCallback(nullptr);
+    MapProgress = nullptr;
+    const QString converted = ChangeExtension(bitmapPath, ".PRC");
+    if (result != 0 || !QFile::exists(converted)) {
+        throw EPathaway(Translate("PathAway.NotConverted", "The map could not be converted for PathAway."));
+    }
+    TPathAwayExchange exchange;
+    const QByteArray file = Text(converted);
+    const QByteArray device = Text(folder);
+    if (Kit().CopyToDevice(file.constData(), OrNull(device), 1, nullptr, 65535, 65535, 65535, nullptr) != 0) {
+        throw EPathaway(Translate("PathAway.MapNotSent", "The map could not be sent to the PDA: ") + folder);
+    }
+}
+
+QString CleanPathAwayMapName(const QString& name) {
+    QString clean = name.trimmed();
+    for (QChar& c : clean) {
+        if (c.unicode() >= 32 && c.unicode() <= 127 && QString("\"*./:<>?\\|").contains(c)) c = '_';
+    }
+    return clean;
+}
+
 TPathAwayExchange::TPathAwayExchange() {
     if (!LoadPathAwayDbLib()) throw EPathaway("Error loading PathAway support library");
     working_ = CreateTempFolder();

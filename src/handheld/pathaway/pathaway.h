@@ -33,6 +33,16 @@ QString PathAwayLine(const TLatLong& position, double altitude, TDateTime time, 
 /// The records of a file; a CR LF inside quotes belongs to its record.
 std::vector<QStringList> SplitPathAwayRecords(const QString& text);
 
+/// The handheld's PathAway folders. Throws EPathaway when the kit is missing or the handheld does not answer.
+QStringList ListPathAwayFolders();
+
+/// Turns a bitmap with its ".JPR" beside it into a PathAway map and sends it into the handheld's `folder`;
+/// `progress` gets the position and the maximum. Throws EPathaway when the converter is missing or a step fails.
+void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std::function<void(int, int)>& progress);
+
+/// The name of a map on the handheld: trimmed, and " * . / : < > ? \ | become '_'.
+QString CleanPathAwayMapName(const QString& name);
+
 /// One step of a transfer: `show` false hides the progress.
 using TPathAwayProgress = std::function<void(bool show, const QString& text, int position, int highest)>;
 
@@ -41,6 +51,8 @@ class TPathAwayExchange {
 public:
     /// Throws EPathaway when the kit cannot be loaded.
     TPathAwayExchange();
+    /// Throws EPathaway when the handheld's folders cannot be listed.
+    void ReadFolders();
     ~TPathAwayExchange();
     TPathAwayExchange(const TPathAwayExchange&) = delete;
     TPathAwayExchange& operator=(const TPathAwayExchange&) = delete;
@@ -54,8 +66,6 @@ public:
     void WriteDevice(const TExchangeData& data);
 
 private:
-    /// Throws EPathaway when the handheld's folders cannot be listed.
-    void ReadFolders();
     void Report(const QString& text);
     void Hide();
     QString FileFor(const QString& name, const QString& extension) const;

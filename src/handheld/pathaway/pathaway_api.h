@@ -35,3 +35,24 @@ void PWDBMemFree(void* block);
 #ifdef __cplusplus
 }
 #endif
+
+/* "PWMapLIB" converts a calibrated bitmap into a PathAway map. */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Called with three numbers (the second the position, the third the maximum) and the session object; gives 0. */
+typedef int32_t (*PWMapProgress)(int32_t first, int32_t position, int32_t maximum, void* session);
+
+/* Converts `bitmapPath` (with its ".JPR" beside it); without `outputPath` the map goes beside the bitmap as ".PRC".
+   0 on success. */
+int32_t PWMapConvert(const char* bitmapPath, const char* outputPath, uint16_t w3, uint16_t w4, uint16_t w5, uint16_t w6,
+                     uint16_t w7, uint16_t w8, const char* t9, const char* t10, const char* t11, const char* t12,
+                     int32_t i13, int32_t i14, int32_t i15, uint16_t w16, uint16_t w17);
+void PWMapSetProgressCallback(PWMapProgress callback);
+void PWMapSetSessionPtr(void* session);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,7 +1,7 @@
 // Stands in for the PathAway kit. The handheld is the folder that CVN_PATHAWAY_DEVICE names, and each of its
 // sub-folders is a PathAway folder that holds PathAway's files. Its file ".status" holds the status that
 // PWDBCEGetInfo reports (1 when there is none); with a file ".fail" every copy to the handheld fails, with
-// ".no-folders" the folder query does.
+// ".no-folders" the folder query does. Its map converter writes the ".JPR" beside a bitmap into the ".PRC".
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +61,15 @@ CVN_EXPORT int32_t PWDBCEDatabaseEnum(void*) {
 
 CVN_EXPORT int32_t PWDBCECopyToDevice(const char* localPath, const char* deviceFolder, int32_t flag, const char* text4,
                                       uint16_t kind, uint16_t, uint16_t, const uint16_t* fieldOrder) {
-    if (Has(".fail") || !localPath || flag != 1 || text4 || !GoodOrder(fieldOrder)) return 5;
+    if (Has(".fail") || !localPath || flag != 1 || text4) return 5;
+    const QString target = Root() + "/" + QString::fromLocal8Bit(deviceFolder ? deviceFolder : "");
+    // A converted map goes as it is.
+    if (kind == 65535) {
+        const QFileInfo file(QString::fromLocal8Bit(localPath));
+        QFile::remove(target + "/" + file.fileName());
+        return !fieldOrder && file.isFile() && QFile::copy(file.filePath(), target + "/" + file.fileName()) ? 0 : 3;
+    }
+    if (!GoodOrder(fieldOrder)) return 5;
     return Copy(QString::fromLocal8Bit(localPath),
                 Root() + "/" + QString::fromLocal8Bit(deviceFolder ? deviceFolder : ""), kind)
                ? 0
@@ -100,4 +108,33 @@ CVN_EXPORT int32_t PWDBCEGetInfo(int32_t, int32_t* status, char* buffer) {
 
 CVN_EXPORT void PWDBMemFree(void* block) {
     std::free(block);
+}
+
+namespace {
+
+PWMapProgress Progress = nullptr;
+void* Session = nullptr;
+
+}  // namespace
+
+CVN_EXPORT int32_t PWMapConvert(const char* bitmapPath, const char* outputPath, uint16_t w3, uint16_t w4, uint16_t,
+                                uint16_t, uint16_t, uint16_t, const char*, const char*, const char*, const char*,
+                                int32_t, int32_t, int32_t, uint16_t w16, uint16_t w17) {
+    if (!bitmapPath || w3 != 8 || w4 != 1 || w16 != 1 || w17 != 1) return 5;
+    const QString bitmap = QString::fromLocal8Bit(bitmapPath);
+    QFile calibration(bitmap.left(bitmap.lastIndexOf('.')) + ".JPR");
+    if (!QFileInfo(bitmap).isFile() || !calibration.open(QIODevice::ReadOnly)) return 2;
+    for (int32_t step = 1; Progress && step <= 2; ++step) Progress(0, step, 2, Session);
+    QFile output(outputPath ? QString::fromLocal8Bit(outputPath) : bitmap.left(bitmap.lastIndexOf('.')) + ".PRC");
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 3;
+    output.write("PRC\n" + calibration.readAll());
+    return 0;
+}
+
+CVN_EXPORT void PWMapSetProgressCallback(PWMapProgress callback) {
+    Progress = callback;
+}
+
+CVN_EXPORT void PWMapSetSessionPtr(void* session) {
+    Session = session;
 }

@@ -2,9 +2,10 @@
 // without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start is never
 // answered), "refuse" (the start fails), "lost" (the link has gone: every call fails), "short-write" and "short-read"
 // (a file takes or gives only half of each block), "no-route-points" (a route takes no point),
-// "deleted-route NAME" (the user deleted that route on the handheld), "keep-databases" (no database can be deleted), "os N", "processor N",
-// "free BYTES" and "card NAME FREE". The registry lives in ".registry". It also runs the program's libraries on the
-// handheld, CvnRapi.dll and CvnRapiWM5.dll, when their files are in place: their databases live in ".cvndb" and
+// "deleted-route NAME" (the user deleted that route on the handheld), "keep-databases" (no database can be deleted),
+// "os N", "processor N", "free BYTES" and "card NAME FREE". The registry lives in ".registry". It also runs the
+// program's libraries on the handheld, CvnRapi.dll and CvnRapiWM5.dll, when their files are in place: their databases
+// live in ".cvndb" and
 // ".cvndbwm5".
 
 #include <sys/eventfd.h>
