@@ -44,6 +44,12 @@ TEST(PocketPcRecords, ReadTheTrackFilesOfTheHandheld) {
     EXPECT_DOUBLE_EQ(back.Points[2].Latitude, 50.002);
     EXPECT_DOUBLE_EQ(back.Points[1].Course, 271.5);
     EXPECT_EQ(back.Points[2].Time, track.Points[2].Time);
+    TCETrack undated = Track(2);
+    undated.Points[0].Time = 0;
+    undated.Points[1].Time = ToDateTime(QDate(1999, 12, 31));
+    for (const TCETrackPoint& point : ReadTrackFile(WriteTrackFile(undated)).Points) {
+        EXPECT_EQ(point.Time, 0) << "no time, rather than one a century off";
+    }
     for (const int size : {0, 40, 68, 100}) {
         EXPECT_TRUE(ReadTrackFile(QByteArray(size, '\0')).Points.empty()) << size;
     }

@@ -49,7 +49,10 @@ QByteArray WriteTrackFile(const TCETrack& track) {
     ByteWriter out;
     out.Fill(TrackRecordSize);
     for (const TCETrackPoint& point : track.Points) {
-        const TDeviceDateText text = DateTimeToDeviceText(point.Time);
+        // The file's two-digit years are those of 2000 to 2099; another time is written as none rather than wrong.
+        const int year = ToQDateTime(point.Time).date().year();
+        const bool dated = point.Time >= 1 && year >= 2000 && year <= 2099;
+        const TDeviceDateText text = dated ? DateTimeToDeviceText(point.Time) : TDeviceDateText{};
         out.I32(0).U16(point.SegmentStart ? 1 : 0).U16(0);
         out.I32(Fixed(point.Speed, Tenths)).I32(Fixed(point.Course, Tenths)).I32(Fixed(point.Altitude, Tenths));
         out.I32(Fixed(point.Latitude, Degrees)).I32(Fixed(point.Longitude, Degrees));
