@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "support/dialog_script.h"
 #include "support/handheld/docked_handheld.h"
+#include "support/mapview/test_maps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -186,6 +187,25 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     Press(*window, "DeletePpcCardMapButton2");
     EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Harbour.CX4"));
     EXPECT_TRUE(Names(*window, "PpcCardMapListView2").isEmpty());
+}
+
+TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TItemTree<TCvnMapInfo> maps(&TCvnMapInfo::Name, [](TCvnMapInfo& map, const QString& name) { map.Name = name; });
+    TCvnMapInfo island;
+    island.Name = "Island: west/east";
+    island.FileName = TTestMap::Path;
+    TFolder& folder = maps.FolderOfPath("Maps");
+    maps.Add(folder, std::make_shared<TCvnMapInfo>(island));
+    maps.SetCurrentFolder(folder);
+    TPocketPCExchangeForm window(nullptr, Waypoints, Routes, Tracks,
+                                 {&maps, [&kinds] { return std::make_unique<TCvnMap>(kinds); }});
+    ASSERT_TRUE(window.Connect());
+    SelectAllInLibrary(window, "MapsTabSheet");
+    Press(window, "UploadPpcRamMapButton");
+    EXPECT_TRUE(handheld.Read(Home + "\\Maps\\Island_ west_east.CX4").startsWith("CPB2")) << "cleaned for the handheld";
+    EXPECT_EQ(Names(window, "PpcRamMapListView"), QStringList{"Island_ west_east.CX4"});
 }
 
 }  // namespace
