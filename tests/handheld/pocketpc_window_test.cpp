@@ -204,6 +204,8 @@ TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     ASSERT_TRUE(window.Connect());
     SelectAllInLibrary(window, "MapsTabSheet");
     Press(window, "UploadPpcRamMapButton");
+    window.show();
+    Screenshot(window, "pocketpc_maps");
     EXPECT_TRUE(handheld.Read(Home + "\\Maps\\Island_ west_east.CX4").startsWith("CPB2")) << "cleaned for the handheld";
     EXPECT_EQ(Names(window, "PpcRamMapListView"), QStringList{"Island_ west_east.CX4"});
 }

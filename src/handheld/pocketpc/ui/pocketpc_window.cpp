@@ -304,6 +304,10 @@ QWidget* TPocketPCExchangeForm::BuildMapLists(TMapLists& lists, bool exportedPag
         }
         QTreeWidget* list = MakeList(box, "Ppc" + place + "MapListView" + suffix, columns);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
+        auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(deleteKey, &QShortcut::activated, this, [this, remove, card, exportedPage] {
+            if (remove->isEnabled()) ReportErrors([&] { DeleteDeviceMaps(card, exportedPage); });
+        });
         listColumn->addWidget(list, 1);
         row->addLayout(listColumn, 1);
         column->addWidget(box, 1);
