@@ -205,6 +205,24 @@ TEST(PocketPcProbe, TellsTheGenerationAndItsFiles) {
     EXPECT_FALSE(InstallPocketPcApplication(HomePath("app"), HomePath("maps")));
 }
 
+TEST(PocketPcInstallation, CopiesTheApplicationOfTheHandheldsGeneration) {
+    TDockedHandheld handheld(5);
+    handheld.Switch("processor 1");
+    for (const char* file : {"app/MIPS/zlibce.dll", "app/MIPS/CvnWM5.exe", "app/MIPS/CvnRapiWM5.dll",
+                             "app/ipaqkeys.bmp", "app/ppckeys.bmp", "app/CvnPPC.htm", "maps/World.CX4"}) {
+        WriteHomeFile(file, file);
+    }
+    WriteHomeFile("app/shrthlp.txt", "#\"\\Program Files\\Corvane\\Help\\CvnPPC.htm\"");
+    ASSERT_TRUE(InstallPocketPcApplication(HomePath("app"), HomePath("maps")));
+    EXPECT_EQ(handheld.Read(Home + "\\CvnWM5.exe"), "app/MIPS/CvnWM5.exe");
+    EXPECT_EQ(handheld.Read(Home + "\\Maps\\World.CX4"), "maps/World.CX4");
+    const QString target = "\"" + Home + "\\CvnWM5.exe\"";
+    EXPECT_EQ(QString::fromUtf8(handheld.Read("\\Windows\\Start Menu\\Programs\\CorvaneWM5.lnk")),
+              QString::number(target.size()) + "#" + target)
+        << "the double keeps the target's length before it";
+    EXPECT_TRUE(handheld.Exists("\\Windows\\Help\\CvnPPC.lnk"));
+}
+
 TEST(PocketPcConversion, KeepsThe2002ApplicationWhenACopyFails) {
     TDockedHandheld handheld(5);
     handheld.InstallLibrary(false);

@@ -126,6 +126,17 @@ TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
     EXPECT_EQ(route->GetPoint(1).Waypoint()->Name(), "Pier");
 }
 
+TEST_F(PocketPcWindow, SendsAWaypointsPictureAlong) {
+    const QString picture = WriteHomeFile("photos/quay.jpg", "JFIF picture");
+    TCvnWP& quay = *Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay");
+    quay.AddLinks({picture});
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    Press(*window, "UploadWaypointButton");
+    EXPECT_EQ(handheld.Read(Home + "\\Media\\quay.jpg"), "JFIF picture");
+    EXPECT_EQ(window->Device()->GetWaypoint(window->Device()->FindWaypoint("Quay")).MediaFile, "quay.jpg");
+}
+
 TEST_F(PocketPcWindow, NamesWhatAShortWriteOrALostLinkKeptBack) {
     auto window = Window();
     handheld.Switch("short-write");

@@ -12,7 +12,8 @@
 TDockedHandheld::TDockedHandheld(int osMajorVersion) : root_(HomePath("handheld")) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     QDir().mkpath(root_ + "/Program Files");
-    QDir().mkpath(root_ + "/Windows");
+    QDir().mkpath(root_ + "/Windows/Start Menu/Programs");
+    QDir().mkpath(root_ + "/Windows/Help");
     qputenv("CVN_HANDHELD_DEVICE", root_.toLocal8Bit());
     Switch(QString("os %1").arg(osMajorVersion));
     SetLinkAnswerTimeout(500);
