@@ -28,6 +28,7 @@ protected:
         handheld.Write(Home + "\\CvnWM5.exe", "application");
         TCvnWP& quay = Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Quay", Quay, 3);
         quay.SetComment("Steps");
+        quay.SetProximity(25);
         Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Pier", Pier);
         TCvnRoute& route = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour tour");
         route.AddPoint(Quay, "Quay");
@@ -104,6 +105,7 @@ TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
     EXPECT_NEAR(quay->Location().Latitude, Quay.Latitude, 1e-7);
     EXPECT_EQ(quay->Comment(), "Steps");
     EXPECT_DOUBLE_EQ(quay->Altitude, 3);
+    EXPECT_DOUBLE_EQ(quay->Proximity(), 25) << "one unit both ways";
 
     TFolder& tracksBack = Tracks.AddNewFolder(Tracks.RootFolder());
     Tracks.SetCurrentFolder(tracksBack);

@@ -29,7 +29,8 @@ TCEWaypoint WaypointOf(const WayPointType& record) {
     waypoint.Longitude = record.Longitude / Degrees;
     waypoint.Altitude = record.Altitude / Tenths;
     waypoint.TimeStamp = record.TimeStamp;
-    waypoint.Proximity = record.Proximity;
+    // The record keeps decimetres whichever side wrote it, so a waypoint comes back with the radius it went with.
+    waypoint.Proximity = std::int32_t(std::lround(record.Proximity / Tenths));
     waypoint.Attr1 = record.Attr1;
     waypoint.Attr2 = record.Attr2;
     waypoint.Attr3 = record.Attr3;
