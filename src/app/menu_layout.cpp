@@ -48,7 +48,8 @@ const TMenuLayout Menus[] = {
      "AisMenu - GribMenu"},
     {Menu::Tools, "ToolsMenu", TText{"Menu.Tools", "&Tools"},
      "SunriseSunset MagneticVariation SynchronizeTime - LowranceExchange - PalmLibrary PalmMapExport PalmOptions "
-     "PalmInstall - ImportPreviousLibraries -"},
+     "PalmInstall PocketPcExchange PocketPcExportMap PocketPcInstall PathAwayExchange PathAwayExportMap - "
+     "ImportPreviousLibraries -"},
     {Menu::Settings, "SettingsMenu", TText{"Menu.Settings", "&Settings"},
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "

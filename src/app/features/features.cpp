@@ -57,6 +57,7 @@ void AddFeatures([[maybe_unused]] AppContext& app) {
     // Exchange with files and devices
     CVN_FEATURE(AddFileExchange);
     CVN_FEATURE(AddLowranceExchange);
+    CVN_FEATURE(AddPocketPc);
     CVN_FEATURE(AddGoogleEarth);
     CVN_FEATURE(AddGeocaching);
     CVN_FEATURE(AddOnlineService);

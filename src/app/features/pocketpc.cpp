@@ -1,0 +1,148 @@
+#include <QDir>
+
+#include "app/features/features.h"
+#include "core/profile/app_profile.h"
+#include "core/profile/handheld_settings.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
+#include "gps/devices/device.h"
+#include "gps/ui/exchange_dialog.h"
+#include "handheld/pathaway/pathaway.h"
+#include "handheld/pathaway/ui/map_destination_dialog.h"
+#include "handheld/pocketpc/pocketpc_device.h"
+#include "handheld/pocketpc/ui/pocketpc_dialogs.h"
+#include "handheld/pocketpc/ui/pocketpc_window.h"
+#include "libraries/libraries.h"
+#include "maplibrary/jpr_writer.h"
+#include "maplibrary/map_library.h"
+#include "mapview/export/area_export.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/user_folders.h"
+
+// The Pocket PC: its exchange window and the installation of the program's handheld application; and the PathAway
+// application on a handheld, through the exchange dialog.
+
+namespace {
+
+/// Members 1 to 7 and 9 to 11 of the capability set: every copy and deletion but those of the whole device.
+constexpr DeviceCapabilities PathAwayCapabilities{3838};
+
+class TPathawayDevice : public TCvnDevice {
+public:
+    TPathawayDevice() {
+        Name = Translate("DEV90040", "PathAway");
+        Capabilities = PathAwayCapabilities;
+        SaysSave = false;
+        exchange_.OnProgress = [this](bool show, const QString& text, int position, int highest) {
+            NotifyProgress({.Show = show, .Text = text, .Position = position, .Lowest = 0, .Highest = highest});
+        };
+    }
+
+    void ReadDevice() override { Data = exchange_.ReadDevice(); }
+    void WriteDevice() override { exchange_.WriteDevice(Data); }
+
+private:
+    TPathAwayExchange exchange_;
+};
+
+void ExportMapToPathAway(TCvnMap& view, QWidget* parent);
+
+void AddPathAway(AppContext& app) {
+    if (!GetAppProfile().ShowPathAway) return;
+    // Asked once: a command's state is asked every second, and loading the kit each time would be wasteful.
+    const bool available = IsPathAwayAvailable();
+    app.Commands
+        .Add(Menu::Tools, "PathAwayExchange", Translate("PathAway.Command", "Path&Away Data Exchange..."),
+             [&app] {
+                 if (!CheckPathAwayOnDevice(true)) return;
+                 TCvn4ExchangeDlg dialog(app.Get<TLibraries>(), &app.Window);
+                 dialog.SetDevice(std::make_unique<TPathawayDevice>());
+                 dialog.Execute();
+             })
+        .VisibleWhen([] { return PathAwaySupport.Get(); })
+        .EnabledWhen([available] { return available; });
+    app.Commands
+        .Add(Menu::Tools, "PathAwayExportMap", Translate("PathAway.ExportMap", "Export Map to Path&Away..."),
+             [&app] { ExportMapToPathAway(app.Get<TCvnMap>(), &app.Window); })
+        .VisibleWhen([] { return PathAwaySupport.Get(); })
+        .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });
+}
+
+/// The view's selection as a calibrated bitmap in a private folder, converted and sent to a PathAway folder.
+void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
+    if (!CheckPathAwayOnDevice(true)) return;
+    auto* map = view.HostAs<TMapScrollBox>();
+    if (!map) return;
+    TPathawayMapDestDlg dialog(parent);
+    const QStringList folders = ListPathAwayFolders();
+    for (const QString& folder : folders) dialog.AddFolder(folder);
+    if (!folders.isEmpty()) dialog.SelectFolder(folders.front());
+    dialog.SetMapName(view.MapName());
+    if (!dialog.Execute()) return;
+    const QString name = dialog.GetMapName().isEmpty() ? "Map" : dialog.GetMapName();
+    const QString bitmap = CreateTempFolder() + name + ".bmp";
+    const auto calibration = EncodeJprFile(CropMapRecord(*map, ExportRect(view, true), name));
+    if (!calibration) {
+        throw EPathaway(Translate("PathAway.NoCalibration", "The projection of this map cannot be given to PathAway."));
+    }
+    TProgressForm progress(parent);
+    progress.show();
+    SaveFile(bitmap, [&](QIODevice& out) { SaveRasterAreaImage(view, out, true); });
+    SaveFile(ChangeExtension(bitmap, ".JPR"), *calibration);
+    SendPathAwayMap(bitmap, dialog.GetFolder(), [&](int position, int maximum) {
+        progress.SetMax(maximum);
+        progress.SetPosition(position);
+    });
+    QDir(FolderOf(bitmap)).removeRecursively();
+}
+
+}  // namespace
+
+void AddPocketPc(AppContext& app) {
+    AddPathAway(app);
+    if (!GetAppProfile().HandheldEnabled) return;
+    const auto wanted = [] { return WindowsMobileSupport.Get(); };
+    app.Commands
+        .Add(Menu::Tools, "PocketPcExchange", Translate("PocketPc.Command", "&PDA Library..."),
+             [&app] {
+                 const TLibraries& libraries = app.Get<TLibraries>();
+                 TPocketPcMaps maps;
+                 if (auto* library = app.Find<TMapLibrary>()) maps.Library = library;
+                 if (auto* kinds = app.Find<TMapKinds>()) {
+                     maps.MakeView = [kinds] { return std::make_unique<TCvnMap>(*kinds); };
+                 }
+                 TPocketPCExchangeForm window(&app.Window, libraries.Waypoints, libraries.Routes, libraries.Tracks,
+                                              maps);
+                 window.ConnectDevice();
+             })
+        .VisibleWhen(wanted);
+    app.Commands
+        .Add(Menu::Tools, "PocketPcExportMap", Translate("PocketPc.ExportMap", "Export Map Selection to &Pocket PC..."),
+             [&app] {
+                 TPPCMapUploadDlg dialog(&app.Window, &app.Get<TCvnMap>(), TPocketPCExchangeForm::ExportedMapsFolder());
+                 dialog.ListMapFiles();
+             })
+        .VisibleWhen(wanted)
+        .EnabledWhen([&app] { return app.Get<TCvnMap>().HasMap(); });
+    app.Commands
+        .Add(Menu::Tools, "PocketPcInstall", Translate("PocketPc.Install", "&Install PocketPC Application..."),
+             [] {
+                 const QString folder = GetCommonAppDataFolder() + "PocketPC/";
+                 bool installed = false;
+                 {
+                     const THourglass hourglass;
+                     installed = InstallPocketPcApplication(folder + "App", folder + "Maps");
+                 }
+                 ShowMessageBox(installed ? Translate("PocketPc.Installed", "The PDA application was installed.")
+                                          : Translate("PocketPc.NotInstalled",
+                                                      "The PDA application could not be installed completely."),
+                                installed ? MessageKind::Information : MessageKind::Error);
+             })
+        .VisibleWhen(wanted);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/ui/progress_form.h"
+#include "handheld/link/desktop_link.h"
+
+/// The window in which copies to and from the handheld show their progress, for as long as it exists.
+class TPocketPCProgressForm : public TLinkProgress {
+public:
+    explicit TPocketPCProgressForm(QWidget* owner);
+    ~TPocketPCProgressForm() override;
+
+    bool IsShown() const override { return form_.isVisible(); }
+    void SetShown(bool shown) override { form_.setVisible(shown); }
+    void SetTitle(const QString& title) override { form_.setWindowTitle(title); }
+    void SetFileName(const QString& text) override { form_.SetHeading(text); }
+    void SetMaximum(int maximum) override { form_.SetMax(maximum); }
+    int GetPosition() const override { return form_.GetPosition(); }
+    void SetPosition(int position) override { form_.SetPosition(position); }
+
+private:
+    TProgressForm form_;
+    TLinkProgress* previous_;
+};

@@ -1,0 +1,124 @@
+#include "handheld/pathaway/pathaway.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "platform/clock.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+class PathAway : public testing::Test {
+protected:
+    PathAway() {
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+        qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+        for (const char* folder : {"Main", "Trips"}) QDir().mkpath(device + "/" + folder);
+    }
+    ~PathAway() override { qunsetenv("CVN_PATHAWAY_DEVICE"); }
+
+    static TCvnExchangeWaypoint Waypoint(const QString& name, const QString& folder) {
+        TCvnExchangeWaypoint waypoint;
+        waypoint.Name = name;
+        waypoint.Location = {46.25, 14.125};
+        waypoint.Altitude = 310.5;
+        waypoint.Time = ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30, 250));
+        waypoint.Folder = folder;
+        return waypoint;
+    }
+
+    QString device = HomePath("pathaway");
+    const TManualClock clock;
+};
+
+TEST_F(PathAway, WritesRecordsThatKeepTheirFields) {
+    EXPECT_EQ(
+        PathAwayLine({46.25, 14.125}, 310.5, ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30, 250)), "Hut, \"upper\"",
+                     "Icons:hut", "Say \"hello\", then\r\nleave"),
+        "46.250000,14.125000,310.500000,160530.250 14082010,Hut   upper ,Icons:hut,\"Say hello, then\r\nleave\",\r\n");
+    EXPECT_EQ(PathAwayLine({1, 2}, -10000000, 0, {}, {}, {}), "1.000000,2.000000,0,,,,\"\",\r\n");
+    const auto records = SplitPathAwayRecords(PathAwayLine({1, 2}, 3, 0, "A,B", "x", "one\r\ntwo") + "1,2,3\r\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0][4], "A B");
+    EXPECT_EQ(records[0][6], "one\r\ntwo");
+}
+
+TEST_F(PathAway, NamesIconsAndReadsTimes) {
+    EXPECT_EQ(PathAwayIconName("Garmin\\Garmin\\00018.BMP"), "GRM:18");
+    EXPECT_EQ(PathAwayIconName("PathAway\\Fuel.bmp"), "Icons:Fuel");
+    EXPECT_EQ(ParsePathAwayTime("160530.250 14082010"), ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30, 250)));
+    EXPECT_EQ(ParsePathAwayTime(" 160530 14082010 "), ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30)));
+    for (const char* text : {"", "1605 14082010", "160530 1408201", "166030 14082010", "ab0530 14082010"}) {
+        EXPECT_EQ(ParsePathAwayTime(text), NowUtc()) << text;
+    }
+}
+
+TEST_F(PathAway, SendsEachFolderItsOwnDataAndReadsItBack) {
+    TPathAwayExchange exchange;
+    std::vector<QString> steps;
+    exchange.OnProgress = [&](bool show, const QString& text, int, int) { steps.push_back(show ? text : "hidden"); };
+    TExchangeData data;
+    data.Waypoints = {Waypoint("Hut", "Main\\Alps"), Waypoint("Lake", "Trips\\..\\..\\evil")};
+    data.Waypoints[0].Description = "Open \"all\" year";
+    data.Waypoints[0].IconFile = "Garmin\\Garmin\\00018.BMP";
+    data.Routes = {{.Name = "Climb", .Points = {{.Name = "Hut", .Location = {46.25, 14.125}}}, .Folder = "Main"},
+                   {.Name = "Day/2", .Points = {{.Location = {46.3, 14.2}}}, .Folder = "Trips"}};
+    data.Tracks = {{.Name = "Walk", .Folder = "Trips"}};
+    data.Tracks[0].Points.resize(2);
+    data.Tracks[0].Points[1].Location = {46.4, 14.3};
+    exchange.WriteDevice(data);
+    EXPECT_EQ(steps.back(), "hidden");
+    EXPECT_TRUE(QFile::exists(device + "/Main/Alps.PWPTS"));
+    EXPECT_TRUE(QFile::exists(device + "/Trips/evil.PWPTS")) << "only the last part of a group's name";
+    EXPECT_TRUE(QFile::exists(device + "/Main/Climb.PWRTE"));
+    EXPECT_FALSE(QFile::exists(device + "/Trips/Climb.PWRTE"));
+    EXPECT_TRUE(QFile::exists(device + "/Trips/Day_2.PWRTE"));
+    EXPECT_TRUE(QFile::exists(device + "/Trips/Walk.PWTRK"));
+
+    const TExchangeData read = exchange.ReadDevice();
+    ASSERT_EQ(read.Waypoints.size(), 2u);
+    const auto hut = std::ranges::find(read.Waypoints, QString("Hut"), &TCvnExchangeWaypoint::Name);
+    ASSERT_NE(hut, read.Waypoints.end());
+    EXPECT_EQ(hut->Folder, "Main\\Alps");
+    EXPECT_EQ(hut->Comment, "Open all year");
+    EXPECT_EQ(hut->Description, "Open all year");
+    EXPECT_DOUBLE_EQ(hut->Altitude, 310.5);
+    EXPECT_EQ(hut->Time, Waypoint("Hut", {}).Time);
+    ASSERT_EQ(read.Routes.size(), 2u);
+    ASSERT_EQ(read.Tracks.size(), 1u);
+    EXPECT_EQ(read.Tracks[0].Points.size(), 2u);
+    EXPECT_EQ(read.Tracks[0].Folder, "Trips");
+}
+
+TEST_F(PathAway, ReportsAFailedTransfer) {
+    TPathAwayExchange exchange;
+    TExchangeData data;
+    data.Waypoints = {Waypoint("Hut", "Main")};
+    WriteHomeFile("pathaway/.fail", "");
+    EXPECT_THROW(exchange.WriteDevice(data), EPathaway);
+    WriteHomeFile("pathaway/.no-folders", "");
+    EXPECT_THROW(exchange.ReadDevice(), EPathaway);
+}
+
+TEST_F(PathAway, ChecksThatPathAwayIsReady) {
+    EXPECT_TRUE(IsPathAwayAvailable());
+    EXPECT_TRUE(CheckPathAwayOnDevice(false));
+    WriteHomeFile("pathaway/.status", "3");
+    EXPECT_FALSE(CheckPathAwayOnDevice(false));
+}
+
+TEST_F(PathAway, ConvertsAMapAndSendsItToTheChosenFolder) {
+    const QString bitmap = WriteHomeFile("export/Lake.bmp", "BM picture");
+    WriteHomeFile("export/Lake.JPR", "calibration");
+    std::vector<std::pair<int, int>> steps;
+    SendPathAwayMap(bitmap, "Trips", [&](int position, int maximum) { steps.emplace_back(position, maximum); });
+    EXPECT_EQ(ReadWholeFile(device + "/Trips/Lake.PRC"), "PRC\ncalibration");
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+    QFile::remove(HomePath("export/Lake.JPR"));
+    EXPECT_THROW(SendPathAwayMap(bitmap, "Trips", {}), EPathaway) << "nothing to calibrate it";
+    EXPECT_EQ(CleanPathAwayMapName(" Lake.Bled: \"north\" "), "Lake_Bled_ _north_");
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "handheld/pocketpc/ui/pocketpc_window.h"
+
+#include <QTreeWidget>
+
+#include "core/ui/library_browser.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
+#include "support/dialog_script.h"
+#include "support/handheld/docked_handheld.h"
+#include "support/mapview/test_maps.h"
+#include "support/test_support.h"
+
+namespace {
+
+const QString Home = TDockedHandheld::Home;
+constexpr TLatLong Quay{50.1501, -5.0702};
+constexpr TLatLong Pier{50.1533, -5.0655};
+
+class PocketPcWindow : public testing::Test {
+protected:
+    PocketPcWindow() {
+        handheld.InstallLibrary(true);
+        handheld.Write(Home + "\\CvnWM5.exe", "application");
+        TCvnWP& quay = Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Quay", Quay, 3);
+        quay.SetComment("Steps");
+        quay.SetProximity(25);
+        Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Pier", Pier);
+        TCvnRoute& route = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour tour");
+        route.AddPoint(Quay, "Quay");
+        route.AddPoint(Pier, "Pier");
+        std::vector<TCvnTrackPoint> points(3);
+        for (int index = 0; index < 3; ++index) {
+            points[index].Location = {50.15 + index * 0.001, -5.07};
+            points[index].Altitude = 4;
+            points[index].Time = ToDateTime(QDate(2009, 7, 1), QTime(9, 0, index * 10));
+        }
+        points[0].SetStartsSegment(true);
+        Tracks.NewTrackInFolderPath("Morning", Tracks.RootFolder().Path()).SetPoints(points);
+    }
+
+    std::unique_ptr<TPocketPCExchangeForm> Window() {
+        auto window = std::make_unique<TPocketPCExchangeForm>(nullptr, Waypoints, Routes, Tracks);
+        EXPECT_TRUE(window->Connect());
+        return window;
+    }
+
+    static void SelectAllInLibrary(QWidget& window, const QString& sheet) {
+        auto& browser = *Child<QWidget>(window, sheet).findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        std::vector<TItemId> all;
+        for (TItemId id : browser.Tree().CurrentFolder()->ItemIds()) all.push_back(id);
+        browser.Select(all);
+    }
+
+    static void SelectAllOnDevice(QWidget& window, const QString& list) {
+        auto& view = Child<QTreeWidget>(window, list);
+        for (int row = 0; row < view.topLevelItemCount(); ++row) view.topLevelItem(row)->setSelected(true);
+    }
+
+    static QStringList Names(QWidget& window, const QString& list) {
+        QStringList names;
+        auto& view = Child<QTreeWidget>(window, list);
+        for (int row = 0; row < view.topLevelItemCount(); ++row) names << view.topLevelItem(row)->text(0);
+        return names;
+    }
+
+    TDockedHandheld handheld;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+};
+
+TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
+    {
+        auto window = Window();
+        ASSERT_NE(dynamic_cast<TWM5Info*>(window->Device()), nullptr);
+        window->ShowPage(TPocketPCExchangeForm::WaypointsPage);
+        SelectAllInLibrary(*window, "WaypointsTabSheet");
+        Press(*window, "UploadWaypointButton");
+        EXPECT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay"}));
+        Routes.SetCurrentFolder(Routes.RootFolder());
+        SelectAllInLibrary(*window, "RoutesTabSheet");
+        Press(*window, "UploadRouteButton");
+        EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{"Harbour "}) << "eight characters";
+        Tracks.SetCurrentFolder(Tracks.RootFolder());
+        SelectAllInLibrary(*window, "TracksTabSheet");
+        Press(*window, "UploadTrackButton");
+        EXPECT_EQ(Names(*window, "PPCTrackListView"), QStringList{"Morning"});
+    }
+
+    TFolder& back = Waypoints.FolderOfPath(Waypoints.MainFolder().Path() + "\\Back");
+    Waypoints.SetCurrentFolder(back);
+    auto window = Window();
+    EXPECT_EQ(window->Device()->GetRoute(0).PointNames, (std::vector<QString>{"Quay", "Pier"}));
+    SelectAllOnDevice(*window, "PPCWaypointListView");
+    Press(*window, "DownloadWaypointButton");
+    ASSERT_EQ(back.ItemIds().size(), 2u);
+    const TCvnWP* quay = Waypoints.FindWaypointInFolder(&back, "Quay");
+    ASSERT_TRUE(quay);
+    EXPECT_NEAR(quay->Location().Latitude, Quay.Latitude, 1e-7);
+    EXPECT_EQ(quay->Comment(), "Steps");
+    EXPECT_DOUBLE_EQ(quay->Altitude, 3);
+    EXPECT_DOUBLE_EQ(quay->Proximity(), 25) << "one unit both ways";
+
+    TFolder& tracksBack = Tracks.AddNewFolder(Tracks.RootFolder());
+    Tracks.SetCurrentFolder(tracksBack);
+    SelectAllOnDevice(*window, "PPCTrackListView");
+    Press(*window, "DownloadTrackButton");
+    const TCvn3Track* morning = Tracks.FindTrackInFolder(&tracksBack, "Morning");
+    ASSERT_TRUE(morning);
+    ASSERT_EQ(morning->Points().size(), 3u);
+    EXPECT_EQ(morning->Points()[2].Time, ToDateTime(QDate(2009, 7, 1), QTime(9, 0, 20)));
+    EXPECT_TRUE(morning->Points()[0].StartsSegment());
+
+    TFolder& routesBack = Routes.AddNewFolder(Routes.RootFolder());
+    Routes.SetCurrentFolder(routesBack);
+    SelectAllOnDevice(*window, "PPCRouteListView");
+    Press(*window, "DownloadRouteButton");
+    ASSERT_EQ(Routes.ItemsOf(routesBack).size(), 1u);
+    const TCvnRoute* route = Routes.ItemsOf(routesBack).front();
+    EXPECT_TRUE(route->Name.startsWith("Harbour"));
+    ASSERT_EQ(route->Count(), 2);
+    EXPECT_EQ(route->GetPoint(1).Waypoint()->Name(), "Pier");
+}
+
+TEST_F(PocketPcWindow, SendsAWaypointsPictureAlong) {
+    const QString picture = WriteHomeFile("photos/quay.jpg", "JFIF picture");
+    TCvnWP& quay = *Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay");
+    quay.AddLinks({picture});
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    Press(*window, "UploadWaypointButton");
+    EXPECT_EQ(handheld.Read(Home + "\\Media\\quay.jpg"), "JFIF picture");
+    EXPECT_EQ(window->Device()->GetWaypoint(window->Device()->FindWaypoint("Quay")).MediaFile, "quay.jpg");
+}
+
+TEST_F(PocketPcWindow, NamesWhatAShortWriteOrALostLinkKeptBack) {
+    auto window = Window();
+    handheld.Switch("short-write");
+    Tracks.SetCurrentFolder(Tracks.RootFolder());
+    SelectAllInLibrary(*window, "TracksTabSheet");
+    {
+        TDialogScript script;
+        script.Message("Morning");
+        Press(*window, "UploadTrackButton");
+    }
+    EXPECT_TRUE(Names(*window, "PPCTrackListView").isEmpty());
+    EXPECT_FALSE(handheld.Exists(Home + "\\Trks\\Morning.TRK"));
+
+    handheld.ClearSwitches();
+    handheld.Switch("lost");
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    {
+        TDialogScript script;
+        script.Message("These items were not transferred:");
+        Press(*window, "UploadWaypointButton");
+    }
+}
+
+TEST_F(PocketPcWindow, KeepsTheOldRouteWhenTheNewOneCannotBeBuilt) {
+    auto window = Window();
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    SelectAllInLibrary(*window, "RoutesTabSheet");
+    Press(*window, "UploadRouteButton");
+    ASSERT_EQ(window->Device()->Routes().size(), 1u);
+
+    // A new point at a waypoint whose name the handheld has for another place cannot be named there.
+    TCvnRoute& route = *Routes.ItemsOf(Routes.RootFolder()).front();
+    Waypoints.AddWaypoint(&Waypoints.FolderOfPath(Waypoints.MainFolder().Path() + "\\Far"), "Quay", {51, -4});
+    route.AddPoint({51, -4}, "Quay");
+    TDialogScript script;
+    script.Message("Replace the existing route?", QMessageBox::Yes).Message("could not be created");
+    Press(*window, "UploadRouteButton");
+    EXPECT_EQ(window->Device()->Routes().size(), 1u);
+    EXPECT_EQ(window->Device()->GetRoute(0).PointNames.size(), 2u);
+}
+
+TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
+    handheld.Switch("card SD 90000");
+    handheld.Write("\\SD\\Notes.txt", "the card");
+    const QString folder = TPocketPCExchangeForm::ExportedMapsFolder();
+    SaveFile(folder + "Harbour.CX4", QByteArray(5000, 'h'));
+    auto window = Window();
+    SelectAllOnDevice(*window, "ListView3");
+    Press(*window, "UploadPpcRamMapButton2");
+    Press(*window, "UploadPpcCardMapButton2");
+    EXPECT_EQ(handheld.Read(Home + "\\Maps\\Harbour.CX4").size(), 5000);
+    EXPECT_TRUE(handheld.Exists("\\SD\\Maps\\Harbour.CX4"));
+    EXPECT_EQ(Names(*window, "PpcRamMapListView2"), QStringList{"Harbour.CX4"});
+    EXPECT_EQ(Names(*window, "PpcCardMapListView2"), QStringList{"Harbour.CX4"});
+
+    SelectAllOnDevice(*window, "PpcCardMapListView2");
+    TDialogScript script;
+    script.Message("memory card?");
+    Press(*window, "DeletePpcCardMapButton2");
+    EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Harbour.CX4"));
+    EXPECT_TRUE(Names(*window, "PpcCardMapListView2").isEmpty());
+}
+
+TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TItemTree<TCvnMapInfo> maps(&TCvnMapInfo::Name, [](TCvnMapInfo& map, const QString& name) { map.Name = name; });
+    TCvnMapInfo island;
+    island.Name = "Island: west/east";
+    island.FileName = TTestMap::Path;
+    TFolder& folder = maps.FolderOfPath("Maps");
+    maps.Add(folder, std::make_shared<TCvnMapInfo>(island));
+    maps.SetCurrentFolder(folder);
+    TPocketPCExchangeForm window(nullptr, Waypoints, Routes, Tracks,
+                                 {&maps, [&kinds] { return std::make_unique<TCvnMap>(kinds); }});
+    ASSERT_TRUE(window.Connect());
+    SelectAllInLibrary(window, "MapsTabSheet");
+    Press(window, "UploadPpcRamMapButton");
+    window.show();
+    Screenshot(window, "pocketpc_maps");
+    EXPECT_TRUE(handheld.Read(Home + "\\Maps\\Island_ west_east.CX4").startsWith("CPB2")) << "cleaned for the handheld";
+    EXPECT_EQ(Names(window, "PpcRamMapListView"), QStringList{"Island_ west_east.CX4"});
+}
+
+}  // namespace

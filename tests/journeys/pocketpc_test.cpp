@@ -1,0 +1,73 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "core/profile/handheld_settings.h"
+#include "core/ui/library_browser.h"
+#include "gps/ui/exchange_dialog.h"
+#include "handheld/pocketpc/pocketpc_device.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/component_library.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+#include "support/handheld/docked_handheld.h"
+
+TEST_F(Journey, ThePdaLibrarySendsWaypointsToAPocketPcAndTakesThemBack) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Lighthouse", {50.0684, -5.7164});
+    waypoints.SetCurrentFolder(waypoints.MainFolder());
+
+    User.Handle("PocketPCExchangeForm", [](QDialog& window) {
+        Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, "WaypointsTabSheet"));
+        auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select(browser.Tree().CurrentFolder()->ItemIds());
+        Press(window, "UploadWaypointButton");
+        Screenshot(window, "pocketpc_window");
+        EXPECT_EQ(Child<QTreeWidget>(window, "PPCWaypointListView").topLevelItemCount(), 1);
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    const TWM5Info device;
+    ASSERT_GE(device.FindWaypoint("Lighthouse"), 0);
+    EXPECT_NEAR(device.GetWaypoint(device.FindWaypoint("Lighthouse")).Longitude, -5.7164, 1e-7);
+
+    TFolder& back = waypoints.FolderOfPath(waypoints.MainFolder().Path() + "\\From PDA");
+    waypoints.SetCurrentFolder(back);
+    User.Handle("PocketPCExchangeForm", [](QDialog& window) {
+        auto& list = Child<QTreeWidget>(window, "PPCWaypointListView");
+        list.selectAll();
+        Press(window, "DownloadWaypointButton");
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(waypoints.FindWaypointInFolder(&back, "Lighthouse"));
+}
+
+TEST_F(Journey, PathAwayTakesTheLibrarysWaypointsIntoItsFirstFolder) {
+    const QString device = HomePath("pathaway");
+    QDir().mkpath(device + "/Main");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Summit, north", {46.3787, 13.8366}, 2864);
+    User.Handle("ExchangeDialog", [](QDialog& window) {
+        auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+        dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        Screenshot(window, "pathaway_exchange");
+        EXPECT_TRUE(dialog.Save());
+        window.reject();
+    });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    const QByteArray file = ReadWholeFile(device + "/Main/My Points.PWPTS");
+    EXPECT_TRUE(file.startsWith("46.378700,13.836600,2864.000000,")) << file.toStdString();
+    EXPECT_TRUE(file.contains(",Summit  north,")) << "the comma would have split the name";
+}

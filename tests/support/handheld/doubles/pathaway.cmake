@@ -1,0 +1,11 @@
+cvn_plugin(PWDBLIB doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/pathaway_double.cpp USES Qt6::Core)
+target_include_directories(PWDBLIB PRIVATE ${PROJECT_SOURCE_DIR}/src)
+if(TARGET handheld_tests)
+    add_dependencies(handheld_tests PWDBLIB)
+endif()
+
+cvn_plugin(PWMapLIB doubles SOURCES ${CMAKE_CURRENT_LIST_DIR}/pathaway_double.cpp USES Qt6::Core)
+target_include_directories(PWMapLIB PRIVATE ${PROJECT_SOURCE_DIR}/src)
+if(TARGET handheld_tests)
+    add_dependencies(handheld_tests PWMapLIB)
+endif()
