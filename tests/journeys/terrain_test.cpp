@@ -109,8 +109,12 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
-    ASSERT_EQ(scene.Flags().size(), 1u);
-    EXPECT_EQ(scene.Flags().front().Name, "Casino");
+    ASSERT_EQ(scene.Cards().size(), 2u) << "the waypoint's symbol and its label";
+    EXPECT_EQ(scene.Cards().front().Name, "Casino");
+    App().Get<TWaypointLibrary>().AddWaypointAt({43.7310, 7.4190}).SetName("Rocher");
+    Settle();
+    ASSERT_EQ(scene.Cards().size(), 4u) << "a new waypoint shows at once";
+    EXPECT_EQ(scene.Cards()[2].Name, "Rocher");
 
     // Back and up, to see the coast and the mountains behind it.
     auto* viewer = form.findChild<QWidget*>("SceneViewer");

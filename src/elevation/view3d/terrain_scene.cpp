@@ -197,6 +197,7 @@ bool TTerrainScene::IsInsideDetail(double x, double y) const {
 
 void TTerrainScene::SetCameraPosition(const QVector3D& position) {
     position_ = position;
+    OrientBillboards();
     emit Changed();
 }
 
@@ -209,6 +210,7 @@ void TTerrainScene::SetCameraDirection(const QVector3D& direction) {
 void TTerrainScene::SetCameraUp(const QVector3D& up) {
     if (up.isNull()) return;
     up_ = up.normalized();
+    OrientBillboards();
     emit Changed();
 }
 
@@ -335,12 +337,14 @@ void TTerrainScene::PitchCamera(double degrees) {
     const QVector3D side = Side();
     direction_ = Rotate(direction_, side, degrees).normalized();
     up_ = Rotate(up_, side, degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
 
 void TTerrainScene::RollCamera(double degrees) {
     up_ = Rotate(up_, direction_, -degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
@@ -349,6 +353,7 @@ void TTerrainScene::TurnCamera(bool aboutVertical, double degrees) {
     const QVector3D axis = aboutVertical ? QVector3D(0, 0, 1) : up_;
     direction_ = Rotate(direction_, axis, degrees).normalized();
     up_ = Rotate(up_, axis, degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
@@ -531,7 +536,7 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
         const QVector3D camera(gps_.Centre.x() - back * std::sin(a), gps_.Centre.y() - back * std::cos(a),
                                gps_.Centre.z());
         MoveCamera(false, false, camera.x(), camera.y(), camera.z());
-        up_ = {0, 0, 1};
+        SetCameraUp({0, 0, 1});
         const QVector3D toMarker = gps_.Centre - position_;
         if (std::hypot(toMarker.x(), toMarker.y()) > 0) {
             SetCameraDirection(toMarker);
@@ -540,50 +545,6 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
         }
         // A rebuild on the way has re-based the scene: place the marker anew.
         if (LatLonToScene(position) != scene) return UpdateGpsPosition(position, course, altitude);
-    }
-    emit Changed();
-}
-
-void TTerrainScene::RebuildOverlays() {
-    tubes_.clear();
-    balls_.clear();
-    flags_.clear();
-    if (!HasDrape()) return;
-    const QRectF detail({0, 0}, detailExtent_);
-    const auto placed = [&](const TLatLong& position, const std::optional<double>& metres) {
-        const double ground = TerrainHeightAt(position);
-        return std::max(ground, metres.value_or(-1e9) / metresPerUnit_) * exaggeration_;
-    };
-    try {
-        const std::vector<TWaypoint3D> waypoints = CollectWaypoints ? CollectWaypoints() : std::vector<TWaypoint3D>();
-        for (const TWaypoint3D& waypoint : waypoints) {
-            const QPointF scene = LatLonToScene(waypoint.Position);
-            if (!detail.contains(scene)) continue;
-            flags_.push_back({QVector3D(scene.x(), scene.y(), placed(waypoint.Position, waypoint.Altitude)),
-                              waypoint.Name, waypoint.CaptionColor});
-        }
-        const std::vector<TTrail3D> trails = CollectTrails ? CollectTrails() : std::vector<TTrail3D>();
-        for (const TTrail3D& trail : trails) {
-            TTube tube{{}, trail.LineColor};
-            const auto finish = [&] {
-                if (tube.Points.size() >= 2) tubes_.push_back(tube);
-                tube.Points.clear();
-            };
-            for (const TTrail3D::TPoint& point : trail.Points) {
-                if (point.SegmentStart) finish();
-                const QPointF scene = LatLonToScene(point.Position);
-                if (!detail.contains(scene)) {
-                    finish();
-                    continue;
-                }
-                const QVector3D at(scene.x(), scene.y(), placed(point.Position, point.Altitude) + 1);
-                tube.Points.push_back(at);
-                balls_.push_back({at, trail.MarkerColor});
-            }
-            finish();
-        }
-    } catch (const std::exception&) {
-        // What was built so far stays; a conversion that fails leaves the rest out.
     }
     emit Changed();
 }

@@ -254,50 +254,6 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 
 }  // namespace
 
-/// The names of the waypoints, upright towards the camera as cards on the screen, over the OpenGL picture.
-class TFlagLabels : public QWidget {
-public:
-    explicit TFlagLabels(TTerrainViewer& viewer) : QWidget(&viewer), viewer_(viewer) {
-        setObjectName("FlagLabels");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        // The names stand upright towards the camera, as cards on the screen.
-        QPainter painter(this);
-        const QMatrix4x4& toScreen = viewer_.ToScreen();
-        const TTerrainScene& scene = viewer_.Scene();
-        const float pole = float(8 * scene.GetVerticalExaggeration());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
-        for (const TTerrainScene::TFlag& flag : scene.Flags()) {
-            const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
-            if (clip.w() <= 0) continue;
-            const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
-            if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
-            painter.setPen(Qt::black);
-            painter.setBrush(QColor(255, 220, 60));
-            painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
-            if (flag.Name.isEmpty()) continue;
-            const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
-            const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
-            painter.setBrush(QColor(255, 255, 255, 220));
-            painter.drawRect(label);
-            // A caption colour that would vanish on the white card gives black.
-            const bool readable = flag.Color.isValid() && flag.Color.alpha() > 128 && flag.Color.lightness() < 200;
-            painter.setPen(readable ? flag.Color : QColor(Qt::black));
-            painter.drawText(label, Qt::AlignCenter, flag.Name);
-        }
-    }
-
-private:
-    TTerrainViewer& viewer_;
-};
-
 // ---------------------------------------------------------------------------------------------------------------
 
 TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
@@ -307,7 +263,6 @@ TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLW
     surface.setDepthBufferSize(24);
     surface.setSamples(4);
     setFormat(surface);
-    labels_ = new TFlagLabels(*this);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
@@ -317,6 +272,7 @@ TTerrainViewer::~TTerrainViewer() {
     if (texture_ && context()) {
         makeCurrent();
         glDeleteTextures(1, &texture_);
+        overlays_.Release();
         doneCurrent();
     }
 }
@@ -331,7 +287,6 @@ void TTerrainViewer::initializeGL() {
 
 void TTerrainViewer::resizeGL(int width, int height) {
     glViewport(0, 0, width, height);
-    labels_->setGeometry(rect());
 }
 
 void TTerrainViewer::BuildMesh() {
@@ -420,23 +375,7 @@ void TTerrainViewer::paintGL() {
     DrawWater();
     DrawOverlays();
     DrawGpsMarker();
-    DrawFlags(projection * view);
-}
-
-void TTerrainViewer::DrawFlags(const QMatrix4x4& toScreen) {
-    if (scene_.Flags().empty()) return;
-    const float pole = float(8 * scene_.GetVerticalExaggeration());
-    glDisable(GL_LIGHTING);
-    glLineWidth(2);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glBegin(GL_LINES);
-    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
-        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z());
-        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z() + pole);
-    }
-    glEnd();
-    toScreen_ = toScreen;
-    labels_->update();
+    toScreen_ = projection * view;
 }
 
 void TTerrainViewer::DrawTerrain() {
@@ -504,21 +443,7 @@ void TTerrainViewer::DrawWater() {
 }
 
 void TTerrainViewer::DrawOverlays() {
-    glDisable(GL_LIGHTING);
-    glLineWidth(3);
-    for (const TTerrainScene::TTube& tube : scene_.Tubes()) {
-        glColor3f(tube.Color.redF(), tube.Color.greenF(), tube.Color.blueF());
-        glBegin(GL_LINE_STRIP);
-        for (const QVector3D& point : tube.Points) glVertex3f(point.x(), point.y(), point.z());
-        glEnd();
-    }
-    glPointSize(5);
-    glBegin(GL_POINTS);
-    for (const TTerrainScene::TBall& ball : scene_.Balls()) {
-        glColor3f(ball.Color.redF(), ball.Color.greenF(), ball.Color.blueF());
-        glVertex3f(ball.Centre.x(), ball.Centre.y(), ball.Centre.z());
-    }
-    glEnd();
+    overlays_.Draw(scene_);
 }
 
 void TTerrainViewer::DrawGpsMarker() {

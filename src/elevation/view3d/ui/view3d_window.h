@@ -8,6 +8,7 @@
 
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/terrain_scene.h"
+#include "elevation/view3d/ui/overlay_drawing.h"
 
 class QCheckBox;
 class QComboBox;
@@ -58,10 +59,9 @@ private:
     void DrawOverlays();
     void DrawGpsMarker();
     void DrawWater();
-    void DrawFlags(const QMatrix4x4& toScreen);
 
     TTerrainScene& scene_;
-    QWidget* labels_ = nullptr;
+    TOverlayDrawing overlays_;
     QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
