@@ -1,6 +1,8 @@
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 #include "core/geo/great_circle.h"
@@ -15,6 +17,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/outside_allocations.h"
@@ -165,6 +168,37 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     Child<QCheckBox>(form, "WaterSurfaceCheckBox").setChecked(true);
     EXPECT_TRUE(scene.WaterSurface);
     Screenshot(form, "terrain_3d_water");
+
+    // Anti-aliasing from the advanced page: the view is made anew with the chosen samples.
+    auto& pages = Child<QTabWidget>(form, "OptionPages");
+    pages.setCurrentWidget(&Child<QWidget>(form, "AdvancedPage"));
+    auto& antiAliasing = Child<QComboBox>(form, "AntiAliasingComboBox");
+    antiAliasing.setFocus();
+    QTest::keyClick(&antiAliasing, Qt::Key_Down);
+    auto* smooth = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(smooth->Mode(), AntiAliasing::None);
+    EXPECT_LE(smooth->format().samples(), 0);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&antiAliasing, Qt::Key_Down);
+    smooth = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(smooth->Mode(), AntiAliasing::X4Hq);
+    EXPECT_EQ(smooth->format().samples(), 4);
+    EXPECT_EQ(form.findChildren<TTerrainViewer*>().size(), 1) << "the old view has gone";
+    Screenshot(form, "terrain_3d_antialiased");
+}
+
+TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {
+    TCvn3DForm::SetOpenGLProbe([] { return false; });
+    OpenMonaco();
+    {
+        TDialogScript user;
+        user.Message("needs OpenGL");
+        Run("View3D");
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_FALSE(App().Find<TCvn3DForm>());
+    TCvn3DForm::SetOpenGLProbe({});
 }
 
 }  // namespace

@@ -235,6 +235,10 @@ void Add3DView(AppContext& app) {
                                          "100 metres a pixel."));
             return;
         }
+        if (!TCvn3DForm::OpenGLAvailable()) {
+            ShowErrorBox(Translate("3D00600", "The 3D view needs OpenGL, which this system does not offer."));
+            return;
+        }
         TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();

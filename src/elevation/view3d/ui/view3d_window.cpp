@@ -75,6 +75,15 @@ const QStringList& MouseActionNames() {
     return names;
 }
 
+int SamplesOf(AntiAliasing mode) {
+    switch (mode) {
+        case AntiAliasing::None: return 0;
+        case AntiAliasing::X2:
+        case AntiAliasing::X2Hq: return 2;
+        default: return 4;
+    }
+}
+
 /// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
 /// (X east, Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
 QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
@@ -256,12 +265,13 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
+TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasing mode)
+    : QOpenGLWidget(parent), scene_(scene), mode_(mode) {
     setObjectName("SceneViewer");
     setFocusPolicy(Qt::StrongFocus);
     QSurfaceFormat surface = format();
     surface.setDepthBufferSize(24);
-    surface.setSamples(4);
+    surface.setSamples(SamplesOf(mode));
     setFormat(surface);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
@@ -278,7 +288,19 @@ TTerrainViewer::~TTerrainViewer() {
 }
 
 void TTerrainViewer::initializeGL() {
-    glEnable(GL_MULTISAMPLE);
+    if (mode_ == AntiAliasing::None) {
+        glDisable(GL_MULTISAMPLE);
+    } else {
+        glEnable(GL_MULTISAMPLE);
+    }
+    if (mode_ == AntiAliasing::X2Hq || mode_ == AntiAliasing::X4Hq) {
+        // The multisample filter hint of the drivers that have one.
+        constexpr GLenum MultisampleFilterHint = 0x8534;
+        glHint(MultisampleFilterHint, GL_NICEST);
+        glGetError();
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
@@ -499,13 +521,51 @@ void TTerrainViewer::wheelEvent(QWheelEvent* event) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool TCvn3DForm::OpenGLAvailable() {
+namespace {
+
+std::function<bool()>& OpenGLProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+std::optional<bool>& OpenGLAnswer() {
+    static std::optional<bool> answer;
+    return answer;
+}
+
+bool AskSystemForOpenGL() {
     QOpenGLContext context;
     if (!context.create()) return false;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
     return surface.isValid() && context.makeCurrent(&surface);
+}
+
+}  // namespace
+
+bool TCvn3DForm::OpenGLAvailable() {
+    if (!OpenGLAnswer()) OpenGLAnswer() = OpenGLProbe() ? OpenGLProbe()() : AskSystemForOpenGL();
+    return *OpenGLAnswer();
+}
+
+void TCvn3DForm::SetOpenGLProbe(std::function<bool()> probe) {
+    OpenGLProbe() = std::move(probe);
+    OpenGLAnswer().reset();
+}
+
+void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
+    if (!viewer_ || viewer_->Mode() == mode) return;
+    auto* viewer = new TTerrainViewer(scene_, this, mode);
+    viewer->SkyColor = viewer_->SkyColor;
+    viewer->Ambient = viewer_->Ambient;
+    viewer->Diffuse = viewer_->Diffuse;
+    viewer->SunDirection = viewer_->SunDirection;
+    connect(viewer, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
+    delete layout()->replaceWidget(viewer_, viewer);
+    delete viewer_;
+    viewer_ = viewer;
+    if (navigating_) viewer_->setFocus();
 }
 
 TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -639,6 +699,17 @@ QWidget* TCvn3DForm::BuildAdvancedPage() {
         if (!viewer_) return;
         viewer_->SkyColor = color;
         viewer_->update();
+    });
+    auto* antiAliasing = new QComboBox(page);
+    antiAliasing->setObjectName("AntiAliasingComboBox");
+    antiAliasing->setToolTip(Translate("3D00556", "Smooths the edges in the 3D view; more samples draw more slowly"));
+    const QStringList modes{
+        Translate("3D00551", "Default"), Translate("3D00552", "None"), "2X", "2X HQ", "4X", "4X HQ"};
+    for (int i = 0; i < modes.size(); ++i) antiAliasing->addItem(modes[i], i);
+    form->addRow(Translate("3D00550", "Anti-Aliasing:"), antiAliasing);
+    antiAliasing->setEnabled(viewer_ != nullptr);
+    connect(antiAliasing, &QComboBox::activated, this, [this, antiAliasing](int index) {
+        if (index >= 0) SetAntiAliasing(static_cast<AntiAliasing>(antiAliasing->itemData(index).toInt()));
     });
     auto* defaults = new QHBoxLayout;
     defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"), [this] {

@@ -22,11 +22,15 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
+/// The anti-aliasing choices of the 3D view, in the order of its list: "HQ" adds the driver's finest filtering to the
+/// samples.
+enum class AntiAliasing { Default, None, X2, X2Hq, X4, X4Hq };
+
 /// Draws the scene: the detail terrain with its drape, lit by the sun, the overlays and the GPS marker.
 class TTerrainViewer : public QOpenGLWidget {
     Q_OBJECT
 public:
-    TTerrainViewer(TTerrainScene& scene, QWidget* parent);
+    TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasing mode = AntiAliasing::Default);
     ~TTerrainViewer() override;
 
     QColor SkyColor{124, 165, 231};
@@ -37,6 +41,7 @@ public:
     QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
 
     const TTerrainScene& Scene() const { return scene_; }
+    AntiAliasing Mode() const { return mode_; }
     /// From scene to clip coordinates, as last drawn.
     const QMatrix4x4& ToScreen() const { return toScreen_; }
 
@@ -61,6 +66,7 @@ private:
     void DrawWater();
 
     TTerrainScene& scene_;
+    AntiAliasing mode_;
     TOverlayDrawing overlays_;
     QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
@@ -82,8 +88,12 @@ public:
     ~TCvn3DForm() override;
 
     TTerrainScene& Scene() { return scene_; }
-    /// Whether this system draws OpenGL; without, the window shows a message in place of the view.
+    /// Whether this system draws OpenGL; without, the window shows a message in place of the view. Asked once.
     static bool OpenGLAvailable();
+    /// Replaces the question to the system, for a test; none asks the system again.
+    static void SetOpenGLProbe(std::function<bool()> probe);
+    /// The view is made anew with the samples of the choice.
+    void SetAntiAliasing(AntiAliasing mode);
 
     void SetTitle(const QString& mapName);
     void SetGpsStatusText(const QString& text);
