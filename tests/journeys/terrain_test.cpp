@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
@@ -21,6 +22,8 @@
 #include "support/elevation/elevation_samples.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/outside_allocations.h"
+#include "support/raster/cx4_writer.h"
+#include "support/raster/synthetic_map.h"
 
 namespace {
 
@@ -186,6 +189,43 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     EXPECT_EQ(smooth->format().samples(), 4);
     EXPECT_EQ(form.findChildren<TTerrainViewer*>().size(), 1) << "the old view has gone";
     Screenshot(form, "terrain_3d_antialiased");
+}
+
+TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
+    const TOutsideAllocations openGl;
+    const TSyntheticChart chart{.Size = {3000, 2400}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
+    Settle();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    form.resize(1280, 900);
+    TTerrainScene& scene = form.Scene();
+    auto& overview = Child<QCheckBox>(form, "OverviewCheckBox");
+    EXPECT_FALSE(scene.Overview.IsSet()) << "sampled only when it is first shown";
+    QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
+    EXPECT_TRUE(overview.isEnabled()) << "a raster map has a landscape";
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    QTest::mouseClick(&overview, Qt::LeftButton, {}, {8, overview.height() / 2});
+    ASSERT_TRUE(overview.isChecked());
+    ASSERT_TRUE(scene.Overview.IsSet());
+    EXPECT_FLOAT_EQ(scene.Overview.HeightAt(0, 0), 1) << "the file's own height at its corner";
+    const QRect hole = scene.Overview.Hole();
+    EXPECT_FALSE(hole.isEmpty());
+    EXPECT_LT(hole.width(), scene.Overview.Picture().width()) << "the detail covers a part of the map";
+
+    // Up and back over the map, to see the landscape beyond the detail.
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    auto* viewer = form.findChild<QWidget*>("SceneViewer");
+    ASSERT_TRUE(viewer);
+    for (int i = 0; i < 8; ++i) QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
+    Screenshot(form, "terrain_3d_overview");
 }
 
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {

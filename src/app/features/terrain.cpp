@@ -246,6 +246,7 @@ void Add3DView(AppContext& app) {
             ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
             return;
         }
+        form.Scene().SetOverview(MapOverviewOf(view));
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

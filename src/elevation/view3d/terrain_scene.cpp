@@ -74,7 +74,14 @@ double TDrapeTexture::GetMetresPerPixel() const {
     return metres > 0 && std::isfinite(metres) ? metres : 1;
 }
 
-TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {}
+TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
+    // Each rebuild re-bases the scene: the landscape follows, with its hole under the new detail.
+    connect(this, &TTerrainScene::DrapeChanged, this, [this] {
+        if (!Overview.IsSet() || !HasDrape()) return;
+        Overview.Place([this](const TLatLong& position) { return std::optional(LatLonToScene(position)); },
+                       QRectF(QPointF(), detailExtent_));
+    });
+}
 
 bool TTerrainScene::SetMapTexture(bool on) {
     texture_ = {};

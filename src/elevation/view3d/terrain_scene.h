@@ -12,6 +12,7 @@
 
 #include "core/geo/lat_long_box.h"
 #include "core/types.h"
+#include "elevation/view3d/overview_terrain.h"
 #include "mapview/paint/map_projection.h"
 
 /// A picture of a map area for the 3D drape, with the projection that places its pixels (y downward).
@@ -289,6 +290,15 @@ public:
     /// Of the water surface, exaggeration applied.
     double WaterSurfaceZ() const;
 
+    /// "Distance Landscape (Overview)": a raster map's whole terrain around the detail, under its reduced picture.
+    TOverviewTerrain Overview;
+    bool ShowOverview = false;
+    /// None for a drape that is not a raster map. The heights are sampled when the landscape is first shown.
+    void SetOverview(std::optional<TLandscapeSource> overview);
+    bool HasOverview() const { return pendingOverview_.has_value() || Overview.IsSet(); }
+    /// Samples the heights of the landscape now, when it has not been yet.
+    void PrepareOverview();
+
     /// The detail terrain is drawn.
     bool ShowDetail = true;
     bool WaterSurface = false;
@@ -352,4 +362,5 @@ private:
     std::vector<TBall> balls_;
     std::vector<TCard> cards_;
     int overlayRevision_ = 0;
+    std::optional<TLandscapeSource> pendingOverview_;
 };

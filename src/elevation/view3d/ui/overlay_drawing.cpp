@@ -201,5 +201,89 @@ void TOverlayDrawing::Draw(const TTerrainScene& scene) {
 void TOverlayDrawing::Release() {
     for (unsigned texture : std::as_const(textures_)) glDeleteTextures(1, &texture);
     textures_.clear();
+    if (overviewTexture_) glDeleteTextures(1, &overviewTexture_);
+    overviewTexture_ = 0;
+    overviewMadeFor_ = {-1, 0, 0};
     revision_ = -1;
+}
+
+void TOverlayDrawing::BuildOverview(const TTerrainScene& scene) {
+    const TOverviewTerrain& overview = scene.Overview;
+    const int columns = overview.Columns(), rows = overview.Rows();
+    const double toScene = scene.GetVerticalExaggeration() / scene.MetresPerUnit();
+    const QSizeF picture = overview.Picture().size();
+    overviewVertices_.clear();
+    overviewNormals_.clear();
+    overviewTexels_.clear();
+    overviewIndices_.clear();
+    const auto at = [&](int column, int row) {
+        column = std::clamp(column, 0, columns - 1);
+        row = std::clamp(row, 0, rows - 1);
+        const QPointF xy = overview.MapToScene().map(overview.MapPixelOf(column, row));
+        return QVector3D(float(xy.x()), float(xy.y()), float(overview.HeightAt(column, row) * toScene));
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            Append(overviewVertices_, at(column, row));
+            QVector3D normal = QVector3D::crossProduct(at(column + 1, row) - at(column - 1, row),
+                                                       at(column, row - 1) - at(column, row + 1));
+            // The map's rows run south, so the normal faces up whichever way the pixels turn.
+            if (normal.z() < 0) normal = -normal;
+            Append(overviewNormals_, normal.normalized());
+            const QPointF texel = overview.PicturePixelOf(column, row);
+            overviewTexels_.insert(overviewTexels_.end(),
+                                   {float(texel.x() / picture.width()), float(texel.y() / picture.height())});
+        }
+    }
+    for (int row = 0; row + 1 < rows; ++row) {
+        for (int column = 0; column + 1 < columns; ++column) {
+            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
+            overviewIndices_.insert(overviewIndices_.end(), {a, b, d, a, d, c});
+        }
+    }
+    // The picture, cut away under the detail terrain.
+    QImage image = overview.Picture().convertToFormat(QImage::Format_RGBA8888);
+    const QRect hole = overview.Hole().intersected(image.rect());
+    for (int y = hole.top(); y <= hole.bottom() && !hole.isEmpty(); ++y) {
+        uchar* pixels = image.scanLine(y);
+        for (int x = hole.left(); x <= hole.right(); ++x) pixels[4 * x + 3] = 0;
+    }
+    if (!overviewTexture_) glGenTextures(1, &overviewTexture_);
+    glBindTexture(GL_TEXTURE_2D, overviewTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.constBits());
+    overviewMadeFor_ = {overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit()};
+}
+
+void TOverlayDrawing::DrawOverview(const TTerrainScene& scene) {
+    if (!scene.ShowOverview || !scene.Overview.IsSet() || scene.Overview.Columns() < 2) return;
+    if (overviewMadeFor_ !=
+        std::tuple(scene.Overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit()))
+        BuildOverview(scene);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, overviewTexture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    // Under the detail terrain the picture is cut away.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, overviewVertices_.data());
+    glNormalPointer(GL_FLOAT, 0, overviewNormals_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, overviewTexels_.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(overviewIndices_.size()), GL_UNSIGNED_INT, overviewIndices_.data());
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
 }

@@ -11,6 +11,8 @@
 class TOverlayDrawing {
 public:
     void Draw(const TTerrainScene& scene);
+    /// The distant landscape of a raster map, lit like the detail terrain.
+    void DrawOverview(const TTerrainScene& scene);
     /// Frees the card textures.
     void Release();
 
@@ -27,4 +29,13 @@ private:
     std::vector<float> tubeColours_;
     std::vector<float> sphereVertices_;
     QHash<qint64, unsigned> textures_;
+
+    void BuildOverview(const TTerrainScene& scene);
+    unsigned overviewTexture_ = 0;
+    /// What the landscape's arrays were made for.
+    std::tuple<int, double, double> overviewMadeFor_{-1, 0, 0};
+    std::vector<float> overviewVertices_;
+    std::vector<float> overviewNormals_;
+    std::vector<float> overviewTexels_;
+    std::vector<unsigned> overviewIndices_;
 };

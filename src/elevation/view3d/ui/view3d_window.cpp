@@ -20,6 +20,7 @@
 
 #include "core/translate.h"
 #include "core/ui/color_button.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
@@ -394,6 +395,7 @@ void TTerrainViewer::paintGL() {
     glEnable(GL_LIGHT0);
 
     DrawTerrain();
+    overlays_.DrawOverview(scene_);
     DrawWater();
     DrawOverlays();
     DrawGpsMarker();
@@ -809,6 +811,21 @@ QWidget* TCvn3DForm::BuildMapPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("MapPage");
     auto* form = new QFormLayout(page);
+    auto* overview = CheckBox(page, "OverviewCheckBox", Translate("3D00260", "Distance Landscape (Overview)"), false);
+    overview->setToolTip(Translate("3D00265", "The whole raster map, coarse, around the detail terrain"));
+    overview->setEnabled(false);
+    form->addRow(overview);
+    connect(overview, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ShowOverview = on;
+        if (on) {
+            const THourglass busy;
+            scene_.PrepareOverview();
+        }
+        emit scene_.Changed();
+    });
+    // Only a raster map has a landscape.
+    connect(&scene_, &TTerrainScene::Changed, overview,
+            [this, overview] { overview->setEnabled(scene_.HasOverview()); });
     detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
     plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
     chaseGps_ = CheckBox(page, "ChaseGpsCheckBox", Translate("3D00310", "Chase GPS Location"), false);
