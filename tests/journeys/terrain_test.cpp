@@ -157,6 +157,21 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
     for (int i = 0; i < 10; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier);
     Screenshot(form, "terrain_3d_gps");
+
+    // Dragging the 2D map to the west carries the camera east.
+    auto& pane = Child<QWidget>(form, "FlatMapPane");
+    const TLatLong before = scene.GetCameraLocation();
+    QTest::mousePress(&pane, Qt::LeftButton, {}, {120, 100});
+    for (int x = 110; x >= 60; x -= 10) QTest::mouseMove(&pane, {x, 100});
+    QTest::mouseRelease(&pane, Qt::LeftButton, {}, {60, 100});
+    EXPECT_GT(scene.GetCameraLocation().Longitude, before.Longitude + 0.001);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, before.Latitude, 0.0005);
+    Child<QToolButton>(form, "DragButton").click();
+    const TLatLong still = scene.GetCameraLocation();
+    QTest::mousePress(&pane, Qt::LeftButton, {}, {120, 100});
+    QTest::mouseMove(&pane, {60, 100});
+    QTest::mouseRelease(&pane, Qt::LeftButton, {}, {60, 100});
+    EXPECT_EQ(scene.GetCameraLocation(), still) << "without the drag button the pane only shows";
     EXPECT_TRUE(Child<QLabel>(form, "GpsLocationStatusPane").text().startsWith("GPS:"));
 
     // A click on the pages brings EDIT mode, whose keys no longer fly.

@@ -24,6 +24,7 @@
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
+#include "elevation/view3d/flat_pane.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -183,58 +184,57 @@ private:
     TTerrainScene& scene_;
 };
 
-/// The drape seen from above around the camera, with the camera as an arrow turned by its heading. Dragging it
-/// carries the camera to where the pane's centre is let go.
+/// The drape seen from above around the camera, with the camera's marker turned by its heading. While its drag
+/// button is down, dragging it carries the camera along.
 class TFlatMapPane : public QWidget {
 public:
     TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
         setObjectName("FlatMapPane");
         setMinimumSize(180, 150);
-        setCursor(Qt::OpenHandCursor);
-        setToolTip(Translate("3D00170", "The map under the camera; drag it to move the camera"));
+        SetDragging(true);
     }
     void Zoom(double factor) {
         scale_ = std::clamp(scale_ * factor, 1 / 16.0, 4.0);
         update();
     }
+    void SetDragging(bool on) {
+        dragging_ = on;
+        setCursor(on ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        setToolTip(on ? Translate("3D00170", "The map under the camera; drag it to move the camera")
+                      : Translate("3D00171", "The map under the camera"));
+    }
+    /// Where the camera's marker stands, as last painted.
+    QPointF MarkerPoint() const { return frame_.Marker; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         if (!scene_.HasDrape()) return;
-        const QPointF camera = CameraPixel();
+        const QImage& drape = scene_.Texture().Image;
+        frame_ = FlatPaneFrame(drape.size(), size(), CameraPixel(), scale_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(scale_, scale_);
-        painter.translate(-camera - QPointF(drag_) / scale_);
-        painter.drawImage(0, 0, scene_.Texture().Image);
-        painter.resetTransform();
-        painter.translate(QPointF(width() / 2.0, height() / 2.0) - QPointF(drag_));
-        painter.rotate(scene_.GetHeading());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(QColor(230, 40, 40));
-        painter.drawPolygon(QPolygonF({{0, -12}, {8, 10}, {0, 5}, {-8, 10}}));
+        painter.drawImage(QRectF(-frame_.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);
+        // The heading as the scene has it: clockwise from the drape's up.
+        marker_.TurnTo(scene_.GetHeading());
+        const QImage& marker = marker_.Picture();
+        painter.drawImage(frame_.Marker - QPointF(marker.width() / 2.0, marker.height() / 2.0), marker);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        start_ = event->position().toPoint();
+        if (event->button() != Qt::LeftButton || !dragging_) return;
+        start_ = event->position();
         setCursor(Qt::ClosedHandCursor);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton)) return;
-        drag_ = start_ - event->position().toPoint();
+        if (!(event->buttons() & Qt::LeftButton) || !dragging_ || !scene_.HasDrape()) return;
+        // The map follows the hand: the camera goes the other way, by the drape pixels under the move.
+        const QPointF target = CameraPixel() + (start_ - event->position()) / scale_;
+        start_ = event->position();
+        if (const auto position = scene_.Texture().PixelToLatLon(target)) scene_.CenterOnArea(*position);
         update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        setCursor(Qt::OpenHandCursor);
-        const QPointF target = CameraPixel() + QPointF(drag_) / scale_;
-        drag_ = {};
-        if (const auto position = scene_.Texture().PixelToLatLon(target); position && target != CameraPixel())
-            scene_.CenterOnArea(*position);
-        update();
+        if (event->button() == Qt::LeftButton && dragging_) setCursor(Qt::OpenHandCursor);
     }
 
 private:
@@ -242,8 +242,10 @@ private:
 
     TTerrainScene& scene_;
     double scale_ = 0.25;
-    QPoint start_;
-    QPoint drag_;
+    bool dragging_ = false;
+    QPointF start_;
+    TFlatPaneFrame frame_;
+    TCameraMarker marker_;
 };
 
 QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
@@ -682,6 +684,14 @@ QWidget* TCvn3DForm::BuildFlatMap() {
     };
     zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
     zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), 0.5);
+    auto* drag = new QToolButton(box);
+    drag->setObjectName("DragButton");
+    drag->setIcon(ToolIcon("hand"));
+    drag->setCheckable(true);
+    drag->setChecked(true);
+    drag->setToolTip(Translate("3D00195", "Drag the 2D map to move the camera"));
+    connect(drag, &QToolButton::toggled, pane, [pane](bool on) { pane->SetDragging(on); });
+    buttons->addWidget(drag);
     buttons->addStretch();
     column->addLayout(buttons);
     connect(&scene_, &TTerrainScene::Changed, pane, qOverload<>(&QWidget::update));
