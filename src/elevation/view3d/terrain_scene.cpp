@@ -75,6 +75,12 @@ double TDrapeTexture::GetMetresPerPixel() const {
 }
 
 TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
+    // The user may ask for a finer or a coarser detail terrain; a setting out of reason is brought back into it.
+    const Settings settings(InitialViewKey);
+    const Settings across = settings.Sub("DetailX"), along = settings.Sub("DetailY");
+    DetailTextureSize = {std::clamp(across.ReadInt("Max", DetailTextureSize.width()), 256, 4096),
+                         std::clamp(along.ReadInt("Max", DetailTextureSize.height()), 256, 4096)};
+    SampleStep = std::clamp(across.ReadInt("Step", SampleStep), 1, 64);
     // Each rebuild re-bases the scene: the landscape follows, with its hole under the new detail.
     connect(this, &TTerrainScene::DrapeChanged, this, [this] {
         if (!Overview.IsSet() || !HasDrape()) return;

@@ -203,6 +203,11 @@ public:
         setToolTip(on ? Translate("3D00170", "The map under the camera; drag it to move the camera")
                       : Translate("3D00171", "The map under the camera"));
     }
+    /// "Display Camera Location".
+    void ShowMarker(bool on) {
+        showMarker_ = on;
+        update();
+    }
     /// Where the camera's marker stands, as last painted.
     QPointF MarkerPoint() const { return frame_.Marker; }
 
@@ -217,6 +222,7 @@ protected:
         painter.drawImage(QRectF(-frame_.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);
         // The heading as the scene has it: clockwise from the drape's up.
         marker_.TurnTo(scene_.GetHeading());
+        if (!showMarker_) return;
         const QImage& marker = marker_.Picture();
         painter.drawImage(frame_.Marker - QPointF(marker.width() / 2.0, marker.height() / 2.0), marker);
     }
@@ -243,6 +249,7 @@ private:
     TTerrainScene& scene_;
     double scale_ = 0.25;
     bool dragging_ = false;
+    bool showMarker_ = true;
     QPointF start_;
     TFlatPaneFrame frame_;
     TCameraMarker marker_;
@@ -837,6 +844,11 @@ QWidget* TCvn3DForm::BuildMapPage() {
     connect(&scene_, &TTerrainScene::Changed, overview,
             [this, overview] { overview->setEnabled(scene_.HasOverview()); });
     detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
+    auto* cameraLocation =
+        CheckBox(page, "CameraLocationCheckBox", Translate("3D00290", "Display Camera Location"), true);
+    form->addRow(cameraLocation);
+    connect(cameraLocation, &QCheckBox::toggled, this,
+            [this](bool on) { static_cast<TFlatMapPane*>(flatMap_)->ShowMarker(on); });
     plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
     chaseGps_ = CheckBox(page, "ChaseGpsCheckBox", Translate("3D00310", "Chase GPS Location"), false);
     gpsDistance_ = NumberBox(page, "GpsDistEdit", 1, 100000, " m");
