@@ -19,6 +19,13 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
                    size.height());
         QImage picture = GetAreaBitmap(view, false, rect);
         if (picture.isNull()) return false;
+        // Beyond the map's edges the ground shows plain, as beside a vector map.
+        const QRegion beyond =
+            QRegion(picture.rect()) - QRegion(QRect({}, raster->Reader().ImageSize()).translated(-rect.topLeft()));
+        if (!beyond.isEmpty()) {
+            QPainter painter(&picture);
+            for (const QRect& part : beyond) painter.fillRect(part, Qt::white);
+        }
         texture.Image = std::move(picture);
         texture.Projection = TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
                                             QRectF(QPointF(), rect.size()));
