@@ -846,7 +846,6 @@ QWidget* TCvn3DForm::BuildMapPage() {
     detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
     auto* cameraLocation =
         CheckBox(page, "CameraLocationCheckBox", Translate("3D00290", "Display Camera Location"), true);
-    form->addRow(cameraLocation);
     connect(cameraLocation, &QCheckBox::toggled, this,
             [this](bool on) { static_cast<TFlatMapPane*>(flatMap_)->ShowMarker(on); });
     plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
@@ -855,6 +854,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
     gpsDistance_->setValue(100);
     gpsDistance_->setEnabled(false);
     form->addRow(detailBox_);
+    form->addRow(cameraLocation);
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
