@@ -204,6 +204,9 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     EXPECT_EQ(smooth->format().samples(), 4);
     EXPECT_EQ(form.findChildren<TTerrainViewer*>().size(), 1) << "the old view has gone";
     Screenshot(form, "terrain_3d_antialiased");
+    pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    EXPECT_LE(form.minimumSizeHint().width(), 1280) << "the pages fit a small screen";
+    Screenshot(form, "terrain_3d_controls");
 }
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {

@@ -264,6 +264,14 @@ QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highes
     return box;
 }
 
+/// A titled group beside the others of a page, its controls in a form.
+QFormLayout* GroupOf(QBoxLayout* row, const QString& name, const QString& title) {
+    auto* group = new QGroupBox(title, row->parentWidget());
+    group->setObjectName(name);
+    row->addWidget(group, 1);
+    return new QFormLayout(group);
+}
+
 QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption, bool on) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
@@ -794,7 +802,9 @@ QWidget* TCvn3DForm::BuildOptions() {
 QWidget* TCvn3DForm::BuildViewPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ViewPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* camera = GroupOf(row, "CameraGroupBox", Translate("3D00200", "Camera"));
+    QFormLayout* options = GroupOf(row, "ViewOptionsGroupBox", Translate("3D00230", "Options"));
     minHeight_ = NumberBox(page, "MinHeightAltEdit", 1, 100000, " m");
     minHeight_->setValue(10);
     zoom_ = new QSlider(Qt::Horizontal, page);
@@ -809,10 +819,10 @@ QWidget* TCvn3DForm::BuildViewPage() {
     exaggeration_->setValue(scene_.GetVerticalExaggeration());
     exaggeration_->setKeyboardTracking(false);
     statusBarBox_ = CheckBox(page, "StatusBarCheckBox", Translate("3D00250", "Display Status Bar"), true);
-    form->addRow(Translate("3D00210", "Minimum\r\nCamera Height:").replace("\r\n", " "), minHeight_);
-    form->addRow(Translate("3D00220", "Camera Zoom:"), zoom_);
-    form->addRow(Translate("3D00240", "Vertical\r\nExaggeration").replace("\r\n", " "), exaggeration_);
-    form->addRow(statusBarBox_);
+    camera->addRow(Translate("3D00210", "Minimum\r\nCamera Height:").replace("\r\n", " "), minHeight_);
+    camera->addRow(Translate("3D00220", "Camera Zoom:"), zoom_);
+    options->addRow(Translate("3D00240", "Vertical\r\nExaggeration").replace("\r\n", " "), exaggeration_);
+    options->addRow(statusBarBox_);
     connect(minHeight_, &QSpinBox::valueChanged, this, [this](int metres) {
         scene_.MinimumHeightMetres = metres;
         if (scene_.HasDrape() && scene_.GetMinimumHeight() > scene_.GetCameraHeight())
@@ -877,7 +887,9 @@ QWidget* TCvn3DForm::BuildMapPage() {
 QWidget* TCvn3DForm::BuildLightingPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("LightingPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* intensity = GroupOf(row, "LightIntensityGroupBox", Translate("3D00320", "Intensity"));
+    QFormLayout* direction = GroupOf(row, "LightDirectionGroupBox", Translate("3D00350", "Direction"));
     const auto slider = [page](const QString& name, int value) {
         auto* bar = new QSlider(Qt::Horizontal, page);
         bar->setObjectName(name);
@@ -890,9 +902,9 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
     lightingTime_->setObjectName("LightingDateEdit");
     lightingTime_->setCalendarPopup(true);
-    form->addRow(Translate("3D00330", "Ambient"), ambient_);
-    form->addRow(Translate("3D00340", "Sun"), diffuse_);
-    form->addRow(Translate("3D00350", "Direction") + " - " + Translate("3D00360", "Local Date:"), lightingTime_);
+    intensity->addRow(Translate("3D00330", "Ambient"), ambient_);
+    intensity->addRow(Translate("3D00340", "Sun"), diffuse_);
+    direction->addRow(Translate("3D00360", "Local Date:"), lightingTime_);
     connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
@@ -902,7 +914,8 @@ QWidget* TCvn3DForm::BuildLightingPage() {
 QWidget* TCvn3DForm::BuildControlsPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ControlsPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* form = GroupOf(row, "MouseGroupBox", Translate("3D00380", "Mouse"));
     mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
     throttleBar_ = new QSlider(Qt::Horizontal, page);
     throttleBar_->setObjectName("MouseThrottleTrackBar");
@@ -923,7 +936,12 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     form->addRow(fixedMouseHeight_);
     form->addRow(mouseAction_, mouseFunction_);
     form->addRow(defaults);
-    form->addRow(BuildJoystickGroup(page));
+    row->addWidget(BuildJoystickGroup(page), 1);
+    // Long names of functions must not widen the window: the lists show them when opened.
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(4);
+    }
     connect(mouseThrottle_, &QCheckBox::toggled, this, [this](bool on) {
         throttleClock_.invalidate();
         if (on) {
