@@ -934,7 +934,10 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     });
     form->addRow(mouseThrottle_, throttleBar_);
     form->addRow(fixedMouseHeight_);
-    form->addRow(mouseAction_, mouseFunction_);
+    auto* gesture = new QHBoxLayout;
+    gesture->addWidget(mouseAction_, 1);
+    gesture->addWidget(mouseFunction_, 1);
+    form->addRow(gesture);
     form->addRow(defaults);
     row->addWidget(BuildJoystickGroup(page), 1);
     // Long names of functions must not widen the window: the lists show them when opened.
