@@ -207,6 +207,21 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
     EXPECT_LE(form.minimumSizeHint().width(), 1280) << "the pages fit a small screen";
     Screenshot(form, "terrain_3d_controls");
+
+    // The option pages and the instruments fold away, to give the view the room.
+    auto& foldOptions = Child<QToolButton>(form, "CollapseOptionsPanel");
+    auto& foldInstruments = Child<QToolButton>(form, "CollapseInstrumentsPanel");
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    foldOptions.click();
+    foldInstruments.click();
+    EXPECT_TRUE(pages.isHidden());
+    EXPECT_TRUE(Child<QWidget>(form, "InstrumentsPages").isHidden());
+    EXPECT_TRUE(Child<QWidget>(form, "OptionsCover").isHidden()) << "no cover over what has gone";
+    Screenshot(form, "terrain_3d_folded");
+    foldOptions.click();
+    foldInstruments.click();
+    EXPECT_TRUE(pages.isVisible());
+    EXPECT_TRUE(Child<QWidget>(form, "OptionsCover").isVisible());
 }
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {

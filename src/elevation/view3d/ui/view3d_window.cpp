@@ -609,8 +609,13 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* row = new QHBoxLayout(lower);
     row->addWidget(BuildFlatMap());
     instruments_ = BuildInstruments();
+    row->addWidget(CollapseBar(lower, "CollapseInstrumentsPanel", Translate("3D00560", "Hide Instruments"),
+                               Translate("3D00561", "Show Instruments"), {instruments_}));
     row->addWidget(instruments_);
-    row->addWidget(BuildOptions(), 1);
+    QWidget* options = BuildOptions();
+    row->addWidget(CollapseBar(lower, "CollapseOptionsPanel", Translate("3D00562", "Hide Display Controls"),
+                               Translate("3D00563", "Show Display Controls"), {options}));
+    row->addWidget(options, 1);
     auto* modes = new QVBoxLayout;
     editButton_ = new QToolButton(lower);
     editButton_->setObjectName("EditSpeedButton");
@@ -678,6 +683,26 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 TCvn3DForm::~TCvn3DForm() {
     qApp->removeEventFilter(this);
     SaveSettings();
+}
+
+QWidget* TCvn3DForm::CollapseBar(QWidget* parent, const QString& name, const QString& hideText, const QString& showText,
+                                 const QList<QWidget*>& panels) {
+    auto* bar = new QToolButton(parent);
+    bar->setObjectName(name);
+    bar->setAutoRaise(true);
+    bar->setArrowType(Qt::RightArrow);
+    bar->setToolTip(hideText);
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    bar->setFixedWidth(14);
+    connect(bar, &QToolButton::clicked, this, [this, bar, hideText, showText, panels] {
+        const bool shown = panels.front()->isHidden();
+        for (QWidget* panel : panels) panel->setVisible(shown);
+        bar->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
+        bar->setToolTip(shown ? hideText : showText);
+        // The covers of NAVIGATE mode follow the pages.
+        SetNavigating(navigating_);
+    });
+    return bar;
 }
 
 QWidget* TCvn3DForm::BuildFlatMap() {
@@ -1138,7 +1163,7 @@ void TCvn3DForm::SetNavigating(bool on) {
             pages->installEventFilter(this);
         }
         cover->setGeometry(pages->geometry());
-        cover->setVisible(on);
+        cover->setVisible(on && !pages->isHidden());
         cover->raise();
     }
     editButton_->setChecked(!on);

@@ -131,6 +131,9 @@ private:
     QWidget* BuildElevationPage();
     QWidget* BuildAdvancedPage();
     QWidget* BuildFlatMap();
+    /// A thin button that hides the panels beside it, and shows them again.
+    QWidget* CollapseBar(QWidget* parent, const QString& name, const QString& hideText, const QString& showText,
+                         const QList<QWidget*>& panels);
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
