@@ -83,6 +83,19 @@ TEST(TerrainOverlays, TracksGetATubeForEachSegmentAndABallAtEveryPoint) {
     EXPECT_GT(s.scene.OverlayRevision(), revision);
 }
 
+TEST(TerrainOverlays, LeavesOutWhatLiesFarBeyondTheDetail) {
+    OverlayScene s;
+    const TLatLong far{Centre.Latitude, Centre.Longitude + 1};
+    s.trails = {TTrail3D{.Points = {{East(0)}, {far}, {East(1)}, {East(2)}}},
+                TTrail3D{.Points = {{East(0)}, {far}, {East(1)}, {East(2)}}, .Route = true}};
+    s.scene.RebuildOverlays();
+    EXPECT_EQ(s.scene.Balls().size(), 6u);
+    ASSERT_EQ(s.scene.Tubes().size(), 3u);
+    EXPECT_EQ(s.scene.Tubes()[0].Points.size(), 2u) << "the track goes on after the gap";
+    EXPECT_EQ(s.scene.Tubes()[1].Points.size(), 1u) << "the route's tube up to the gap";
+    EXPECT_EQ(s.scene.Tubes()[2].Points.size(), 2u) << "and after it";
+}
+
 TEST(TerrainOverlays, RoutesWithoutHeightsFloatOnTheShownWaterAndTracksLieOnItsBottom) {
     OverlayScene s;
     s.scene.WaterSurface = true;

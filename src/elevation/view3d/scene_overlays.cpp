@@ -42,31 +42,49 @@ void TTerrainScene::RebuildOverlays() {
 
 void TTerrainScene::AddTrack3D(const TTrail3D& track) {
     std::optional<std::size_t> open;
+    // The previous point's ball, while the tube may go on from it.
+    std::optional<QVector3D> previous;
     for (std::size_t i = 0; i < track.Points.size(); ++i) {
         const TTrail3D::TPoint& point = track.Points[i];
         const QPointF scene = LatLonToScene(point.Position);
+        if (!IsNearDetail(scene)) {
+            open.reset();
+            previous.reset();
+            continue;
+        }
         const double z = exaggeration_ * (HasAltitude(point.Altitude) ? *point.Altitude / metresPerUnit_
                                                                       : TerrainHeightAt(point.Position));
         const QVector3D centre(static_cast<float>(scene.x()), static_cast<float>(scene.y()), static_cast<float>(z));
         balls_.push_back({centre, track.MarkerColor, track.MarkerSize / 2});
         // The first point of the track and of each segment only ends the tube before it.
-        if (i == 0 || point.SegmentStart) {
+        if (i == 0 || point.SegmentStart || !previous) {
             open.reset();
+            previous = centre;
             continue;
         }
         if (!open) {
-            tubes_.push_back({{balls_[balls_.size() - 2].Centre}, track.LineColor, track.LineWidth, true});
+            tubes_.push_back({{*previous}, track.LineColor, track.LineWidth, true});
             open = tubes_.size() - 1;
         }
         tubes_[*open].Points.push_back(centre);
+        previous = centre;
     }
 }
 
 void TTerrainScene::AddRoute3D(const TTrail3D& route) {
     tubes_.push_back({{}, route.LineColor, route.LineWidth, false});
-    const std::size_t tube = tubes_.size() - 1;
+    std::size_t tube = tubes_.size() - 1;
+    bool broken = false;
     for (const TTrail3D::TPoint& point : route.Points) {
         const QPointF scene = LatLonToScene(point.Position);
+        if (!IsNearDetail(scene)) {
+            broken = true;
+            continue;
+        }
+        if (std::exchange(broken, false) && !tubes_[tube].Points.empty()) {
+            tubes_.push_back({{}, route.LineColor, route.LineWidth, false});
+            tube = tubes_.size() - 1;
+        }
         double z = 0;
         if (HasAltitude(point.Altitude) && *point.Altitude > LowestAltitude) {
             z = exaggeration_ * *point.Altitude / metresPerUnit_;
@@ -79,6 +97,12 @@ void TTerrainScene::AddRoute3D(const TTrail3D& route) {
         balls_.push_back({centre, route.MarkerColor, route.MarkerSize / 2});
         tubes_[tube].Points.push_back(centre);
     }
+}
+
+bool TTerrainScene::IsNearDetail(const QPointF& scene) const {
+    // A detail's size on every side: what lies farther off is out of sight, and a day's log must not fill the memory.
+    const double w = detailExtent_.width(), h = detailExtent_.height();
+    return scene.x() >= -w && scene.x() <= 2 * w && scene.y() >= -h && scene.y() <= 2 * h;
 }
 
 void TTerrainScene::AddWaypoint3D(const TWaypoint3D& waypoint) {

@@ -319,6 +319,8 @@ private:
     void AddTrack3D(const TTrail3D& track);
     void AddRoute3D(const TTrail3D& route);
     void AddWaypoint3D(const TWaypoint3D& waypoint);
+    /// Whether a point of a track or route lies near enough to the detail terrain to be shown.
+    bool IsNearDetail(const QPointF& scene) const;
     bool IsInsideDetail(double x, double y) const;
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
