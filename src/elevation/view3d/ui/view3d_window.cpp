@@ -24,7 +24,6 @@
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
-#include "elevation/view3d/flat_pane.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -182,77 +181,6 @@ protected:
 
 private:
     TTerrainScene& scene_;
-};
-
-/// The drape seen from above around the camera, with the camera's marker turned by its heading. While its drag
-/// button is down, dragging it carries the camera along.
-class TFlatMapPane : public QWidget {
-public:
-    TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
-        setObjectName("FlatMapPane");
-        setMinimumSize(180, 150);
-        SetDragging(true);
-    }
-    void Zoom(double factor) {
-        scale_ = std::clamp(scale_ * factor, 1 / 16.0, 4.0);
-        update();
-    }
-    void SetDragging(bool on) {
-        dragging_ = on;
-        setCursor(on ? Qt::OpenHandCursor : Qt::ArrowCursor);
-        setToolTip(on ? Translate("3D00170", "The map under the camera; drag it to move the camera")
-                      : Translate("3D00171", "The map under the camera"));
-    }
-    /// "Display Camera Location".
-    void ShowMarker(bool on) {
-        showMarker_ = on;
-        update();
-    }
-    /// Where the camera's marker stands, as last painted.
-    QPointF MarkerPoint() const { return frame_.Marker; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().window());
-        if (!scene_.HasDrape()) return;
-        const QImage& drape = scene_.Texture().Image;
-        frame_ = FlatPaneFrame(drape.size(), size(), CameraPixel(), scale_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(-frame_.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);
-        // The heading as the scene has it: clockwise from the drape's up.
-        marker_.TurnTo(scene_.GetHeading());
-        if (!showMarker_) return;
-        const QImage& marker = marker_.Picture();
-        painter.drawImage(frame_.Marker - QPointF(marker.width() / 2.0, marker.height() / 2.0), marker);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !dragging_) return;
-        start_ = event->position();
-        setCursor(Qt::ClosedHandCursor);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || !dragging_ || !scene_.HasDrape()) return;
-        // The map follows the hand: the camera goes the other way, by the drape pixels under the move.
-        const QPointF target = CameraPixel() + (start_ - event->position()) / scale_;
-        start_ = event->position();
-        if (const auto position = scene_.Texture().PixelToLatLon(target)) scene_.CenterOnArea(*position);
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && dragging_) setCursor(Qt::OpenHandCursor);
-    }
-
-private:
-    QPointF CameraPixel() const { return scene_.LatLonToTexturePixel3D(scene_.GetCameraLocation()); }
-
-    TTerrainScene& scene_;
-    double scale_ = 0.25;
-    bool dragging_ = false;
-    bool showMarker_ = true;
-    QPointF start_;
-    TFlatPaneFrame frame_;
-    TCameraMarker marker_;
 };
 
 QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
@@ -881,8 +809,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
     detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
     auto* cameraLocation =
         CheckBox(page, "CameraLocationCheckBox", Translate("3D00290", "Display Camera Location"), true);
-    connect(cameraLocation, &QCheckBox::toggled, this,
-            [this](bool on) { static_cast<TFlatMapPane*>(flatMap_)->ShowMarker(on); });
+    connect(cameraLocation, &QCheckBox::toggled, this, [this](bool on) { flatMap_->ShowMarker(on); });
     plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
     chaseGps_ = CheckBox(page, "ChaseGpsCheckBox", Translate("3D00310", "Chase GPS Location"), false);
     gpsDistance_ = NumberBox(page, "GpsDistEdit", 1, 100000, " m");

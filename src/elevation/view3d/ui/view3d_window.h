@@ -8,6 +8,7 @@
 
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/terrain_scene.h"
+#include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/overlay_drawing.h"
 
 class QCheckBox;
@@ -149,7 +150,7 @@ private:
     TTerrainViewer* viewer_ = nullptr;
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
-    QWidget* flatMap_ = nullptr;
+    TFlatMapPane* flatMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
