@@ -9,6 +9,7 @@
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
+#include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
@@ -222,6 +223,25 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     foldInstruments.click();
     EXPECT_TRUE(pages.isVisible());
     EXPECT_TRUE(Child<QWidget>(form, "OptionsCover").isVisible());
+
+    // Without "Track 3D Position" the 2D map stays where it is, and the camera's marker moves across it.
+    Child<QToolButton>(form, "EditSpeedButton").click();
+    pages.setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    auto& track3D = Child<QCheckBox>(form, "Track3DCheckBox");
+    QTest::mouseClick(&track3D, Qt::LeftButton, {}, {8, track3D.height() / 2});
+    ASSERT_FALSE(track3D.isChecked());
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    // The view was made anew for the anti-aliasing.
+    viewer = form.findChild<QWidget*>("SceneViewer");
+    for (int i = 0; i < 2; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ShiftModifier);
+    auto* flat = dynamic_cast<TFlatMapPane*>(&pane);
+    ASSERT_TRUE(flat);
+    const QPointF middle(flat->width() / 2.0, flat->height() / 2.0);
+    ASSERT_TRUE(flat->Frame());
+    EXPECT_GT(QLineF(flat->Frame()->Marker, middle).length(), 20);
+    QTest::mouseClick(&Child<QToolButton>(form, "EditSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(&track3D, Qt::LeftButton, {}, {8, track3D.height() / 2});
+    EXPECT_LT(QLineF(flat->Frame()->Marker, middle).length(), 1) << "following again";
 }
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {

@@ -28,8 +28,23 @@ void TFlatMapPane::ShowMarker(bool on) {
     update();
 }
 
+void TFlatMapPane::FollowCamera(bool on) {
+    parked_.reset();
+    if (!on && scene_.HasDrape()) parked_ = scene_.GetCameraLocation();
+    update();
+}
+
 QPointF TFlatMapPane::CameraPixel() const {
     return scene_.LatLonToTexturePixel3D(scene_.GetCameraLocation());
+}
+
+std::optional<TFlatPaneFrame> TFlatMapPane::Frame() const {
+    if (!scene_.HasDrape()) return std::nullopt;
+    const QPointF camera = CameraPixel();
+    const QPointF centre = parked_ ? scene_.LatLonToTexturePixel3D(*parked_) : camera;
+    TFlatPaneFrame frame = FlatPaneFrame(scene_.Texture().Image.size(), size(), centre, scale_);
+    frame.Marker = (camera - frame.TopLeft) * scale_;
+    return frame;
 }
 
 void TFlatMapPane::paintEvent(QPaintEvent*) {
@@ -37,14 +52,14 @@ void TFlatMapPane::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     if (!scene_.HasDrape()) return;
     const QImage& drape = scene_.Texture().Image;
-    frame_ = FlatPaneFrame(drape.size(), size(), CameraPixel(), scale_);
+    const TFlatPaneFrame frame = *Frame();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(-frame_.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);
+    painter.drawImage(QRectF(-frame.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);
     // The heading as the scene has it: clockwise from the drape's up.
     marker_.TurnTo(scene_.GetHeading());
     if (!showMarker_) return;
     const QImage& marker = marker_.Picture();
-    painter.drawImage(frame_.Marker - QPointF(marker.width() / 2.0, marker.height() / 2.0), marker);
+    painter.drawImage(frame.Marker - QPointF(marker.width() / 2.0, marker.height() / 2.0), marker);
 }
 
 void TFlatMapPane::mousePressEvent(QMouseEvent* event) {
@@ -58,7 +73,10 @@ void TFlatMapPane::mouseMoveEvent(QMouseEvent* event) {
     // The map follows the hand: the camera goes the other way, by the drape pixels under the move.
     const QPointF target = CameraPixel() + (start_ - event->position()) / scale_;
     start_ = event->position();
-    if (const auto position = scene_.Texture().PixelToLatLon(target)) scene_.CenterOnArea(*position);
+    if (const auto position = scene_.Texture().PixelToLatLon(target)) {
+        scene_.CenterOnArea(*position);
+        if (parked_) parked_ = scene_.GetCameraLocation();
+    }
     update();
 }
 

@@ -16,8 +16,11 @@ public:
     void SetDragging(bool on);
     /// "Display Camera Location".
     void ShowMarker(bool on);
-    /// Where the camera's marker stands, as last painted.
-    QPointF MarkerPoint() const { return frame_.Marker; }
+    /// "Track 3D Position": the pane stays centred on the camera. Without, it keeps showing where it is, and the
+    /// marker moves across it.
+    void FollowCamera(bool on);
+    /// What the pane shows now; none without a drape.
+    std::optional<TFlatPaneFrame> Frame() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +35,8 @@ private:
     double scale_ = 0.25;
     bool dragging_ = false;
     bool showMarker_ = true;
+    /// Where the pane stays while it does not follow the camera.
+    std::optional<TLatLong> parked_;
     QPointF start_;
-    TFlatPaneFrame frame_;
     TCameraMarker marker_;
 };

@@ -816,6 +816,10 @@ QWidget* TCvn3DForm::BuildMapPage() {
     gpsDistance_->setValue(100);
     gpsDistance_->setEnabled(false);
     form->addRow(detailBox_);
+    auto* track3D = CheckBox(page, "Track3DCheckBox", Translate("3D00280", "Track 3D Position"), true);
+    track3D->setToolTip(Translate("3D00285", "The 2D map follows the camera"));
+    form->addRow(track3D);
+    connect(track3D, &QCheckBox::toggled, this, [this](bool on) { flatMap_->FollowCamera(on); });
     form->addRow(cameraLocation);
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
