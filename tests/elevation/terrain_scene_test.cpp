@@ -1,5 +1,6 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include "platform/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -214,6 +215,22 @@ TEST(TerrainScene, LooksAsideByTheHat) {
     EXPECT_NEAR(scene.GetHeading(), 0, 1e-3) << "the camera itself does not turn";
     scene.SetLookAngle(65535);
     EXPECT_EQ(scene.ViewDirection(), scene.CameraDirection());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerrainScene, TakesTheDetailsSizeAndStepFromTheSettingsWithinReason) {
+    const Settings view("Software\\Corvane\\Corvane45\\3D");
+    view.Sub("DetailX").WriteInt("Max", 512);
+    view.Sub("DetailX").WriteInt("Step", 8);
+    view.Sub("DetailY").WriteInt("Max", 1 << 20);
+    TTerrainScene scene;
+    EXPECT_EQ(scene.DetailTextureSize, QSize(512, 4096));
+    EXPECT_EQ(scene.SampleStep, 8);
+    view.Sub("DetailX").WriteInt("Step", 0);
+    EXPECT_EQ(TTerrainScene().SampleStep, 1);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSlider>
 
 #include "core/translate.h"
@@ -38,6 +40,23 @@ TEST(TerrainWindow, StartsWithTheDefaultsAndTakesTheMachinesAndThenTheUsersValue
     }
     TCvn3DForm form;
     EXPECT_DOUBLE_EQ(form.Scene().GetVerticalExaggeration(), 3) << "the user's own value wins";
+}
+
+TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {
+    TCvn3DForm::SetOpenGLProbe([] { return false; });
+    {
+        EXPECT_FALSE(TCvn3DForm::OpenGLAvailable());
+        TCvn3DForm form;
+        EXPECT_FALSE(form.findChild<QWidget*>("SceneViewer"));
+        EXPECT_EQ(Child<QLabel>(form, "NoOpenGLLabel").text(),
+                  Translate("3D00600", "The 3D view needs OpenGL, which this system does not offer."));
+        EXPECT_FALSE(Child<QComboBox>(form, "AntiAliasingComboBox").isEnabled());
+        form.SetAntiAliasing(AntiAliasing::X4);
+        Child<QSlider>(form, "AmbientTrackBar").setValue(70);
+    }
+    EXPECT_EQ(Settings("Software\\Corvane\\Corvane45").Sub("3D").ReadInt("Ambient"), 70)
+        << "the settings are kept all the same";
+    TCvn3DForm::SetOpenGLProbe({});
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
+#include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
@@ -15,9 +19,12 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/outside_allocations.h"
+#include "support/raster/cx4_writer.h"
+#include "support/raster/synthetic_map.h"
 
 namespace {
 
@@ -109,8 +116,12 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
-    ASSERT_EQ(scene.Flags().size(), 1u);
-    EXPECT_EQ(scene.Flags().front().Name, "Casino");
+    ASSERT_EQ(scene.Cards().size(), 2u) << "the waypoint's symbol and its label";
+    EXPECT_EQ(scene.Cards().front().Name, "Casino");
+    App().Get<TWaypointLibrary>().AddWaypointAt({43.7310, 7.4190}).SetName("Rocher");
+    Settle();
+    ASSERT_EQ(scene.Cards().size(), 4u) << "a new waypoint shows at once";
+    EXPECT_EQ(scene.Cards()[2].Name, "Rocher");
 
     // Back and up, to see the coast and the mountains behind it.
     auto* viewer = form.findChild<QWidget*>("SceneViewer");
@@ -147,6 +158,21 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
     for (int i = 0; i < 10; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier);
     Screenshot(form, "terrain_3d_gps");
+
+    // Dragging the 2D map to the west carries the camera east.
+    auto& pane = Child<QWidget>(form, "FlatMapPane");
+    const TLatLong before = scene.GetCameraLocation();
+    QTest::mousePress(&pane, Qt::LeftButton, {}, {120, 100});
+    for (int x = 110; x >= 60; x -= 10) QTest::mouseMove(&pane, {x, 100});
+    QTest::mouseRelease(&pane, Qt::LeftButton, {}, {60, 100});
+    EXPECT_GT(scene.GetCameraLocation().Longitude, before.Longitude + 0.001);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, before.Latitude, 0.0005);
+    Child<QToolButton>(form, "DragButton").click();
+    const TLatLong still = scene.GetCameraLocation();
+    QTest::mousePress(&pane, Qt::LeftButton, {}, {120, 100});
+    QTest::mouseMove(&pane, {60, 100});
+    QTest::mouseRelease(&pane, Qt::LeftButton, {}, {60, 100});
+    EXPECT_EQ(scene.GetCameraLocation(), still) << "without the drag button the pane only shows";
     EXPECT_TRUE(Child<QLabel>(form, "GpsLocationStatusPane").text().startsWith("GPS:"));
 
     // A click on the pages brings EDIT mode, whose keys no longer fly.
@@ -161,6 +187,111 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     Child<QCheckBox>(form, "WaterSurfaceCheckBox").setChecked(true);
     EXPECT_TRUE(scene.WaterSurface);
     Screenshot(form, "terrain_3d_water");
+
+    // Anti-aliasing from the advanced page: the view is made anew with the chosen samples.
+    auto& pages = Child<QTabWidget>(form, "OptionPages");
+    pages.setCurrentWidget(&Child<QWidget>(form, "AdvancedPage"));
+    auto& antiAliasing = Child<QComboBox>(form, "AntiAliasingComboBox");
+    antiAliasing.setFocus();
+    QTest::keyClick(&antiAliasing, Qt::Key_Down);
+    auto* smooth = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(smooth->Mode(), AntiAliasing::None);
+    EXPECT_LE(smooth->format().samples(), 0);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(&antiAliasing, Qt::Key_Down);
+    smooth = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(smooth->Mode(), AntiAliasing::X4Hq);
+    EXPECT_EQ(smooth->format().samples(), 4);
+    EXPECT_EQ(form.findChildren<TTerrainViewer*>().size(), 1) << "the old view has gone";
+    Screenshot(form, "terrain_3d_antialiased");
+    pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    EXPECT_LE(form.minimumSizeHint().width(), 1280) << "the pages fit a small screen";
+    Screenshot(form, "terrain_3d_controls");
+
+    // The option pages and the instruments fold away, to give the view the room.
+    auto& foldOptions = Child<QToolButton>(form, "CollapseOptionsPanel");
+    auto& foldInstruments = Child<QToolButton>(form, "CollapseInstrumentsPanel");
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    foldOptions.click();
+    foldInstruments.click();
+    EXPECT_TRUE(pages.isHidden());
+    EXPECT_TRUE(Child<QWidget>(form, "InstrumentsPages").isHidden());
+    EXPECT_TRUE(Child<QWidget>(form, "OptionsCover").isHidden()) << "no cover over what has gone";
+    Screenshot(form, "terrain_3d_folded");
+    foldOptions.click();
+    foldInstruments.click();
+    EXPECT_TRUE(pages.isVisible());
+    EXPECT_TRUE(Child<QWidget>(form, "OptionsCover").isVisible());
+
+    // Without "Track 3D Position" the 2D map stays where it is, and the camera's marker moves across it.
+    Child<QToolButton>(form, "EditSpeedButton").click();
+    pages.setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    auto& track3D = Child<QCheckBox>(form, "Track3DCheckBox");
+    QTest::mouseClick(&track3D, Qt::LeftButton, {}, {8, track3D.height() / 2});
+    ASSERT_FALSE(track3D.isChecked());
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    // The view was made anew for the anti-aliasing.
+    viewer = form.findChild<QWidget*>("SceneViewer");
+    for (int i = 0; i < 2; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ShiftModifier);
+    auto* flat = dynamic_cast<TFlatMapPane*>(&pane);
+    ASSERT_TRUE(flat);
+    const QPointF middle(flat->width() / 2.0, flat->height() / 2.0);
+    ASSERT_TRUE(flat->Frame());
+    EXPECT_GT(QLineF(flat->Frame()->Marker, middle).length(), 20);
+    QTest::mouseClick(&Child<QToolButton>(form, "EditSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(&track3D, Qt::LeftButton, {}, {8, track3D.height() / 2});
+    EXPECT_LT(QLineF(flat->Frame()->Marker, middle).length(), 1) << "following again";
+}
+
+TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
+    const TOutsideAllocations openGl;
+    const TSyntheticChart chart{.Size = {3000, 2400}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
+    Settle();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    form.resize(1280, 900);
+    TTerrainScene& scene = form.Scene();
+    auto& overview = Child<QCheckBox>(form, "OverviewCheckBox");
+    EXPECT_FALSE(scene.Overview.IsSet()) << "sampled only when it is first shown";
+    QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
+    EXPECT_TRUE(overview.isEnabled()) << "a raster map has a landscape";
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    QTest::mouseClick(&overview, Qt::LeftButton, {}, {8, overview.height() / 2});
+    ASSERT_TRUE(overview.isChecked());
+    ASSERT_TRUE(scene.Overview.IsSet());
+    EXPECT_FLOAT_EQ(scene.Overview.HeightAt(0, 0), 1) << "the file's own height at its corner";
+    const QRect hole = scene.Overview.Hole();
+    EXPECT_FALSE(hole.isEmpty());
+    EXPECT_LT(hole.width(), scene.Overview.Picture().width()) << "the detail covers a part of the map";
+
+    // Up and back over the map, to see the landscape beyond the detail.
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    auto* viewer = form.findChild<QWidget*>("SceneViewer");
+    ASSERT_TRUE(viewer);
+    for (int i = 0; i < 8; ++i) QTest::keyClick(viewer, Qt::Key_PageUp, Qt::ShiftModifier);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
+    Screenshot(form, "terrain_3d_overview");
+}
+
+TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {
+    TCvn3DForm::SetOpenGLProbe([] { return false; });
+    OpenMonaco();
+    {
+        TDialogScript user;
+        user.Message("needs OpenGL");
+        Run("View3D");
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_FALSE(App().Find<TCvn3DForm>());
+    TCvn3DForm::SetOpenGLProbe({});
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QMenu>
+#include <QPainter>
+#include <QTimer>
 
 #include "app/features/features.h"
 #include "core/profile/app_profile.h"
@@ -17,7 +19,9 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/map_view.h"
+#include "mapview/objects/map_icon.h"
 
 namespace {
 
@@ -115,43 +119,93 @@ void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
     library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvnRoute& route) { profiles.Close(&route); });
 }
 
-/// The tracks and routes that are not hidden, as tubes over the terrain.
-std::vector<TTrail3D> CollectTrails(AppContext& app) {
+/// The tracks and routes that are not hidden and whose bounds meet the area, as tubes over the terrain.
+std::vector<TTrail3D> CollectTrails(AppContext& app, const TLatLongBox& area) {
     std::vector<TTrail3D> trails;
-    const TLatLongBox everywhere{90, -180, -90, 180};
+    const auto altitude = [](double metres) {
+        return metres > -1'000'000 ? std::optional<double>(metres) : std::nullopt;
+    };
     if (auto* tracks = app.Find<TTrackLibrary>()) {
-        for (const TCvn3Track* track : tracks->CollectTracksInRect(everywhere)) {
+        for (const TCvn3Track* track : tracks->CollectTracksInRect(area)) {
             if (track->Hidden()) continue;
-            TTrail3D trail{.LineColor = track->LineColor()};
-            for (const TCvnTrackPoint& point : track->Points()) {
-                trail.Points.push_back(
-                    {point.Location, point.Altitude > -1'000'000 ? std::optional<double>(point.Altitude) : std::nullopt,
-                     point.StartsSegment()});
-            }
+            TTrail3D trail{.LineColor = track->LineColor(),
+                           .LineWidth = double(std::max(track->LineWidth(), 1)),
+                           .MarkerColor = track->FillColor(),
+                           .MarkerSize = double(std::max(track->MarkerSize(), 2))};
+            for (const TCvnTrackPoint& point : track->Points())
+                trail.Points.push_back({point.Location, altitude(point.Altitude), point.StartsSegment()});
             trails.push_back(std::move(trail));
         }
     }
     if (auto* routes = app.Find<TRouteLibrary>()) {
-        for (const TCvnRoute* route : routes->CollectRoutesInRect(everywhere, false)) {
-            TTrail3D trail{.LineColor = route->LineColor(), .MarkerColor = route->LineColor()};
-            for (int i = 0; i < route->Count(); ++i)
-                trail.Points.push_back({route->GetPoint(i).Location(), {}, i == 0});
+        for (const TCvnRoute* route : routes->CollectRoutesInRect(area, false)) {
+            TTrail3D trail{.Route = true,
+                           .LineColor = route->LineColor(),
+                           .LineWidth = double(std::max(route->LineWidth(), 1)),
+                           .MarkerColor = route->FillColor(),
+                           .MarkerSize = double(std::max(route->MarkerSize(), 2))};
+            for (int i = 0; i < route->Count(); ++i) {
+                const TCvnRoutePoint& point = route->GetPoint(i);
+                const TCvnBaseWaypoint* linked = point.Waypoint();
+                trail.Points.push_back({point.Location(), linked ? altitude(linked->Altitude) : std::nullopt});
+            }
             trails.push_back(std::move(trail));
         }
     }
     return trails;
 }
 
-std::vector<TWaypoint3D> CollectWaypoints(AppContext& app) {
-    std::vector<TWaypoint3D> flags;
+/// The label of a waypoint as the map writes it, on a picture of its own; null for a waypoint without one.
+QImage WaypointLabel(const TCvnWP& waypoint, const TWaypointLook& look) {
+    TCvnObject label;
+    label.SetCaption(waypoint.Name());
+    SetCaptionLook(label, look);
+    const QRect rect = label.CaptionRect();
+    if (rect.isEmpty()) return {};
+    QImage picture(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    label.DrawCaption(painter, -QPointF(rect.topLeft()), 1, DisplayMode::Day);
+    return picture;
+}
+
+/// The waypoints that are not hidden and lie in the area, with their symbols and labels.
+std::vector<TWaypoint3D> CollectWaypoints(AppContext& app, TWaypointPictures& pictures, const TLatLongBox& area) {
+    std::vector<TWaypoint3D> cards;
     auto* waypoints = app.Find<TWaypointLibrary>();
-    if (!waypoints) return flags;
-    for (const TCvnWP* waypoint : waypoints->CollectWaypointsInRect({90, -180, -90, 180})) {
-        flags.push_back({waypoint->Location(),
-                         waypoint->Altitude > -1'000'000 ? std::optional<double>(waypoint->Altitude) : std::nullopt,
-                         waypoint->Name(), waypoint->CaptionColor});
+    if (!waypoints) return cards;
+    for (const TCvnWP* waypoint : waypoints->CollectWaypointsInRect(area)) {
+        const TWaypointLook look = LookOf(*waypoint);
+        cards.push_back(
+            {.Position = waypoint->Location(),
+             .Altitude = waypoint->Altitude > -1'000'000 ? std::optional<double>(waypoint->Altitude) : std::nullopt,
+             .Name = waypoint->Name(),
+             .Symbol = pictures.Of(*waypoint),
+             .Label = WaypointLabel(*waypoint, look),
+             .LabelPosition = look.CaptionPosition <= 4 ? look.CaptionPosition : 1});
     }
-    return flags;
+    return cards;
+}
+
+/// Shows the libraries' changes in the 3D view: one rebuild for a burst of changes, such as a track being logged.
+void FollowLibraries(AppContext& app, TCvn3DForm& form) {
+    auto* rebuild = new QTimer(&form);
+    rebuild->setSingleShot(true);
+    QObject::connect(rebuild, &QTimer::timeout, &form, [&form] {
+        if (form.isVisible()) form.Scene().RebuildOverlays();
+    });
+    const auto follow = [rebuild](TFolderTree* library) {
+        if (!library) return;
+        for (auto signal : {&TFolderTree::ItemAdded, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved})
+            QObject::connect(library, signal, rebuild, qOverload<>(&QTimer::start));
+        // The item is still there while it is being removed: rebuild once it has gone.
+        QObject::connect(library, &TFolderTree::ItemRemoving, rebuild, qOverload<>(&QTimer::start),
+                         Qt::QueuedConnection);
+        QObject::connect(library, &TFolderTree::FoldersChanged, rebuild, qOverload<>(&QTimer::start));
+    };
+    follow(app.Find<TTrackLibrary>());
+    follow(app.Find<TRouteLibrary>());
+    follow(app.Find<TWaypointLibrary>());
 }
 
 /// Made on first use, since finding out whether OpenGL is there costs a start its time.
@@ -164,8 +218,11 @@ TCvn3DForm& Get3DForm(AppContext& app) {
     scene.OnRenderTexture = [&view](TDrapeTexture& texture, const TLatLong& centre) {
         return RenderMapDrape(view, texture, centre);
     };
-    scene.CollectTrails = [&app] { return CollectTrails(app); };
-    scene.CollectWaypoints = [&app] { return CollectWaypoints(app); };
+    scene.CollectTrails = [&app](const TLatLongBox& area) { return CollectTrails(app, area); };
+    scene.CollectWaypoints = [&app, pictures = std::make_shared<TWaypointPictures>()](const TLatLongBox& area) {
+        return CollectWaypoints(app, *pictures, area);
+    };
+    FollowLibraries(app, form);
     return form;
 }
 
@@ -178,6 +235,10 @@ void Add3DView(AppContext& app) {
                                          "100 metres a pixel."));
             return;
         }
+        if (!TCvn3DForm::OpenGLAvailable()) {
+            ShowErrorBox(Translate("3D00600", "The 3D view needs OpenGL, which this system does not offer."));
+            return;
+        }
         TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();
@@ -185,6 +246,7 @@ void Add3DView(AppContext& app) {
             ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
             return;
         }
+        form.Scene().SetOverview(MapOverviewOf(view));
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

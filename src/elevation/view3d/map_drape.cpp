@@ -3,6 +3,8 @@
 #include "mapview/export/area_export.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
+#include "platform/paths.h"
+#include "raster/cx4/cx4_container.h"
 
 bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
     if (!view.HasMap()) return false;
@@ -17,6 +19,13 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
                    size.height());
         QImage picture = GetAreaBitmap(view, false, rect);
         if (picture.isNull()) return false;
+        // Beyond the map's edges the ground shows plain, as beside a vector map.
+        const QRegion beyond =
+            QRegion(picture.rect()) - QRegion(QRect({}, raster->Reader().ImageSize()).translated(-rect.topLeft()));
+        if (!beyond.isEmpty()) {
+            QPainter painter(&picture);
+            for (const QRect& part : beyond) painter.fillRect(part, Qt::white);
+        }
         texture.Image = std::move(picture);
         texture.Projection = TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
                                             QRectF(QPointF(), rect.size()));
@@ -34,4 +43,45 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
     }
     texture.Projection = fitted;
     return true;
+}
+
+namespace {
+
+/// The heights of the map's own CX4 file, by pixel of the laid-out image.
+std::function<std::optional<double>(const QPoint&)> Cx4Heights(const TCvnBaseMap& reader) {
+    if (reader.GetMapType() != TRasterMapType::Cx4 || !HasExtension(reader.FileName(), ".CX4")) return {};
+    std::optional<TCx4OverviewElevation> grid;
+    try {
+        grid = TCx4Map(reader.FileName()).ReadOverviewElevation();
+    } catch (const ECorvane&) {
+        // A file whose heights cannot be read shows the elevation library's instead.
+    }
+    if (!grid) return {};
+    const QPoint origin = reader.PixelOffset();
+    return [grid = std::move(*grid), origin](const QPoint& pixel) -> std::optional<double> {
+        // The neighbouring sheets of a seamless display have heights of their own in the library.
+        const QPoint at = pixel - origin;
+        if (at.x() < 0 || at.y() < 0 || at.x() > grid.Size().width() || at.y() > grid.Size().height())
+            return std::nullopt;
+        const std::int16_t metres = grid.GetElevation(at.x(), at.y());
+        // A cell without a height counts as sea level.
+        return metres > -9998 ? double(metres) : 0.0;
+    };
+}
+
+}  // namespace
+
+std::optional<TLandscapeSource> MapOverviewOf(TCvnMap& view) {
+    auto* raster = view.HostAs<TMapScrollBox>();
+    if (!raster) return std::nullopt;
+    TCvnBaseMap& reader = raster->Reader();
+    TLandscapeSource overview;
+    overview.Picture = reader.GetBitmap();
+    overview.MapSize = reader.ImageSize();
+    if (overview.Picture.isNull() || overview.MapSize.isEmpty()) return std::nullopt;
+    overview.ToLatLon = [plane = raster->NativeProjection().Plane()](const QPointF& pixel) {
+        return plane->ToLatLon(pixel);
+    };
+    overview.EmbeddedHeight = Cx4Heights(reader);
+    return overview;
 }

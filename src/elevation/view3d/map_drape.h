@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elevation/view3d/overview_terrain.h"
 #include "elevation/view3d/terrain_scene.h"
 
 class TCvnMap;
@@ -9,3 +10,7 @@ class TCvnMap;
 /// objects and tracks; any other map is drawn as the view draws it, at the view's scale. A centre outside
 /// +-90 / +-180 stands for the view's own centre. False with no map or when nothing could be drawn.
 bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre);
+
+/// The whole of a raster map for the 3D view's distant landscape, with the heights that a CX4 file carries; none for
+/// any other kind of map.
+std::optional<TLandscapeSource> MapOverviewOf(TCvnMap& view);

@@ -77,7 +77,20 @@ double TDrapeTexture::GetMetresPerPixel() const {
     return metres > 0 && std::isfinite(metres) ? metres : 1;
 }
 
-TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {}
+TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
+    // The user may ask for a finer or a coarser detail terrain; a setting out of reason is brought back into it.
+    const Settings settings(InitialViewKey);
+    const Settings across = settings.Sub("DetailX"), along = settings.Sub("DetailY");
+    DetailTextureSize = {std::clamp(across.ReadInt("Max", DetailTextureSize.width()), 256, 4096),
+                         std::clamp(along.ReadInt("Max", DetailTextureSize.height()), 256, 4096)};
+    SampleStep = std::clamp(across.ReadInt("Step", SampleStep), 1, 64);
+    // Each rebuild re-bases the scene: the landscape follows, with its hole under the new detail.
+    connect(this, &TTerrainScene::DrapeChanged, this, [this] {
+        if (!Overview.IsSet() || !HasDrape()) return;
+        Overview.Place([this](const TLatLong& position) { return std::optional(LatLonToScene(position)); },
+                       QRectF(QPointF(), detailExtent_));
+    });
+}
 
 bool TTerrainScene::SetMapTexture(bool on) {
     texture_ = {};
@@ -282,6 +295,7 @@ bool TTerrainScene::IsInsideDetail(double x, double y) const {
 
 void TTerrainScene::SetCameraPosition(const QVector3D& position) {
     position_ = position;
+    OrientBillboards();
     emit Changed();
 }
 
@@ -294,6 +308,7 @@ void TTerrainScene::SetCameraDirection(const QVector3D& direction) {
 void TTerrainScene::SetCameraUp(const QVector3D& up) {
     if (up.isNull()) return;
     up_ = up.normalized();
+    OrientBillboards();
     emit Changed();
 }
 
@@ -420,12 +435,14 @@ void TTerrainScene::PitchCamera(double degrees) {
     const QVector3D side = Side();
     direction_ = Rotate(direction_, side, degrees).normalized();
     up_ = Rotate(up_, side, degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
 
 void TTerrainScene::RollCamera(double degrees) {
     up_ = Rotate(up_, direction_, -degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
@@ -434,6 +451,7 @@ void TTerrainScene::TurnCamera(bool aboutVertical, double degrees) {
     const QVector3D axis = aboutVertical ? QVector3D(0, 0, 1) : up_;
     direction_ = Rotate(direction_, axis, degrees).normalized();
     up_ = Rotate(up_, axis, degrees).normalized();
+    OrientBillboards();
     emit Changed();
     emit CameraChanged();
 }
@@ -616,7 +634,7 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
         const QVector3D camera(gps_.Centre.x() - back * std::sin(a), gps_.Centre.y() - back * std::cos(a),
                                gps_.Centre.z());
         MoveCamera(false, false, camera.x(), camera.y(), camera.z());
-        up_ = {0, 0, 1};
+        SetCameraUp({0, 0, 1});
         const QVector3D toMarker = gps_.Centre - position_;
         if (std::hypot(toMarker.x(), toMarker.y()) > 0) {
             SetCameraDirection(toMarker);
@@ -625,50 +643,6 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
         }
         // A rebuild on the way has re-based the scene: place the marker anew.
         if (LatLonToScene(position) != scene) return UpdateGpsPosition(position, course, altitude);
-    }
-    emit Changed();
-}
-
-void TTerrainScene::RebuildOverlays() {
-    tubes_.clear();
-    balls_.clear();
-    flags_.clear();
-    if (!HasDrape()) return;
-    const QRectF detail({0, 0}, detailExtent_);
-    const auto placed = [&](const TLatLong& position, const std::optional<double>& metres) {
-        const double ground = TerrainHeightAt(position);
-        return std::max(ground, metres.value_or(-1e9) / metresPerUnit_) * exaggeration_;
-    };
-    try {
-        const std::vector<TWaypoint3D> waypoints = CollectWaypoints ? CollectWaypoints() : std::vector<TWaypoint3D>();
-        for (const TWaypoint3D& waypoint : waypoints) {
-            const QPointF scene = LatLonToScene(waypoint.Position);
-            if (!detail.contains(scene)) continue;
-            flags_.push_back({QVector3D(scene.x(), scene.y(), placed(waypoint.Position, waypoint.Altitude)),
-                              waypoint.Name, waypoint.CaptionColor});
-        }
-        const std::vector<TTrail3D> trails = CollectTrails ? CollectTrails() : std::vector<TTrail3D>();
-        for (const TTrail3D& trail : trails) {
-            TTube tube{{}, trail.LineColor};
-            const auto finish = [&] {
-                if (tube.Points.size() >= 2) tubes_.push_back(tube);
-                tube.Points.clear();
-            };
-            for (const TTrail3D::TPoint& point : trail.Points) {
-                if (point.SegmentStart) finish();
-                const QPointF scene = LatLonToScene(point.Position);
-                if (!detail.contains(scene)) {
-                    finish();
-                    continue;
-                }
-                const QVector3D at(scene.x(), scene.y(), placed(point.Position, point.Altitude) + 1);
-                tube.Points.push_back(at);
-                balls_.push_back({at, trail.MarkerColor});
-            }
-            finish();
-        }
-    } catch (const std::exception&) {
-        // What was built so far stays; a conversion that fails leaves the rest out.
     }
     emit Changed();
 }

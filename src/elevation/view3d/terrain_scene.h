@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/geo/lat_long_box.h"
 #include "core/types.h"
+#include "elevation/view3d/overview_terrain.h"
 #include "mapview/paint/map_projection.h"
 
 class TTrennikMesh;
@@ -29,25 +31,36 @@ struct TDrapeTexture {
     double GetMetresPerPixel() const;
 };
 
-/// A track or route as the 3D view shows it: tubes through the points of each segment, a ball at every point.
+/// A track or route as the 3D view shows it: a tube with a ball at every point. A track has a tube for each segment
+/// of two points or more; a route one tube through all its points.
 struct TTrail3D {
     struct TPoint {
         TLatLong Position;
-        /// Metres; none puts the point on the ground.
+        /// Metres; none puts the point on the ground (a route's on the water surface when that is higher).
         std::optional<double> Altitude;
         bool SegmentStart = false;
     };
     std::vector<TPoint> Points;
+    bool Route = false;
     QColor LineColor = Qt::red;
+    /// The tube's radius, in scene units.
+    double LineWidth = 1;
     QColor MarkerColor = Qt::yellow;
+    /// The ball's diameter, in scene units.
+    double MarkerSize = 4;
 };
 
-/// A waypoint as the 3D view shows it: a flag standing on the ground, or at its altitude when that is higher.
+/// A waypoint as the 3D view shows it: its symbol on a card that turns towards the camera, and its label on a second
+/// card beside it. A waypoint without a symbol picture is left out.
 struct TWaypoint3D {
     TLatLong Position;
+    /// Metres; none stands it on the ground.
     std::optional<double> Altitude;
     QString Name;
-    QColor CaptionColor = Qt::black;
+    QImage Symbol;
+    QImage Label;
+    /// Of the label: 0 none, 1 right, 2 above, 3 left, 4 below.
+    int LabelPosition = 0;
 };
 
 /// The mouse gestures of the 3D view and the navigation function that each calls.
@@ -121,9 +134,9 @@ public:
     TRenderTexture OnRenderTexture;
     /// Draws tracks and routes onto a new drape picture.
     std::function<void(QImage& image, const TDrapeTexture& texture)> OnDrawOverlay;
-    /// The tracks and routes to show as tubes over the detail terrain.
-    std::function<std::vector<TTrail3D>()> CollectTrails;
-    std::function<std::vector<TWaypoint3D>()> CollectWaypoints;
+    /// The tracks and routes, and the waypoints, whose bounds meet the detail terrain's, to show over it.
+    std::function<std::vector<TTrail3D>(const TLatLongBox& area)> CollectTrails;
+    std::function<std::vector<TWaypoint3D>(const TLatLongBox& area)> CollectWaypoints;
     /// Without one the program's height query answers, with the depth areas added to land heights.
     THeightQuery HeightQuery;
 
@@ -271,21 +284,49 @@ public:
     struct TTube {
         std::vector<QVector3D> Points;
         QColor Color;
+        double Radius = 1;
+        /// A track's tube is closed by a disk at either end.
+        bool Capped = false;
     };
     const std::vector<TTube>& Tubes() const { return tubes_; }
     struct TBall {
         QVector3D Centre;
         QColor Color;
+        double Radius = 2;
     };
     const std::vector<TBall>& Balls() const { return balls_; }
-    struct TFlag {
-        /// Foot of the flag's pole.
-        QVector3D Foot;
+    /// A waypoint's symbol, or the label of the symbol card before it, on a card of one scene unit a pixel.
+    struct TCard {
+        /// 0 a symbol; 1 to 4 a label right of, above, left of or below its symbol.
+        int Tag = 0;
+        QImage Picture;
         QString Name;
-        QColor Color;
+        QVector3D Position;
+        QVector3D Direction{0, 1, 0};
+        QVector3D Up{0, 0, 1};
+        float Width() const { return static_cast<float>(Picture.width()); }
+        float Height() const { return static_cast<float>(Picture.height()); }
     };
-    const std::vector<TFlag>& Flags() const { return flags_; }
+    const std::vector<TCard>& Cards() const { return cards_; }
+    /// Counts the rebuilds of the overlays, so that a viewer knows when to take them again.
+    int OverlayRevision() const { return overlayRevision_; }
+    /// The latitude/longitude box of the detail terrain; throws without a drape.
+    TLatLongBox DetailArea() const;
+    /// Takes the tracks, routes and waypoints again.
     void RebuildOverlays();
+    /// Symbol cards face the camera, upright, or lie flat when it looks down on them; labels stand beside them.
+    void OrientBillboards();
+    /// Of the water surface, exaggeration applied.
+    double WaterSurfaceZ() const;
+
+    /// "Distance Landscape (Overview)": a raster map's whole terrain around the detail, under its reduced picture.
+    TOverviewTerrain Overview;
+    bool ShowOverview = false;
+    /// None for a drape that is not a raster map. The heights are sampled when the landscape is first shown.
+    void SetOverview(std::optional<TLandscapeSource> overview);
+    bool HasOverview() const { return pendingOverview_.has_value() || Overview.IsSet(); }
+    /// Samples the heights of the landscape now, when it has not been yet.
+    void PrepareOverview();
 
     /// The detail terrain is drawn.
     bool ShowDetail = true;
@@ -304,6 +345,11 @@ signals:
 
 private:
     void RequireDrape() const;
+    void AddTrack3D(const TTrail3D& track);
+    void AddRoute3D(const TTrail3D& route);
+    void AddWaypoint3D(const TWaypoint3D& waypoint);
+    /// Whether a point of a track or route lies near enough to the detail terrain to be shown.
+    bool IsNearDetail(const QPointF& scene) const;
     bool IsInsideDetail(double x, double y) const;
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
@@ -349,5 +395,7 @@ private:
     double gpsCourse_ = 0;
     std::vector<TTube> tubes_;
     std::vector<TBall> balls_;
-    std::vector<TFlag> flags_;
+    std::vector<TCard> cards_;
+    int overlayRevision_ = 0;
+    std::optional<TLandscapeSource> pendingOverview_;
 };

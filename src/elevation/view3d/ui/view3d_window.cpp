@@ -20,6 +20,7 @@
 
 #include "core/translate.h"
 #include "core/ui/color_button.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
@@ -74,6 +75,15 @@ const QStringList& MouseActionNames() {
         Translate("3D12006", "Right Drag Left"),    Translate("3D12007", "Right Drag Right"),
         Translate("3D12008", "Right Drag Forward"), Translate("3D12009", "Right Drag Backward")};
     return names;
+}
+
+int SamplesOf(AntiAliasing mode) {
+    switch (mode) {
+        case AntiAliasing::None: return 0;
+        case AntiAliasing::X2:
+        case AntiAliasing::X2Hq: return 2;
+        default: return 4;
+    }
 }
 
 /// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
@@ -174,69 +184,6 @@ private:
     TTerrainScene& scene_;
 };
 
-/// The drape seen from above around the camera, with the camera as an arrow turned by its heading. Dragging it
-/// carries the camera to where the pane's centre is let go.
-class TFlatMapPane : public QWidget {
-public:
-    TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
-        setObjectName("FlatMapPane");
-        setMinimumSize(180, 150);
-        setCursor(Qt::OpenHandCursor);
-        setToolTip(Translate("3D00170", "The map under the camera; drag it to move the camera"));
-    }
-    void Zoom(double factor) {
-        scale_ = std::clamp(scale_ * factor, 1 / 16.0, 4.0);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().window());
-        if (!scene_.HasDrape()) return;
-        const QPointF camera = CameraPixel();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(scale_, scale_);
-        painter.translate(-camera - QPointF(drag_) / scale_);
-        painter.drawImage(0, 0, scene_.Texture().Image);
-        painter.resetTransform();
-        painter.translate(QPointF(width() / 2.0, height() / 2.0) - QPointF(drag_));
-        painter.rotate(scene_.GetHeading());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(QColor(230, 40, 40));
-        painter.drawPolygon(QPolygonF({{0, -12}, {8, 10}, {0, 5}, {-8, 10}}));
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        start_ = event->position().toPoint();
-        setCursor(Qt::ClosedHandCursor);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton)) return;
-        drag_ = start_ - event->position().toPoint();
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        setCursor(Qt::OpenHandCursor);
-        const QPointF target = CameraPixel() + QPointF(drag_) / scale_;
-        drag_ = {};
-        if (const auto position = scene_.Texture().PixelToLatLon(target); position && target != CameraPixel())
-            scene_.CenterOnArea(*position);
-        update();
-    }
-
-private:
-    QPointF CameraPixel() const { return scene_.LatLonToTexturePixel3D(scene_.GetCameraLocation()); }
-
-    TTerrainScene& scene_;
-    double scale_ = 0.25;
-    QPoint start_;
-    QPoint drag_;
-};
-
 QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highest, const QString& suffix = {}) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(name);
@@ -244,6 +191,14 @@ QSpinBox* NumberBox(QWidget* parent, const QString& name, int lowest, int highes
     box->setSuffix(suffix);
     box->setKeyboardTracking(false);
     return box;
+}
+
+/// A titled group beside the others of a page, its controls in a form.
+QFormLayout* GroupOf(QBoxLayout* row, const QString& name, const QString& title) {
+    auto* group = new QGroupBox(title, row->parentWidget());
+    group->setObjectName(name);
+    row->addWidget(group, 1);
+    return new QFormLayout(group);
 }
 
 QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption, bool on) {
@@ -255,60 +210,16 @@ QCheckBox* CheckBox(QWidget* parent, const QString& name, const QString& caption
 
 }  // namespace
 
-/// The names of the waypoints, upright towards the camera as cards on the screen, over the OpenGL picture.
-class TFlagLabels : public QWidget {
-public:
-    explicit TFlagLabels(TTerrainViewer& viewer) : QWidget(&viewer), viewer_(viewer) {
-        setObjectName("FlagLabels");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        // The names stand upright towards the camera, as cards on the screen.
-        QPainter painter(this);
-        const QMatrix4x4& toScreen = viewer_.ToScreen();
-        const TTerrainScene& scene = viewer_.Scene();
-        const float pole = float(8 * scene.GetVerticalExaggeration());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
-        for (const TTerrainScene::TFlag& flag : scene.Flags()) {
-            const QVector4D clip = toScreen * QVector4D(flag.Foot + QVector3D(0, 0, pole), 1);
-            if (clip.w() <= 0) continue;
-            const QPointF at((clip.x() / clip.w() + 1) / 2 * width(), (1 - clip.y() / clip.w()) / 2 * height());
-            if (!rect().adjusted(-200, -50, 200, 50).contains(at.toPoint())) continue;
-            painter.setPen(Qt::black);
-            painter.setBrush(QColor(255, 220, 60));
-            painter.drawPolygon(QPolygonF({at, at + QPointF(14, 5), at + QPointF(0, 10)}));
-            if (flag.Name.isEmpty()) continue;
-            const QRectF box = painter.fontMetrics().boundingRect(flag.Name).adjusted(-3, -1, 3, 1);
-            const QRectF label = box.translated(at + QPointF(18, 8) - box.bottomLeft());
-            painter.setBrush(QColor(255, 255, 255, 220));
-            painter.drawRect(label);
-            // A caption colour that would vanish on the white card gives black.
-            const bool readable = flag.Color.isValid() && flag.Color.alpha() > 128 && flag.Color.lightness() < 200;
-            painter.setPen(readable ? flag.Color : QColor(Qt::black));
-            painter.drawText(label, Qt::AlignCenter, flag.Name);
-        }
-    }
-
-private:
-    TTerrainViewer& viewer_;
-};
-
 // ---------------------------------------------------------------------------------------------------------------
 
-TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent) : QOpenGLWidget(parent), scene_(scene) {
+TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasing mode)
+    : QOpenGLWidget(parent), scene_(scene), mode_(mode) {
     setObjectName("SceneViewer");
     setFocusPolicy(Qt::StrongFocus);
     QSurfaceFormat surface = format();
     surface.setDepthBufferSize(24);
-    surface.setSamples(4);
+    surface.setSamples(SamplesOf(mode));
     setFormat(surface);
-    labels_ = new TFlagLabels(*this);
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
@@ -318,12 +229,25 @@ TTerrainViewer::~TTerrainViewer() {
     if (texture_ && context()) {
         makeCurrent();
         glDeleteTextures(1, &texture_);
+        overlays_.Release();
         doneCurrent();
     }
 }
 
 void TTerrainViewer::initializeGL() {
-    glEnable(GL_MULTISAMPLE);
+    if (mode_ == AntiAliasing::None) {
+        glDisable(GL_MULTISAMPLE);
+    } else {
+        glEnable(GL_MULTISAMPLE);
+    }
+    if (mode_ == AntiAliasing::X2Hq || mode_ == AntiAliasing::X4Hq) {
+        // The multisample filter hint of the drivers that have one.
+        constexpr GLenum MultisampleFilterHint = 0x8534;
+        glHint(MultisampleFilterHint, GL_NICEST);
+        glGetError();
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
@@ -332,7 +256,6 @@ void TTerrainViewer::initializeGL() {
 
 void TTerrainViewer::resizeGL(int width, int height) {
     glViewport(0, 0, width, height);
-    labels_->setGeometry(rect());
 }
 
 void TTerrainViewer::BuildMesh() {
@@ -425,26 +348,11 @@ void TTerrainViewer::paintGL() {
     glEnable(GL_LIGHT0);
 
     DrawTerrain();
+    overlays_.DrawOverview(scene_);
     DrawWater();
     DrawOverlays();
     DrawGpsMarker();
-    DrawFlags(projection * view);
-}
-
-void TTerrainViewer::DrawFlags(const QMatrix4x4& toScreen) {
-    if (scene_.Flags().empty()) return;
-    const float pole = float(8 * scene_.GetVerticalExaggeration());
-    glDisable(GL_LIGHTING);
-    glLineWidth(2);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glBegin(GL_LINES);
-    for (const TTerrainScene::TFlag& flag : scene_.Flags()) {
-        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z());
-        glVertex3f(flag.Foot.x(), flag.Foot.y(), flag.Foot.z() + pole);
-    }
-    glEnd();
-    toScreen_ = toScreen;
-    labels_->update();
+    toScreen_ = projection * view;
 }
 
 void TTerrainViewer::DrawTerrain() {
@@ -531,21 +439,7 @@ void TTerrainViewer::DrawWater() {
 }
 
 void TTerrainViewer::DrawOverlays() {
-    glDisable(GL_LIGHTING);
-    glLineWidth(3);
-    for (const TTerrainScene::TTube& tube : scene_.Tubes()) {
-        glColor3f(tube.Color.redF(), tube.Color.greenF(), tube.Color.blueF());
-        glBegin(GL_LINE_STRIP);
-        for (const QVector3D& point : tube.Points) glVertex3f(point.x(), point.y(), point.z());
-        glEnd();
-    }
-    glPointSize(5);
-    glBegin(GL_POINTS);
-    for (const TTerrainScene::TBall& ball : scene_.Balls()) {
-        glColor3f(ball.Color.redF(), ball.Color.greenF(), ball.Color.blueF());
-        glVertex3f(ball.Centre.x(), ball.Centre.y(), ball.Centre.z());
-    }
-    glEnd();
+    overlays_.Draw(scene_);
 }
 
 void TTerrainViewer::DrawGpsMarker() {
@@ -601,13 +495,51 @@ void TTerrainViewer::wheelEvent(QWheelEvent* event) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool TCvn3DForm::OpenGLAvailable() {
+namespace {
+
+std::function<bool()>& OpenGLProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+std::optional<bool>& OpenGLAnswer() {
+    static std::optional<bool> answer;
+    return answer;
+}
+
+bool AskSystemForOpenGL() {
     QOpenGLContext context;
     if (!context.create()) return false;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
     return surface.isValid() && context.makeCurrent(&surface);
+}
+
+}  // namespace
+
+bool TCvn3DForm::OpenGLAvailable() {
+    if (!OpenGLAnswer()) OpenGLAnswer() = OpenGLProbe() ? OpenGLProbe()() : AskSystemForOpenGL();
+    return *OpenGLAnswer();
+}
+
+void TCvn3DForm::SetOpenGLProbe(std::function<bool()> probe) {
+    OpenGLProbe() = std::move(probe);
+    OpenGLAnswer().reset();
+}
+
+void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
+    if (!viewer_ || viewer_->Mode() == mode) return;
+    auto* viewer = new TTerrainViewer(scene_, this, mode);
+    viewer->SkyColor = viewer_->SkyColor;
+    viewer->Ambient = viewer_->Ambient;
+    viewer->Diffuse = viewer_->Diffuse;
+    viewer->SunDirection = viewer_->SunDirection;
+    connect(viewer, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
+    delete layout()->replaceWidget(viewer_, viewer);
+    delete viewer_;
+    viewer_ = viewer;
+    if (navigating_) viewer_->setFocus();
 }
 
 TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -632,8 +564,13 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* row = new QHBoxLayout(lower);
     row->addWidget(BuildFlatMap());
     instruments_ = BuildInstruments();
+    row->addWidget(CollapseBar(lower, "CollapseInstrumentsPanel", Translate("3D00560", "Hide Instruments"),
+                               Translate("3D00561", "Show Instruments"), {instruments_}));
     row->addWidget(instruments_);
-    row->addWidget(BuildOptions(), 1);
+    QWidget* options = BuildOptions();
+    row->addWidget(CollapseBar(lower, "CollapseOptionsPanel", Translate("3D00562", "Hide Display Controls"),
+                               Translate("3D00563", "Show Display Controls"), {options}));
+    row->addWidget(options, 1);
     auto* modes = new QVBoxLayout;
     editButton_ = new QToolButton(lower);
     editButton_->setObjectName("EditSpeedButton");
@@ -713,6 +650,26 @@ TCvn3DForm::~TCvn3DForm() {
     SaveSettings();
 }
 
+QWidget* TCvn3DForm::CollapseBar(QWidget* parent, const QString& name, const QString& hideText, const QString& showText,
+                                 const QList<QWidget*>& panels) {
+    auto* bar = new QToolButton(parent);
+    bar->setObjectName(name);
+    bar->setAutoRaise(true);
+    bar->setArrowType(Qt::RightArrow);
+    bar->setToolTip(hideText);
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    bar->setFixedWidth(14);
+    connect(bar, &QToolButton::clicked, this, [this, bar, hideText, showText, panels] {
+        const bool shown = panels.front()->isHidden();
+        for (QWidget* panel : panels) panel->setVisible(shown);
+        bar->setArrowType(shown ? Qt::RightArrow : Qt::LeftArrow);
+        bar->setToolTip(shown ? hideText : showText);
+        // The covers of NAVIGATE mode follow the pages.
+        SetNavigating(navigating_);
+    });
+    return bar;
+}
+
 QWidget* TCvn3DForm::BuildFlatMap() {
     auto* box = new QWidget(this);
     box->setObjectName("FlatMapBox");
@@ -732,6 +689,14 @@ QWidget* TCvn3DForm::BuildFlatMap() {
     };
     zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
     zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), 0.5);
+    auto* drag = new QToolButton(box);
+    drag->setObjectName("DragButton");
+    drag->setIcon(ToolIcon("hand"));
+    drag->setCheckable(true);
+    drag->setChecked(true);
+    drag->setToolTip(Translate("3D00195", "Drag the 2D map to move the camera"));
+    connect(drag, &QToolButton::toggled, pane, [pane](bool on) { pane->SetDragging(on); });
+    buttons->addWidget(drag);
     buttons->addStretch();
     column->addLayout(buttons);
     connect(&scene_, &TTerrainScene::Changed, pane, qOverload<>(&QWidget::update));
@@ -751,6 +716,17 @@ QWidget* TCvn3DForm::BuildAdvancedPage() {
         if (!viewer_) return;
         viewer_->SkyColor = color;
         viewer_->update();
+    });
+    auto* antiAliasing = new QComboBox(page);
+    antiAliasing->setObjectName("AntiAliasingComboBox");
+    antiAliasing->setToolTip(Translate("3D00556", "Smooths the edges in the 3D view; more samples draw more slowly"));
+    const QStringList modes{
+        Translate("3D00551", "Default"), Translate("3D00552", "None"), "2X", "2X HQ", "4X", "4X HQ"};
+    for (int i = 0; i < modes.size(); ++i) antiAliasing->addItem(modes[i], i);
+    form->addRow(Translate("3D00550", "Anti-Aliasing:"), antiAliasing);
+    antiAliasing->setEnabled(viewer_ != nullptr);
+    connect(antiAliasing, &QComboBox::activated, this, [this, antiAliasing](int index) {
+        if (index >= 0) SetAntiAliasing(static_cast<AntiAliasing>(antiAliasing->itemData(index).toInt()));
     });
     auto* defaults = new QHBoxLayout;
     defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"), [this] {
@@ -816,7 +792,9 @@ QWidget* TCvn3DForm::BuildOptions() {
 QWidget* TCvn3DForm::BuildViewPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ViewPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* camera = GroupOf(row, "CameraGroupBox", Translate("3D00200", "Camera"));
+    QFormLayout* options = GroupOf(row, "ViewOptionsGroupBox", Translate("3D00230", "Options"));
     minHeight_ = NumberBox(page, "MinHeightAltEdit", 1, 100000, " m");
     minHeight_->setValue(10);
     zoom_ = new QSlider(Qt::Horizontal, page);
@@ -831,10 +809,10 @@ QWidget* TCvn3DForm::BuildViewPage() {
     exaggeration_->setValue(scene_.GetVerticalExaggeration());
     exaggeration_->setKeyboardTracking(false);
     statusBarBox_ = CheckBox(page, "StatusBarCheckBox", Translate("3D00250", "Display Status Bar"), true);
-    form->addRow(Translate("3D00210", "Minimum\r\nCamera Height:").replace("\r\n", " "), minHeight_);
-    form->addRow(Translate("3D00220", "Camera Zoom:"), zoom_);
-    form->addRow(Translate("3D00240", "Vertical\r\nExaggeration").replace("\r\n", " "), exaggeration_);
-    form->addRow(statusBarBox_);
+    camera->addRow(Translate("3D00210", "Minimum\r\nCamera Height:").replace("\r\n", " "), minHeight_);
+    camera->addRow(Translate("3D00220", "Camera Zoom:"), zoom_);
+    options->addRow(Translate("3D00240", "Vertical\r\nExaggeration").replace("\r\n", " "), exaggeration_);
+    options->addRow(statusBarBox_);
     connect(minHeight_, &QSpinBox::valueChanged, this, [this](int metres) {
         scene_.MinimumHeightMetres = metres;
         if (scene_.HasDrape() && scene_.GetMinimumHeight() > scene_.GetCameraHeight())
@@ -850,13 +828,36 @@ QWidget* TCvn3DForm::BuildMapPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("MapPage");
     auto* form = new QFormLayout(page);
+    auto* overview = CheckBox(page, "OverviewCheckBox", Translate("3D00260", "Distance Landscape (Overview)"), false);
+    overview->setToolTip(Translate("3D00265", "The whole raster map, coarse, around the detail terrain"));
+    overview->setEnabled(false);
+    form->addRow(overview);
+    connect(overview, &QCheckBox::toggled, this, [this](bool on) {
+        scene_.ShowOverview = on;
+        if (on) {
+            const THourglass busy;
+            scene_.PrepareOverview();
+        }
+        emit scene_.Changed();
+    });
+    // Only a raster map has a landscape.
+    connect(&scene_, &TTerrainScene::Changed, overview,
+            [this, overview] { overview->setEnabled(scene_.HasOverview()); });
     detailBox_ = CheckBox(page, "DetailCheckBox", Translate("3D00270", "Detail"), true);
+    auto* cameraLocation =
+        CheckBox(page, "CameraLocationCheckBox", Translate("3D00290", "Display Camera Location"), true);
+    connect(cameraLocation, &QCheckBox::toggled, this, [this](bool on) { flatMap_->ShowMarker(on); });
     plotGps_ = CheckBox(page, "PlotGPSCheckBox", Translate("3D00300", "Plot GPS Location"), true);
     chaseGps_ = CheckBox(page, "ChaseGpsCheckBox", Translate("3D00310", "Chase GPS Location"), false);
     gpsDistance_ = NumberBox(page, "GpsDistEdit", 1, 100000, " m");
     gpsDistance_->setValue(100);
     gpsDistance_->setEnabled(false);
     form->addRow(detailBox_);
+    auto* track3D = CheckBox(page, "Track3DCheckBox", Translate("3D00280", "Track 3D Position"), true);
+    track3D->setToolTip(Translate("3D00285", "The 2D map follows the camera"));
+    form->addRow(track3D);
+    connect(track3D, &QCheckBox::toggled, this, [this](bool on) { flatMap_->FollowCamera(on); });
+    form->addRow(cameraLocation);
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
@@ -879,7 +880,9 @@ QWidget* TCvn3DForm::BuildMapPage() {
 QWidget* TCvn3DForm::BuildLightingPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("LightingPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* intensity = GroupOf(row, "LightIntensityGroupBox", Translate("3D00320", "Intensity"));
+    QFormLayout* direction = GroupOf(row, "LightDirectionGroupBox", Translate("3D00350", "Direction"));
     const auto slider = [page](const QString& name, int value) {
         auto* bar = new QSlider(Qt::Horizontal, page);
         bar->setObjectName(name);
@@ -892,9 +895,9 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
     lightingTime_->setObjectName("LightingDateEdit");
     lightingTime_->setCalendarPopup(true);
-    form->addRow(Translate("3D00330", "Ambient"), ambient_);
-    form->addRow(Translate("3D00340", "Sun"), diffuse_);
-    form->addRow(Translate("3D00350", "Direction") + " - " + Translate("3D00360", "Local Date:"), lightingTime_);
+    intensity->addRow(Translate("3D00330", "Ambient"), ambient_);
+    intensity->addRow(Translate("3D00340", "Sun"), diffuse_);
+    direction->addRow(Translate("3D00360", "Local Date:"), lightingTime_);
     connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
@@ -904,7 +907,8 @@ QWidget* TCvn3DForm::BuildLightingPage() {
 QWidget* TCvn3DForm::BuildControlsPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ControlsPage");
-    auto* form = new QFormLayout(page);
+    auto* row = new QHBoxLayout(page);
+    QFormLayout* form = GroupOf(row, "MouseGroupBox", Translate("3D00380", "Mouse"));
     mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
     throttleBar_ = new QSlider(Qt::Horizontal, page);
     throttleBar_->setObjectName("MouseThrottleTrackBar");
@@ -923,9 +927,17 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     });
     form->addRow(mouseThrottle_, throttleBar_);
     form->addRow(fixedMouseHeight_);
-    form->addRow(mouseAction_, mouseFunction_);
+    auto* gesture = new QHBoxLayout;
+    gesture->addWidget(mouseAction_, 1);
+    gesture->addWidget(mouseFunction_, 1);
+    form->addRow(gesture);
     form->addRow(defaults);
-    form->addRow(BuildJoystickGroup(page));
+    row->addWidget(BuildJoystickGroup(page), 1);
+    // Long names of functions must not widen the window: the lists show them when opened.
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(4);
+    }
     connect(mouseThrottle_, &QCheckBox::toggled, this, [this](bool on) {
         throttleClock_.invalidate();
         if (on) {
@@ -1127,7 +1139,7 @@ void TCvn3DForm::SetNavigating(bool on) {
             pages->installEventFilter(this);
         }
         cover->setGeometry(pages->geometry());
-        cover->setVisible(on);
+        cover->setVisible(on && !pages->isHidden());
         cover->raise();
     }
     editButton_->setChecked(!on);

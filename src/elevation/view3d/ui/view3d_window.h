@@ -9,6 +9,8 @@
 #include "elevation/meshes/trennik_worker.h"
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/terrain_scene.h"
+#include "elevation/view3d/ui/flat_map_pane.h"
+#include "elevation/view3d/ui/overlay_drawing.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,11 +24,15 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
+/// The anti-aliasing choices of the 3D view, in the order of its list: "HQ" adds the driver's finest filtering to the
+/// samples.
+enum class AntiAliasing { Default, None, X2, X2Hq, X4, X4Hq };
+
 /// Draws the scene: the detail terrain with its drape, lit by the sun, the overlays and the GPS marker.
 class TTerrainViewer : public QOpenGLWidget {
     Q_OBJECT
 public:
-    TTerrainViewer(TTerrainScene& scene, QWidget* parent);
+    TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasing mode = AntiAliasing::Default);
     ~TTerrainViewer() override;
 
     QColor SkyColor{124, 165, 231};
@@ -37,6 +43,7 @@ public:
     QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
 
     const TTerrainScene& Scene() const { return scene_; }
+    AntiAliasing Mode() const { return mode_; }
     /// From scene to clip coordinates, as last drawn.
     const QMatrix4x4& ToScreen() const { return toScreen_; }
 
@@ -60,10 +67,10 @@ private:
     void DrawOverlays();
     void DrawGpsMarker();
     void DrawWater();
-    void DrawFlags(const QMatrix4x4& toScreen);
 
     TTerrainScene& scene_;
-    QWidget* labels_ = nullptr;
+    AntiAliasing mode_;
+    TOverlayDrawing overlays_;
     QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
@@ -84,8 +91,12 @@ public:
     ~TCvn3DForm() override;
 
     TTerrainScene& Scene() { return scene_; }
-    /// Whether this system draws OpenGL; without, the window shows a message in place of the view.
+    /// Whether this system draws OpenGL; without, the window shows a message in place of the view. Asked once.
     static bool OpenGLAvailable();
+    /// Replaces the question to the system, for a test; none asks the system again.
+    static void SetOpenGLProbe(std::function<bool()> probe);
+    /// The view is made anew with the samples of the choice.
+    void SetAntiAliasing(AntiAliasing mode);
 
     void SetTitle(const QString& mapName);
     void SetGpsStatusText(const QString& text);
@@ -123,6 +134,9 @@ private:
     QWidget* BuildElevationPage();
     QWidget* BuildAdvancedPage();
     QWidget* BuildFlatMap();
+    /// A thin button that hides the panels beside it, and shows them again.
+    QWidget* CollapseBar(QWidget* parent, const QString& name, const QString& hideText, const QString& showText,
+                         const QList<QWidget*>& panels);
     void UpdateInstruments();
     void UpdateSunLight();
     void ThrottleTick();
@@ -141,7 +155,7 @@ private:
     TTerrainViewer* viewer_ = nullptr;
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
-    QWidget* flatMap_ = nullptr;
+    TFlatMapPane* flatMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+
+#include <vector>
+
+#include "elevation/view3d/terrain_scene.h"
+
+/// Draws the overlays of a scene with fixed-function OpenGL: tracks and routes as lit tubes with a ball at every
+/// point, and waypoints as cards with their symbol and label pictures. Every call needs the viewer's context current.
+class TOverlayDrawing {
+public:
+    void Draw(const TTerrainScene& scene);
+    /// The distant landscape of a raster map, lit like the detail terrain.
+    void DrawOverview(const TTerrainScene& scene);
+    /// Frees the card textures.
+    void Release();
+
+private:
+    void BuildTubes(const TTerrainScene& scene);
+    void DrawBalls(const TTerrainScene& scene);
+    void DrawCards(const TTerrainScene& scene);
+    unsigned TextureOf(const QImage& picture);
+
+    int revision_ = -1;
+    /// Triangles: position, normal and colour of each corner.
+    std::vector<float> tubeVertices_;
+    std::vector<float> tubeNormals_;
+    std::vector<float> tubeColours_;
+    std::vector<float> sphereVertices_;
+    QHash<qint64, unsigned> textures_;
+
+    void BuildOverview(const TTerrainScene& scene);
+    unsigned overviewTexture_ = 0;
+    /// What the landscape's arrays were made for.
+    std::tuple<int, double, double> overviewMadeFor_{-1, 0, 0};
+    std::vector<float> overviewVertices_;
+    std::vector<float> overviewNormals_;
+    std::vector<float> overviewTexels_;
+    std::vector<unsigned> overviewIndices_;
+};

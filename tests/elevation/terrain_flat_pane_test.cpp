@@ -1,0 +1,45 @@
+#include "elevation/view3d/flat_pane.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(TerrainFlatPane, CentresOnTheCameraButNeverShowsBeyondTheDrape) {
+    const QSizeF drape(2048, 2048), pane(200, 100);
+    const struct {
+        QPointF Camera;
+        double Scale;
+        QPointF TopLeft;
+        QPointF Marker;
+    } cases[] = {
+        {{1024, 1024}, 1, {924, 974}, {100, 50}},
+        {{1024, 1024}, 0.25, {624, 824}, {100, 50}},
+        // Near the edges the marker leaves the centre.
+        {{30, 2040}, 1, {0, 1948}, {30, 92}},
+        {{30, 2040}, 0.25, {0, 1648}, {7.5, 98}},
+    };
+    for (const auto& [camera, scale, topLeft, marker] : cases) {
+        const TFlatPaneFrame frame = FlatPaneFrame(drape, pane, camera, scale);
+        EXPECT_EQ(frame.TopLeft, topLeft) << camera.x() << ", " << camera.y() << " at " << scale;
+        EXPECT_EQ(frame.Marker, marker) << camera.x() << ", " << camera.y() << " at " << scale;
+    }
+    // A drape smaller than the pane lies in its middle.
+    EXPECT_EQ(FlatPaneFrame({100, 50}, pane, {50, 25}, 1).TopLeft, QPointF(-50, -25));
+}
+
+TEST(TerrainFlatPane, TurnsTheMarkerOnlyWhenTheHeadingMovedByMoreThanADegree) {
+    TCameraMarker marker;
+    EXPECT_TRUE(marker.TurnTo(10));
+    const QImage turned = marker.Picture();
+    EXPECT_FALSE(marker.TurnTo(10.6));
+    EXPECT_EQ(marker.Picture().cacheKey(), turned.cacheKey());
+    EXPECT_TRUE(marker.TurnTo(11.2));
+    EXPECT_EQ(marker.LastHeading(), 11);
+    // Turned by a quarter, the picture's view wedge, which points up, points right.
+    marker.TurnTo(90);
+    const QImage& right = marker.Picture();
+    const int middle = right.height() / 2;
+    EXPECT_GT(qAlpha(right.pixel(right.width() - 6, middle)), 0);
+    EXPECT_EQ(qAlpha(right.pixel(5, middle)), 0);
+}
+
+}  // namespace
