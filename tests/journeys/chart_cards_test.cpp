@@ -1,11 +1,19 @@
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/ports_window.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/selvarin_list.h"
+#include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -56,7 +64,8 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
     const TCvnMapInfo* record = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->Name, "North Quay Approaches");
+    EXPECT_EQ(record->Name, "North Quay Approaches - Approaches to North Quay  (NQ001.SV2)");
+    EXPECT_TRUE(record->InfoText.startsWith("Code: "));
     ASSERT_TRUE(record->Bounds);
     EXPECT_DOUBLE_EQ(record->Bounds->North, 50.2);
 
@@ -84,4 +93,58 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     User.Message("no panoramic photo");
     Run("DisplayPanoramicPhoto");
     SetShownChartCardReader(nullptr);
+}
+
+TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    auto& window = App().Get<TCvnLibForm>();
+    auto& timer = Child<QTimer>(window, "RefreshSelvarinTimer");
+    const auto tick = [&] { QMetaObject::invokeMethod(&timer, "timeout"); };
+    Run("MapLibrary");
+    tick();
+    ASSERT_TRUE(Scanned(App()));
+
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"name Alpha Harbour"});
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"), {"name Zulu Roads"});
+    const auto card = [] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; };
+    App().Get<TSv2Files>().SetVolumeSource(card);
+    App().Get<TChartCardDrives>().SetVolumeSource(card);
+    User.Accept("IndexSelvarinDialog");
+    tick();
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
+    // The next tick sees the same card and starts no scan.
+    tick();
+    EXPECT_FALSE(App().Get<TSv2Files>().IsScanning());
+
+    // A copy of a card that is not in is not offered.
+    auto& library = App().Get<TMapLibrary>();
+    const QString copy = SelvarinCacheFolder() + QString(32, 'f') + "/Selvaric/Charts/NQ009.SV2";
+    WriteChartCard(copy, {"name Far Away"});
+    TCvnMapInfo away;
+    away.FileName = copy;
+    away.Name = "Far Away";
+    away.IsVectorMap = true;
+    library.AddMapToFolder("\\Selvarin\u00ae", away);
+
+    TMapLibraryPanel& panel = window.Panel();
+    TSelvarinListView& charts = panel.ChartList();
+    ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
+    const auto ids = [&] {
+        return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)};
+    };
+    EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
+    QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
+                      {charts.header()->sectionViewportPosition(0) + 5, charts.header()->height() / 2});
+    EXPECT_EQ(ids(), QStringList({"NQ001", "NQ002"}));
+    QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
+                      {charts.header()->sectionViewportPosition(1) + 5, charts.header()->height() / 2});
+    EXPECT_EQ(charts.topLevelItem(0)->text(1).left(13), "Alpha Harbour");
+    Screenshot(window, "chart_card_list");
+
+    const QRect row = charts.visualItemRect(charts.topLevelItem(1));
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    auto& view = App().Get<TCvnMap>();
+    ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));
+    EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
 }

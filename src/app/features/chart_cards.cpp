@@ -173,9 +173,10 @@ private:
         progress.SetMax(int(charts.size()));
         progress.show();
         QStringList failed;
+        TFolder& folder = ChartCardFolder(library_);
+        const int before = int(TMapTree::ItemsOf(folder).size());
         {
             const TTreeUpdate update(library_);
-            TFolder& folder = ChartCardFolder(library_);
             for (const QString& chart : charts) {
                 const QString path = ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
                     return CopyChartCard(&app_.Window, root, to);
@@ -189,6 +190,7 @@ private:
             }
         }
         progress.hide();
+        if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
         if (!failed.isEmpty()) {
             ShowErrorBox(Translate("SEL03054", "The following charts were not imported:") + "\n    " +
@@ -257,7 +259,7 @@ std::optional<QString> ChartOnCard(const TSv2Files& files, const QString& cardKe
 void AddAvailability(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     SetMapAvailability([&files](const TCvnMapInfo& map) {
-        return !IsSelvarinChartFile(map.FileName) ||
+        return !(HasExtension(map.FileName, ".SV2") || HasExtension(map.FileName, ".SV3")) ||
                IsSelvarinChartAvailable(map.FileName, std::bind_front(ChartOnCard, std::cref(files)));
     });
     QObject::connect(&files, &TSv2Files::ScanFinished, &window,
