@@ -129,9 +129,7 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     TMapLibraryPanel& panel = window.Panel();
     TSelvarinListView& charts = panel.ChartList();
     ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
-    const auto ids = [&] {
-        return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)};
-    };
+    const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };
     EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
     QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
                       {charts.header()->sectionViewportPosition(0) + 5, charts.header()->height() / 2});

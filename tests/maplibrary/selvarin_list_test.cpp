@@ -1,3 +1,5 @@
+#include "maplibrary/ui/selvarin_list.h"
+
 #include <QHeaderView>
 #include <QTest>
 
@@ -5,7 +7,6 @@
 #include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
-#include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "platform/files.h"
 #include "support/test_support.h"
@@ -74,8 +75,8 @@ TEST(SelvarinList, ACopiedChartIsUsableOnlyWhileItsCardIsIn) {
         return "/media/CARD/Selvaric/Charts/NQ001.SV2";
     };
     QString path = "left over";
-    for (const QString& other : {QString("/media/CARD/Selvaric/Charts/NQ001.SV2"),
-                                 HomePath("charts/Corvane/Maps/Selvarin/short.SV2")}) {
+    for (const QString& other :
+         {QString("/media/CARD/Selvaric/Charts/NQ001.SV2"), HomePath("charts/Corvane/Maps/Selvarin/short.SV2")}) {
         SCOPED_TRACE(other.toStdString());
         EXPECT_TRUE(IsSelvarinChartAvailable(other, cardOut));
         EXPECT_TRUE(LookupCachedSelvarinChart(other, cardOut, path));

@@ -17,12 +17,12 @@
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cards/ui/ports_window.h"
+#include "core/crypto/md5.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
-#include "core/crypto/md5.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "maplibrary/map_library.h"
@@ -178,9 +178,9 @@ private:
         {
             const TTreeUpdate update(library_);
             for (const QString& chart : charts) {
-                const QString path = ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
-                    return CopyChartCard(&app_.Window, root, to);
-                });
+                const QString path = ResolveChartCardPath(
+                    chart, cardId,
+                    [this](const QString& root, const QString& to) { return CopyChartCard(&app_.Window, root, to); });
                 progress.SetMessage(Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path));
                 if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
                     reported_.insert(path);

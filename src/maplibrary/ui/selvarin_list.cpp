@@ -124,7 +124,8 @@ void TSelvarinListView::SelectRecord(const TCvnMapInfo* record) {
 
 bool TSelvarinListView::SelvarinListChanged(const std::vector<TCvnMapInfo*>& records) const {
     if (topLevelItemCount() != int(records.size())) return true;
-    return std::ranges::any_of(Records(), [&](TCvnMapInfo* shown) { return std::ranges::find(records, shown) == records.end(); });
+    return std::ranges::any_of(Records(),
+                               [&](TCvnMapInfo* shown) { return std::ranges::find(records, shown) == records.end(); });
 }
 
 void TSelvarinListView::RefreshSelvarinList(const std::vector<TCvnMapInfo*>& records) {
