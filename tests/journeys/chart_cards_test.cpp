@@ -14,10 +14,15 @@
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/map_view.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
+#include "platform/archive.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/online/exchange_service.h"
 
 namespace {
 
@@ -145,4 +150,40 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));
     EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+}
+
+TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    archive.Add("NQ005.SV2", ReadWholeFile(WriteChartCard(HomePath("made/NQ005.SV2"), {"name Harbour"})));
+    TExchangeService service;
+    // Set before each request, and read while it is answered.
+    auto served = std::make_shared<QByteArray>(archive.ToBytes());
+    service.Server.Route("/charts/", [served](const THttpRequest&) {
+        return THttpReply{200, "application/zip", *served};
+    });
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductSku = "TD-FISH-1";
+    info.ProductBaseUrl = service.BaseUrl() + "charts";
+    info.BzbName = "nq.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = "charts/NQ005.SV2";
+    info.PanelDescription = "Inner Harbour";
+
+    const std::optional<TCvnMapInfo> chart = DownloadZipProduct(info);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->FileName, ProductCacheFolder("FISH") + "charts/NQ005.SV2");
+    EXPECT_EQ(chart->Name, "NQ005 - Inner Harbour");
+    EXPECT_EQ(chart->Sku, "TD-FISH-1");
+    EXPECT_TRUE(chart->IsVectorMap);
+    EXPECT_TRUE(chart->InfoText.startsWith("Code: "));
+    ASSERT_TRUE(chart->Bounds);
+    EXPECT_DOUBLE_EQ(chart->Bounds->North, 50.2);
+
+    // A file of the product that is no chart leaves the entry as it was.
+    archive.Add("broken.SV2", "not a chart");
+    *served = archive.ToBytes();
+    info.PanelFileName = "charts/broken.SV2";
+    EXPECT_FALSE(DownloadZipProduct(info));
 }
