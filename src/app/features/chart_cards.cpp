@@ -266,7 +266,8 @@ void AddAvailability(AppContext& app, TSv2Files& files) {
                      [&window] { window.Panel().Browser().List().RefreshTexts(); });
 }
 
-/// While the library window is shown, a card put in or taken out starts a scan within the check's interval.
+/// While the library window is shown, a card put in or taken out starts a scan within the check's interval. Editions
+/// that index no cards by themselves do without it, as they do without the scans at start-up.
 void AddDriveCheck(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     auto& drives = app.Own<TChartCardDrives>();
@@ -346,6 +347,6 @@ void AddChartCards(AppContext& app) {
     });
     AddCardScan(app, view);
     AddAvailability(app, app.Get<TSv2Files>());
-    AddDriveCheck(app, app.Get<TSv2Files>());
+    if (GetAppProfile().ChartCardIndexing) AddDriveCheck(app, app.Get<TSv2Files>());
     AddPhotosAndPorts(app, view);
 }
