@@ -1,15 +1,28 @@
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/ports_window.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/selvarin_list.h"
+#include "mapview/map_view.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
+#include "platform/archive.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/online/exchange_service.h"
 
 namespace {
 
@@ -56,7 +69,8 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
     const TCvnMapInfo* record = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->Name, "North Quay Approaches");
+    EXPECT_EQ(record->Name, "North Quay Approaches - Approaches to North Quay  (NQ001.SV2)");
+    EXPECT_TRUE(record->InfoText.startsWith("Code: "));
     ASSERT_TRUE(record->Bounds);
     EXPECT_DOUBLE_EQ(record->Bounds->North, 50.2);
 
@@ -84,4 +98,92 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     User.Message("no panoramic photo");
     Run("DisplayPanoramicPhoto");
     SetShownChartCardReader(nullptr);
+}
+
+TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    auto& window = App().Get<TCvnLibForm>();
+    auto& timer = Child<QTimer>(window, "RefreshSelvarinTimer");
+    const auto tick = [&] { QMetaObject::invokeMethod(&timer, "timeout"); };
+    Run("MapLibrary");
+    tick();
+    ASSERT_TRUE(Scanned(App()));
+
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"name Alpha Harbour"});
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"), {"name Zulu Roads"});
+    const auto card = [] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; };
+    App().Get<TSv2Files>().SetVolumeSource(card);
+    App().Get<TChartCardDrives>().SetVolumeSource(card);
+    User.Accept("IndexSelvarinDialog");
+    tick();
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
+    // The next tick sees the same card and starts no scan.
+    tick();
+    EXPECT_FALSE(App().Get<TSv2Files>().IsScanning());
+
+    // A copy of a card that is not in is not offered.
+    auto& library = App().Get<TMapLibrary>();
+    const QString copy = SelvarinCacheFolder() + QString(32, 'f') + "/Selvaric/Charts/NQ009.SV2";
+    WriteChartCard(copy, {"name Far Away"});
+    TCvnMapInfo away;
+    away.FileName = copy;
+    away.Name = "Far Away";
+    away.IsVectorMap = true;
+    library.AddMapToFolder("\\Selvarin\u00ae", away);
+
+    TMapLibraryPanel& panel = window.Panel();
+    TSelvarinListView& charts = panel.ChartList();
+    ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
+    const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };
+    EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
+    QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
+                      {charts.header()->sectionViewportPosition(0) + 5, charts.header()->height() / 2});
+    EXPECT_EQ(ids(), QStringList({"NQ001", "NQ002"}));
+    QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
+                      {charts.header()->sectionViewportPosition(1) + 5, charts.header()->height() / 2});
+    EXPECT_EQ(charts.topLevelItem(0)->text(1).left(13), "Alpha Harbour");
+    Screenshot(window, "chart_card_list");
+
+    const QRect row = charts.visualItemRect(charts.topLevelItem(1));
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    auto& view = App().Get<TCvnMap>();
+    ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));
+    EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+}
+
+TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    archive.Add("NQ005.SV2", ReadWholeFile(WriteChartCard(HomePath("made/NQ005.SV2"), {"name Harbour"})));
+    TExchangeService service;
+    // Set before each request, and read while it is answered.
+    auto served = std::make_shared<QByteArray>(archive.ToBytes());
+    service.Server.Route("/charts/", [served](const THttpRequest&) {
+        return THttpReply{200, "application/zip", *served};
+    });
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductSku = "TD-FISH-1";
+    info.ProductBaseUrl = service.BaseUrl() + "charts";
+    info.BzbName = "nq.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = "charts/NQ005.SV2";
+    info.PanelDescription = "Inner Harbour";
+
+    const std::optional<TCvnMapInfo> chart = DownloadZipProduct(info);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->FileName, ProductCacheFolder("FISH") + "charts/NQ005.SV2");
+    EXPECT_EQ(chart->Name, "NQ005 - Inner Harbour");
+    EXPECT_EQ(chart->Sku, "TD-FISH-1");
+    EXPECT_TRUE(chart->IsVectorMap);
+    EXPECT_TRUE(chart->InfoText.startsWith("Code: "));
+    ASSERT_TRUE(chart->Bounds);
+    EXPECT_DOUBLE_EQ(chart->Bounds->North, 50.2);
+
+    // A file of the product that is no chart leaves the entry as it was.
+    archive.Add("broken.SV2", "not a chart");
+    *served = archive.ToBytes();
+    info.PanelFileName = "charts/broken.SV2";
+    EXPECT_FALSE(DownloadZipProduct(info));
 }

@@ -2,6 +2,7 @@
 // card, the records of the library, the panoramic photos and the ports and services.
 
 #include <QDir>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -16,16 +17,25 @@
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cards/ui/ports_window.h"
+#include "core/crypto/md5.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
+#include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
 #include "platform/component_library.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 namespace {
@@ -54,18 +64,62 @@ bool ChartLibraryAvailable(bool askedByUser) {
     return false;
 }
 
-std::optional<TCvnMapInfo> LoadChartCardRecord(const QString& path) {
-    TCvnSelvarinMap reader;
-    if (!reader.OpenChart(path) || reader.ChartName().isEmpty()) return std::nullopt;
+/// How often the removable volumes are looked at for a card put in or taken out, in milliseconds.
+constexpr int DriveCheckInterval = 3000;
+
+bool IsValidChartExtent(const TSv2ExtentBox& box) {
+    return box.North > box.South && box.East > box.West && box.North <= 90 && box.South >= -90;
+}
+
+/// "Code:" and "Manufacturer:" lines of a chart's description; the manufacturer's further lines are indented.
+QString ChartInfoText(const TCvnSelvarinMap& reader) {
+    const QStringList maker = reader.ChartManufacturer().split('\n');
+    QString text = Translate("SEL03030", "Code:") + ' ' + reader.ChartCode() + "\r\n" +
+                   Translate("SEL03040", "Manufacturer:") + ' ' + maker.value(0);
+    for (qsizetype line = 1; line < maker.size(); ++line) text += "\r\n" + QString(14, ' ') + maker[line];
+    return text;
+}
+
+/// A record for an opened chart, with everything but its name.
+TCvnMapInfo ChartRecord(TCvnSelvarinMap& reader, const QString& path) {
     TSv2ExtentBox box;
     reader.GetChartExtents(box);
     TCvnMapInfo record;
-    record.Name = reader.ChartName();
+    record.FileName = path;
     record.ChartNumber = reader.ChartCode();
-    record.InfoText = reader.ChartDescription();
+    record.InfoText = ChartInfoText(reader);
     record.IsVectorMap = true;
-    record.Bounds = TMapBounds{box.North, box.West, box.South, box.East};
+    if (IsValidChartExtent(box)) record.Bounds = TMapBounds{box.North, box.West, box.South, box.East};
     return record;
+}
+
+/// The chart-card record of a chart file; none when it does not open or has no name.
+std::optional<TCvnMapInfo> LoadChartCardRecord(const QString& path) {
+    TCvnSelvarinMap reader;
+    if (!reader.OpenChart(path) || reader.ChartName().isEmpty()) return std::nullopt;
+    TCvnMapInfo record = ChartRecord(reader, path);
+    record.Name = reader.ChartName() + " - " + reader.ChartDescription() + "  (" + FileNameOf(path) + ')';
+    return record;
+}
+
+/// The record of a chart that came in a downloaded product, named after its file and the product's panel.
+std::optional<TCvnMapInfo> LoadDownloadedChartRecord(const QString& path, const TMarrowbyKappInfoX& info) {
+    TCvnSelvarinMap reader;
+    if (!reader.OpenChart(path) || reader.ChartName().isEmpty()) return std::nullopt;
+    TCvnMapInfo record = ChartRecord(reader, path);
+    record.Name = BaseNameOf(path) + " - " + info.PanelDescription;
+    record.Sku = info.ProductSku;
+    return record;
+}
+
+/// The top-level folder of the card charts, made checked when it is missing.
+TFolder& ChartCardFolder(TMapLibrary& library) {
+    for (const auto& folder : library.TopFolders()) {
+        if (IsSelvarinFolder(*folder)) return *folder;
+    }
+    TFolder& folder = library.FolderOfPath('\\' + SelvarinFolderName());
+    library.SetChecked(folder, true);
+    return folder;
 }
 
 /// The library has one chart open at a time: a record read from another chart takes it from the view.
@@ -110,27 +164,60 @@ private:
         return !cached.isEmpty() && library_.FindMapByFilePath(cached);
     }
 
+    /// Adds the charts that open to the chart-card folder. One that does not is skipped until the program ends and
+    /// reported once.
     void Index(const QStringList& charts, const QString& cardId) {
         const THourglass hourglass;
+        TProgressForm progress(&app_.Window);
+        progress.setObjectName("CvnLibProgressForm");
+        progress.SetMax(int(charts.size()));
+        progress.show();
         QStringList failed;
-        for (const QString& chart : charts) {
-            const QString path = ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
-                return CopyChartCard(&app_.Window, root, to);
-            });
-            try {
-                library_.ImportMapFile(path);
-            } catch (const ECorvane& error) {
-                failed << error.Message();
+        TFolder& folder = ChartCardFolder(library_);
+        const int before = int(TMapTree::ItemsOf(folder).size());
+        {
+            const TTreeUpdate update(library_);
+            for (const QString& chart : charts) {
+                const QString path = ResolveChartCardPath(
+                    chart, cardId,
+                    [this](const QString& root, const QString& to) { return CopyChartCard(&app_.Window, root, to); });
+                progress.SetMessage(Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path));
+                if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
+                    reported_.insert(path);
+                    failed << path;
+                }
+                progress.StepIt();
             }
         }
+        progress.hide();
+        if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
-        if (!failed.isEmpty()) ShowErrorBox(failed.join('\n'));
+        if (!failed.isEmpty()) {
+            ShowErrorBox(Translate("SEL03054", "The following charts were not imported:") + "\n    " +
+                         failed.join("\n    "));
+        }
+    }
+
+    /// The record of the chart in the folder, added when it is new; null when the chart does not open.
+    TCvnMapInfo* AddSelvarinChart(TFolder& folder, const QString& path) {
+        for (TCvnMapInfo* map : TMapTree::ItemsOf(folder)) {
+            if (map->FileName == path) return map;
+        }
+        const std::optional<TCvnMapInfo> record = skipped_.contains(path) ? std::nullopt : LoadChartCardRecord(path);
+        if (!record) {
+            skipped_.insert(path);
+            return nullptr;
+        }
+        return library_.AddMapToFolder(folder.Path(), *record);
     }
 
     AppContext& app_;
     TMapLibrary& library_;
     TCvnMap& view_;
     std::set<QString> offered_;
+    /// Charts that did not open, not tried again until the program ends, and those the user has heard of.
+    std::set<QString> skipped_;
+    std::set<QString> reported_;
 };
 
 void AddCardScan(AppContext& app, TCvnMap& view) {
@@ -157,6 +244,41 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
                  files.StartScan();
              })
         .EnabledWhen([&files] { return !files.IsScanning(); });
+}
+
+/// The card's chart that a copy was made from, while the last scan found its card.
+std::optional<QString> ChartOnCard(const TSv2Files& files, const QString& cardKey, const QString& pathOnCard) {
+    for (const TSv2FileInfo& file : files.Files()) {
+        if (file.CardId.isEmpty() || Md5HexOfString(file.CardId).compare(cardKey, Qt::CaseInsensitive) != 0) continue;
+        if (QDir::cleanPath(file.FileName).endsWith('/' + pathOnCard, Qt::CaseInsensitive)) return file.FileName;
+    }
+    return std::nullopt;
+}
+
+/// A copied chart is shown as unusable while its card is out, and the list follows each scan.
+void AddAvailability(AppContext& app, TSv2Files& files) {
+    auto& window = app.Get<TCvnLibForm>();
+    SetMapAvailability([&files](const TCvnMapInfo& map) {
+        return !(HasExtension(map.FileName, ".SV2") || HasExtension(map.FileName, ".SV3")) ||
+               IsSelvarinChartAvailable(map.FileName, std::bind_front(ChartOnCard, std::cref(files)));
+    });
+    QObject::connect(&files, &TSv2Files::ScanFinished, &window,
+                     [&window] { window.Panel().Browser().List().RefreshTexts(); });
+}
+
+/// While the library window is shown, a card put in or taken out starts a scan within the check's interval. Editions
+/// that index no cards by themselves do without it, as they do without the scans at start-up.
+void AddDriveCheck(AppContext& app, TSv2Files& files) {
+    auto& window = app.Get<TCvnLibForm>();
+    auto& drives = app.Own<TChartCardDrives>();
+    auto* timer = new QTimer(&window);
+    timer->setObjectName("RefreshSelvarinTimer");
+    timer->setInterval(DriveCheckInterval);
+    timer->callOnTimeout(&window, [&window, &drives, &files] {
+        if (!window.isVisible() || files.IsScanning()) return;
+        if (drives.CheckChartCardDrives()) files.StartScan();
+    });
+    timer->start();
 }
 
 /// Where the user last pressed on the map, or the view's centre.
@@ -217,6 +339,14 @@ void AddChartCards(AppContext& app) {
         ReopenShownChart(view);
         return record;
     });
+    SetChartCardOpener([&view](const QString& path, const TMarrowbyKappInfoX& info) {
+        if (!TComponentLibrary::IsAvailable(ChartCardComponent)) throw ECvnSV2(MissingLibraryText());
+        auto record = LoadDownloadedChartRecord(path, info);
+        ReopenShownChart(view);
+        return record;
+    });
     AddCardScan(app, view);
+    AddAvailability(app, app.Get<TSv2Files>());
+    if (GetAppProfile().ChartCardIndexing) AddDriveCheck(app, app.Get<TSv2Files>());
     AddPhotosAndPorts(app, view);
 }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QUrl>
 
@@ -16,6 +17,7 @@
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "maplibrary/jpr_writer.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -89,11 +91,33 @@ bool Agrees(const QString& question) {
 
 }  // namespace
 
-QIcon MapStateIcon(const TCvnMapInfo& map) {
+namespace {
+
+std::function<bool(const TCvnMapInfo&)>& MapAvailability() {
+    static std::function<bool(const TCvnMapInfo&)> available;
+    return available;
+}
+
+}  // namespace
+
+void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available) {
+    MapAvailability() = std::move(available);
+}
+
+MapState StateOfMap(const TCvnMapInfo& map) {
     const bool hasFile = map.FileName != WorldMapPath && !IsMarrowbyMapId(map.FileName);
     const bool lost = hasFile && !map.FileExists();
-    if (lost && !HasExtension(map.FileName, ".cap")) return ToolIcon("circle-alert");
-    return lost || !map.CanOpenMapFile() ? ToolIcon("circle-x") : ToolIcon("map");
+    if (lost && !HasExtension(map.FileName, ".cap")) return MapState::Lost;
+    if (lost || !map.CanOpenMapFile()) return MapState::Unusable;
+    return MapAvailability() && !MapAvailability()(map) ? MapState::Unusable : MapState::Usable;
+}
+
+QIcon MapStateIcon(const TCvnMapInfo& map) {
+    switch (StateOfMap(map)) {
+        case MapState::Lost: return ToolIcon("circle-alert");
+        case MapState::Unusable: return ToolIcon("circle-x");
+        default: return ToolIcon("map");
+    }
 }
 
 int CompareMapNames(const QString& a, const QString& b) {
@@ -106,7 +130,10 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool w
       library_(library),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
       browser_(Make<TLibraryBrowser>(this, "Browser", library, Columns(withDates))),
-      searchEdit_(Make<QLineEdit>(this, "SearchEdit")) {
+      searchEdit_(Make<QLineEdit>(this, "SearchEdit")),
+      chartList_(new TSelvarinListView(browser_)) {
+    browser_->addWidget(chartList_);
+    chartList_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins({});
@@ -114,6 +141,7 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool w
     layout->addWidget(browser_, 1);
     AddTools();
     ConnectBrowser();
+    ConnectChartList();
     SetLocked(false);
 }
 
@@ -152,6 +180,40 @@ void TMapLibraryPanel::ConnectBrowser() {
     connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, &TMapLibraryPanel::DeleteMaps);
     // The list itself would copy only the current row.
     browser_->ItemView().installEventFilter(this);
+}
+
+void TMapLibraryPanel::ConnectChartList() {
+    connect(browser_, &TLibraryBrowser::SelectionChanged, chartList_, [this] {
+        RefreshChartList();
+        if (syncing_ || !chartList_->isVisible()) return;
+        const QScopedValueRollback guard(syncing_, true);
+        chartList_->SelectRecord(SelectedMap());
+    });
+    connect(&browser_->List(), &TItemListModel::Refilled, chartList_, [this] { RefreshChartList(); });
+    connect(chartList_, &TSelvarinListView::ChartSelected, browser_, [this](TCvnMapInfo* record) {
+        if (syncing_) return;
+        const QScopedValueRollback guard(syncing_, true);
+        browser_->Select(record ? std::vector<TItemId>{record} : std::vector<TItemId>{});
+    });
+    connect(chartList_, &TSelvarinListView::ChartActivated, this,
+            [this](TCvnMapInfo& record) { ReportErrors([&] { emit MapActivated(record); }); });
+    RefreshChartList();
+}
+
+/// The chart list takes the map list's place in the chart-card folder, with the maps that can be used now.
+void TMapLibraryPanel::RefreshChartList() {
+    const TFolder* folder = library_.CurrentFolder();
+    const bool charts = folder && IsSelvarinFolder(*folder);
+    browser_->ItemView().setVisible(!charts);
+    chartList_->setVisible(charts);
+    if (!charts) return;
+    const TItemListModel& list = browser_->List();
+    std::vector<TCvnMapInfo*> records;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        TCvnMapInfo& map = TMapTree::ItemOf(list.ItemAt(row));
+        if (StateOfMap(map) == MapState::Usable) records.push_back(&map);
+    }
+    chartList_->RefreshSelvarinList(records);
 }
 
 bool TMapLibraryPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -8,7 +8,13 @@
 class QLineEdit;
 class QToolBar;
 class TLibraryBrowser;
+class TSelvarinListView;
 
+enum class MapState { Usable, Lost, Unusable };
+/// Whether a map whose file is there can be used now; a chart-card copy, for one, only while its card is in. Set
+/// where that kind is wired; without it every such map can.
+void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available);
+MapState StateOfMap(const TCvnMapInfo& map);
 /// A warning for a map whose file is lost or cannot be opened.
 QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
@@ -23,6 +29,8 @@ public:
 
     TLibraryBrowser& Browser() const { return *browser_; }
     QToolBar& ToolBar() const { return *toolBar_; }
+    /// Shown in place of the map list for the chart-card folder, with the charts that can be used now.
+    TSelvarinListView& ChartList() const { return *chartList_; }
     /// Null unless exactly one is selected.
     TCvnMapInfo* SelectedMap() const;
     /// While locked, nothing is renamed, moved or deleted.
@@ -44,6 +52,8 @@ protected:
 private:
     void AddTools();
     void ConnectBrowser();
+    void ConnectChartList();
+    void RefreshChartList();
     void ShowFolderMenu(const QPoint& at);
     void ShowMapMenu(const QPoint& at);
     void NewFolder(bool atTopLevel);
@@ -59,5 +69,8 @@ private:
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
     QLineEdit* searchEdit_;
+    TSelvarinListView* chartList_;
     bool locked_ = false;
+    /// While the two lists bring each other's selection into step.
+    bool syncing_ = false;
 };

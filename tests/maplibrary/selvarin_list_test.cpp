@@ -1,0 +1,165 @@
+#include "maplibrary/ui/selvarin_list.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+#include "core/library/item_list_model.h"
+#include "core/ui/library_browser.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "mapview/cards/chart_card_folders.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace {
+
+TCvnMapInfo Chart(const QString& file, const QString& name) {
+    TCvnMapInfo chart;
+    chart.FileName = file;
+    chart.Name = name;
+    chart.IsVectorMap = true;
+    return chart;
+}
+
+QStringList Column(const TSelvarinListView& list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) texts << list.topLevelItem(row)->text(column);
+    return texts;
+}
+
+}  // namespace
+
+TEST(SelvarinList, SortsByEitherColumnAndShowsTheDirection) {
+    TCvnMapInfo north = Chart("/card/Selvaric/Charts/nq002.SV2", "Alpha Bay");
+    TCvnMapInfo south = Chart("/card/Selvaric/Charts/NQ001.SV3", "bravo Sound");
+    TSelvarinListView list(nullptr);
+    list.RefreshSelvarinList({&north, &south});
+    // Before a click the rows keep the order they came in.
+    EXPECT_EQ(Column(list, 0), QStringList({"nq002", "NQ001"}));
+    EXPECT_EQ(Column(list, 1), QStringList({"Alpha Bay", "bravo Sound"}));
+
+    struct Click {
+        int Column;
+        int State;
+        QStringList Ids;
+    };
+    for (const Click& click : {Click{0, 1, {"NQ001", "nq002"}}, Click{0, -1, {"nq002", "NQ001"}},
+                               Click{1, 2, {"nq002", "NQ001"}}, Click{1, -2, {"NQ001", "nq002"}}}) {
+        SCOPED_TRACE(click.State);
+        list.header()->sectionClicked(click.Column);
+        EXPECT_EQ(list.SortState(), click.State);
+        EXPECT_EQ(Column(list, 0), click.Ids);
+        EXPECT_FALSE(list.headerItem()->icon(click.Column).isNull());
+        EXPECT_TRUE(list.headerItem()->icon(1 - click.Column).isNull());
+    }
+
+    // A refill keeps the order chosen and the chart selected.
+    TCvnMapInfo third = Chart("/card/Selvaric/Charts/NQ003.SV2", "Charlie Reach");
+    list.SelectRecord(&north);
+    list.RefreshSelvarinList({&north, &south, &third});
+    EXPECT_EQ(Column(list, 1), QStringList({"Charlie Reach", "bravo Sound", "Alpha Bay"}));
+    EXPECT_EQ(list.SelectedRecord(), &north);
+}
+
+TEST(SelvarinList, ACopiedChartIsUsableOnlyWhileItsCardIsIn) {
+    ChartCardDirectory.Set(HomePath("charts/"));
+    const QString key(32, 'a');
+    const QString copy = HomePath("charts/Corvane/Maps/Selvarin/") + key + "/Selvaric/Charts/NQ001.SV2";
+    QString askedKey, askedPath;
+    const TChartLookup cardOut = [&](const QString& cardKey, const QString& rest) -> std::optional<QString> {
+        askedKey = cardKey;
+        askedPath = rest;
+        return std::nullopt;
+    };
+    const TChartLookup cardIn = [](const QString&, const QString&) -> std::optional<QString> {
+        return "/media/CARD/Selvaric/Charts/NQ001.SV2";
+    };
+    QString path = "left over";
+    for (const QString& other :
+         {QString("/media/CARD/Selvaric/Charts/NQ001.SV2"), HomePath("charts/Corvane/Maps/Selvarin/short.SV2")}) {
+        SCOPED_TRACE(other.toStdString());
+        EXPECT_TRUE(IsSelvarinChartAvailable(other, cardOut));
+        EXPECT_TRUE(LookupCachedSelvarinChart(other, cardOut, path));
+        EXPECT_TRUE(path.isEmpty());
+    }
+    EXPECT_EQ(CachedChartCardKey(copy), key);
+    EXPECT_FALSE(IsSelvarinChartAvailable(copy, cardOut));
+    EXPECT_EQ(askedKey, key);
+    EXPECT_EQ(askedPath, "Selvaric/Charts/NQ001.SV2");
+    EXPECT_TRUE(LookupCachedSelvarinChart(copy, cardIn, path));
+    EXPECT_EQ(path, "/media/CARD/Selvaric/Charts/NQ001.SV2");
+}
+
+TEST(SelvarinList, TheDriveCheckReportsEachChangeOnce) {
+    const QString card = HomePath("CARD/");
+    std::vector<TVolume> volumes{{HomePath("DISK/"), "DISK", false}};
+    SaveFile(HomePath("DISK/Selvaric/Charts/FIXED.SV2"), "x");
+    TChartCardDrives drives([&] { return volumes; });
+    EXPECT_FALSE(drives.CheckChartCardDrives());
+
+    SaveFile(card + "Selvaric/Charts/NQ001.SV2", "x");
+    SaveFile(card + "Selvaric/Charts/NQ002.sv3", "x");
+    SaveFile(card + "Selvaric/Charts/README.TXT", "x");
+    SaveFile(card + "Selvaric/Charts/Deeper/NQ009.SV2", "x");
+    volumes.push_back({card, "CARD", true});
+    EXPECT_TRUE(drives.CheckChartCardDrives());
+    EXPECT_EQ(drives.Charts().size(), 2);
+    EXPECT_FALSE(drives.CheckChartCardDrives());
+
+    // Another card with as many charts.
+    QFile::remove(card + "Selvaric/Charts/NQ002.sv3");
+    SaveFile(card + "Selvaric/Charts/NQ003.SV2", "x");
+    EXPECT_TRUE(drives.CheckChartCardDrives());
+    EXPECT_FALSE(drives.CheckChartCardDrives());
+
+    volumes.pop_back();
+    EXPECT_TRUE(drives.CheckChartCardDrives());
+    EXPECT_TRUE(drives.Charts().isEmpty());
+}
+
+TEST(SelvarinList, TakesThePlaceOfTheMapListInTheChartCardFolder) {
+    TMapLibrary library;
+    for (const char* name : {"NQ001.SV2", "NQ002.SV2", "NQ003.SV2"}) SaveFile(HomePath(name), "x");
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("NQ001.SV2"), "North Quay"));
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("NQ002.SV2"), "Out Of Reach"));
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("NQ003.SV2"), "South Quay"));
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("LOST.SV2"), "Lost"));
+    library.AddMapToFolder("\\Maps", Chart(HomePath("NQ001.SV2"), "Elsewhere"));
+    SetMapAvailability([](const TCvnMapInfo& map) { return map.Name != "Out Of Reach"; });
+
+    TMapLibraryPanel panel(library, nullptr);
+    panel.show();
+    TSelvarinListView& charts = panel.ChartList();
+    QTreeView& maps = panel.Browser().ItemView();
+    library.SetCurrentFolder(*library.FindFolder("\\selvarin\u00ae"));
+    panel.Browser().List().CatchUp();
+    ASSERT_TRUE(charts.isVisible());
+    EXPECT_FALSE(maps.isVisible());
+    EXPECT_EQ(Column(charts, 1), QStringList({"North Quay", "South Quay"}));
+
+    // A chart picked in one list is picked in the other, and a double click opens it.
+    TCvnMapInfo* south = library.FindMapByPath("\\Selvarin\u00ae\\South Quay");
+    charts.SelectRecord(south);
+    EXPECT_EQ(panel.SelectedMap(), south);
+    std::vector<TCvnMapInfo*> opened;
+    QObject::connect(&panel, &TMapLibraryPanel::MapActivated, [&](TCvnMapInfo& map) { opened.push_back(&map); });
+    const QRect row = charts.visualItemRect(charts.topLevelItem(1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_EQ(charts.itemAt(row.center()), charts.topLevelItem(1));
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(opened, std::vector<TCvnMapInfo*>{south});
+
+    // Its card back in, the chart is listed.
+    SetMapAvailability({});
+    panel.Browser().List().RefreshTexts();
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
+    library.SetCurrentFolder(*library.FindFolder("\\Selvarin\u00ae"));
+    panel.Browser().List().CatchUp();
+    EXPECT_EQ(charts.topLevelItemCount(), 3);
+
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
+    panel.Browser().List().CatchUp();
+    EXPECT_FALSE(charts.isVisible());
+    EXPECT_TRUE(maps.isVisible());
+}
