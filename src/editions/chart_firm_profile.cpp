@@ -87,10 +87,6 @@ void HideDashboardParts(QWidget& dashboard, std::initializer_list<const char*> o
     }
 }
 
-bool IsSelvarinChartFile(const QString& extension) {
-    return extension.compare(".SV2", Qt::CaseInsensitive) == 0 || extension.compare(".SV3", Qt::CaseInsensitive) == 0;
-}
-
 TChartFirmProfile::TChartFirmProfile() {
     LibraryAutoRefresh = false;
     StartInTidelaneMode = true;

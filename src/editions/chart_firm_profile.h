@@ -67,6 +67,3 @@ QAction* FindSubMenuItem(QMenuBar& bar, const QString& topCaption, const QString
 
 /// Hides the parts of a dashboard of these object names, and a tab page's tab with it.
 void HideDashboardParts(QWidget& dashboard, std::initializer_list<const char*> objectNames);
-
-/// The chart-card charts: ".SV2" and ".SV3", in any case.
-bool IsSelvarinChartFile(const QString& extension);

@@ -57,8 +57,8 @@ bool IsMarrowbyMapId(const QString& text) {
     return text.startsWith("MARROWBY:");
 }
 
-bool IsSelvarinChartFile(const QString& path) {
-    return HasExtension(path, ".SV2") || HasExtension(path, ".SV3");
+bool IsSelvarinChartFile(const QString& extension) {
+    return extension.compare(".SV2", Qt::CaseInsensitive) == 0 || extension.compare(".SV3", Qt::CaseInsensitive) == 0;
 }
 
 int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseFolder) {

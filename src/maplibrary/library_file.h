@@ -10,7 +10,8 @@ using TMapTree = TItemTree<TCvnMapInfo>;
 inline const TSetting<QString> OnlineTileHost{"Online", "TileHost", {}};
 
 bool IsMarrowbyMapId(const QString& text);
-bool IsSelvarinChartFile(const QString& path);
+/// Whether an extension, given with its dot, is that of a chart-card chart: ".SV2" or ".SV3", in any case.
+bool IsSelvarinChartFile(const QString& extension);
 
 /// Adds the folders and maps of a library file to the tree. `baseFolder` is where the file lies. Throws EBadData for
 /// damage that ends the reading, and gives the number of entries that made no sense and were passed over; what was read

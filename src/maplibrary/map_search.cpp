@@ -102,7 +102,7 @@ TCvnMapInfo* TMapSearch::FindBestMapForPoints(std::span<const TLatLong> position
     if (positions.empty()) return nullptr;
     TCvnMapInfo* best = nullptr;
     for (TCvnMapInfo* map : ListMapsCoveringPoint(positions.front())) {
-        if (!Fits(map->MetresPerPixel, wish) || IsSelvarinChartFile(map->FileName)) continue;
+        if (!Fits(map->MetresPerPixel, wish) || IsSelvarinChartFile(ExtensionOf(map->FileName))) continue;
         if (best && DistanceFromWish(map->MetresPerPixel, wish) >= DistanceFromWish(best->MetresPerPixel, wish))
             continue;
         if (!std::ranges::all_of(positions.subspan(1), [&](const TLatLong& at) { return map->ContainsLatLon(at); }))

@@ -6,6 +6,7 @@
 #include "editions/editions.h"
 #include "editions/pelworth_profile.h"
 #include "editions/uk_profile.h"
+#include "maplibrary/library_file.h"
 #include "support/test_support.h"
 
 namespace {
