@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapview/paint/map_painting.h"
+
 void TCvnScreenPoiList::Add(const TCvnPOI* poi, int x, int y) {
     entries_.push_back({poi, x, y, 0});
 }
@@ -55,6 +57,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         labels_.clear();
         circles_.clear();
         buffer_ = {};
+        lastCorners_.fill(InvalidLatLong);
     });
     connect(&lookup_, &TPoiLookup::RedrawRequest, this, [this] {
         Discard();
@@ -65,20 +68,31 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
 void TPoiLayer::Discard() {
     spare_ = std::move(buffer_);
     buffer_ = {};
+    lastCorners_.fill(InvalidLatLong);
+}
+
+std::array<TLatLong, 4> TPoiLayer::CornersOf(const TMapProjection& projection) {
+    const QRectF viewport = projection.Viewport();
+    const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(), viewport.bottomRight()};
+    std::array<TLatLong, 4> corners;
+    for (int i = 0; i < 4; ++i) corners[i] = projection.ToLatLon(points[i]).value_or(InvalidLatLong);
+    return corners;
+}
+
+bool TPoiLayer::SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other) {
+    for (int i = 0; i < 4; ++i) {
+        if (!IsValidLatLong(one[i]) || !(std::abs(one[i].Latitude - other[i].Latitude) < 1e-6) ||
+            !(std::abs(one[i].Longitude - other[i].Longitude) < 1e-6)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TPoiLayer::BufferValid(const TMapProjection& projection) const {
     const QRectF viewport = projection.Viewport();
     if (buffer_.isNull() || buffer_.size() != viewport.size().toSize()) return false;
-    const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(), viewport.bottomRight()};
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<TLatLong> now = projection.ToLatLon(points[i]);
-        if (!now || std::abs(now->Latitude - corners_[i].Latitude) >= 1e-6 ||
-            std::abs(now->Longitude - corners_[i].Longitude) >= 1e-6) {
-            return false;
-        }
-    }
-    return true;
+    return SameCorners(CornersOf(projection), corners_);
 }
 
 void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
@@ -98,6 +112,19 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (!BufferValid(projection)) {
         const QSize size = viewport.size().toSize();
         if (size.isEmpty()) return;
+        // While the view moves, a buffer of its size would be cleared and laid down in every frame for nothing, so
+        // the places go straight onto the device until a frame shows the same view as the one before.
+        const std::array<TLatLong, 4> corners = CornersOf(projection);
+        if (!SameCorners(corners, lastCorners_)) {
+            lastCorners_ = corners;
+            spare_ = std::move(buffer_);
+            buffer_ = {};
+            const TPainterState state(painter);
+            const std::lock_guard lock(screen_.Lock());
+            screen_.Clear();
+            Draw(painter, nullptr, projection, &screen_);
+            return;
+        }
         // The buffer of the last frame is reused: a new one costs its pages on every frame.
         if (spare_.isNull()) spare_ = std::move(buffer_);
         if (spare_.size() != size || spare_.format() != QImage::Format_ARGB32_Premultiplied)
@@ -105,14 +132,11 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
         buffer_ = std::move(spare_);
         spare_ = {};
         buffer_.fill(Qt::transparent);
-        const QPointF points[] = {viewport.topLeft(), viewport.topRight(), viewport.bottomLeft(),
-                                  viewport.bottomRight()};
-        for (int i = 0; i < 4; ++i) corners_[i] = projection.ToLatLon(points[i]).value_or(InvalidLatLong);
+        corners_ = corners;
         QPainter target(&buffer_);
         target.translate(-viewport.topLeft());
-        const std::lock_guard lock(screen_.Lock());
-        screen_.Clear();
-        Draw(target, &buffer_, projection, &screen_);
+        // The list is that of the last frame, which showed the same places.
+        Draw(target, &buffer_, projection, nullptr);
     }
     painter.drawImage(viewport.topLeft(), buffer_);
 }

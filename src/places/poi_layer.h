@@ -67,6 +67,8 @@ private:
         QFontMetrics Metrics;
     };
 
+    static std::array<TLatLong, 4> CornersOf(const TMapProjection& projection);
+    static bool SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other);
     bool BufferValid(const TMapProjection& projection) const;
     void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
     void DrawImage(TContext& context, const QPoint& at, const QImage& image);
@@ -85,6 +87,8 @@ private:
     /// A discarded buffer, kept for the next drawing of the same size.
     QImage spare_;
     std::array<TLatLong, 4> corners_;
+    /// The view of the last frame, drawn into the buffer or not.
+    std::array<TLatLong, 4> lastCorners_{InvalidLatLong, InvalidLatLong, InvalidLatLong, InvalidLatLong};
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;

@@ -264,4 +264,37 @@ TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedM
     EXPECT_EQ(Pixel({80, 170}), TTestMap::SeaColor);
 }
 
+/// A vessel whose marks come near the edge of the view is drawn stroke by stroke, one further in is stamped from a
+/// picture of all its marks: both must give the same pixels.
+TEST_F(MapViewTest, AStampedVesselLooksAsOneDrawnDirectly) {
+    TManualClock clock;
+    TCvnNmeaVdm traffic;
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    for (int step = 0; step < 15; ++step) traffic.ProcessText(AisSentence({1, At(2.3 + step, 40.6), 12, 80, 80}));
+    const TLatLong position = traffic.Vessels().front()->GetLastNavPoint().Position;
+    const QImage direct = View.grab().toImage();
+    const QPointF before = PointOf(position);
+    // Along a parallel the pixels of the test map move evenly.
+    Map().PanBy({-60, 0});
+    const QPointF moved = PointOf(position) - before;
+    const QPoint shift = moved.toPoint();
+    ASSERT_LT((moved - shift).manhattanLength(), 1e-6);
+    ASSERT_GT(shift.x(), 40);
+    const QImage stamped = View.grab().toImage();
+    int marked = 0;
+    int most = 0;
+    for (int y = 20; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const QRgb one = direct.pixel(x, y);
+            const QRgb other = stamped.pixel(QPoint(x, y) + shift);
+            marked += one != TTestMap::SeaColor;
+            most = std::max({most, std::abs(qRed(one) - qRed(other)), std::abs(qGreen(one) - qGreen(other)),
+                             std::abs(qBlue(one) - qBlue(other))});
+        }
+    }
+    EXPECT_GT(marked, 100);
+    EXPECT_LE(most, 2);
+}
+
 }  // namespace

@@ -222,9 +222,10 @@ TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
     EXPECT_THROW(layer.ScreenList().GetItem(3), ECvnPOIScreenList);
     EXPECT_EQ(layer.PoisNear({55, 100}).size(), 2u);
 
-    // The same view draws the kept picture; a view one pixel over draws anew.
+    // The same view draws the kept picture, which shows what the moving view drew; a view one pixel over draws anew.
     const TScreenPoi first = layer.ScreenList().GetItem(0);
-    Frame(layer, projection);
+    EXPECT_EQ(Frame(layer, projection), image);
+    EXPECT_EQ(Frame(layer, projection), image);
     EXPECT_EQ(layer.ScreenList().GetItem(0).X, first.X);
     Frame(layer, View({51.3, 0.999}));
     EXPECT_EQ(layer.ScreenList().Count(), 3);

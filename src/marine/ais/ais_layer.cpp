@@ -34,6 +34,10 @@ constexpr double HistoryDotSide = 3;
 constexpr int StampSteps = 4;
 /// Beyond this many kinds of symbol the stamps are drawn afresh.
 constexpr std::size_t MostStamps = 4096;
+/// Beyond this many vessels' pictures they are drawn afresh.
+constexpr std::size_t MostVesselStamps = 4096;
+/// A vessel whose marks reach further from its first one, in screen pixels, is drawn directly.
+constexpr double VesselStampReach = 96;
 
 constexpr double TriangleCornerAngle = 150;
 constexpr QRgb SelectionFill = 0x40FF0000;
@@ -68,16 +72,36 @@ QPolygonF Hull(const TShipDimensions& size, double direction) {
                  at(size.ToBow * Shoulder, -size.ToPort)};
 }
 
+/// One thing drawn for a vessel, kept until the vessel is done so that its whole picture can be stamped.
+struct TMark {
+    enum class TKind : quint8 { Line, Image, Shape, Rect };
+    TKind Kind = TKind::Line;
+    QPen Pen;
+    QBrush Fill;
+    /// A line or shape in device units; for a rectangle its two corners.
+    QPolygonF Points;
+    QPoint At;
+    QImage Picture;
+    /// What the picture shows, for the key of the stamp.
+    std::string Identity;
+};
+
+template <class T>
+void Put(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
 /// One painting of the traffic.
 class TTrafficPainter {
 public:
     TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic,
-                    TAisLayer::TStamps& stamps)
+                    TAisLayer::TStamps& stamps, TAisLayer::TVesselStamps& vesselStamps)
         : painter_(painter),
           projection_(projection),
           traffic_(traffic),
           settings_(traffic.GetSettings()),
-          stamps_(stamps) {}
+          stamps_(stamps),
+          vesselStamps_(vesselStamps) {}
 
     void Draw() {
         for (const auto& vessel : traffic_.Vessels()) {
@@ -103,11 +127,124 @@ private:
     bool IsSelected(const TNmeaVdmVessel& vessel) const { return vessel.Mmsi == traffic_.SelectedMmsi(); }
 
     void DrawLine(const QPen& pen, const QPolygonF& points) {
-        painter_.setPen(pen);
-        DrawPolyline(painter_, reach_, points);
+        if (points.size() > 1) Emit({.Kind = TMark::TKind::Line, .Pen = pen, .Points = points});
     }
 
+    void Emit(TMark mark) {
+        if (recording_) {
+            marks_.push_back(std::move(mark));
+        } else {
+            Paint(painter_, mark);
+        }
+    }
+
+    void Paint(QPainter& painter, const TMark& mark) const {
+        switch (mark.Kind) {
+            case TMark::TKind::Line:
+                painter.setPen(mark.Pen);
+                DrawPolyline(painter, reach_, mark.Points);
+                break;
+            case TMark::TKind::Image: painter.drawImage(mark.At, mark.Picture); break;
+            case TMark::TKind::Shape: DrawShape(painter, mark.Points, mark.Fill, mark.Pen); break;
+            case TMark::TKind::Rect: painter.fillRect(QRectF(mark.Points[0], mark.Points[1]), mark.Fill); break;
+        }
+    }
+
+    /// A crowd of vessels is many small strokes and pictures, and changing between their pens costs more than drawing
+    /// them. So each vessel's marks are drawn once into a picture of their own, which is stamped for as long as they
+    /// stay the same, at a shift by whole pixels. The marks keep their fractions, so the pixels come out as drawing
+    /// them directly gives.
     void DrawVessel(const TNmeaVdmVessel& vessel) {
+        if (!canStamp_) return DrawMarks(vessel);
+        marks_.clear();
+        recording_ = true;
+        DrawMarks(vessel);
+        recording_ = false;
+        if (marks_.empty() || StampMarks()) return;
+        for (const TMark& mark : marks_) Paint(painter_, mark);
+    }
+
+    /// Gives false when the marks cannot be stamped: a mark reaches too far, or near the edge of the device, where
+    /// cutting a line would shift its dashes.
+    bool StampMarks() {
+        const TMark& front = marks_.front();
+        const QPointF first = front.Kind == TMark::TKind::Image ? QPointF(front.At) : front.Points.value(0);
+        if (!std::isfinite(first.x()) || !std::isfinite(first.y())) return false;
+        const QPoint pixel(static_cast<int>(std::floor(first.x())), static_cast<int>(std::floor(first.y())));
+        std::string& key = key_;
+        key.clear();
+        QRect bounds;
+        for (const TMark& mark : marks_) {
+            Put(key, mark.Kind);
+            if (mark.Kind == TMark::TKind::Image) {
+                key += mark.Identity;
+                const QRect area(mark.At - pixel, mark.Picture.size());
+                if (!stampable_.contains(QRectF(area.translated(pixel)))) return false;
+                Put(key, area.topLeft());
+                bounds |= area;
+                continue;
+            }
+            Put(key, mark.Pen.color().rgba());
+            Put(key, static_cast<qint8>(mark.Pen.style()));
+            Put(key, mark.Pen.widthF());
+            Put(key, static_cast<qint8>(mark.Fill.style()));
+            Put(key, mark.Fill.color().rgba());
+            Put(key, mark.Points.size());
+            const double width = mark.Kind == TMark::TKind::Rect ? 0 : mark.Pen.widthF();
+            const QRectF inside = stampable_ - QMarginsF(width, width, width, width);
+            for (const QPointF& point : mark.Points) {
+                const QPointF relative = point - pixel;
+                if (!inside.contains(point) || std::abs(relative.x()) > VesselStampReach ||
+                    std::abs(relative.y()) > VesselStampReach)
+                    return false;
+                Put(key, relative);
+            }
+            const int margin = Ceil(width) + 2;
+            bounds |= mark.Points.boundingRect().translated(-pixel).toAlignedRect().adjusted(-margin, -margin, margin,
+                                                                                             margin);
+        }
+        auto found = vesselStamps_.find(key);
+        if (found == vesselStamps_.end()) {
+            if (vesselStamps_.size() >= MostVesselStamps) vesselStamps_.clear();
+            QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHints(painter_.renderHints());
+            painter.translate(-(pixel + bounds.topLeft()));
+            for (const TMark& mark : marks_) Paint(painter, mark);
+            painter.end();
+            found = vesselStamps_.emplace(key, Pieces(picture, bounds.topLeft())).first;
+        }
+        for (const auto& [image, offset] : found->second) painter_.drawImage(pixel + offset, image);
+        return true;
+    }
+
+    /// Laying down a picture costs by its area, and the marks of a vessel are thin lines at any angle: bands of the
+    /// picture cut to what they hold cover a fraction of its box.
+    static TAisLayer::TVesselStamp Pieces(const QImage& picture, const QPoint& offset) {
+        constexpr int BandRows = 8;
+        TAisLayer::TVesselStamp pieces;
+        for (int top = 0; top < picture.height(); top += BandRows) {
+            const int bottom = std::min(top + BandRows, picture.height());
+            int left = picture.width();
+            int right = -1;
+            for (int y = top; y < bottom; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                for (int x = 0; x < left; ++x) {
+                    if (qAlpha(line[x]) != 0) left = x;
+                }
+                for (int x = picture.width() - 1; x > right; --x) {
+                    if (qAlpha(line[x]) != 0) right = x;
+                }
+            }
+            if (right < left) continue;
+            const QRect piece(left, top, right - left + 1, bottom - top);
+            pieces.push_back({picture.copy(piece), offset + piece.topLeft()});
+        }
+        return pieces;
+    }
+
+    void DrawMarks(const TNmeaVdmVessel& vessel) {
         if (settings_.PlotHistory && scale_ <= settings_.MaxScaleToDrawHistAndFuture) DrawHistory(vessel);
         if (!vessel.HasValidPosition()) return;
         const TLatLong position = traffic_.PositionOf(vessel, now_);
@@ -139,7 +276,12 @@ private:
         DrawLine(historyPen_, points);
         const QPointF half = QRectF({}, dot_.deviceIndependentSize()).center();
         for (const QPointF& point : std::as_const(points)) {
-            if (reach_.contains(point)) painter_.drawImage((point - half).toPoint(), dot_);
+            if (reach_.contains(point)) {
+                Emit({.Kind = TMark::TKind::Image,
+                      .At = (point - half).toPoint(),
+                      .Picture = dot_,
+                      .Identity = dotIdentity_});
+            }
         }
     }
 
@@ -181,7 +323,9 @@ private:
         const QPolygonF shape = ground.map(outline);
         const QBrush fill = FillOf(vessel);
         const QPen& pen = vessel.Danger ? dangerPen_ : outlinePen_;
-        if (toScale || !canStamp_ || !Stamp(shape, fill, pen)) DrawShape(shape, fill, pen);
+        if (toScale || !canStamp_ || !Stamp(shape, fill, pen)) {
+            Emit({.Kind = TMark::TKind::Shape, .Pen = pen, .Fill = fill, .Points = shape});
+        }
         if (IsLost(vessel)) {
             const QPointF abeam = Pixels(direction + 90, LostBarReach);
             DrawLine(historyPen_, ground.map(QPolygonF{abeam, -abeam}));
@@ -189,16 +333,16 @@ private:
         return outline.front();
     }
 
-    void DrawShape(const QPolygonF& shape, const QBrush& fill, const QPen& pen) {
+    void DrawShape(QPainter& painter, const QPolygonF& shape, const QBrush& fill, const QPen& pen) const {
         // The smooth outline hides the steps of the plain fill, which is several times as fast.
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(fill);
-        painter_.drawConvexPolygon(shape);
-        painter_.setRenderHint(QPainter::Antialiasing, smooth_);
-        painter_.setPen(pen);
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawConvexPolygon(shape);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawConvexPolygon(shape);
+        painter.setRenderHint(QPainter::Antialiasing, smooth_);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawConvexPolygon(shape);
     }
 
     /// A triangle of a vessel that is not drawn to scale recurs with every report of it, and stamping it is several
@@ -219,7 +363,12 @@ private:
             found = stamps_.emplace(key, DrawStamp(key, fill, pen)).first;
         }
         const QImage& stamp = found->second;
-        painter_.drawImage(pixel - QPoint(stamp.width() / 2, stamp.height() / 2), stamp);
+        std::string identity;
+        Put(identity, key);
+        Emit({.Kind = TMark::TKind::Image,
+              .At = pixel - QPoint(stamp.width() / 2, stamp.height() / 2),
+              .Picture = stamp,
+              .Identity = identity});
         return true;
     }
 
@@ -256,7 +405,7 @@ private:
 
     void DrawSelection(const QPointF& centre) {
         const QPointF half = QPointF(SelectionReach, SelectionReach) * pixel_;
-        painter_.fillRect(QRectF(centre - half, centre + half), Ink(SelectionFill));
+        Emit({.Kind = TMark::TKind::Rect, .Fill = Ink(SelectionFill), .Points = {centre - half, centre + half}});
         for (const QPointF side : {QPointF(1, 1), QPointF(1, -1), QPointF(-1, 1), QPointF(-1, -1)}) {
             const QPointF corner = centre + side * SelectionReach * pixel_;
             const QPointF leg = side * SelectionLeg * pixel_;
@@ -322,7 +471,19 @@ private:
     const QPen headingPen_ = Pen(settings_.HeadingPen);
     const QPen predictionPen_ = Pen(settings_.PathPredictPen);
     const QImage dot_ = HistoryDot();
+    const std::string dotIdentity_ = [this] {
+        std::string identity;
+        Put(identity, Ink(settings_.HistoryCirclePen.Color).rgba());
+        Put(identity, dot_.size());
+        return identity;
+    }();
     TAisLayer::TStamps& stamps_;
+    TAisLayer::TVesselStamps& vesselStamps_;
+    /// Inside this, a mark of a vessel is never cut by the edge of the device.
+    const QRectF stampable_ = projection_.Viewport() - QMarginsF(1, 1, 1, 1) * (HistoryDotSide * pixel_);
+    std::vector<TMark> marks_;
+    std::string key_;
+    bool recording_ = false;
     /// Stamps are made in screen pixels, so a print or a sharper screen draws each symbol.
     const bool canStamp_ = pixel_ == 1 && painter_.device()->devicePixelRatioF() == 1 &&
                            painter_.deviceTransform().type() <= QTransform::TxTranslate;
@@ -346,7 +507,7 @@ void TAisLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (traffic_.GetVesselCount() == 0) return;
     dragCache_.Paint(painter, projection, traffic_.GetVesselCount() > ManyVessels,
                      [this](QPainter& target, const TMapProjection& view) {
-                         TTrafficPainter(target, view, traffic_, stamps_).Draw();
+                         TTrafficPainter(target, view, traffic_, stamps_, vesselStamps_).Draw();
                      });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "mapview/paint/drag_cache.h"
 #include "mapview/paint/map_layer.h"
@@ -25,6 +27,15 @@ public:
         std::size_t operator()(const TStampKey& key) const;
     };
     using TStamps = std::unordered_map<TStampKey, QImage, TStampHash>;
+    /// A piece of all that is drawn of one vessel, save its label: `Image` goes at the pixel of the vessel's first mark
+    /// plus `Offset`.
+    struct TStampPiece {
+        QImage Image;
+        QPoint Offset;
+    };
+    using TVesselStamp = std::vector<TStampPiece>;
+    /// Keyed by what the marks are and where they lie from the pixel of the first.
+    using TVesselStamps = std::unordered_map<std::string, TVesselStamp>;
 
 private:
     void RepaintSoon();
@@ -33,6 +44,7 @@ private:
     const TCvnNmeaVdm& traffic_;
     TDragCache dragCache_;
     TStamps stamps_;
+    TVesselStamps vesselStamps_;
     bool outOfDate_ = false;
     TClockTimer pause_{[this] {
         if (outOfDate_) Repaint();
