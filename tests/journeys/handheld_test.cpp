@@ -3,6 +3,7 @@
 #include <QTableView>
 
 #include "core/profile/handheld_settings.h"
+#include "core/ui/library_browser.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
@@ -83,6 +84,28 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     Restart();
     EXPECT_EQ(Palm().GetWaypointCount(), 3);
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
+}
+
+TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {
+    TFolder& palm = *Waypoints().FindFolder("Palm");
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    Waypoints().SetCurrentFolder(palm);
+    TLibraryBrowser& browser = window.Browser();
+    emit browser.SelectionChanged();
+    QAction* newFolder = window.findChild<QAction*>("NewFolderAction");
+    ASSERT_TRUE(newFolder);
+    EXPECT_FALSE(newFolder->isEnabled());
+    EXPECT_THROW(browser.RenameFolder(palm, "Other"), ECorvane);
+    TFolder& other = Waypoints().AddNewFolder(Waypoints().MainFolder());
+    EXPECT_THROW(browser.MoveFolder(other, palm), ECorvane);
+    EXPECT_THROW(browser.MoveFolder(palm, other), ECorvane);
+    Waypoints().SetCurrentFolder(palm);
+    User.Message("kept in step");
+    emit browser.DeleteFolderRequested();
+    EXPECT_EQ(Waypoints().FindFolder("Palm"), &palm);
+    EXPECT_EQ(palm.Name(), "Palm");
+    EXPECT_TRUE(palm.Children().empty());
 }
 
 TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {

@@ -103,6 +103,7 @@ void AddHandheld(AppContext& app) {
     }
     auto& form = app.Own<TCvnPalmLibForm>(std::move(palm), &app.Window);
     auto& mirror = app.Own<TPalmWaypointMirror>(app.Get<TWaypointLibrary>(), form.Library());
+    app.Get<TCvnWPForm>().IsKeptFolder = [&mirror](const TFolder& folder) { return mirror.IsHandheldFolder(&folder); };
     // After the waypoint library has been read.
     app.On(&AppContext::Started, [&mirror] {
         mirror.SyncPalmWaypoints();

@@ -118,8 +118,11 @@ void TCvnWPForm::MakeActions() {
                                        library_.SetCurrentFolder(*above);
                                });
     newFolderAction_ =
-        MakeAction(this, "NewFolderAction", Translate("G01830", "New Folder"), ToolIcon("folder-plus"),
-                   [this] { browser_->EditFolderName(library_.AddNewFolder(*library_.CurrentFolder())); });
+        MakeAction(this, "NewFolderAction", Translate("G01830", "New Folder"), ToolIcon("folder-plus"), [this] {
+            TFolder& folder = *library_.CurrentFolder();
+            if (IsKept(folder)) throw KeptFolderError();
+            browser_->EditFolderName(library_.AddNewFolder(folder));
+        });
     newFolderAction_->setToolTip(Translate("Waypoints.NewFolder", "New Waypoint Folder"));
 }
 
@@ -175,7 +178,24 @@ void TCvnWPForm::DownloadWaypoints() {
     Transfers.Download();
 }
 
+bool TCvnWPForm::IsKept(const TFolder& folder) const {
+    return IsKeptFolder && IsKeptFolder(folder);
+}
+
+ECorvane TCvnWPForm::KeptFolderError() {
+    return ECorvane(
+        Translate("Waypoints.KeptFolder", "This folder is kept in step with a handheld and cannot be changed."));
+}
+
 void TCvnWPForm::SetUpBrowser() {
+    browser_->RenameFolder = [this](TFolder& folder, const QString& name) {
+        if (IsKept(folder)) throw KeptFolderError();
+        library_.RenameFolder(folder, name);
+    };
+    browser_->MoveFolder = [this](TFolder& folder, TFolder& target) {
+        if (IsKept(folder) || IsKept(target)) throw KeptFolderError();
+        library_.MoveFolder(folder, target);
+    };
     browser_->RenameItem = [this](TItemId item, const QString& name) {
         if (!name.trimmed().isEmpty()) library_.RenameItem(item, name);
     };
@@ -269,7 +289,7 @@ void TCvnWPForm::UpdateDetails() {
     findMapAction_->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TCvnWPForm::OnFindMap)));
     deleteAction_->setEnabled(!selected.empty());
     parentAction_->setEnabled(folder && folder->Parent());
-    newFolderAction_->setEnabled(folder);
+    newFolderAction_->setEnabled(folder && !IsKept(*folder));
     pages_->Show(selected);
     if (isVisible()) commands_.Refresh();
 }
@@ -327,6 +347,7 @@ void TCvnWPForm::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
 }
 
 void TCvnWPForm::DeleteFolder() {
+    if (IsKept(*library_.CurrentFolder())) return ShowErrorBox(KeptFolderError().Message());
     const QString path = library_.CurrentFolder()->Path();
     if (!Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) return;
     // An alarm or a download may have made another folder the current one meanwhile.
@@ -354,7 +375,7 @@ void TCvnWPForm::ShowFolderMenu(const QPoint& at) {
     };
     menu.addAction(newFolderAction_);
     menu.addSeparator();
-    if (library_.CurrentFolder()->Parent()) {
+    if (library_.CurrentFolder()->Parent() && !IsKept(*library_.CurrentFolder())) {
         add("RenameFolderAction", renameAction_->text(), [this](TFolder& folder) { browser_->EditFolderName(folder); });
     }
     add("DeleteFolderAction", deleteAction_->text(), [this](TFolder&) { DeleteFolder(); });

@@ -24,6 +24,10 @@ public:
     ~TCvnWPForm() override;
 
     TLibraryBrowser& Browser() const { return *browser_; }
+
+    /// A folder that another program keeps in step, such as the organiser's "Palm": it takes no sub-folders, keeps its
+    /// name and place, and is not deleted from here. None at first.
+    std::function<bool(const TFolder& folder)> IsKeptFolder;
     /// In list order.
     std::vector<TCvnWP*> SelectedWaypoints() const;
     /// All of the current folder, in list order.
@@ -88,6 +92,8 @@ private:
     void ShowItemMenu(const QPoint& at);
     void ShowFolderMenu(const QPoint& at);
     void DeleteFolder();
+    bool IsKept(const TFolder& folder) const;
+    static ECorvane KeptFolderError();
     void FindMap();
     void FindText();
     void ChoosePhotos();
