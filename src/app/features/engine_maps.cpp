@@ -1,5 +1,6 @@
-// The maps that outside engines draw: charts of the chart library, raster images of the vector-map engine, Pendrel maps of the Krenlow engine, the Swiss map
-// product and the Swedish national map sets. All that the program knows of them is said here.
+// The maps that outside engines draw: charts of the chart library, raster images of the vector-map engine, Pendrel maps
+// of the Krenlow engine, the Swiss map product and the Swedish national map sets. All that the program knows of them is
+// said here.
 
 #include <QApplication>
 
@@ -267,8 +268,8 @@ void AddEngineMaps(AppContext& app) {
          TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
          TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
         {"RasterImages", TText{"Engine.OpenRaster", "Open &Raster Map Image..."},
-         TText{"Engine.ImportRaster", "Import Raster Map Ima&ges..."}, TText{"Format.RasterImages", "Raster map images"},
-         RasterImages, RasterImageMasks},
+         TText{"Engine.ImportRaster", "Import Raster Map Ima&ges..."},
+         TText{"Format.RasterImages", "Raster map images"}, RasterImages, RasterImageMasks},
         {"SwedishMaps", TText{"Swede.Open", "Open &Swedish Map Set..."},
          TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
          SwedishSets},

@@ -190,6 +190,8 @@ QImage TileImage(const MtTile& tile) {
 }
 
 constexpr int RasterTileSide = 256;
+/// Pixels a side; an engine that says more is not believed.
+constexpr int LargestRasterSide = 1 << 22;
 
 std::function<TRasterImageLibrary&()>& RasterImageLibrarySlot(TRasterImageEngine engine) {
     static std::function<TRasterImageLibrary&()> libraries[2];
@@ -438,7 +440,8 @@ void TMapTech::OpenRaster(const QString& path) {
     }
     if (d.Title.isEmpty()) d.Title = BaseNameOf(file);
     const QRect rect = library.GetImageRect(raster_);
-    if (rect.right() + 1 <= 0 || rect.bottom() + 1 <= 0) {
+    if (rect.right() + 1 <= 0 || rect.bottom() + 1 <= 0 || rect.right() >= LargestRasterSide ||
+        rect.bottom() >= LargestRasterSide) {
         CloseRaster();
         throw EMapTech(FileNameOf(file) + Translate("G06840", ": Unrecognized image file"));
     }
@@ -487,8 +490,8 @@ void TMapTech::CloseRaster() {
 }
 
 TDoublePoint TMapTech::RasterImageToWorld(double x, double y) const {
-    const auto world = RasterLibrary().ImageToWorld(raster_, QPoint(static_cast<int>(std::lround(x)),
-                                                                   static_cast<int>(std::lround(y))));
+    const auto world = RasterLibrary().ImageToWorld(
+        raster_, QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
     if (!world) throw EMapTech("The raster image cannot place this pixel");
     return *world;
 }

@@ -35,9 +35,10 @@ TDoublePoint ExpectedPixel(const TLatLong& location) {
 
 QString WriteImage(const QString& name, const QByteArray& extra = {}) {
     QDir().mkpath(HomePath(FolderOf(name)));
-    return WriteHomeFile(name, "GVG\nsize\t1000\t800\narea\t-2\t50.5\t-1\t50\nproduct\t7\t42\ntext1\tLeisure Charts\n"
-                               "text2\tSolent\ntext3\t(c) Leisure Charts 2004\ntext5\tThe Solent and Approaches\n" +
-                                   extra);
+    return WriteHomeFile(name,
+                         "GVG\nsize\t1000\t800\narea\t-2\t50.5\t-1\t50\nproduct\t7\t42\ntext1\tLeisure Charts\n"
+                         "text2\tSolent\ntext3\t(c) Leisure Charts 2004\ntext5\tThe Solent and Approaches\n" +
+                             extra);
 }
 
 class VmiRaster : public testing::Test {
@@ -61,7 +62,8 @@ TEST_F(VmiRaster, AnImageIsDescribedPlacedAndConvertedBothWays) {
     EXPECT_EQ(engine.RasterPublisher(), 7);
     EXPECT_EQ(engine.RasterProduct(), 42);
     EXPECT_EQ(engine.RasterInfoNote(), "(c) Leisure Charts 2004");
-    EXPECT_EQ(engine.InfoText(), "Leisure Charts\r\nSolent\r\n(c) Leisure Charts 2004\r\n\r\nThe Solent and Approaches");
+    EXPECT_EQ(engine.InfoText(),
+              "Leisure Charts\r\nSolent\r\n(c) Leisure Charts 2004\r\n\r\nThe Solent and Approaches");
     EXPECT_EQ(engine.TileSize(), QSize(256, 256));
 
     // The border runs round the pixel corners, each placed where the image says.
@@ -87,6 +89,12 @@ TEST_F(VmiRaster, AnImageIsDescribedPlacedAndConvertedBothWays) {
     }
     EXPECT_FALSE(engine.ContainsLatLon({50.25, -2.5}));
     EXPECT_EQ(OpenRasters("vmi"), before + 1);
+
+    // A second image in the same engine lets go of the first, quads included.
+    engine.Open(WriteImage("east.gvg", "area\t-1\t50.5\t0\t50\n"));
+    EXPECT_EQ(OpenRasters("vmi"), before + 1);
+    EXPECT_NEAR(engine.LatLonToPixel({50.25, -0.5}).X, 500, 1);
+    engine.Open(WriteImage("solent.gvg"));
 
     // Closed, the description stays and still converts; the image is released.
     engine.Close();
@@ -159,6 +167,10 @@ TEST_F(VmiRaster, AnImageThatDoesNotOpenGivesTheEnginesReason) {
                 ThrowsMessage<ECorvane>(HasSubstr("stale.gvg: 205 - File Has Invalid Edition Stamp")));
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_EQ(OpenRasters("vmi"), before);
+    // An image larger than any screen could page through is not believed.
+    EXPECT_THROW(engine.Open(WriteImage("vast.gvg", "size\t100000000\t800\n")), EMapTech);
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_EQ(OpenRasters("vmi"), before);
 
     // A stored image that no longer opens is not loaded, and keeps its description.
     engine.Open(WriteImage("later.gvg"));
@@ -183,8 +195,7 @@ TEST_F(VmiRaster, WithoutTheEngineTheStoredDescriptionStands) {
     EXPECT_FALSE(restored.CanDraw());
     EXPECT_NEAR(restored.LatLonToPixel({50.25, -1.5}).X, pixel.X, 1);
     EXPECT_THAT([&] { restored.EnsureChartOpen(); }, ThrowsMessage<EMissingComponent>(HasSubstr("vmi")));
-    EXPECT_THAT([&] { TMapTech().Open(WriteImage("other.gvg")); },
-                ThrowsMessage<EMissingComponent>(HasSubstr("vmi")));
+    EXPECT_THAT([&] { TMapTech().Open(WriteImage("other.gvg")); }, ThrowsMessage<EMissingComponent>(HasSubstr("vmi")));
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ struct Raster {
     }
     uint32_t Colour(double longitude, double latitude) const {
         const auto share = [](double value) { return static_cast<uint32_t>(std::clamp(value, 0.0, 1.0) * 255); };
-        const bool dark = (static_cast<long>(std::floor(longitude * 10)) + static_cast<long>(std::floor(latitude * 10))) % 2 == 0;
+        const bool dark =
+            (static_cast<long>(std::floor(longitude * 10)) + static_cast<long>(std::floor(latitude * 10))) % 2 == 0;
         return 0xFF000000u | share((longitude - West) / (East - West)) << 16 |
                share((latitude - South) / (North - South)) << 8 | (dark ? 64u : 192u);
     }
@@ -471,8 +472,7 @@ int32_t rmiMapWorldToImage(int32_t file, const RmiWorldPoint* world, RmiPoint* i
               static_cast<int32_t>(std::lround(raster->Y(world->Y)))};
     return 1;
 }
-int32_t rmiRenderImage(int32_t file, VmiCanvas* canvas, const VmiPixelRect* target, const VmiPixelRect* clip,
-                       int32_t) {
+int32_t rmiRenderImage(int32_t file, VmiCanvas* canvas, const VmiPixelRect* target, const VmiPixelRect* clip, int32_t) {
     const Raster* raster = FindRaster(file);
     if (!raster || !canvas || !target || !clip) return 0;
     const int tw = target->Right - target->Left, th = target->Bottom - target->Top;
