@@ -28,7 +28,8 @@ const TMenuLayout Menus[] = {
      "AreaSelection "
      "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
-     "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenSwedishMaps OpenSwissMaps OpenKrenlowMap WorldMap "
+     "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenRasterImages OpenSwedishMaps OpenSwissMaps OpenKrenlowMap "
+     "WorldMap "
      "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
      "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
@@ -61,7 +62,7 @@ const TMenuLayout Menus[] = {
      Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"},
      "AddMapFiles AddImgMaps AddGmfMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
-     "OpenLegacyMap - ImportEngineCharts ImportSwedishMaps ImportSwissMaps KrenlowFolders",
+     "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportSwedishMaps ImportSwissMaps KrenlowFolders",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},

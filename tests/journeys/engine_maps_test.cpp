@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListView>
@@ -9,6 +10,7 @@
 #include "raster/engine/map_tech.h"
 #include "raster/krenlow/krenlow_maps.h"
 #include "support/app/journey.h"
+#include "support/vector/gmf_fixtures.h"
 
 namespace {
 
@@ -20,6 +22,27 @@ QRgb ChartColour(int x, int y) {
 
 QRgb PendrelColour(int x, int y) {
     return qRgb(x / 4 % 256, y / 4 % 256, 64);
+}
+
+// The picture of the raster images of the vector-map engine's double, over 2 to 1 west and 50 to 50.5 north: red
+// grows with longitude and green with latitude.
+constexpr char SolentImage[] = "GVG\nsize\t1000\t800\narea\t-2\t50.5\t-1\t50\ntext5\tThe Solent\n";
+
+bool ShowsPlace(const QImage& picture, const QPointF& point, const TLatLong& place) {
+    const QRgb colour = picture.pixel(point.toPoint());
+    return std::abs(qRed(colour) - 255 * (place.Longitude + 2)) <= 6 &&
+           std::abs(qGreen(colour) - 255 * (place.Latitude - 50) / 0.5) <= 6;
+}
+
+/// Whether a good many pixels show the picture's blue cells.
+bool ShowsRasterImage(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) count += std::abs(qBlue(line[x]) - 192) < 12 && qRed(line[x]) > 40;
+    }
+    return count >= 1000;
 }
 
 class EngineJourney : public Journey {
@@ -65,6 +88,77 @@ TEST_F(EngineJourney, AChartOfTheChartLibraryOpensImportsAndShowsItsPlaces) {
     record = library.FindMapByFilePath(chart);
     ASSERT_NE(record, nullptr);
     EXPECT_NEAR(record->LatLonToPixel(place).X, 402, 1);
+}
+
+TEST_F(EngineJourney, ARasterImageOpensFromTheLibraryPansZoomsConvertsPrintsAndExports) {
+    UseVmiDoubles();
+    const QString image = WriteHomeFile("Solent.gvg", SolentImage);
+    User.Files({image});
+    Run("ImportRasterImages");
+    auto& library = App().Get<TMapLibrary>();
+    const TCvnMapInfo* record = library.FindMapByFilePath(image);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Name, "Solent  The Solent");
+
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecord(*record);
+    ASSERT_TRUE(view.HasMap());
+    const TLatLong place{50.23, -1.46};
+    view.CenterOn(place);
+    Settle();
+    QImage frame = Screenshot(view, "raster_image");
+    auto screen = view.LatLonToScreen(place);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(ShowsPlace(frame, *screen, place));
+    const TLatLong back = view.ScreenToLatLon(*screen);
+    EXPECT_NEAR(back.Latitude, place.Latitude, 0.002);
+    EXPECT_NEAR(back.Longitude, place.Longitude, 0.002);
+
+    view.ZoomIn();
+    view.CenterOn(place);
+    view.Pan(TPanDirection::East, TPanStep::Step);
+    Settle();
+    EXPECT_GT(view.GetCenter().Longitude, place.Longitude + 0.01);
+    frame = Screenshot(view, "raster_image_zoomed");
+    const TLatLong other{50.31, view.GetCenter().Longitude};
+    screen = view.LatLonToScreen(other);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(ShowsPlace(frame, *screen, other));
+
+    const QString bmp = HomePath("Solent.bmp");
+    User.File(bmp);
+    Run("SaveMapImage");
+    const QImage saved(bmp);
+    ASSERT_EQ(saved.size(), QSize(1000, 800));
+    // The whole image at its own size: red across with longitude, green down with latitude.
+    EXPECT_NEAR(qRed(saved.pixel(250, 400)), 255 * 0.25, 3);
+    EXPECT_NEAR(qRed(saved.pixel(750, 400)), 255 * 0.75, 3);
+    EXPECT_GT(qGreen(saved.pixel(500, 100)), qGreen(saved.pixel(500, 700)) + 100);
+
+    const QString pdf = HomePath("Solent.pdf");
+    User.Accept("CvnPrintDlg", [](QDialog& dialog) {
+        auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+        printers.setCurrentIndex(printers.count() - 1);
+        emit printers.activated(printers.currentIndex());
+    });
+    User.File(pdf);
+    Run("Print");
+    EXPECT_TRUE(ShowsRasterImage(QImage::fromData(RunTool("pdftoppm", {"-r", "100", pdf})))) << "on paper";
+}
+
+TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays) {
+    if (TComponentLibrary::IsAvailable("vmi")) GTEST_SKIP() << "the engine's double was made reachable before";
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(HomePath("field.png")));
+    User.File(HomePath("field.png"));
+    Run("OpenMapFile");
+    auto& view = App().Get<TCvnMap>();
+    ASSERT_TRUE(view.HasMap());
+
+    User.File(WriteHomeFile("Solent.gvg", SolentImage)).Message("VMI support library not found.");
+    Run("OpenRasterImages");
+    EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }
 
 TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {

@@ -1,5 +1,6 @@
-// The maps that outside engines draw: charts of the chart library, Pendrel maps of the Krenlow engine, the Swiss map
-// product and the Swedish national map sets. All that the program knows of them is said here.
+// The maps that outside engines draw: charts of the chart library, raster images of the vector-map engine, Pendrel maps
+// of the Krenlow engine, the Swiss map product and the Swedish national map sets. All that the program knows of them is
+// said here.
 
 #include <QApplication>
 
@@ -24,12 +25,16 @@
 #include "raster/swedish/swede_map.h"
 #include "raster/swiss/swiss_bindings.h"
 #include "raster/swiss/swiss_map.h"
+#include "vector/vmi/vmi_raster_images.h"
 
 namespace {
 
 const TSetting<QString> EngineMapFolder{"Map", "Engine Map Folder", ""};
 
 const QStringList EngineCharts{".cap", ".aer", ".rml", ".sph", ".hdr"};
+/// ".GVG" images, and the products that an index file "IK3D.INI" or "NORM.INI" names; other ".ini" files are refused.
+const QStringList RasterImages{".gvg", ".ini"};
+const QStringList RasterImageMasks{"*.gvg", "IK3D.INI", "NORM.INI"};
 const QStringList SwedishSets{".rik"};
 const QStringList SwissDatabases{".vdb"};
 constexpr char SwissFolder[] = "Swiss Map";
@@ -179,11 +184,15 @@ struct TEngineKind {
     TText ImportCaption;
     TText Filter;
     QStringList Extensions;
+    /// Where the kind is known by whole file names too.
+    QStringList Masks = {};
 };
 
 QString FilterOf(const TEngineKind& kind) {
-    QStringList masks;
-    for (const QString& extension : kind.Extensions) masks << '*' + extension;
+    QStringList masks = kind.Masks;
+    if (masks.isEmpty()) {
+        for (const QString& extension : kind.Extensions) masks << '*' + extension;
+    }
     return Translate(kind.Filter) + " (" + masks.join(' ') + ')';
 }
 
@@ -221,9 +230,17 @@ void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, cons
 
 }  // namespace
 
+std::optional<TCvnMapInfo> LoadRasterImageRecord(const QString& path) {
+    if (!IsRasterImageFile(path)) return {};
+    return LoadEngineRecord(path);
+}
+
 void RegisterEngineFormats() {
+    SetRasterImageLibrary(TRasterImageEngine::Current, VmiRasterImages);
+    SetRasterImageLibrary(TRasterImageEngine::Older, Vmi2710RasterImages);
     auto& readers = RasterReaders().Files;
     readers.Add(EngineCharts, MakeReader<TMapTechMap>, Translate("Format.EngineCharts", "Chart library charts"));
+    readers.Add(RasterImages, MakeReader<TMapTechMap>);
     readers.Add(SwedishSets, MakeReader<TCvnSwedeMap>, Translate("Format.Swedish", "Swedish map sets"));
     readers.Add(SwissDatabases, MakeReader<TCvnSwissMap>, Translate("Format.Swiss", "Swiss maps"));
     readers.Add({SwissMapPrefix}, MakeReader<TCvnSwissMap>);
@@ -235,6 +252,7 @@ void RegisterEngineFormats() {
     loaders.Add(EngineCharts, LoadEngineRecord);
     // ECW images are read by their own reader, but enter the library through the engine.
     loaders.Add({".ecw"}, LoadEngineRecord);
+    loaders.Add(RasterImages, LoadRasterImageRecord);
     loaders.Add(SwedishSets, LoadReaderRecord<TCvnSwedeMap>);
     loaders.Add(SwissDatabases, LoadReaderRecord<TCvnSwissMap>);
     RecordLoaders().RestoreEngine = RestoreEngineRecord;
@@ -252,6 +270,9 @@ void AddEngineMaps(AppContext& app) {
         {"EngineCharts", TText{"Engine.Open", "Open Chart &Library Chart..."},
          TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
          TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
+        {"RasterImages", TText{"Engine.OpenRaster", "Open &Raster Map Image..."},
+         TText{"Engine.ImportRaster", "Import Raster Map Ima&ges..."},
+         TText{"Format.RasterImages", "Raster map images"}, RasterImages, RasterImageMasks},
         {"SwedishMaps", TText{"Swede.Open", "Open &Swedish Map Set..."},
          TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
          SwedishSets},

@@ -8,6 +8,7 @@
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/units/measurement_text.h"
+#include "geodesy/calibration/quad_geo.h"
 #include "geodesy/datums/datum_registry.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
@@ -188,11 +189,39 @@ QImage TileImage(const MtTile& tile) {
     return image;
 }
 
+constexpr int RasterTileSide = 256;
+/// Pixels a side; an engine that says more is not believed.
+constexpr int LargestRasterSide = 1 << 22;
+
+std::function<TRasterImageLibrary&()>& RasterImageLibrarySlot(TRasterImageEngine engine) {
+    static std::function<TRasterImageLibrary&()> libraries[2];
+    return libraries[engine == TRasterImageEngine::Older ? 1 : 0];
+}
+
 bool IsRestorableProjection(int code) {
     return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
 }
 
 }  // namespace
+
+void SetRasterImageLibrary(TRasterImageEngine engine, std::function<TRasterImageLibrary&()> library) {
+    RasterImageLibrarySlot(engine) = std::move(library);
+}
+
+TRasterImageLibrary& RasterImageLibrary(TRasterImageEngine engine) {
+    const auto& library = RasterImageLibrarySlot(engine);
+    if (!library) throw EMissingComponent(engine == TRasterImageEngine::Older ? "vmi2710" : "vmi");
+    return library();
+}
+
+bool IsRasterImageFile(const QString& path) {
+    return HasExtension(path, ".gvg") || FileNameOf(path).compare("IK3D.INI", Qt::CaseInsensitive) == 0 ||
+           IsOlderRasterIndex(path);
+}
+
+bool IsOlderRasterIndex(const QString& path) {
+    return FileNameOf(path).compare("NORM.INI", Qt::CaseInsensitive) == 0;
+}
 
 struct TMapTech::TDescription {
     QString FileName;
@@ -214,8 +243,27 @@ TMapTech::~TMapTech() {
     Close();
 }
 
+std::unique_ptr<TMapTech> TMapTech::ForFile(const QString& fileName) {
+    if (IsOlderRasterIndex(fileName)) return std::make_unique<TMapTech2710>();
+    return std::make_unique<TMapTech>();
+}
+
+std::unique_ptr<TMapTech> TMapTech::ForRecord(const QByteArray& record) {
+    if (record.size() <= ShortestRecord) return std::make_unique<TMapTech>();
+    try {
+        ByteReader in(record);
+        in.Skip(28);
+        const std::size_t count = in.CheckCount(in.I32(), 32);
+        in.Skip(count * 32);
+        return ForFile(in.Text32());
+    } catch (const ECorvane&) {
+        // A damaged record is refused by the engine that reads it.
+        return std::make_unique<TMapTech>();
+    }
+}
+
 std::unique_ptr<TMapEngine> TMapTech::Clone() const {
-    auto copy = std::make_unique<TMapTech>();
+    auto copy = ForFile(fileName_);
     copy->LoadFromString(SaveToString());
     return copy;
 }
@@ -231,6 +279,9 @@ void TMapTech::Release() {
     duskColours_.clear();
     nightColours_.clear();
     pcxTiles_ = false;
+    rasterPublisher_ = 0;
+    rasterProduct_ = 0;
+    rasterInfoNote_.clear();
     fileName_.clear();
 }
 
@@ -240,6 +291,7 @@ void TMapTech::Open(const QString& fileName) {
     Release();
     loaded_ = false;
     if (HasExtension(requested, ".ecw")) return OpenEcw(requested);
+    if (IsRasterImageFile(requested)) return OpenRaster(requested);
     const std::lock_guard lock(SdkLock());
     const TChartSdk& sdk = ChartSdk();
     const QString path = FindPath(requested).value_or(requested);
@@ -355,6 +407,101 @@ void TMapTech::OpenEcw(const QString& path) {
     loaded_ = true;
 }
 
+void TMapTech::OpenRasterImage(const QString& path) {
+    CloseRaster();
+    TRasterImageLibrary& library = RasterLibrary();
+    const int context = library.BeginSession();
+    const int handle = library.OpenFile(context, path);
+    if (handle == 0) {
+        const QString error = library.LastErrorText();
+        library.EndSession(context);
+        throw ECorvane(FileNameOf(path) + ": " + error);
+    }
+    vmiContext_ = context;
+    raster_ = handle;
+}
+
+void TMapTech::OpenRaster(const QString& path) {
+    const QString file = FindPath(path).value_or(path);
+    OpenRasterImage(file);
+    TRasterImageLibrary& library = RasterLibrary();
+    TDescription d;
+    d.FileName = file;
+    std::int32_t publisher = 0, product = 0;
+    QString note;
+    if (const auto info = library.GetInfo(raster_)) {
+        QStringList texts = info->Texts;
+        texts.resize(5);
+        publisher = info->Publisher;
+        product = info->Product;
+        d.InfoText = texts.join("\r\n");
+        note = texts[2];
+        d.Title = !texts[4].isEmpty() ? texts[4] : texts[1];
+    }
+    if (d.Title.isEmpty()) d.Title = BaseNameOf(file);
+    const QRect rect = library.GetImageRect(raster_);
+    if (rect.right() + 1 <= 0 || rect.bottom() + 1 <= 0 || rect.right() >= LargestRasterSide ||
+        rect.bottom() >= LargestRasterSide) {
+        CloseRaster();
+        throw EMapTech(FileNameOf(file) + Translate("G06840", ": Unrecognized image file"));
+    }
+    d.Width = rect.right() + 1;
+    d.Height = rect.bottom() + 1;
+    width_ = d.Width;
+    height_ = d.Height;
+    loaded_ = true;
+    try {
+        for (const QPoint corner : {QPoint(0, 0), QPoint(d.Width, 0), QPoint(d.Width, d.Height), QPoint(0, d.Height)}) {
+            d.Border.push_back({PixelToLatLon(PointToDoublePoint(corner)), PointToDoublePoint(corner)});
+        }
+    } catch (const ECorvane&) {
+        loaded_ = false;
+        CloseRaster();
+        throw;
+    }
+    // The stored record converts through these when the engine is not there to ask.
+    d.Projection = projection_.value_or(TProjection(ProjectionType::Mercator));
+    TCalibration calibration;
+    calibration.SetProjection(&*d.Projection);
+    for (const TRefPoint& point : d.Border) {
+        calibration.AddTiePoint({d.Projection->LatLonToXY(point.Location), point.Pixel});
+    }
+    calibration.Calibrate();
+    d.Calibration = std::move(calibration);
+    Assign(std::move(d));
+    rasterPublisher_ = publisher;
+    rasterProduct_ = product;
+    rasterInfoNote_ = note;
+}
+
+void TMapTech::CloseRaster() {
+    pixelToGeoQuad_.reset();
+    geoToPixelQuad_.reset();
+    if (!raster_ && !vmiContext_) return;
+    const int handle = std::exchange(raster_, 0);
+    const int context = std::exchange(vmiContext_, 0);
+    try {
+        TRasterImageLibrary& library = RasterLibrary();
+        if (handle) library.CloseFile(context, handle);
+        library.EndSession(context);
+    } catch (const ECorvane&) {
+        // The engine has gone; nothing of the image is left to release.
+    }
+}
+
+TDoublePoint TMapTech::RasterImageToWorld(double x, double y) const {
+    const auto world = RasterLibrary().ImageToWorld(
+        raster_, QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
+    if (!world) throw EMapTech("The raster image cannot place this pixel");
+    return *world;
+}
+
+TDoublePoint TMapTech::RasterWorldToImage(double worldX, double worldY) const {
+    const auto pixel = RasterLibrary().WorldToImage(raster_, {worldX, worldY});
+    if (!pixel) throw EMapTech("The raster image cannot place this position");
+    return *pixel;
+}
+
 void TMapTech::ReadPalettes() {
     dayColours_ = ReadPalette(chart_, DayKind);
     duskColours_ = ReadPalette(chart_, DuskKind);
@@ -367,6 +514,10 @@ bool TMapTech::SetReferenceMode() const {
 }
 
 void TMapTech::EnsureChartOpen() {
+    if (IsRasterImage()) {
+        if (!raster_) OpenRasterImage(fileName_);
+        return;
+    }
     if (IsEcwImage()) {
         if (!ecw_ && !OpenEcwView(fileName_))
             throw EMapTech(fileName_ + Translate("G06840", ": Unrecognized image file"));
@@ -402,6 +553,7 @@ void TMapTech::EnsureChartOpen() {
 
 void TMapTech::Close() {
     ecw_.reset();
+    CloseRaster();
     const std::lock_guard lock(SdkLock());
     if (!header_) return;
     ChartSdk().Close(chart_);
@@ -411,6 +563,7 @@ void TMapTech::Close() {
 
 QSize TMapTech::TileSize() const {
     if (ecw_) return {EcwTileSide, EcwTileSide};
+    if (raster_) return {RasterTileSide, RasterTileSide};
     if (!header_ || header_->TileWidth <= 0 || header_->TileHeight <= 0) return {};
     return {header_->TileWidth, header_->TileHeight};
 }
@@ -420,6 +573,17 @@ QString TMapTech::PcxTileFile(int column, int row) const {
 }
 
 QImage TMapTech::ReadTile(int column, int row) const {
+    if (raster_) {
+        const QRect area =
+            QRect((column - 1) * RasterTileSide, (row - 1) * RasterTileSide, RasterTileSide, RasterTileSide) &
+            QRect(0, 0, width_, height_);
+        if (area.isEmpty()) return {};
+        QImage image(area.size(), QImage::Format_RGB32);
+        if (image.isNull()) return {};
+        image.fill(Qt::black);
+        if (!RasterLibrary().RenderImage(raster_, image, area)) return {};
+        return image;
+    }
     if (ecw_) {
         const QRect area = QRect((column - 1) * EcwTileSide, (row - 1) * EcwTileSide, EcwTileSide, EcwTileSide) &
                            QRect(0, 0, width_, height_);
@@ -536,6 +700,18 @@ void TMapTech::LoadFromString(const QByteArray& record) {
     ecwPlace_.reset();
     Assign(std::move(d));
     loaded_ = true;
+    if (IsRasterImage()) {
+        // Read at once, as the engine has it now. Without the engine the stored description stands, and the image
+        // opens when it is drawn; an image that does not open is not loaded.
+        try {
+            OpenRaster(fileName_);
+        } catch (const EMissingComponent&) {
+            loaded_ = true;
+        } catch (const ECorvane&) {
+            loaded_ = false;
+        }
+        return;
+    }
     if (!IsEcwImage()) return;
     // The image is opened at once; one that is not placed is not loaded. Without the renderer the stored description
     // stands, and the image opens when it is drawn.
@@ -560,6 +736,22 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
         }
     }
     if (ecwPlace_) return ecwPlace_->LatLonToPixel(location);
+    if (raster_) {
+        if (!geoToPixelQuad_) {
+            double left = 180, right = -180, top = 90, bottom = -90;
+            for (const TRefPoint& point : border_) {
+                left = std::min(left, point.Location.Longitude);
+                right = std::max(right, point.Location.Longitude);
+                top = std::min(top, point.Location.Latitude);
+                bottom = std::max(bottom, point.Location.Latitude);
+            }
+            geoToPixelQuad_ = std::make_unique<TQuadGeo>(
+                QRectF(QPointF(left, top), QPointF(right, bottom)), TQuadGeo::TOptions{.CentreTest = true},
+                [this](const TDoublePoint& world) { return RasterWorldToImage(world.X, world.Y); });
+        }
+        const TDoublePoint pixel = geoToPixelQuad_->MapPoint(location.Longitude, location.Latitude);
+        return {std::round(pixel.X), std::round(pixel.Y)};
+    }
     if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
     return calibration_->XYToPixel(projection_->LatLonToXY(location));
 }
@@ -576,6 +768,16 @@ TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
         }
     }
     if (ecwPlace_) return ecwPlace_->FloatPixelToLatLon(pixel);
+    if (raster_) {
+        if (!pixelToGeoQuad_) {
+            pixelToGeoQuad_ = std::make_unique<TQuadGeo>(
+                QRectF(0, 0, width_, height_), TQuadGeo::TOptions{.IntegerPixels = true},
+                [this](const TDoublePoint& image) { return RasterImageToWorld(image.X, image.Y); });
+        }
+        const TDoublePoint world = pixelToGeoQuad_->MapIntPoint(
+            QPoint(static_cast<int>(std::lround(pixel.X)), static_cast<int>(std::lround(pixel.Y))));
+        return {world.Y, world.X};
+    }
     if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
     return projection_->XYToLatLon(calibration_->PixelFToXY(pixel));
 }

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "geodesy/calibration/calibration.h"
+#include "geodesy/calibration/quad_geo.h"
 #include "geodesy/datums/datum.h"
 #include "geodesy/projections/projection.h"
 #include "maprecord/map_engine.h"
 #include "maprecord/map_info.h"
 #include "platform/date_time.h"
+#include "raster/engine/raster_images.h"
 
 struct MtChartHeader;
 struct EcwView;
@@ -31,6 +33,10 @@ inline constexpr int FirstPictureKind = 8;
 class TMapTech : public TMapEngine {
 public:
     TMapTech() = default;
+    /// The engine for a file: a `TMapTech2710` for a "NORM.INI" index file.
+    static std::unique_ptr<TMapTech> ForFile(const QString& fileName);
+    /// The engine for the file that a stored record names.
+    static std::unique_ptr<TMapTech> ForRecord(const QByteArray& record);
     TMapTech(const TMapTech&) = delete;
     TMapTech& operator=(const TMapTech&) = delete;
     ~TMapTech() override;
@@ -48,8 +54,11 @@ public:
     void Close();
     bool IsChartOpen() const { return header_ != nullptr; }
     /// Whether tiles can be read now.
-    bool CanDraw() const { return (header_ || ecw_) && !TileSize().isEmpty(); }
+    bool CanDraw() const { return (header_ || ecw_ || raster_) && !TileSize().isEmpty(); }
     bool IsEcwImage() const;
+    bool IsRasterImage() const { return IsRasterImageFile(fileName_); }
+    /// ECW and raster images have no palette.
+    bool IsTrueColour() const { return ecw_ || raster_; }
 
     // TMapEngine
 
@@ -81,6 +90,15 @@ public:
     double GetCentralMeridian() const { return loaded_ ? centralMeridian_ : 0; }
     const std::optional<TDatum>& Datum() const { return datum_; }
     const TProjection* Projection() const { return projection_ ? &*projection_ : nullptr; }
+    /// The publisher and product numbers of a raster image, and the note of its information record.
+    std::int32_t RasterPublisher() const { return rasterPublisher_; }
+    std::int32_t RasterProduct() const { return rasterProduct_; }
+    const QString& RasterInfoNote() const { return rasterInfoNote_; }
+
+    /// The exact conversions of an open raster image, which its quads refine: pixel to (longitude, latitude) and
+    /// back. Throw EMapTech when the engine cannot convert.
+    TDoublePoint RasterImageToWorld(double x, double y) const;
+    TDoublePoint RasterWorldToImage(double worldX, double worldY) const;
 
     // Drawing; the chart must be open.
 
@@ -96,6 +114,9 @@ public:
     /// In the chart's own colours: Indexed8 on the day palette, or RGB32. Null for a tile that cannot be read.
     QImage ReadTile(int column, int row) const;
 
+protected:
+    explicit TMapTech(TRasterImageEngine rasterEngine) : rasterEngine_(rasterEngine) {}
+
 private:
     struct TDescription;
 
@@ -108,6 +129,11 @@ private:
     /// Opens the renderer's view of the image. False, with nothing open, for an image that is not placed.
     bool OpenEcwView(const QString& path);
     void OpenEcw(const QString& path);
+    /// Opens the image through the engine's raster calls; throws with the file's name and the engine's error text.
+    void OpenRasterImage(const QString& path);
+    void OpenRaster(const QString& path);
+    void CloseRaster();
+    TRasterImageLibrary& RasterLibrary() const { return RasterImageLibrary(rasterEngine_); }
 
     QString fileName_;
     QString title_;
@@ -135,4 +161,19 @@ private:
     bool pcxTiles_ = false;
     QString pcxFolder_;
     QString pcxBaseName_;
+    TRasterImageEngine rasterEngine_ = TRasterImageEngine::Current;
+    int raster_ = 0;
+    int vmiContext_ = 0;
+    std::int32_t rasterPublisher_ = 0;
+    std::int32_t rasterProduct_ = 0;
+    QString rasterInfoNote_;
+    /// Built on the first conversion of an open raster image.
+    mutable std::unique_ptr<TQuadGeo> pixelToGeoQuad_;
+    mutable std::unique_ptr<TQuadGeo> geoToPixelQuad_;
+};
+
+/// The engine of the raster images that the older vector-map engine reads: those of the "NORM.INI" index files.
+class TMapTech2710 : public TMapTech {
+public:
+    TMapTech2710() : TMapTech(TRasterImageEngine::Older) {}
 };

@@ -24,12 +24,13 @@ void FillRecord(TCvnMapInfo& record, const TMapTech& engine) {
     record.EditionDate = engine.EditionDate();
     record.SoundingsUnits = engine.SoundingUnits();
     if (engine.Datum()) record.Datum = *engine.Datum();
+    if (!engine.RasterInfoNote().isEmpty()) record.RightsNotice = engine.RasterInfoNote();
 }
 
 }  // namespace
 
 std::optional<TCvnMapInfo> LoadEngineRecord(const QString& path) {
-    auto engine = std::make_shared<TMapTech>();
+    std::shared_ptr<TMapTech> engine = TMapTech::ForFile(path);
     engine->Open(path);
     if (!engine->IsLoaded()) {
         if (engine->IsEcwImage() || HasExtension(path, ".ecw")) return {};
@@ -44,7 +45,7 @@ std::optional<TCvnMapInfo> LoadEngineRecord(const QString& path) {
 }
 
 void RestoreEngineRecord(TCvnMapInfo& record, const QByteArray& stored) {
-    auto engine = std::make_shared<TMapTech>();
+    std::shared_ptr<TMapTech> engine = TMapTech::ForRecord(stored);
     engine->LoadFromString(stored);
     // An image that is not placed just now keeps its entry, and its stored description is written back unchanged.
     FillRecord(record, *engine);
@@ -61,8 +62,9 @@ std::unique_ptr<TCvnBaseMap> OpenEngineRecord(const TCvnMapInfo& record) {
 }
 
 void TMapTechMap::OpenEngine(const TMapTech& source) {
-    auto engine = std::make_unique<TMapTech>();
-    engine->LoadFromString(source.SaveToString());
+    const QByteArray stored = source.SaveToString();
+    auto engine = TMapTech::ForRecord(stored);
+    engine->LoadFromString(stored);
     pending_ = std::move(engine);
     Open(source.FileName());
 }
@@ -71,8 +73,11 @@ TRasterLayout TMapTechMap::OpenFile(const QString& fileName) {
     std::unique_ptr<TMapTech> engine = std::move(pending_);
     const bool ownRecord = !engine;
     if (!engine) {
-        engine = std::make_unique<TMapTech>();
-        engine->Open(RequireMapFile(fileName));
+        const QString file = RequireMapFile(fileName);
+        // Of ".ini" files, only the index files of the raster products are maps.
+        if (HasExtension(file, ".ini") && !IsRasterImageFile(file)) throw UnrecognizedMapFile(fileName);
+        engine = TMapTech::ForFile(file);
+        engine->Open(file);
     }
     engine->EnsureChartOpen();
     if (!engine->CanDraw()) throw UnrecognizedMapFile(fileName);

@@ -119,6 +119,17 @@ typedef struct RmiWorldPoint {
     double X;
     double Y;
 } RmiWorldPoint;
+/* The information record of a raster image, owned by the engine: its publisher and product, then five texts (the
+   second the map's name, the third a note, the fifth its title), each null when absent. */
+typedef struct RmiImageInfo {
+    int32_t Size;
+    int32_t Publisher;
+    int32_t Product;
+    int32_t Reserved;
+    const char* Texts[5];
+} RmiImageInfo;
+/* Right and bottom of the image rectangle are exclusive. rmiRenderImage draws the image pixels `target` into the
+   canvas rectangle `clip`, scaled to fill it. */
 const void* rmiGetInfo(int32_t file);
 int32_t rmiGetImageRect(int32_t file, VmiPixelRect* rect);
 int32_t rmiMapImageToWorld(int32_t file, const RmiPoint* image, RmiWorldPoint* world);

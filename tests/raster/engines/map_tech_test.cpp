@@ -34,6 +34,26 @@ TEST(MapTech, NamesTheMissingLibrary) {
     EXPECT_FALSE(engine.IsLoaded());
 }
 
+TEST(MapTech, NamesTheMissingRasterImageEngine) {
+    const struct {
+        const char* Name;
+        const char* Component;
+        bool Older;
+    } cases[] = {{"solent.gvg", "vmi", false}, {"IK3D.INI", "vmi", false}, {"norm.ini", "vmi2710", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = WriteHomeFile(c.Name, "GVG\n");
+        EXPECT_TRUE(IsRasterImageFile(file));
+        auto engine = TMapTech::ForFile(file);
+        EXPECT_EQ(dynamic_cast<TMapTech2710*>(engine.get()) != nullptr, c.Older);
+        EXPECT_THAT([&] { engine->Open(file); }, ThrowsMessage<EMissingComponent>(HasSubstr(c.Component)));
+        EXPECT_FALSE(engine->IsLoaded());
+    }
+    EXPECT_FALSE(IsRasterImageFile("settings.ini"));
+    TMapTechMap reader;
+    EXPECT_THROW(reader.Open(WriteHomeFile("settings.ini", "[Map]\n")), ECvnMapError);
+}
+
 TEST(MapTech, DescribesTheChartAndClosesIt) {
     UseDoubles();
     TMapTech engine;

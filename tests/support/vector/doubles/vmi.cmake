@@ -1,13 +1,15 @@
 # The vector-map engine, and variants that an older or incomplete library would be.
 set(vmi_double ${CMAKE_CURRENT_LIST_DIR}/vmi_double.cpp)
 cvn_plugin(vmi doubles SOURCES ${vmi_double})
+# The older engine of the raster products, which reads their "NORM.INI" index files.
+cvn_plugin(vmi2710 doubles SOURCES ${vmi_double})
 cvn_plugin(vmi_sessionless doubles SOURCES ${vmi_double})
 target_compile_definitions(vmi_sessionless PRIVATE VMI_DOUBLE_SESSIONLESS VMI_DOUBLE_VERSION=0x000100090009000Full)
 cvn_plugin(vmi_early doubles SOURCES ${vmi_double})
 target_compile_definitions(vmi_early PRIVATE VMI_DOUBLE_VERSION=0x000100090009000Eull)
 cvn_plugin(vmi_without_roads doubles SOURCES ${vmi_double})
 target_compile_definitions(vmi_without_roads PRIVATE VMI_DOUBLE_WITHOUT_ROADS)
-foreach(double vmi vmi_sessionless vmi_early vmi_without_roads)
+foreach(double vmi vmi2710 vmi_sessionless vmi_early vmi_without_roads)
     target_include_directories(${double} PRIVATE ${PROJECT_SOURCE_DIR}/src)
     add_dependencies(vector_tests ${double})
     add_dependencies(charts_tests ${double})

@@ -6,6 +6,15 @@
 //   error <code>                        the open fails with that code
 //   layer <name> <0xBBGGRR>             the features below belong to it
 //   line|area|point <lat> <lon> ...
+// A raster image (".GVG", or an index file "IK3D.INI" or "NORM.INI") is a text file of the same kind:
+//   GVG                                 first line
+//   size <width> <height>               in pixels
+//   area <west> <north> <east> <south>  longitude is linear across, latitude is Mercator down
+//   product <publisher> <product>
+//   text1 .. text5 <text>
+//   error <code>
+// Its picture: red grows with longitude and green with latitude across the area, and blue is 64 or 192 in a
+// checkerboard of 0.1 degree cells, so that every pixel tells where it lies.
 // A search index holds "city <country> <state> <city> <lon> <lat>" and
 // "road <country> <state> <city> <district> <street> <lon> <lat>" lines; a query ending in "*" matches a prefix.
 // Built as several libraries, which differ in version and in the entry points they offer.
@@ -46,6 +55,32 @@ struct Map {
     std::vector<Layer> Layers;
 };
 
+struct Raster {
+    int Width = 0;
+    int Height = 0;
+    double West = 0, North = 0, East = 0, South = 0;
+    RmiImageInfo Info{};
+    std::string Texts[5];
+
+    static double Mercator(double latitude) { return std::log(std::tan(M_PI / 4 + latitude * M_PI / 360)); }
+    double X(double longitude) const { return Width * (longitude - West) / (East - West); }
+    double Y(double latitude) const {
+        return Height * (Mercator(North) - Mercator(latitude)) / (Mercator(North) - Mercator(South));
+    }
+    double Longitude(double x) const { return West + x * (East - West) / Width; }
+    double Latitude(double y) const {
+        const double m = Mercator(North) - y * (Mercator(North) - Mercator(South)) / Height;
+        return (2 * std::atan(std::exp(m)) - M_PI / 2) * 180 / M_PI;
+    }
+    uint32_t Colour(double longitude, double latitude) const {
+        const auto share = [](double value) { return static_cast<uint32_t>(std::clamp(value, 0.0, 1.0) * 255); };
+        const bool dark =
+            (static_cast<long>(std::floor(longitude * 10)) + static_cast<long>(std::floor(latitude * 10))) % 2 == 0;
+        return 0xFF000000u | share((longitude - West) / (East - West)) << 16 |
+               share((latitude - South) / (North - South)) << 8 | (dark ? 64u : 192u);
+    }
+};
+
 struct Session {
     VmiMapCallback* MapCallback = nullptr;
     void* MapUser = nullptr;
@@ -69,6 +104,7 @@ int NullTexts = 0;
 std::map<int, Session> Sessions;
 std::map<int, std::unique_ptr<Map>> Files;
 std::map<int, std::vector<Record>> Indexes;
+std::map<int, std::unique_ptr<Raster>> Rasters;
 int NextHandle = 1;
 
 std::vector<std::string> Split(const std::string& line) {
@@ -79,10 +115,53 @@ std::vector<std::string> Split(const std::string& line) {
     return fields;
 }
 
+int OpenRaster(std::ifstream& in) {
+    auto raster = std::make_unique<Raster>();
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto f = Split(line);
+        if (f.empty()) continue;
+        try {
+            if (f[0] == "size" && f.size() == 3) {
+                raster->Width = std::stoi(f[1]);
+                raster->Height = std::stoi(f[2]);
+            } else if (f[0] == "area" && f.size() == 5) {
+                raster->West = std::stod(f[1]);
+                raster->North = std::stod(f[2]);
+                raster->East = std::stod(f[3]);
+                raster->South = std::stod(f[4]);
+            } else if (f[0] == "product" && f.size() == 3) {
+                raster->Info.Publisher = std::stoi(f[1]);
+                raster->Info.Product = std::stoi(f[2]);
+            } else if (f[0].rfind("text", 0) == 0 && f[0].size() == 5 && f.size() == 2) {
+                const int index = f[0][4] - '1';
+                if (index >= 0 && index < 5) raster->Texts[index] = f[1];
+            } else if (f[0] == "error" && f.size() == 2) {
+                LastError = std::stoi(f[1]);
+                return 0;
+            }
+        } catch (const std::exception&) {
+            LastError = 999;
+            return 0;
+        }
+    }
+    if (raster->Width <= 0 || raster->Height <= 0 || raster->East <= raster->West || raster->North <= raster->South) {
+        LastError = 203;
+        return 0;
+    }
+    raster->Info.Size = sizeof(RmiImageInfo);
+    for (int i = 0; i < 5; ++i) raster->Info.Texts[i] = raster->Texts[i].empty() ? nullptr : raster->Texts[i].c_str();
+    LastError = 0;
+    const int handle = NextHandle++;
+    Rasters[handle] = std::move(raster);
+    return handle;
+}
+
 int OpenMap(const char* path, VmiWorldRect* extent) {
     std::ifstream in(path ? path : "");
     std::string line;
-    if (!std::getline(in, line) || line.rfind("GMF", 0) != 0) {
+    if (std::getline(in, line) && line.rfind("GVG", 0) == 0) return OpenRaster(in);
+    if (in.fail() || line.rfind("GMF", 0) != 0) {
         LastError = 203;
         return 0;
     }
@@ -129,7 +208,12 @@ int OpenMap(const char* path, VmiWorldRect* extent) {
 }
 
 int CloseMap(int file) {
-    return Files.erase(file) ? 1 : 0;
+    return Files.erase(file) || Rasters.erase(file) ? 1 : 0;
+}
+
+[[maybe_unused]] const Raster* FindRaster(int32_t file) {
+    const auto found = Rasters.find(file);
+    return found == Rasters.end() ? nullptr : found->second.get();
 }
 
 uint32_t ToPixel(uint32_t bgr) {
@@ -364,8 +448,44 @@ void seFreeString(char* text) {
 }
 
 #ifndef VMI_DOUBLE_SESSIONLESS
-int32_t rmiRenderImage(int32_t, VmiCanvas*, const VmiPixelRect*, const VmiPixelRect*, int32_t) {
-    return 0;
+// An engine without the session has no raster calls.
+const void* rmiGetInfo(int32_t file) {
+    const Raster* raster = FindRaster(file);
+    return raster ? &raster->Info : nullptr;
+}
+int32_t rmiGetImageRect(int32_t file, VmiPixelRect* rect) {
+    const Raster* raster = FindRaster(file);
+    if (!raster || !rect) return 0;
+    *rect = {0, 0, raster->Width, raster->Height};
+    return 1;
+}
+int32_t rmiMapImageToWorld(int32_t file, const RmiPoint* image, RmiWorldPoint* world) {
+    const Raster* raster = FindRaster(file);
+    if (!raster || !image || !world) return 0;
+    *world = {raster->Longitude(image->X), raster->Latitude(image->Y)};
+    return 1;
+}
+int32_t rmiMapWorldToImage(int32_t file, const RmiWorldPoint* world, RmiPoint* image) {
+    const Raster* raster = FindRaster(file);
+    if (!raster || !world || !image || std::abs(world->Y) >= 89.9) return 0;
+    *image = {static_cast<int32_t>(std::lround(raster->X(world->X))),
+              static_cast<int32_t>(std::lround(raster->Y(world->Y)))};
+    return 1;
+}
+int32_t rmiRenderImage(int32_t file, VmiCanvas* canvas, const VmiPixelRect* target, const VmiPixelRect* clip, int32_t) {
+    const Raster* raster = FindRaster(file);
+    if (!raster || !canvas || !target || !clip) return 0;
+    const int tw = target->Right - target->Left, th = target->Bottom - target->Top;
+    const int cw = clip->Right - clip->Left, ch = clip->Bottom - clip->Top;
+    if (tw <= 0 || th <= 0 || cw <= 0 || ch <= 0) return 0;
+    for (int y = std::max(clip->Top, 0); y < std::min(clip->Bottom, canvas->Height); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(canvas->Pixels) + y * canvas->Stride);
+        const double latitude = raster->Latitude(target->Top + (y - clip->Top + 0.5) * th / ch);
+        for (int x = std::max(clip->Left, 0); x < std::min(clip->Right, canvas->Width); ++x) {
+            line[x] = raster->Colour(raster->Longitude(target->Left + (x - clip->Left + 0.5) * tw / cw), latitude);
+        }
+    }
+    return 1;
 }
 #endif
 
@@ -384,6 +504,9 @@ int32_t vmiDoubleNullTexts(void) {
 }
 int32_t vmiDoubleCharset(void) {
     return Charset;
+}
+int32_t vmiDoubleOpenRasters(void) {
+    return static_cast<int32_t>(Rasters.size());
 }
 const char* vmiDoubleImageDir(void) {
     return ImageDir.c_str();
