@@ -4,6 +4,7 @@
 
 #include "app/features/raster_formats.h"
 #include "core/geo/great_circle.h"
+#include "maplibrary/import/map_import.h"
 #include "maprecord/record_loaders.h"
 #include "platform/component_library.h"
 #include "raster/bsb/chart_records.h"
@@ -84,6 +85,16 @@ TEST_F(ChartEngineChoice, TheProgramsOwnReaderTakesWhatTheEngineRefusesWithoutAW
     ASSERT_TRUE(ownRecord);
     EXPECT_FALSE(ownRecord->Engine);
     EXPECT_NEAR(ownRecord->LatLonToPixel({50.25, -1.5}).Y, engineRecord->LatLonToPixel({50.25, -1.5}).Y, 2);
+}
+
+TEST_F(ChartEngineChoice, TheImportOfOtherPublishersChartsKeepsThemFromTheEngine) {
+    ChartEngineForBsb.Set(true);
+    WriteHomeFile("charts/Harbour.kap", Chart("3.0"));
+    for (const auto& [mode, throughEngine] : {std::pair(TImportMode::Charts, true), {TImportMode::BsbCharts, false}}) {
+        const TImportListing listing = ListImportableMaps(HomePath("charts"), mode, {});
+        ASSERT_EQ(listing.Rows.size(), 1u);
+        EXPECT_EQ(listing.Rows.front().Map.Engine != nullptr, throughEngine);
+    }
 }
 
 TEST_F(ChartEngineChoice, ARealChartOpensThroughTheEngineInItsPlaceAndOtherwiseWithItsOwnReader) {
