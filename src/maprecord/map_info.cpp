@@ -124,9 +124,18 @@ void TCvnMapInfo::DeleteFrame(int index) {
 }
 
 void TCvnMapInfo::ReloadCalibration() {
+    const bool isKapChart = HasExtension(FileName, ".kap") && RecordLoaders().ReloadChart;
     if (Engine) {
-        OwnEngine().Reopen();
-    } else if (HasExtension(FileName, ".kap") && RecordLoaders().ReloadChart) {
+        try {
+            return OwnEngine().Reopen();
+        } catch (const ECorvane&) {
+            // A KAP chart that the engine cannot read just now is placed by its own header, as the program's own
+            // reader then draws it.
+            if (!isKapChart) throw;
+            Engine.reset();
+        }
+    }
+    if (isKapChart) {
         TCvnMapInfo reloaded = *this;
         reloaded.RefPoints.clear();
         reloaded.BorderPolygon.clear();

@@ -12,6 +12,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
 #include "platform/user_folders.h"
+#include "raster/bsb/chart_records.h"
 #include "support/app/journey.h"
 
 namespace {
@@ -36,6 +37,9 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
         Choose(dialog, "MGRSComboBox", "31U DQ 4825 1195");
         Press(dialog, "DPTCheckBox");
         Press(dialog, "DBTCheckBox");
+        // Charts go to the chart engine from the first start on, and the user can keep them from it.
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "MapTechCheckBox").isChecked());
+        Press(dialog, "MapTechCheckBox");
         Screenshot(dialog, "advanced_preferences");
     });
     Run("AdvancedPreferences");
@@ -44,6 +48,7 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
 
     EXPECT_EQ(FormatLocation({48.8582, 2.2945}), "31U DQ 4825 1193");
     EXPECT_EQ(IntegerToSentenceSet(GpsSentenceMask.Get()) & DepthSentences, NmeaSentence::Dbt);
+    EXPECT_FALSE(ChartEngineForBsb.Get());
     User.Reject("AdvancedPrefsDlg").Reject("CvnPrefsDlg", [](QDialog& dialog) {
         const auto& formats = Child<QComboBox>(dialog, "LocationComboBox");
         EXPECT_EQ(formats.itemText(0) + '/' + formats.itemText(1), "MGRS/UTM (user)");

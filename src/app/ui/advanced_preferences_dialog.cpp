@@ -17,6 +17,7 @@
 #include "platform/component_library.h"
 #include "platform/format.h"
 #include "platform/launch.h"
+#include "raster/bsb/chart_records.h"
 
 namespace {
 
@@ -150,6 +151,10 @@ void TAdvancedPrefsDlg::AddSentences(QFormLayout& form) {
 }
 
 void TAdvancedPrefsDlg::AddMapLibrary(QFormLayout& form) {
+    if (GetAppProfile().HasFeature(Feature::BsbCharts)) {
+        form.addRow(
+            MakeSwitch("MapTechCheckBox", Translate("G03367", "Use Maptech SDK for BSB Charts"), ChartEngineForBsb));
+    }
     form.addRow(Translate("G03314", "Centering Proximity:"),
                 MakeSpin("MapCenterSpinEdit", CenterProximity, 0, 100, "%"));
     form.addRow(Translate("G03315", "Autoload Frequency:"),

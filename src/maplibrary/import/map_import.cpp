@@ -5,6 +5,7 @@
 #include "maprecord/record_loaders.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "raster/bsb/chart_records.h"
 #include "raster/bsb/kapp_header.h"
 
 namespace {
@@ -28,13 +29,14 @@ bool IsEngineMap(const QString& fileName, const QString& extension) {
            IsOneOf(fileName, {"IK3D.INI", "NORM.INI"});
 }
 
-std::optional<TImportRow> ReadHeaderChart(const QString& path) {
+/// The charts of the BSB import that is not the chart engine's are always placed by their own header.
+std::optional<TImportRow> ReadHeaderChart(const QString& path, TImportMode mode) {
     const QString extension = ExtensionOf(path);
     const bool geo = HasExtension(path, ".GEO");
     TBSBKappHeader header;
     header.LoadFromFile(path);
     if (!geo && header.Version <= 0) return std::nullopt;
-    std::optional<TCvnMapInfo> record = LoadMapRecord(path);
+    std::optional<TCvnMapInfo> record = mode == TImportMode::BsbCharts ? MakeChartRecord(header) : LoadMapRecord(path);
     if (!record) return std::nullopt;
     TImportRow row{FileNameOf(path), header.ChartName, std::move(*record), header.NoticeLines.join('\n')};
     if (row.MapName.isEmpty()) row.MapName = row.Map.Name;
@@ -80,7 +82,7 @@ TImportListing ListImportableMaps(const QString& folder, TImportMode mode,
         const QString extension = ExtensionOf(path);
         try {
             if (IsHeaderChart(extension)) {
-                if (auto row = ReadHeaderChart(path)) listing.Rows.push_back(std::move(*row));
+                if (auto row = ReadHeaderChart(path, mode)) listing.Rows.push_back(std::move(*row));
             } else if (IsEngineMap(FileNameOf(path), extension)) {
                 if (auto row = ReadEngineMap(path)) {
                     listing.Rows.push_back(std::move(*row));

@@ -200,9 +200,34 @@ std::optional<TCvnMapInfo> MakeChartRecord(const TBSBKappHeader& header) {
     return record;
 }
 
+bool GoesToChartEngine(const QString& path, double version) {
+    constexpr double FirstEngineVersion = 2;
+    constexpr double FirstEngineOnlyVersion = 4;
+    if (HasExtension(path, ".cap") || version >= FirstEngineOnlyVersion) return true;
+    return ChartEngineForBsb.Get() && !HasExtension(path, ".geo") && version >= FirstEngineVersion;
+}
+
 std::optional<TCvnMapInfo> LoadChartRecord(const QString& path) {
     TBSBKappHeader header;
     header.LoadFromFile(path);
+    return MakeChartRecord(header);
+}
+
+std::optional<TCvnMapInfo> LoadChartOrEngineRecord(const QString& path, const TRecordLoader& loadThroughEngine) {
+    TBSBKappHeader header;
+    header.LoadFromFile(path);
+    if (loadThroughEngine && GoesToChartEngine(path, header.Version)) {
+        try {
+            if (auto record = loadThroughEngine(path)) {
+                record->SoundingsUnits = header.DepthUnits;
+                return record;
+            }
+        } catch (const ECancelled&) {
+            throw;
+        } catch (const ECorvane&) {
+            // Without the engine, or with one that cannot read the chart, the chart's own header places it.
+        }
+    }
     return MakeChartRecord(header);
 }
 

@@ -1,9 +1,15 @@
 // Stands in for the chart library. A chart file is the text
 //   width height tileWidth tileHeight scale kind north west south east [failingColumn failingRow]
-// and the chart lies on WGS84 in Mercator between those edges. Pixel (x, y) has the colour index (x / 4 + y / 4) mod
-// 256; by day index i is (i, 255 - i, 7i mod 256), by night (i / 4, 0, 0), and there is no dusk palette.
+// and the chart lies on WGS84 in Mercator between those edges. A KAP chart is read through its header: its size, scale
+// and name, and the edges that a straight fit of its reference points in longitude and Mercator northing gives, so
+// that an unturned Mercator chart lies where its own header puts it. It reads KAP charts only while the environment
+// holds CVN_CHART_SDK_READS_KAP, and refuses them otherwise, as an engine that cannot read them would. Pixel (x, y) has
+// the colour index (x / 4 + y / 4) mod 256; by day index i is (i, 255 - i, 7i mod 256), by night (i / 4, 0, 0), and
+// there is no dusk palette.
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -43,6 +49,46 @@ struct TChart {
     int FailingColumn = 0, FailingRow = 0;
 };
 
+/// The size and edges of a KAP chart from its text header, which ends at the byte 26.
+bool ReadKapHeader(std::ifstream& in, TChart& chart) {
+    in.clear();
+    in.seekg(0);
+    std::string text;
+    std::getline(in, text, '\x1a');
+    MtChartHeader& h = chart.Header;
+    const auto size = text.find("RA=");
+    if (text.find("BSB/") == std::string::npos || size == std::string::npos ||
+        std::sscanf(text.c_str() + size, "RA=%d,%d", &h.Width, &h.Height) != 2 || h.Width <= 0 || h.Height <= 0) {
+        return false;
+    }
+    if (const auto scale = text.find("SC="); scale != std::string::npos) h.Scale = std::atoi(text.c_str() + scale + 3);
+    if (const auto name = text.find("NA="); name != std::string::npos) {
+        chart.Title = text.substr(name + 3, text.find_first_of(",\r\n", name) - name - 3);
+    }
+    // Least squares of longitude on column and of northing on row.
+    double n = 0, sx = 0, sxx = 0, sl = 0, sxl = 0, sy = 0, syy = 0, sm = 0, sym = 0;
+    for (auto at = text.find("REF/"); at != std::string::npos; at = text.find("REF/", at + 4)) {
+        int index = 0;
+        double x = 0, y = 0, latitude = 0, longitude = 0;
+        if (std::sscanf(text.c_str() + at, "REF/%d,%lf,%lf,%lf,%lf", &index, &x, &y, &latitude, &longitude) != 5)
+            continue;
+        const double m = MercatorY(latitude);
+        n += 1;
+        sx += x, sxx += x * x, sl += longitude, sxl += x * longitude;
+        sy += y, syy += y * y, sm += m, sym += y * m;
+    }
+    if (n < 2 || n * sxx == sx * sx || n * syy == sy * sy) return false;
+    const double lonSlope = (n * sxl - sx * sl) / (n * sxx - sx * sx), lonBase = (sl - lonSlope * sx) / n;
+    const double northSlope = (n * sym - sy * sm) / (n * syy - sy * sy), northBase = (sm - northSlope * sy) / n;
+    chart.West = lonBase;
+    chart.East = lonBase + lonSlope * h.Width;
+    chart.North = LatitudeOf(northBase);
+    chart.South = LatitudeOf(northBase + northSlope * h.Height);
+    h.TileWidth = h.TileHeight = 256;
+    h.Kind = 1;
+    return true;
+}
+
 std::map<int32_t, std::unique_ptr<TChart>> Charts;
 int32_t NextHandle = 1;
 
@@ -69,13 +115,14 @@ int32_t MT_GetHeaderAndOpen(const char* path, int32_t* handle, const MtChartHead
     auto chart = std::make_unique<TChart>();
     MtChartHeader& h = chart->Header;
     std::ifstream in(path);
-    if (!(in >> h.Width >> h.Height >> h.TileWidth >> h.TileHeight >> h.Scale >> h.Kind >> chart->North >>
-          chart->West >> chart->South >> chart->East)) {
+    if (in >> h.Width >> h.Height >> h.TileWidth >> h.TileHeight >> h.Scale >> h.Kind >> chart->North >> chart->West >>
+        chart->South >> chart->East) {
+        in >> chart->FailingColumn >> chart->FailingRow;
+        const std::string name = path;
+        chart->Title = name.substr(name.find_last_of('/') + 1);
+    } else if (!std::getenv("CVN_CHART_SDK_READS_KAP") || !ReadKapHeader(in, *chart)) {
         return -1;
     }
-    in >> chart->FailingColumn >> chart->FailingRow;
-    const std::string name = path;
-    chart->Title = name.substr(name.find_last_of('/') + 1);
     const double w = h.Width, ht = h.Height;
     chart->Border = {{chart->North, chart->West, 0, 0},
                      {chart->North, chart->East, 0, w},
