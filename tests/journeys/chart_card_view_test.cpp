@@ -48,6 +48,12 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     record.FileName = WriteCardWithTerrain();
     record.Name = "North Quay Approaches";
     record.IsVectorMap = true;
+    // Refusing the chart card's notice leaves the open map; it is asked again the next time.
+    const QString before = view.GetMapFileName();
+    User.Reject("SelvarinWarningDlg");
+    App().Get<TMapOpener>().OpenLibraryMap(record);
+    EXPECT_EQ(view.GetMapFileName(), before);
+    User.Accept("SelvarinWarningDlg");
     App().Get<TMapOpener>().OpenLibraryMap(record);
     Settle();
     auto* chart = view.HostAs<TCvnSelvarinChart>();

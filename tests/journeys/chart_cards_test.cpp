@@ -146,6 +146,8 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
 
     const QRect row = charts.visualItemRect(charts.topLevelItem(1));
     QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, row.center());
+    // Its navigation notice first, once a run.
+    User.Accept("SelvarinWarningDlg");
     QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, row.center());
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));

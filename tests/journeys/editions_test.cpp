@@ -143,16 +143,13 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
         Screenshot(dialog, "edition_brindmap_find_lake");
         lakes.Panel().SelectShownRow(0);
     });
-    // Until the chart-card map kind is part of the program, the library's record reaches a view that cannot show it.
-    const bool chartKind = App().Get<TMapKinds>().Filters().join(';').contains("sv2", Qt::CaseInsensitive);
-    if (!chartKind) User.Message("NQ00F.SV2");
+    // The chart card's navigation notice comes before its chart.
+    User.Accept("SelvarinWarningDlg");
     findLake->trigger();
     Settle();
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(listed, QStringList{"North Quay Lake"});
-    if (chartKind) {
-        EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
-    }
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
     Screenshot(Window(), "edition_brindmap");
 }
 

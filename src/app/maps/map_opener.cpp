@@ -9,6 +9,8 @@
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "editions/ui/chart_notice.h"
+#include "maplibrary/library_file.h"
 #include "maplibrary/ui/map_choice.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
@@ -52,8 +54,12 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
     if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000"))
         return view_.OpenMapRecordAt(copy, position, displayScale);
-    view_.OpenMap(
-        {.Path = copy.FileName, .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt});
+    const TMapSource source{.Path = copy.FileName,
+                            .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt};
+    if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
+    // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
+    // says why in the kind's own words.
+    if (ConfirmSelvarinWarning()) view_.OpenMap(source);
 }
 
 QString TMapOpener::FindLostFile(const QString& lost) {
