@@ -149,8 +149,7 @@ void OpenLegacyMap(AppContext& app) {
                        MessageKind::Warning);
         return;
     }
-    if (TCvn2Map* map = SelectMap(&app.Window, legacy))
-        app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
+    if (TCvn2Map* map = SelectMap(&app.Window, legacy)) app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
 }
 
 }  // namespace
