@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "app/features/features.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "mapview/map_view.h"
@@ -26,7 +27,9 @@ void ShowMapMenu(AppContext& app, const QPoint& point, TCvnMapObject* object) {
     app.Commands.Refresh();
     if (!menu.isEmpty()) {
         menu.exec(view.mapToGlobal(point));
-    } else if (modes.Current() == MapMode::Zoom || modes.Current() == MapMode::Grab) {
+    } else if ((modes.Current() == MapMode::Zoom || modes.Current() == MapMode::Grab) &&
+               !view.HostAs<TCvnSelvarinChart>()) {
+        // A chart card's chart zooms only by its own steps, from its menu and buttons.
         view.ZoomOut();
     }
 }
