@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "elevation/meshes/trennik_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "elevation/meshes/trennik_mesh.h"
 #include "elevation/meshes/trennik_worker.h"
 #include "elevation/view3d/terrain_scene.h"

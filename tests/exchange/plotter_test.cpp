@@ -1,5 +1,5 @@
 #include "exchange/plotter/plotter_files.h"
-#include "exchange/plotter/plotter_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "libraries/tracks/track.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
@@ -8,22 +8,22 @@
 TEST(PlotterMercator, KeepsToItsRangeAndGoesBothWays) {
     double x = 1;
     double y = 1;
-    EXPECT_FALSE(LatLonToTrennikMercator(x, y, 10, 180));
-    EXPECT_FALSE(LatLonToTrennikMercator(x, y, 10, -180));
-    EXPECT_TRUE(LatLonToTrennikMercator(x, y, 0, 0));
+    EXPECT_FALSE(Trennik::LatLonToTrennikMercator(x, y, 10, 180));
+    EXPECT_FALSE(Trennik::LatLonToTrennikMercator(x, y, 10, -180));
+    EXPECT_TRUE(Trennik::LatLonToTrennikMercator(x, y, 0, 0));
     EXPECT_EQ(x, 0);
     EXPECT_NEAR(y, 0.0013, 0.0005);
     double latitude = 1;
     double longitude = 1;
-    EXPECT_TRUE(TrennikMercatorToLatLon(20038300, 0, latitude, longitude));
+    EXPECT_TRUE(Trennik::TrennikMercatorToLatLon(20038300, 0, latitude, longitude));
     EXPECT_EQ(latitude, 0);
     EXPECT_EQ(longitude, 180);
-    EXPECT_FALSE(TrennikMercatorToLatLon(0, 15433200, latitude, longitude));
-    EXPECT_FALSE(TrennikMercatorToLatLon(20038301, 0, latitude, longitude));
-    EXPECT_TRUE(TrennikMercatorToLatLon(0, 15433199, latitude, longitude));
+    EXPECT_FALSE(Trennik::TrennikMercatorToLatLon(0, 15433200, latitude, longitude));
+    EXPECT_FALSE(Trennik::TrennikMercatorToLatLon(20038301, 0, latitude, longitude));
+    EXPECT_TRUE(Trennik::TrennikMercatorToLatLon(0, 15433199, latitude, longitude));
     EXPECT_NEAR(latitude, 79.9, 0.1);
-    ASSERT_TRUE(LatLonToTrennikMercator(x, y, 54.3, 10.1));
-    ASSERT_TRUE(TrennikMercatorToLatLon(std::lround(x), std::lround(y), latitude, longitude));
+    ASSERT_TRUE(Trennik::LatLonToTrennikMercator(x, y, 54.3, 10.1));
+    ASSERT_TRUE(Trennik::TrennikMercatorToLatLon(std::lround(x), std::lround(y), latitude, longitude));
     EXPECT_NEAR(latitude, 54.3, 1e-5);
     EXPECT_NEAR(longitude, 10.1, 1e-5);
 }

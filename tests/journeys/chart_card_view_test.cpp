@@ -6,7 +6,7 @@
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "elevation/meshes/trennik_library.h"
-#include "elevation/meshes/trennik_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"

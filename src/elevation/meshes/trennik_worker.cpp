@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "elevation/meshes/trennik_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 
 TTrennikThread::TTrennikThread() = default;
 

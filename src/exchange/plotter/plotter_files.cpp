@@ -4,7 +4,7 @@
 
 #include "core/translate.h"
 #include "core/ui/message_box.h"
-#include "exchange/plotter/plotter_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "libraries/routes/route.h"
 #include "libraries/tracks/track.h"
 #include "platform/byte_stream.h"
@@ -45,15 +45,15 @@ void WritePosition(ByteWriter& out, const TLatLong& location) {
     constexpr std::int64_t Widest = 20038300;
     double x = 0;
     double y = 0;
-    const bool converted = LatLonToTrennikMercator(x, y, location.Latitude, location.Longitude);
+    const bool converted = Trennik::LatLonToTrennikMercator(x, y, location.Latitude, location.Longitude);
     const std::int64_t storedX = Round64(x) - 1;
     const std::int64_t storedY = Round64(y) - 1;
     // A place that the reader could not take back is refused here.
     double latitude = 0;
     double longitude = 0;
     if (!converted || std::abs(storedX) > Widest || std::abs(storedY) > Widest ||
-        !TrennikMercatorToLatLon(static_cast<std::int32_t>(storedX), static_cast<std::int32_t>(storedY), latitude,
-                                 longitude)) {
+        !Trennik::TrennikMercatorToLatLon(static_cast<std::int32_t>(storedX), static_cast<std::int32_t>(storedY),
+                                          latitude, longitude)) {
         throw EPlotter(Translate("Plotter.OutOfRange", "A position lies outside the range of the plotter's charts."));
     }
     out.I32(static_cast<std::int32_t>(storedX)).I32(static_cast<std::int32_t>(storedY));
@@ -63,7 +63,7 @@ std::optional<TLatLong> ReadPosition(ByteReader& in) {
     const std::int32_t x = in.I32();
     const std::int32_t y = in.I32();
     TLatLong location;
-    if (!TrennikMercatorToLatLon(x - 1, y - 1, location.Latitude, location.Longitude)) return std::nullopt;
+    if (!Trennik::TrennikMercatorToLatLon(x - 1, y - 1, location.Latitude, location.Longitude)) return std::nullopt;
     return location;
 }
 

@@ -24,7 +24,7 @@
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
-#include "elevation/meshes/trennik_mercator.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// The Mercator metres of the terrain-mesh library: a sphere of radius 6378388 m whose latitudes are first made
-// geocentric-like by the factor 1.0067642927. The constants are the library's own, its rounded half pi among them.
+// The Mercator metres of the chart plotters and of the terrain-mesh library: a sphere of radius 6378388 m whose
+// latitudes are first made geocentric-like by the factor 1.0067642927. The constants are theirs, the rounded half pi
+// among them.
 
 namespace Trennik {
 
