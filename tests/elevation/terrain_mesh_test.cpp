@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "geodesy/projections/trennik_mercator.h"
 #include "elevation/meshes/trennik_mesh.h"
 #include "elevation/meshes/trennik_worker.h"
 #include "elevation/view3d/terrain_scene.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "platform/component_library.h"
 #include "support/test_support.h"
 

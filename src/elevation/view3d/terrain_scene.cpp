@@ -6,8 +6,8 @@
 #include "core/translate.h"
 #include "elevation/data/cel_file.h"
 #include "elevation/data/height_query.h"
-#include "geodesy/projections/trennik_mercator.h"
 #include "elevation/meshes/trennik_mesh.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
