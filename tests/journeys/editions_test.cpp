@@ -70,7 +70,11 @@ QString Executable(const QString& name) {
 }  // namespace
 
 TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
+    // Without a UK map in the library, the edition offers its data pack at the start.
+    User.Reject("FindDataPackDlg");
     Start({Executable("Corvane45"), "/AppUK"});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(Offered("InstallDataPack"));
     // The edition keeps the program's title; its product name is on its splash and in About.
     EXPECT_EQ(Window().windowTitle(), "Corvane - World Map");
     EXPECT_EQ(GetAppProfile().GetProductName(), "Corvane UK Digital Maps Ver. 4.5");

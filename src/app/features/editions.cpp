@@ -9,6 +9,7 @@
 #include "core/profile/app_profile.h"
 #include "core/ui/message_box.h"
 #include "editions/edition_services.h"
+#include "editions/ui/chart_notice.h"
 #include "editions/ui/data_pack_dialog.h"
 #include "elevation/data/cel_library.h"
 #include "exchange/earth/earth_component.h"
@@ -107,6 +108,8 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
 }  // namespace
 
 void AddEditions(AppContext& app) {
+    // The chart card's navigation notice holds for one run; its start may have asked it already.
+    app.On(&AppContext::Closing, [] { ForgetSelvarinWarning(); });
     auto& view = app.Get<TCvnMap>();
     LendServices(app, view);
     TAppProfile& profile = GetAppProfile();

@@ -99,7 +99,7 @@ void InstallPack(AppContext& app) {
 }  // namespace
 
 void AddMapInstallation(AppContext& app) {
-    if (!GetAppProfile().ShowMapImport) return;
+    // The edition's switches for these two (ShowInstallMaps, ShowBonusDiskInstall) hide them where it asks.
     app.Commands
         .Add(Menu::Maps, "InstallMapsAndData", Translate("Install.Command", "Install Maps and Data..."),
              [&app] { InstallMaps(app); })

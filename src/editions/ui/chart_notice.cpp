@@ -61,6 +61,10 @@ TSelvarinWarningDlg::TSelvarinWarningDlg(QWidget* parent) : QDialog(parent) {
     columns->addLayout(right, 1);
 }
 
+void ForgetSelvarinWarning() {
+    agreed = false;
+}
+
 bool ConfirmSelvarinWarning() {
     if (agreed) return true;
     TSelvarinWarningDlg notice;

@@ -11,3 +11,5 @@ public:
 
 /// True once the user has agreed to the notice in this run; shows it until then. A refusal ends the start.
 bool ConfirmSelvarinWarning();
+/// A new run of the program asks again.
+void ForgetSelvarinWarning();
