@@ -2,16 +2,61 @@
 """Keeps resources/translations/<folder>.tsv in step with the keys and English texts in the code.
 
 A row is a key and its twelve languages, tab-separated, and lives in the file of the topmost folder that uses the key.
-The other languages' cells are kept. With --check nothing is written, and a table that is out of date is an error.
+The other languages' cells are kept. With --check nothing is written, and a table that is out of date, or a cell whose
+placeholders, accelerator, tags or line breaks differ from its English, is an error.
 """
 import re
 import sys
+from collections import Counter
 
 from sources import ROOT, folder_uses, sources
 
 TABLES = ROOT / "resources/translations"
 LITERAL = r'"(?:[^"\\\n]|\\.)*"'
 USE = re.compile(rf'\b(?:Translate\(|TText(?:\s+\w+)?\s*(?:=\s*)?\{{)\s*"([^"]+)"\s*(?:,\s*((?:{LITERAL}\s*)+))?[)}},]')
+
+
+LANGUAGES = ["English", "French", "German", "Swedish", "Spanish", "Hungarian", "Norwegian", "Italian", "Portuguese",
+             "Croatian", "Finnish", "Greek"]
+# Qt's %1..%99 and %L1 may change places in a translation; the C-style ones are filled in their order.
+ARGUMENT = re.compile(r"%%|%L?[1-9][0-9]?|%n\b")
+FORMAT = re.compile(r"%-?[0-9]*(?:\.[0-9]+)?[sdiuxXfFeEgGmnpc]")
+TAG = re.compile(r"</?[A-Za-z][^<>]*>")
+ENTITY = re.compile(r"&(?:[A-Za-z]+|#[0-9]+);")
+ESCAPE = re.compile(r"\\.")
+
+
+def accelerators(cell):
+    """The characters that carry an accelerator, an & standing alone; && is a plain ampersand."""
+    return [c for c in re.findall(r"&(.)", ENTITY.sub("", cell.replace("&&", ""))) if c != " "]
+
+
+def cell_faults(english, cell):
+    """What a translated cell lost or gained against its English: placeholders, accelerator, tags, line breaks."""
+    faults = []
+    bare = ARGUMENT.sub("", english), ARGUMENT.sub("", cell)
+    if Counter(ARGUMENT.findall(english)) != Counter(ARGUMENT.findall(cell)):
+        faults.append("placeholders %1..%9, %n or %% differ")
+    if FORMAT.findall(bare[0]) != FORMAT.findall(bare[1]):
+        faults.append("placeholders such as %s and %d differ")
+    wanted, found = accelerators(english), accelerators(cell)
+    if len(found) != len(wanted) or any(not c.isalpha() and c not in wanted for c in found):
+        faults.append("needs exactly one & on a letter" if wanted else "has an & that the English lacks")
+    if Counter(TAG.findall(english)) != Counter(TAG.findall(cell)):
+        faults.append("HTML tags differ")
+    if Counter(e.lower() for e in ESCAPE.findall(english)) != Counter(e.lower() for e in ESCAPE.findall(cell)):
+        faults.append("line breaks or escapes differ")
+    return faults
+
+
+def translation_faults(folder, rows):
+    """One line for each translated cell of a table that does not match its English."""
+    faults = []
+    for cells in rows:
+        for language, cell in zip(LANGUAGES[1:], cells[2:]):
+            if cell and (found := cell_faults(cells[1], cell)):
+                faults.append(f"{folder}.tsv: {cells[0]} in {language} {', '.join(found)}")
+    return faults
 
 
 def cell_of(literals):
@@ -43,6 +88,9 @@ def main(check):
     faults = []
     stored = {path.stem: path.read_text() for path in TABLES.glob("*.tsv")}
     rows = [line.split("\t") for table in stored.values() for line in table.splitlines()]
+    if check:
+        for folder, table in sorted(stored.items()):
+            faults += translation_faults(folder, [line.split("\t") for line in table.splitlines()])
     translations = {cells[0].upper(): cells[2:] for cells in rows if cells[2:]}
     wanted = dict.fromkeys(stored, "")
     for upper, (folder, key, english, _) in sorted(texts_in_code(faults).items()):
@@ -58,4 +106,5 @@ def main(check):
     return "\n".join(faults) or None
 
 
-sys.exit(main("--check" in sys.argv))
+if __name__ == "__main__":
+    sys.exit(main("--check" in sys.argv))

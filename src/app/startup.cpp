@@ -4,6 +4,7 @@
 
 #include "core/profile/program_folders.h"
 #include "core/profile/version.h"
+#include "core/text/qt_translations.h"
 #include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "core/ui/theme.h"
@@ -42,7 +43,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void PrepareProgram(const QStringList& arguments) {
     QApplication::setApplicationName("Corvane45");
     QApplication::setApplicationVersion(GetProgramVersion());
-    SetLanguage(ChooseLanguage(arguments));
+    const Language language = ChooseLanguage(arguments);
+    SetLanguage(language);
+    LoadQtTranslations(language);
     SetAppProfile(CreateAppProfile(arguments));
     InitProgramFolders();
     AddComponentFolder(GetLibFolder());

@@ -16,3 +16,15 @@ TEST(Translate, AnEditionOverridesTheMainTableAndEnglishFillsGaps) {
     SetEditionTranslationTable(HomePath("missing.tsv"));
     EXPECT_EQ(Translate("g00001"), "Error");
 }
+
+TEST(Translate, EachLanguageTakesItsOwnColumn) {
+    const QStringList codes = {"EN", "FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL"};
+    SetEditionTranslationTable(
+        WriteHomeFile("edition.tsv", ("Waypoint\t" + codes.join(u'\t').toLower() + "\n").toUtf8()));
+    for (const QString& code : codes) {
+        SetLanguage(LanguageOfCode(code));
+        EXPECT_EQ(Translate("WAYPOINT", "unused"), code.toLower()) << code.toStdString();
+    }
+    SetLanguage(Language::English);
+    SetEditionTranslationTable(HomePath("missing.tsv"));
+}
