@@ -58,6 +58,7 @@ bool Holds(const std::vector<TCvnMapInfo>& charts, const QString& path) {
 TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : dataFolder_(dataFolder) {
     RegistryRoot = R"(Software\Corvane\SELVARIN-PW2)";
     MapIndexFileName = "SELVARIN-PW2-Index.Cvn";
+    TranslationResource = "SELVARINPW2TRANSLATE";
     ShowSwissMaps = false;
     ChartCardLibraryOnly = true;
     HideOverlays = true;

@@ -130,6 +130,7 @@ public:
 
     QString RegistryRoot = R"(Software\Corvane\Corvane45)";
     QString MapIndexFileName = "MapIndex.Cvn";
+    /// The name of the edition's table of its own wording; empty for none.
     QString TranslationResource;
     QString DefaultLastMap;
     QString PlotIconFile = "Plot.BMP";
@@ -220,6 +221,8 @@ protected:
     std::map<QString, TText> keyOverrides_;
 };
 
+/// The compiled-in table of an edition's own wording, whose rows come before the program's; empty for none.
+QString EditionTranslationTable(const QString& resource);
 /// The running edition; the base profile until start-up has chosen one.
 TAppProfile& GetAppProfile();
 /// Also points the settings, the translation and the program folders at the edition. Null restores the base profile.
