@@ -83,6 +83,8 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     EXPECT_FALSE(Offered("AddMapFiles"));
     EXPECT_FALSE(Offered("InstallMapsAndData"));
     EXPECT_TRUE(Offered("Gps"));
+    // Without the online maps the library has no entries for them.
+    EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)"));
     // Without the ENC menu the weather menu stands in Tools.
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);
     QMenu* tools = TopMenu("ToolsMenu");

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "gps/gps_receiver.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/ui/marrowby_map.h"
@@ -40,6 +41,23 @@ protected:
 
     THttpsServer server;
 };
+
+TEST_F(OnlineMaps, TheLibraryListsTheOnlineMapsFromTheStartAndAgainAfterEachLoad) {
+    auto& library = App().Get<TMapLibrary>();
+    const QStringList entries = {"USA Topo Map", "Canada Topo Map", "Swedish Topo Maps", "German Topo Map"};
+    const auto listed = [&] {
+        return std::ranges::all_of(entries, [&](const QString& name) {
+            return library.FindMapByPath("\\Corvane Quen-Link Maps\\" + name + "\\" + name) != nullptr;
+        });
+    };
+    EXPECT_TRUE(listed());
+    // The user removes one; the next load of the library, which never stores them, brings it back.
+    library.RemoveItem(library.FindMapByPath(R"(\Corvane Quen-Link Maps\German Topo Map\German Topo Map)"));
+    EXPECT_TRUE(listed()) << "made again with the change";
+    library.SaveLibrary();
+    library.ReloadLibrary();
+    EXPECT_TRUE(listed());
+}
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     User.Accept("OnlineProductDialog",

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "support/dialog_script.h"
 #include "support/online/exchange_service.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -189,7 +190,29 @@ TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
     entry.FileName = DownloadEntryPrefix + info.SaveToXml();
     TCvnMapInfo* added = library.AddMapToFolder("\\Charts", entry);
     ASSERT_TRUE(added);
+
+    // The chart library shows one chart at a time: a shown chart closes first, and only with the user's leave.
+    bool shown = true;
+    int closed = 0;
+    const auto isShown = [&] { return shown; };
+    TDialogScript user;
+    SetOpenChartCardHandlers(isShown, {});
+    EXPECT_THROW(DownloadCharts(library, {added}, nullptr), ECorvaneSelvarinAlreadyOpen) << "nothing to close it";
+    SetOpenChartCardHandlers(isShown, [&] {
+        shown = false;
+        ++closed;
+    });
+    user.Message("to close in order to import new charts", QMessageBox::Cancel);
+    EXPECT_THROW(DownloadCharts(library, {added}, nullptr), ECorvaneSelvarinAlreadyOpen);
+    EXPECT_EQ(service.Server.RequestCount(), 0);
+    EXPECT_TRUE(IsDownloadEntry(*added));
+    EXPECT_EQ(closed, 0);
+
+    user.Message("Ok to close current chart?", QMessageBox::Ok);
     DownloadCharts(library, {added}, nullptr);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(closed, 1);
+    SetOpenChartCardHandlers({}, {});
     SetChartCardOpener({});
     EXPECT_EQ(added->FileName, ProductCacheFolder("FISH") + "A.SV2");
     EXPECT_FALSE(IsDownloadEntry(*added));

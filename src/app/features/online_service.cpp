@@ -1,6 +1,7 @@
 #include <QMenu>
 
 #include "app/features/features.h"
+#include "charts/cards/shown_chart.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -58,7 +59,6 @@ void SendToService(QWidget* parent, const TExchangeData& data, bool share) {
 
 void OpenOnlineMap(AppContext& app, const QString& entry) {
     auto& library = app.Get<TMapLibrary>();
-    AddOnlineTopoEntries(library);
     const QString path = QString("\\") + OnlineMapsFolder + "\\" + entry + "\\" + entry;
     if (!PrepareOnlineMapLink(entry)) {
         ShowWarningBox(Translate("MARROWBY_04090", "The account gives no map links for %1.").arg(entry));
@@ -206,6 +206,8 @@ void AddOnlineService(AppContext& app) {
                      [&app] { OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), {}, {}); });
     AddLibraryWindowCommands(app);
     AddMapProductCommands(app);
-    // The online topographic entries come with the first online map that the user opens.
+    SetOpenChartCardHandlers([] { return ShownChartCardReader() != nullptr; },
+                             [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
+    QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
     app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
 }

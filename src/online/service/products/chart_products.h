@@ -36,8 +36,17 @@ void ReplaceProductEntries(TMapLibrary& library, const QString& folderPath, cons
 using TChartCardOpener = std::function<std::optional<TCvnMapInfo>(const QString& chartFile, const TMarrowbyKappInfoX&)>;
 void SetChartCardOpener(TChartCardOpener opener);
 
+/// The chart library shows one chart at a time, which has to close before a downloaded chart is taken in.
+struct ECorvaneSelvarinAlreadyOpen : ECorvane {
+    using ECorvane::ECorvane;
+};
+/// Tells whether the view shows a chart-card chart, and closes it; set where that map kind is shown. Without them no
+/// chart counts as open.
+void SetOpenChartCardHandlers(std::function<bool()> isOpen, std::function<void()> close);
+
 /// Fetches a ZIP product into its cache folder. Every file written stays inside that folder. Gives the record of
-/// the chart when it opens.
+/// the chart when it opens. Throws ECorvaneSelvarinAlreadyOpen, before anything is fetched, when a chart-card chart is
+/// shown and the user keeps it open.
 std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info);
 /// The cache folder of a product; throws for a code that would leave it.
 QString ProductCacheFolder(const QString& productCode);
