@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/pelworth_profile.h"
@@ -178,4 +179,22 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     User.Accept("SelvarinWarningDlg", [](QDialog& notice) { Screenshot(notice, "edition_chart_notice"); });
     EXPECT_TRUE(GetAppProfile().ConfirmStart());
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasChosenBefore) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // The base chart lies in the edition's own folder, which the map library does not list.
+    const QString base = WriteChartCard(HomePath("cards/base/WORLD.SV2"));
+    Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)", SettingsScope::Machine)
+        .WriteString("Default", HomePath("cards/base"));
+    User.Accept("SelvarinWarningDlg");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TMapLibrary>().FindMapByFilePath(base), nullptr);
+    auto* chart = App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
+    EXPECT_TRUE(chart->IsInfillSuppressed());
+    Screenshot(Window(), "edition_pelworth_base_chart");
 }

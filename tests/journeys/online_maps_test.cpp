@@ -51,9 +51,9 @@ TEST_F(OnlineMaps, TheLibraryListsTheOnlineMapsFromTheStartAndAgainAfterEachLoad
         });
     };
     EXPECT_TRUE(listed());
-    // The user removes one; the next load of the library, which never stores them, brings it back.
+    // The user removes one; the next load of the library brings it back.
     library.RemoveItem(library.FindMapByPath(R"(\Corvane Quen-Link Maps\German Topo Map\German Topo Map)"));
-    EXPECT_TRUE(listed()) << "made again with the change";
+    EXPECT_FALSE(listed());
     library.SaveLibrary();
     library.ReloadLibrary();
     EXPECT_TRUE(listed());

@@ -139,8 +139,9 @@ public:
     int OfferNewCards(const TSv2Files& files, bool askedByUser) {
         std::map<QString, QStringList> cards;
         std::vector<QString> order;
+        const bool newerOnly = GetAppProfile().ChartCardLibraryOnly;
         for (const TSv2FileInfo& file : files.Files()) {
-            if (IsKnown(file)) continue;
+            if (IsKnown(file) || (newerOnly && !IsNewerThanLibraryCopies(library_, file.FileName))) continue;
             if (!cards.contains(file.CardId)) order.push_back(file.CardId);
             cards[file.CardId] << file.FileName;
         }

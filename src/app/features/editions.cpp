@@ -28,7 +28,7 @@ const TCvnMapInfo* FindChart(const TMapLibrary& library, const QString& file) {
 }
 
 void OpenEditionMap(AppContext& app, TCvnMap& view, const TOpenMapRequest& request) {
-    const TCvnMapInfo* map = FindChart(app.Get<TMapLibrary>(), request.FileName);
+    const TCvnMapInfo* map = request.Record ? request.Record : FindChart(app.Get<TMapLibrary>(), request.FileName);
     if (!map) return;
     const TLatLong position = request.Position.value_or(InvalidLatLong);
     app.Get<TMapOpener>().OpenLibraryMap(*map, position);

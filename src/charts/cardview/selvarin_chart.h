@@ -72,6 +72,7 @@ public:
     /// Set for a chart that an edition opened as its base chart: no infill, and no reduced-data shading or warning
     /// unless the edition always marks them.
     void SetInfillSuppressed(bool suppressed);
+    bool IsInfillSuppressed() const { return infillSuppressed_; }
     const TSelvarinView& CurrentView() const { return view_; }
 
     /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.

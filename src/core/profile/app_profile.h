@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 
 class QMenu;
+class TCvnMapInfo;
 class QPainter;
 class QPixmap;
 class QMenuBar;
@@ -103,6 +104,7 @@ struct TProfileSwitches {
 
     // Chart cards.
     bool ChartCardIndexing = true;
+    /// The card scan takes a chart only where it is newer than the library's copies of that name.
     bool ChartCardLibraryOnly = false;
     bool ShowChartDashboard = true;
     bool ChartDashOpensPorts = true;
@@ -113,6 +115,8 @@ struct TProfileSwitches {
 
 struct TOpenMapRequest {
     QString FileName;
+    /// The edition's own record of the map, for a map that the library may not list; valid only during the call.
+    const TCvnMapInfo* Record = nullptr;
     std::optional<TLatLong> Position;
     bool MarkPosition = false;
 };
