@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "maplibrary/map_library.h"
+#include "online/maps/online_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
@@ -64,7 +65,7 @@ TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
     TMapLibrary library;
     AddOnlineTopoEntries(library);
     AddOnlineTopoEntries(library);
-    const QString root = QString("\\") + OnlineMapsFolder;
+    const QString root = "\\" + OnlineFolderName();
     EXPECT_EQ(NamesIn(library, root + "\\USA Topo Map"), QStringList{"USA Topo Map"});
     EXPECT_EQ(NamesIn(library, root + "\\German Topo Map"), QStringList{"German Topo Map"});
     const TCvnMapInfo* canada = library.FindMapByPath(root + "\\Canada Topo Map\\Canada Topo Map");
@@ -73,9 +74,25 @@ TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
     EXPECT_THAT(canada->InfoText.toStdString(), HasSubstr("Internet Link: MARROWBY:"));
 }
 
+TEST(ChartProducts, ALibraryWithTheOlderOnlineFolderKeepsUsingIt) {
+    const QString older = R"(\Corvane Marrowby Maps)", newer = R"(\Corvane Quen-Link Maps)";
+    TMapLibrary kept;
+    kept.FolderOfPath(older + R"(\USA Topo Map)");
+    AddOnlineTopoEntries(kept);
+    EXPECT_EQ(OnlineFolderName(), older.mid(1));
+    EXPECT_TRUE(kept.FindMapByPath(older + R"(\USA Topo Map\USA Topo Map)"));
+    EXPECT_TRUE(kept.FindMapByPath(older + R"(\German Topo Map\German Topo Map)"));
+    EXPECT_FALSE(kept.FindFolder(newer));
+
+    TMapLibrary fresh;
+    AddOnlineTopoEntries(fresh);
+    EXPECT_EQ(OnlineFolderName(), newer.mid(1));
+    EXPECT_TRUE(fresh.FindMapByPath(newer + R"(\USA Topo Map\USA Topo Map)"));
+}
+
 TEST(ChartProducts, NamesPanelsByNumberUnlessAllAreUnnumbered) {
     TMapLibrary library;
-    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
     LoadProductCatalogue(library, "FISH", Catalogue(Panel("9999", "North") + Panel("9999", "South")));
     EXPECT_EQ(NamesIn(library, folder), (QStringList{"North", "South"}));
     const TCvnMapInfo* north = library.FindMapByPath(folder + "\\North");
@@ -95,7 +112,7 @@ protected:
 
 TEST_F(ProductDownloadTest, AnIndexTurnsPurchaseEntriesIntoDownloadsAndABadIndexDeletesNothing) {
     TMapLibrary library;
-    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
     LoadProductCatalogue(library, "FISH", Catalogue(Panel("1", "North")));
     QString zipPanel = Panel("1", "North");
     zipPanel.replace("</panel>", "<x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel>");
@@ -161,7 +178,7 @@ TEST_F(ProductDownloadTest, AnIndexFetchedLessThanADayAgoIsNotFetchedAgain) {
     LoadProductCatalogue(library, "FISH", maplib);
     LoadProductCatalogue(library, "FISH", maplib);
     EXPECT_EQ(service.Server.RequestCount(), 1);
-    EXPECT_EQ(NamesIn(library, QString("\\") + OnlineMapsFolder + "\\Fishing Charts"), QStringList{"1 North"});
+    EXPECT_EQ(NamesIn(library, "\\" + OnlineFolderName() + "\\Fishing Charts"), QStringList{"1 North"});
 }
 
 TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {

@@ -236,7 +236,8 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
     });
     if (GetAppProfile().ChartCardIndexing) {
         app.On(&AppContext::Started, [&files] { files.StartScan(); });
-        app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
+        // Editions whose library does not refresh by itself look for new cards when their own windows ask.
+        if (GetAppProfile().LibraryAutoRefresh) app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
     }
     app.Commands
         .Add(Menu::Maps, "ScanChartCards", Translate("ChartCard.LookForCards", "Look for &Chart Cards"),

@@ -14,6 +14,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "online/maps/online_products.h"
 #include "online/service/map_products.h"
 #include "online/service/online_exchange.h"
 #include "online/service/products/chart_products.h"
@@ -59,7 +60,7 @@ void SendToService(QWidget* parent, const TExchangeData& data, bool share) {
 
 void OpenOnlineMap(AppContext& app, const QString& entry) {
     auto& library = app.Get<TMapLibrary>();
-    const QString path = QString("\\") + OnlineMapsFolder + "\\" + entry + "\\" + entry;
+    const QString path = "\\" + OnlineFolderName() + "\\" + entry + "\\" + entry;
     if (!PrepareOnlineMapLink(entry)) {
         ShowWarningBox(Translate("MARROWBY_04090", "The account gives no map links for %1.").arg(entry));
         return;

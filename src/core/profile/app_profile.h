@@ -71,6 +71,7 @@ struct TProfileSwitches {
     bool RunInstallHook = false;
 
     // The map library.
+    /// The library refreshes by itself, and looks for chart cards when a volume comes or goes.
     bool LibraryAutoRefresh = true;
     bool ReplaceMapsSilently = false;
     bool ShowSwissMaps = true;

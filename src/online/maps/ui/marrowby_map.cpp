@@ -72,7 +72,7 @@ std::vector<int> GridAlong(int pixels) {
 }  // namespace
 
 QString MarrowbyLibraryPath(int product) {
-    return "Corvane Quen-Link Maps\\" + ProductName(product) + "\\" + ProductName(product);
+    return OnlineFolderName() + "\\" + ProductName(product) + "\\" + ProductName(product);
 }
 
 QString MarrowbyDescription(int product, double scale, double metresPerPixel) {

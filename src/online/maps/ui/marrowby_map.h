@@ -88,7 +88,7 @@ private:
     QTimer settle_;
 };
 
-/// "Corvane Quen-Link Maps\<name>\<name>".
+/// The online folder, then "\<name>\<name>".
 QString MarrowbyLibraryPath(int product);
 /// The product's description for the map information: name, link, copyright, projection, datum, scale, resolution.
 QString MarrowbyDescription(int product, double scale, double metresPerPixel);

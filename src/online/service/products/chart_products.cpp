@@ -13,6 +13,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "exchange/xml.h"
+#include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
@@ -271,7 +272,7 @@ void SetDownloadEntry(TCvnMapInfo& map, const TMarrowbyKappInfoX& info, const QS
 }
 
 void AddProductPanelEntry(TMapLibrary& library, const TProductContext& product, const TMarrowbyKappInfoX& info) {
-    TFolder& folder = library.FolderOfPath(QString("\\") + OnlineMapsFolder + "\\" + info.ProductName);
+    TFolder& folder = library.FolderOfPath("\\" + OnlineFolderName() + "\\" + info.ProductName);
     QString name;
     if (IsChartCardFormat(info.ProductFormat)) {
         name = BaseNameOf(info.PanelFileName) + " - " + info.PanelDescription;
@@ -343,9 +344,16 @@ void ReadMapLibraryIndex(TMapLibrary& library, const TProductContext& product, c
 
 }  // namespace
 
+void SetOnlineFolderNames(const TMapLibrary& library) {
+    QStringList names;
+    for (const auto& folder : library.TopFolders()) names << folder->Name();
+    SetOnlineFolderName(names);
+}
+
 void AddOnlineTopoEntries(TMapLibrary& library) {
+    SetOnlineFolderNames(library);
     const TTreeUpdate update(library);
-    TFolder& online = library.FolderOfPath(QString("\\") + OnlineMapsFolder);
+    TFolder& online = library.FolderOfPath("\\" + OnlineFolderName());
     for (const TTopoEntry& entry : TopoEntries) {
         const bool inFolder = std::ranges::any_of(
             TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
@@ -409,7 +417,7 @@ QString FindProductOfFolder(const QString& folderPath) {
     for (const QString& code : products.SubKeyNames()) {
         const Settings product = products.Sub(code);
         const QString name = product.ReadString("Name", code);
-        if ((QString("\\") + OnlineMapsFolder + "\\" + name).compare(folderPath, Qt::CaseInsensitive) != 0) continue;
+        if (("\\" + OnlineFolderName() + "\\" + name).compare(folderPath, Qt::CaseInsensitive) != 0) continue;
         bool hasMapLibrary = false;
         ReadXmlText(product.ReadString("Data"), [&](TXmlReader& xml) {
             xml.ForFirst(u"maplib", [&] {

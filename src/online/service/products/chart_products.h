@@ -11,11 +11,12 @@
 // The online entries of the map library: the four online topographic maps, and the download and purchase entries
 // made from the catalogues of the chart products that the exchange service recorded.
 
-inline constexpr char OnlineMapsFolder[] = "Corvane Quen-Link Maps";
 inline constexpr char DownloadEntryPrefix[] = "Marrowby-BZB:";
 inline constexpr char PurchaseEntry[] = "Marrowby-$$$:";
 
-/// Makes sure that the four online topographic entries exist.
+/// Chooses the online folder's name after the library's top folders (`OnlineFolderName`).
+void SetOnlineFolderNames(const TMapLibrary& library);
+/// Makes sure that the four online topographic entries exist, in the online folder of the library.
 void AddOnlineTopoEntries(TMapLibrary& library);
 /// Adds or updates the product's entries from its catalogue text, or from the index that `indexText` holds or that
 /// a map-library catalogue names. Throws for a catalogue text that is not XML.
