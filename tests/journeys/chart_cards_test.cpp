@@ -1,5 +1,7 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -188,4 +190,21 @@ TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
     *served = archive.ToBytes();
     info.PanelFileName = "charts/broken.SV2";
     EXPECT_FALSE(DownloadZipProduct(info));
+
+    // The chart library shows one chart at a time: the shown one closes first, with the user's leave.
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(chart->FileName);
+    Settle();
+    ASSERT_TRUE(ShownChartCardReader());
+    User.Message("Ok to close current chart?", QMessageBox::Cancel);
+    info.PanelFileName = "charts/NQ005.SV2";
+    EXPECT_THROW(DownloadZipProduct(info), ECorvaneSelvarinAlreadyOpen);
+    EXPECT_EQ(view.GetMapFileName(), chart->FileName);
+    User.Handle("MessageBox", [](QDialog& box) {
+        Screenshot(box, "chart_download_close_question");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    EXPECT_TRUE(DownloadZipProduct(info));
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(ShownChartCardReader());
 }

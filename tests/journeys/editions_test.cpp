@@ -101,6 +101,9 @@ TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwn
     ASSERT_TRUE(TopMenu("EncMenu"));
     EXPECT_TRUE(TopMenu("EncMenu")->findChild<QMenu*>("GribMenu"));
     EXPECT_FALSE(Offered("ImportLegacyLibrary"));
+    // Its own table gives it its own wording.
+    EXPECT_TRUE(GetAppProfile().GetAboutText().startsWith("Brontal Plotwise shows"))
+        << GetAppProfile().GetAboutText().toStdString();
 
     TCvnSplashScreen splash;
     splash.show();

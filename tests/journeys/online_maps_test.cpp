@@ -1,5 +1,8 @@
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
 
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
@@ -57,6 +60,26 @@ TEST_F(OnlineMaps, TheLibraryListsTheOnlineMapsFromTheStartAndAgainAfterEachLoad
     library.SaveLibrary();
     library.ReloadLibrary();
     EXPECT_TRUE(listed());
+}
+
+TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
+    bool shown = false;
+    User.Handle("MarrowbySetupDialog", [&](QDialog& dialog) {
+        Screenshot(dialog, "online_map_settings");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        Settle();
+        auto* guide = dialog.findChild<QDialog*>("Guide");
+        if (guide) {
+            Screenshot(*guide, "online_map_settings_help");
+            auto& text = Child<QTextBrowser>(*guide, "GuideText");
+            const QTextCursor heading = text.document()->find("Online maps");
+            shown = !heading.isNull() && text.viewport()->rect().contains(text.cursorRect(heading).center());
+        }
+        dialog.reject();
+    });
+    Run("OnlineMapSettings");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
