@@ -168,14 +168,25 @@ void AddMapProductCommands(AppContext& app) {
             if (IsDownloadEntry(map)) entries.push_back(&map);
         }
         const QString folder = CurrentFolderPath(library);
-        if (entries.empty() && FindProductOfFolder(folder).isEmpty()) return;
+        const bool isProduct = !FindProductOfFolder(folder).isEmpty();
+        if (entries.empty() && !isProduct) return;
         menu.addSeparator();
         if (!entries.empty()) {
-            menu.addAction(MakeAction(&menu, "DownloadCharts", Translate("MARROWBY_04070", "Download Charts"),
-                                      ToolIcon("arrow-down-to-line"),
+            const QString caption = entries.size() == 1 ? Translate("Quen-Link_00500", "Download Chart")
+                                                        : Translate("Quen-Link_00510", "Download Charts");
+            menu.addAction(MakeAction(&menu, "DownloadCharts", caption, ToolIcon("arrow-down-to-line"),
                                       [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
         }
-        if (!FindProductOfFolder(folder).isEmpty()) {
+        // The rest of the folder, where the selection holds only part of it.
+        const std::vector<TCvnMapInfo*> all =
+            library.CurrentFolder() ? TMapLibrary::ItemsOf(*library.CurrentFolder()) : std::vector<TCvnMapInfo*>();
+        if ((isProduct || !entries.empty()) && entries.size() != all.size() &&
+            std::ranges::any_of(all, [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); })) {
+            menu.addAction(MakeAction(&menu, "DownloadAllCharts",
+                                      Translate("Quen-Link.DownloadAll", "Download All Charts"), {},
+                                      [&library, &panel, all] { DownloadCharts(library, all, &panel); }));
+        }
+        if (isProduct) {
             menu.addAction(MakeAction(&menu, "UpdateCharts", Translate("MARROWBY_04060", "Update Charts..."),
                                       ToolIcon("rotate-ccw"), [&app, folder] { UpdateChartProducts(app, folder); }));
         }
