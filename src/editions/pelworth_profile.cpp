@@ -58,6 +58,7 @@ bool Holds(const std::vector<TCvnMapInfo>& charts, const QString& path) {
 TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : dataFolder_(dataFolder) {
     RegistryRoot = R"(Software\Corvane\SELVARIN-PW2)";
     MapIndexFileName = "SELVARIN-PW2-Index.Cvn";
+    TranslationResource = "SELVARINPW2TRANSLATE";
     ShowSwissMaps = false;
     ChartCardLibraryOnly = true;
     HideOverlays = true;
@@ -148,7 +149,7 @@ std::unique_ptr<TSelvarinPelworthLakesDialog> TAppProfileSelvarinPW2::MakeChoose
 }
 
 void TAppProfileSelvarinPW2::OpenBaseChart(const TCvnMapInfo& chart) {
-    OpenMapHandler({.FileName = chart.FileName, .Position = BaseChartCentre, .MarkPosition = false});
+    OpenMapHandler({.FileName = chart.FileName, .Record = &chart, .Position = BaseChartCentre, .MarkPosition = false});
     if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart();
 }
 
@@ -162,6 +163,7 @@ void TAppProfileSelvarinPW2::OpenChosen(const TSelvarinPelworthLakesDialog& choo
     if (!chosen && chooser.ChosenChartName().isEmpty()) return;
     const bool atLake = chooser.LakeTabActive();
     OpenMapHandler({.FileName = chosen ? chosen->FileName : chooser.ChosenChartName() + ".sv2",
+                    .Record = chosen,
                     .Position = atLake ? std::optional(chooser.ChosenPosition()) : std::nullopt,
                     .MarkPosition = atLake});
 }

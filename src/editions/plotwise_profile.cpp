@@ -10,6 +10,7 @@ TAppProfileBrontalPlotwise::TAppProfileBrontalPlotwise() {
     serviceAppId_ = 5200;
     RegistryRoot = R"(Software\Brontal\Plotwise)";
     MapIndexFileName = "BRONTAL-PL-Index.Cvn";
+    TranslationResource = "PLOTWISETRANSLATE";
 }
 
 QString TAppProfileBrontalPlotwise::GetHelpFileName() const {

@@ -293,3 +293,15 @@ QString FindMarineFacilitiesFile(const QString& chartFile) {
     const QFileInfoList found = QDir(*marine).entryInfoList({"*.mff"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     return found.isEmpty() ? QString() : found.front().filePath();
 }
+
+bool IsNewerThanLibraryCopies(const TMapLibrary& library, const QString& chartFile) {
+    const QFileInfo file(chartFile);
+    const QString name = file.fileName();
+    for (const TCvnMapInfo* map : library.AllItems()) {
+        if (FileNameOf(map->FileName).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (!file.exists()) return false;
+        const QFileInfo copy(map->FileName);
+        if (copy.exists() && copy.lastModified() >= file.lastModified()) return false;
+    }
+    return true;
+}

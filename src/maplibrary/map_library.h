@@ -85,3 +85,7 @@ private:
 /// The marine facilities file of a chart: the first `*.MFF` of the folder `MARINE` beside the chart's folder. Empty
 /// when there is none.
 QString FindMarineFacilitiesFile(const QString& chartFile);
+
+/// Whether a chart file is newer than the library's copies of it: those of the same file name, in any folder. False
+/// when one of them is there and not older, or when the file itself is missing while the library lists its name.
+bool IsNewerThanLibraryCopies(const TMapLibrary& library, const QString& chartFile);

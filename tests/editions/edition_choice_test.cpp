@@ -163,3 +163,29 @@ TEST(Editions, TheLakeEditionTakesThePortsFromTheChartDashboard) {
     EXPECT_TRUE(group->isHidden());
     EXPECT_FALSE(ports->isEnabled());
 }
+
+TEST(Editions, PlotwiseAndPelworthSpeakTheirOwnWordingWhereTheirTablesHaveIt) {
+    const struct {
+        QStringList Arguments;
+        const char* Starting;
+        /// A text that the edition's table leaves to the program's.
+        const char* Kept;
+    } cases[] = {
+        {{"Plotwise.exe"}, "Starting Brontal Plotwise", "about00020"},
+        {{"Corvane45", "/AppSelvarinPelworth"}, "Starting Selvarin Pelworth 2", "about00020"},
+        {{"Corvane45", "/AppUK"}, "Starting Corvane", "about00020"},
+        {{"Corvane45"}, "Starting Corvane", "about00020"},
+    };
+    SetAppProfile(nullptr);
+    const QString programs = Translate(cases[0].Kept, "");
+    for (const auto& edition : cases) {
+        SetAppProfile(CreateAppProfile(edition.Arguments));
+        EXPECT_EQ(Translate("F0606010", "?"), edition.Starting) << edition.Arguments.join(' ').toStdString();
+        EXPECT_EQ(Translate(edition.Kept, ""), programs) << edition.Arguments.join(' ').toStdString();
+    }
+    // Keys match whatever their case, in the edition's table as in the program's.
+    SetAppProfile(CreateAppProfile({"Plotwise"}));
+    EXPECT_EQ(Translate("f0606010", "?"), "Starting Brontal Plotwise");
+    SetAppProfile(nullptr);
+    EXPECT_EQ(Translate("F0606010", "?"), "Starting Corvane");
+}

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "platform/settings.h"
@@ -60,3 +61,13 @@ TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {
 }
 
 }  // namespace
+
+TEST(TerrainWindow, ShowsAndFollowsTheGpsOnlyInEditionsWithAGps) {
+    for (const bool gps : {true, false}) {
+        GetAppProfile().GpsEnabled = gps;
+        TCvn3DForm form;
+        for (const char* box : {"PlotGPSCheckBox", "ChaseGpsCheckBox", "GpsDistEdit"})
+            EXPECT_EQ(!Child<QWidget>(form, box).isHidden(), gps) << box;
+    }
+    GetAppProfile().GpsEnabled = true;
+}

@@ -10,11 +10,13 @@
 #include "geodesy/projections/trennik_mercator.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/mapview/map_view_test.h"
 #include "support/outside_allocations.h"
 
 namespace {
@@ -104,4 +106,38 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
     EXPECT_TRUE(form.Scene().DrapeHasHoles());
     Screenshot(form, "chart_card_terrain_3d");
+}
+
+TEST_F(Journey, AChartCardOpensAgainWhereTheUserLeftIt) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo* chart = library.ImportMapFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    ASSERT_TRUE(chart);
+    User.Accept("SelvarinWarningDlg");
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    view.SetVectorScale(30000);
+    view.CenterOn(Buoy);
+    Settle();
+    ASSERT_TRUE(chart->SavedView) << "the record follows the view";
+    EXPECT_NEAR(chart->SavedView->Centre.Latitude, Buoy.Latitude, 1e-3);
+    const TSavedView left = *chart->SavedView;
+
+    Run("WorldMap");
+    Settle();
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    EXPECT_THAT(*view.LatLonToScreen(left.Centre), IsNearPoint(QPointF(view.width() / 2, view.height() / 2), 2));
+    EXPECT_NEAR(view.GetVectorScale() / double(left.Scale), 1, 0.05);
+
+    // A closer view than the least scale that a chart keeps opens at that scale.
+    Run("WorldMap");
+    Settle();
+    chart->SavedView->Scale = 2000;
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    Settle();
+    EXPECT_GT(view.GetVectorScale(), 15000 * 0.7);
 }

@@ -1,5 +1,8 @@
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -9,6 +12,7 @@
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/ports_window.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -188,4 +192,71 @@ TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
     *served = archive.ToBytes();
     info.PanelFileName = "charts/broken.SV2";
     EXPECT_FALSE(DownloadZipProduct(info));
+
+    // The chart library shows one chart at a time: the shown one closes first, with the user's leave.
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(chart->FileName);
+    Settle();
+    ASSERT_TRUE(ShownChartCardReader());
+    User.Message("Ok to close current chart?", QMessageBox::Cancel);
+    info.PanelFileName = "charts/NQ005.SV2";
+    EXPECT_THROW(DownloadZipProduct(info), ECorvaneSelvarinAlreadyOpen);
+    EXPECT_EQ(view.GetMapFileName(), chart->FileName);
+    User.Handle("MessageBox", [](QDialog& box) {
+        Screenshot(box, "chart_download_close_question");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    EXPECT_TRUE(DownloadZipProduct(info));
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(ShownChartCardReader());
+}
+
+TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
+        archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
+    TExchangeService service;
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ006"}) {
+        TMarrowbyKappInfoX info;
+        info.ProductCode = "FISH";
+        info.ProductBaseUrl = service.BaseUrl() + "charts";
+        info.BzbName = "nq.zip";
+        info.ArchiveFormat = "ZIP";
+        info.PanelFileName = QString(chart) + ".SV2";
+        info.PanelDescription = chart;
+        TCvnMapInfo entry;
+        entry.Name = chart;
+        entry.IsVectorMap = true;
+        entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+        ASSERT_TRUE(library.AddMapToFolder(folder, entry));
+    }
+    Run("MapLibrary");
+    TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
+    library.SetCurrentFolder(*library.FindFolder(folder));
+    Settle();
+    panel.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
+
+    QMenu menu;
+    emit panel.FillingMapMenu(menu);
+    QAction* one = menu.findChild<QAction*>("DownloadCharts");
+    QAction* all = menu.findChild<QAction*>("DownloadAllCharts");
+    ASSERT_TRUE(one && all);
+    EXPECT_EQ(one->text(), "Download Chart");
+    menu.popup(panel.mapToGlobal(QPoint(40, 40)));
+    Settle();
+    Screenshot(menu, "library_download_all_charts");
+    menu.hide();
+    all->trigger();
+    for (const char* chart : {"NQ005", "NQ006"}) {
+        const TCvnMapInfo* map = library.FindMapByPath(folder + "\\" + chart + " - " + chart);
+        ASSERT_TRUE(map) << chart;
+        EXPECT_FALSE(IsDownloadEntry(*map));
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/pelworth_profile.h"
@@ -83,6 +84,8 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     EXPECT_FALSE(Offered("AddMapFiles"));
     EXPECT_FALSE(Offered("InstallMapsAndData"));
     EXPECT_TRUE(Offered("Gps"));
+    // Without the online maps the library has no entries for them.
+    EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)"));
     // Without the ENC menu the weather menu stands in Tools.
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);
     QMenu* tools = TopMenu("ToolsMenu");
@@ -98,6 +101,9 @@ TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwn
     ASSERT_TRUE(TopMenu("EncMenu"));
     EXPECT_TRUE(TopMenu("EncMenu")->findChild<QMenu*>("GribMenu"));
     EXPECT_FALSE(Offered("ImportLegacyLibrary"));
+    // Its own table gives it its own wording.
+    EXPECT_TRUE(GetAppProfile().GetAboutText().startsWith("Brontal Plotwise shows"))
+        << GetAppProfile().GetAboutText().toStdString();
 
     TCvnSplashScreen splash;
     splash.show();
@@ -176,4 +182,22 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     User.Accept("SelvarinWarningDlg", [](QDialog& notice) { Screenshot(notice, "edition_chart_notice"); });
     EXPECT_TRUE(GetAppProfile().ConfirmStart());
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasChosenBefore) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // The base chart lies in the edition's own folder, which the map library does not list.
+    const QString base = WriteChartCard(HomePath("cards/base/WORLD.SV2"));
+    Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)", SettingsScope::Machine)
+        .WriteString("Default", HomePath("cards/base"));
+    User.Accept("SelvarinWarningDlg");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TMapLibrary>().FindMapByFilePath(base), nullptr);
+    auto* chart = App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
+    EXPECT_TRUE(chart->IsInfillSuppressed());
+    Screenshot(Window(), "edition_pelworth_base_chart");
 }

@@ -16,6 +16,7 @@
 #include "gps/gps_receiver.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "online/maps/online_products.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -32,6 +33,11 @@ protected:
     TCvnMapInfo& Chart(const QString& file) { return *Library().FindMapByFileName(file); }
     TLatLong CentreOf(const QString& file) { return Chart(file).PixelToLatLon(Chart(file).GetCenterPixel()); }
     QString OpenFile() { return FileNameOf(View().GetMapFileName()); }
+    /// The maps that the user brought and the world map; the program makes the online ones by itself.
+    int ListedMaps() {
+        TFolder* online = Library().FindFolder("\\" + OnlineFolderName());
+        return int(Library().ItemCount()) - (online ? int(Library().AllItems(online).size()) : 0);
+    }
 
     void AddCharts() {
         QStringList files;
@@ -47,7 +53,7 @@ protected:
 TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     REQUIRE_SAMPLES();
     AddCharts();
-    ASSERT_EQ(Library().ItemCount(), 5);
+    ASSERT_EQ(ListedMaps(), 5);
     Run("MapLibrary");
     Browser().ItemView().setFocus();
     QTest::keyClick(&Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
@@ -81,7 +87,7 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     Browser().Select({&Chart("SanDiego_2.KAP")});
     User.Message("Delete selected maps?");
     emit Browser().DeleteItemsRequested();
-    EXPECT_EQ(Library().ItemCount(), 4);
+    EXPECT_EQ(ListedMaps(), 4);
     View().ZoomOut();
     Screenshot(Window(), "deleted_map_stays_open");
 }
@@ -107,7 +113,9 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     SaveFile(file, ReadWholeFile(file).chopped(9));
     User.Message("could not be read in full");
     Start();
-    EXPECT_EQ(Library().ItemCount(), 4);
+    // The damage lies in the online maps at the end of the file, which the program makes again.
+    EXPECT_EQ(ListedMaps(), 5);
+    EXPECT_TRUE(Library().FindMapByPath("\\" + OnlineFolderName() + R"(\German Topo Map\German Topo Map)"));
 }
 
 TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
@@ -129,7 +137,7 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
                              [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText(" Pacific "); });
     Run("AddMapFiles");
     Restart();
-    ASSERT_EQ(Library().ItemCount(), 2) << "the collection beside the world map";
+    ASSERT_EQ(ListedMaps(), 2) << "the collection beside the world map";
     TCvnMapInfo* collection = Library().FindMapByPath("\\ENC\\Pacific");
     ASSERT_TRUE(collection);
     EXPECT_TRUE(collection->IsEncCellMap());
@@ -139,7 +147,7 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
 
     User.Files(cells).Reject("S57NameDialog");
     Run("AddMapFiles");
-    EXPECT_EQ(Library().ItemCount(), 2) << "no name, no collection";
+    EXPECT_EQ(ListedMaps(), 2) << "no name, no collection";
 
     const QString cut = WriteHomeFile("cut/US9CUT.000", ReadWholeFile(cells.front()).first(3000));
     User.Files({cells.back(), cut}).Accept("S57NameDialog").Message("The following errors occurred");

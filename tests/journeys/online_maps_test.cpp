@@ -1,7 +1,11 @@
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
 
 #include "gps/gps_receiver.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/ui/marrowby_map.h"
@@ -40,6 +44,43 @@ protected:
 
     THttpsServer server;
 };
+
+TEST_F(OnlineMaps, TheLibraryListsTheOnlineMapsFromTheStartAndAgainAfterEachLoad) {
+    auto& library = App().Get<TMapLibrary>();
+    const QStringList entries = {"USA Topo Map", "Canada Topo Map", "Swedish Topo Maps", "German Topo Map"};
+    const auto listed = [&] {
+        return std::ranges::all_of(entries, [&](const QString& name) {
+            return library.FindMapByPath("\\Corvane Quen-Link Maps\\" + name + "\\" + name) != nullptr;
+        });
+    };
+    EXPECT_TRUE(listed());
+    // The user removes one; the next load of the library brings it back.
+    library.RemoveItem(library.FindMapByPath(R"(\Corvane Quen-Link Maps\German Topo Map\German Topo Map)"));
+    EXPECT_FALSE(listed());
+    library.SaveLibrary();
+    library.ReloadLibrary();
+    EXPECT_TRUE(listed());
+}
+
+TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
+    bool shown = false;
+    User.Handle("MarrowbySetupDialog", [&](QDialog& dialog) {
+        Screenshot(dialog, "online_map_settings");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+        Settle();
+        auto* guide = dialog.findChild<QDialog*>("Guide");
+        if (guide) {
+            Screenshot(*guide, "online_map_settings_help");
+            auto& text = Child<QTextBrowser>(*guide, "GuideText");
+            const QTextCursor heading = text.document()->find("Online maps");
+            shown = !heading.isNull() && text.viewport()->rect().contains(text.cursorRect(heading).center());
+        }
+        dialog.reject();
+    });
+    Run("OnlineMapSettings");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(shown);
+}
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     User.Accept("OnlineProductDialog",

@@ -274,3 +274,31 @@ TEST(JprWriter, AMapOnAnotherDatumReadsBackInItsPlace) {
 }
 
 }  // namespace
+
+TEST(ChartCopies, AChartIsNewerOnlyThanOlderOrMissingCopiesOfItsName) {
+    const QDateTime noon = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    const auto write = [](const QString& path, const QDateTime& time) {
+        const QString file = WriteHomeFile(path, "chart");
+        QFile handle(file);
+        EXPECT_TRUE(handle.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(handle.setFileTime(time, QFileDevice::FileModificationTime));
+        return file;
+    };
+    const QString card = write("card/Selvaric/Charts/NQ001.SV2", noon);
+    TMapLibrary library;
+    EXPECT_TRUE(IsNewerThanLibraryCopies(library, card)) << "no copy at all";
+
+    TCvnMapInfo copy;
+    copy.Name = "Copy";
+    copy.FileName = write("disk/nq001.sv2", noon.addDays(-1));
+    TCvnMapInfo* listed = library.AddMapToFolder("\\Maps\\Charts", copy);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(IsNewerThanLibraryCopies(library, card)) << "the copy is older";
+    EXPECT_FALSE(IsNewerThanLibraryCopies(library, HomePath("gone/NQ001.SV2"))) << "a missing chart of a listed name";
+
+    write("disk/nq001.sv2", noon);
+    EXPECT_FALSE(IsNewerThanLibraryCopies(library, card)) << "as new as the copy";
+    QFile::remove(listed->FileName);
+    EXPECT_TRUE(IsNewerThanLibraryCopies(library, card)) << "the copy's file is gone";
+    EXPECT_TRUE(IsNewerThanLibraryCopies(library, write("card/Selvaric/Charts/NQ002.SV2", noon)));
+}

@@ -2,12 +2,14 @@
 #include <QFile>
 
 #include "maplibrary/map_library.h"
+#include "online/maps/online_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "support/dialog_script.h"
 #include "support/online/exchange_service.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -63,7 +65,7 @@ TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
     TMapLibrary library;
     AddOnlineTopoEntries(library);
     AddOnlineTopoEntries(library);
-    const QString root = QString("\\") + OnlineMapsFolder;
+    const QString root = "\\" + OnlineFolderName();
     EXPECT_EQ(NamesIn(library, root + "\\USA Topo Map"), QStringList{"USA Topo Map"});
     EXPECT_EQ(NamesIn(library, root + "\\German Topo Map"), QStringList{"German Topo Map"});
     const TCvnMapInfo* canada = library.FindMapByPath(root + "\\Canada Topo Map\\Canada Topo Map");
@@ -72,9 +74,25 @@ TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
     EXPECT_THAT(canada->InfoText.toStdString(), HasSubstr("Internet Link: MARROWBY:"));
 }
 
+TEST(ChartProducts, ALibraryWithTheOlderOnlineFolderKeepsUsingIt) {
+    const QString older = R"(\Corvane Marrowby Maps)", newer = R"(\Corvane Quen-Link Maps)";
+    TMapLibrary kept;
+    kept.FolderOfPath(older + R"(\USA Topo Map)");
+    AddOnlineTopoEntries(kept);
+    EXPECT_EQ(OnlineFolderName(), older.mid(1));
+    EXPECT_TRUE(kept.FindMapByPath(older + R"(\USA Topo Map\USA Topo Map)"));
+    EXPECT_TRUE(kept.FindMapByPath(older + R"(\German Topo Map\German Topo Map)"));
+    EXPECT_FALSE(kept.FindFolder(newer));
+
+    TMapLibrary fresh;
+    AddOnlineTopoEntries(fresh);
+    EXPECT_EQ(OnlineFolderName(), newer.mid(1));
+    EXPECT_TRUE(fresh.FindMapByPath(newer + R"(\USA Topo Map\USA Topo Map)"));
+}
+
 TEST(ChartProducts, NamesPanelsByNumberUnlessAllAreUnnumbered) {
     TMapLibrary library;
-    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
     LoadProductCatalogue(library, "FISH", Catalogue(Panel("9999", "North") + Panel("9999", "South")));
     EXPECT_EQ(NamesIn(library, folder), (QStringList{"North", "South"}));
     const TCvnMapInfo* north = library.FindMapByPath(folder + "\\North");
@@ -94,7 +112,7 @@ protected:
 
 TEST_F(ProductDownloadTest, AnIndexTurnsPurchaseEntriesIntoDownloadsAndABadIndexDeletesNothing) {
     TMapLibrary library;
-    const QString folder = QString("\\") + OnlineMapsFolder + "\\Fishing Charts";
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
     LoadProductCatalogue(library, "FISH", Catalogue(Panel("1", "North")));
     QString zipPanel = Panel("1", "North");
     zipPanel.replace("</panel>", "<x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel>");
@@ -160,7 +178,7 @@ TEST_F(ProductDownloadTest, AnIndexFetchedLessThanADayAgoIsNotFetchedAgain) {
     LoadProductCatalogue(library, "FISH", maplib);
     LoadProductCatalogue(library, "FISH", maplib);
     EXPECT_EQ(service.Server.RequestCount(), 1);
-    EXPECT_EQ(NamesIn(library, QString("\\") + OnlineMapsFolder + "\\Fishing Charts"), QStringList{"1 North"});
+    EXPECT_EQ(NamesIn(library, "\\" + OnlineFolderName() + "\\Fishing Charts"), QStringList{"1 North"});
 }
 
 TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
@@ -189,7 +207,29 @@ TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
     entry.FileName = DownloadEntryPrefix + info.SaveToXml();
     TCvnMapInfo* added = library.AddMapToFolder("\\Charts", entry);
     ASSERT_TRUE(added);
+
+    // The chart library shows one chart at a time: a shown chart closes first, and only with the user's leave.
+    bool shown = true;
+    int closed = 0;
+    const auto isShown = [&] { return shown; };
+    TDialogScript user;
+    SetOpenChartCardHandlers(isShown, {});
+    EXPECT_THROW(DownloadCharts(library, {added}, nullptr), ECorvaneSelvarinAlreadyOpen) << "nothing to close it";
+    SetOpenChartCardHandlers(isShown, [&] {
+        shown = false;
+        ++closed;
+    });
+    user.Message("to close in order to import new charts", QMessageBox::Cancel);
+    EXPECT_THROW(DownloadCharts(library, {added}, nullptr), ECorvaneSelvarinAlreadyOpen);
+    EXPECT_EQ(service.Server.RequestCount(), 0);
+    EXPECT_TRUE(IsDownloadEntry(*added));
+    EXPECT_EQ(closed, 0);
+
+    user.Message("Ok to close current chart?", QMessageBox::Ok);
     DownloadCharts(library, {added}, nullptr);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(closed, 1);
+    SetOpenChartCardHandlers({}, {});
     SetChartCardOpener({});
     EXPECT_EQ(added->FileName, ProductCacheFolder("FISH") + "A.SV2");
     EXPECT_FALSE(IsDownloadEntry(*added));

@@ -11,6 +11,7 @@
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 
@@ -59,6 +60,18 @@ void ConnectDashboard(AppContext& app, TSelvarinDashFrame& dashboard) {
     };
 }
 
+/// The library's record of the shown chart keeps where the user left it, so that the chart opens there again.
+void SaveViewToRecord(AppContext& app, const TCvnMap& view) {
+    if (!ShownChartCard(view) || view.GetVectorScale() <= 0) return;
+    auto* library = app.Find<TMapLibrary>();
+    TCvnMapInfo* record = library ? library->FindMapByFilePath(view.GetMapFileName()) : nullptr;
+    if (!record) return;
+    const TSavedView saved{.Centre = view.GetCenter(), .Scale = view.GetVectorScale()};
+    if (record->SavedView == saved) return;
+    record->SavedView = saved;
+    library->NotifyItemChanged(record);
+}
+
 }  // namespace
 
 void AddChartCardView(AppContext& app) {
@@ -71,6 +84,8 @@ void AddChartCardView(AppContext& app) {
         if (TCvnSelvarinChart* chart = ShownChartCard(view); chart && chart->Dashboard())
             ConnectDashboard(app, *chart->Dashboard());
     });
+    QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&app, &view] { SaveViewToRecord(app, view); });
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&app, &view] { SaveViewToRecord(app, view); });
     app.Commands
         .Add(Menu::Enc, "SelvarinOptions", Translate("Selvarin.Options", "Chart Card &Display Options..."),
              [&view] {

@@ -139,8 +139,9 @@ public:
     int OfferNewCards(const TSv2Files& files, bool askedByUser) {
         std::map<QString, QStringList> cards;
         std::vector<QString> order;
+        const bool newerOnly = GetAppProfile().ChartCardLibraryOnly;
         for (const TSv2FileInfo& file : files.Files()) {
-            if (IsKnown(file)) continue;
+            if (IsKnown(file) || (newerOnly && !IsNewerThanLibraryCopies(library_, file.FileName))) continue;
             if (!cards.contains(file.CardId)) order.push_back(file.CardId);
             cards[file.CardId] << file.FileName;
         }
@@ -235,7 +236,8 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
     });
     if (GetAppProfile().ChartCardIndexing) {
         app.On(&AppContext::Started, [&files] { files.StartScan(); });
-        app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
+        // Editions whose library does not refresh by itself look for new cards when their own windows ask.
+        if (GetAppProfile().LibraryAutoRefresh) app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
     }
     app.Commands
         .Add(Menu::Maps, "ScanChartCards", Translate("ChartCard.LookForCards", "Look for &Chart Cards"),

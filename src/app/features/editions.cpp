@@ -6,6 +6,7 @@
 #include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "core/profile/app_profile.h"
 #include "core/ui/message_box.h"
 #include "editions/edition_services.h"
@@ -27,7 +28,7 @@ const TCvnMapInfo* FindChart(const TMapLibrary& library, const QString& file) {
 }
 
 void OpenEditionMap(AppContext& app, TCvnMap& view, const TOpenMapRequest& request) {
-    const TCvnMapInfo* map = FindChart(app.Get<TMapLibrary>(), request.FileName);
+    const TCvnMapInfo* map = request.Record ? request.Record : FindChart(app.Get<TMapLibrary>(), request.FileName);
     if (!map) return;
     const TLatLong position = request.Position.value_or(InvalidLatLong);
     app.Get<TMapOpener>().OpenLibraryMap(*map, position);
@@ -58,6 +59,9 @@ void LendServices(AppContext& app, TCvnMap& view) {
     }
     services.CloseChartCardChart = [&view] {
         if (ShownChartCardReader()) view.CloseMap();
+    };
+    services.MarkBaseChart = [&view] {
+        if (auto* chart = view.HostAs<TCvnSelvarinChart>()) chart->SetInfillSuppressed(true);
     };
     services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {
         const auto* load = RecordLoaders().Files.Find(path);

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -7,11 +8,13 @@
 
 #include "app/features/features.h"
 #include "app/main_window.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
@@ -19,6 +22,7 @@
 #include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
+#include "online/service/products/chart_products.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 
@@ -97,6 +101,22 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
                      [&view, offer] { QTimer::singleShot(0, &view, offer); });
 }
 
+/// The four entries of the online maps are generated ones of the library, made again with the others after each load
+/// and change, in the editions that keep the standard entries and have the online maps.
+void KeepOnlineEntries(AppContext& app) {
+    const TAppProfile& profile = GetAppProfile();
+    if (!profile.HasWorldMap() || !profile.HasOnlineMaps()) return;
+    auto& library = app.Get<TMapLibrary>();
+    const auto refresh = [&library] {
+        static bool refreshing = false;
+        if (std::exchange(refreshing, true)) return;
+        const auto done = qScopeGuard([] { refreshing = false; });
+        ReportErrors([&] { AddOnlineTopoEntries(library); });
+    };
+    QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window, refresh);
+    app.On(&AppContext::Started, refresh);
+}
+
 }  // namespace
 
 void AddOnlineMaps(AppContext& app) {
@@ -162,4 +182,5 @@ void AddOnlineMaps(AppContext& app) {
                          if (ExecuteSetupDialog(&view, settings) != 0) SaveMarrowbySettings(settings);
                      });
     OfferWhereNoMapCovers(app, view);
+    KeepOnlineEntries(app);
 }

@@ -1,6 +1,7 @@
 #include <QMenu>
 
 #include "app/features/features.h"
+#include "charts/cards/shown_chart.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -13,6 +14,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "online/maps/online_products.h"
 #include "online/service/map_products.h"
 #include "online/service/online_exchange.h"
 #include "online/service/products/chart_products.h"
@@ -58,8 +60,7 @@ void SendToService(QWidget* parent, const TExchangeData& data, bool share) {
 
 void OpenOnlineMap(AppContext& app, const QString& entry) {
     auto& library = app.Get<TMapLibrary>();
-    AddOnlineTopoEntries(library);
-    const QString path = QString("\\") + OnlineMapsFolder + "\\" + entry + "\\" + entry;
+    const QString path = "\\" + OnlineFolderName() + "\\" + entry + "\\" + entry;
     if (!PrepareOnlineMapLink(entry)) {
         ShowWarningBox(Translate("MARROWBY_04090", "The account gives no map links for %1.").arg(entry));
         return;
@@ -167,14 +168,25 @@ void AddMapProductCommands(AppContext& app) {
             if (IsDownloadEntry(map)) entries.push_back(&map);
         }
         const QString folder = CurrentFolderPath(library);
-        if (entries.empty() && FindProductOfFolder(folder).isEmpty()) return;
+        const bool isProduct = !FindProductOfFolder(folder).isEmpty();
+        if (entries.empty() && !isProduct) return;
         menu.addSeparator();
         if (!entries.empty()) {
-            menu.addAction(MakeAction(&menu, "DownloadCharts", Translate("MARROWBY_04070", "Download Charts"),
-                                      ToolIcon("arrow-down-to-line"),
+            const QString caption = entries.size() == 1 ? Translate("Quen-Link_00500", "Download Chart")
+                                                        : Translate("Quen-Link_00510", "Download Charts");
+            menu.addAction(MakeAction(&menu, "DownloadCharts", caption, ToolIcon("arrow-down-to-line"),
                                       [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
         }
-        if (!FindProductOfFolder(folder).isEmpty()) {
+        // The rest of the folder, where the selection holds only part of it.
+        const std::vector<TCvnMapInfo*> all =
+            library.CurrentFolder() ? TMapLibrary::ItemsOf(*library.CurrentFolder()) : std::vector<TCvnMapInfo*>();
+        if ((isProduct || !entries.empty()) && entries.size() != all.size() &&
+            std::ranges::any_of(all, [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); })) {
+            menu.addAction(MakeAction(&menu, "DownloadAllCharts",
+                                      Translate("Quen-Link.DownloadAll", "Download All Charts"), {},
+                                      [&library, &panel, all] { DownloadCharts(library, all, &panel); }));
+        }
+        if (isProduct) {
             menu.addAction(MakeAction(&menu, "UpdateCharts", Translate("MARROWBY_04060", "Update Charts..."),
                                       ToolIcon("rotate-ccw"), [&app, folder] { UpdateChartProducts(app, folder); }));
         }
@@ -206,6 +218,8 @@ void AddOnlineService(AppContext& app) {
                      [&app] { OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), {}, {}); });
     AddLibraryWindowCommands(app);
     AddMapProductCommands(app);
-    // The online topographic entries come with the first online map that the user opens.
+    SetOpenChartCardHandlers([] { return ShownChartCardReader() != nullptr; },
+                             [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
+    QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
     app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
 }

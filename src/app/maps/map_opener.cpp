@@ -19,6 +19,9 @@
 
 namespace {
 
+/// The scale denominator under which a remembered view of a chart-card chart is not restored.
+constexpr int LeastRestoredChartScale = 15000;
+
 /// Resolutions that differ by less, in metres per pixel, count as the same scale.
 constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
@@ -59,7 +62,14 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
-    if (ConfirmSelvarinWarning()) view_.OpenMap(source);
+    if (!ConfirmSelvarinWarning()) return;
+    // A chart opens where the user left it, though at no closer scale than the least that it keeps.
+    TMapSource chart = source;
+    if (!chart.Position && copy.SavedView && copy.SavedView->Scale > 0) {
+        chart.Position = copy.SavedView->Centre;
+        chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
+    }
+    view_.OpenMap(chart);
 }
 
 QString TMapOpener::FindLostFile(const QString& lost) {

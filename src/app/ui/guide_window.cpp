@@ -16,10 +16,10 @@ struct TSection {
 
 /// Each serves the topics up to the next one's first.
 constexpr TSection Sections[] = {
-    {0, "start"},       {110, "settings"},  {190, "printing"}, {195, "maps"},  {250, "view"},
-    {500, "waypoints"}, {800, "tracks"},    {900, "routes"},   {1000, "maps"}, {1280, "data"},
-    {1340, "settings"}, {1345, "receiver"}, {2600, "view"},    {2670, "data"}, {2700, "settings"},
-    {2900, "exchange"}, {3100, "ais"},      {3130, "weather"}, {9000, "enc"},
+    {0, "start"},       {110, "settings"},  {190, "printing"}, {195, "maps"},    {250, "view"},
+    {500, "waypoints"}, {800, "tracks"},    {900, "routes"},   {1000, "maps"},   {1280, "data"},
+    {1340, "settings"}, {1345, "receiver"}, {2600, "view"},    {2670, "data"},   {2700, "settings"},
+    {2900, "exchange"}, {3100, "ais"},      {3130, "weather"}, {7000, "online"}, {9000, "enc"},
 };
 
 TDialog* MakeGuide(QWidget* owner) {

@@ -69,8 +69,10 @@ public:
     /// Null when the chart library could not be loaded.
     TCvnSelvarinMap* Reader() const { return reader_.get(); }
     TSelvarinDashFrame* Dashboard() const;
-    /// Set for a chart opened through an edition's lake-chart choice: no infill and no reduced-data warning.
+    /// Set for a chart that an edition opened as its base chart: no infill, and no reduced-data shading or warning
+    /// unless the edition always marks them.
     void SetInfillSuppressed(bool suppressed);
+    bool IsInfillSuppressed() const { return infillSuppressed_; }
     const TSelvarinView& CurrentView() const { return view_; }
 
     /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.

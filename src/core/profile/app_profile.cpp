@@ -108,6 +108,10 @@ bool TAppProfile::SameId(std::uint32_t mapIdA, std::uint32_t mapIdB, std::uint32
     return mapIdA == fileIdA && mapIdB == fileIdB;
 }
 
+QString EditionTranslationTable(const QString& resource) {
+    return resource.isEmpty() ? QString() : ":/edition_texts/" + resource + ".tsv";
+}
+
 TAppProfile& GetAppProfile() {
     return *RunningProfile();
 }
@@ -115,7 +119,7 @@ TAppProfile& GetAppProfile() {
 void SetAppProfile(std::unique_ptr<TAppProfile> profile) {
     RunningProfile() = profile ? std::move(profile) : std::make_unique<TAppProfile>();
     SetAppSettingsRoot(GetAppProfile().RegistryRoot);
-    SetEditionTranslationTable(GetAppProfile().TranslationResource);
+    SetEditionTranslationTable(EditionTranslationTable(GetAppProfile().TranslationResource));
     ForgetProgramFolders();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 
 class QMenu;
+class TCvnMapInfo;
 class QPainter;
 class QPixmap;
 class QMenuBar;
@@ -70,6 +71,7 @@ struct TProfileSwitches {
     bool RunInstallHook = false;
 
     // The map library.
+    /// The library refreshes by itself, and looks for chart cards when a volume comes or goes.
     bool LibraryAutoRefresh = true;
     bool ReplaceMapsSilently = false;
     bool ShowSwissMaps = true;
@@ -103,6 +105,7 @@ struct TProfileSwitches {
 
     // Chart cards.
     bool ChartCardIndexing = true;
+    /// The card scan takes a chart only where it is newer than the library's copies of that name.
     bool ChartCardLibraryOnly = false;
     bool ShowChartDashboard = true;
     bool ChartDashOpensPorts = true;
@@ -113,6 +116,8 @@ struct TProfileSwitches {
 
 struct TOpenMapRequest {
     QString FileName;
+    /// The edition's own record of the map, for a map that the library may not list; valid only during the call.
+    const TCvnMapInfo* Record = nullptr;
     std::optional<TLatLong> Position;
     bool MarkPosition = false;
 };
@@ -130,6 +135,7 @@ public:
 
     QString RegistryRoot = R"(Software\Corvane\Corvane45)";
     QString MapIndexFileName = "MapIndex.Cvn";
+    /// The name of the edition's table of its own wording; empty for none.
     QString TranslationResource;
     QString DefaultLastMap;
     QString PlotIconFile = "Plot.BMP";
@@ -220,6 +226,8 @@ protected:
     std::map<QString, TText> keyOverrides_;
 };
 
+/// The compiled-in table of an edition's own wording, whose rows come before the program's; empty for none.
+QString EditionTranslationTable(const QString& resource);
 /// The running edition; the base profile until start-up has chosen one.
 TAppProfile& GetAppProfile();
 /// Also points the settings, the translation and the program folders at the edition. Null restores the base profile.

@@ -17,8 +17,24 @@ constexpr std::array<TProductIdentity, 4> Identities{{
 }};
 
 constexpr const char* MapIdPrefix = "MARROWBY:";
+constexpr const char* OldOnlineFolder = "Corvane Marrowby Maps";
+constexpr const char* NewOnlineFolder = "Corvane Quen-Link Maps";
+
+QString& ChosenOnlineFolder() {
+    static QString chosen = NewOnlineFolder;
+    return chosen;
+}
 
 }  // namespace
+
+QString OnlineFolderName() {
+    return ChosenOnlineFolder();
+}
+
+void SetOnlineFolderName(const QStringList& topFolders) {
+    ChosenOnlineFolder() =
+        topFolders.contains(OldOnlineFolder, Qt::CaseInsensitive) ? OldOnlineFolder : NewOnlineFolder;
+}
 
 QString ProductCode(int product) {
     return Identities[product >= 2 && product <= 4 ? product - 1 : 0].Code;

@@ -10,6 +10,7 @@
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -266,4 +267,14 @@ TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
     EXPECT_EQ(found.topLevelItem(0)->text(0), "North Quay");
     fuel.setCheckState(0, Qt::Checked);
     EXPECT_EQ(fuel.checkState(0), Qt::Checked);
+}
+
+TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
+    for (const bool gps : {true, false}) {
+        GetAppProfile().GpsEnabled = gps;
+        TSelvarinDashFrame dashboard;
+        dashboard.InitControls();
+        EXPECT_EQ(!Child<QWidget>(dashboard, "PortsGPSButton").isHidden(), gps);
+    }
+    GetAppProfile().GpsEnabled = true;
 }

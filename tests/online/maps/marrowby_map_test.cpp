@@ -135,6 +135,32 @@ TEST_F(MarrowbyMapTest, AKilledServerLeavesTheCacheAndTheMapRecoversWhenItIsBack
         std::ranges::none_of(Map().Reader().Requests().Requests, [](const TTileReq& r) { return r.Substitute; }));
 }
 
+TEST_F(MarrowbyMapTest, TheRecordOfTheViewConvertsItsPixelsAsTheViewDoes) {
+    for (const QSize size : {QSize(800, 600), QSize(40, 30)}) {
+        view.resize(size);
+        Open({40.0, -96.5});
+        const TCvnMapInfo* record = Map().GetMapRecord();
+        ASSERT_TRUE(record) << size.width();
+        EXPECT_EQ(record->FileName, "MARROWBY:US");
+        for (const QPointF pixel : {QPointF(3, 2), QPointF(size.width() / 2.0, size.height() / 2.0),
+                                    QPointF(size.width() - 4, size.height() - 3)}) {
+            const TLatLong shown = view.ScreenToLatLon(pixel);
+            const TDoublePoint back = record->LatLonToPixel(shown);
+            EXPECT_NEAR(back.X, pixel.x(), 0.5) << size.width() << " at " << pixel.x();
+            EXPECT_NEAR(back.Y, pixel.y(), 0.5) << size.width() << " at " << pixel.y();
+        }
+        ASSERT_EQ(record->BorderPolygon.size(), 4u);
+        const TLatLong corner = view.ScreenToLatLon(QPointF(size.width() - 1, size.height() - 1));
+        EXPECT_NEAR(record->BorderPolygon[2].Lat, corner.Latitude, 1e-9);
+        EXPECT_NEAR(record->BorderPolygon[2].Lon, corner.Longitude, 1e-9);
+    }
+    // Another view gets another record.
+    const TCvnMapInfo first = *Map().GetMapRecord();
+    view.CenterOn({40.01, -96.5});
+    WaitForView();
+    EXPECT_NE(Map().GetMapRecord()->BorderPolygon[0].Lat, first.BorderPolygon[0].Lat);
+}
+
 TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     Open({40.0, -100.0});
     int refused = 0;

@@ -1,8 +1,11 @@
 #include "platform/settings.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 
+#include "core/ui/message_box.h"
 #include "online/maps/marrowby_settings.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
 #include "support/dialog_script.h"
@@ -74,3 +77,22 @@ TEST(MarrowbySettingsTest, TheNoticeIsNotShownOnceRefused) {
 }
 
 }  // namespace
+
+TEST(MarrowbySettingsTest, TheHelpButtonOpensTheGuideAndLeavesTheDialogOpen) {
+    std::vector<int> asked;
+    SetHelpHandler([&](int topic) { asked.push_back(topic); });
+    TMarrowbySettings settings;
+    TDialogScript script;
+    bool stillOpen = false;
+    script.Reject("MarrowbySetupDialog", [&](QDialog& dialog) {
+        QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Help));
+        buttons->button(QDialogButtonBox::Help)->click();
+        stillOpen = dialog.isVisible();
+    });
+    EXPECT_EQ(ExecuteSetupDialog(nullptr, settings), 0);
+    SetHelpHandler({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_GT(asked.front(), 0);
+    EXPECT_TRUE(stillOpen);
+}

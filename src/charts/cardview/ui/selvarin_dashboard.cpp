@@ -187,7 +187,8 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
         LoadAerialSettings();
     });
     infill_->setChecked(Settings(ChartCardKey).Sub("Infill").ReadBool("Enabled", true));
-    portsGps_->setVisible(true);
+    // Only an edition with a GPS measures from it.
+    portsGps_->setVisible(GetAppProfile().GpsEnabled);
     popup_ = new QMenu(this);
     popup_->setObjectName("SelvarinPopupMenu");
     connect(popup_, &QMenu::aboutToShow, this, [this] { FillPopupMenu(); });

@@ -18,6 +18,7 @@
 #include <QVector4D>
 #include <QWheelEvent>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "core/ui/cursor_stack.h"
@@ -860,6 +861,9 @@ QWidget* TCvn3DForm::BuildMapPage() {
     form->addRow(cameraLocation);
     form->addRow(plotGps_);
     form->addRow(chaseGps_, gpsDistance_);
+    // Only an edition with a GPS shows or follows its position.
+    for (QWidget* gps : std::initializer_list<QWidget*>{plotGps_, chaseGps_, gpsDistance_})
+        gps->setVisible(GetAppProfile().GpsEnabled);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && elevationLibrary_->isChecked();
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());

@@ -8,6 +8,8 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
+#include "geodesy/datums/grid_datums.h"
+#include "geodesy/projections/shared_grids.h"
 #include "mapview/paint/map_projection.h"
 #include "online/maps/map_links.h"
 #include "online/maps/online_products.h"
@@ -57,10 +59,20 @@ QString Padded(const QString& label) {
     return label.leftJustified(15, ' ');
 }
 
+/// The tie points along one side of the view: 15, or a third of the pixels of a side under 45.
+std::vector<int> GridAlong(int pixels) {
+    constexpr int Points = 15;
+    const int count = pixels >= 3 * Points ? Points : std::max(pixels / 3, 1);
+    const int spacing = (pixels + count - 1) / count;
+    std::vector<int> grid;
+    for (int i = 0; i < count; ++i) grid.push_back(std::min(i * spacing, std::max(pixels - 1, 0)));
+    return grid;
+}
+
 }  // namespace
 
 QString MarrowbyLibraryPath(int product) {
-    return "Corvane Quen-Link Maps\\" + ProductName(product) + "\\" + ProductName(product);
+    return OnlineFolderName() + "\\" + ProductName(product) + "\\" + ProductName(product);
 }
 
 QString MarrowbyDescription(int product, double scale, double metresPerPixel) {
@@ -305,6 +317,55 @@ double TMarrowbyMap::GetMetresPerPixel() const {
     if (!west || !east) return reader_->MetresPerPixel();
     // Ten pixels lie between the two.
     return SolveGeodesic(*west, *east).Distance / 10;
+}
+
+TCvnMapInfo TMarrowbyMap::CreateViewMapInfo() const {
+    TCvnMapInfo record;
+    record.FileName = ProductMapId(Product());
+    record.Name = ProductName(Product());
+    record.IsVectorMap = true;
+    const bool swedish = Product() == static_cast<int>(MarrowbyProduct::Sv);
+    record.SetProjection(swedish ? Sweref99GridProjection() : TProjMercator());
+    record.Datum = swedish ? GetDatum() : Wgs84Datum();
+    const TMapProjection view = Projection();
+    TCalibration calibration;
+    calibration.Method = TCalibrationMethod::LeastSquares;
+    calibration.SetProjection(record.Projection());
+    for (const int y : GridAlong(height())) {
+        for (const int x : GridAlong(width())) {
+            const auto position = view.ToLatLon(QPointF(x, y));
+            if (!position) continue;
+            calibration.AddTiePoint(
+                {.Map = record.Projection()->LatLonToXY(*position), .Pixel = {double(x), double(y)}});
+        }
+    }
+    calibration.Calibrate();
+    record.Calibration = std::move(calibration);
+    const int right = std::max(width() - 1, 0), bottom = std::max(height() - 1, 0);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(right, bottom), QPoint(0, bottom)}) {
+        if (const auto position = view.ToLatLon(corner))
+            record.BorderPolygon.push_back({position->Latitude, position->Longitude, corner.x(), corner.y()});
+    }
+    record.ComputeResolution();
+    return record;
+}
+
+const TCvnMapInfo* TMarrowbyMap::GetMapRecord() const {
+    const TMapProjection view = Projection();
+    if (!viewRecord_ || viewRecordPlane_ != view.Plane() || viewRecordTransform_ != view.DeviceToPlane() ||
+        viewRecordSize_ != size()) {
+        try {
+            viewRecord_ = std::make_shared<TCvnMapInfo>(CreateViewMapInfo());
+        } catch (const ECorvane&) {
+            // A view that shows too little of the map to calibrate has no record.
+            viewRecord_.reset();
+            return nullptr;
+        }
+        viewRecordPlane_ = view.Plane();
+        viewRecordTransform_ = view.DeviceToPlane();
+        viewRecordSize_ = size();
+    }
+    return viewRecord_.get();
 }
 
 const TDatum& TMarrowbyMap::GetDatum() const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "maprecord/map_info.h"
 #include "mapview/vector/vector_map.h"
 #include "online/maps/marrowby_reader.h"
 
@@ -32,6 +33,12 @@ public:
     double GetMetresPerPixel() const override;
     const TDatum& GetDatum() const override;
     QString GetMapInfoText() const override;
+    /// The record of the view as it is now, calibrated on its pixels, so that code made for scanned maps can convert
+    /// between them and positions.
+    const TCvnMapInfo* GetMapRecord() const override;
+    /// Tie points on a grid of 15 by 15, or a third as many as there are pixels along a side under 45, over the whole
+    /// view; Mercator on WGS 84, or SWEREF 99 TM for the Swedish maps. Throws when the view is too small to calibrate.
+    TCvnMapInfo CreateViewMapInfo() const;
     void ShowMapSettings() override;
     void Redraw() override;
 
@@ -70,13 +77,18 @@ private:
     /// Made from the reader's geometry when it is first asked for.
     mutable std::shared_ptr<const TMapPlane> plane_;
     mutable const TMarrowbyGeometry* planeGeometry_ = nullptr;
+    /// Of the view it was made for.
+    mutable std::shared_ptr<TCvnMapInfo> viewRecord_;
+    mutable std::shared_ptr<const TMapPlane> viewRecordPlane_;
+    mutable QTransform viewRecordTransform_;
+    mutable QSize viewRecordSize_;
     /// Window pixels that the view has moved since it was laid out.
     QPointF pan_;
     bool dragging_ = false;
     QTimer settle_;
 };
 
-/// "Corvane Quen-Link Maps\<name>\<name>".
+/// The online folder, then "\<name>\<name>".
 QString MarrowbyLibraryPath(int product);
 /// The product's description for the map information: name, link, copyright, projection, datum, scale, resolution.
 QString MarrowbyDescription(int product, double scale, double metresPerPixel);

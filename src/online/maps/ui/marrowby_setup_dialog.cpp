@@ -17,13 +17,17 @@ namespace {
 constexpr int MinimumMegabytes = 200;
 constexpr int MaximumMegabytes = 2000;
 constexpr std::int64_t BytesPerStep = 10 * 1'048'576;
+/// The guide's section on the online maps and the exchange service.
+constexpr int OnlineMapsHelp = 7000;
 
 }  // namespace
 
 TMarrowbySetupDialog::TMarrowbySetupDialog(QWidget* parent, const TMarrowbySettings& settings)
-    : TDialog(parent, "MarrowbySetupDialog", Translate("MARROWBY_00200", "Marrowby Settings")),
+    : TDialog(parent, "MarrowbySetupDialog", Translate("MARROWBY_00200", "Marrowby Settings"),
+              QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help),
       original_(settings),
       result_(settings) {
+    connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(OnlineMapsHelp); });
     QFormLayout* general = AddForm(Translate("MARROWBY_00202", "General"));
     showMaps_ = Make<QCheckBox>(this, "ShowMarrowbyCheckBox",
                                 Translate("OnlineMaps.ShowWhenAvailable", "Show Marrowby Maps When Available"));

@@ -10,8 +10,10 @@
 #include "core/time/iso8601.h"
 #include "core/tools/text_fields.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "exchange/xml.h"
+#include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
@@ -58,6 +60,34 @@ constexpr double OneDay = 1;
 TChartCardOpener& ChartCardOpener() {
     static TChartCardOpener opener;
     return opener;
+}
+
+struct TOpenChartCardHandlers {
+    std::function<bool()> IsOpen;
+    std::function<void()> Close;
+};
+
+TOpenChartCardHandlers& OpenChartCard() {
+    static TOpenChartCardHandlers handlers;
+    return handlers;
+}
+
+bool IsChartCardFile(const QString& path) {
+    return HasExtension(path, ".sv2") || HasExtension(path, ".sv3");
+}
+
+/// Closes the shown chart-card chart when the user agrees; throws when there is one and it stays open.
+void CloseShownChartCard() {
+    const TOpenChartCardHandlers& handlers = OpenChartCard();
+    if (!handlers.IsOpen || !handlers.IsOpen()) return;
+    const bool agreed =
+        handlers.Close &&
+        ShowMessageBox(Translate("SEL05110",
+                                 "The currently open Selvarin chart needs\nto close in order to "
+                                 "import new charts.\n\nOk to close current chart?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    if (!agreed) throw ECorvaneSelvarinAlreadyOpen(Translate("SEL03080", "A Selvarin chart is already open"));
+    handlers.Close();
 }
 
 Settings ProductsKey() {
@@ -242,7 +272,7 @@ void SetDownloadEntry(TCvnMapInfo& map, const TMarrowbyKappInfoX& info, const QS
 }
 
 void AddProductPanelEntry(TMapLibrary& library, const TProductContext& product, const TMarrowbyKappInfoX& info) {
-    TFolder& folder = library.FolderOfPath(QString("\\") + OnlineMapsFolder + "\\" + info.ProductName);
+    TFolder& folder = library.FolderOfPath("\\" + OnlineFolderName() + "\\" + info.ProductName);
     QString name;
     if (IsChartCardFormat(info.ProductFormat)) {
         name = BaseNameOf(info.PanelFileName) + " - " + info.PanelDescription;
@@ -314,9 +344,16 @@ void ReadMapLibraryIndex(TMapLibrary& library, const TProductContext& product, c
 
 }  // namespace
 
+void SetOnlineFolderNames(const TMapLibrary& library) {
+    QStringList names;
+    for (const auto& folder : library.TopFolders()) names << folder->Name();
+    SetOnlineFolderName(names);
+}
+
 void AddOnlineTopoEntries(TMapLibrary& library) {
+    SetOnlineFolderNames(library);
     const TTreeUpdate update(library);
-    TFolder& online = library.FolderOfPath(QString("\\") + OnlineMapsFolder);
+    TFolder& online = library.FolderOfPath("\\" + OnlineFolderName());
     for (const TTopoEntry& entry : TopoEntries) {
         const bool inFolder = std::ranges::any_of(
             TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
@@ -380,7 +417,7 @@ QString FindProductOfFolder(const QString& folderPath) {
     for (const QString& code : products.SubKeyNames()) {
         const Settings product = products.Sub(code);
         const QString name = product.ReadString("Name", code);
-        if ((QString("\\") + OnlineMapsFolder + "\\" + name).compare(folderPath, Qt::CaseInsensitive) != 0) continue;
+        if (("\\" + OnlineFolderName() + "\\" + name).compare(folderPath, Qt::CaseInsensitive) != 0) continue;
         bool hasMapLibrary = false;
         ReadXmlText(product.ReadString("Data"), [&](TXmlReader& xml) {
             xml.ForFirst(u"maplib", [&] {
@@ -419,6 +456,10 @@ void ReplaceProductEntries(TMapLibrary& library, const QString& folderPath, cons
     LoadProductCatalogue(library, productCode, catalogue, indexText);
 }
 
+void SetOpenChartCardHandlers(std::function<bool()> isOpen, std::function<void()> close) {
+    OpenChartCard() = {std::move(isOpen), std::move(close)};
+}
+
 void SetChartCardOpener(TChartCardOpener opener) {
     ChartCardOpener() = std::move(opener);
 }
@@ -442,6 +483,7 @@ std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info) {
         throw EBadData(
             Translate("MARROWBY_03030", "The product %1 names a file outside its folder.").arg(info.ProductCode));
     }
+    if (IsChartCardFile(*chart)) CloseShownChartCard();
     const QString chartFolder = FolderOf(*chart);
     QDir().mkpath(chartFolder);
     {
@@ -464,7 +506,7 @@ std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info) {
                                  "extracted: %2")
                            .arg(info.BzbName, refused.join(", ")));
     }
-    if (!HasExtension(*chart, ".sv2") && !HasExtension(*chart, ".sv3")) return std::nullopt;
+    if (!IsChartCardFile(*chart)) return std::nullopt;
     if (!ChartCardOpener()) return std::nullopt;
     return ChartCardOpener()(*chart, info);
 }

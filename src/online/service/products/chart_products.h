@@ -11,11 +11,12 @@
 // The online entries of the map library: the four online topographic maps, and the download and purchase entries
 // made from the catalogues of the chart products that the exchange service recorded.
 
-inline constexpr char OnlineMapsFolder[] = "Corvane Quen-Link Maps";
 inline constexpr char DownloadEntryPrefix[] = "Marrowby-BZB:";
 inline constexpr char PurchaseEntry[] = "Marrowby-$$$:";
 
-/// Makes sure that the four online topographic entries exist.
+/// Chooses the online folder's name after the library's top folders (`OnlineFolderName`).
+void SetOnlineFolderNames(const TMapLibrary& library);
+/// Makes sure that the four online topographic entries exist, in the online folder of the library.
 void AddOnlineTopoEntries(TMapLibrary& library);
 /// Adds or updates the product's entries from its catalogue text, or from the index that `indexText` holds or that
 /// a map-library catalogue names. Throws for a catalogue text that is not XML.
@@ -36,8 +37,17 @@ void ReplaceProductEntries(TMapLibrary& library, const QString& folderPath, cons
 using TChartCardOpener = std::function<std::optional<TCvnMapInfo>(const QString& chartFile, const TMarrowbyKappInfoX&)>;
 void SetChartCardOpener(TChartCardOpener opener);
 
+/// The chart library shows one chart at a time, which has to close before a downloaded chart is taken in.
+struct ECorvaneSelvarinAlreadyOpen : ECorvane {
+    using ECorvane::ECorvane;
+};
+/// Tells whether the view shows a chart-card chart, and closes it; set where that map kind is shown. Without them no
+/// chart counts as open.
+void SetOpenChartCardHandlers(std::function<bool()> isOpen, std::function<void()> close);
+
 /// Fetches a ZIP product into its cache folder. Every file written stays inside that folder. Gives the record of
-/// the chart when it opens.
+/// the chart when it opens. Throws ECorvaneSelvarinAlreadyOpen, before anything is fetched, when a chart-card chart is
+/// shown and the user keeps it open.
 std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info);
 /// The cache folder of a product; throws for a code that would leave it.
 QString ProductCacheFolder(const QString& productCode);

@@ -17,6 +17,7 @@
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "exchange/xml.h"
+#include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
 #include "online/service/map_products.h"
 #include "online/service/remembered_login.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int SlideMs = 750;
 constexpr int MapsPanelHelp = 7010;
 constexpr int OptionsPanelHelp = 7020;
-constexpr char OnlineMapsFolder[] = "Corvane Quen-Link Maps";
 
 /// Holds the login frame and lets the panels lie over it.
 class TStage : public QWidget {
@@ -397,7 +397,7 @@ void TMarrowbyInfoDialog::ProductMenu(const QPoint& at) {
         menu.addAction(Translate("MARROWBY_02390", "&Open"), this, [this, row] { OpenProduct(row); });
     } else if (ShowLibraryFolder) {
         menu.addAction(Translate("MARROWBY_02400", "&View Maps..."), this, [this, product] {
-            const QString folder = QString(OnlineMapsFolder) + "\\" + product.MapSet;
+            const QString folder = OnlineFolderName() + "\\" + product.MapSet;
             afterClose_ = [this, folder] { ShowLibraryFolder(folder); };
             reject();
         });
