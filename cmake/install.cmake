@@ -16,7 +16,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/corvane45 DESTINATION ${CMAKE_INST
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${packaging}/corvane45.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/corvane45.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${packaging}/icons/corvane45.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/application/corvane45.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)
     install(FILES ${packaging}/icons/corvane45-${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME corvane45.png)

@@ -63,3 +63,8 @@ TEST_F(Journey, TheDesktopEntryOffersTheProgramForEveryKindItNamesAndTheOnesItRe
         EXPECT_TRUE(kinds.at(kind->MimeType).contains('*' + kind->Extension.toLower())) << qPrintable(kind->Extension);
     }
 }
+
+TEST_F(Journey, TheWindowsNameTheDesktopEntryAndCarryItsIcon) {
+    EXPECT_TRUE(QFile::exists(CVN_PACKAGING_FOLDER "/" + QGuiApplication::desktopFileName() + ".desktop"));
+    EXPECT_FALSE(Window().windowIcon().pixmap(48).isNull());
+}
