@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QIcon>
 #include <QThread>
 
 #include "core/profile/program_folders.h"
@@ -43,6 +44,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void PrepareProgram(const QStringList& arguments) {
     QApplication::setApplicationName("Corvane45");
     QApplication::setApplicationVersion(GetProgramVersion());
+    // That of the installed desktop entry, through which the desktop names the program's windows and finds its icon.
+    QGuiApplication::setDesktopFileName("corvane45");
+    QApplication::setWindowIcon(QIcon(":/application/corvane45.svg"));
     const Language language = ChooseLanguage(arguments);
     SetLanguage(language);
     LoadQtTranslations(language);

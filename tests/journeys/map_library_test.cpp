@@ -176,7 +176,7 @@ TEST_F(MapLibraryJourney, HelpOpensTheGuideAtTheWindowsSection) {
     ASSERT_NE(guide, windows.end());
     Screenshot(**guide, "guide");
     auto& text = Child<QTextBrowser>(**guide, "GuideText");
-    EXPECT_EQ(text.cursorForPosition({50, 10}).block().text(), "Getting maps in");
+    EXPECT_EQ(text.cursorForPosition({50, 10}).block().text(), "The map library");
     delete *guide;
 }
 

@@ -40,6 +40,9 @@
 
 namespace {
 
+/// Of the list of charts that could not be imported.
+constexpr int NotImportedHelp = 3310;
+
 /// Set once the user was told that the component is missing, so that scans at start-up and on device changes stay
 /// silent until it is installed.
 const TSetting<bool> MissingLibraryTold{"Selvarin", "Missing Library Told", false};
@@ -194,8 +197,9 @@ private:
         if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
         if (!failed.isEmpty()) {
-            ShowErrorBox(Translate("SEL03054", "The following charts were not imported:") + "\n    " +
-                         failed.join("\n    "));
+            ShowMessageBox(
+                Translate("SEL03054", "The following charts were not imported:") + "\n    " + failed.join("\n    "),
+                MessageKind::Error, QMessageBox::Ok, NotImportedHelp);
         }
     }
 

@@ -47,6 +47,7 @@ void AddToolCommands(AppContext& app) {
 
 void AddHelpCommands(AppContext& app) {
     SetHelpHandler(ShowGuide);
+    InstallHelpKey();
     app.Commands.Add(Menu::Help, "Guide", Translate("Menu.Guide", "&Guide"), [] { ShowGuide(0); })
         .WithIcon(ToolIcon("book-open"))
         .WithShortcut(QKeySequence::HelpContents);

@@ -11,6 +11,7 @@
 #include "charts/ui/show_file_form.h"
 #include "core/translate.h"
 #include "core/ui/button_texts.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -51,6 +52,7 @@ TS57QueryForm::TS57QueryForm(QWidget* parent)
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ReportErrors([] { ShowHelp(HelpTopic); }); });
+    SetHelpContext(*this, HelpTopic);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &TS57QueryForm::SelectObject);
     connect(lines_, &QListWidget::itemClicked, this,
             [this](const QListWidgetItem* item) { ReportErrors([&] { ShowLine(item->text()); }); });

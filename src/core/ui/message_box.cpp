@@ -8,6 +8,7 @@
 #include "core/translate.h"
 #include "core/ui/button_texts.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "platform/errors.h"
 
 namespace {
@@ -39,6 +40,7 @@ QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     NameStandardButtons(*box.findChild<QDialogButtonBox*>());
+    if (helpContext != 0) SetHelpContext(box, helpContext);
 
     int answer = box.exec();
     for (; answer == QMessageBox::Help; answer = box.exec()) ShowHelp(helpContext);

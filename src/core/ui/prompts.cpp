@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "platform/errors.h"
@@ -108,6 +109,7 @@ QLayout* TCvnDirSelectDlg::MakeFolderRow(int helpContext) {
     if (helpContext != 0) {
         addButton(MakeAction(this, "Help", Translate("Folder.Help", "Help"), ToolIcon("info"),
                              [helpContext] { ShowHelp(helpContext); }));
+        SetHelpContext(*this, helpContext);
     }
     return row;
 }

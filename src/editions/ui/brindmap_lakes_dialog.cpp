@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "editions/ui/lake_search.h"
 
@@ -20,6 +21,7 @@ TBrindmapLakesDialog::TBrindmapLakesDialog(QWidget* parent)
     connect(panel_, &TLakeSearchPanel::SelectionChanged, this, &TBrindmapLakesDialog::RecordSelection);
     connect(panel_, &TLakeSearchPanel::Chosen, this, &TDialog::accept);
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(FindLakeHelp); });
+    SetHelpContext(*this, FindLakeHelp);
 }
 
 void TBrindmapLakesDialog::showEvent(QShowEvent* event) {

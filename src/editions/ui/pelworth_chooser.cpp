@@ -12,6 +12,7 @@
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "editions/edition_services.h"
 #include "editions/ui/lake_search.h"
@@ -151,6 +152,7 @@ TSelvarinPelworthLakesDialog::TSelvarinPelworthLakesDialog(QWidget* parent, TCha
         connect(list, &QTreeWidget::itemDoubleClicked, this, &TDialog::accept);
     }
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(ChooserHelp); });
+    SetHelpContext(*this, ChooserHelp);
     driveTimer_.setInterval(DriveCheckInterval);
     connect(&driveTimer_, &QTimer::timeout, this, &TSelvarinPelworthLakesDialog::CheckRemovableDrives);
     BuildOrvelList();

@@ -26,6 +26,7 @@
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
@@ -370,6 +371,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
                           Translate("Elev.WebAddress", "Web page about elevation data:"));
     });
     AddTool(bar, "HelpButton", Translate("G00141", "Help"), "circle-help", [] { ShowHelp(HelpTopic); });
+    SetHelpContext(*this, HelpTopic);
 
     filesList_ = Make<QTreeView>(page, "FilesListView");
     sortedSources_->setSourceModel(sourceModel_);

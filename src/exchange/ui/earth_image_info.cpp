@@ -4,7 +4,14 @@
 #include <QLineEdit>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "platform/errors.h"
+
+namespace {
+
+constexpr int ImageInfoHelp = 5010;
+
+}  // namespace
 
 TImageInfoForm::TImageInfoForm(QWidget* parent, const QString& title) : TDialog(parent, "ImageInfoForm", "  " + title) {
     QFormLayout* form = AddForm();
@@ -13,6 +20,7 @@ TImageInfoForm::TImageInfoForm(QWidget* parent, const QString& title) : TDialog(
     openCheck_ = Make<QCheckBox>(this, "OpenCheckBox", Translate("GE005020", "Open Image in Corvane"));
     openCheck_->setChecked(true);
     form->addRow(openCheck_);
+    AddHelpButton(*this, ImageInfoHelp);
 }
 
 QString TImageInfoForm::ImageName() const {

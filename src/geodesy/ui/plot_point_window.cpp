@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/entry/grid_edits.h"
 #include "geodesy/entry/location_edit.h"
@@ -34,6 +35,7 @@ TPlotPtForm::TPlotPtForm(QWidget* parent)
                                   [this] { emit OnFindMap(GetLocation(), {}, true); }));
     buttons->addWidget(
         MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(PlotPointHelp); }));
+    SetHelpContext(*this, PlotPointHelp);
 }
 
 TLatLong TPlotPtForm::GetLocation() const {

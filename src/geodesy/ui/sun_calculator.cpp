@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "core/objects/observers.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/almanac/sun_times.h"
 #include "geodesy/entry/location_edit.h"
@@ -75,6 +76,7 @@ TfrmSRCalc::TfrmSRCalc(bool liveGps, QWidget* parent)
     buttons->addWidget(MakeButton(this, "CloseButton", Translate("Sun.Close", "&Close"), [this] { close(); }));
     buttons->addWidget(
         MakeButton(this, "HelpButton", Translate("Sun.Help", "&Help"), [] { ShowHelp(SunCalculatorHelp); }));
+    SetHelpContext(*this, SunCalculatorHelp);
 
     ApplyZoneChoice();
     ApplyGpsChoice();

@@ -13,6 +13,9 @@
 
 namespace {
 
+/// That of positions typed in a grid: its section of the guide covers the user's own grids too.
+constexpr int UserGridHelp = 2720;
+
 TDMSEdit* MakeAngleEdit(QWidget* parent, const QString& objectName, TDMS_NSEW hemispheres, double degrees) {
     auto* edit = Make<TDMSEdit>(parent, objectName);
     edit->SetNSEW(hemispheres);
@@ -65,7 +68,7 @@ TEditGridDlg::TEditGridDlg(QWidget* parent, TUserGrid& grid)
     form->addRow(Translate("G08980", "False Northing:"), falseNorthing_);
     form->addRow(Translate("G08990", "False Easting:"), falseEasting_);
     form->addRow(Translate("G06340", "Datum:"), datum_);
-    AddHelpButton(*this, 0);
+    AddHelpButton(*this, UserGridHelp);
     name_->setFocus();
 }
 
@@ -105,7 +108,7 @@ TCvnUserGridDialog::TCvnUserGridDialog(QWidget* parent)
     row->addLayout(column);
     for (QPushButton* button : {add, edit_, delete_}) column->addWidget(button);
     column->addStretch();
-    AddHelpButton(*this, 0);
+    AddHelpButton(*this, UserGridHelp);
 
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TCvnUserGridDialog::EnableButtons);

@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "gps/ports/dgps_client.h"
 
@@ -41,6 +42,7 @@ TDGPSDlg::TDGPSDlg(QWidget* parent)
     SourceChanged();
     connect(source_, &QComboBox::currentIndexChanged, this, &TDGPSDlg::SourceChanged);
     connect(Buttons(), &QDialogButtonBox::helpRequested, [] { ShowHelp(HelpTopic); });
+    SetHelpContext(*this, HelpTopic);
 }
 
 void TDGPSDlg::ListSources() {

@@ -8,6 +8,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
@@ -177,6 +178,7 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     });
     share_->hide();
     auto* help = MakeButton(this, "HelpButton", Translate("Exchange.Help", "&Help"), [] { ShowHelp(ExchangeHelp); });
+    SetHelpContext(*this, ExchangeHelp);
     auto* fileButtons = new QHBoxLayout;
     for (QPushButton* button : {open_, save_, saveAs_, share_}) fileButtons->addWidget(button);
     fileButtons->addStretch(1);

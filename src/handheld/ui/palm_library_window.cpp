@@ -18,6 +18,7 @@
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
@@ -76,6 +77,9 @@ TCvnPalmLibForm::TCvnPalmLibForm(std::unique_ptr<TPalmLib> palm, QWidget* parent
     pages_->addTab(MakeListPage("MapArchiveTabSheet", archive_, archiveList_), Translate("F0306050", "Map Archive"));
     pages_->addTab(MakeOptionsPage(), Translate("F0306060", "Options"));
     layout->addWidget(pages_);
+    SetHelpContext(*this, LibraryHelp);
+    for (const int page : {MapsPage, ArchivePage}) SetHelpContext(*pages_->widget(page), MapsHelp);
+    SetHelpContext(*pages_->widget(OptionsPage), OptionsHelp);
 
     auto* buttons = new QHBoxLayout;
     viewButton_ = MakeButton(this, "ViewButton", Translate("F0100450", "&View"), [this] { ViewMap(); });

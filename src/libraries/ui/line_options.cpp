@@ -10,6 +10,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "libraries/line_defaults.h"
@@ -38,6 +39,7 @@ TLineOptionsDialog::TLineOptionsDialog(QWidget* parent, const QString& objectNam
                                        int helpContext, const TLineStyleSettings& style)
     : TDialog(parent, objectName, title, QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help) {
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [helpContext] { ShowHelp(helpContext); });
+    SetHelpContext(*this, helpContext);
     auto* edit = Make<TLineStyleEdit>(this, "StyleEdit", style.Get());
     AddForm(Translate("LineOptions.Display", "Display"))->addRow(edit);
     OnApply([&style, edit] { style.Set(edit->Style()); });

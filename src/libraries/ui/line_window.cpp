@@ -6,6 +6,7 @@
 
 #include "core/objects/observers.h"
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
@@ -78,6 +79,7 @@ void TLineLibraryWindow::AddFolderTools(const QString& newFolderCaption, int hel
     newFolder_ = AddTool("NewFolderButton", newFolderCaption, ToolIcon("folder-plus"), [this] { NewFolder(); });
     AddTool("HelpSpeedButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
             [helpContext] { ShowHelp(helpContext); });
+    SetHelpContext(*this, helpContext);
 }
 
 void TLineLibraryWindow::RestoreColumns() {

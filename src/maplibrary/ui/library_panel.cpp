@@ -12,6 +12,7 @@
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
@@ -165,6 +166,7 @@ void TMapLibraryPanel::AddTools() {
         Search();
     })->setShortcut(Qt::Key_F3);
     add("HelpToolButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
 }
 
 void TMapLibraryPanel::ConnectBrowser() {

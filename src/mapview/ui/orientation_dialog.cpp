@@ -8,6 +8,7 @@
 #include "core/geo/angles.h"
 #include "core/profile/version.h"
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/entry/number_edits.h"
 #include "mapview/orientation.h"
@@ -52,6 +53,7 @@ TCvnOrientationDlg::TCvnOrientationDlg(TMapOrientation& orientation, QWidget* pa
     AddMethods();
     AddSettings();
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
 }
 
 void TCvnOrientationDlg::AddMethods() {

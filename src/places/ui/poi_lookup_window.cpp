@@ -18,6 +18,7 @@
 
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "places/ui/poi_details_window.h"
@@ -94,6 +95,7 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     connect(plotButton_, &QToolButton::toggled, this, [this](bool down) { lookup_.SetPlotLocation(down); });
     buttons->addWidget(plotButton_);
     auto* help = MakeButton(this, "HelpButton", Translate("Places.Help", "Help"), [] { ShowHelp(2700); });
+    SetHelpContext(*this, 2700);
     help->setToolTip(Translate("Places.Help", "Help"));
     buttons->addStretch();
     buttons->addWidget(help);

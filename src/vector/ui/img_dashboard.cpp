@@ -19,6 +19,7 @@
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
@@ -199,6 +200,7 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     addTool("UploadMaps", "file-output", Translate("GARMIN-10090", "Upload Selected Maps To GPS"),
             [this] { UploadSelected(); });
     addTool("GarminMapsHelp", "circle-help", Translate("GARMIN-01040", "Help"), [] { ShowHelp(6010); });
+    SetHelpContext(*this, 6010);
     tools->addStretch();
     layout->addLayout(tools);
     mapList_->addAction(MakeAction(mapList_, "SelectAllMaps", Translate("GARMIN-10010", "Select All"), {},

@@ -11,6 +11,7 @@
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "platform/paths.h"
 
@@ -68,6 +69,7 @@ TFormGarminMapUpload::TFormGarminMapUpload(QWidget* parent, TGarminUploadLink& l
     Body()->addWidget(progress_);
     Buttons()->addButton(QDialogButtonBox::Help);
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(UploadHelpContext); });
+    SetHelpContext(*this, UploadHelpContext);
 }
 
 void TFormGarminMapUpload::Fill(const TGUploadList& list, const QString& mapSet) {

@@ -18,6 +18,7 @@
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "elevation/data/elevation_units.h"
@@ -105,6 +106,7 @@ void TCvnProfiler::BuildWindow() {
     bar->addWidget(spacer);
     bar->addAction(MakeAction(this, "ProfileHelp", Translate("F0302070", "Help"), ToolIcon("circle-help"),
                               [] { ShowHelp(ProfileHelpTopic); }));
+    SetHelpContext(*this, ProfileHelpTopic);
     for (QAction* action : bar->actions()) action->setToolTip(action->text());
     layout->addWidget(bar);
 

@@ -4,6 +4,7 @@
 #include <QToolBar>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "libraries/routes/ui/route_dialogs.h"
@@ -74,6 +75,7 @@ void TRouteExplorer::BuildToolBar() {
     toolBar_->addSeparator();
     afterAnalysisTools_ =
         AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(ExplorerHelp); });
+    SetHelpContext(*this, ExplorerHelp);
 }
 
 void TRouteExplorer::BuildGridMenu() {

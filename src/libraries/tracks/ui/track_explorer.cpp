@@ -6,6 +6,7 @@
 
 #include "core/geo/area.h"
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "libraries/line_defaults.h"
@@ -81,6 +82,7 @@ void TTrackExplorer::BuildToolBar() {
     toolBar_->addSeparator();
     toolBar_->addAction(MakeAction(this, "HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
                                    [] { ShowHelp(ExplorerHelp); }));
+    SetHelpContext(*this, ExplorerHelp);
 }
 
 void TTrackExplorer::AddFileTool(QAction* action) {

@@ -12,6 +12,7 @@
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "libraries/waypoints/ui/waypoint_info_page.h"
 #include "libraries/waypoints/waypoint_markers.h"
@@ -121,6 +122,7 @@ void TSelectIconDlg::SetHelpContext(int helpContext) {
     Buttons()->addButton(MakeButton(this, "HelpButton", Translate("Waypoint.HelpButton", "&Help..."),
                                     [helpContext] { ShowHelp(helpContext); }),
                          QDialogButtonBox::HelpRole);
+    ::SetHelpContext(*this, helpContext);
 }
 
 QWidget* TSelectIconDlg::MakeIconPage(Purpose purpose) {

@@ -16,6 +16,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
@@ -139,6 +140,7 @@ void TCvnWPForm::MakeToolBar() {
     toolBar_->addActions({newFolderAction_, parentAction_});
     toolBar_->addAction(MakeAction(this, "HelpAction", Translate("Waypoints.Help", "Help"),
                                    ToolIcon("circle-question-mark"), [] { ShowHelp(WindowHelp); }));
+    SetHelpContext(*this, WindowHelp);
     toolBar_->addSeparator();
 
     QAction* find = MakeAction(this, "FindAction", Translate("Waypoints.FindText", "Find Text"), ToolIcon("search"),

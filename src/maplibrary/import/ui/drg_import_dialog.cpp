@@ -15,6 +15,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "platform/paths.h"
@@ -85,6 +86,7 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ListFolder(folders_->filePath(current)); });

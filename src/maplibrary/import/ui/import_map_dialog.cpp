@@ -14,8 +14,15 @@
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+
+namespace {
+
+constexpr int ChartsHelp = 1110;
+
+}  // namespace
 
 TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidget* parent)
     : QDialog(parent), mode_(mode) {
@@ -53,6 +60,12 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
+    if (mode == TImportMode::Charts) {
+        buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
+        buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
+        connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(ChartsHelp); });
+        SetHelpContext(*this, ChartsHelp);
+    }
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(selectAll);
     bottom->addStretch();

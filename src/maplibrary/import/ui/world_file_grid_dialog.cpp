@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/projections/user_grid.h"
 #include "geodesy/ui/datum_dialog.h"
@@ -65,6 +66,7 @@ TTFWInfoForm::TTFWInfoForm(QWidget* parent) : TDialog(parent, "TFWInfoForm", Tra
     auto* help = Buttons()->addButton(Translate("G00140", "&Help..."), QDialogButtonBox::HelpRole);
     help->setObjectName("HelpButton");
     connect(help, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     connect(scaleCheck_, &QCheckBox::toggled, scaleEdit_, &QSpinBox::setEnabled);
     connect(projectionCombo_, &QComboBox::currentIndexChanged, this, [this] { GridChosen(); });
     SetProjection(nullptr);

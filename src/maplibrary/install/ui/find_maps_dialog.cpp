@@ -19,6 +19,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
@@ -93,6 +94,7 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(1225); }));
+    SetHelpContext(*this, 1225);
     buttons->addStretch();
     back_ = MakeButton(this, "BackButton", Translate("INS00010", "< &Back"), [this] { GoBack(); });
     next_ = MakeButton(this, "NextButton", Translate("INS00020", "&Next >"), [this] { GoNext(); });

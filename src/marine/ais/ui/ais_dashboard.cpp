@@ -11,6 +11,7 @@
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "geodesy/text/location_text.h"
@@ -105,6 +106,7 @@ void TAISDashFrame::AddPage(const QString& caption, QWidget* content, const QLis
     bar->addActions(tools);
     bar->addAction(MakeAction(page, name + "Help", Translate("Ais00130", "Help"), ToolIcon("circle-help"),
                               [helpContext] { ShowHelp(helpContext); }));
+    SetHelpContext(*page, helpContext);
     page->setLayout(RowOf({content, bar}));
     page->layout()->setContentsMargins({});
     pages_->addWidget(page);

@@ -11,6 +11,7 @@
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
@@ -114,6 +115,7 @@ QToolBar* TGribInfoFrame::MakeCommandBar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
     add("GribHelpButton", Translate("Grib00070", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     return bar;
 }
 

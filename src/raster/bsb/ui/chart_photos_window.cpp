@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 
 namespace {
@@ -118,6 +119,7 @@ TMaptechPicturesForm::TMaptechPicturesForm(QWidget* parent)
     showOnChart_->setChecked(true);
     connect(showOnChart_, &QCheckBox::toggled, this, &TMaptechPicturesForm::ShowOnChartChanged);
     auto* help = MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(showOnChart_);
     bottom->addStretch();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "platform/format.h"
@@ -104,6 +105,7 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
     showOnMap_ = Make<QCheckBox>(this, "CheckBox1", Translate("F0607940", "Display marine facilities on chart"));
     showOnMap_->setChecked(true);
     auto* help = MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(showOnMap_);
     bottom->addStretch();

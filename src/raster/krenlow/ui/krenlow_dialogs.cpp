@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "platform/paths.h"
@@ -132,6 +133,7 @@ TKrenlowDirsDlg::TKrenlowDirsDlg(QWidget* parent)
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowCaption(); });
     // Help shows its topic and leaves the dialog, and the user's edits, as they are.
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
 }
 
 QString TKrenlowDirsDlg::SelectedTreeFolder() const {

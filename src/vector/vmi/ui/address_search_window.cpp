@@ -12,6 +12,7 @@
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
@@ -64,6 +65,7 @@ TVmiSearchForm::TVmiSearchForm(QWidget* parent) : QDialog(parent) {
     buttons->addButton(Translate("G09870", "&Close"), QDialogButtonBox::RejectRole)->setObjectName("CloseButton");
     buttons->addButton(Translate("G00140", "&Help..."), QDialogButtonBox::HelpRole)->setObjectName("HelpButton");
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
+    SetHelpContext(*this, HelpContext);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
     LoadSettings();
