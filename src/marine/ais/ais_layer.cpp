@@ -291,7 +291,7 @@ private:
     /// Laying down a picture costs by its area, and the marks of a vessel are thin lines at any angle: bands of the
     /// picture cut to what they hold cover a fraction of its box.
     static std::shared_ptr<const TAisLayer::TVesselStamp> Pieces(const QImage& picture, const QPoint& offset) {
-        constexpr int BandRows = 8;
+        constexpr int BandRows = 16;
         auto pieces = std::make_shared<TAisLayer::TVesselStamp>();
         for (int top = 0; top < picture.height(); top += BandRows) {
             const int bottom = std::min(top + BandRows, picture.height());
