@@ -297,4 +297,46 @@ TEST_F(MapViewTest, AStampedVesselLooksAsOneDrawnDirectly) {
     EXPECT_LE(most, 2);
 }
 
+/// A vessel that is in the same state on the same view is stamped from its last picture: every change must show, and
+/// as a new layer draws it.
+TEST_F(MapViewTest, AVesselStampedAgainShowsEachChange) {
+    TManualClock clock;
+    TCvnNmeaVdm traffic;
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    traffic.ProcessText(AisSentence({1, At(200, 150), 12, 80, 80}));
+    traffic.ProcessText(AisSentence({2, At(120, 100), 12, 200, 200}));
+    const auto drawnAfresh = [&] {
+        View.Layers().Remove(layer);
+        TAisLayer fresh(traffic);
+        View.Layers().Add(fresh);
+        const QImage image = View.grab().toImage();
+        View.Layers().Remove(fresh);
+        View.Layers().Add(layer);
+        return image;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a report",
+         [&] {
+             traffic.ProcessText(AisSentence({1, At(210, 150), 12, 80, 80}));
+         }},
+        {"a selection", [&] { traffic.SelectVessel(2); }},
+        {"a danger", [&] { traffic.UpdateOwnShip(TOwnShipFix{traffic.FindVessel(1)->GetLastNavPoint().Position}); }},
+        {"a lost signal", [&] { clock.Advance(6min); }},
+        {"a pan",
+         [&] {
+             Map().PanBy({-30, 10});
+         }},
+    };
+    QImage before = View.grab().toImage();
+    for (const auto& [name, change] : changes) {
+        ASSERT_EQ(View.grab().toImage(), before) << name;
+        change();
+        const QImage after = View.grab().toImage();
+        EXPECT_NE(after, before) << name;
+        EXPECT_EQ(after, drawnAfresh()) << name;
+        before = after;
+    }
+}
+
 }  // namespace

@@ -95,20 +95,23 @@ void Put(std::string& key, const T& value) {
 class TTrafficPainter {
 public:
     TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic,
-                    TAisLayer::TStamps& stamps, TAisLayer::TVesselStamps& vesselStamps)
+                    TAisLayer::TStamps& stamps, TAisLayer::TVesselStamps& vesselStamps, TAisLayer::TVesselMemos& memos)
         : painter_(painter),
           projection_(projection),
           traffic_(traffic),
           settings_(traffic.GetSettings()),
           stamps_(stamps),
-          vesselStamps_(vesselStamps) {}
+          vesselStamps_(vesselStamps),
+          memos_(memos) {}
 
     void Draw() {
+        if (canStamp_) ForgetOtherViews();
         for (const auto& vessel : traffic_.Vessels()) {
             if (traffic_.IsShown(*vessel) && vessel->MessageAge(now_) <= settings_.MinsForNotDisplay) {
                 DrawVessel(*vessel);
             }
         }
+        if (canStamp_) ForgetGoneVessels();
         if (settings_.DrawNames && scale_ < settings_.MaxScaleToShowNames) DrawLabels();
     }
 
@@ -150,23 +153,87 @@ private:
         }
     }
 
+    /// The key of all that the pictures of the vessels depend on besides the vessels themselves.
+    std::string ViewKey() const {
+        std::string key;
+        const QTransform& toDevice = projection_.PlaneToDevice();
+        Put(key, projection_.Plane().get());
+        for (const double each : {toDevice.m11(), toDevice.m12(), toDevice.m13(), toDevice.m21(), toDevice.m22(),
+                                  toDevice.m23(), toDevice.m31(), toDevice.m32(), toDevice.m33(), projection_.Dpi()}) {
+            Put(key, each);
+        }
+        Put(key, projection_.Viewport());
+        Put(key, projection_.Medium());
+        Put(key, painter_.renderHints().toInt());
+        // The colours of the day, dusk or night.
+        for (const QRgb colour :
+             {QRgb(TAisPen().Color), settings_.HistoryPen.Color, settings_.HistoryCirclePen.Color,
+              settings_.HeadingPen.Color, settings_.PathPredictPen.Color, settings_.MoovingVesselBrushColor,
+              settings_.NotMoovingVesselBrushColor, settings_.NotUpdatingVesselBrushColor,
+              settings_.DangerousVesselBrushColor, SelectionFill, QRgb(QColor(Qt::red).rgba())}) {
+            Put(key, Ink(colour).rgba());
+        }
+        return key;
+    }
+
+    void ForgetOtherViews() {
+        std::string view = ViewKey();
+        if (memos_.View == view && memos_.Settings == settings_) return;
+        memos_.ByMmsi.clear();
+        memos_.View = std::move(view);
+        memos_.Settings = settings_;
+    }
+
+    void ForgetGoneVessels() {
+        if (memos_.ByMmsi.size() <= 2 * traffic_.Vessels().size()) return;
+        std::erase_if(memos_.ByMmsi, [this](const auto& entry) { return !traffic_.FindVessel(entry.first); });
+    }
+
+    TAisLayer::TVesselState StateOf(const TNmeaVdmVessel& vessel) const {
+        return {vessel.HistoryRevision(),
+                vessel.Particulars.Dimensions,
+                vessel.HasValidPosition() ? traffic_.PositionOf(vessel, now_) : TLatLong(),
+                vessel.Danger.has_value(),
+                IsSelected(vessel),
+                IsLost(vessel)};
+    }
+
     /// A crowd of vessels is many small strokes and pictures, and changing between their pens costs more than drawing
     /// them. So each vessel's marks are drawn once into a picture of their own, which is stamped for as long as they
     /// stay the same, at a shift by whole pixels. The marks keep their fractions, so the pixels come out as drawing
-    /// them directly gives.
+    /// them directly gives. While neither the vessel nor the view changes, its picture goes to the same pixel again.
     void DrawVessel(const TNmeaVdmVessel& vessel) {
         if (!canStamp_) return DrawMarks(vessel);
+        const TAisLayer::TVesselState state = StateOf(vessel);
+        if (const auto found = memos_.ByMmsi.find(vessel.Mmsi);
+            found != memos_.ByMmsi.end() && found->second.State == state) {
+            return Restamp(vessel, found->second);
+        }
         marks_.clear();
         recording_ = true;
+        const std::size_t placed = placed_.size();
         DrawMarks(vessel);
         recording_ = false;
-        if (marks_.empty() || StampMarks()) return;
+        TAisLayer::TVesselMemo memo{.State = state};
+        if (placed_.size() > placed) memo.Label = placed_.back().Point;
+        if (marks_.empty() || StampMarks(memo)) {
+            memos_.ByMmsi[vessel.Mmsi] = std::move(memo);
+            return;
+        }
+        memos_.ByMmsi.erase(vessel.Mmsi);
         for (const TMark& mark : marks_) Paint(painter_, mark);
+    }
+
+    void Restamp(const TNmeaVdmVessel& vessel, const TAisLayer::TVesselMemo& memo) {
+        if (memo.Stamp) {
+            for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(memo.Pixel + offset, image);
+        }
+        if (memo.Label) placed_.push_back({&vessel, *memo.Label});
     }
 
     /// Gives false when the marks cannot be stamped: a mark reaches too far, or near the edge of the device, where
     /// cutting a line would shift its dashes.
-    bool StampMarks() {
+    bool StampMarks(TAisLayer::TVesselMemo& memo) {
         const TMark& front = marks_.front();
         const QPointF first = front.Kind == TMark::TKind::Image ? QPointF(front.At) : front.Points.value(0);
         if (!std::isfinite(first.x()) || !std::isfinite(first.y())) return false;
@@ -215,15 +282,17 @@ private:
             painter.end();
             found = vesselStamps_.emplace(key, Pieces(picture, bounds.topLeft())).first;
         }
-        for (const auto& [image, offset] : found->second) painter_.drawImage(pixel + offset, image);
+        memo.Stamp = found->second;
+        memo.Pixel = pixel;
+        for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(pixel + offset, image);
         return true;
     }
 
     /// Laying down a picture costs by its area, and the marks of a vessel are thin lines at any angle: bands of the
     /// picture cut to what they hold cover a fraction of its box.
-    static TAisLayer::TVesselStamp Pieces(const QImage& picture, const QPoint& offset) {
-        constexpr int BandRows = 8;
-        TAisLayer::TVesselStamp pieces;
+    static std::shared_ptr<const TAisLayer::TVesselStamp> Pieces(const QImage& picture, const QPoint& offset) {
+        constexpr int BandRows = 16;
+        auto pieces = std::make_shared<TAisLayer::TVesselStamp>();
         for (int top = 0; top < picture.height(); top += BandRows) {
             const int bottom = std::min(top + BandRows, picture.height());
             int left = picture.width();
@@ -239,7 +308,7 @@ private:
             }
             if (right < left) continue;
             const QRect piece(left, top, right - left + 1, bottom - top);
-            pieces.push_back({picture.copy(piece), offset + piece.topLeft()});
+            pieces->push_back({picture.copy(piece), offset + piece.topLeft()});
         }
         return pieces;
     }
@@ -479,6 +548,7 @@ private:
     }();
     TAisLayer::TStamps& stamps_;
     TAisLayer::TVesselStamps& vesselStamps_;
+    TAisLayer::TVesselMemos& memos_;
     /// Inside this, a mark of a vessel is never cut by the edge of the device.
     const QRectF stampable_ = projection_.Viewport() - QMarginsF(1, 1, 1, 1) * (HistoryDotSide * pixel_);
     std::vector<TMark> marks_;
@@ -507,7 +577,7 @@ void TAisLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (traffic_.GetVesselCount() == 0) return;
     dragCache_.Paint(painter, projection, traffic_.GetVesselCount() > ManyVessels,
                      [this](QPainter& target, const TMapProjection& view) {
-                         TTrafficPainter(target, view, traffic_, stamps_, vesselStamps_).Draw();
+                         TTrafficPainter(target, view, traffic_, stamps_, vesselStamps_, memos_).Draw();
                      });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +36,32 @@ public:
     };
     using TVesselStamp = std::vector<TStampPiece>;
     /// Keyed by what the marks are and where they lie from the pixel of the first.
-    using TVesselStamps = std::unordered_map<std::string, TVesselStamp>;
+    using TVesselStamps = std::unordered_map<std::string, std::shared_ptr<const TVesselStamp>>;
+    /// All of a vessel that its picture depends on, besides the view and the settings.
+    struct TVesselState {
+        std::uint64_t History = 0;
+        TShipDimensions Dimensions;
+        TLatLong Position;
+        bool Dangerous = false;
+        bool Selected = false;
+        bool Lost = false;
+        bool operator==(const TVesselState&) const = default;
+    };
+    /// How a vessel was stamped in the last frame: while its state stays, the same picture goes to the same pixel.
+    struct TVesselMemo {
+        TVesselState State;
+        /// Empty when nothing of the vessel was in reach.
+        std::shared_ptr<const TVesselStamp> Stamp;
+        QPoint Pixel;
+        /// Where its label goes, if it has one.
+        std::optional<QPointF> Label;
+    };
+    struct TVesselMemos {
+        /// What every vessel's picture depends on besides the vessel.
+        std::string View;
+        std::optional<TAisSettings> Settings;
+        std::unordered_map<int, TVesselMemo> ByMmsi;
+    };
 
 private:
     void RepaintSoon();
@@ -45,6 +71,7 @@ private:
     TDragCache dragCache_;
     TStamps stamps_;
     TVesselStamps vesselStamps_;
+    TVesselMemos memos_;
     bool outOfDate_ = false;
     TClockTimer pause_{[this] {
         if (outOfDate_) Repaint();

@@ -32,6 +32,8 @@ struct TShipDimensions {
     int ToStern = 0;
     int ToPort = 0;
     int ToStarboard = 0;
+
+    bool operator==(const TShipDimensions&) const = default;
 };
 
 /// What messages 5 and 24 B both tell.

@@ -10,6 +10,7 @@ struct TAisPen {
     int Style = 0;
 
     Qt::PenStyle PenStyle() const { return static_cast<Qt::PenStyle>(Qt::SolidLine + Style); }
+    bool operator==(const TAisPen&) const = default;
 };
 
 /// How vessels are kept, judged and drawn. A new value holds the defaults. Scales are denominators.
@@ -22,6 +23,7 @@ struct TAisSettings {
     TAisSettings();
     static TAisSettings Load();
     void Save() const;
+    bool operator==(const TAisSettings&) const = default;
 
     /// The length of the predicted track.
     int MinsForNextPoint = 3;

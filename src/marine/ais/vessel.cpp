@@ -1,5 +1,7 @@
 #include "marine/ais/vessel.h"
 
+#include <atomic>
+
 #include "core/geo/great_circle.h"
 #include "core/units/units.h"
 #include "platform/numbers.h"
@@ -31,11 +33,19 @@ void TNmeaVdmVessel::TakeStaticReport(const TStaticReport& report) {
 
 void TNmeaVdmVessel::AddNavPoint(const TAisNavPoint& point, int historyLimit) {
     history_.push_back(point);
+    TouchHistory();
     SetMaxNavPoints(historyLimit);
 }
 
 void TNmeaVdmVessel::SetMaxNavPoints(int limit) {
+    if (std::ssize(history_) <= std::max(limit, 1)) return;
     while (std::ssize(history_) > std::max(limit, 1)) history_.pop_front();
+    TouchHistory();
+}
+
+void TNmeaVdmVessel::TouchHistory() {
+    static std::atomic<std::uint64_t> revisions;
+    historyRevision_ = ++revisions;
 }
 
 const TAisNavPoint& TNmeaVdmVessel::GetLastNavPoint() const {

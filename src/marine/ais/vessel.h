@@ -61,6 +61,8 @@ public:
     /// Nothing in it is valid until the vessel has reported.
     const TAisNavPoint& GetLastNavPoint() const;
     bool HasValidPosition() const { return IsValidLatLong(GetLastNavPoint().Position); }
+    /// Changes whenever the history does, and differs between any two vessels of a run.
+    std::uint64_t HistoryRevision() const { return historyRevision_; }
     /// Minutes since the newest point; 0 without one.
     double MessageAge(TDateTime now) const;
 
@@ -70,5 +72,8 @@ public:
     std::optional<TCpa> ComputeCpa(const TOwnShipFix& own, double range, double bearing, TDateTime now) const;
 
 private:
+    void TouchHistory();
+
     std::deque<TAisNavPoint> history_;
+    std::uint64_t historyRevision_ = 0;
 };
