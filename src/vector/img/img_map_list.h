@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
 #include <array>
@@ -61,6 +62,8 @@ struct TImgDrawSettings {
 class TGarminMapList : public QObject {
     Q_OBJECT
 public:
+    static constexpr int LayerCount = 8;
+
     TGarminMapList();
     ~TGarminMapList() override;
 
@@ -115,6 +118,15 @@ private:
         TGarminImgFile* File;
         int Zoom;
     };
+    /// The subdivisions from `First` to before `Last` of a job.
+    struct TDrawPiece {
+        TGarminImgFile* File;
+        int Zoom;
+        int First;
+        int Last;
+    };
+    /// The jobs' part `slice` of `slices`, in drawing order.
+    static std::vector<TDrawPiece> Pieces(const std::vector<TDrawJob>& jobs, int slice, int slices);
     /// Queues the map's objects; gives whether any lie in view.
     bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
@@ -132,4 +144,6 @@ private:
     int updates_ = 0;
     const TCvnGarminResources* resources_ = nullptr;
     TCvnGarminScreenLabels labels_;
+    /// The pictures of the phases above the areas, reused by the frames that follow.
+    std::array<QImage, LayerCount> layers_;
 };
