@@ -269,8 +269,8 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projecti
 
 namespace {
 
-/// A share of the phases above the areas, drawn on a layer of its own on a thread of its own: the subdivisions of
-/// `Slice` of `Slices` equal parts, by their lines, of one or more phases.
+/// A share of the phases, drawn on a layer of its own on a thread of its own: the subdivisions of `Slice` of `Slices`
+/// equal parts, by their lines, of one or more phases.
 struct TDrawUnit {
     int Phases;
     int Slice = 0;
@@ -278,9 +278,14 @@ struct TDrawUnit {
 };
 
 /// In drawing order, of about equal work on a city map.
-constexpr TDrawUnit Units[] = {
-    {MinorFramesPhase, 0, 2}, {MinorFramesPhase, 1, 2}, {MajorFramesPhase, 0, 2}, {MajorFramesPhase, 1, 2},
-    {MinorLinesPhase, 0, 2},  {MinorLinesPhase, 1, 2},  {MajorLinesPhase},        {PointsPhase}};
+constexpr TDrawUnit Units[] = {{AreasPhase},
+                               {MinorFramesPhase, 0, 2},
+                               {MinorFramesPhase, 1, 2},
+                               {MajorFramesPhase, 0, 2},
+                               {MajorFramesPhase, 1, 2},
+                               {MinorLinesPhase, 0, 2},
+                               {MinorLinesPhase, 1, 2},
+                               {MajorLinesPhase | PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
 
@@ -313,9 +318,9 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
     return pieces;
 }
 
-/// The areas go straight onto the device; the other phases are shared out among threads, each with a layer of its
-/// own. Source-over being associative, the workers lay their layers over one another in pairs as they finish, and
-/// the device gets a single picture, in which every area lies below every line and every line below every point,
+/// The phases are shared out among threads, each with a layer of its own, while the background goes straight onto
+/// the device. Source-over being associative, the workers lay their layers over one another in pairs as they finish,
+/// and the device gets a single picture, in which every area lies below every line and every line below every point,
 /// whichever map they belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
@@ -356,7 +361,7 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.restore();
         return;
     }
-    std::array<TCvnGarminScreenLabels, UnitCount + 1> labels;
+    std::array<TCvnGarminScreenLabels, UnitCount> labels;
     std::array<std::vector<TDrawPiece>, UnitCount> pieces;
     for (int unit = 0; unit < UnitCount; ++unit) pieces[unit] = Pieces(jobs, Units[unit].Slice, Units[unit].Slices);
     std::array<std::latch, UnitCount> merged{std::latch(1), std::latch(1), std::latch(1), std::latch(1),
@@ -374,7 +379,7 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         objects.save();
         objects.translate(-viewport.topLeft());
         for (const TDrawPiece& piece : pieces[unit]) {
-            piece.File->DrawPhases(objects, piece.Zoom, Units[unit].Phases, projection, scale, &labels[unit + 1],
+            piece.File->DrawPhases(objects, piece.Zoom, Units[unit].Phases, projection, scale, &labels[unit],
                                    {piece.First, piece.Last}, Units[unit].Slice);
         }
         objects.restore();
@@ -387,14 +392,8 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     {
         std::vector<std::jthread> workers;
         for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
-        // Meanwhile the background, the maps' land and their areas go straight onto the device.
+        // Meanwhile the background and the maps' land go straight onto the device.
         underlay();
-        painter.save();
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        for (const TDrawJob& job : jobs) {
-            job.File->DrawPhases(painter, job.Zoom, Phases[0], projection, scale, &labels[0]);
-        }
-        painter.restore();
         merged[0].wait();
         painter.drawImage(viewport.topLeft(), layers_[0]);
     }
