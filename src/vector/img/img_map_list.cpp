@@ -498,6 +498,7 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
     } else {
         Trim(view, level, effective);
     }
+    emit PassDone();
 }
 
 void TGarminMapList::DrawHighlight(QPainter& painter, const TMapProjection& projection) const {

@@ -109,6 +109,8 @@ signals:
     void MapFailed(const QString& path, const QString& message);
     /// The information text of a map's record changed, for the library to keep.
     void RecordChanged(const TCvnMapInfo& record);
+    /// A drawing pass has ended, with the files it left open.
+    void PassDone();
 
 private:
     void AddMapInfo(std::unique_ptr<TGarminMapInfo> map);
