@@ -341,7 +341,8 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QSize pixels = (viewport.size() * ratio).toSize();
     // Kept from frame to frame: a fresh picture of this size costs its page faults every time.
-    bool layered = viewport.width() * viewport.height() * ratio * ratio <= MaxLayerPixels && !viewport.isEmpty();
+    bool layered = Settings.OnThreads && viewport.width() * viewport.height() * ratio * ratio <= MaxLayerPixels &&
+                   !viewport.isEmpty();
     for (int unit = 0; layered && unit < UnitCount; ++unit) {
         QImage& layer = layers_[unit];
         if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -55,6 +55,8 @@ struct TImgDrawSettings {
     int ForcedLevel = 0;
     bool Highlight = true;
     bool FeaturesShown = false;
+    /// Off, the phases are drawn one after another straight onto the device, as on a page: slower, the same picture.
+    bool OnThreads = true;
 };
 
 /// The IMG maps of one view, and the pass that draws them: which maps, at which level, in which order, and which to
