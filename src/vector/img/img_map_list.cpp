@@ -270,7 +270,7 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projecti
 namespace {
 
 /// A share of the phases, drawn on a layer of its own on a thread of its own: the subdivisions of `Slice` of `Slices`
-/// equal parts, by their lines, of one or more phases.
+/// equal parts, by their line vertices, of one or more phases.
 struct TDrawUnit {
     int Phases;
     int Slice = 0;
@@ -279,13 +279,13 @@ struct TDrawUnit {
 
 /// In drawing order, of about equal work on a city map.
 constexpr TDrawUnit Units[] = {{AreasPhase},
-                               {MinorFramesPhase, 0, 2},
-                               {MinorFramesPhase, 1, 2},
-                               {MajorFramesPhase, 0, 2},
-                               {MajorFramesPhase, 1, 2},
-                               {MinorLinesPhase, 0, 2},
-                               {MinorLinesPhase, 1, 2},
-                               {MajorLinesPhase | PointsPhase}};
+                               {MinorFramesPhase},
+                               {MajorFramesPhase},
+                               {MinorLinesPhase, 0, 3},
+                               {MinorLinesPhase, 1, 3},
+                               {MinorLinesPhase, 2, 3},
+                               {MajorLinesPhase},
+                               {PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
 
@@ -293,14 +293,15 @@ static_assert(UnitCount <= TGarminMapList::LayerCount);
 
 std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int slice,
                                                                int slices) {
-    // Cut the jobs' subdivisions, in drawing order, where the running count of lines passes each share.
+    // Cut the jobs' subdivisions, in drawing order, where the running count of line vertices passes each share.
     std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
     std::size_t total = 0;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const auto& groups = jobs[j].File->Subdivisions();
         for (int g = 0; g < int(groups.size()); ++g) {
             if (groups[g].ZoomLevel != jobs[j].Zoom) continue;
-            total += groups[g].PolylineList.size() + 1;
+            total += 1;
+            for (const TCvnGarminPolyline& line : groups[g].PolylineList) total += line.Vertices.size() + 4;
             weights[j].emplace_back(g, total);
         }
     }
