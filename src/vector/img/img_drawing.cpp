@@ -178,6 +178,8 @@ private:
         /// The objects by the band of the device they begin in. The painter rasterises a path band by band, each
         /// band going over the whole path again, so paths that each cover few bands are many times faster.
         std::map<int, QPainterPath> Bands;
+        /// Translucent objects stay in one path, so that where they overlap they are not laid on twice.
+        bool Banded = true;
     };
     QPainterPath& BandOf(const QPolygonF& shape);
     void Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
@@ -199,10 +201,11 @@ void TImgPainter::Batch(const TCvnGarminResource* style, bool frames, const std:
     batch_.Frames = frames;
     batch_.Pen = pen;
     batch_.Brush = brush;
+    batch_.Banded = (!pen || pen->brush().isOpaque()) && (!brush || brush->isOpaque());
 }
 
 QPainterPath& TImgPainter::BandOf(const QPolygonF& shape) {
-    const double top = std::ranges::min(shape, {}, &QPointF::y).y();
+    const double top = batch_.Banded && !shape.isEmpty() ? std::ranges::min(shape, {}, &QPointF::y).y() : 0;
     QPainterPath& path = batch_.Bands[std::isfinite(top) ? int(std::clamp(top / BandHeight, -1e6, 1e6)) : 0];
     path.setFillRule(Qt::WindingFill);
     return path;
