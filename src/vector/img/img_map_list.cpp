@@ -270,7 +270,7 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projecti
 namespace {
 
 /// A share of the phases, drawn on a layer of its own on a thread of its own: the subdivisions of `Slice` of `Slices`
-/// equal parts, by their line vertices, of one or more phases.
+/// equal parts, by the vertices of their lines in view, of one or more phases.
 struct TDrawUnit {
     int Phases;
     int Slice = 0;
@@ -293,15 +293,19 @@ static_assert(UnitCount <= TGarminMapList::LayerCount);
 
 std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int slice,
                                                                int slices) {
-    // Cut the jobs' subdivisions, in drawing order, where the running count of line vertices passes each share.
+    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices of lines in view passes
+    // each share.
     std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
     std::size_t total = 0;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const auto& groups = jobs[j].File->Subdivisions();
+        const TLatLongBox& view = jobs[j].File->ViewBounds;
         for (int g = 0; g < int(groups.size()); ++g) {
             if (groups[g].ZoomLevel != jobs[j].Zoom) continue;
             total += 1;
-            for (const TCvnGarminPolyline& line : groups[g].PolylineList) total += line.Vertices.size() + 4;
+            for (const TCvnGarminPolyline& line : groups[g].PolylineList) {
+                if (LatLongBoxesIntersect(line.Box, view)) total += line.Vertices.size() + 4;
+            }
             weights[j].emplace_back(g, total);
         }
     }
