@@ -1,7 +1,14 @@
 #include "vector/ui/img_dashboard.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QListWidget>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
 
 #include "core/ui/color_button.h"
 #include "support/test_support.h"
@@ -54,6 +61,50 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     }
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Area, 0x4600)->Visible);
     EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImgDashboard, TheHiddenTuningPageSetsTheDrawingPass) {
+    TGarminImgDashboardFrame panel;
+    auto& pages = Child<QTabWidget>(panel, "GarminImgPages");
+    const int tuning = pages.indexOf(&Child<QWidget>(panel, "GarminTuningPage"));
+    EXPECT_FALSE(pages.isTabVisible(tuning));
+    Child<QAction>(panel, "ShowImgTuning").trigger();
+    EXPECT_TRUE(pages.isTabVisible(tuning));
+    int changes = 0;
+    QObject::connect(&panel, &TDashboardFrame::OnChange, [&] { ++changes; });
+    Child<QSpinBox>(panel, "OpenFileLimit").setValue(7);
+    Child<QSpinBox>(panel, "MinimumMapSize").setValue(300);
+    EXPECT_EQ(changes, 0);
+    // The level alone asks for no new picture while it is not forced.
+    Child<QSpinBox>(panel, "ForcedLevel").setValue(2);
+    EXPECT_EQ(changes, 0);
+    Child<QCheckBox>(panel, "ForceLevel").setChecked(true);
+    Child<QSpinBox>(panel, "ForcedLevel").setValue(3);
+    Child<QCheckBox>(panel, "OutlineLabels").setChecked(false);
+    EXPECT_EQ(changes, 3);
+    const TImgDrawSettings& settings = panel.Maps().Settings;
+    EXPECT_EQ(std::tuple(settings.OpenFileLimit, settings.MinimumSize, settings.ForceLevel, settings.ForcedLevel,
+                         settings.OutlineLabels),
+              std::tuple(7, 300, true, 3, false));
+}
+
+TEST(ImgDashboard, TheColourDialogKeepsItsOwnColours) {
+    const QColor stored(12, 34, 56), added(200, 100, 50);
+    AppSettings("GarminImg").WriteColor("Custom Color 0", stored);
+    TGarminImgDashboardFrame panel;
+    QColor shown;
+    QTimer::singleShot(0, [&] {
+        shown = QColorDialog::customColor(0);
+        QColorDialog::setCustomColor(1, added);
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    QTest::mouseClick(&Child<TColorButton>(panel, "BackgroundColorButton"), Qt::LeftButton);
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(AppSettings("GarminImg").ReadColor("Custom Color 1", {}), added);
 }
 
 }  // namespace

@@ -106,3 +106,51 @@ TEST(ImgStyles, ReadsTheBinaryForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImgStyles, TheBinaryFormReadsBackAsWritten) {
+    TCvnGarminResources written;
+    written.LoadFromXml(DefaultImgStylesXml());
+    written.CodeInfos().front().Visible = false;
+    QImage icon(5, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    icon.setPixelColor(0, 3, Qt::white);
+    TCvnGarminResource point{.Code = 0x2F06, .Kind = TImgKind::Point, .FontIndex = 1, .BrushIndex = 2};
+    point.Icon = WithColorKey(icon);
+    point.IconFileName = "bank.png";
+    written.AddResource(point);
+    const QString path = HomePath("styles.cgr");
+    written.SaveToFile(path);
+    TCvnGarminResources read;
+    read.LoadFromFile(path);
+    ASSERT_EQ(read.CodeInfos().size(), written.CodeInfos().size());
+    for (std::size_t i = 0; i < read.CodeInfos().size(); ++i) {
+        const TCvnGarminCodeInfo& a = read.CodeInfos()[i];
+        const TCvnGarminCodeInfo& b = written.CodeInfos()[i];
+        EXPECT_EQ(std::tuple(a.Kind, a.Code(), a.Visible, a.Name, a.Priority),
+                  std::tuple(b.Kind, b.Code(), b.Visible, b.Name, b.Priority))
+            << i;
+    }
+    for (int i = 0; written.GetStyle(i); ++i) {
+        ASSERT_NE(read.GetStyle(i), nullptr) << i;
+        EXPECT_TRUE(*read.GetStyle(i) == *written.GetStyle(i)) << i;
+    }
+    ASSERT_EQ(read.Resources().size(), written.Resources().size());
+    for (std::size_t i = 0; i < read.Resources().size(); ++i) {
+        const TCvnGarminResource& a = read.Resources()[i];
+        const TCvnGarminResource& b = written.Resources()[i];
+        EXPECT_EQ(std::tuple(a.Kind, a.Code, a.ScaleRangeOn, a.MinScale, a.MaxScale, a.FontIndex, a.PenIndex,
+                             a.BrushIndex, a.DrawFrames, a.FramePenIndex, a.LabelPosition, a.OpaqueBackground, a.Box,
+                             a.VertexMode, a.Radius, a.IconFileName),
+                  std::tuple(b.Kind, b.Code, b.ScaleRangeOn, b.MinScale, b.MaxScale, b.FontIndex, b.PenIndex,
+                             b.BrushIndex, b.DrawFrames, b.FramePenIndex, b.LabelPosition, b.OpaqueBackground, b.Box,
+                             b.VertexMode, b.Radius, b.IconFileName))
+            << i;
+    }
+    const TCvnGarminResource* bank = read.FindResource(TImgKind::Point, 0x2F06);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->Icon.convertToFormat(QImage::Format_ARGB32), point.Icon.convertToFormat(QImage::Format_ARGB32));
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <map>
+#include <span>
 #include <unordered_map>
 
 #include "mapview/paint/map_projection.h"
@@ -28,8 +30,20 @@ constexpr int AreaRank = 400;
 constexpr int PointRank = 700;
 /// Points of the types below this are cities, towns and villages, named before everything else.
 constexpr int LastPlaceCode = 0x1200;
+/// Device pixels.
+constexpr double BandHeight = 64;
 /// Line labels leave this much of their segment free at either end.
 constexpr double LineLabelMargin = 4;
+
+/// The place of a point within its pixel, in quarters.
+QPointF Phase(const QPointF& point) {
+    return {std::round((point.x() - std::floor(point.x())) * 4) / 4,
+            std::round((point.y() - std::floor(point.y())) * 4) / 4};
+}
+
+QPoint Floor(const QPointF& point) {
+    return {int(std::floor(point.x())), int(std::floor(point.y()))};
+}
 
 QRect TurnedBounds(const QRectF& text, double angle, const QPointF& origin) {
     QTransform turn;
@@ -109,20 +123,21 @@ private:
 class TImgPainter {
 public:
     TImgPainter(TGarminImgFile& file, QPainter& objects, QPainter* background, const TMapProjection& projection,
-                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases)
+                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases, int slice = 0)
         : file_(file),
           labels_(labels),
           objects_(objects),
           background_(background),
           projection_(projection),
           scale_(scale),
-          styles_(*file.Resources(), projection, file.TextSizes(phase)),
+          styles_(*file.Resources(), projection, file.TextSizes(phase, slice)),
           rect_(projection.Viewport().toAlignedRect()),
           geographic_(projection.Plane()->IsGeographic()),
           toDevice_(projection.PlaneToDevice()) {}
 
-    /// Draws the phases (`TImgPhase` bits) of one level; gives whether any object was in view.
-    bool Run(int zoom, int phases);
+    /// Draws the phases (`TImgPhase` bits) of one level, in the subdivisions from `groups.first` to before
+    /// `groups.second`; gives whether any object was in view.
+    bool Run(int zoom, int phases, std::pair<int, int> groups = {0, INT_MAX});
 
 private:
     QPointF ToDevice(const QPointF& lonLat) const {
@@ -160,7 +175,13 @@ private:
         QPainterPath Path;
         std::optional<QPen> Pen;
         std::optional<QBrush> Brush;
+        /// The objects by the band of the device they begin in. The painter rasterises a path band by band, each
+        /// band going over the whole path again, so paths that each cover few bands are many times faster.
+        std::map<int, QPainterPath> Bands;
+        /// Translucent objects stay in one path, so that where they overlap they are not laid on twice.
+        bool Banded = true;
     };
+    QPainterPath& BandOf(const QPolygonF& shape);
     void Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
                const std::optional<QBrush>& brush);
     void Flush();
@@ -180,14 +201,38 @@ void TImgPainter::Batch(const TCvnGarminResource* style, bool frames, const std:
     batch_.Frames = frames;
     batch_.Pen = pen;
     batch_.Brush = brush;
-    batch_.Path.setFillRule(Qt::WindingFill);
+    batch_.Banded = (!pen || pen->brush().isOpaque()) && (!brush || brush->isOpaque());
+}
+
+QPainterPath& TImgPainter::BandOf(const QPolygonF& shape) {
+    const double top = batch_.Banded && !shape.isEmpty() ? std::ranges::min(shape, {}, &QPointF::y).y() : 0;
+    QPainterPath& path = batch_.Bands[std::isfinite(top) ? int(std::clamp(top / BandHeight, -1e6, 1e6)) : 0];
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+/// An opaque solid outline at least a pixel wide covers the stair steps of an aliased fill, which is several times
+/// faster to rasterise.
+bool CoversEdges(const std::optional<QPen>& pen) {
+    return pen && pen->style() == Qt::SolidLine && pen->color().alpha() == 255 && pen->widthF() >= 1;
 }
 
 void TImgPainter::Flush() {
-    if (!batch_.Path.isEmpty()) {
-        objects_.setPen(batch_.Pen.value_or(Qt::NoPen));
-        objects_.setBrush(batch_.Brush.value_or(Qt::NoBrush));
-        objects_.drawPath(batch_.Path);
+    const bool aliasedFill = batch_.Brush && CoversEdges(batch_.Pen) && objects_.testRenderHint(QPainter::Antialiasing);
+    for (const auto& [band, path] : batch_.Bands) {
+        if (aliasedFill) {
+            objects_.setPen(Qt::NoPen);
+            objects_.setBrush(*batch_.Brush);
+            objects_.setRenderHint(QPainter::Antialiasing, false);
+            objects_.drawPath(path);
+            objects_.setRenderHint(QPainter::Antialiasing, true);
+            objects_.setPen(*batch_.Pen);
+            objects_.setBrush(Qt::NoBrush);
+        } else {
+            objects_.setPen(batch_.Pen.value_or(Qt::NoPen));
+            objects_.setBrush(batch_.Brush.value_or(Qt::NoBrush));
+        }
+        objects_.drawPath(path);
     }
     batch_ = {};
 }
@@ -241,11 +286,13 @@ void TImgPainter::FillBackground() {
     background_->drawPolygon(quad);
 }
 
-bool TImgPainter::Run(int zoom, int phases) {
+bool TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
     const TLatLongBox& bounds = file_.MapBounds;
     const TLatLongBox widened{bounds.North + 1, bounds.West - 1, bounds.South - 1, bounds.East + 1};
     const TLatLongBox& view = file_.ViewBounds;
-    auto& groups = file_.Subdivisions();
+    const auto& all = file_.Subdivisions();
+    const auto at = [&](int i) { return all.begin() + std::clamp<std::ptrdiff_t>(i, 0, std::ssize(all)); };
+    const std::span<const TGarminImgFileGroupDef> groups(at(range.first), at(std::max(range.first, range.second)));
     for (const TGarminImgFileGroupDef& group : groups) {
         if (group.ZoomLevel != zoom) continue;
         for (const TCvnGarminPolygon& area : group.PolygonList) {
@@ -303,13 +350,14 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
     for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
         twiceArea += (polygon[j].x() - polygon[i].x()) * (polygon[j].y() + polygon[i].y());
     }
+    QPainterPath& path = BandOf(polygon);
     if (twiceArea < 0) {
-        batch_.Path.moveTo(polygon.back());
-        for (qsizetype i = polygon.size() - 2; i >= 0; --i) batch_.Path.lineTo(polygon[i]);
-        batch_.Path.closeSubpath();
+        path.moveTo(polygon.back());
+        for (qsizetype i = polygon.size() - 2; i >= 0; --i) path.lineTo(polygon[i]);
+        path.closeSubpath();
     } else {
-        batch_.Path.addPolygon(polygon);
-        batch_.Path.closeSubpath();
+        path.addPolygon(polygon);
+        path.closeSubpath();
     }
     const QString text = AreaLabelText(area.Code, area.Label);
     if (text.isEmpty() || !labels_ || !styles_.Font(resource->FontIndex)) return;
@@ -333,8 +381,9 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     const QPolygonF& polyline = Convert(line.Vertices);
     if (pen && !polyline.isEmpty()) {
         Batch(resource, frames, pen, std::nullopt);
-        batch_.Path.moveTo(polyline.front());
-        for (qsizetype i = 1; i < polyline.size(); ++i) batch_.Path.lineTo(polyline[i]);
+        QPainterPath& path = BandOf(polyline);
+        path.moveTo(polyline.front());
+        for (qsizetype i = 1; i < polyline.size(); ++i) path.lineTo(polyline[i]);
     }
     if (labelled) PlaceLineLabel(*resource, text, line.Code);
 }
@@ -495,8 +544,10 @@ void TCvnGarminScreenLabels::Place() {
     labels_ = std::move(placed);
 }
 
-const QImage& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label, const TMapProjection& projection,
-                                             std::optional<QColor> halo, int opacity, qreal ratio) {
+const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label,
+                                                                      const TMapProjection& projection,
+                                                                      std::optional<QColor> halo, int opacity,
+                                                                      qreal ratio) {
     const TCvnVectorFont& font = label.Font;
     const QColor ink = projection.Ink(font.Color);
     const QString key = QStringList{label.Text,
@@ -507,7 +558,10 @@ const QImage& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label, const
                                     QString::number(opacity),
                                     halo ? QString::number(projection.Ink(*halo).rgba()) : QString(),
                                     QString::number(ratio),
-                                    QString::number(projection.SymbolScale())}
+                                    QString::number(projection.SymbolScale()),
+                                    QString::number(label.Angle, 'g', 17),
+                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).x()),
+                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).y())}
                             .join(QChar(0x1F));
     if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
     // Kept across frames, within reason.
@@ -543,7 +597,24 @@ const QImage& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label, const
     painter.setPen(textPen);
     painter.drawText(baseline, label.Text);
     painter.end();
-    return sprites_.emplace(key, std::move(sprite)).first->second;
+    if (label.Angle == 0)
+        return sprites_.emplace(key, TSprite{std::move(sprite), -QPoint(Round(margin), Round(margin))}).first->second;
+    // Turned once here, at the label's place within its pixel, so that every frame lays it down as a plain copy.
+    QTransform turn;
+    turn.translate(Phase(label.Origin).x(), Phase(label.Origin).y());
+    turn.rotate(label.Angle);
+    const QRectF unturned(QPointF(-margin, -margin), sprite.deviceIndependentSize());
+    const QRect bounds = turn.mapRect(unturned).toAlignedRect();
+    QImage turned(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    turned.setDevicePixelRatio(ratio);
+    turned.fill(Qt::transparent);
+    QPainter turner(&turned);
+    turner.setRenderHint(QPainter::SmoothPixmapTransform);
+    turner.translate(-bounds.topLeft());
+    turner.setTransform(turn, true);
+    turner.drawImage(unturned.topLeft(), sprite);
+    turner.end();
+    return sprites_.emplace(key, TSprite{std::move(turned), bounds.topLeft()}).first->second;
 }
 
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
@@ -552,19 +623,12 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const double margin = SpriteMargin * projection.SymbolScale();
     for (const TCvnGarminLabel& label : labels_) {
         const int opacity = Round(label.Font.Opacity * alpha / 255.0);
-        const QImage& sprite = Sprite(label, projection, halo, opacity, ratio);
-        if (label.Angle == 0) {
-            painter.drawImage(QPointF(Round(label.Origin.x() - margin), Round(label.Origin.y() - margin)), sprite);
-            continue;
-        }
-        painter.save();
-        painter.translate(label.Origin);
-        painter.rotate(label.Angle);
-        painter.drawImage(QPointF(-margin, -margin), sprite);
-        painter.restore();
+        const TSprite& sprite = Sprite(label, projection, halo, opacity, ratio);
+        const QPoint at =
+            label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+        painter.drawImage(at + sprite.Offset, sprite.Image);
     }
     painter.restore();
 }
@@ -607,8 +671,8 @@ void TGarminImgFile::FillBackground(QPainter& painter, const TMapProjection& pro
 }
 
 void TGarminImgFile::DrawPhases(QPainter& painter, int zoom, int phases, const TMapProjection& projection, double scale,
-                                TCvnGarminScreenLabels* labels) {
-    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases).Run(zoom, phases);
+                                TCvnGarminScreenLabels* labels, std::pair<int, int> groups, int slice) {
+    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases, slice).Run(zoom, phases, groups);
 }
 
 void TGarminImgFile::EndDraw(int zoom, bool drew) {

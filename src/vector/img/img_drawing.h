@@ -50,11 +50,16 @@ public:
     bool CollisionCheck = true;
 
 private:
-    /// The text with its halo, drawn once and kept for the frames that follow.
-    const QImage& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,
-                         int opacity, qreal ratio);
+    /// The text with its halo, drawn once and kept for the frames that follow; turned by the label's angle, with the
+    /// place of its top-left corner from the label's origin.
+    struct TSprite {
+        QImage Image;
+        QPoint Offset;
+    };
+    const TSprite& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,
+                          int opacity, qreal ratio);
 
     std::vector<TCvnGarminLabel> labels_;
     bool placed_ = true;
-    std::unordered_map<QString, QImage> sprites_;
+    std::unordered_map<QString, TSprite> sprites_;
 };

@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <latch>
 #include <thread>
 
 #include "mapview/paint/map_projection.h"
@@ -160,6 +161,7 @@ void TGarminMapList::SortMaps() {
 void TGarminMapList::CloseMapFiles() {
     for (auto& map : maps_) map->File.reset();
     openFiles_ = 0;
+    layers_ = {};
 }
 
 TGarminMapInfo& TGarminMapList::GetMap(int index) {
@@ -265,13 +267,70 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projecti
     return drew;
 }
 
-/// Each phase gets a layer and a thread of its own; the layers are laid down in phase order, so that every area lies
-/// below every line and every line below every point, whichever map they belong to.
+namespace {
+
+/// A share of the phases, drawn on a layer of its own on a thread of its own: the subdivisions of `Slice` of `Slices`
+/// equal parts, by the vertices of their lines in view, of one or more phases.
+struct TDrawUnit {
+    int Phases;
+    int Slice = 0;
+    int Slices = 1;
+};
+
+/// In drawing order, of about equal work on a city map.
+constexpr TDrawUnit Units[] = {{AreasPhase},
+                               {MinorFramesPhase},
+                               {MajorFramesPhase},
+                               {MinorLinesPhase, 0, 3},
+                               {MinorLinesPhase, 1, 3},
+                               {MinorLinesPhase, 2, 3},
+                               {MajorLinesPhase},
+                               {PointsPhase}};
+constexpr int UnitCount = int(std::size(Units));
+static_assert(UnitCount <= TGarminMapList::LayerCount);
+
+}  // namespace
+
+std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int slice,
+                                                               int slices) {
+    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices of lines in view passes
+    // each share.
+    std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
+    std::size_t total = 0;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const auto& groups = jobs[j].File->Subdivisions();
+        const TLatLongBox& view = jobs[j].File->ViewBounds;
+        for (int g = 0; g < int(groups.size()); ++g) {
+            if (groups[g].ZoomLevel != jobs[j].Zoom) continue;
+            total += 1;
+            for (const TCvnGarminPolyline& line : groups[g].PolylineList) {
+                if (LatLongBoxesIntersect(line.Box, view)) total += line.Vertices.size() + 4;
+            }
+            weights[j].emplace_back(g, total);
+        }
+    }
+    const std::size_t from = total * slice / slices, to = total * (slice + 1) / slices;
+    std::vector<TDrawPiece> pieces;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        int first = INT_MAX, last = -1;
+        for (const auto& [g, upTo] : weights[j]) {
+            if (upTo <= from || upTo > to) continue;
+            first = std::min(first, g);
+            last = std::max(last, g);
+        }
+        if (last >= first) pieces.push_back({jobs[j].File, jobs[j].Zoom, first, last + 1});
+    }
+    return pieces;
+}
+
+/// The phases are shared out among threads, each with a layer of its own, while the background goes straight onto
+/// the device. Source-over being associative, the workers lay their layers over one another in pairs as they finish,
+/// and the device gets a single picture, in which every area lies below every line and every line below every point,
+/// whichever map they belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
     constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
                                     MinorLinesPhase, MajorLinesPhase,  PointsPhase};
-    constexpr int PhaseCount = int(std::size(Phases));
     // The layers need only cover the maps, with room for the symbols and labels at their edges.
     QRectF covered;
     for (const TDrawJob& job : jobs) {
@@ -285,9 +344,19 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     const QRectF viewport =
         covered.adjusted(-room, -room, room, room).intersected(projection.Viewport()).toAlignedRect();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSize pixels = (viewport.size() * ratio).toSize();
+    // Kept from frame to frame: a fresh picture of this size costs its page faults every time.
+    bool layered = Settings.OnThreads && viewport.width() * viewport.height() * ratio * ratio <= MaxLayerPixels &&
+                   !viewport.isEmpty();
+    for (int unit = 0; layered && unit < UnitCount; ++unit) {
+        QImage& layer = layers_[unit];
+        if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layered = !layer.isNull();
+    }
     // A page or a picture for print is drawn phase by phase straight onto its device: the same picture, without
     // layers of its size.
-    if (viewport.width() * viewport.height() * ratio * ratio > MaxLayerPixels || viewport.isEmpty()) {
+    if (!layered) {
+        layers_ = {};
         underlay();
         painter.save();
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -298,40 +367,44 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.restore();
         return;
     }
-    std::array<QImage, PhaseCount> layers;
-    std::array<TCvnGarminScreenLabels, PhaseCount> labels;
-    const auto draw = [&](int phase) {
-        QImage& layer = layers[phase];
-        layer = QImage((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        if (layer.isNull()) return;
+    std::array<TCvnGarminScreenLabels, UnitCount> labels;
+    std::array<std::vector<TDrawPiece>, UnitCount> pieces;
+    for (int unit = 0; unit < UnitCount; ++unit) pieces[unit] = Pieces(jobs, Units[unit].Slice, Units[unit].Slices);
+    std::array<std::latch, UnitCount> merged{std::latch(1), std::latch(1), std::latch(1), std::latch(1),
+                                             std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+    const auto draw = [&](int unit) {
+        struct TSignal {
+            std::latch& Done;
+            ~TSignal() { Done.count_down(); }
+        } signal{merged[unit]};
+        QImage& layer = layers_[unit];
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
         QPainter objects(&layer);
         objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        objects.save();
         objects.translate(-viewport.topLeft());
-        for (const TDrawJob& job : jobs) {
-            job.File->DrawPhases(objects, job.Zoom, Phases[phase], projection, scale, &labels[phase]);
+        for (const TDrawPiece& piece : pieces[unit]) {
+            piece.File->DrawPhases(objects, piece.Zoom, Units[unit].Phases, projection, scale, &labels[unit],
+                                   {piece.First, piece.Last}, Units[unit].Slice);
+        }
+        objects.restore();
+        // Lays the layers of the units above, each already merged with those above it, over this one.
+        for (int step = 1; unit % (2 * step) == 0 && unit + step < UnitCount; step *= 2) {
+            merged[unit + step].wait();
+            objects.drawImage(QPointF(0, 0), layers_[unit + step]);
         }
     };
     {
         std::vector<std::jthread> workers;
-        for (int phase = 1; phase < PhaseCount; ++phase) workers.emplace_back(draw, phase);
-        // Meanwhile the background, the maps' land and their areas go straight onto the device.
+        for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
+        // Meanwhile the background and the maps' land go straight onto the device.
         underlay();
-        painter.save();
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        for (const TDrawJob& job : jobs) {
-            job.File->DrawPhases(painter, job.Zoom, Phases[0], projection, scale, &labels[0]);
-        }
-        painter.restore();
-        // Each layer is laid down as soon as its worker is done, while the ones above it are still drawn.
-        for (int phase = 1; phase < PhaseCount; ++phase) {
-            workers[phase - 1].join();
-            if (!layers[phase].isNull()) painter.drawImage(viewport.topLeft(), layers[phase]);
-        }
+        merged[0].wait();
+        painter.drawImage(viewport.topLeft(), layers_[0]);
     }
-    for (auto& phase : labels) {
-        for (const TCvnGarminLabel& label : phase.Candidates()) labels_.AddLabel(label);
+    for (auto& unit : labels) {
+        for (const TCvnGarminLabel& label : unit.Candidates()) labels_.AddLabel(label);
     }
 }
 
@@ -431,6 +504,7 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
     } else {
         Trim(view, level, effective);
     }
+    emit PassDone();
 }
 
 void TGarminMapList::DrawHighlight(QPainter& painter, const TMapProjection& projection) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
 #include <array>
@@ -54,6 +55,8 @@ struct TImgDrawSettings {
     int ForcedLevel = 0;
     bool Highlight = true;
     bool FeaturesShown = false;
+    /// Off, the phases are drawn one after another straight onto the device, as on a page: slower, the same picture.
+    bool OnThreads = true;
 };
 
 /// The IMG maps of one view, and the pass that draws them: which maps, at which level, in which order, and which to
@@ -61,6 +64,8 @@ struct TImgDrawSettings {
 class TGarminMapList : public QObject {
     Q_OBJECT
 public:
+    static constexpr int LayerCount = 8;
+
     TGarminMapList();
     ~TGarminMapList() override;
 
@@ -106,6 +111,8 @@ signals:
     void MapFailed(const QString& path, const QString& message);
     /// The information text of a map's record changed, for the library to keep.
     void RecordChanged(const TCvnMapInfo& record);
+    /// A drawing pass has ended, with the files it left open.
+    void PassDone();
 
 private:
     void AddMapInfo(std::unique_ptr<TGarminMapInfo> map);
@@ -115,6 +122,15 @@ private:
         TGarminImgFile* File;
         int Zoom;
     };
+    /// The subdivisions from `First` to before `Last` of a job.
+    struct TDrawPiece {
+        TGarminImgFile* File;
+        int Zoom;
+        int First;
+        int Last;
+    };
+    /// The jobs' part `slice` of `slices`, in drawing order.
+    static std::vector<TDrawPiece> Pieces(const std::vector<TDrawJob>& jobs, int slice, int slices);
     /// Queues the map's objects; gives whether any lie in view.
     bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
@@ -132,4 +148,6 @@ private:
     int updates_ = 0;
     const TCvnGarminResources* resources_ = nullptr;
     TCvnGarminScreenLabels labels_;
+    /// The pictures of the phases above the areas, reused by the frames that follow.
+    std::array<QImage, LayerCount> layers_;
 };

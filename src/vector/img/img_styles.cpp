@@ -1,7 +1,10 @@
 #include "vector/img/img_styles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 #include "core/translate.h"
 #include "platform/files.h"
@@ -140,8 +143,76 @@ TCvnGarminResource ReadResource(ByteReader& in, TImgKind kind) {
         resource.Radius = std::clamp(block.I32(), 0, 100);
         resource.IconFileName = block.Text32();
         if (const std::uint32_t size = block.U32()) resource.Icon = WithColorKey(QImage::fromData(block.Bytes(size)));
+        // Appended to the point block by this program; blocks of others end before it.
+        if (block.Remaining() >= 4) resource.BrushIndex = block.I32();
     }
     return resource;
+}
+
+/// A block of the binary form: its size, then what `write` puts in it.
+void WriteSizedBlock(ByteWriter& out, const std::function<void(ByteWriter&)>& write) {
+    ByteWriter block;
+    write(block);
+    out.U32(block.Size()).Bytes(block.Data());
+}
+
+QByteArray PngOf(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WriteStyle(ByteWriter& out, const TCvnGarminStyle& style) {
+    if (const auto* pen = std::get_if<TCvnPen>(&style)) {
+        out.U32(0);
+        WriteSizedBlock(out, [&](ByteWriter& block) {
+            block.U32(FormatVersion).U32(pen->Color.rgba()).F32(pen->Width).I32(pen->DashStyle);
+        });
+    } else if (const auto* brush = std::get_if<TCvnBrush>(&style)) {
+        out.U32(1);
+        WriteSizedBlock(out, [&](ByteWriter& block) {
+            block.U32(FormatVersion).U32(brush->Color.rgba()).U32(brush->HatchColor.rgba()).I32(brush->HatchStyle);
+            block.U32(static_cast<std::uint32_t>(brush->Style)).Text32(brush->ImageFile);
+            if (brush->Style == TBrushStyle::Texture) {
+                const QByteArray png = PngOf(brush->Texture);
+                block.U32(png.size()).Bytes(png);
+            }
+        });
+    } else if (const auto* font = std::get_if<TCvnVectorFont>(&style)) {
+        out.U32(2);
+        WriteSizedBlock(out, [&](ByteWriter& block) {
+            block.U32(FormatVersion).Text32(font->Name).U32(font->Color.rgba()).F32(font->Size).I32(font->Style);
+        });
+    }
+}
+
+void WriteResource(ByteWriter& out, const TCvnGarminResource& resource) {
+    out.U32(static_cast<std::uint32_t>(resource.Kind));
+    WriteSizedBlock(out, [&](ByteWriter& common) {
+        common.U32(FormatVersion).I32(resource.Code).I32(static_cast<std::int32_t>(resource.Kind));
+        common.Bool(resource.ScaleRangeOn).F64(resource.MaxScale).F64(resource.MinScale);
+    });
+    WriteSizedBlock(out, [&](ByteWriter& block) {
+        switch (resource.Kind) {
+            case TImgKind::Area:
+                block.Bool(resource.DrawFrames).I32(resource.BrushIndex).I32(resource.PenIndex).I32(resource.FontIndex);
+                break;
+            case TImgKind::Line:
+                block.Bool(resource.DrawFrames).I32(resource.PenIndex).I32(resource.FramePenIndex);
+                block.I32(resource.FontIndex).U8(resource.LabelPosition).U8(resource.VertexMode);
+                block.Bool(resource.OpaqueBackground).Bool(resource.Box);
+                break;
+            case TImgKind::Point: {
+                block.I32(resource.FontIndex).I32(resource.PenIndex).U8(resource.LabelPosition).I32(resource.Radius);
+                block.Text32(resource.IconFileName);
+                const QByteArray png = resource.Icon.isNull() ? QByteArray() : PngOf(resource.Icon);
+                block.U32(png.size()).Bytes(png).I32(resource.BrushIndex);
+                break;
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -337,6 +408,28 @@ void TCvnGarminResources::LoadFromStream(ByteReader& in) {
     loaded.Sort();
     loaded.AddDefaults();
     *this = std::move(loaded);
+}
+
+void TCvnGarminResources::SaveToStream(ByteWriter& out) const {
+    WriteSizedBlock(out, [&](ByteWriter& file) {
+        file.U32(FormatVersion).U32(Background).U32(codes_.size());
+        for (const TCvnGarminCodeInfo& info : codes_) {
+            WriteSizedBlock(file, [&](ByteWriter& record) {
+                record.I32(static_cast<std::int32_t>(info.Kind)).U8(info.Type).U8(info.Subtype).Bool(info.Visible);
+                record.Text32(info.Name).U8(info.Priority);
+            });
+        }
+        file.U32(styles_.size());
+        for (const TCvnGarminStyle& style : styles_) WriteStyle(file, style);
+        file.U32(resources_.size());
+        for (const TCvnGarminResource& resource : resources_) WriteResource(file, resource);
+    });
+}
+
+void TCvnGarminResources::SaveToFile(const QString& path) const {
+    ByteWriter out;
+    SaveToStream(out);
+    SaveFile(path, out.Data());
 }
 
 void TCvnGarminResources::LoadFromXml(const QString& text) {

@@ -63,6 +63,10 @@ public:
     void LoadFromFile(const QString& path);
     void LoadFromStream(ByteReader& in);
     void LoadFromXml(const QString& text);
+    /// The binary ".CGR" form, which `LoadFromStream` reads back whole; point brushes follow the point blocks.
+    void SaveToStream(ByteWriter& out) const;
+    /// Throws for a file that cannot be written, leaving the one there as it was.
+    void SaveToFile(const QString& path) const;
 
     const TCvnGarminCodeInfo* FindCodeInfo(TImgKind kind, int code) const;
     /// The drawing of the code, or of code 0 of its kind.

@@ -75,7 +75,7 @@ bool TGarminUploadLink::Check(int result) {
     return false;
 }
 
-bool TGarminUploadLink::Connect(bool usb, const QString& port) {
+bool TGarminUploadLink::ConnectReceiver(bool usb, const QString& port) {
     if (connected_) return true;
     if (!entries_) {
         try {
@@ -89,7 +89,7 @@ bool TGarminUploadLink::Connect(bool usb, const QString& port) {
     return true;
 }
 
-bool TGarminUploadLink::Disconnect() {
+bool TGarminUploadLink::DisconnectReceiver() {
     if (!entries_ || !connected_) return true;
     if (!Check(entries_->Disconnect())) return false;
     connected_ = false;

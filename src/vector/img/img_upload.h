@@ -31,8 +31,8 @@ public:
 
     /// Whether the component is installed.
     static bool IsAvailable();
-    bool Connect(bool usb, const QString& port);
-    bool Disconnect();
+    bool ConnectReceiver(bool usb, const QString& port);
+    bool DisconnectReceiver();
     bool IsConnected() const { return connected_; }
     int ReceiverId();
     /// Bytes.

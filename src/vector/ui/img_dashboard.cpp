@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -31,6 +33,28 @@
 namespace {
 
 constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
+constexpr int TuningPage = 4;
+constexpr int CustomColourCount = 16;
+
+QString CustomColourName(int index) {
+    return FormatInvariant("Custom Color %d", index);
+}
+
+/// The colour dialog's own colours, kept with the other IMG settings.
+void LoadCustomColours() {
+    const Settings key = AppSettings("GarminImg");
+    for (int i = 0; i < std::min(CustomColourCount, QColorDialog::customCount()); ++i) {
+        QColorDialog::setCustomColor(i, key.ReadColor(CustomColourName(i), QColorDialog::customColor(i)));
+    }
+}
+
+void StoreCustomColours() {
+    const Settings key = AppSettings("GarminImg");
+    for (int i = 0; i < std::min(CustomColourCount, QColorDialog::customCount()); ++i) {
+        const QColor colour = QColorDialog::customColor(i);
+        if (key.ReadColor(CustomColourName(i), QColor()) != colour) key.WriteColor(CustomColourName(i), colour);
+    }
+}
 /// Half the side of the square searched about a queried point.
 constexpr double QueryRadiusPixels = 32;
 
@@ -120,6 +144,15 @@ TGarminImgDashboardFrame::TGarminImgDashboardFrame(QWidget* parent)
     pages_->addTab(MakeLayersPage(), Translate("GARMIN-02000", "Layers"));
     pages_->addTab(MakeDisplayPage(), Translate("GARMIN-03000", "Display"));
     pages_->addTab(MakeFeaturesPage(), Translate("GARMIN-04000", "Features"));
+    pages_->addTab(MakeTuningPage(), Translate("Img.Tuning", "Tuning"));
+    pages_->setTabVisible(TuningPage, false);
+    // The tuning page shows itself only to those who know to ask.
+    addAction(MakeAction(this, "ShowImgTuning", Translate("Img.ShowTuning", "Show Tuning Page"), {}, [this] {
+        pages_->setTabVisible(TuningPage, !pages_->isTabVisible(TuningPage));
+        if (pages_->isTabVisible(TuningPage)) pages_->setCurrentIndex(TuningPage);
+    }));
+    actions().back()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    actions().back()->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         const bool shown = pages_->currentIndex() == 3;
         if (maps_.Settings.FeaturesShown == shown) return;
@@ -294,6 +327,9 @@ QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
     connect(colorButton_, &TColorButton::ColorChanged, this, [this] {
         if (!colorButton_->property("Loading").toBool()) UpdateBackground(true);
     });
+    // The dialog opens on the click, after the press, and has closed when the click reaches here.
+    connect(colorButton_, &QToolButton::pressed, this, [] { LoadCustomColours(); });
+    connect(colorButton_, &QToolButton::clicked, this, [] { StoreCustomColours(); });
     worldBox_ = Make<QCheckBox>(background, "WorldBox", Translate("GARMIN-03220", "World"));
     worldBox_->setChecked(true);
     connect(worldBox_, &QCheckBox::toggled, this, [this] { Notify(); });
@@ -353,6 +389,55 @@ QWidget* TGarminImgDashboardFrame::MakeFeaturesPage() {
     tools->addWidget(highlight);
     tools->addStretch();
     layout->addLayout(tools);
+    return page;
+}
+
+QWidget* TGarminImgDashboardFrame::MakeTuningPage() {
+    auto* page = Make<QWidget>(this, "GarminTuningPage");
+    auto* form = new QFormLayout(page);
+    TImgDrawSettings& settings = maps_.Settings;
+    auto* limit = Make<QSpinBox>(page, "OpenFileLimit");
+    limit->setRange(1, 1000);
+    limit->setValue(settings.OpenFileLimit);
+    connect(limit, &QSpinBox::valueChanged, this, [this](int value) { maps_.Settings.OpenFileLimit = value; });
+    form->addRow(Translate("Img.OpenFileLimit", "Open files at most"), limit);
+    auto* size = Make<QSpinBox>(page, "MinimumMapSize");
+    size->setRange(0, 10000);
+    size->setSingleStep(5);
+    size->setSuffix(Translate("Img.Pixels", " px"));
+    size->setValue(settings.MinimumSize);
+    connect(size, &QSpinBox::valueChanged, this, [this](int value) { maps_.Settings.MinimumSize = value; });
+    form->addRow(Translate("Img.MinimumSize", "Smallest map drawn"), size);
+    auto* outline = Make<QCheckBox>(page, "OutlineLabels", Translate("Img.OutlineLabels", "Outline labels"));
+    outline->setChecked(settings.OutlineLabels);
+    connect(outline, &QCheckBox::toggled, this, [this](bool on) {
+        maps_.Settings.OutlineLabels = on;
+        emit OnChange();
+    });
+    form->addRow(outline);
+    auto* force = Make<QCheckBox>(page, "ForceLevel", Translate("Img.ForceLevel", "Force level"));
+    force->setChecked(settings.ForceLevel);
+    auto* level = Make<QSpinBox>(page, "ForcedLevel");
+    level->setRange(0, TGarminImgFile::LevelCount - 1);
+    level->setValue(settings.ForcedLevel);
+    connect(force, &QCheckBox::toggled, this, [this](bool on) {
+        maps_.Settings.ForceLevel = on;
+        emit OnChange();
+    });
+    connect(level, &QSpinBox::valueChanged, this, [this](int value) {
+        maps_.Settings.ForcedLevel = value;
+        if (maps_.Settings.ForceLevel) emit OnChange();
+    });
+    form->addRow(force, level);
+    openFilesText_ = Make<QLabel>(page, "OpenFileCount");
+    featureCountText_ = Make<QLabel>(page, "FeatureCount");
+    form->addRow(openFilesText_);
+    form->addRow(featureCountText_);
+    const auto showOpenFiles = [this] {
+        openFilesText_->setText(Translate("Img.OpenFiles", "Open Files: ") + QString::number(maps_.OpenFileCount()));
+    };
+    showOpenFiles();
+    connect(&maps_, &TGarminMapList::PassDone, this, showOpenFiles);
     return page;
 }
 
@@ -587,6 +672,7 @@ void TGarminImgDashboardFrame::ListFeaturesIn(const TQueryArea& queried) {
             nearest = row;
     }
     if (nearest) nearest->setSelected(true);
+    featureCountText_->setText(Translate("Img.FeatureCount", "Feature Count: ") + QString::number(rows.size()));
     FeatureSelectionChanged();
 }
 

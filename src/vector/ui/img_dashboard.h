@@ -8,6 +8,7 @@
 #include "vector/img/img_styles.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QListWidget;
 class QSlider;
@@ -61,6 +62,8 @@ private:
     QWidget* MakeLayersPage();
     QWidget* MakeDisplayPage();
     QWidget* MakeFeaturesPage();
+    /// The settings of the drawing pass that only those who tune it need; its tab is hidden until asked for.
+    QWidget* MakeTuningPage();
     QToolButton* MakeSyncButton(QWidget* parent, const QString& name);
     void LoadStyleSets();
     void UseStyleSet(int index);
@@ -90,6 +93,8 @@ private:
     QCheckBox* worldBox_ = nullptr;
     QSlider* sliders_[6] = {};
     QTreeWidget* featureList_ = nullptr;
+    QLabel* openFilesText_ = nullptr;
+    QLabel* featureCountText_ = nullptr;
     std::vector<QToolButton*> syncButtons_;
     QMenu* popup_;
 };

@@ -28,11 +28,11 @@ bool TFormGarminMapUpload::Execute(QWidget* parent, const TGUploadList& list, co
     const bool usb = linkKind == "USB";
     const QString portName = usb ? QString("USB") : "COM" + QString::number(port);
     TGarminUploadLink link;
-    if (!link.Connect(usb, portName)) return false;
+    if (!link.ConnectReceiver(usb, portName)) return false;
     TFormGarminMapUpload window(parent, link, usb, portName);
     window.Fill(list, mapSet);
     window.exec();
-    link.Disconnect();
+    link.DisconnectReceiver();
     return window.Uploaded();
 }
 
@@ -127,7 +127,7 @@ bool TFormGarminMapUpload::Send() {
         QApplication::processEvents();
         if (!link_.EraseReceiverMaps()) return fail(Translate("GARMIN-10210", "Deleting Device Maps..."));
         ShowMessageBox(Translate("GARMIN-10270", "Please ensure the GPS device is ON."), MessageKind::Warning);
-        if (!link_.Disconnect() || !link_.Connect(usb_, port_)) {
+        if (!link_.DisconnectReceiver() || !link_.ConnectReceiver(usb_, port_)) {
             return fail(Translate("Img.Upload.Reconnect", "Connecting again..."));
         }
     }
