@@ -61,6 +61,8 @@ TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : data
     TranslationResource = "SELVARINPW2TRANSLATE";
     ShowSwissMaps = false;
     ChartCardLibraryOnly = true;
+    // Its chart folders feed its own chart lists instead.
+    ScanRegisteredChartFolders = false;
     HideOverlays = true;
     SkipMissingRemovableMap = true;
     serviceAppId_ = 5150;

@@ -24,6 +24,7 @@
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/online/exchange_service.h"
@@ -259,4 +260,35 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
         ASSERT_TRUE(map) << chart;
         EXPECT_FALSE(IsDownloadEntry(*map));
     }
+}
+
+TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{}; });
+    const QString kept = WriteChartCard(HomePath("installed/NQ001.SV2"));
+    AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("installed"));
+    auto& library = App().Get<TMapLibrary>();
+
+    User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    const TCvnMapInfo* indexed = library.FindMapByFilePath(kept);
+    ASSERT_TRUE(indexed);
+    EXPECT_TRUE(library.GetLibraryPathOfMap(*indexed).startsWith("\\" + SelvarinFolderName()));
+
+    // A chart declined once is not offered again in the run; one that the library has is not offered at all.
+    const QString declined = WriteChartCard(HomePath("machine/NQ002.SV3"));
+    Settings(AppSettings(R"(Selvarin\Folders)").Key(), SettingsScope::Machine).WriteString("More", HomePath("machine"));
+    User.Message("Do you want to index the charts now?", QMessageBox::No);
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_FALSE(library.FindMapByFilePath(declined));
+    User.Message("No new Selvarin");
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
 }

@@ -67,6 +67,9 @@ bool ChartLibraryAvailable(bool askedByUser) {
     return false;
 }
 
+/// Where an installation names the folders of its charts, one value each, under the edition's key.
+constexpr const char* RegisteredFoldersSection = R"(Selvarin\Folders)";
+
 /// How often the removable volumes are looked at for a card put in or taken out, in milliseconds.
 constexpr int DriveCheckInterval = 3000;
 
@@ -161,7 +164,54 @@ public:
         return offered;
     }
 
+    /// Indexes the charts of the folders that an installation registered, which the library lacks, once the user
+    /// agrees; charts that the user declined are not offered again until the program ends. Gives whether any were
+    /// offered.
+    bool IndexRegisteredFolders(bool askedByUser) {
+        if (!GetAppProfile().ScanRegisteredChartFolders) return false;
+        const QStringList charts = NewChartsOfRegisteredFolders();
+        if (charts.isEmpty() || !ChartLibraryAvailable(askedByUser)) return false;
+        const bool agreed =
+            GetAppProfile().PresetChartCardScan() ||
+            ShowMessageBox(Translate("SEL03060",
+                                     "New Selvarin\u00ae charts have been detected.\n\nDo you want to index the charts "
+                                     "now?\n\nThis may take a while."),
+                           MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        if (!agreed) {
+            // Not offered again until the program ends.
+            for (const QString& chart : charts) skipped_.insert(chart);
+            return true;
+        }
+        Index(charts, {});
+        return true;
+    }
+
 private:
+    /// "*.SV2" and then "*.SV3" of each folder named in "Selvarin\Folders" of the user's and then the machine's
+    /// settings, without those that the library has or that were declined or did not open.
+    QStringList NewChartsOfRegisteredFolders() const {
+        const QString key = AppSettings(RegisteredFoldersSection).Key();
+        const bool newerOnly = GetAppProfile().ChartCardLibraryOnly;
+        QStringList charts;
+        for (const SettingsScope scope : {SettingsScope::User, SettingsScope::Machine}) {
+            const Settings folders(key, scope);
+            for (const QString& name : folders.ValueNames()) {
+                const QString folder = folders.ReadString(name);
+                if (folder.isEmpty() || !QDir(folder).exists()) continue;
+                for (const char* mask : {"*.SV2", "*.SV3"}) {
+                    for (const QString& chart : FindFiles(folder, mask)) {
+                        if (skipped_.contains(chart) || charts.contains(chart, Qt::CaseInsensitive) ||
+                            library_.FindMapByFilePath(chart) ||
+                            (newerOnly && !IsNewerThanLibraryCopies(library_, chart)))
+                            continue;
+                        charts << chart;
+                    }
+                }
+            }
+        }
+        return charts;
+    }
+
     bool IsKnown(const TSv2FileInfo& file) const {
         if (library_.FindMapByFilePath(file.FileName)) return true;
         const QString cached = ChartCardPathToCachePath(file.FileName, file.CardId);
@@ -182,9 +232,13 @@ private:
         {
             const TTreeUpdate update(library_);
             for (const QString& chart : charts) {
-                const QString path = ResolveChartCardPath(
-                    chart, cardId,
-                    [this](const QString& root, const QString& to) { return CopyChartCard(&app_.Window, root, to); });
+                // A chart of a folder on the disk is read where it lies.
+                const QString path =
+                    cardId.isEmpty()
+                        ? chart
+                        : ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
+                              return CopyChartCard(&app_.Window, root, to);
+                          });
                 progress.SetMessage(Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path));
                 if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
                     reported_.insert(path);
@@ -233,7 +287,8 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
     QObject::connect(&files, &TSv2Files::ScanFinished, &app, [&files, &offers, asked] {
         const bool askedByUser = std::exchange(*asked, false);
         ReportErrors([&] {
-            if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser) {
+            const bool registered = offers.IndexRegisteredFolders(askedByUser);
+            if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser && !registered) {
                 ShowInformationBox(Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
             }
         });

@@ -107,6 +107,8 @@ struct TProfileSwitches {
     bool ChartCardIndexing = true;
     /// The card scan takes a chart only where it is newer than the library's copies of that name.
     bool ChartCardLibraryOnly = false;
+    /// The card scan also takes the charts of the folders that an installation registered.
+    bool ScanRegisteredChartFolders = true;
     bool ShowChartDashboard = true;
     bool ChartDashOpensPorts = true;
     bool HideSafetyDepth = false;
