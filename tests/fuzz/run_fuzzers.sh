@@ -46,7 +46,8 @@ run_one() {
         echo "fuzz_$name: clean"
     else
         echo "fuzz_$name: FOUND A FAULT, see $folder/log and $folder/findings/"
-        grep -m1 -A12 -E '^==[0-9]+==ERROR|runtime error|Unsound result|Timeout|out-of-memory' "$folder/log" || tail -20 "$folder/log"
+        grep -m1 -A12 -E '==ERROR|runtime error|terminate called|Unsound result|Timeout|out-of-memory' "$folder/log" |
+            grep -v -E 'in fuzzer::|libc_start|in _start|in main ' || tail -20 "$folder/log"
         return 1
     fi
 }
