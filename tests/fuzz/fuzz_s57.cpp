@@ -6,9 +6,17 @@
 #include "support/charts/s57_builder.h"
 
 // An S-57 cell with two updates beside it, split at "--8<--": added to the chart collection as the user adds it,
-// drawn over its middle, queried there, and stored and restored with the collection.
+// drawn over its middle, queried there, and stored and restored with the collection. A fourth part is a stored
+// collection, as a map record of the library holds it.
 CVN_FUZZ_TARGET(s57) {
-    const QByteArrayList parts = FuzzParts(data, 3);
+    const QByteArrayList parts = FuzzParts(data, 4);
+    FuzzRefusable([&] {
+        TS57 stored;
+        stored.CollectionFromString(parts[3]);
+        stored.Extent();
+        stored.CollectionDescription();
+        stored.ChartNameAt({47.27, -122.42});
+    });
     const QString cell = FuzzFile(parts[0], "XX5TEST1.000");
     FuzzCompanion(parts[1], "XX5TEST1.001");
     FuzzCompanion(parts[2], "XX5TEST1.002");

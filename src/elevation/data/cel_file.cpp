@@ -30,7 +30,8 @@ const QString UnknownVersion = QStringLiteral("Unrecognized elevation area versi
 std::atomic<int> CoverageBypass{0};
 
 QByteArray ReadFrom(QFile& file, qint64 count) {
-    if (count < 0) throw ECvnElev(ReadError);
+    // Reading reserves the whole count first, so a count is checked against what the file holds.
+    if (count < 0 || count > file.size() - file.pos()) throw ECvnElev(ReadError);
     QByteArray bytes = file.read(count);
     if (bytes.size() != count) throw ECvnElev(ReadError);
     return bytes;
