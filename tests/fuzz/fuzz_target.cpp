@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -12,7 +14,6 @@
 #include <cstring>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -86,8 +87,12 @@ QString FuzzFile(const QByteArray& data, const QString& name) {
 }
 
 QString FuzzCompanion(const QByteArray& data, const QString& name) {
+    // Written plainly: a safe save waits for the disk, thousands of times a second.
     const QString path = FuzzFolder() + '/' + name;
-    SaveFile(path, data);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("Cannot write %s", qPrintable(path));
     return path;
 }
 
