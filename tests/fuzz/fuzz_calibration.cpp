@@ -23,3 +23,8 @@ CVN_FUZZ_TARGET(calibration) {
     });
     FuzzRefusable([&] { ReadExportRecord(FuzzCompanion(parts[1], "export.cx3")).FloatPixelToLatLon({10, 10}); });
 }
+
+CVN_FUZZ_SEEDS(calibration) {
+    return {"pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,100,0\nrp3=49,10,0,100\nvp1=0,0\nvp2=100,0\nvp3=100,100\n",
+            "// note\r\n\r\n0,5\r\n.25\r\n-2\n -1.0 \n4.5e+05\r+200.5"};
+}

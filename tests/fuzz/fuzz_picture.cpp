@@ -1,3 +1,5 @@
+#include <QBuffer>
+
 #include "fuzz/fuzz_target.h"
 #include "fuzz/map_steps.h"
 #include "raster/picture/bitmap_map.h"
@@ -17,4 +19,19 @@ CVN_FUZZ_TARGET(picture) {
         map.Open(path);
         ExerciseMap(map);
     });
+}
+
+CVN_FUZZ_SEEDS(picture) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const auto encoded = [&](const char* format) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return buffer.data();
+    };
+    const QByteArray jpr = "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,40,0\nrp3=49,10,0,30\n";
+    const QByteArray world = "0.01\n0\n0\n-0.01\n10\n50\n";
+    // The last byte of the picture chooses its kind: a PNG ends in 0x82, and 130 % 5 is 0.
+    return {encoded("PNG") + "\n--8<--\n" + world + "\n--8<--\n" + jpr, encoded("PNG") + "\n--8<--\n" + world};
 }
