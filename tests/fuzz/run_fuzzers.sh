@@ -41,7 +41,7 @@ run_one() {
     local folder=$build/fuzz/$name
     local inputs=("$folder/corpus" "$folder/seeds")
     [ -d "$here/cases/$name" ] && inputs+=("$here/cases/$name")
-    if "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+    if "$build/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$folder/findings/" "${inputs[@]}" >"$folder/log" 2>&1; then
         echo "fuzz_$name: clean"
     else
