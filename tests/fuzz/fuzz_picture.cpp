@@ -32,6 +32,8 @@ CVN_FUZZ_SEEDS(picture) {
     };
     const QByteArray jpr = "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,40,0\nrp3=49,10,0,30\n";
     const QByteArray world = "0.01\n0\n0\n-0.01\n10\n50\n";
-    // The last byte of the picture chooses its kind: a PNG ends in 0x82, and 130 % 5 is 0.
-    return {encoded("PNG") + "\n--8<--\n" + world + "\n--8<--\n" + jpr, encoded("PNG") + "\n--8<--\n" + world};
+    // The last byte of the picture chooses its kind (and so the name of its world file); its format is known by its
+    // first bytes whatever its name.
+    return {encoded("PNG") + "\n--8<--\n" + world + "\n--8<--\n" + jpr, encoded("JPEG") + "\n--8<--\n" + world,
+            encoded("BMP")};
 }
