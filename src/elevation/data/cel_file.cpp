@@ -224,7 +224,11 @@ const TCvnElevArea::TTile* TCvnElevArea::GetTile(int index) {
 
 double TCvnElevArea::GetNodeValue(int column, int row) {
     if (column < 0 || column >= Columns || row < 0 || row >= Rows) return CelNoData;
-    const TTile* tile = GetTile(column / TileWidth + row / TileHeight * TilesAcross);
+    // An area may claim more nodes than its tiles hold; those have no height.
+    const int across = column / TileWidth;
+    const int down = row / TileHeight;
+    if (across >= TilesAcross || down >= TilesDown) return CelNoData;
+    const TTile* tile = GetTile(across + down * TilesAcross);
     if (!tile) return CelNoData;
     const std::int16_t stored = tile->Values[column % TileWidth + row % TileHeight * TileWidth];
     // The void marker is tested before scaling, so that no scale turns it into a height.
