@@ -30,7 +30,8 @@ const QString UnknownVersion = QStringLiteral("Unrecognized elevation area versi
 std::atomic<int> CoverageBypass{0};
 
 QByteArray ReadFrom(QFile& file, qint64 count) {
-    if (count < 0) throw ECvnElev(ReadError);
+    // Reading reserves the whole count first, so a count is checked against what the file holds.
+    if (count < 0 || count > file.size() - file.pos()) throw ECvnElev(ReadError);
     QByteArray bytes = file.read(count);
     if (bytes.size() != count) throw ECvnElev(ReadError);
     return bytes;
@@ -223,7 +224,11 @@ const TCvnElevArea::TTile* TCvnElevArea::GetTile(int index) {
 
 double TCvnElevArea::GetNodeValue(int column, int row) {
     if (column < 0 || column >= Columns || row < 0 || row >= Rows) return CelNoData;
-    const TTile* tile = GetTile(column / TileWidth + row / TileHeight * TilesAcross);
+    // An area may claim more nodes than its tiles hold; those have no height.
+    const int across = column / TileWidth;
+    const int down = row / TileHeight;
+    if (across >= TilesAcross || down >= TilesDown) return CelNoData;
+    const TTile* tile = GetTile(across + down * TilesAcross);
     if (!tile) return CelNoData;
     const std::int16_t stored = tile->Values[column % TileWidth + row % TileHeight * TileWidth];
     // The void marker is tested before scaling, so that no scale turns it into a height.

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "raster/map_files.h"
 #include "raster/tiff/tiff_file.h"
+#include "raster/tiff/tiff_handle.h"
 
 namespace {
 
@@ -15,11 +16,28 @@ bool IsTiffName(const QString& path) {
     return HasExtension(path, ".tif") || HasExtension(path, ".tiff");
 }
 
+/// The largest picture that Qt's readers are allowed to make, in bytes.
+constexpr std::uint64_t LargestPicture = std::uint64_t{2048} << 20;
+
+/// libtiff reserves a whole strip or tile, as the header sizes it, before Qt's reader decodes a row of it, so that a
+/// few bytes of header (thousands of samples a pixel) can ask for many gigabytes. Such a file is no picture.
+void RequireTiffPiecesOfPictureSize(const QString& path) {
+    std::uint64_t piece = 0;
+    try {
+        const TTiffHandle tiff(std::make_shared<const TInputFile>(path));
+        piece = TIFFIsTiled(tiff.Get()) ? TIFFTileSize64(tiff.Get()) : TIFFStripSize64(tiff.Get());
+    } catch (const TiffError&) {
+        // Qt's reader, which also goes through libtiff, could not open it either.
+    }
+    if (piece == 0 || piece > LargestPicture) throw UnrecognizedMapFile(path);
+}
+
 QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
     // Qt's TIFF reader would have libtiff print a line for each GeoTIFF tag.
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
     QByteArray bytes = ReadWholeFile(path);
+    if (bytes.startsWith("II*") || bytes.startsWith(QByteArray("MM\0*", 4))) RequireTiffPiecesOfPictureSize(path);
     try {
         // PCX has its palette at its end, so the trailer of an export must go. The last four bytes say where it starts.
         if (typeExtension.toLower() == ".pcx" && !HasExtension(path, ".pcx")) {
