@@ -1,0 +1,244 @@
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <random>
+
+#include "app/backup/library_backup.h"
+#include "app/new_map/blank_map.h"
+#include "core/profile/program_folders.h"
+#include "libraries/line_defaults.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
+#include "platform/archive.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "support/app/journey.h"
+
+// A program that saves every library over and over is killed at random moments. After each kill the program starts on
+// what is left, and each library must hold one round's contents whole: the one that was last saved, or the next.
+// CVN_KILLS sets the number of kills.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int WaypointsARound = 20;
+constexpr int LogPointsARound = 25;
+/// Set once, so that a settings file that was cut short shows.
+constexpr double SteadyProximity = 33;
+const QString ChartFolder = "\\New";
+
+/// What each round leaves, numbered by its generation `g`: the waypoints "W<g>-<i>", the route "R<g>" of 2 + g % 5
+/// points, the track "T<g>", one more stretch of the track "Log", the one chart renamed "Chart <g>", the cross-track
+/// setting g, and a new backup.
+class TSavingRounds : public Journey {
+protected:
+    static TLatLong RoutePoint(int generation, int index) { return {(generation % 1000) * 0.001, index * 0.01}; }
+    static int RoutePoints(int generation) { return 2 + generation % 5; }
+    static TCvnTrackPoint LogPoint(int index) {
+        return {.RecordSize = sizeof(TCvnTrackPoint), .Altitude = float(index), .Location = {10, 0.0001 * index}};
+    }
+
+    void Change(int generation) {
+        const QString g = QString::number(generation);
+        auto& waypoints = App().Get<TWaypointLibrary>();
+        waypoints.ClearLibrary();
+        for (int i = 0; i < WaypointsARound; ++i)
+            waypoints.AddWaypoint(nullptr, QString("W%1-%2").arg(g).arg(i), {generation * 1e-4, i * 1e-3});
+
+        auto& routes = App().Get<TRouteLibrary>();
+        for (TCvnRoute* route : routes.ItemsOf(routes.RootFolder())) routes.DeleteRoute(route);
+        routes.SetDrawnRoute(&routes.NewRouteInFolder(routes.RootFolder(), "R" + g));
+        for (int i = 0; i < RoutePoints(generation); ++i) routes.AppendPointAt(RoutePoint(generation, i));
+        routes.SetDrawnRoute(nullptr);
+
+        auto& tracks = App().Get<TTrackLibrary>();
+        for (TCvn3Track* track : tracks.ItemsOf(tracks.RootFolder())) {
+            if (track->Name != "Log") tracks.DeleteTrack(track);
+        }
+        TCvn3Track& round = tracks.AddNamedTrack(tracks.RootFolder(), "T" + g);
+        for (int i = 0; i < generation % 50 + 1; ++i) round.Add(LogPoint(i));
+        TCvn3Track* log = tracks.FindTrackInFolder(&tracks.RootFolder(), "Log");
+        if (!log) log = &tracks.AddNamedTrack(tracks.RootFolder(), "Log");
+        for (int i = 0; i < LogPointsARound; ++i) log->Add(LogPoint(log->Count()));
+
+        auto& maps = App().Get<TMapLibrary>();
+        const auto charts = ChartsOf(maps);
+        if (charts.empty()) {
+            TBlankMap chart{.MapName = "Chart " + g, .Area = {47.1, 8, 47.0, 8.1}};
+            chart.FitHeight();
+            maps.AddMapToFolder(ChartFolder, chart.MakeRecord(SaveBlankMap(chart.Draw())));
+        } else {
+            maps.RenameMap(*charts.front(), "Chart " + g);
+        }
+
+        TrackDefaults::CrossTrackError.Set(generation);
+        RouteDefaults::Proximity.Set(SteadyProximity);
+    }
+
+    void Save() {
+        emit App().SaveLibraries();
+        Settings::Flush();
+        // As though a day had passed, so that every round makes a backup.
+        TSetting<int>{"Backup", "Day", 0}.Set(0);
+        BackupLibrariesDaily();
+    }
+
+    static std::vector<TCvnMapInfo*> ChartsOf(const TMapLibrary& maps) {
+        return maps.ListMaps([](const TCvnMapInfo& map) { return map.Name.startsWith("Chart "); });
+    }
+
+    /// Checks that what the program loaded is the whole of one round, `last` or the one after, and gives that round.
+    int ExpectOneRound(int last) {
+        const auto generationOf = [](const QString& name, const QString& pattern) {
+            const auto match = QRegularExpression(pattern).match(name);
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        const auto isLastOrNext = [&](int generation) { return generation == last || generation == last + 1; };
+
+        const auto waypoints = App().Get<TWaypointLibrary>().ItemsOf(App().Get<TWaypointLibrary>().MainFolder());
+        EXPECT_EQ(waypoints.size(), WaypointsARound);
+        const int round = waypoints.empty() ? -1 : generationOf(waypoints.front()->Name(), "^W(\\d+)-");
+        EXPECT_TRUE(isLastOrNext(round)) << round << " after " << last;
+        for (const TCvnWP* waypoint : waypoints)
+            EXPECT_EQ(generationOf(waypoint->Name(), "^W(\\d+)-"), round) << "one file holds one round";
+
+        auto& routeLibrary = App().Get<TRouteLibrary>();
+        const auto routes = routeLibrary.ItemsOf(routeLibrary.RootFolder());
+        EXPECT_GE(routes.size(), 1);
+        for (const TCvnRoute* route : routes) {
+            const int generation = generationOf(route->Name, "^R(\\d+)$");
+            EXPECT_TRUE(isLastOrNext(generation)) << qPrintable(route->Name);
+            EXPECT_EQ(route->Count(), RoutePoints(generation)) << qPrintable(route->Name);
+            for (int i = 0; i < std::min(route->Count(), RoutePoints(generation)); ++i) {
+                EXPECT_NEAR(route->GetPoint(i).Location().Latitude, RoutePoint(generation, i).Latitude, 1e-7);
+                EXPECT_NEAR(route->GetPoint(i).Location().Longitude, RoutePoint(generation, i).Longitude, 1e-7);
+            }
+        }
+
+        auto& tracks = App().Get<TTrackLibrary>();
+        const TCvn3Track* log = tracks.FindTrackInFolder(&tracks.RootFolder(), "Log");
+        EXPECT_TRUE(log);
+        if (log) {
+            EXPECT_EQ(log->Count() % LogPointsARound, 0);
+            const auto isInPlace = [i = 0](const TCvnTrackPoint& point) mutable { return point.Altitude == i++; };
+            EXPECT_TRUE(std::ranges::all_of(log->Points(), isInPlace)) << "the log is whole";
+        }
+        for (const TCvn3Track* track : tracks.ItemsOf(tracks.RootFolder())) {
+            // The program keeps a track of its own for the log of fixes.
+            const int generation = generationOf(track->Name, "^T(\\d+)$");
+            if (generation < 0) continue;
+            EXPECT_TRUE(isLastOrNext(generation)) << qPrintable(track->Name);
+            EXPECT_EQ(track->Count(), generation % 50 + 1) << qPrintable(track->Name);
+        }
+
+        const auto charts = ChartsOf(App().Get<TMapLibrary>());
+        EXPECT_EQ(charts.size(), 1);
+        const QString chart = charts.empty() ? QString() : charts.front()->Name;
+        EXPECT_TRUE(isLastOrNext(generationOf(chart, "^Chart (\\d+)$"))) << qPrintable(chart);
+
+        EXPECT_TRUE(isLastOrNext(static_cast<int>(TrackDefaults::CrossTrackError.Get())));
+        EXPECT_EQ(RouteDefaults::Proximity.Get(), SteadyProximity);
+
+        const QStringList backups = QDir(GetBackupFolder()).entryList({"Backup?.ZIP"}, QDir::Files);
+        EXPECT_FALSE(backups.isEmpty());
+        for (const QString& name : backups) {
+            EXPECT_NO_THROW(EXPECT_FALSE(TZipReader::Open(GetBackupFolder() + name).Entries().empty()))
+                << qPrintable(name);
+        }
+        return round;
+    }
+};
+
+/// The child that the kills are aimed at. It saves from the round that CVN_SAVING_ROUND names on, without end, and
+/// prints "saved <round>" after each.
+class SavingChild : public TSavingRounds {
+protected:
+    void SetUp() override {
+        const QByteArray home = qgetenv("CVN_SAVING_HOME");
+        ASSERT_FALSE(home.isEmpty());
+        qputenv("HOME", home);
+        qputenv("XDG_RUNTIME_DIR", home);
+        Settings::Reload();
+        ForgetProgramFolders();
+        Start();
+    }
+};
+
+TEST_F(SavingChild, DISABLED_SavesEveryLibraryWithoutEnd) {
+    for (int round = qEnvironmentVariableIntValue("CVN_SAVING_ROUND");; ++round) {
+        Change(round);
+        Save();
+        if (HasFailure()) return;
+        std::printf("saved %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+class CrashSafety : public TSavingRounds {
+protected:
+    void SetUp() override {}
+
+    /// Starts the child and waits for its first save; it then goes on saving until it is killed.
+    void StartSaving(QProcess& child, int round) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CVN_SAVING_HOME", QDir::homePath());
+        environment.insert("CVN_SAVING_ROUND", QString::number(round));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=SavingChild.*"});
+        ASSERT_TRUE(child.waitForStarted());
+        while (!output_.contains("saved ")) {
+            ASSERT_TRUE(child.waitForReadyRead(60'000)) << output_.data();
+            output_ += child.readAllStandardOutput();
+        }
+    }
+
+    /// The round that the child saved last.
+    int KillAfter(QProcess& child, std::chrono::milliseconds delay) {
+        QByteArray output = std::exchange(output_, {});
+        const auto until = std::chrono::steady_clock::now() + delay;
+        while (std::chrono::steady_clock::now() < until) {
+            child.waitForReadyRead(5);
+            output += child.readAllStandardOutput();
+        }
+        kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished();
+        output += child.readAllStandardOutput();
+        const auto saved = QRegularExpression("saved (\\d+)\n").globalMatch(output);
+        int last = -1;
+        for (auto match = saved; match.hasNext();) last = match.next().captured(1).toInt();
+        return last;
+    }
+
+private:
+    QByteArray output_;
+};
+
+TEST_F(CrashSafety, EveryLibraryHoldsOneWholeRoundAfterEachKill) {
+    const int kills = qEnvironmentVariableIsSet("CVN_KILLS") ? qEnvironmentVariableIntValue("CVN_KILLS") : 20;
+    // Each kill falls somewhere in the next few saves.
+    std::mt19937 random(200);
+    std::uniform_int_distribution<int> delay(0, 1500);
+    int round = 1;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess child;
+        StartSaving(child, round);
+        ASSERT_FALSE(HasFatalFailure());
+        const int last = KillAfter(child, std::chrono::milliseconds(delay(random)));
+        ASSERT_GE(last, round);
+        Settings::Reload();
+        Start();
+        round = ExpectOneRound(last) + 1;
+        Quit();
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
