@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -11,11 +13,14 @@
 #include "libraries/line_defaults.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 
 // A program that saves every library over and over is killed at random moments. After each kill the program starts on
@@ -239,6 +244,81 @@ TEST_F(CrashSafety, EveryLibraryHoldsOneWholeRoundAfterEachKill) {
         Quit();
         if (HasFailure()) break;
     }
+}
+
+/// The files that hold the user's data, each with its bytes.
+QMap<QString, QByteArray> FilesOfLibraries() {
+    QMap<QString, QByteArray> files;
+    for (const QString& folder : {GetWaypointsFolder(), GetRoutesFolder(), GetTracksFolder(), GetMapLibraryFolder(),
+                                  GetConfigFolder() + "Corvane/"}) {
+        QDirIterator entries(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            files[path] = ReadWholeFile(path);
+        }
+    }
+    return files;
+}
+
+class FullDisk : public TSavingRounds {
+protected:
+    /// With the icons in place already, the program writes nothing of its own accord while the disk is full.
+    void SetUp() override {
+        InstallWaypointIcons();
+        Start();
+    }
+};
+
+TEST_F(FullDisk, EverySaveThatFailsIsReportedAndLeavesTheFilesThatWereThere) {
+    REQUIRE_SAMPLES();
+    // A chart collection keeps its view in the map library.
+    const QString chart = SamplePath("s57/tacoma/US5WA22M/US5WA22M.000");
+    User.File(chart);
+    Run("OpenMapFile");
+    ASSERT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath("s57/maui/ENC_ROOT/US4HA23M/US4HA23M.000")})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Sound"); });
+    Run("EditEncCollection");
+    Change(1);
+    Save();
+    const auto before = FilesOfLibraries();
+    ASSERT_FALSE(before.isEmpty());
+
+    Change(2);
+    App().Get<TCvnMap>().SetVectorScale(App().Get<TCvnMap>().GetVectorScale() * 2);
+    {
+        const TFullDisk full(16);
+        // The map library is tried by the command, by its own timer while the first message shows, and for the view
+        // of the chart collection.
+        for (int attempt = 0; attempt < 4; ++attempt) User.Message("MapIndex");
+        User.Message("Tracks").Message("The waypoints could not be saved").Message("Routes");
+        Run("SaveLibraries");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_THROW(Settings::Flush(), EFileError);
+        EXPECT_EQ(FilesOfLibraries(), before) << "no file is lost or cut short";
+    }
+
+    Run("SaveLibraries");
+    Restart();
+    EXPECT_EQ(ExpectOneRound(1), 2) << "what could not be saved at first was saved later";
+}
+
+class FirstStartOnAFullDisk : public Journey {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(FirstStartOnAFullDisk, TheIconsThatCannotBeWrittenAreSaidOnceAndComeAtTheNextStart) {
+    {
+        const TFullDisk full(16);
+        User.Message("applications").Message("Icons");
+        Start();
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+        Settle();
+    }
+    Restart();
+    EXPECT_TRUE(WaitUntil([] { return QDir(GetIconsFolder()).count() > 10; }));
 }
 
 }  // namespace
