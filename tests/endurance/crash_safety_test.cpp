@@ -17,6 +17,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "online/maps/tile_cache.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -174,10 +175,32 @@ protected:
     }
 };
 
+/// The downloaded tiles: a few each round, of a size and with bytes that tell the round and the tile.
+constexpr int TilesARound = 5;
+constexpr qint64 TileCacheLimit = 1 << 20;
+
+QString TileCacheFolder() {
+    return GetCacheFolder() + "Tiles/";
+}
+
+TTileAddress TileOf(int round, int index) {
+    return {.Zoom = 14, .X = round, .Y = index};
+}
+
+QByteArray TileBytes(int round, int index) {
+    QByteArray bytes(1000 + (round * TilesARound + index) % 20'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(round * 31 + index * 7 + i);
+    return bytes;
+}
+
 TEST_F(SavingChild, DISABLED_SavesEveryLibraryWithoutEnd) {
+    TMarrowbyCache tiles(TileCacheLimit);
+    tiles.Open(TileCacheFolder());
     for (int round = qEnvironmentVariableIntValue("CVN_SAVING_ROUND");; ++round) {
         Change(round);
         Save();
+        for (int i = 0; i < TilesARound; ++i) tiles.AddTile(TileOf(round, i), 50'000, TileBytes(round, i));
+        if (round % 10 == 0) tiles.Trim();
         if (HasFailure()) return;
         std::printf("saved %d\n", round);
         std::fflush(stdout);
@@ -225,6 +248,23 @@ private:
     QByteArray output_;
 };
 
+/// A cut-short cache keeps the tiles before the cut; a tile that is found is the one that was stored.
+void ExpectWholeTiles(int last) {
+    TMarrowbyCache tiles(TileCacheLimit);
+    tiles.Open(TileCacheFolder());
+    EXPECT_NE(tiles.LastOpening(), TCacheOpening::SetAside);
+    int found = 0;
+    for (int round = std::max(last - 20, 1); round <= last + 1; ++round) {
+        for (int i = 0; i < TilesARound; ++i) {
+            const auto bytes = tiles.FindTile(TileOf(round, i));
+            if (!bytes) continue;
+            ++found;
+            EXPECT_EQ(*bytes, TileBytes(round, i)) << "tile " << i << " of round " << round;
+        }
+    }
+    EXPECT_TRUE(found > 0 || tiles.LastOpening() == TCacheOpening::Replaced);
+}
+
 TEST_F(CrashSafety, EveryLibraryHoldsOneWholeRoundAfterEachKill) {
     const int kills = qEnvironmentVariableIsSet("CVN_KILLS") ? qEnvironmentVariableIntValue("CVN_KILLS") : 20;
     // Each kill falls somewhere in the next few saves.
@@ -242,6 +282,7 @@ TEST_F(CrashSafety, EveryLibraryHoldsOneWholeRoundAfterEachKill) {
         Start();
         round = ExpectOneRound(last) + 1;
         Quit();
+        ExpectWholeTiles(last);
         if (HasFailure()) break;
     }
 }
