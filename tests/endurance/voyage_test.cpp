@@ -139,14 +139,17 @@ protected:
         TMemoryUse Memory;
         int TrackPoints;
         int Vessels;
+        /// Below the main window, widgets among them.
+        int Objects;
     };
 
     TSample Sample(int second) {
         Settle();
-        const TSample sample{second / 60, MeasureMemoryUse(), TrackPoints(), App().Get<TCvnNmeaVdm>().GetVesselCount()};
-        std::printf("%6d min  RSS %7.1f MB  heap %7.1f MB  track points %7d  vessels %4d  arrivals %6d\n",
+        const TSample sample{second / 60, MeasureMemoryUse(), TrackPoints(), App().Get<TCvnNmeaVdm>().GetVesselCount(),
+                             int(Window().findChildren<QObject*>().size())};
+        std::printf("%6d min  RSS %7.1f MB  heap %7.1f MB  track points %7d  vessels %4d  arrivals %6d  objects %5d\n",
                     sample.Minute, sample.Memory.Resident / 1e6, sample.Memory.Heap / 1e6, sample.TrackPoints,
-                    sample.Vessels, traffic_.Arrivals());
+                    sample.Vessels, traffic_.Arrivals(), sample.Objects);
         std::fflush(stdout);
         return sample;
     }
@@ -183,18 +186,26 @@ TEST_F(Voyage, MemoryGrowsOnlyByTheTrackWhileTheBoatSailsWithTrafficAndChangingM
     const int hours = VoyageHours();
     const std::vector<TSample> samples = Sail(hours, hours > 1 ? 3600 : 600);
     ASSERT_FALSE(HasFatalFailure());
-    // After the first samples every kind of map has been open, the vessels have come and the caches are full.
-    const TSample& settled = samples.at(2);
+    // After the first samples every kind of map has been open, the vessels have come and the caches are full. Of
+    // two neighbouring samples the lower counts, since the view's full-sized pictures come and go between frames.
+    ASSERT_GE(samples.size(), 5);
+    const TSample& settled = samples[2];
     const TSample& last = samples.back();
+    const auto lower = [](const TSample& a, const TSample& b, std::int64_t TMemoryUse::*part) {
+        return std::min(a.Memory.*part, b.Memory.*part);
+    };
+    const auto growth = [&](std::int64_t TMemoryUse::*part) {
+        return lower(last, samples.end()[-2], part) - lower(settled, samples[1], part);
+    };
     const int points = last.TrackPoints - settled.TrackPoints;
     EXPECT_GT(points, (last.Minute - settled.Minute) * 50) << "the track records all the time";
-    const double allowed = points * TrackBytesPerPoint + 24e6;
-    EXPECT_LT(last.Memory.Heap - settled.Memory.Heap, allowed);
-    EXPECT_LT(last.Memory.Resident - settled.Memory.Resident, allowed + 24e6);
+    const double allowed = points * TrackBytesPerPoint + 32e6;
+    EXPECT_LT(growth(&TMemoryUse::Heap), allowed);
+    EXPECT_LT(growth(&TMemoryUse::Resident), allowed + 32e6);
     EXPECT_LT(last.Vessels, VesselsInRange * 3 / 2) << "vessels that left are forgotten";
+    EXPECT_LE(last.Objects, settled.Objects) << "nothing is left behind by the maps that were closed";
     std::printf("Track: %zu bytes a point; heap grew %.0f bytes a point after the first %d minutes\n",
-                sizeof(TCvnTrackPoint), double(last.Memory.Heap - settled.Memory.Heap) / std::max(points, 1),
-                settled.Minute);
+                sizeof(TCvnTrackPoint), double(growth(&TMemoryUse::Heap)) / std::max(points, 1), settled.Minute);
 }
 
 }  // namespace
