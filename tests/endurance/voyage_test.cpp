@@ -94,7 +94,8 @@ protected:
         TrackDefaults::MinDistance.Set(1);
         Gps.ConnectTo(App().Get<TGpsReceiver>());
         App().Get<TAisInput>().SetPortSettings({Ais.PortName(), 38400});
-        Run("TrackRecord");
+        // CVN_VOYAGE_TRACK=0 sails without the track log, to tell what the track costs from what the rest does.
+        if (qEnvironmentVariable("CVN_VOYAGE_TRACK") != "0") Run("TrackRecord");
     }
 
     /// The boat's fixes of one second, each at its tenth.
@@ -198,7 +199,9 @@ TEST_F(Voyage, MemoryGrowsOnlyByTheTrackWhileTheBoatSailsWithTrafficAndChangingM
         return lower(last, samples.end()[-2], part) - lower(settled, samples[1], part);
     };
     const int points = last.TrackPoints - settled.TrackPoints;
-    EXPECT_GT(points, (last.Minute - settled.Minute) * 50) << "the track records all the time";
+    if (TrackDefaults::Record.Get()) {
+        EXPECT_GT(points, (last.Minute - settled.Minute) * 50) << "the track records all the time";
+    }
     const double allowed = points * TrackBytesPerPoint + 32e6;
     EXPECT_LT(growth(&TMemoryUse::Heap), allowed);
     EXPECT_LT(growth(&TMemoryUse::Resident), allowed + 32e6);
