@@ -30,8 +30,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int WaypointsARound = 20;
 constexpr int LogPointsARound = 25;
 /// Set once, so that a settings file that was cut short shows.
