@@ -179,6 +179,13 @@ private:
     int mapsOpened_ = 0;
 };
 
+/// A sanitizer keeps freed memory back for a while and has a heap of its own, so only a plain build tells the growth.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MemoryIsMeasured = false;
+#else
+constexpr bool MemoryIsMeasured = true;
+#endif
+
 /// The heap that the track log takes for each point, with the spare room of its growing arrays.
 constexpr double TrackBytesPerPoint = 2.0 * sizeof(TCvnTrackPoint);
 
@@ -203,8 +210,10 @@ TEST_F(Voyage, MemoryGrowsOnlyByTheTrackWhileTheBoatSailsWithTrafficAndChangingM
         EXPECT_GT(points, (last.Minute - settled.Minute) * 50) << "the track records all the time";
     }
     const double allowed = points * TrackBytesPerPoint + 32e6;
-    EXPECT_LT(growth(&TMemoryUse::Heap), allowed);
-    EXPECT_LT(growth(&TMemoryUse::Resident), allowed + 32e6);
+    if (MemoryIsMeasured) {
+        EXPECT_LT(growth(&TMemoryUse::Heap), allowed);
+        EXPECT_LT(growth(&TMemoryUse::Resident), allowed + 32e6);
+    }
     EXPECT_LT(last.Vessels, VesselsInRange * 3 / 2) << "vessels that left are forgotten";
     EXPECT_LE(last.Objects, settled.Objects) << "nothing is left behind by the maps that were closed";
     std::printf("Track: %zu bytes a point; heap grew %.0f bytes a point after the first %d minutes\n",
