@@ -94,7 +94,8 @@ protected:
         TrackDefaults::MinDistance.Set(1);
         Gps.ConnectTo(App().Get<TGpsReceiver>());
         App().Get<TAisInput>().SetPortSettings({Ais.PortName(), 38400});
-        // CVN_VOYAGE_TRACK=0 sails without the track log, to tell what the track costs from what the rest does.
+        // CVN_VOYAGE_TRACK=0 sails without the track log and CVN_VOYAGE_AIS=0 without the traffic, to tell what each
+        // costs from what the rest does.
         if (qEnvironmentVariable("CVN_VOYAGE_TRACK") != "0") Run("TrackRecord");
     }
 
@@ -162,7 +163,7 @@ protected:
             if (second % every == 0) samples.push_back(Sample(second));
             if (second % std::chrono::seconds(MapChangeInterval).count() == 0) OpenNextMap();
             if (second % std::chrono::seconds(NewTrackInterval).count() == 0) StartNewTrack(second / 3600);
-            Ais.Send(QByteArray::fromStdString(traffic_.Second(second)));
+            if (WithTraffic) Ais.Send(QByteArray::fromStdString(traffic_.Second(second)));
             Gps.Play(FixesOf(second));
             Clock.Advance(1s);
             if (HasFatalFailure()) break;
@@ -173,6 +174,7 @@ protected:
     TManualClock Clock;
     TSimulatedNmeaReceiver Gps;
     TPtyPeer Ais;
+    const bool WithTraffic = qEnvironmentVariable("CVN_VOYAGE_AIS") != "0";
 
 private:
     TTraffic traffic_;
@@ -215,6 +217,9 @@ TEST_F(Voyage, MemoryGrowsOnlyByTheTrackWhileTheBoatSailsWithTrafficAndChangingM
         EXPECT_LT(growth(&TMemoryUse::Resident), allowed + 32e6);
     }
     EXPECT_LT(last.Vessels, VesselsInRange * 3 / 2) << "vessels that left are forgotten";
+    if (WithTraffic) {
+        EXPECT_GT(last.Vessels, VesselsInRange / 2) << "the traffic is heard all the time";
+    }
     EXPECT_LE(last.Objects, settled.Objects) << "nothing is left behind by the maps that were closed";
     std::printf("Track: %zu bytes a point; heap grew %.0f bytes a point after the first %d minutes\n",
                 sizeof(TCvnTrackPoint), double(growth(&TMemoryUse::Heap)) / std::max(points, 1), settled.Minute);
