@@ -28,15 +28,17 @@ public:
 
 private:
     void Step() {
-        try {
-            if (!installer_) installer_.emplace();
-            if (installer_->Step()) return;
-        } catch (...) {
+        bool more = false;
+        if (!ReportErrors([&] {
+                if (!installer_) installer_.emplace();
+                more = installer_->Step();
+            })) {
             // Said once; the next start tries again.
             timer_.stop();
             installer_.reset();
-            throw;
+            return;
         }
+        if (more) return;
         timer_.stop();
         // Pictures taken before the icons were there are taken again.
         if (installer_->HasWritten()) markers_.RefreshIcons();

@@ -755,9 +755,10 @@ void TElevHeadersList::CopyFileDone(const TCopyJob& job, int count, int done) {
 
 bool TElevHeadersList::TryLock() {
     const std::scoped_lock lock(busyLock_);
-    if (busyCount_ != 0) return false;
+    // While the count is 0 nobody holds the list, so this never has to wait; waiting here, under busyLock_, would take
+    // the two locks in the order opposite to that of a change.
+    if (busyCount_ != 0 || !queryLock_.try_lock()) return false;
     ++busyCount_;
-    queryLock_.lock();
     return true;
 }
 

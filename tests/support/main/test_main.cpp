@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     UseEmptyHome();
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (QByteArray(argv[0]).endsWith("journeys_tests")) UsePrivateDisplay();
+    if (const QByteArray program(argv[0]); program.endsWith("journeys_tests") || program.endsWith("endurance_tests"))
+        UsePrivateDisplay();
     qInstallMessageHandler(DropOffscreenChatter);
 
     QApplication application(argc, argv);
