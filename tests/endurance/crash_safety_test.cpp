@@ -351,7 +351,8 @@ protected:
 TEST_F(FirstStartOnAFullDisk, TheIconsThatCannotBeWrittenAreSaidOnceAndComeAtTheNextStart) {
     {
         const TFullDisk full(16);
-        User.Message("applications").Message("Icons");
+        // The map library is saved by its own timer, once its generated entries are made.
+        User.MessageInAnyOrder("MapIndex").Message("applications").Message("Icons");
         Start();
         ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
         Settle();

@@ -82,6 +82,12 @@ TDialogScript& TDialogScript::Message(const QString& text, QMessageBox::Standard
     return *this;
 }
 
+TDialogScript& TDialogScript::MessageInAnyOrder(const QString& text) {
+    Message(text);
+    steps_.back().AnyOrder = true;
+    return *this;
+}
+
 TDialogScript& TDialogScript::File(const QString& path, const QString& filter) {
     steps_.push_back({"file dialog for " + path, IsFileDialog, [path, filter](QDialog& dialog) {
                           if (!filter.isEmpty()) ChooseFilter(static_cast<QFileDialog&>(dialog), filter);
@@ -124,11 +130,14 @@ void TDialogScript::Install() {
 
 void TDialogScript::Answer(QDialog& dialog) {
     try {
-        if (!CurrentScript || CurrentScript->Finished() || !CurrentScript->steps_.front().Expects(dialog)) {
-            throw std::runtime_error("it was not expected");
-        }
-        const TStep step = std::move(CurrentScript->steps_.front());
-        CurrentScript->steps_.pop_front();
+        if (!CurrentScript || CurrentScript->Finished()) throw std::runtime_error("it was not expected");
+        auto& steps = CurrentScript->steps_;
+        // The first step in order, or a step of any order before it, that expects this dialog.
+        auto next = steps.begin();
+        while (next != steps.end() && !next->Expects(dialog) && next->AnyOrder) ++next;
+        if (next == steps.end() || !next->Expects(dialog)) throw std::runtime_error("it was not expected");
+        const TStep step = std::move(*next);
+        steps.erase(next);
         step.Play(dialog);
     } catch (const std::exception& error) {
         ADD_FAILURE() << "At the " << qPrintable(Describe(dialog)) << ": " << error.what();

@@ -16,6 +16,8 @@ public:
 
     /// A message box whose text contains `text`.
     TDialogScript& Message(const QString& text, QMessageBox::StandardButton answer = QMessageBox::Ok);
+    /// A message box that comes from a timer of its own, and so may come before the steps queued ahead of it.
+    TDialogScript& MessageInAnyOrder(const QString& text);
     /// A file dialog. The filter whose text contains `filter` is chosen first.
     TDialogScript& File(const QString& path, const QString& filter = {});
     TDialogScript& Files(const QStringList& paths);
@@ -36,6 +38,7 @@ private:
         QString Description;
         std::function<bool(QDialog&)> Expects;
         std::function<void(QDialog&)> Play;
+        bool AnyOrder = false;
     };
 
     static void Answer(QDialog& dialog);
