@@ -2,10 +2,12 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "mapview/paint/map_painting.h"
 
@@ -46,6 +48,11 @@ struct TPoiLayer::TContext {
     std::vector<bool> Taken;
     TLatLongBox Box;
     double Scale = 0;
+    /// The symbols and labels of the frame in drawing order, laid down band by band at the end.
+    std::vector<TSprite> Sprites;
+    /// Images that only this frame draws, such as a symbol chosen by an attribute.
+    std::deque<QImage> Owned;
+    bool Binned = false;
 };
 
 TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), lookup_(lookup) {
@@ -150,6 +157,13 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
     context.Box = projection.VisibleBox();
     context.Scale = projection.Scale();
+    // The sprites of a frame point into the stores, so they are emptied only between frames.
+    if (labels_.size() >= MaximumLabels) labels_.clear();
+    // Bands cut sprites at whole pixels, which is exact only on a raster device that is not scaled.
+    const QTransform transform = painter.deviceTransform();
+    context.Binned = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                     transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx()) &&
+                     transform.dy() == std::round(transform.dy());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
 
     if (lookup_.PlotsShownResults()) {
@@ -168,6 +182,40 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     if (const TCvnPOI* selected = lookup_.Selected()) {
         if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
     }
+    DrawSprites(context);
+}
+
+void TPoiLayer::DrawSprites(TContext& context) {
+    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame to come
+    // from memory. The device is asked for those rows a few sprites ahead, so that they arrive while the painter
+    // blends the ones before; the painter itself still draws every pixel.
+    const QPaintDevice* device = context.Painter.paintEngine()->paintDevice();
+    const QImage* frame =
+        device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    const QTransform transform = context.Painter.deviceTransform();
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const auto prefetch = [&](const QPoint& at, const QSize& size) {
+        if (!frame || frame->depth() != 32) return;
+        const QRect rows = QRect(at + shift, size).intersected(frame->rect());
+        const uchar* bits = frame->constBits();
+        const qsizetype stride = frame->bytesPerLine();
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            const uchar* line = bits + y * stride + rows.left() * 4;
+            for (int x = 0; x < rows.width() * 4; x += 64) __builtin_prefetch(line + x, 1);
+            __builtin_prefetch(line + rows.width() * 4 - 1, 1);
+        }
+    };
+    const std::size_t count = context.Sprites.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + SpritesAhead < count) {
+            const TSprite& ahead = context.Sprites[i + SpritesAhead];
+            prefetch(ahead.At, ahead.Size);
+        }
+        const TSprite& sprite = context.Sprites[i];
+        context.Painter.drawImage(sprite.At, *sprite.Image);
+    }
+    context.Sprites.clear();
+    context.Owned.clear();
 }
 
 void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) {
@@ -221,8 +269,8 @@ const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
 }
 
 const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
-    auto found = circles_.find(&group);
-    if (found != circles_.end() && found->second.first == color) return found->second.second;
+    const auto found = circles_.find({&group, color});
+    if (found != circles_.end()) return found->second;
     // Drawn once: the outline of radius r about the centre of an image of odd size.
     const int r = std::clamp(group.CircleRadius, 0, 200);
     const int pen = std::clamp(group.CirclePenWidth, 0, 50);
@@ -234,7 +282,7 @@ const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
         painter.setPen(QPen(QColor::fromRgba(color), pen));
         painter.drawEllipse(QRect(side / 2 - r, side / 2 - r, 2 * r, 2 * r));
     }
-    return circles_.insert_or_assign(&group, std::pair(color, std::move(circle))).first->second.second;
+    return circles_.emplace(std::pair(&group, color), std::move(circle)).first->second;
 }
 
 const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
@@ -260,17 +308,17 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
     const TMapProjection& projection = context.Projection;
     const int x = point.x();
     const int y = point.y();
-    QImage symbol = Symbol(*group);
+    const QImage* symbol = &Symbol(*group);
     for (int i = 0; i < poi.AttributeCount(); ++i) {
-        const QImage chosen = poi.GetAttributeImage(i);
-        if (!chosen.isNull()) symbol = chosen;
+        QImage chosen = poi.GetAttributeImage(i);
+        if (!chosen.isNull()) symbol = &context.Owned.emplace_back(std::move(chosen));
     }
     const int iw = group->Icon.width();
     const int ih = group->Icon.height();
     const int r = group->CircleRadius;
     const bool icon = !group->Icon.isNull();
     if (icon) {
-        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), symbol);
+        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), *symbol);
     } else if (group->LabelPlacement != 4) {
         const QImage& circle = Circle(*group, projection.Ink(QColor::fromRgba(group->CircleColor)).rgba());
         DrawImage(context, QPoint(x - circle.width() / 2, y - circle.height() / 2), circle);
@@ -278,10 +326,9 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
     if (poi.Name.isEmpty()) return;
     const QRgb text = projection.Ink(QColor::fromRgba(group->TextColor)).rgba();
     const QRgb halo = group->LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group->HaloColor)).rgba() : 0;
-    const QImage& label = Label(poi.Name, Font(*group), text, halo);
-    // The label has a margin of a pixel for the halo.
-    const int w = label.width() - 2;
-    const int h = label.height() - 2;
+    const TLabel& label = Label(poi.Name, Font(*group), text, halo);
+    const int w = label.TextSize.width();
+    const int h = label.TextSize.height();
     const int hw = static_cast<int>(std::lround(w / 2.0));
     const int hh = static_cast<int>(std::lround(h / 2.0));
     QPoint corner(x - hw, y - hh);
@@ -292,19 +339,23 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         case 3: corner = icon ? QPoint(x - w - (iw / 2 + 2), y - hh) : QPoint(x - 1 - w, y - hh); break;
         default: break;
     }
-    DrawImage(context, corner - QPoint(1, 1), label);
+    // The label has a margin of a pixel for the halo.
+    DrawImage(context, corner - QPoint(1, 1) + label.Offset, label.Image);
 }
 
 void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image) {
-    context.Painter.drawImage(at, image);
+    if (image.isNull()) return;
+    if (context.Binned) {
+        context.Sprites.push_back({at, image.size(), &image});
+    } else {
+        context.Painter.drawImage(at, image);
+    }
 }
 
-const QImage& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
+const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
     const TLabelKey key{name, &font, text, halo};
-    const auto found = labels_.constFind(key);
-    if (found != labels_.constEnd()) return *found;
-    // Labels are kept while they may be drawn again; a full store starts afresh.
-    if (labels_.size() >= MaximumLabels) labels_.clear();
+    const auto found = labels_.find(key);
+    if (found != labels_.end()) return found->second;
 
     const int w = font.Metrics.horizontalAdvance(name);
     const int h = font.Metrics.height();
@@ -352,7 +403,21 @@ const QImage& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb
                            channel(qBlue(text), qBlue(halo)), ta + ha);
         }
     }
-    return *labels_.insert(key, std::move(label));
+    // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(label.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return labels_.emplace(key, TLabel{QImage(), QPoint(), QSize(w, h)}).first->second;
+    const QRect ink(QPoint(left, top), QPoint(right, bottom));
+    return labels_.emplace(key, TLabel{label.copy(ink), ink.topLeft(), QSize(w, h)}).first->second;
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,12 @@ public:
 
 private:
     struct TContext;
+    /// An image to lay down at a point; the image belongs to the layer's stores or to the frame.
+    struct TSprite {
+        QPoint At;
+        QSize Size;
+        const QImage* Image;
+    };
     struct TLabelFont {
         QFont Font;
         QFontMetrics Metrics;
@@ -72,14 +79,22 @@ private:
     bool BufferValid(const TMapProjection& projection) const;
     void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
     void DrawImage(TContext& context, const QPoint& at, const QImage& image);
+    void DrawSprites(TContext& context);
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
     void DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point);
     const QImage& Symbol(const TCvnPoiGroup& group);
     const TLabelFont& Font(const TCvnPoiGroup& group);
     const QImage& Circle(const TCvnPoiGroup& group, QRgb color);
-    /// The name in its colour, with a halo of a pixel unless that colour is 0, and a margin of a pixel around it.
-    const QImage& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
+    /// A drawn name: the part of it that holds ink, where that part lies in the name's box with its margin of a pixel,
+    /// and the size of the text itself.
+    struct TLabel {
+        QImage Image;
+        QPoint Offset;
+        QSize TextSize;
+    };
+    /// The name in its colour, with a halo of a pixel unless that colour is 0.
+    const TLabel& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
 
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
@@ -92,16 +107,22 @@ private:
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
+    /// How many sprites ahead the frame's rows are fetched.
+    static constexpr std::size_t SpritesAhead = 4;
     struct TLabelKey {
         QString Name;
         const void* Font;
         QRgb Text;
         QRgb Halo;
         bool operator==(const TLabelKey&) const = default;
-        friend size_t qHash(const TLabelKey& key, size_t seed = 0) {
-            return qHashMulti(seed, key.Name, key.Font, key.Text, key.Halo);
+    };
+    struct TLabelHash {
+        std::size_t operator()(const TLabelKey& key) const {
+            return qHashMulti(0, key.Name, key.Font, key.Text, key.Halo);
         }
     };
-    QHash<TLabelKey, QImage> labels_;
-    std::unordered_map<const TCvnPoiGroup*, std::pair<QRgb, QImage>> circles_;
+    /// Labels are kept while they may be drawn again; a store that has grown full starts afresh with a frame. Its
+    /// entries stay where they are as it grows, so that the frame's sprites may point at them.
+    std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
+    std::map<std::pair<const TCvnPoiGroup*, QRgb>, QImage> circles_;
 };
