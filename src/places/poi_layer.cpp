@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,8 @@ struct TPoiLayer::TContext {
     std::vector<TSprite> Sprites;
     /// Images that only this frame draws, such as a symbol chosen by an attribute.
     std::deque<QImage> Owned;
+    /// The groups drawn in this frame, with their inks and images; a frame draws few groups.
+    std::vector<std::pair<const TCvnPoiGroup*, TGroupStyle>> Styles;
     bool Binned = false;
 };
 
@@ -302,14 +305,31 @@ const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
     return symbols_.emplace(&group, symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
 }
 
+const TPoiLayer::TGroupStyle& TPoiLayer::Style(TContext& context, const TCvnPoiGroup& group) {
+    for (const auto& [known, style] : context.Styles) {
+        if (known == &group) return style;
+    }
+    const TMapProjection& projection = context.Projection;
+    TGroupStyle style;
+    style.Symbol = &Symbol(group);
+    style.Circle = &Circle(group, projection.Ink(QColor::fromRgba(group.CircleColor)).rgba());
+    style.Font = &Font(group);
+    style.Text = projection.Ink(QColor::fromRgba(group.TextColor)).rgba();
+    style.Halo = group.LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group.HaloColor)).rgba() : 0;
+    style.ChoosesSymbols = std::ranges::any_of(group.Attributes, [](const TPoiAttributeInfo& info) {
+        return !info.ImageLookup.empty() && !info.ImageLookupSwitch.isEmpty();
+    });
+    return context.Styles.emplace_back(&group, style).second;
+}
+
 void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point) {
     const TCvnPoiGroup* group = poi.Group;
     if (!group || !group->DrawnAtScale(context.Scale)) return;
-    const TMapProjection& projection = context.Projection;
+    const TGroupStyle& style = Style(context, *group);
     const int x = point.x();
     const int y = point.y();
-    const QImage* symbol = &Symbol(*group);
-    for (int i = 0; i < poi.AttributeCount(); ++i) {
+    const QImage* symbol = style.Symbol;
+    for (int i = 0; style.ChoosesSymbols && i < poi.AttributeCount(); ++i) {
         QImage chosen = poi.GetAttributeImage(i);
         if (!chosen.isNull()) symbol = &context.Owned.emplace_back(std::move(chosen));
     }
@@ -320,13 +340,11 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
     if (icon) {
         DrawImage(context, QPoint(x - iw / 2, y - ih / 2), *symbol);
     } else if (group->LabelPlacement != 4) {
-        const QImage& circle = Circle(*group, projection.Ink(QColor::fromRgba(group->CircleColor)).rgba());
+        const QImage& circle = *style.Circle;
         DrawImage(context, QPoint(x - circle.width() / 2, y - circle.height() / 2), circle);
     }
     if (poi.Name.isEmpty()) return;
-    const QRgb text = projection.Ink(QColor::fromRgba(group->TextColor)).rgba();
-    const QRgb halo = group->LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group->HaloColor)).rgba() : 0;
-    const TLabel& label = Label(poi.Name, Font(*group), text, halo);
+    const TLabel& label = Label(poi.Name, *style.Font, style.Text, style.Halo);
     const int w = label.TextSize.width();
     const int h = label.TextSize.height();
     const int hw = static_cast<int>(std::lround(w / 2.0));
@@ -357,58 +375,68 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
     const auto found = labels_.find(key);
     if (found != labels_.end()) return found->second;
 
-    const int w = font.Metrics.horizontalAdvance(name);
+    // One shaping of the name gives both its advance and its glyphs.
+    QTextLayout layout(name, font.Font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int w = static_cast<int>(std::lround(line.horizontalAdvance()));
     const int h = font.Metrics.height();
-    QImage mask(w + 2, h + 2, QImage::Format_ARGB32_Premultiplied);
+    const int width = w + 2;
+    const int height = h + 2;
+    QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(font.Font);
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(1, 1 + font.Metrics.ascent()), name);
+        layout.draw(&painter, QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
     }
-    // The halo is the text's alpha spread by a pixel each way, under the text.
-    const int width = mask.width();
-    const int height = mask.height();
+    // The halo is the text's alpha spread by a pixel each way, under the text: the largest alpha of the three
+    // pixels across, then of the three rows down.
     std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < width; ++x) alpha[y * width + x] = qAlpha(line[x]);
+        const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        quint8* out = &alpha[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(qAlpha(in[x]));
     }
     std::vector<quint8> spread(alpha.size());
     if (qAlpha(halo) != 0) {
+        std::vector<quint8> across(alpha.size());
         for (int y = 0; y < height; ++y) {
+            const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
+            quint8* out = &across[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
-                int most = 0;
-                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
-                    for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-                        most = std::max<int>(most, alpha[ny * width + nx]);
-                    }
-                }
-                spread[y * width + x] = static_cast<quint8>(most);
+                out[x] = std::max({in[std::max(x - 1, 0)], in[x], in[std::min(x + 1, width - 1)]});
             }
         }
-    }
-    QImage label(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    const int textAlpha = qAlpha(text);
-    const int haloAlpha = qAlpha(halo);
-    for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int ta = alpha[y * width + x] * textAlpha / 255;
-            const int ha = spread[y * width + x] * haloAlpha / 255 * (255 - ta) / 255;
-            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
-            out[x] = qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
-                           channel(qBlue(text), qBlue(halo)), ta + ha);
+        for (int y = 0; y < height; ++y) {
+            const quint8* above = &across[static_cast<std::size_t>(std::max(y - 1, 0)) * width];
+            const quint8* row = &across[static_cast<std::size_t>(y) * width];
+            const quint8* below = &across[static_cast<std::size_t>(std::min(y + 1, height - 1)) * width];
+            quint8* out = &spread[static_cast<std::size_t>(y) * width];
+            for (int x = 0; x < width; ++x) out[x] = std::max({above[x], row[x], below[x]});
         }
     }
+    QImage label(width, height, QImage::Format_ARGB32_Premultiplied);
+    const int textAlpha = qAlpha(text);
+    const int haloAlpha = qAlpha(halo);
     // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(label.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
+        const quint8* textRow = &alpha[static_cast<std::size_t>(y) * width];
+        const quint8* haloRow = &spread[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) == 0) continue;
+            const int ta = textRow[x] * textAlpha / 255;
+            const int ha = haloRow[x] * haloAlpha / 255 * (255 - ta) / 255;
+            if (ta + ha == 0) {
+                out[x] = 0;
+                continue;
+            }
+            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
+            out[x] = qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
+                           channel(qBlue(text), qBlue(halo)), ta + ha);
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);

@@ -63,17 +63,26 @@ public:
 
 private:
     struct TContext;
+    struct TLabelFont {
+        QFont Font;
+        QFontMetrics Metrics;
+    };
+    /// What a group's places are drawn with in one frame.
+    struct TGroupStyle {
+        const QImage* Symbol = nullptr;
+        const QImage* Circle = nullptr;
+        const TLabelFont* Font = nullptr;
+        QRgb Text = 0;
+        QRgb Halo = 0;
+        /// Whether an attribute may give a place a symbol of its own.
+        bool ChoosesSymbols = false;
+    };
     /// An image to lay down at a point; the image belongs to the layer's stores or to the frame.
     struct TSprite {
         QPoint At;
         QSize Size;
         const QImage* Image;
     };
-    struct TLabelFont {
-        QFont Font;
-        QFontMetrics Metrics;
-    };
-
     static std::array<TLatLong, 4> CornersOf(const TMapProjection& projection);
     static bool SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other);
     bool BufferValid(const TMapProjection& projection) const;
@@ -83,6 +92,7 @@ private:
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
     void DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point);
+    const TGroupStyle& Style(TContext& context, const TCvnPoiGroup& group);
     const QImage& Symbol(const TCvnPoiGroup& group);
     const TLabelFont& Font(const TCvnPoiGroup& group);
     const QImage& Circle(const TCvnPoiGroup& group, QRgb color);
@@ -108,7 +118,7 @@ private:
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
     /// How many sprites ahead the frame's rows are fetched.
-    static constexpr std::size_t SpritesAhead = 4;
+    static constexpr std::size_t SpritesAhead = 8;
     struct TLabelKey {
         QString Name;
         const void* Font;
