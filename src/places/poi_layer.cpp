@@ -55,10 +55,11 @@ struct TPoiLayer::TContext {
     std::deque<QImage> Owned;
     /// The groups drawn in this frame, with their inks and images; a frame draws few groups.
     std::vector<std::pair<const TCvnPoiGroup*, TGroupStyle>> Styles;
-    bool Binned = false;
+    bool Queued = false;
 };
 
 TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), lookup_(lookup) {
+    labels_.reserve(2 * MaximumLabels);
     connect(&lookup_, &TPoiLookup::FreeingPois, this, [this] {
         const std::lock_guard lock(screen_.Lock());
         screen_.Clear();
@@ -162,9 +163,10 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Scale = projection.Scale();
     // The sprites of a frame point into the stores, so they are emptied only between frames.
     if (labels_.size() >= MaximumLabels) labels_.clear();
-    // Bands cut sprites at whole pixels, which is exact only on a raster device that is not scaled.
+    // The rows of the frame can be fetched ahead only on a raster device moved by whole pixels; elsewhere, as on
+    // paper, each sprite is drawn at once.
     const QTransform transform = painter.deviceTransform();
-    context.Binned = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+    context.Queued = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                      transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx()) &&
                      transform.dy() == std::round(transform.dy());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -313,6 +315,9 @@ const TPoiLayer::TGroupStyle& TPoiLayer::Style(TContext& context, const TCvnPoiG
     TGroupStyle style;
     style.Symbol = &Symbol(group);
     style.Circle = &Circle(group, projection.Ink(QColor::fromRgba(group.CircleColor)).rgba());
+    style.CircleSize = style.Circle->size();
+    style.HasIcon = !group.Icon.isNull();
+    style.IconSize = group.Icon.size();
     style.Font = &Font(group);
     style.Text = projection.Ink(QColor::fromRgba(group.TextColor)).rgba();
     style.Halo = group.LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group.HaloColor)).rgba() : 0;
@@ -333,15 +338,15 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         QImage chosen = poi.GetAttributeImage(i);
         if (!chosen.isNull()) symbol = &context.Owned.emplace_back(std::move(chosen));
     }
-    const int iw = group->Icon.width();
-    const int ih = group->Icon.height();
+    const int iw = style.IconSize.width();
+    const int ih = style.IconSize.height();
     const int r = group->CircleRadius;
-    const bool icon = !group->Icon.isNull();
+    const bool icon = style.HasIcon;
     if (icon) {
-        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), *symbol);
+        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), *symbol, symbol->size());
     } else if (group->LabelPlacement != 4) {
-        const QImage& circle = *style.Circle;
-        DrawImage(context, QPoint(x - circle.width() / 2, y - circle.height() / 2), circle);
+        const QSize side = style.CircleSize;
+        DrawImage(context, QPoint(x - side.width() / 2, y - side.height() / 2), *style.Circle, side);
     }
     if (poi.Name.isEmpty()) return;
     const TLabel& label = Label(poi.Name, *style.Font, style.Text, style.Halo);
@@ -358,13 +363,13 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         default: break;
     }
     // The label has a margin of a pixel for the halo.
-    DrawImage(context, corner - QPoint(1, 1) + label.Offset, label.Image);
+    DrawImage(context, corner - QPoint(1, 1) + label.Offset, label.Image, label.ImageSize);
 }
 
-void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image) {
-    if (image.isNull()) return;
-    if (context.Binned) {
-        context.Sprites.push_back({at, image.size(), &image});
+void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size) {
+    if (size.isEmpty()) return;
+    if (context.Queued) {
+        context.Sprites.push_back({at, size, &image});
     } else {
         context.Painter.drawImage(at, image);
     }
@@ -443,9 +448,9 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0) return labels_.emplace(key, TLabel{QImage(), QPoint(), QSize(w, h)}).first->second;
+    if (right < 0) return labels_.emplace(key, TLabel{QImage(), QSize(), QPoint(), QSize(w, h)}).first->second;
     const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    return labels_.emplace(key, TLabel{label.copy(ink), ink.topLeft(), QSize(w, h)}).first->second;
+    return labels_.emplace(key, TLabel{label.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {

@@ -71,6 +71,9 @@ private:
     struct TGroupStyle {
         const QImage* Symbol = nullptr;
         const QImage* Circle = nullptr;
+        QSize CircleSize;
+        bool HasIcon = false;
+        QSize IconSize;
         const TLabelFont* Font = nullptr;
         QRgb Text = 0;
         QRgb Halo = 0;
@@ -87,7 +90,7 @@ private:
     static bool SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other);
     bool BufferValid(const TMapProjection& projection) const;
     void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
-    void DrawImage(TContext& context, const QPoint& at, const QImage& image);
+    void DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size);
     void DrawSprites(TContext& context);
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
@@ -100,6 +103,7 @@ private:
     /// and the size of the text itself.
     struct TLabel {
         QImage Image;
+        QSize ImageSize;
         QPoint Offset;
         QSize TextSize;
     };
