@@ -389,10 +389,15 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
     const int h = font.Metrics.height();
     const int width = w + 2;
     const int height = h + 2;
-    QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    // The text is drawn into one clear image that is kept for all labels, since a painter costs much more to set up
+    // on a new image than the text costs to draw; the part drawn on is cleared again after it was read.
+    if (scratch_.width() < width || scratch_.height() < height) {
+        scratch_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
+        scratch_.fill(Qt::transparent);
+    }
     {
-        QPainter painter(&mask);
+        QPainter painter(&scratch_);
+        painter.setClipRect(QRect(0, 0, width, height));
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setPen(Qt::white);
         layout.draw(&painter, QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
@@ -401,9 +406,10 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
     // pixels across, then of the three rows down.
     std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        auto* in = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
         quint8* out = &alpha[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(qAlpha(in[x]));
+        std::fill_n(in, width, 0);
     }
     std::vector<quint8> spread(alpha.size());
     if (qAlpha(halo) != 0) {

@@ -138,5 +138,7 @@ private:
     /// Labels are kept while they may be drawn again; a store that has grown full starts afresh with a frame. Its
     /// entries stay where they are as it grows, so that the frame's sprites may point at them.
     std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
+    /// Clear, but for the label being made.
+    QImage scratch_;
     std::map<std::pair<const TCvnPoiGroup*, QRgb>, QImage> circles_;
 };
