@@ -375,6 +375,31 @@ void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& ima
     }
 }
 
+const std::vector<QRgb>& TPoiLayer::Inks(QRgb text, QRgb halo) {
+    const quint64 key = quint64(text) << 32 | halo;
+    auto found = inks_.find(key);
+    if (found != inks_.end()) return found->second;
+    // A table takes 256 KiB; a frame seldom draws more than a few pairs of colours.
+    if (inks_.size() >= MaximumInks) inks_.clear();
+    // The pixel of a text alpha (high byte of the index) over a halo alpha (low byte): the text in its colour, over
+    // the halo where the text leaves it room.
+    std::vector<QRgb> inks(256 * 256);
+    const int textAlpha = qAlpha(text);
+    const int haloAlpha = qAlpha(halo);
+    for (int a = 0; a < 256; ++a) {
+        for (int s = 0; s < 256; ++s) {
+            const int ta = a * textAlpha / 255;
+            const int ha = s * haloAlpha / 255 * (255 - ta) / 255;
+            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
+            inks[a << 8 | s] = ta + ha == 0
+                                   ? 0
+                                   : qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
+                                           channel(qBlue(text), qBlue(halo)), ta + ha);
+        }
+    }
+    return inks_.emplace(key, std::move(inks)).first->second;
+}
+
 const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
     const TLabelKey key{name, &font, text, halo};
     const auto found = labels_.find(key);
@@ -430,8 +455,7 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
         }
     }
     QImage label(width, height, QImage::Format_ARGB32_Premultiplied);
-    const int textAlpha = qAlpha(text);
-    const int haloAlpha = qAlpha(halo);
+    const std::vector<QRgb>& inks = Inks(text, halo);
     // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
@@ -439,15 +463,8 @@ const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont&
         const quint8* textRow = &alpha[static_cast<std::size_t>(y) * width];
         const quint8* haloRow = &spread[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) {
-            const int ta = textRow[x] * textAlpha / 255;
-            const int ha = haloRow[x] * haloAlpha / 255 * (255 - ta) / 255;
-            if (ta + ha == 0) {
-                out[x] = 0;
-                continue;
-            }
-            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
-            out[x] = qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
-                           channel(qBlue(text), qBlue(halo)), ta + ha);
+            out[x] = inks[textRow[x] << 8 | haloRow[x]];
+            if (out[x] == 0) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);

@@ -109,6 +109,7 @@ private:
     };
     /// The name in its colour, with a halo of a pixel unless that colour is 0.
     const TLabel& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
+    const std::vector<QRgb>& Inks(QRgb text, QRgb halo);
 
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
@@ -140,5 +141,8 @@ private:
     std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
     /// Clear, but for the label being made.
     QImage scratch_;
+    /// Per text and halo colour, the label pixel of each pair of text and halo alpha.
+    std::unordered_map<quint64, std::vector<QRgb>> inks_;
+    static constexpr std::size_t MaximumInks = 16;
     std::map<std::pair<const TCvnPoiGroup*, QRgb>, QImage> circles_;
 };
