@@ -65,7 +65,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         screen_.Clear();
         symbols_.clear();
         fonts_.clear();
-        labels_.clear();
+        ForgetLabels();
         circles_.clear();
         buffer_ = {};
         lastCorners_.fill(InvalidLatLong);
@@ -162,7 +162,7 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Box = projection.VisibleBox();
     context.Scale = projection.Scale();
     // The sprites of a frame point into the stores, so they are emptied only between frames.
-    if (labels_.size() >= MaximumLabels) labels_.clear();
+    if (labels_.size() >= MaximumLabels) ForgetLabels();
     // The rows of the frame can be fetched ahead only on a raster device moved by whole pixels; elsewhere, as on
     // paper, each sprite is drawn at once.
     const QTransform transform = painter.deviceTransform();
@@ -401,9 +401,51 @@ const std::vector<QRgb>& TPoiLayer::Inks(QRgb text, QRgb halo) {
 }
 
 const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
-    const TLabelKey key{name, &font, text, halo};
+    // Most names come back with the very text they were made from, which the shortcut finds without reading it.
+    const std::size_t mask = shortcuts_.size() - 1;
+    std::size_t slot = ShortcutSlot(name.constData());
+    for (;; slot = (slot + 1) & mask) {
+        const TLabelShortcut& shortcut = shortcuts_[slot];
+        if (!shortcut.Label) break;
+        if (shortcut.Name.constData() == name.constData() && shortcut.Name.size() == name.size() &&
+            shortcut.Font == &font && shortcut.Text == text && shortcut.Halo == halo) {
+            return *shortcut.Label;
+        }
+    }
+    const TLabel& label = MakeLabel({name, &font, text, halo});
+    // The table is kept at most half full, so that a search soon meets an empty slot.
+    if (2 * ++shortcutCount_ > shortcuts_.size()) {
+        ClearShortcuts();
+        slot = ShortcutSlot(name.constData());
+        shortcutCount_ = 1;
+    }
+    shortcuts_[slot] = {name, &font, text, halo, &label};
+    return label;
+}
+
+std::size_t TPoiLayer::ShortcutSlot(const void* text) const {
+    // Fibonacci hashing: texts lie at aligned addresses, whose low bits say nothing.
+    const quint64 spread = quint64(reinterpret_cast<quintptr>(text)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(spread >> 40) & (shortcuts_.size() - 1);
+}
+
+void TPoiLayer::ForgetLabels() {
+    ClearShortcuts();
+    labels_.clear();
+}
+
+void TPoiLayer::ClearShortcuts() {
+    std::fill(shortcuts_.begin(), shortcuts_.end(), TLabelShortcut{});
+    shortcutCount_ = 0;
+}
+
+const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     const auto found = labels_.find(key);
     if (found != labels_.end()) return found->second;
+    const QString& name = key.Name;
+    const TLabelFont& font = *static_cast<const TLabelFont*>(key.Font);
+    const QRgb text = key.Text;
+    const QRgb halo = key.Halo;
 
     // One shaping of the name gives both its advance and its glyphs.
     QTextLayout layout(name, font.Font);

@@ -110,6 +110,9 @@ private:
     /// The name in its colour, with a halo of a pixel unless that colour is 0.
     const TLabel& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
     const std::vector<QRgb>& Inks(QRgb text, QRgb halo);
+    void ForgetLabels();
+    void ClearShortcuts();
+    std::size_t ShortcutSlot(const void* text) const;
 
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
@@ -139,6 +142,19 @@ private:
     /// Labels are kept while they may be drawn again; a store that has grown full starts afresh with a frame. Its
     /// entries stay where they are as it grows, so that the frame's sprites may point at them.
     std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
+    /// The labels found by the address of the name asked for, in the slot of that address or the next ones (a power
+    /// of two of them). Each
+    /// holds the text, so that its address names no other text while it is kept.
+    struct TLabelShortcut {
+        QString Name;
+        const TLabelFont* Font = nullptr;
+        QRgb Text = 0;
+        QRgb Halo = 0;
+        const TLabel* Label = nullptr;
+    };
+    std::vector<TLabelShortcut> shortcuts_ = std::vector<TLabelShortcut>(std::size_t(1) << 15);
+    std::size_t shortcutCount_ = 0;
+    const TLabel& MakeLabel(const TLabelKey& key);
     /// Clear, but for the label being made.
     QImage scratch_;
     /// Per text and halo colour, the label pixel of each pair of text and halo alpha.
