@@ -143,8 +143,7 @@ private:
     /// entries stay where they are as it grows, so that the frame's sprites may point at them.
     std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
     /// The labels found by the address of the name asked for, in the slot of that address or the next ones (a power
-    /// of two of them). Each
-    /// holds the text, so that its address names no other text while it is kept.
+    /// of two of them). Each holds its text, so that the address names no other text while it is kept.
     struct TLabelShortcut {
         QString Name;
         const TLabelFont* Font = nullptr;
