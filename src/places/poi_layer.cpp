@@ -2,10 +2,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "mapview/paint/map_painting.h"
 
@@ -46,15 +49,23 @@ struct TPoiLayer::TContext {
     std::vector<bool> Taken;
     TLatLongBox Box;
     double Scale = 0;
+    /// The symbols and labels of the frame in drawing order, laid down band by band at the end.
+    std::vector<TSprite> Sprites;
+    /// Images that only this frame draws, such as a symbol chosen by an attribute.
+    std::deque<QImage> Owned;
+    /// The groups drawn in this frame, with their inks and images; a frame draws few groups.
+    std::vector<std::pair<const TCvnPoiGroup*, TGroupStyle>> Styles;
+    bool Queued = false;
 };
 
 TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), lookup_(lookup) {
+    labels_.reserve(2 * MaximumLabels);
     connect(&lookup_, &TPoiLookup::FreeingPois, this, [this] {
         const std::lock_guard lock(screen_.Lock());
         screen_.Clear();
         symbols_.clear();
         fonts_.clear();
-        labels_.clear();
+        ForgetLabels();
         circles_.clear();
         buffer_ = {};
         lastCorners_.fill(InvalidLatLong);
@@ -150,6 +161,14 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
     context.Box = projection.VisibleBox();
     context.Scale = projection.Scale();
+    // The sprites of a frame point into the stores, so they are emptied only between frames.
+    if (labels_.size() >= MaximumLabels) ForgetLabels();
+    // The rows of the frame can be fetched ahead only on a raster device moved by whole pixels; elsewhere, as on
+    // paper, each sprite is drawn at once.
+    const QTransform transform = painter.deviceTransform();
+    context.Queued = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                     transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx()) &&
+                     transform.dy() == std::round(transform.dy());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
 
     if (lookup_.PlotsShownResults()) {
@@ -168,6 +187,40 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     if (const TCvnPOI* selected = lookup_.Selected()) {
         if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
     }
+    DrawSprites(context);
+}
+
+void TPoiLayer::DrawSprites(TContext& context) {
+    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame to come
+    // from memory. The device is asked for those rows a few sprites ahead, so that they arrive while the painter
+    // blends the ones before; the painter itself still draws every pixel.
+    const QPaintDevice* device = context.Painter.paintEngine()->paintDevice();
+    const QImage* frame =
+        device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    const QTransform transform = context.Painter.deviceTransform();
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const auto prefetch = [&](const QPoint& at, const QSize& size) {
+        if (!frame || frame->depth() != 32) return;
+        const QRect rows = QRect(at + shift, size).intersected(frame->rect());
+        const uchar* bits = frame->constBits();
+        const qsizetype stride = frame->bytesPerLine();
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            const uchar* line = bits + y * stride + rows.left() * 4;
+            for (int x = 0; x < rows.width() * 4; x += 64) __builtin_prefetch(line + x, 1);
+            __builtin_prefetch(line + rows.width() * 4 - 1, 1);
+        }
+    };
+    const std::size_t count = context.Sprites.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + SpritesAhead < count) {
+            const TSprite& ahead = context.Sprites[i + SpritesAhead];
+            prefetch(ahead.At, ahead.Size);
+        }
+        const TSprite& sprite = context.Sprites[i];
+        context.Painter.drawImage(sprite.At, *sprite.Image);
+    }
+    context.Sprites.clear();
+    context.Owned.clear();
 }
 
 void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) {
@@ -221,8 +274,8 @@ const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
 }
 
 const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
-    auto found = circles_.find(&group);
-    if (found != circles_.end() && found->second.first == color) return found->second.second;
+    const auto found = circles_.find({&group, color});
+    if (found != circles_.end()) return found->second;
     // Drawn once: the outline of radius r about the centre of an image of odd size.
     const int r = std::clamp(group.CircleRadius, 0, 200);
     const int pen = std::clamp(group.CirclePenWidth, 0, 50);
@@ -234,7 +287,7 @@ const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
         painter.setPen(QPen(QColor::fromRgba(color), pen));
         painter.drawEllipse(QRect(side / 2 - r, side / 2 - r, 2 * r, 2 * r));
     }
-    return circles_.insert_or_assign(&group, std::pair(color, std::move(circle))).first->second.second;
+    return circles_.emplace(std::pair(&group, color), std::move(circle)).first->second;
 }
 
 const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
@@ -254,34 +307,51 @@ const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
     return symbols_.emplace(&group, symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
 }
 
+const TPoiLayer::TGroupStyle& TPoiLayer::Style(TContext& context, const TCvnPoiGroup& group) {
+    for (const auto& [known, style] : context.Styles) {
+        if (known == &group) return style;
+    }
+    const TMapProjection& projection = context.Projection;
+    TGroupStyle style;
+    style.Symbol = &Symbol(group);
+    style.Circle = &Circle(group, projection.Ink(QColor::fromRgba(group.CircleColor)).rgba());
+    style.CircleSize = style.Circle->size();
+    style.HasIcon = !group.Icon.isNull();
+    style.IconSize = group.Icon.size();
+    style.Font = &Font(group);
+    style.Text = projection.Ink(QColor::fromRgba(group.TextColor)).rgba();
+    style.Halo = group.LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group.HaloColor)).rgba() : 0;
+    style.ChoosesSymbols = std::ranges::any_of(group.Attributes, [](const TPoiAttributeInfo& info) {
+        return !info.ImageLookup.empty() && !info.ImageLookupSwitch.isEmpty();
+    });
+    return context.Styles.emplace_back(&group, style).second;
+}
+
 void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point) {
     const TCvnPoiGroup* group = poi.Group;
     if (!group || !group->DrawnAtScale(context.Scale)) return;
-    const TMapProjection& projection = context.Projection;
+    const TGroupStyle& style = Style(context, *group);
     const int x = point.x();
     const int y = point.y();
-    QImage symbol = Symbol(*group);
-    for (int i = 0; i < poi.AttributeCount(); ++i) {
-        const QImage chosen = poi.GetAttributeImage(i);
-        if (!chosen.isNull()) symbol = chosen;
+    const QImage* symbol = style.Symbol;
+    for (int i = 0; style.ChoosesSymbols && i < poi.AttributeCount(); ++i) {
+        QImage chosen = poi.GetAttributeImage(i);
+        if (!chosen.isNull()) symbol = &context.Owned.emplace_back(std::move(chosen));
     }
-    const int iw = group->Icon.width();
-    const int ih = group->Icon.height();
+    const int iw = style.IconSize.width();
+    const int ih = style.IconSize.height();
     const int r = group->CircleRadius;
-    const bool icon = !group->Icon.isNull();
+    const bool icon = style.HasIcon;
     if (icon) {
-        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), symbol);
+        DrawImage(context, QPoint(x - iw / 2, y - ih / 2), *symbol, symbol->size());
     } else if (group->LabelPlacement != 4) {
-        const QImage& circle = Circle(*group, projection.Ink(QColor::fromRgba(group->CircleColor)).rgba());
-        DrawImage(context, QPoint(x - circle.width() / 2, y - circle.height() / 2), circle);
+        const QSize side = style.CircleSize;
+        DrawImage(context, QPoint(x - side.width() / 2, y - side.height() / 2), *style.Circle, side);
     }
     if (poi.Name.isEmpty()) return;
-    const QRgb text = projection.Ink(QColor::fromRgba(group->TextColor)).rgba();
-    const QRgb halo = group->LabelStyle == 3 ? projection.Ink(QColor::fromRgba(group->HaloColor)).rgba() : 0;
-    const QImage& label = Label(poi.Name, Font(*group), text, halo);
-    // The label has a margin of a pixel for the halo.
-    const int w = label.width() - 2;
-    const int h = label.height() - 2;
+    const TLabel& label = Label(poi.Name, *style.Font, style.Text, style.Halo);
+    const int w = label.TextSize.width();
+    const int h = label.TextSize.height();
     const int hw = static_cast<int>(std::lround(w / 2.0));
     const int hh = static_cast<int>(std::lround(h / 2.0));
     QPoint corner(x - hw, y - hh);
@@ -292,67 +362,160 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         case 3: corner = icon ? QPoint(x - w - (iw / 2 + 2), y - hh) : QPoint(x - 1 - w, y - hh); break;
         default: break;
     }
-    DrawImage(context, corner - QPoint(1, 1), label);
+    // The label has a margin of a pixel for the halo.
+    DrawImage(context, corner - QPoint(1, 1) + label.Offset, label.Image, label.ImageSize);
 }
 
-void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image) {
-    context.Painter.drawImage(at, image);
-}
-
-const QImage& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
-    const TLabelKey key{name, &font, text, halo};
-    const auto found = labels_.constFind(key);
-    if (found != labels_.constEnd()) return *found;
-    // Labels are kept while they may be drawn again; a full store starts afresh.
-    if (labels_.size() >= MaximumLabels) labels_.clear();
-
-    const int w = font.Metrics.horizontalAdvance(name);
-    const int h = font.Metrics.height();
-    QImage mask(w + 2, h + 2, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(font.Font);
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(1, 1 + font.Metrics.ascent()), name);
+void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size) {
+    if (size.isEmpty()) return;
+    if (context.Queued) {
+        context.Sprites.push_back({at, size, &image});
+    } else {
+        context.Painter.drawImage(at, image);
     }
-    // The halo is the text's alpha spread by a pixel each way, under the text.
-    const int width = mask.width();
-    const int height = mask.height();
+}
+
+const std::vector<QRgb>& TPoiLayer::Inks(QRgb text, QRgb halo) {
+    const quint64 key = quint64(text) << 32 | halo;
+    auto found = inks_.find(key);
+    if (found != inks_.end()) return found->second;
+    // A table takes 256 KiB; a frame seldom draws more than a few pairs of colours.
+    if (inks_.size() >= MaximumInks) inks_.clear();
+    // The pixel of a text alpha (high byte of the index) over a halo alpha (low byte): the text in its colour, over
+    // the halo where the text leaves it room.
+    std::vector<QRgb> inks(256 * 256);
+    const int textAlpha = qAlpha(text);
+    const int haloAlpha = qAlpha(halo);
+    for (int a = 0; a < 256; ++a) {
+        for (int s = 0; s < 256; ++s) {
+            const int ta = a * textAlpha / 255;
+            const int ha = s * haloAlpha / 255 * (255 - ta) / 255;
+            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
+            inks[a << 8 | s] = ta + ha == 0
+                                   ? 0
+                                   : qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
+                                           channel(qBlue(text), qBlue(halo)), ta + ha);
+        }
+    }
+    return inks_.emplace(key, std::move(inks)).first->second;
+}
+
+const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
+    // Most names come back with the very text they were made from, which the shortcut finds without reading it.
+    const std::size_t mask = shortcuts_.size() - 1;
+    std::size_t slot = ShortcutSlot(name.constData());
+    for (;; slot = (slot + 1) & mask) {
+        const TLabelShortcut& shortcut = shortcuts_[slot];
+        if (!shortcut.Label) break;
+        if (shortcut.Name.constData() == name.constData() && shortcut.Name.size() == name.size() &&
+            shortcut.Font == &font && shortcut.Text == text && shortcut.Halo == halo) {
+            return *shortcut.Label;
+        }
+    }
+    const TLabel& label = MakeLabel({name, &font, text, halo});
+    // The table is kept at most half full, so that a search soon meets an empty slot.
+    if (2 * ++shortcutCount_ > shortcuts_.size()) {
+        ClearShortcuts();
+        slot = ShortcutSlot(name.constData());
+        shortcutCount_ = 1;
+    }
+    shortcuts_[slot] = {name, &font, text, halo, &label};
+    return label;
+}
+
+std::size_t TPoiLayer::ShortcutSlot(const void* text) const {
+    // Fibonacci hashing: texts lie at aligned addresses, whose low bits say nothing.
+    const quint64 spread = quint64(reinterpret_cast<quintptr>(text)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(spread >> 40) & (shortcuts_.size() - 1);
+}
+
+void TPoiLayer::ForgetLabels() {
+    ClearShortcuts();
+    labels_.clear();
+}
+
+void TPoiLayer::ClearShortcuts() {
+    std::fill(shortcuts_.begin(), shortcuts_.end(), TLabelShortcut{});
+    shortcutCount_ = 0;
+}
+
+const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
+    const auto found = labels_.find(key);
+    if (found != labels_.end()) return found->second;
+    const QString& name = key.Name;
+    const TLabelFont& font = *static_cast<const TLabelFont*>(key.Font);
+    const QRgb text = key.Text;
+    const QRgb halo = key.Halo;
+
+    // One shaping of the name gives both its advance and its glyphs.
+    QTextLayout layout(name, font.Font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int w = static_cast<int>(std::lround(line.horizontalAdvance()));
+    const int h = font.Metrics.height();
+    const int width = w + 2;
+    const int height = h + 2;
+    // The text is drawn into one clear image that is kept for all labels, since a painter costs much more to set up
+    // on a new image than the text costs to draw; the part drawn on is cleared again after it was read.
+    if (scratch_.width() < width || scratch_.height() < height) {
+        scratch_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
+        scratch_.fill(Qt::transparent);
+    }
+    {
+        QPainter painter(&scratch_);
+        painter.setClipRect(QRect(0, 0, width, height));
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setPen(Qt::white);
+        layout.draw(&painter, QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
+    }
+    // The halo is the text's alpha spread by a pixel each way, under the text: the largest alpha of the three
+    // pixels across, then of the three rows down.
     std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < width; ++x) alpha[y * width + x] = qAlpha(line[x]);
+        auto* in = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
+        quint8* out = &alpha[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(qAlpha(in[x]));
+        std::fill_n(in, width, 0);
     }
     std::vector<quint8> spread(alpha.size());
     if (qAlpha(halo) != 0) {
+        std::vector<quint8> across(alpha.size());
         for (int y = 0; y < height; ++y) {
+            const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
+            quint8* out = &across[static_cast<std::size_t>(y) * width];
             for (int x = 0; x < width; ++x) {
-                int most = 0;
-                for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
-                    for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-                        most = std::max<int>(most, alpha[ny * width + nx]);
-                    }
-                }
-                spread[y * width + x] = static_cast<quint8>(most);
+                out[x] = std::max({in[std::max(x - 1, 0)], in[x], in[std::min(x + 1, width - 1)]});
             }
         }
-    }
-    QImage label(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    const int textAlpha = qAlpha(text);
-    const int haloAlpha = qAlpha(halo);
-    for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int ta = alpha[y * width + x] * textAlpha / 255;
-            const int ha = spread[y * width + x] * haloAlpha / 255 * (255 - ta) / 255;
-            const auto channel = [&](int t, int hc) { return (t * ta + hc * ha) / 255; };
-            out[x] = qRgba(channel(qRed(text), qRed(halo)), channel(qGreen(text), qGreen(halo)),
-                           channel(qBlue(text), qBlue(halo)), ta + ha);
+        for (int y = 0; y < height; ++y) {
+            const quint8* above = &across[static_cast<std::size_t>(std::max(y - 1, 0)) * width];
+            const quint8* row = &across[static_cast<std::size_t>(y) * width];
+            const quint8* below = &across[static_cast<std::size_t>(std::min(y + 1, height - 1)) * width];
+            quint8* out = &spread[static_cast<std::size_t>(y) * width];
+            for (int x = 0; x < width; ++x) out[x] = std::max({above[x], row[x], below[x]});
         }
     }
-    return *labels_.insert(key, std::move(label));
+    QImage label(width, height, QImage::Format_ARGB32_Premultiplied);
+    const std::vector<QRgb>& inks = Inks(text, halo);
+    // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
+        const quint8* textRow = &alpha[static_cast<std::size_t>(y) * width];
+        const quint8* haloRow = &spread[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x) {
+            out[x] = inks[textRow[x] << 8 | haloRow[x]];
+            if (out[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return labels_.emplace(key, TLabel{QImage(), QSize(), QPoint(), QSize(w, h)}).first->second;
+    const QRect ink(QPoint(left, top), QPoint(right, bottom));
+    return labels_.emplace(key, TLabel{label.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {

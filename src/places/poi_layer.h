@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -66,20 +67,52 @@ private:
         QFont Font;
         QFontMetrics Metrics;
     };
-
+    /// What a group's places are drawn with in one frame.
+    struct TGroupStyle {
+        const QImage* Symbol = nullptr;
+        const QImage* Circle = nullptr;
+        QSize CircleSize;
+        bool HasIcon = false;
+        QSize IconSize;
+        const TLabelFont* Font = nullptr;
+        QRgb Text = 0;
+        QRgb Halo = 0;
+        /// Whether an attribute may give a place a symbol of its own.
+        bool ChoosesSymbols = false;
+    };
+    /// An image to lay down at a point; the image belongs to the layer's stores or to the frame.
+    struct TSprite {
+        QPoint At;
+        QSize Size;
+        const QImage* Image;
+    };
     static std::array<TLatLong, 4> CornersOf(const TMapProjection& projection);
     static bool SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other);
     bool BufferValid(const TMapProjection& projection) const;
     void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
-    void DrawImage(TContext& context, const QPoint& at, const QImage& image);
+    void DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size);
+    void DrawSprites(TContext& context);
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
     void DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& point);
+    const TGroupStyle& Style(TContext& context, const TCvnPoiGroup& group);
     const QImage& Symbol(const TCvnPoiGroup& group);
     const TLabelFont& Font(const TCvnPoiGroup& group);
     const QImage& Circle(const TCvnPoiGroup& group, QRgb color);
-    /// The name in its colour, with a halo of a pixel unless that colour is 0, and a margin of a pixel around it.
-    const QImage& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
+    /// A drawn name: the part of it that holds ink, where that part lies in the name's box with its margin of a pixel,
+    /// and the size of the text itself.
+    struct TLabel {
+        QImage Image;
+        QSize ImageSize;
+        QPoint Offset;
+        QSize TextSize;
+    };
+    /// The name in its colour, with a halo of a pixel unless that colour is 0.
+    const TLabel& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
+    const std::vector<QRgb>& Inks(QRgb text, QRgb halo);
+    void ForgetLabels();
+    void ClearShortcuts();
+    std::size_t ShortcutSlot(const void* text) const;
 
     TPoiLookup& lookup_;
     TCvnScreenPoiList screen_;
@@ -92,16 +125,39 @@ private:
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
+    /// How many sprites ahead the frame's rows are fetched.
+    static constexpr std::size_t SpritesAhead = 8;
     struct TLabelKey {
         QString Name;
         const void* Font;
         QRgb Text;
         QRgb Halo;
         bool operator==(const TLabelKey&) const = default;
-        friend size_t qHash(const TLabelKey& key, size_t seed = 0) {
-            return qHashMulti(seed, key.Name, key.Font, key.Text, key.Halo);
+    };
+    struct TLabelHash {
+        std::size_t operator()(const TLabelKey& key) const {
+            return qHashMulti(0, key.Name, key.Font, key.Text, key.Halo);
         }
     };
-    QHash<TLabelKey, QImage> labels_;
-    std::unordered_map<const TCvnPoiGroup*, std::pair<QRgb, QImage>> circles_;
+    /// Labels are kept while they may be drawn again; a store that has grown full starts afresh with a frame. Its
+    /// entries stay where they are as it grows, so that the frame's sprites may point at them.
+    std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
+    /// The labels found by the address of the name asked for, in the slot of that address or the next ones (a power
+    /// of two of them). Each holds its text, so that the address names no other text while it is kept.
+    struct TLabelShortcut {
+        QString Name;
+        const TLabelFont* Font = nullptr;
+        QRgb Text = 0;
+        QRgb Halo = 0;
+        const TLabel* Label = nullptr;
+    };
+    std::vector<TLabelShortcut> shortcuts_ = std::vector<TLabelShortcut>(std::size_t(1) << 15);
+    std::size_t shortcutCount_ = 0;
+    const TLabel& MakeLabel(const TLabelKey& key);
+    /// Clear, but for the label being made.
+    QImage scratch_;
+    /// Per text and halo colour, the label pixel of each pair of text and halo alpha.
+    std::unordered_map<quint64, std::vector<QRgb>> inks_;
+    static constexpr std::size_t MaximumInks = 16;
+    std::map<std::pair<const TCvnPoiGroup*, QRgb>, QImage> circles_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 
 #include "places/ui/place_names_window.h"
 #include "platform/compression.h"
@@ -146,9 +147,42 @@ TEST(PlaceNames, NamesRegions) {
     EXPECT_EQ(CanadianRegionNames().front(), "NF=Newfoundland");
     EXPECT_EQ(UsRegionNames().size(), 59);
     EXPECT_EQ(UsRegionNames().back(), "WY=WYOMING");
-    EXPECT_TRUE(CountryNames().contains("US=UNITED STATES"));
-    EXPECT_EQ(FeatureDesignation("airp"), "airport");
-    EXPECT_EQ(FeatureDesignation("XYZQ"), "");
+}
+
+TEST(PlaceNames, NamesCountriesByTheirFipsCodes) {
+    const QStringList& countries = CountryNames();
+    for (const char* known : {"AC=ANTIGUA AND BARBUDA", "AL=ALBANIA", "US=UNITED STATES", "UF=UNDERSEA FEATURES",
+                              "VC=SAINT VINCENT AND THE GRENADINES", "GM=GERMANY", "EI=IRELAND", "RS=RUSSIA",
+                              "SF=SOUTH AFRICA", "WA=NAMIBIA", "IV=COTE D'IVOIRE", "ZI=ZIMBABWE"}) {
+        EXPECT_TRUE(countries.contains(known)) << known;
+    }
+    // The table is the value map of a code column, so each code names one country.
+    QSet<QString> codes;
+    for (const QString& entry : countries) {
+        const QString code = entry.section('=', 0, 0);
+        EXPECT_EQ(code.size(), 2) << entry.toStdString();
+        EXPECT_FALSE(codes.contains(code)) << entry.toStdString();
+        codes.insert(code);
+    }
+    EXPECT_GE(countries.size(), 267);
+}
+
+TEST(PlaceNames, ExplainsFeatureDesignations) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ADM1", "first-order administrative division"},
+        {"airp", "airport"},
+        {"BCH", "beach"},
+        {"PPLA2", "seat of a second-order administrative division"},
+        {"RDST", "roadstead"},
+        {"RDSU", "ridges"},
+        {"SMU", "seamount"},
+        {"WLL", "well"},
+        {"ZZZZZ", "master source holdings list"},
+        {"XYZQ", ""},
+        {"", ""},
+        {"ZZZZZZ", ""},
+    };
+    for (const auto& [code, english] : cases) EXPECT_EQ(FeatureDesignation(code), english) << code;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -237,6 +238,57 @@ TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
     lookup.SetPlotMode(0, TPoiPlotMode::None);
     Frame(layer, projection);
     EXPECT_EQ(layer.ScreenList().Count(), 0);
+}
+
+TEST(PoiLayer, PlacesTheLabelAsItsGroupSays) {
+    // The box that holds the label's ink, halo included, beside a place at (50, 100) with a circle of radius 5.
+    QFont font("DejaVu Sans");
+    font.setPixelSize(10);
+    const QFontMetrics metrics(font);
+    // Letters without ascenders leave the top rows of the text blank.
+    const QString name = "mnm";
+    const int w = metrics.horizontalAdvance(name);
+    const int h = metrics.height();
+    const int hw = (w + 1) / 2;
+    const int hh = (h + 1) / 2;
+    const std::pair<int, QPoint> cases[] = {
+        {0, {50 - hw, 100 - h - 1}}, {1, {50 + 5 + 1, 100 - hh}}, {2, {50 - hw, 100 + 5 + 1}},
+        {3, {50 - 1 - w, 100 - hh}}, {4, {50 - hw, 100 - hh}},
+    };
+    for (const auto& [placement, corner] : cases) {
+        TPoiLookup lookup;
+        TTestPoiDatabase database = Marked("Labels", 0, {{name, {51.2, 1.05}}});
+        database.Groups[0].Icon = QImage();
+        database.Groups[0].LabelPlacement = placement;
+        Open(lookup, database, "labels.cpi");
+        lookup.SetPlotMode(0, TPoiPlotMode::All);
+        TPoiLayer layer(lookup);
+        // Drawn while the view moves, then kept once it stays.
+        for (const QImage& image : {Frame(layer, View({51.3, 1.0})), Frame(layer, View({51.3, 1.0}))}) {
+            QRect ink;
+            bool halo = false;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) == 0 || pixel == qRgb(0, 255, 0)) continue;
+                    ink |= QRect(x, y, 1, 1);
+                    // Premultiplied white, of any alpha.
+                    halo = halo || (qRed(pixel) == qAlpha(pixel) && qGreen(pixel) == qAlpha(pixel) &&
+                                    qBlue(pixel) == qAlpha(pixel));
+                }
+            }
+            // The glyphs' own ink from the text's top-left corner, and the halo's pixel around it.
+            const QRect expected =
+                metrics.tightBoundingRect(name).translated(corner + QPoint(0, metrics.ascent())).adjusted(-1, -1, 1, 1);
+            for (const auto& [edge, wanted] : {std::pair(ink.left(), expected.left()),
+                                               {ink.top(), expected.top()},
+                                               {ink.right(), expected.right()},
+                                               {ink.bottom(), expected.bottom()}}) {
+                EXPECT_LE(std::abs(edge - wanted), 1) << "placement " << placement;
+            }
+            EXPECT_TRUE(halo) << placement;
+        }
+    }
 }
 
 TEST(PoiLayer, LeavesOutOnlyTheDatabaseThatFails) {
