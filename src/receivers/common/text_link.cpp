@@ -1,8 +1,14 @@
 #include "receivers/common/text_link.h"
 
 #include "core/text/nmea_fields.h"
+#include "gps/nmea/sentence.h"
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
+
+TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first) {
+    return ParseNmeaLatLon(SentenceView(fields[first]), SentenceView(fields[first + 1]),
+                           SentenceView(fields[first + 2]), SentenceView(fields[first + 3]));
+}
 
 std::vector<QByteArray> TLineSplitter::Feed(QByteArrayView bytes) {
     std::vector<QByteArray> lines;
