@@ -215,7 +215,7 @@ void TGPSTrackForm::OpenExplorer(TCvn3Track& track) {
     if (isVisible()) explorer->move(frameGeometry().bottomLeft());
     connect(explorer.get(), &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
     connect(explorer.get(), &TTrackExplorer::OnExplorerClose, this, [this, &track] { ExplorerClosed(track); });
-    connect(explorer.get(), &TTrackExplorer::OnPointSelect, this, [this, &track](int index) {
+    connect(explorer.get(), &TTrackExplorer::OnPointSelected, this, [this, &track](int index) {
         library_.Pick(index < 0 ? std::nullopt : std::optional(TTrackPick{&track, index}));
     });
     emit ExplorerOpened(*explorer);
