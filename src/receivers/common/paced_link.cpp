@@ -67,17 +67,6 @@ void TPacedSentenceDriver::UploadWaypointSentences(const TWaypointSelection& way
     BeginUpload(sentences);
 }
 
-TCvnWP& TPacedSentenceDriver::AddReceivedWaypoint(const TReceivedWaypoint& received) {
-    TCvnWP& waypoint = libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
-    waypoint.Time = NowUtc();
-    waypoint.Altitude = received.Altitude;
-    waypoint.SetProximity(0);
-    waypoint.IconIndex = received.Icon;
-    waypoint.DeviceDisplay = 0;
-    waypoint.SetLocked(true);
-    return waypoint;
-}
-
 void TPacedSentenceDriver::DownloadSentences(bool routes) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     if (routes) {

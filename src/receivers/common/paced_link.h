@@ -43,8 +43,6 @@ protected:
     void UploadWaypointSentences(const TWaypointSelection& waypoints,
                                  const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
                                  const QByteArray& closing = {});
-    /// A new library waypoint for a received one: now, no proximity, locked, with its altitude and icon.
-    TCvnWP& AddReceivedWaypoint(const TReceivedWaypoint& received);
 
     /// Takes the received waypoint in place of one of the same name, ignoring case.
     TReceivedWaypoint& StoreReceived(TReceivedWaypoint waypoint);

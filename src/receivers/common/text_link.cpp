@@ -4,6 +4,7 @@
 #include "gps/nmea/sentence.h"
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/clock.h"
 
 TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first) {
     return ParseNmeaLatLon(SentenceView(fields[first]), SentenceView(fields[first + 1]),
@@ -94,6 +95,17 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
         linked.push_back(waypoint);
     }
     return linked;
+}
+
+TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received) {
+    TCvnWP& waypoint = waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+    waypoint.Time = NowUtc();
+    waypoint.Altitude = received.Altitude;
+    waypoint.SetProximity(0);
+    waypoint.IconIndex = received.Icon;
+    waypoint.DeviceDisplay = 0;
+    waypoint.SetLocked(true);
+    return waypoint;
 }
 
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,

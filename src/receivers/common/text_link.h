@@ -72,6 +72,9 @@ struct TReceivedWaypoint {
     std::weak_ptr<TCvnWP> Link;
 };
 
+/// A new library waypoint for a received one: made now, with no proximity, locked, with its altitude and icon.
+TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received);
+
 /// The library waypoint for a received one: the nearest within `metres` that bears its name (ignoring case), else
 /// none.
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,

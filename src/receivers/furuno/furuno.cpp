@@ -87,7 +87,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
 
 TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
     TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
-    if (!waypoint) waypoint = &AddReceivedWaypoint(received);
+    if (!waypoint) waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
     // The sentence carries name, position and comment; what else the user gave a waypoint stays.
     waypoint->SetComment(received.Comment);
     waypoint->Changed();

@@ -166,14 +166,8 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
 }
 
 TCvnWP& TMagellan::AddLibraryWaypoint(const TReceivedWaypoint& received) {
-    TCvnWP& waypoint = libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+    TCvnWP& waypoint = AddReceivedWaypoint(libraries_.Waypoints, received);
     waypoint.SetComment(received.Comment);
-    waypoint.Time = NowUtc();
-    waypoint.Altitude = received.Altitude;
-    waypoint.SetProximity(0);
-    waypoint.IconIndex = received.Icon;
-    waypoint.DeviceDisplay = 0;
-    waypoint.SetLocked(true);
     SetReceiverSymbolIcon(waypoint, received.Icon);
     waypoint.Changed();
     return waypoint;

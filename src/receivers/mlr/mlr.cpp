@@ -89,7 +89,7 @@ TCvnWP& TMLR::AddLibraryWaypoint(TReceivedWaypoint& received) {
     TWaypointLibrary& waypoints = libraries_.Waypoints;
     const auto found = waypoints.FindWaypointByNamePrefixNear(received.Name, received.Location, 1.4, false);
     TCvnWP* waypoint = found ? found->Waypoint : nullptr;
-    if (!waypoint) waypoint = &AddReceivedWaypoint(received);
+    if (!waypoint) waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
     // The sentence carries only name, icon and comment; what the user gave an existing waypoint stays.
     waypoint->SetComment(received.Comment);
     waypoint->IconIndex = received.Icon;

@@ -53,7 +53,7 @@ TCvnWP& TRayChart::AddLibraryWaypoint(TReceivedWaypoint& received) {
     TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
     if (!waypoint) {
         // The sentence has only name and position: an existing waypoint keeps the rest as the user made it.
-        waypoint = &AddReceivedWaypoint(received);
+        waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
         waypoint->SetComment({});
         waypoint->Changed();
     }
