@@ -97,27 +97,34 @@ QString ChooseLegacyLibrary(AppContext& app) {
     return chosen->Path;
 }
 
-/// Every map of the older library that "\Corvane 2" does not hold by name yet.
-void ImportLegacyLibrary(AppContext& app) {
+/// The older library that the user chooses, read; none when cancelled or when it holds no map that could be read.
+std::unique_ptr<TCvn2Lib> ReadLegacyLibrary(AppContext& app) {
     const QString path = ChooseLegacyLibrary(app);
-    if (path.isEmpty()) return;
-    TCvn2Lib legacy;
+    if (path.isEmpty()) return nullptr;
+    auto legacy = std::make_unique<TCvn2Lib>();
     {
         const THourglass hourglass;
-        legacy.LoadFromFile(path);
+        legacy->LoadFromFile(path);
     }
-    if (legacy.GetCount() == 0) {
+    if (legacy->GetCount() == 0) {
         ShowMessageBox(Format(Translate("MapImport.LegacyEmpty", "%s holds no map that could be read."), path),
                        MessageKind::Warning);
-        return;
+        return nullptr;
     }
+    return legacy;
+}
+
+/// Every map of the older library that "\Corvane 2" does not hold by name yet.
+void ImportLegacyLibrary(AppContext& app) {
+    const std::unique_ptr<TCvn2Lib> legacy = ReadLegacyLibrary(app);
+    if (!legacy) return;
     auto& library = app.Get<TMapLibrary>();
     std::vector<TItemId> added;
     QStringList failed;
     {
         const TTreeUpdate update(library);
         const TFolder& folder = library.FolderOfPath(LegacyFolder);
-        for (const auto& map : legacy.Maps) {
+        for (const auto& map : legacy->Maps) {
             if (folder.HasItemNamed(map->Name)) continue;
             try {
                 if (TCvnMapInfo* record = library.AddMapToFolder(LegacyFolder, LegacyMapRecord(*map))) {
@@ -137,19 +144,9 @@ void ImportLegacyLibrary(AppContext& app) {
 }
 
 void OpenLegacyMap(AppContext& app) {
-    const QString path = ChooseLegacyLibrary(app);
-    if (path.isEmpty()) return;
-    TCvn2Lib legacy;
-    {
-        const THourglass hourglass;
-        legacy.LoadFromFile(path);
-    }
-    if (legacy.GetCount() == 0) {
-        ShowMessageBox(Format(Translate("MapImport.LegacyEmpty", "%s holds no map that could be read."), path),
-                       MessageKind::Warning);
-        return;
-    }
-    if (TCvn2Map* map = SelectMap(&app.Window, legacy)) app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
+    const std::unique_ptr<TCvn2Lib> legacy = ReadLegacyLibrary(app);
+    if (!legacy) return;
+    if (TCvn2Map* map = SelectMap(&app.Window, *legacy)) app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
 }
 
 }  // namespace

@@ -192,6 +192,17 @@ void TElevHeader::SetDatumCode(int code) {
     if (projection_) projection_->SetDatum(Datum());
 }
 
+bool TElevHeader::TakeHandle(int handle) {
+    Handle = handle;
+    LastUsed = QDateTime::currentDateTime();
+    return true;
+}
+
+void TElevHeader::ForgetHandle() {
+    Handle = -1;
+    LastUsed = {};
+}
+
 void TElevHeader::SetZone(int zone) {
     Zone = zone;
     if (zone == -1) {
@@ -275,15 +286,12 @@ bool TSdtsElevHeader::Open() {
     if (!QFileInfo::exists(DataPath())) return false;
     const int handle = SDTSOpenElevFile(DataPath());
     if (handle <= 0) return false;
-    Handle = handle;
-    LastUsed = QDateTime::currentDateTime();
-    return true;
+    return TakeHandle(handle);
 }
 
 void TSdtsElevHeader::Close() {
     if (Handle > 0) SDTSClose(Handle);
-    Handle = -1;
-    LastUsed = {};
+    ForgetHandle();
 }
 
 bool TSdtsElevHeader::ReadHeader(const QString& path) {
@@ -314,16 +322,13 @@ bool TDemElevHeader::Open() {
     if (!QFileInfo::exists(FileName)) return false;
     const int handle = DEMOpen(FileName);
     if (handle <= 0) return false;
-    Handle = handle;
     IsUTM = DEMGetRefSys(handle) != 0;
-    LastUsed = QDateTime::currentDateTime();
-    return true;
+    return TakeHandle(handle);
 }
 
 void TDemElevHeader::Close() {
     if (Handle > 0) DEMClose(Handle);
-    Handle = -1;
-    LastUsed = {};
+    ForgetHandle();
 }
 
 bool TDemElevHeader::ReadHeader(const QString& path) {
@@ -379,15 +384,12 @@ bool TDtedElevHeader::Open() {
     const int handle = DTEDOpen(FileName, QuadName.toInt());
     if (handle <= 0) return false;
     DTEDSetInterp(handle, 2);
-    Handle = handle;
-    LastUsed = QDateTime::currentDateTime();
-    return true;
+    return TakeHandle(handle);
 }
 
 void TDtedElevHeader::Close() {
     if (Handle > 0) DTEDClose(Handle);
-    Handle = -1;
-    LastUsed = {};
+    ForgetHandle();
 }
 
 double TDtedElevHeader::GetElevation(const TLatLong& position) {
@@ -415,15 +417,12 @@ bool TBilElevHeader::Open() {
     const int handle = OpenGridElevationFile(FileName, true);
     if (handle == InvalidGridHandle) return false;
     SetGridInterpolation(handle, 2);
-    Handle = handle;
-    LastUsed = QDateTime::currentDateTime();
-    return true;
+    return TakeHandle(handle);
 }
 
 void TBilElevHeader::Close() {
     if (Handle >= 0) CloseGridElevationFile(Handle);
-    Handle = -1;
-    LastUsed = {};
+    ForgetHandle();
 }
 
 bool TBilElevHeader::ReadHeader(const QString& path) {

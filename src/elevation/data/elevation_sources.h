@@ -64,6 +64,11 @@ public:
     TDoublePoint ToSourceXY(const TLatLong& position) const;
     TLatLong SourceXYToLatLong(const TDoublePoint& point) const;
 
+    /// Keeps the handle of a reader that has just opened, with the time; gives true.
+    bool TakeHandle(int handle);
+    /// After the reader has been closed.
+    void ForgetHandle();
+
     /// Where the data lives: the library copy of an SDTS source, else `FileName`.
     virtual QString DataPath() const { return FileName; }
     bool DataPresent() const;

@@ -49,6 +49,24 @@ void TPacedSentenceDriver::BeginUpload(const std::vector<QByteArray>& sentences)
     if (queue_.empty()) Transfer().Finish();
 }
 
+void TPacedSentenceDriver::DownloadWaypoints() {
+    DownloadSentences(false);
+}
+
+void TPacedSentenceDriver::DownloadRoutes() {
+    DownloadSentences(true);
+}
+
+void TPacedSentenceDriver::UploadWaypointSentences(const TWaypointSelection& waypoints,
+                                                   const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
+                                                   const QByteArray& closing) {
+    if (!CheckConnection() || Transfer().IsRunning()) return;
+    std::vector<QByteArray> sentences;
+    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(format(*waypoint));
+    if (!closing.isEmpty()) sentences.push_back(closing);
+    BeginUpload(sentences);
+}
+
 void TPacedSentenceDriver::DownloadSentences(bool routes) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     if (routes) {

@@ -15,6 +15,9 @@ public:
     explicit TPacedSentenceDriver(TLibraries libraries);
 
     void ProcessInput(const QByteArray& bytes) final;
+    /// Take what the receiver sends until it or the user ends the transfer.
+    void DownloadWaypoints() override;
+    void DownloadRoutes() override;
 
 protected:
     /// A complete line from its '$' on, without CR LF.
@@ -35,6 +38,11 @@ protected:
     /// The line without its checksum, cut at the commas; nothing when it carries a checksum that does not add up,
     /// as a line hit by noise does.
     static std::optional<QList<QByteArray>> CheckedFields(const QByteArray& line);
+
+    /// Begins the upload of each waypoint as `format` writes it, with `closing` behind them when it is not empty.
+    void UploadWaypointSentences(const TWaypointSelection& waypoints,
+                                 const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
+                                 const QByteArray& closing = {});
 
     /// Takes the received waypoint in place of one of the same name, ignoring case.
     TReceivedWaypoint& StoreReceived(TReceivedWaypoint waypoint);

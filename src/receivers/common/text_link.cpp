@@ -1,8 +1,15 @@
 #include "receivers/common/text_link.h"
 
 #include "core/text/nmea_fields.h"
+#include "gps/nmea/sentence.h"
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/clock.h"
+
+TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first) {
+    return ParseNmeaLatLon(SentenceView(fields[first]), SentenceView(fields[first + 1]),
+                           SentenceView(fields[first + 2]), SentenceView(fields[first + 3]));
+}
 
 std::vector<QByteArray> TLineSplitter::Feed(QByteArrayView bytes) {
     std::vector<QByteArray> lines;
@@ -88,6 +95,17 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
         linked.push_back(waypoint);
     }
     return linked;
+}
+
+TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received) {
+    TCvnWP& waypoint = waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+    waypoint.Time = NowUtc();
+    waypoint.Altitude = received.Altitude;
+    waypoint.SetProximity(0);
+    waypoint.IconIndex = received.Icon;
+    waypoint.DeviceDisplay = 0;
+    waypoint.SetLocked(true);
+    return waypoint;
 }
 
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/units/units.h"
@@ -32,6 +33,13 @@ private:
 
 /// A sentence without its "*hh" checksum, cut at every comma; empty fields count.
 QList<QByteArray> SplitSentence(QByteArray sentence);
+/// The bytes of a field or line as the NMEA readers take them.
+inline std::string_view SentenceView(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+/// The position in the four fields from `first` on: latitude, N or S, longitude, E or W. The caller has checked
+/// that they are there.
+TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first);
 /// Field `index`, or an empty one.
 inline QByteArray FieldOf(const QList<QByteArray>& fields, qsizetype index) {
     return index < fields.size() ? fields[index] : QByteArray();
@@ -63,6 +71,9 @@ struct TReceivedWaypoint {
     /// The library waypoint that stands for it, once there is one; it may have been deleted since.
     std::weak_ptr<TCvnWP> Link;
 };
+
+/// A new library waypoint for a received one: made now, with no proximity, locked, with its altitude and icon.
+TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received);
 
 /// The library waypoint for a received one: the nearest within `metres` that bears its name (ignoring case), else
 /// none.

@@ -15,10 +15,6 @@ constexpr int NamesPerRouteSentence = 8;
 /// The punctuation that a comment keeps.
 constexpr QStringView CommentPunctuation = u"&()+-/=?_";
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 QByteArray FormatRouteNumber(int number) {
     return QByteArray::number(number).rightJustified(3, '0');
 }
@@ -56,7 +52,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
     const bool own = line.left(5).compare("$PFEC", Qt::CaseInsensitive) == 0 ||
                      line.left(6).compare("$GPRTE", Qt::CaseInsensitive) == 0;
     if (!own) {
-        Nmea().ProcessSentence(View(line));
+        Nmea().ProcessSentence(SentenceView(line));
         return;
     }
     const auto checked = CheckedFields(line);
@@ -66,7 +62,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
     if (fields[0].toUpper() == "$PFEC" && kind == "GPWPL") {
         if (fields.size() < 12) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
         TReceivedWaypoint waypoint;
-        waypoint.Location = ParseNmeaLatLon(View(fields[2]), View(fields[3]), View(fields[4]), View(fields[5]));
+        waypoint.Location = ReadLatLonFields(fields, 2);
         waypoint.Name = FromAnsi(fields[6]).trimmed();
         // After a two-character prefix.
         waypoint.Comment = FromAnsi(fields[8].mid(2, CommentLength)).trimmed();
@@ -91,15 +87,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
 
 TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
     TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
-    if (!waypoint) {
-        waypoint = &libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
-        waypoint->Time = NowUtc();
-        waypoint->Altitude = UnknownAltitude;
-        waypoint->SetProximity(0);
-        waypoint->IconIndex = -1;
-        waypoint->DeviceDisplay = 0;
-        waypoint->SetLocked(true);
-    }
+    if (!waypoint) waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
     // The sentence carries name, position and comment; what else the user gave a waypoint stays.
     waypoint->SetComment(received.Comment);
     waypoint->Changed();
@@ -107,20 +95,8 @@ TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
     return *waypoint;
 }
 
-void TFuruno::DownloadWaypoints() {
-    DownloadSentences(false);
-}
-
-void TFuruno::DownloadRoutes() {
-    DownloadSentences(true);
-}
-
 void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    std::vector<QByteArray> sentences;
-    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(FormatWaypoint(*waypoint));
-    sentences.push_back("$PFEC,GPxfr,CTL,E");
-    BeginUpload(sentences);
+    UploadWaypointSentences(waypoints, FormatWaypoint, "$PFEC,GPxfr,CTL,E");
 }
 
 void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {

@@ -15,8 +15,6 @@ public:
 
     explicit TFuruno(TLibraries libraries);
 
-    void DownloadWaypoints() override;
-    void DownloadRoutes() override;
     void UploadWaypoints(const TWaypointSelection& waypoints) override;
     void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
 

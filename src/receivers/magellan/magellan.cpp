@@ -22,14 +22,6 @@ QByteArray AltitudePart(double altitude) {
     return "0,M,";
 }
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-TLatLong PositionOf(const QList<QByteArray>& fields) {
-    return ParseNmeaLatLon(View(fields[1]), View(fields[2]), View(fields[3]), View(fields[4]));
-}
-
 /// Metres from a number and its unit; unknown when the number is unreadable.
 double AltitudeOf(const QByteArray& number, const QByteArray& unit) {
     bool ok = false;
@@ -57,12 +49,13 @@ void TMagellan::ProcessInput(const QByteArray& bytes) {
 }
 
 void TMagellan::HandleLine(const QByteArray& line) {
-    Nmea().ProcessSentence(View(line));
+    Nmea().ProcessSentence(SentenceView(line));
     if (line.left(5).compare("$PMGN", Qt::CaseInsensitive) == 0) HandleSentence(line);
 }
 
 void TMagellan::HandleSentence(const QByteArray& sentence) {
-    if (sentence.size() < 4 || sentence[sentence.size() - 3] != '*' || !IsNmeaChecksumValid(View(sentence))) return;
+    if (sentence.size() < 4 || sentence[sentence.size() - 3] != '*' || !IsNmeaChecksumValid(SentenceView(sentence)))
+        return;
     const QList<QByteArray> fields = SplitSentence(sentence);
     const QByteArray type = fields[0].mid(5, 3).toUpper();
     if (type == "CSM") {
@@ -173,14 +166,8 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
 }
 
 TCvnWP& TMagellan::AddLibraryWaypoint(const TReceivedWaypoint& received) {
-    TCvnWP& waypoint = libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+    TCvnWP& waypoint = AddReceivedWaypoint(libraries_.Waypoints, received);
     waypoint.SetComment(received.Comment);
-    waypoint.Time = NowUtc();
-    waypoint.Altitude = received.Altitude;
-    waypoint.SetProximity(0);
-    waypoint.IconIndex = received.Icon;
-    waypoint.DeviceDisplay = 0;
-    waypoint.SetLocked(true);
     SetReceiverSymbolIcon(waypoint, received.Icon);
     waypoint.Changed();
     return waypoint;
@@ -358,7 +345,7 @@ QByteArray TMagellan::FormatTrackPoint(const TCvnTrackPoint& point, const QStrin
 TReceivedWaypoint TMagellan::ParseWaypoint(const QList<QByteArray>& fields) {
     if (fields.size() < 5) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TReceivedWaypoint waypoint;
-    waypoint.Location = PositionOf(fields);
+    waypoint.Location = ReadLatLonFields(fields, 1);
     if (fields.size() >= 7) waypoint.Altitude = AltitudeOf(fields[5], fields[6]);
     if (fields.size() >= 8) waypoint.Name = FromAnsi(fields[7]);
     if (fields.size() >= 9) waypoint.Comment = FromAnsi(fields[8]);
@@ -370,7 +357,7 @@ TCvnTrackPoint TMagellan::ParseTrackPoint(const QList<QByteArray>& fields, QStri
     if (fields.size() < 5) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TCvnTrackPoint point;
     point.RecordSize = sizeof(TCvnTrackPoint);
-    point.Location = PositionOf(fields);
+    point.Location = ReadLatLonFields(fields, 1);
     point.Altitude = UnknownAltitude;
     point.Time = NowUtc();
     if (fields.size() >= 7) point.Altitude = static_cast<float>(AltitudeOf(fields[5], fields[6]));

@@ -24,10 +24,6 @@ QString Upper(const QString& text, bool keepDash) {
     return clean;
 }
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 }  // namespace
 
 TMLR::TMLR(TLibraries libraries) : TPacedSentenceDriver(libraries) {
@@ -53,7 +49,7 @@ QByteArray TMLR::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
 TReceivedWaypoint TMLR::ParseWaypoint(const QList<QByteArray>& fields) {
     if (fields.size() < 6) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
     TReceivedWaypoint waypoint;
-    waypoint.Location = ParseNmeaLatLon(View(fields[1]), View(fields[2]), View(fields[3]), View(fields[4]));
+    waypoint.Location = ReadLatLonFields(fields, 1);
     const QString packed = FromAnsi(fields[5]);
     waypoint.Name = packed.left(NameLength).trimmed();
     if (packed.size() > NameLength) {
@@ -67,7 +63,7 @@ void TMLR::HandleLine(const QByteArray& line) {
     const QByteArray head = line.left(6).toUpper();
     const bool taken = (head == "$GPWPL" && mode_ != Mode::None) || (head == "$GPRTE" && mode_ == Mode::Routes);
     if (!taken) {
-        Nmea().ProcessSentence(View(line));
+        Nmea().ProcessSentence(SentenceView(line));
         return;
     }
     const auto fields = CheckedFields(line);
@@ -93,14 +89,7 @@ TCvnWP& TMLR::AddLibraryWaypoint(TReceivedWaypoint& received) {
     TWaypointLibrary& waypoints = libraries_.Waypoints;
     const auto found = waypoints.FindWaypointByNamePrefixNear(received.Name, received.Location, 1.4, false);
     TCvnWP* waypoint = found ? found->Waypoint : nullptr;
-    if (!waypoint) {
-        waypoint = &waypoints.AddWaypoint(nullptr, received.Name, received.Location);
-        waypoint->Time = NowUtc();
-        waypoint->Altitude = received.Altitude;
-        waypoint->SetProximity(0);
-        waypoint->DeviceDisplay = 0;
-        waypoint->SetLocked(true);
-    }
+    if (!waypoint) waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
     // The sentence carries only name, icon and comment; what the user gave an existing waypoint stays.
     waypoint->SetComment(received.Comment);
     waypoint->IconIndex = received.Icon;
@@ -137,10 +126,7 @@ void TMLR::TransferEnded() {
 }
 
 void TMLR::UploadWaypoints(const TWaypointSelection& waypoints) {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    std::vector<QByteArray> sentences;
-    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(FormatWaypoint(*waypoint));
-    BeginUpload(sentences);
+    UploadWaypointSentences(waypoints, FormatWaypoint);
 }
 
 void TMLR::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {

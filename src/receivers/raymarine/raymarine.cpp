@@ -11,10 +11,6 @@ namespace {
 
 constexpr int NamesPerRouteSentence = 4;
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 }  // namespace
 
 TRayChart::TRayChart(TLibraries libraries) : TPacedSentenceDriver(libraries) {
@@ -30,7 +26,7 @@ QByteArray TRayChart::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
 void TRayChart::HandleLine(const QByteArray& line) {
     const QByteArray kind = line.mid(3, 3).toUpper();
     if (kind != "WPL" && kind != "RTE") {
-        Nmea().ProcessSentence(View(line));
+        Nmea().ProcessSentence(SentenceView(line));
         return;
     }
     const auto fields = CheckedFields(line);
@@ -38,8 +34,7 @@ void TRayChart::HandleLine(const QByteArray& line) {
     if (kind == "WPL") {
         if (fields->size() < 6) throw EBadData(Translate("Receivers.BadWaypoint", "Invalid waypoint information"));
         TReceivedWaypoint waypoint;
-        waypoint.Location =
-            ParseNmeaLatLon(View((*fields)[1]), View((*fields)[2]), View((*fields)[3]), View((*fields)[4]));
+        waypoint.Location = ReadLatLonFields(*fields, 1);
         waypoint.Name = FromAnsi((*fields)[5]).trimmed();
         AddLibraryWaypoint(StoreReceived(std::move(waypoint)));
         return;
@@ -58,33 +53,16 @@ TCvnWP& TRayChart::AddLibraryWaypoint(TReceivedWaypoint& received) {
     TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
     if (!waypoint) {
         // The sentence has only name and position: an existing waypoint keeps the rest as the user made it.
-        waypoint = &libraries_.Waypoints.AddWaypoint(nullptr, received.Name, received.Location);
+        waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
         waypoint->SetComment({});
-        waypoint->Time = NowUtc();
-        waypoint->Altitude = UnknownAltitude;
-        waypoint->SetProximity(0);
-        waypoint->IconIndex = -1;
-        waypoint->DeviceDisplay = 0;
-        waypoint->SetLocked(true);
         waypoint->Changed();
     }
     received.Link = libraries_.Waypoints.Share(waypoint);
     return *waypoint;
 }
 
-void TRayChart::DownloadWaypoints() {
-    DownloadSentences(false);
-}
-
-void TRayChart::DownloadRoutes() {
-    DownloadSentences(true);
-}
-
 void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {
-    if (!CheckConnection() || Transfer().IsRunning()) return;
-    std::vector<QByteArray> sentences;
-    for (const TCvnBaseWaypoint* waypoint : waypoints) sentences.push_back(FormatWaypoint(*waypoint));
-    BeginUpload(sentences);
+    UploadWaypointSentences(waypoints, FormatWaypoint);
 }
 
 void TRayChart::UploadRoute(const QString& name, const TCvnBaseRoute& route) {

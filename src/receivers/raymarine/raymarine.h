@@ -13,8 +13,6 @@ public:
 
     explicit TRayChart(TLibraries libraries);
 
-    void DownloadWaypoints() override;
-    void DownloadRoutes() override;
     void UploadWaypoints(const TWaypointSelection& waypoints) override;
     void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
 

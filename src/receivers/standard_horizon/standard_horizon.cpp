@@ -10,14 +10,10 @@
 
 namespace {
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 /// The fields of a line that is long enough and whose checksum adds up.
 std::optional<QList<QByteArray>> SplitChecked(const QByteArray& line) {
     const QByteArray trimmed = line.trimmed();
-    if (trimmed.size() <= 9 || !IsNmeaChecksumValid(View(trimmed))) return std::nullopt;
+    if (trimmed.size() <= 9 || !IsNmeaChecksumValid(SentenceView(trimmed))) return std::nullopt;
     return SplitSentence(trimmed);
 }
 
@@ -49,7 +45,7 @@ void TStandardHorizon::HandleLine(const QByteArray& line) {
             if (const auto fields = SplitChecked(line)) kind == "WPL," ? HandleWaypoint(*fields) : HandleRoute(*fields);
         }
     }
-    Nmea().ProcessSentence(View(line));
+    Nmea().ProcessSentence(SentenceView(line));
 }
 
 int TStandardHorizon::FindWaypoint(const QString& name) const {
@@ -61,7 +57,8 @@ int TStandardHorizon::FindWaypoint(const QString& name) const {
 
 void TStandardHorizon::HandleWaypoint(const QList<QByteArray>& fields) {
     if (fields.size() <= 5) return;
-    const auto position = TryParseNmeaLatLon(View(fields[1]), View(fields[2]), View(fields[3]), View(fields[4]));
+    const auto position = TryParseNmeaLatLon(SentenceView(fields[1]), SentenceView(fields[2]), SentenceView(fields[3]),
+                                             SentenceView(fields[4]));
     if (!position) return;
     const QString name = FromAnsi(fields[5]);
     const int found = FindWaypoint(name);

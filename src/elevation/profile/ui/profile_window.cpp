@@ -65,13 +65,19 @@ TCvnProfiler::TCvnProfiler(QWidget* owner, const QString& settingsKey, TProfileH
     resize(605, 492);
 }
 
-TCvnProfiler* TCvnProfiler::CreateForTracks(QWidget* owner, const TCvnBaseTrack* track, const QString& title,
-                                            int altUnits, int distUnits, const QString& settingsKey,
-                                            TProfileHeightQuery query) {
+TCvnProfiler* TCvnProfiler::Create(QWidget* owner, int altUnits, int distUnits, const QString& settingsKey,
+                                   TProfileHeightQuery query) {
     auto* window = new TCvnProfiler(owner, settingsKey, std::move(query));
     window->LoadUnitSettings(altUnits, distUnits);
     window->altUnits_ = altUnits;
     window->distUnits_ = distUnits;
+    return window;
+}
+
+TCvnProfiler* TCvnProfiler::CreateForTracks(QWidget* owner, const TCvnBaseTrack* track, const QString& title,
+                                            int altUnits, int distUnits, const QString& settingsKey,
+                                            TProfileHeightQuery query) {
+    TCvnProfiler* window = Create(owner, altUnits, distUnits, settingsKey, std::move(query));
     window->track_ = track;
     window->Rebuild([&](TCrvTrailList& list) { return list.LoadTrack(track, title); }, std::nullopt);
     return window;
@@ -80,10 +86,7 @@ TCvnProfiler* TCvnProfiler::CreateForTracks(QWidget* owner, const TCvnBaseTrack*
 TCvnProfiler* TCvnProfiler::CreateForRoute(QWidget* owner, const TCvnBaseRoute* route, const QString& title,
                                            int altUnits, int distUnits, const QString& settingsKey,
                                            TProfileHeightQuery query) {
-    auto* window = new TCvnProfiler(owner, settingsKey, std::move(query));
-    window->LoadUnitSettings(altUnits, distUnits);
-    window->altUnits_ = altUnits;
-    window->distUnits_ = distUnits;
+    TCvnProfiler* window = Create(owner, altUnits, distUnits, settingsKey, std::move(query));
     window->route_ = route;
     window->Rebuild([&](TCrvTrailList& list) { return list.LoadRoute(route, title); }, TrailDataSource::Dem);
     return window;

@@ -72,6 +72,9 @@ private:
     QWidget* BuildDisplayPanel();
     QWidget* BuildDataSourceBox();
     QWidget* BuildStatistics();
+    /// Units other than 1 to 4 come from its settings, as does its place.
+    static TCvnProfiler* Create(QWidget* owner, int altUnits, int distUnits, const QString& settingsKey,
+                                TProfileHeightQuery query);
     void LoadUnitSettings(int& altUnits, int& distUnits);
     void SaveUnit(const QString& section, int code) const;
     void Rebuild(const std::function<bool(TCrvTrailList&)>& load, std::optional<TrailDataSource> source);

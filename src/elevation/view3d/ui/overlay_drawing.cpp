@@ -109,11 +109,7 @@ void TOverlayDrawing::DrawBalls(const TTerrainScene& scene) {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-unsigned TOverlayDrawing::TextureOf(const QImage& picture) {
-    if (const auto known = textures_.constFind(picture.cacheKey()); known != textures_.cend()) return *known;
-    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
-    unsigned texture = 0;
-    glGenTextures(1, &texture);
+void LoadRgbaTexture(unsigned texture, const QImage& image) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, int(image.bytesPerLine() / 4));
@@ -124,6 +120,14 @@ unsigned TOverlayDrawing::TextureOf(const QImage& picture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.constBits());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+unsigned TOverlayDrawing::TextureOf(const QImage& picture) {
+    if (const auto known = textures_.constFind(picture.cacheKey()); known != textures_.cend()) return *known;
+    const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    LoadRgbaTexture(texture, image);
     textures_.insert(picture.cacheKey(), texture);
     return texture;
 }
@@ -249,14 +253,7 @@ void TOverlayDrawing::BuildOverview(const TTerrainScene& scene) {
         for (int x = hole.left(); x <= hole.right(); ++x) pixels[4 * x + 3] = 0;
     }
     if (!overviewTexture_) glGenTextures(1, &overviewTexture_);
-    glBindTexture(GL_TEXTURE_2D, overviewTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.constBits());
+    LoadRgbaTexture(overviewTexture_, image);
     overviewMadeFor_ = {overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit()};
 }
 

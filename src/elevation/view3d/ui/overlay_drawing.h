@@ -6,6 +6,9 @@
 
 #include "elevation/view3d/terrain_scene.h"
 
+/// Loads an RGBA8888 picture into `texture`, smoothed and clamped at its edges. Needs the viewer's context current.
+void LoadRgbaTexture(unsigned texture, const QImage& image);
+
 /// Draws the overlays of a scene with fixed-function OpenGL: tracks and routes as lit tubes with a ball at every
 /// point, and waypoints as cards with their symbol and label pictures. Every call needs the viewer's context current.
 class TOverlayDrawing {

@@ -18,9 +18,8 @@ constexpr int ExplorerHelp = 920;
 }  // namespace
 
 TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
-    : TToolWindow(parent, "RouteExplorer", route.Name),
+    : TLineExplorer(parent, "RouteExplorer", route.Name),
       route_(route),
-      toolBar_(Make<QToolBar>(this, "ToolBar")),
       grid_(Make<TCvnRouteGrid>(this, "RouteGrid", route)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -56,9 +55,8 @@ void TRouteExplorer::AddMoveTool(const QString& objectName, const QString& capti
 }
 
 void TRouteExplorer::BuildToolBar() {
-    toolBar_->setIconSize({20, 20});
-    afterFileTools_ = AddTool("DisplayButton", Translate("G04730", "Display Options"), ToolIcon("palette"),
-                              [this] { EditDisplay(); });
+    QAction* display = AddTool("DisplayButton", Translate("G04730", "Display Options"), ToolIcon("palette"),
+                               [this] { EditDisplay(); });
     needSelection_.push_back(
         AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); }));
     toolBar_->addSeparator();
@@ -73,8 +71,9 @@ void TRouteExplorer::BuildToolBar() {
     invert_ =
         AddTool("InvertButton", Translate("G04810", "Invert Route"), ToolIcon("arrow-down-up"), [this] { Invert(); });
     toolBar_->addSeparator();
-    afterAnalysisTools_ =
-        AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(ExplorerHelp); });
+    // The profile follows the tools that reorder.
+    SetToolPlaces(display, AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
+                                   [] { ShowHelp(ExplorerHelp); }));
     SetHelpContext(*this, ExplorerHelp);
 }
 
@@ -93,14 +92,6 @@ void TRouteExplorer::BuildGridMenu() {
     needSelection_.back()->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void TRouteExplorer::AddFileTool(QAction* action) {
-    toolBar_->insertAction(afterFileTools_, action);
-}
-
-void TRouteExplorer::AddAnalysisTool(QAction* action) {
-    toolBar_->insertAction(afterAnalysisTools_, action);
-}
-
 void TRouteExplorer::UpdateActions() {
     const auto run = grid_->Selection();
     for (QAction* action : needSelection_) action->setEnabled(run.has_value());
@@ -110,17 +101,11 @@ void TRouteExplorer::UpdateActions() {
 
 void TRouteExplorer::ReportSelection() {
     UpdateActions();
-    emit OnPointSelected(grid_->Selection().value_or(TRun{-1, -1}).First);
-}
-
-void TRouteExplorer::closeEvent(QCloseEvent*) {
-    emit OnExplorerClose();
+    ReportFirstSelected(*grid_);
 }
 
 void TRouteExplorer::keyPressEvent(QKeyEvent* event) {
-    const bool several = grid_->Selection().value_or(TRun()).Count() > 1;
-    if (!several || !event->matches(QKeySequence::Cancel)) return TToolWindow::keyPressEvent(event);
-    grid_->SelectPoint(grid_->currentIndex().row());
+    if (!NarrowSelection(*event, *grid_)) TLineExplorer::keyPressEvent(event);
 }
 
 void TRouteExplorer::EditDisplay() {

@@ -1,32 +1,19 @@
 #pragma once
 
-#include "core/ui/dialog.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/ui/route_grid.h"
-
-class QToolBar;
+#include "libraries/ui/line_explorer.h"
 
 /// The points of one route, with the tools that reorder and edit them. Its owner deletes it before the route goes.
-class TRouteExplorer : public TToolWindow {
+class TRouteExplorer : public TLineExplorer {
     Q_OBJECT
 public:
     TRouteExplorer(TCvnRoute& route, QWidget* parent);
 
     TCvnRoute& Route() const { return route_; }
     TCvnRouteGrid& Grid() const { return *grid_; }
-    /// For export and print, which lead the tool bar.
-    void AddFileTool(QAction* action);
-    /// For the profile, which follows the tools that reorder.
-    void AddAnalysisTool(QAction* action);
-
-signals:
-    /// The first selected point, or -1.
-    void OnPointSelected(int index);
-    void OnPointDblClick(const TLatLong& position);
-    void OnExplorerClose();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -47,10 +34,7 @@ private:
     void EditPoint();
 
     TCvnRoute& route_;
-    QToolBar* toolBar_;
     TCvnRouteGrid* grid_;
-    QAction* afterFileTools_ = nullptr;
-    QAction* afterAnalysisTools_ = nullptr;
     QAction* invert_ = nullptr;
     std::vector<QAction*> needSelection_;
     std::vector<std::pair<QAction*, std::function<int(TRun)>>> moves_;

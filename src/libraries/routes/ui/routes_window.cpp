@@ -56,7 +56,7 @@ TCvnRouteForm::TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands,
     TakeDroppedTracks();
     TCvnRouteForm::UpdateActions();
 
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.erase(&route); });
+    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.Erase(&route); });
     for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
         connect(&library, signal, this, &TCvnRouteForm::RenameExplorers);
     }
@@ -197,7 +197,7 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
 }
 
 TRouteExplorer* TCvnRouteForm::ExplorerOf(const TCvnRoute* route) const {
-    return explorers_.contains(route) ? explorers_.at(route).get() : nullptr;
+    return explorers_.Of(route);
 }
 
 void TCvnRouteForm::ToggleExplorer() {
@@ -218,8 +218,7 @@ TRouteExplorer& TCvnRouteForm::ShowRouteExplorer(TCvnRoute& route) {
 }
 
 void TCvnRouteForm::OpenExplorer(TCvnRoute& route) {
-    // A sibling, so that it shows while this window is hidden.
-    TRouteExplorer* explorer = (explorers_[&route] = std::make_unique<TRouteExplorer>(route, parentWidget())).get();
+    TRouteExplorer* explorer = &explorers_.Add(route, std::make_unique<TRouteExplorer>(route, parentWidget()));
     RenameExplorers();
     if (isVisible()) PlaceNextTo(*explorer, *this);
     connect(explorer, &TRouteExplorer::OnPointDblClick, this, &TCvnRouteForm::OnPointDblClick);
@@ -236,14 +235,12 @@ void TCvnRouteForm::OpenExplorer(TCvnRoute& route) {
 
 void TCvnRouteForm::ExplorerClosed(TCvnRoute& route) {
     if (library_.Picked().value_or(TRoutePick()).Route == &route) library_.Pick({});
-    ExplorerOf(&route)->disconnect(this);
-    // It is still handling its own closing.
-    explorers_.extract(&route).mapped().release()->deleteLater();
+    explorers_.Release(route, this);
     UpdateActions();
 }
 
 void TCvnRouteForm::RenameExplorers() {
-    for (const auto& [route, explorer] : explorers_) explorer->setWindowTitle(library_.PathOf(route));
+    explorers_.Rename(library_);
 }
 
 void TCvnRouteForm::SelectPickedPoint() {

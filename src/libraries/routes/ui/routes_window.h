@@ -67,5 +67,5 @@ private:
     QAction* trash_ = nullptr;
     QAction* upload_ = nullptr;
     QAction* download_ = nullptr;
-    std::map<const TCvnRoute*, std::unique_ptr<TRouteExplorer>> explorers_;
+    TLineExplorers<TCvnRoute, TRouteExplorer> explorers_;
 };

@@ -21,10 +21,9 @@ constexpr int ExplorerHelp = 820;
 }  // namespace
 
 TTrackExplorer::TTrackExplorer(TCvn3Track& track, const TTrackServices& services, QWidget* parent)
-    : TToolWindow(parent, "TrackExplorer", track.Name),
+    : TLineExplorer(parent, "TrackExplorer", track.Name),
       track_(track),
       services_(services),
-      toolBar_(Make<QToolBar>(this, "ToolBar")),
       grid_(Make<TCvnTrackGrid>(this, "TrackGrid", track)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
@@ -58,19 +57,18 @@ QAction* TTrackExplorer::AddTool(const QString& objectName, const QString& capti
 }
 
 void TTrackExplorer::BuildToolBar() {
-    toolBar_->setIconSize({20, 20});
-    afterFileTools_ = AddTool("DisplayButton", Translate("TrackTools.Display", "Display Options"), ToolIcon("palette"),
-                              &TTrackExplorer::EditDisplay);
+    QAction* display = AddTool("DisplayButton", Translate("TrackTools.Display", "Display Options"), ToolIcon("palette"),
+                               &TTrackExplorer::EditDisplay);
     deleteAction_ = AddTool("TrashButton", Translate("TrackTools.Delete", "Delete"), ToolIcon("trash-2"),
                             &TTrackExplorer::DeleteSelected);
     toolBar_->addSeparator();
+    QAction* interpolate = nullptr;
     needPoints_ = {
         AddTool("AverageButton", Translate("TrackTools.Average", "Average Location"), ToolIcon("locate-fixed"),
                 &TTrackExplorer::ShowAverage),
         AddTool("AreaButton", Translate("TrackTools.Area", "Area"), ToolIcon("land-plot"), &TTrackExplorer::ShowArea),
-        afterAnalysisTools_ =
-            AddTool("InterpolateButton", Translate("TrackTools.Interpolate", "Interpolate Elevations"),
-                    ToolIcon("mountain"), &TTrackExplorer::FillElevations),
+        interpolate = AddTool("InterpolateButton", Translate("TrackTools.Interpolate", "Interpolate Elevations"),
+                              ToolIcon("mountain"), &TTrackExplorer::FillElevations),
         AddTool("RecalcButton", Translate("TrackTools.Speed", "Calculate Speed"), ToolIcon("gauge"),
                 &TTrackExplorer::RecalcSpeeds),
         AddTool("ReduceButton", Translate("TrackTools.Reduce", "Reduce Track"), ToolIcon("shrink"),
@@ -83,14 +81,8 @@ void TTrackExplorer::BuildToolBar() {
     toolBar_->addAction(MakeAction(this, "HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
                                    [] { ShowHelp(ExplorerHelp); }));
     SetHelpContext(*this, ExplorerHelp);
-}
-
-void TTrackExplorer::AddFileTool(QAction* action) {
-    toolBar_->insertAction(afterFileTools_, action);
-}
-
-void TTrackExplorer::AddAnalysisTool(QAction* action) {
-    toolBar_->insertAction(afterAnalysisTools_, action);
+    // The profile follows the area.
+    SetToolPlaces(display, interpolate);
 }
 
 void TTrackExplorer::UpdateActions() {
@@ -101,22 +93,14 @@ void TTrackExplorer::UpdateActions() {
 
 void TTrackExplorer::ReportSelection() {
     UpdateActions();
-    const auto run = grid_->Selection();
-    emit OnPointSelect(run ? run->First : -1);
-}
-
-void TTrackExplorer::closeEvent(QCloseEvent*) {
-    emit OnExplorerClose();
+    ReportFirstSelected(*grid_);
 }
 
 void TTrackExplorer::keyPressEvent(QKeyEvent* event) {
-    const auto run = grid_->Selection();
     if (event->matches(QKeySequence::Delete)) {
         deleteAction_->trigger();
-    } else if (event->matches(QKeySequence::Cancel) && run && run->Last > run->First) {
-        grid_->SelectPoint(grid_->currentIndex().row());
-    } else {
-        TToolWindow::keyPressEvent(event);
+    } else if (!NarrowSelection(*event, *grid_)) {
+        TLineExplorer::keyPressEvent(event);
     }
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/dialog.h"
 #include "libraries/tracks/ui/track_grid.h"
-
-class QToolBar;
+#include "libraries/ui/line_explorer.h"
 
 /// What explorers need of the rest of the program. All of it is optional.
 struct TTrackServices {
@@ -14,26 +12,15 @@ struct TTrackServices {
 };
 
 /// The points of one track, with the tools that work on them. Its owner deletes it before the track goes.
-class TTrackExplorer : public TToolWindow {
+class TTrackExplorer : public TLineExplorer {
     Q_OBJECT
 public:
     TTrackExplorer(TCvn3Track& track, const TTrackServices& services, QWidget* parent);
 
     TCvn3Track& Track() const { return track_; }
     TCvnTrackGrid& Grid() const { return *grid_; }
-    /// For export and print, which lead the tool bar.
-    void AddFileTool(QAction* action);
-    /// For the profile, which follows the area.
-    void AddAnalysisTool(QAction* action);
-
-signals:
-    /// The first selected point, or -1.
-    void OnPointSelect(int index);
-    void OnPointDblClick(const TLatLong& position);
-    void OnExplorerClose();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -67,10 +54,7 @@ private:
 
     TCvn3Track& track_;
     const TTrackServices& services_;
-    QToolBar* toolBar_;
     TCvnTrackGrid* grid_;
-    QAction* afterFileTools_ = nullptr;
-    QAction* afterAnalysisTools_ = nullptr;
     QAction* deleteAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     std::vector<QAction*> needPoints_;

@@ -51,7 +51,7 @@ TGPSTrackForm::TGPSTrackForm(TTrackLibrary& library, TCommandRegistry& commands,
     SetUpBrowser();
     TGPSTrackForm::UpdateActions();
 
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { explorers_.erase(&track); });
+    library.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { explorers_.Erase(&track); });
     connect(&library, &TFolderTree::ItemChanged, this, &TGPSTrackForm::RenameExplorers);
     connect(&library, &TFolderTree::ItemMoved, this, &TGPSTrackForm::RenameExplorers);
     connect(&library, &TFolderTree::FoldersChanged, this, &TGPSTrackForm::RenameExplorers);
@@ -186,8 +186,7 @@ void TGPSTrackForm::MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& 
 }
 
 TTrackExplorer* TGPSTrackForm::ExplorerOf(const TCvn3Track* track) const {
-    const auto found = explorers_.find(track);
-    return found == explorers_.end() ? nullptr : found->second.get();
+    return explorers_.Of(track);
 }
 
 void TGPSTrackForm::ToggleExplorer() {
@@ -209,29 +208,26 @@ TTrackExplorer& TGPSTrackForm::ShowTrackExplorer(TCvn3Track& track) {
 }
 
 void TGPSTrackForm::OpenExplorer(TCvn3Track& track) {
-    // A sibling, so that it shows while this window is hidden.
-    auto& explorer = explorers_[&track] = std::make_unique<TTrackExplorer>(track, Services, parentWidget());
+    TTrackExplorer* explorer =
+        &explorers_.Add(track, std::make_unique<TTrackExplorer>(track, Services, parentWidget()));
     RenameExplorers();
     if (isVisible()) explorer->move(frameGeometry().bottomLeft());
-    connect(explorer.get(), &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
-    connect(explorer.get(), &TTrackExplorer::OnExplorerClose, this, [this, &track] { ExplorerClosed(track); });
-    connect(explorer.get(), &TTrackExplorer::OnPointSelect, this, [this, &track](int index) {
+    connect(explorer, &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
+    connect(explorer, &TTrackExplorer::OnExplorerClose, this, [this, &track] { ExplorerClosed(track); });
+    connect(explorer, &TTrackExplorer::OnPointSelected, this, [this, &track](int index) {
         library_.Pick(index < 0 ? std::nullopt : std::optional(TTrackPick{&track, index}));
     });
     emit ExplorerOpened(*explorer);
 }
 
 void TGPSTrackForm::ExplorerClosed(TCvn3Track& track) {
-    // It is still handling its own closing.
-    TTrackExplorer* explorer = explorers_.extract(&track).mapped().release();
-    explorer->disconnect(this);
-    explorer->deleteLater();
+    explorers_.Release(track, this);
     if (const auto picked = library_.Picked(); picked && picked->Track == &track) library_.Pick({});
     UpdateActions();
 }
 
 void TGPSTrackForm::RenameExplorers() {
-    for (const auto& [track, explorer] : explorers_) explorer->setWindowTitle(library_.PathOf(track));
+    explorers_.Rename(library_);
 }
 
 void TGPSTrackForm::SelectPickedPoint() {

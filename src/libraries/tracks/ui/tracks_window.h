@@ -67,5 +67,5 @@ private:
     QAction* trash_ = nullptr;
     QAction* upload_ = nullptr;
     QAction* download_ = nullptr;
-    std::map<const TCvn3Track*, std::unique_ptr<TTrackExplorer>> explorers_;
+    TLineExplorers<TCvn3Track, TTrackExplorer> explorers_;
 };

@@ -1,0 +1,300 @@
+#include "elevation/view3d/ui/terrain_viewer.h"
+
+#include <GL/gl.h>
+
+#include <QMouseEvent>
+#include <QSurfaceFormat>
+#include <QVector4D>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Degrees = 180 / std::numbers::pi;
+
+int SamplesOf(AntiAliasing mode) {
+    switch (mode) {
+        case AntiAliasing::None: return 0;
+        case AntiAliasing::X2:
+        case AntiAliasing::X2Hq: return 2;
+        default: return 4;
+    }
+}
+
+}  // namespace
+
+TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasing mode)
+    : QOpenGLWidget(parent), scene_(scene), mode_(mode) {
+    setObjectName("SceneViewer");
+    setFocusPolicy(Qt::StrongFocus);
+    QSurfaceFormat surface = format();
+    surface.setDepthBufferSize(24);
+    surface.setSamples(SamplesOf(mode));
+    setFormat(surface);
+    setMinimumSize(320, 200);
+    connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
+    connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
+}
+
+TTerrainViewer::~TTerrainViewer() {
+    if (texture_ && context()) {
+        makeCurrent();
+        glDeleteTextures(1, &texture_);
+        overlays_.Release();
+        doneCurrent();
+    }
+}
+
+void TTerrainViewer::initializeGL() {
+    if (mode_ == AntiAliasing::None) {
+        glDisable(GL_MULTISAMPLE);
+    } else {
+        glEnable(GL_MULTISAMPLE);
+    }
+    if (mode_ == AntiAliasing::X2Hq || mode_ == AntiAliasing::X4Hq) {
+        // The multisample filter hint of the drivers that have one.
+        constexpr GLenum MultisampleFilterHint = 0x8534;
+        glHint(MultisampleFilterHint, GL_NICEST);
+        glGetError();
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glGenTextures(1, &texture_);
+}
+
+void TTerrainViewer::resizeGL(int width, int height) {
+    glViewport(0, 0, width, height);
+}
+
+void TTerrainViewer::BuildMesh() {
+    const int columns = scene_.GridColumns(), rows = scene_.GridRows();
+    const double step = std::max(scene_.SampleStep, 1);
+    const double exaggeration = scene_.GetVerticalExaggeration();
+    const QSizeF extent = scene_.DetailExtent();
+    const std::vector<float>& heights = scene_.GridHeights();
+    vertices_.clear();
+    normals_.clear();
+    texels_.clear();
+    indices_.clear();
+    if (columns < 2 || rows < 2) return;
+    const auto z = [&](int column, int row) {
+        column = std::clamp(column, 0, columns - 1);
+        row = std::clamp(row, 0, rows - 1);
+        return heights[static_cast<std::size_t>(row) * columns + column] * exaggeration;
+    };
+    vertices_.reserve(static_cast<std::size_t>(columns) * rows * 3);
+    normals_.reserve(vertices_.capacity());
+    texels_.reserve(static_cast<std::size_t>(columns) * rows * 2);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const double x = std::min(column * step, extent.width()), y = std::min(row * step, extent.height());
+            vertices_.insert(vertices_.end(), {float(x), float(y), float(z(column, row))});
+            const QVector3D normal = QVector3D(float(z(column - 1, row) - z(column + 1, row)),
+                                               float(z(column, row - 1) - z(column, row + 1)), float(2 * step))
+                                         .normalized();
+            normals_.insert(normals_.end(), {normal.x(), normal.y(), normal.z()});
+            // Texture rows run down the picture, scene Y up it.
+            texels_.insert(texels_.end(), {float(x / extent.width()), float((extent.height() - y) / extent.height())});
+        }
+    }
+    indices_.reserve(static_cast<std::size_t>(columns - 1) * (rows - 1) * 6);
+    for (int row = 0; row + 1 < rows; ++row) {
+        for (int column = 0; column + 1 < columns; ++column) {
+            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
+            indices_.insert(indices_.end(), {a, b, d, a, d, c});
+        }
+    }
+    meshRevision_ = scene_.DetailRevision();
+    meshExaggeration_ = exaggeration;
+}
+
+void TTerrainViewer::UploadTexture() {
+    QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    if (const QImage& holes = scene_.DrapeHoles(); holes.size() == image.size()) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* pixels = image.scanLine(y);
+            const uchar* alpha = holes.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x) pixels[4 * x + 3] = alpha[x];
+        }
+    }
+    LoadRgbaTexture(texture_, image);
+    textureRevision_ = scene_.TextureRevision();
+}
+
+void TTerrainViewer::paintGL() {
+    glClearColor(SkyColor.redF(), SkyColor.greenF(), SkyColor.blueF(), 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!scene_.HasDrape()) return;
+    const double aspect = height() > 0 ? double(width()) / height() : 1;
+    QMatrix4x4 projection;
+    // A focal length of 100 sees 53 degrees from top to bottom.
+    projection.perspective(float(2 * std::atan(50 / scene_.FocalLength()) * Degrees), float(aspect), 0.5f, 100000);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.constData());
+    QMatrix4x4 view;
+    const QVector3D eye = scene_.CameraPosition();
+    view.lookAt(eye, eye + scene_.ViewDirection(), scene_.CameraUp());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.constData());
+
+    const float sun[4] = {SunDirection.x(), SunDirection.y(), SunDirection.z(), 0};
+    const float ambient[4] = {float(Ambient), float(Ambient), float(Ambient), 1};
+    const float diffuse = SunDirection.z() >= 0 ? float(Diffuse) : 0;
+    const float diffuseColour[4] = {diffuse, diffuse, diffuse, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuseColour);
+    const float noAmbient[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
+    glEnable(GL_LIGHT0);
+
+    DrawTerrain();
+    overlays_.DrawOverview(scene_);
+    DrawWater();
+    DrawOverlays();
+    DrawGpsMarker();
+    toScreen_ = projection * view;
+}
+
+void TTerrainViewer::DrawTerrain() {
+    if (meshRevision_ != scene_.DetailRevision() || meshExaggeration_ != scene_.GetVerticalExaggeration() ||
+        vertices_.empty())
+        BuildMesh();
+    if (textureRevision_ != scene_.TextureRevision()) UploadTexture();
+    if (indices_.empty() || !scene_.ShowDetail) return;
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
+    glNormalPointer(GL_FLOAT, 0, normals_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
+    // Where a chart's terrain mesh lies the drape is cut away, so that the finer mesh shows through.
+    if (scene_.DrapeHasHoles()) {
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glEnable(GL_ALPHA_TEST);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+    glDisable(GL_ALPHA_TEST);
+    DrawChartMesh();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void TTerrainViewer::DrawChartMesh() {
+    const TTerrainScene::TChartMesh& mesh = scene_.ChartMesh();
+    if (!scene_.ShowChartMesh || mesh.Vertices.empty()) return;
+    glPushMatrix();
+    glScalef(1, 1, float(scene_.ChartMeshHeightScale()));
+    glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
+    glNormalPointer(GL_FLOAT, 0, mesh.Normals.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, mesh.Texels.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.Vertices.size()));
+    glPopMatrix();
+}
+
+void TTerrainViewer::DrawWater() {
+    const QSizeF extent = scene_.DetailExtent();
+    const double toScene = scene_.GetVerticalExaggeration() / scene_.MetresPerUnit();
+    // Each level is seen from above in its own colour and from below in the under-water colour.
+    const auto level = [&](double metres, const QColor& above) {
+        const float z = float(metres * toScene), w = float(extent.width()), h = float(extent.height());
+        glColor4f(above.redF(), above.greenF(), above.blueF(), above.alphaF());
+        glBegin(GL_QUADS);
+        glVertex3f(0, 0, z);
+        glVertex3f(w, 0, z);
+        glVertex3f(w, h, z);
+        glVertex3f(0, h, z);
+        glEnd();
+        glColor4f(0.87f, 0.58f, 0.98f, 0.5f);
+        glBegin(GL_QUADS);
+        glVertex3f(0, 0, z);
+        glVertex3f(0, h, z);
+        glVertex3f(w, h, z);
+        glVertex3f(w, 0, z);
+        glEnd();
+    };
+    if (!scene_.WaterSurface && !scene_.WaterDeep) return;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthMask(GL_FALSE);
+    // The picture stays opaque: the window composes it with its alpha as premultiplied.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (scene_.WaterDeep)
+        level(scene_.WaterSurfaceMetres - scene_.WaterDeepMetres, QColor::fromRgbF(0.3f, 0.4f, 1.0f, 0.7f));
+    if (scene_.WaterSurface) level(scene_.WaterSurfaceMetres, QColor::fromRgbF(0.439f, 0.576f, 0.859f, 0.5f));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+void TTerrainViewer::DrawOverlays() {
+    overlays_.Draw(scene_);
+}
+
+void TTerrainViewer::DrawGpsMarker() {
+    const TTerrainScene::TGpsMarker& marker = scene_.GpsMarker();
+    if (!marker.Visible) return;
+    const float radius = float(TTerrainScene::TGpsMarker::Radius);
+    glEnable(GL_LIGHTING);
+    const float red[4] = {0.9f, 0.1f, 0.1f, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, red);
+    constexpr int Slices = 24, Stacks = 16;
+    for (int stack = 0; stack < Stacks; ++stack) {
+        glBegin(GL_QUAD_STRIP);
+        for (int slice = 0; slice <= Slices; ++slice) {
+            for (int side : {0, 1}) {
+                const double theta = std::numbers::pi * (stack + side) / Stacks - std::numbers::pi / 2;
+                const double phi = 2 * std::numbers::pi * slice / Slices;
+                const QVector3D normal(float(std::cos(theta) * std::cos(phi)), float(std::cos(theta) * std::sin(phi)),
+                                       float(std::sin(theta)));
+                glNormal3f(normal.x(), normal.y(), normal.z());
+                const QVector3D point = marker.Centre + normal * radius;
+                glVertex3f(point.x(), point.y(), point.z());
+            }
+        }
+        glEnd();
+    }
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    glColor3f(0.56f, 0.14f, 0.14f);
+    glBegin(GL_LINES);
+    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z());
+    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z() - float(marker.PoleHeight));
+    glEnd();
+}
+
+void TTerrainViewer::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    emit Clicked();
+    scene_.MousePress(event->button(), event->position().toPoint());
+}
+
+void TTerrainViewer::mouseMoveEvent(QMouseEvent* event) {
+    scene_.MouseMove(event->buttons(), event->position().toPoint());
+}
+
+void TTerrainViewer::mouseReleaseEvent(QMouseEvent* event) {
+    scene_.MouseRelease(event->button());
+}
+
+void TTerrainViewer::wheelEvent(QWheelEvent* event) {
+    if (event->angleDelta().y() != 0) scene_.WheelNotch(event->angleDelta().y() > 0);
+    event->accept();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "core/types.h"
+#include "core/ui/dialog.h"
+#include "libraries/ui/point_grid.h"
+
+class QToolBar;
+
+/// What the explorers of one track or one route share: a tool bar into which other folders put their file and
+/// analysis tools, a grid of the points, and the signals that the library window follows.
+class TLineExplorer : public TToolWindow {
+    Q_OBJECT
+public:
+    /// For export and print, which lead the tool bar.
+    void AddFileTool(QAction* action);
+    /// For the profile, which goes where the explorer says.
+    void AddAnalysisTool(QAction* action);
+
+signals:
+    /// The first selected point, or -1.
+    void OnPointSelected(int index);
+    void OnPointDblClick(const TLatLong& position);
+    void OnExplorerClose();
+
+protected:
+    TLineExplorer(QWidget* parent, const QString& objectName, const QString& title);
+
+    /// The tools that others add go before these two.
+    void SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools);
+    /// Escape narrows a selection of several points to the current one; gives whether it did.
+    static bool NarrowSelection(QKeyEvent& event, TPointGrid& grid);
+    /// Tells the selection's first point, or -1.
+    void ReportFirstSelected(const TPointGrid& grid);
+
+    void closeEvent(QCloseEvent* event) override;
+
+    QToolBar* toolBar_;
+
+private:
+    QAction* beforeFileTools_ = nullptr;
+    QAction* beforeAnalysisTools_ = nullptr;
+};
+
+/// The one explorer of each line that has one open, kept by the library window. An explorer is a sibling of that
+/// window, so that it shows while the window is hidden.
+template <class Line, class Explorer>
+class TLineExplorers {
+public:
+    Explorer* Of(const Line* line) const {
+        const auto found = explorers_.find(line);
+        return found == explorers_.end() ? nullptr : found->second.get();
+    }
+    Explorer& Add(const Line& line, std::unique_ptr<Explorer> explorer) {
+        return *(explorers_[&line] = std::move(explorer));
+    }
+    /// Before the line goes.
+    void Erase(const Line* line) { explorers_.erase(line); }
+    /// Lets go of a closing explorer: it is still handling its own closing, so it is deleted later, and from now
+    /// on it no longer reaches `owner`.
+    void Release(const Line& line, const QObject* owner) {
+        Explorer* explorer = explorers_.extract(&line).mapped().release();
+        explorer->disconnect(owner);
+        explorer->deleteLater();
+    }
+    /// Titles each with its line's path in `library`.
+    template <class Library>
+    void Rename(const Library& library) const {
+        for (const auto& [line, explorer] : explorers_) explorer->setWindowTitle(library.PathOf(line));
+    }
+
+private:
+    std::map<const Line*, std::unique_ptr<Explorer>> explorers_;
+};
