@@ -21,6 +21,11 @@ TEST(QtTranslations, StandardButtonsFollowTheChosenLanguage) {
     EXPECT_EQ(CancelButton(), "Cancel");
     EXPECT_EQ(french, "Annuler");
     EXPECT_EQ(german, "Abbrechen");
+    // Where Qt has no translation for the country, that of the nearest form of the language serves.
+    EXPECT_TRUE(LoadQtTranslations(Language::Portuguese));
+    EXPECT_EQ(CancelButton(), "Cancelar");
+    EXPECT_TRUE(LoadQtTranslations(Language::Norwegian));
+    EXPECT_EQ(CancelButton(), "Avbryt");
     // Qt has no Greek of its own; its texts then stay in English rather than in the last language.
     LoadQtTranslations(Language::French);
     EXPECT_FALSE(LoadQtTranslations(Language::Greek));
