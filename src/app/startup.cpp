@@ -16,7 +16,7 @@
 namespace {
 
 Language ChooseLanguage(const QStringList& arguments) {
-    for (const char* code : {"de", "el", "en", "es", "fr", "fi", "hu", "it", "no", "sv", "pt", "hr"}) {
+    for (const char* code : {"de", "en", "es", "fr", "fi", "hu", "it", "no", "sv", "pt", "hr"}) {
         if (arguments.contains(QString('/') + code, Qt::CaseInsensitive)) return LanguageOfCode(code);
     }
     return LanguageOfCode(Settings(R"(SOFTWARE\Corvane\Corvane45)", SettingsScope::Machine).ReadString("Language"));

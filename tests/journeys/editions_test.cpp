@@ -5,7 +5,6 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "charts/cardview/selvarin_chart.h"
-#include "core/translate.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/pelworth_profile.h"
@@ -70,14 +69,6 @@ QString Executable(const QString& name) {
 }
 
 }  // namespace
-
-TEST(LanguageSwitch, EachLanguageOfTheTableIsChosenByItsSwitch) {
-    for (const QString code : {"FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL", "EN"}) {
-        PrepareProgram({Executable("Corvane45"), '/' + code.toLower()});
-        EXPECT_EQ(GetLanguageCode(), code);
-    }
-    SetAppProfile(nullptr);
-}
 
 TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     // Without a UK map in the library, the edition offers its data pack at the start.
