@@ -1,12 +1,9 @@
 #include "elevation/data/cel_library.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "elevation/data/height_query.h"
 #include "platform/paths.h"
@@ -31,7 +28,7 @@ TCelLibrary::TCelLibrary(const QString& programKey) : key_(programKey + "\\Eleva
 }
 
 TCelLibrary::~TCelLibrary() {
-    *alive_ = false;
+    loader_.Stop();
     if (CelLibrary() == this) SetCelLibrary(nullptr);
 }
 
@@ -47,32 +44,23 @@ void TCelLibrary::StartLoading() {
     if (saved.empty()) return;
     loading_ = true;
     // Files open in the background and reach the list one by one, in the saved order, with their ticks.
-    std::thread([this, saved = std::move(saved), alive = alive_] {
-        for (const auto& [path, checked] : saved) {
-            if (!*alive) return;
-            auto file = std::make_shared<std::unique_ptr<TCvnElevation>>();
-            try {
-                *file = TCvnElevation::Load(path);
-            } catch (const ECorvane&) {
-                continue;  // A missing or unreadable file drops out at the next save.
+    loader_.Start(
+        [this, saved = std::move(saved)](std::stop_token stop) {
+            for (const auto& [path, checked] : saved) {
+                if (stop.stop_requested()) return;
+                auto file = std::make_shared<std::unique_ptr<TCvnElevation>>();
+                try {
+                    *file = TCvnElevation::Load(path);
+                } catch (const ECorvane&) {
+                    continue;  // A missing or unreadable file drops out at the next save.
+                }
+                loader_.Post([this, file, checked = checked] { AddLoaded(std::move(*file), checked); });
             }
-            // The application outlives the library; the flag is read on the interface thread, which also frees it.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, alive, file, checked = checked] {
-                    if (*alive) AddLoaded(std::move(*file), checked);
-                },
-                Qt::QueuedConnection);
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, alive] {
-                if (!*alive) return;
-                loading_ = false;
-                emit LoadFinished();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        },
+        [this](const QString&) {
+            loading_ = false;
+            emit LoadFinished();
+        });
 }
 
 bool TCelLibrary::HasFile(const QString& path) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "elevation/data/cel_file.h"
+#include "platform/worker.h"
 
 /// The user's CEL files with a tick each, and which kinds are used and which has priority: the first layer of
 /// every height query. Lives on the interface thread; the window is a view over it.
@@ -65,5 +66,6 @@ private:
     std::vector<TCvnElevArea*> heightAreas_;
     std::vector<TCvnElevArea*> depthAreas_;
     TCvnElevAreaGrid depthIndex_{0.5};
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    /// Opens the saved files in the background; stopped and joined before the rows go.
+    TWorker loader_;
 };
