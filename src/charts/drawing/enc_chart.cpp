@@ -1,5 +1,6 @@
 #include "charts/drawing/enc_chart.h"
 
+#include "charts/drawing/band_painting.h"
 #include "charts/drawing/label_placer.h"
 #include "charts/drawing/line_painter.h"
 #include "charts/drawing/projected_cell.h"
@@ -35,61 +36,41 @@ struct TVisibleFeature {
     QRect SymbolRect;
 };
 
-/// Draws one cell once.
-class TFramePainter {
+using TLayers = std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1>;
+
+/// Draws the areas, lines and light sectors of one cell once, on a painter of their own: these are the same in every
+/// band of a frame.
+class TShapePainter {
 public:
-    TFramePainter(QPainter& painter, const TEncView& view, const TEncCell& cell, const TEncDisplaySettings& settings,
-                  TEncSprites& sprites)
+    TShapePainter(QPainter& painter, const TEncView& view, const TEncCell& cell, const TEncDisplaySettings& settings)
         : painter_(painter),
           view_(view),
           settings_(settings),
-          sprites_(sprites),
           geometry_(cell, view),
-          lines_(painter, view, settings.ColourTable),
-          placer_(view.Rect.toAlignedRect(), view.Zoom) {}
+          lines_(painter, view, settings.ColourTable) {}
 
-    void Add(const TEncFeature& feature, const TEncFeatureStyle& style) {
-        if (style.MinimumScale > 0 && Round(view_.Scale) > style.MinimumScale) return;
-        layers_[static_cast<int>(style.Layer)].push_back({feature, style});
-    }
-
-    void Draw(const std::vector<int>& safetyContour) {
+    void Draw(const TLayers& layers, const std::vector<int>& safetyContour) {
         // Smoothed areas would leave seams between them; the lines along their edges are smooth.
         painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.setPen(Qt::NoPen);
-        ForEach(&TFramePainter::FillArea);
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) FillArea(each);
+        }
         painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter_.setBrush(Qt::NoBrush);
-        for (auto& layer : layers_) {
-            for (TVisibleFeature& each : layer) DrawLine(each);
-            if (&layer == &layers_.front()) DrawSafetyContour(safetyContour);
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) DrawLine(each);
+            if (&layer == &layers.front()) DrawSafetyContour(safetyContour);
         }
-        ForEach(&TFramePainter::DrawSector);
-        ForEach(&TFramePainter::DrawPointSymbol);
-        DrawSoundingsAndLabels();
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) DrawSector(each);
+        }
     }
 
 private:
-    struct TSounding {
-        double Depth;
-        QPointF Position;
-    };
-
-    void ForEach(void (TFramePainter::*draw)(TVisibleFeature&)) {
-        for (auto& layer : layers_) {
-            for (TVisibleFeature& each : layer) (this->*draw)(each);
-        }
-    }
-
     QColor Colour(EncColour colour) const { return EncColourOf(colour, settings_.ColourTable); }
 
-    /// No less than the feature's width and height, in pixels of the presentation.
-    double SizeOf(const TEncFeature& feature) const {
-        const TLatLongBox& box = feature.Bounds;
-        return std::max(box.North - box.South, box.East - box.West) * view_.PixelsPerDegree / view_.Zoom;
-    }
-
-    void FillArea(TVisibleFeature& area) {
+    void FillArea(const TVisibleFeature& area) {
         if (!area.Style.Fill) return;
         const std::span<const QPointF> outline = geometry_.Outline(area.Feature);
         if (outline.empty()) return;
@@ -114,7 +95,7 @@ private:
         }
     }
 
-    void DrawSector(TVisibleFeature& light) {
+    void DrawSector(const TVisibleFeature& light) {
         if (!light.Style.Sector || light.Feature.Points.empty()) return;
         const TEncLightSector& sector = *light.Style.Sector;
         const QPointF centre = view_.ToDevice(light.Feature.Points.front());
@@ -132,6 +113,62 @@ private:
             painter_.setPen(QPen(Colour(colour), width * view_.Zoom, Qt::SolidLine, Qt::FlatCap));
             painter_.drawArc(circle, start, span);
         }
+    }
+
+    QPainter& painter_;
+    const TEncView& view_;
+    const TEncDisplaySettings& settings_;
+    TProjectedCell geometry_;
+    TEncLinePainter lines_;
+};
+
+/// Draws one cell once.
+class TFramePainter {
+public:
+    TFramePainter(QPainter& painter, const TEncView& view, const TEncCell& cell, const TEncDisplaySettings& settings,
+                  TEncSprites& sprites)
+        : painter_(painter),
+          view_(view),
+          settings_(settings),
+          sprites_(sprites),
+          cell_(cell),
+          geometry_(cell, view),
+          placer_(view.Rect.toAlignedRect(), view.Zoom) {}
+
+    void Add(const TEncFeature& feature, const TEncFeatureStyle& style) {
+        if (style.MinimumScale > 0 && Round(view_.Scale) > style.MinimumScale) return;
+        layers_[static_cast<int>(style.Layer)].push_back({feature, style});
+    }
+
+    void Draw(const std::vector<int>& safetyContour, TEncBands& bands) {
+        bands.Paint(painter_,
+                    [&](QPainter& band) { TShapePainter(band, view_, cell_, settings_).Draw(layers_, safetyContour); });
+        // Symbols and labels take their places one after another, over the whole frame.
+        painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(Qt::NoBrush);
+        ForEach(&TFramePainter::DrawPointSymbol);
+        DrawSoundingsAndLabels();
+    }
+
+private:
+    struct TSounding {
+        double Depth;
+        QPointF Position;
+    };
+
+    void ForEach(void (TFramePainter::*draw)(TVisibleFeature&)) {
+        for (auto& layer : layers_) {
+            for (TVisibleFeature& each : layer) (this->*draw)(each);
+        }
+    }
+
+    QColor Colour(EncColour colour) const { return EncColourOf(colour, settings_.ColourTable); }
+
+    /// No less than the feature's width and height, in pixels of the presentation.
+    double SizeOf(const TEncFeature& feature) const {
+        const TLatLongBox& box = feature.Bounds;
+        return std::max(box.North - box.South, box.East - box.West) * view_.PixelsPerDegree / view_.Zoom;
     }
 
     void DrawSymbol(const TEncSprite& sprite, const QPointF& position, std::optional<double> bearing) {
@@ -272,18 +309,18 @@ private:
     const TEncView& view_;
     const TEncDisplaySettings& settings_;
     TEncSprites& sprites_;
+    const TEncCell& cell_;
     TProjectedCell geometry_;
-    TEncLinePainter lines_;
     TEncLabelPlacer placer_;
-    std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1> layers_;
+    TLayers layers_;
     /// Where each name or bearing was written: a bay or a leading line often comes in several pieces.
     QHash<QString, std::vector<QPointF>> names_;
 };
 
 }  // namespace
 
-void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings,
-                     TEncSprites& sprites) {
+void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings, TEncSprites& sprites,
+                     TEncBands& bands) {
     if (settings_ != settings) {
         settings_ = settings;
         styles_.assign(cell_.Features.size(), std::nullopt);
@@ -296,5 +333,5 @@ void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplayS
         if (!style) style = StyleFeature(cell_, cell_.Features[index], settings);
         frame.Add(cell_.Features[index], *style);
     }
-    frame.Draw(safetyContour_);
+    frame.Draw(safetyContour_, bands);
 }
