@@ -30,13 +30,13 @@ TEncBands::TEncBands(int threads) {
     pool_.setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
 }
 
-void TEncBands::Paint(QPainter& painter, const std::function<void(QPainter&)>& draw) {
+void TEncBands::Paint(QPainter& painter, const TDraw& draw) {
     QImage* image = ImageOf(painter);
     const QTransform toDevice = painter.deviceTransform();
     QRect rows = image ? image->rect() : QRect();
     if (image && painter.hasClipping()) rows &= toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect();
     const int count = std::min({MostBands, pool_.maxThreadCount(), rows.height() / LeastRowsPerBand});
-    if (count <= 1) return draw(painter);
+    if (count <= 1) return draw(painter, QRectF());
 
     // Each band has a picture of its own over the image's pixels, of the image's full size so that lines are
     // stepped from the same ends as on the image itself, and clipped to its rows, which no other band touches.
@@ -45,9 +45,10 @@ void TEncBands::Paint(QPainter& painter, const std::function<void(QPainter&)>& d
     const std::function<void(int)> paintBand = [&](int band) {
         const int top = rows.top() + rows.height() * band / count;
         const int bottom = rows.top() + rows.height() * (band + 1) / count;
+        const QRect rect(rows.left(), top, rows.width(), bottom - top);
         QImage whole(pixels, image->width(), image->height(), image->bytesPerLine(), image->format());
         QPainter each(&whole);
-        each.setClipRegion(clip & QRect(rows.left(), top, rows.width(), bottom - top));
+        each.setClipRegion(clip & rect);
         each.setTransform(toDevice);
         each.setRenderHints(painter.renderHints());
         each.setCompositionMode(painter.compositionMode());
@@ -55,7 +56,7 @@ void TEncBands::Paint(QPainter& painter, const std::function<void(QPainter&)>& d
         each.setPen(painter.pen());
         each.setBrush(painter.brush());
         each.setFont(painter.font());
-        draw(each);
+        draw(each, toDevice.inverted().mapRect(QRectF(rect)));
     };
 
     // The caller takes bands too, and all that are left when the machine is too busy to start the helpers: a helper

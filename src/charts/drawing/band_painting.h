@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QThreadPool>
 
 #include <functional>
@@ -13,10 +14,13 @@ public:
     /// `threads` 0 takes one a core.
     explicit TEncBands(int threads = 0);
 
+    /// Gets a painter, and the rectangle that it is to fill in its own coordinates: the band, or null for all.
+    using TDraw = std::function<void(QPainter&, const QRectF& band)>;
+
     /// Calls `draw` once for each band with a painter that is set up as `painter` is and clipped to the band, and
     /// returns when all are done; an exception of a band is passed on. Where `painter` does not draw straight onto an
     /// image, or only turns or scales, `draw` gets `painter` itself.
-    void Paint(QPainter& painter, const std::function<void(QPainter&)>& draw);
+    void Paint(QPainter& painter, const TDraw& draw);
 
 private:
     QThreadPool pool_;

@@ -39,14 +39,17 @@ struct TVisibleFeature {
 using TLayers = std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1>;
 
 /// Draws the areas, lines and light sectors of one cell once, on a painter of their own: these are the same in every
-/// band of a frame.
+/// band of a frame. What lies wholly outside `band`, a part of the view, is left out, or reduced to what keeps the
+/// fills inside it true; a patterned line is followed from its start in view, so that its pattern does not shift.
 class TShapePainter {
 public:
-    TShapePainter(QPainter& painter, const TEncView& view, const TEncCell& cell, const TEncDisplaySettings& settings)
+    TShapePainter(QPainter& painter, const TEncView& view, const TEncView& band, const TEncCell& cell,
+                  const TEncDisplaySettings& settings)
         : painter_(painter),
           view_(view),
           settings_(settings),
           geometry_(cell, view),
+          bandGeometry_(cell, band),
           lines_(painter, view, settings.ColourTable) {}
 
     void Draw(const TLayers& layers, const std::vector<int>& safetyContour) {
@@ -72,7 +75,7 @@ private:
 
     void FillArea(const TVisibleFeature& area) {
         if (!area.Style.Fill) return;
-        const std::span<const QPointF> outline = geometry_.Outline(area.Feature);
+        const std::span<const QPointF> outline = bandGeometry_.Outline(area.Feature);
         if (outline.empty()) return;
         QColor colour = Colour(*area.Style.Fill);
         if (area.Style.TranslucentFill) colour.setAlphaF(TranslucentOpacity);
@@ -85,13 +88,14 @@ private:
         lines_.SetStyle(*line.Style.Line);
         // A limit that ends at the shore would only hide the coastline there.
         const bool alongShore = line.Style.Layer != EncLayer::Limits;
-        geometry_.ForEachRun(line.Feature, alongShore, [this](std::span<const QPointF> run) { lines_.Draw(run); });
+        TProjectedCell& geometry = line.Style.Line->Pattern == EncLinePattern::Solid ? bandGeometry_ : geometry_;
+        geometry.ForEachRun(line.Feature, alongShore, [this](std::span<const QPointF> run) { lines_.Draw(run); });
     }
 
     void DrawSafetyContour(const std::vector<int>& edges) {
         lines_.SetStyle(SafetyContourLine);
         for (const int edge : edges) {
-            if (const auto points = geometry_.Edge(edge); !points.empty()) lines_.Draw(points);
+            if (const auto points = bandGeometry_.Edge(edge); !points.empty()) lines_.Draw(points);
         }
     }
 
@@ -119,6 +123,7 @@ private:
     const TEncView& view_;
     const TEncDisplaySettings& settings_;
     TProjectedCell geometry_;
+    TProjectedCell bandGeometry_;
     TEncLinePainter lines_;
 };
 
@@ -141,8 +146,11 @@ public:
     }
 
     void Draw(const std::vector<int>& safetyContour, TEncBands& bands) {
-        bands.Paint(painter_,
-                    [&](QPainter& band) { TShapePainter(band, view_, cell_, settings_).Draw(layers_, safetyContour); });
+        bands.Paint(painter_, [&](QPainter& band, const QRectF& rows) {
+            TEncView part = view_;
+            if (!rows.isNull()) part.Rect &= rows;
+            TShapePainter(band, view_, part, cell_, settings_).Draw(layers_, safetyContour);
+        });
         // Symbols and labels take their places one after another, over the whole frame.
         painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter_.setPen(Qt::NoPen);
