@@ -20,6 +20,8 @@ constexpr double SoundingSpacing = 3;
 constexpr double RoomForAreaSymbol = 36;
 constexpr double RoomForContourLabel = 160;
 constexpr double SameNameDistance = 250;
+/// Beyond the widest line and the marks of its pattern.
+constexpr double BandMargin = 16;
 
 constexpr TEncLineStyle SafetyContourLine{EncColour::SafetyContour, 2};
 constexpr double TranslucentOpacity = 0.35;
@@ -50,6 +52,7 @@ public:
           settings_(settings),
           geometry_(cell, view),
           bandGeometry_(cell, band),
+          bandBox_(band.BoxWithMargin(BandMargin)),
           lines_(painter, view, settings.ColourTable) {}
 
     void Draw(const TLayers& layers, const std::vector<int>& safetyContour) {
@@ -74,7 +77,7 @@ private:
     QColor Colour(EncColour colour) const { return EncColourOf(colour, settings_.ColourTable); }
 
     void FillArea(const TVisibleFeature& area) {
-        if (!area.Style.Fill) return;
+        if (!area.Style.Fill || !LatLongBoxesIntersect(area.Feature.Bounds, bandBox_)) return;
         const std::span<const QPointF> outline = bandGeometry_.Outline(area.Feature);
         if (outline.empty()) return;
         QColor colour = Colour(*area.Style.Fill);
@@ -84,7 +87,7 @@ private:
     }
 
     void DrawLine(const TVisibleFeature& line) {
-        if (!line.Style.Line) return;
+        if (!line.Style.Line || !LatLongBoxesIntersect(line.Feature.Bounds, bandBox_)) return;
         lines_.SetStyle(*line.Style.Line);
         // A limit that ends at the shore would only hide the coastline there.
         const bool alongShore = line.Style.Layer != EncLayer::Limits;
@@ -124,6 +127,8 @@ private:
     const TEncDisplaySettings& settings_;
     TProjectedCell geometry_;
     TProjectedCell bandGeometry_;
+    /// Around what the band could show of an area or a line.
+    TLatLongBox bandBox_;
     TEncLinePainter lines_;
 };
 
