@@ -69,10 +69,10 @@ void TEncBands::Paint(QPainter& painter, const TDraw& draw) {
         std::exception_ptr Failure;
     };
     const auto shared = std::make_shared<TShared>(count);
-    const auto takeBands = [count](TShared& state, const std::function<void(int)>& paint) {
+    const auto takeBands = [count](TShared& state, const std::function<void(int)>* paint) {
         for (int band; (band = state.Next++) < count; state.Done.count_down()) {
             try {
-                paint(band);
+                (*paint)(band);
             } catch (...) {
                 const std::lock_guard lock(state.Failing);
                 if (!state.Failure) state.Failure = std::current_exception();
@@ -80,9 +80,9 @@ void TEncBands::Paint(QPainter& painter, const TDraw& draw) {
         }
     };
     for (int helper = 1; helper < count; ++helper) {
-        pool_.start([shared, takeBands, paint = &paintBand] { takeBands(*shared, *paint); });
+        pool_.start([shared, takeBands, paint = &paintBand] { takeBands(*shared, paint); });
     }
-    takeBands(*shared, paintBand);
+    takeBands(*shared, &paintBand);
     shared->Done.wait();
     if (shared->Failure) std::rethrow_exception(shared->Failure);
 }
