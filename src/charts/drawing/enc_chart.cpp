@@ -1,5 +1,6 @@
 #include "charts/drawing/enc_chart.h"
 
+#include "charts/drawing/band_painting.h"
 #include "charts/drawing/label_placer.h"
 #include "charts/drawing/line_painter.h"
 #include "charts/drawing/projected_cell.h"
@@ -19,6 +20,8 @@ constexpr double SoundingSpacing = 3;
 constexpr double RoomForAreaSymbol = 36;
 constexpr double RoomForContourLabel = 160;
 constexpr double SameNameDistance = 250;
+/// Beyond the widest line and the marks of its pattern.
+constexpr double BandMargin = 16;
 
 constexpr TEncLineStyle SafetyContourLine{EncColour::SafetyContour, 2};
 constexpr double TranslucentOpacity = 0.35;
@@ -35,6 +38,100 @@ struct TVisibleFeature {
     QRect SymbolRect;
 };
 
+using TLayers = std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1>;
+
+/// Draws the areas, lines and light sectors of one cell once, on a painter of their own: these are the same in every
+/// band of a frame. What lies wholly outside `band`, a part of the view, is left out, or reduced to what keeps the
+/// fills inside it true; a patterned line is followed from its start in view, so that its pattern does not shift.
+class TShapePainter {
+public:
+    TShapePainter(QPainter& painter, const TEncView& view, const TEncView& band, const TEncCell& cell,
+                  const TEncDisplaySettings& settings)
+        : painter_(painter),
+          view_(view),
+          settings_(settings),
+          geometry_(cell, view),
+          bandGeometry_(cell, band),
+          bandBox_(band.BoxWithMargin(BandMargin)),
+          lines_(painter, view, settings.ColourTable) {}
+
+    void Draw(const TLayers& layers, const std::vector<int>& safetyContour) {
+        // Smoothed areas would leave seams between them; the lines along their edges are smooth.
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setPen(Qt::NoPen);
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) FillArea(each);
+        }
+        painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter_.setBrush(Qt::NoBrush);
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) DrawLine(each);
+            if (&layer == &layers.front()) DrawSafetyContour(safetyContour);
+        }
+        for (const auto& layer : layers) {
+            for (const TVisibleFeature& each : layer) DrawSector(each);
+        }
+    }
+
+private:
+    QColor Colour(EncColour colour) const { return EncColourOf(colour, settings_.ColourTable); }
+
+    void FillArea(const TVisibleFeature& area) {
+        if (!area.Style.Fill || !LatLongBoxesIntersect(area.Feature.Bounds, bandBox_)) return;
+        const std::span<const QPointF> outline = bandGeometry_.Outline(area.Feature);
+        if (outline.empty()) return;
+        QColor colour = Colour(*area.Style.Fill);
+        if (area.Style.TranslucentFill) colour.setAlphaF(TranslucentOpacity);
+        if (painter_.brush() != colour) painter_.setBrush(colour);
+        painter_.drawPolygon(outline.data(), outline.size(), Qt::OddEvenFill);
+    }
+
+    void DrawLine(const TVisibleFeature& line) {
+        if (!line.Style.Line || !LatLongBoxesIntersect(line.Feature.Bounds, bandBox_)) return;
+        lines_.SetStyle(*line.Style.Line);
+        // A limit that ends at the shore would only hide the coastline there.
+        const bool alongShore = line.Style.Layer != EncLayer::Limits;
+        TProjectedCell& geometry = line.Style.Line->Pattern == EncLinePattern::Solid ? bandGeometry_ : geometry_;
+        geometry.ForEachRun(line.Feature, alongShore, [this](std::span<const QPointF> run) { lines_.Draw(run); });
+    }
+
+    void DrawSafetyContour(const std::vector<int>& edges) {
+        lines_.SetStyle(SafetyContourLine);
+        for (const int edge : edges) {
+            if (const auto points = bandGeometry_.Edge(edge); !points.empty()) lines_.Draw(points);
+        }
+    }
+
+    void DrawSector(const TVisibleFeature& light) {
+        if (!light.Style.Sector || light.Feature.Points.empty()) return;
+        const TEncLightSector& sector = *light.Style.Sector;
+        const QPointF centre = view_.ToDevice(light.Feature.Points.front());
+        lines_.SetStyle({EncColour::FaintInk, 1, EncLinePattern::Dashed});
+        for (const double bearing : {sector.From, sector.To}) {
+            lines_.Draw(std::array{centre, centre - view_.Towards(bearing) * SectorLegLength * view_.Zoom});
+        }
+        const double radius = SectorRadius * view_.Zoom;
+        const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        // Qt counts sixteenths of a degree, anticlockwise from the right; the light shines against the bearings.
+        const int start = Round(16 * std::fmod(270 - sector.From + view_.Rotation, 360));
+        const int span = -Round(16 * std::fmod(sector.To - sector.From + 360, 360));
+        for (const auto& [colour, width] :
+             {std::pair(EncColour::Coast, SectorWidth + 1.5), {sector.Colour, SectorWidth}}) {
+            painter_.setPen(QPen(Colour(colour), width * view_.Zoom, Qt::SolidLine, Qt::FlatCap));
+            painter_.drawArc(circle, start, span);
+        }
+    }
+
+    QPainter& painter_;
+    const TEncView& view_;
+    const TEncDisplaySettings& settings_;
+    TProjectedCell geometry_;
+    TProjectedCell bandGeometry_;
+    /// Around what the band could show of an area or a line.
+    TLatLongBox bandBox_;
+    TEncLinePainter lines_;
+};
+
 /// Draws one cell once.
 class TFramePainter {
 public:
@@ -44,8 +141,8 @@ public:
           view_(view),
           settings_(settings),
           sprites_(sprites),
+          cell_(cell),
           geometry_(cell, view),
-          lines_(painter, view, settings.ColourTable),
           placer_(view.Rect.toAlignedRect(), view.Zoom) {}
 
     void Add(const TEncFeature& feature, const TEncFeatureStyle& style) {
@@ -53,18 +150,16 @@ public:
         layers_[static_cast<int>(style.Layer)].push_back({feature, style});
     }
 
-    void Draw(const std::vector<int>& safetyContour) {
-        // Smoothed areas would leave seams between them; the lines along their edges are smooth.
-        painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.setPen(Qt::NoPen);
-        ForEach(&TFramePainter::FillArea);
+    void Draw(const std::vector<int>& safetyContour, TEncBands& bands) {
+        bands.Paint(painter_, [&](QPainter& band, const QRectF& rows) {
+            TEncView part = view_;
+            if (!rows.isNull()) part.Rect &= rows;
+            TShapePainter(band, view_, part, cell_, settings_).Draw(layers_, safetyContour);
+        });
+        // Symbols and labels take their places one after another, over the whole frame.
         painter_.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter_.setPen(Qt::NoPen);
         painter_.setBrush(Qt::NoBrush);
-        for (auto& layer : layers_) {
-            for (TVisibleFeature& each : layer) DrawLine(each);
-            if (&layer == &layers_.front()) DrawSafetyContour(safetyContour);
-        }
-        ForEach(&TFramePainter::DrawSector);
         ForEach(&TFramePainter::DrawPointSymbol);
         DrawSoundingsAndLabels();
     }
@@ -87,51 +182,6 @@ private:
     double SizeOf(const TEncFeature& feature) const {
         const TLatLongBox& box = feature.Bounds;
         return std::max(box.North - box.South, box.East - box.West) * view_.PixelsPerDegree / view_.Zoom;
-    }
-
-    void FillArea(TVisibleFeature& area) {
-        if (!area.Style.Fill) return;
-        const std::span<const QPointF> outline = geometry_.Outline(area.Feature);
-        if (outline.empty()) return;
-        QColor colour = Colour(*area.Style.Fill);
-        if (area.Style.TranslucentFill) colour.setAlphaF(TranslucentOpacity);
-        if (painter_.brush() != colour) painter_.setBrush(colour);
-        painter_.drawPolygon(outline.data(), outline.size(), Qt::OddEvenFill);
-    }
-
-    void DrawLine(const TVisibleFeature& line) {
-        if (!line.Style.Line) return;
-        lines_.SetStyle(*line.Style.Line);
-        // A limit that ends at the shore would only hide the coastline there.
-        const bool alongShore = line.Style.Layer != EncLayer::Limits;
-        geometry_.ForEachRun(line.Feature, alongShore, [this](std::span<const QPointF> run) { lines_.Draw(run); });
-    }
-
-    void DrawSafetyContour(const std::vector<int>& edges) {
-        lines_.SetStyle(SafetyContourLine);
-        for (const int edge : edges) {
-            if (const auto points = geometry_.Edge(edge); !points.empty()) lines_.Draw(points);
-        }
-    }
-
-    void DrawSector(TVisibleFeature& light) {
-        if (!light.Style.Sector || light.Feature.Points.empty()) return;
-        const TEncLightSector& sector = *light.Style.Sector;
-        const QPointF centre = view_.ToDevice(light.Feature.Points.front());
-        lines_.SetStyle({EncColour::FaintInk, 1, EncLinePattern::Dashed});
-        for (const double bearing : {sector.From, sector.To}) {
-            lines_.Draw(std::array{centre, centre - view_.Towards(bearing) * SectorLegLength * view_.Zoom});
-        }
-        const double radius = SectorRadius * view_.Zoom;
-        const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-        // Qt counts sixteenths of a degree, anticlockwise from the right; the light shines against the bearings.
-        const int start = Round(16 * std::fmod(270 - sector.From + view_.Rotation, 360));
-        const int span = -Round(16 * std::fmod(sector.To - sector.From + 360, 360));
-        for (const auto& [colour, width] :
-             {std::pair(EncColour::Coast, SectorWidth + 1.5), {sector.Colour, SectorWidth}}) {
-            painter_.setPen(QPen(Colour(colour), width * view_.Zoom, Qt::SolidLine, Qt::FlatCap));
-            painter_.drawArc(circle, start, span);
-        }
     }
 
     void DrawSymbol(const TEncSprite& sprite, const QPointF& position, std::optional<double> bearing) {
@@ -272,18 +322,18 @@ private:
     const TEncView& view_;
     const TEncDisplaySettings& settings_;
     TEncSprites& sprites_;
+    const TEncCell& cell_;
     TProjectedCell geometry_;
-    TEncLinePainter lines_;
     TEncLabelPlacer placer_;
-    std::array<std::vector<TVisibleFeature>, static_cast<int>(EncLayer::Topmarks) + 1> layers_;
+    TLayers layers_;
     /// Where each name or bearing was written: a bay or a leading line often comes in several pieces.
     QHash<QString, std::vector<QPointF>> names_;
 };
 
 }  // namespace
 
-void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings,
-                     TEncSprites& sprites) {
+void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings, TEncSprites& sprites,
+                     TEncBands& bands) {
     if (settings_ != settings) {
         settings_ = settings;
         styles_.assign(cell_.Features.size(), std::nullopt);
@@ -296,5 +346,5 @@ void TEncChart::Draw(QPainter& painter, const TEncView& view, const TEncDisplayS
         if (!style) style = StyleFeature(cell_, cell_.Features[index], settings);
         frame.Add(cell_.Features[index], *style);
     }
-    frame.Draw(safetyContour_);
+    frame.Draw(safetyContour_, bands);
 }

@@ -4,6 +4,7 @@
 #include "charts/drawing/sprites.h"
 
 class QPainter;
+class TEncBands;
 
 /// An open chart: a decoded cell, and its presentation under the settings with which it was last drawn.
 class TEncChart {
@@ -11,8 +12,10 @@ public:
     explicit TEncChart(TEncCell cell) : cell_(std::move(cell)) {}
 
     const TEncCell& Cell() const { return cell_; }
-    /// The painter works in device pixels. Areas are opaque only where the cell has coverage.
-    void Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings, TEncSprites& sprites);
+    /// The painter works in device pixels. Areas are opaque only where the cell has coverage. Areas and lines are
+    /// drawn in `bands`.
+    void Draw(QPainter& painter, const TEncView& view, const TEncDisplaySettings& settings, TEncSprites& sprites,
+              TEncBands& bands);
 
 private:
     TEncCell cell_;

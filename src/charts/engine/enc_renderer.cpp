@@ -121,7 +121,7 @@ bool TEncRenderer::DrawCharts(QPainter& painter, const TFrame& frame, const TJob
             complete = complete && chart.Chart;
         }
         if (inScale && chart.Chart) {
-            chart.Chart->Draw(painter, view, display, sprites_);
+            chart.Chart->Draw(painter, view, display, sprites_, bands_);
         } else {
             DrawOutline(painter, view, chart);
         }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "charts/drawing/band_painting.h"
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/enc_query.h"
 #include "charts/engine/s57_map_info.h"
@@ -51,6 +52,7 @@ private:
     void UpdateBackBuffer(const TFrame& frame, const TJob& job);
 
     TEncSprites sprites_;
+    TEncBands bands_;
     QImage backBuffer_;
     std::optional<TFrame> buffered_;
 };

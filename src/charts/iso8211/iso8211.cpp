@@ -86,6 +86,20 @@ QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
     return formats;
 }
 
+/// The number of records that follow, as far as their leaders give their lengths in digits: no more than the bytes
+/// could hold, so that it may size the list.
+std::size_t CountRecords(const QByteArray& bytes, std::size_t from) {
+    std::size_t count = 0;
+    for (std::size_t at = from; at + Iso8211LeaderSize <= std::size_t(bytes.size()); ++count) {
+        const std::string_view length(bytes.constData() + at + RecordLengthAt, CountWidth);
+        if (!std::ranges::all_of(length, IsDigit)) break;
+        const std::size_t size = ReadDecimal(length);
+        if (size <= Iso8211LeaderSize) break;
+        at += size;
+    }
+    return count;
+}
+
 }  // namespace
 
 void TIso8211Record::ReadFromStream(ByteReader& in) {
@@ -205,6 +219,7 @@ void TIso8211::LoadFromStream(const QByteArray& bytes) {
     TIso8211DDR description;
     description.ReadFromStream(in);
     std::vector<TIso8211DR> records;
+    records.reserve(CountRecords(bytes, in.Position()));
     const bool aborted = IsAborted(in.Position(), in.Size(), description);
     while (!aborted && !in.AtEnd()) {
         TIso8211DR record;
@@ -223,6 +238,11 @@ void TIso8211::LoadFromFile(const QString& fileName) {
 
 QByteArray TIso8211::SaveToStream() {
     QByteArray out;
+    std::size_t size = 0;
+    for (const TIso8211Record& record : Records) {
+        for (const TIso8211Field& field : record.Fields) size += field.Data.size() + field.Tag.size() + 2 * CountWidth;
+    }
+    out.reserve(qsizetype(size + Iso8211LeaderSize * (Records.size() + 1)));
     const qint64 last = std::ssize(Records) - 1;
     DDR.WriteToStream(out);
     if (IsAborted(0, last, DDR)) return out;

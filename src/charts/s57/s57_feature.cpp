@@ -8,14 +8,28 @@ namespace {
 constexpr std::size_t CodeSize = 2;
 constexpr std::size_t FridSize = 12;
 
-QString ReadValue(ByteReader& in, S57Encoding encoding) {
-    QString value;
-    const std::size_t characterSize = encoding == S57Encoding::Ucs2 ? 2 : 1;
-    while (in.Remaining() >= characterSize) {
-        const char16_t character = encoding == S57Encoding::Ucs2 ? in.U16() : in.U8();
-        if (character == UnitTerminator || character == FieldTerminator) break;
-        value += QChar(character);
+bool IsTerminator(char16_t character) {
+    return character == UnitTerminator || character == FieldTerminator;
+}
+
+/// Takes a value and its terminator off the front of `data`; a value cut short ends with the data.
+QString TakeValue(std::string_view& data, S57Encoding encoding) {
+    if (encoding != S57Encoding::Ucs2) {
+        const std::size_t end = std::min(data.find_first_of("\x1F\x1E"), data.size());
+        const QString value = QString::fromLatin1(data.data(), qsizetype(end));
+        data.remove_prefix(std::min(end + 1, data.size()));
+        return value;
     }
+    // Two bytes a character, least significant first; an odd byte at the end is left.
+    const auto at = [&](std::size_t i) {
+        return char16_t(std::uint8_t(data[2 * i]) | std::uint8_t(data[2 * i + 1]) << 8);
+    };
+    const std::size_t characters = data.size() / 2;
+    std::size_t end = 0;
+    while (end < characters && !IsTerminator(at(end))) ++end;
+    QString value(qsizetype(end), Qt::Uninitialized);
+    for (std::size_t i = 0; i < end; ++i) value[qsizetype(i)] = QChar(at(i));
+    data.remove_prefix(2 * std::min(end + 1, characters));
     return value;
 }
 
@@ -31,10 +45,10 @@ void WriteText(ByteWriter& out, const QString& text, S57Encoding encoding) {
 
 std::vector<TS57Attribute> DecodeAttributes(std::string_view data, S57Encoding encoding) {
     std::vector<TS57Attribute> attributes;
-    ByteReader in(QByteArray::fromRawData(data.data(), data.size()));
-    while (in.Remaining() > CodeSize) {
-        const auto code = static_cast<S57Attr>(in.U16());
-        attributes.push_back({code, ReadValue(in, encoding)});
+    while (data.size() > CodeSize) {
+        const auto code = static_cast<S57Attr>(std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8);
+        data.remove_prefix(CodeSize);
+        attributes.push_back({code, TakeValue(data, encoding)});
     }
     return attributes;
 }
@@ -63,7 +77,11 @@ std::optional<TS57Feature> TS57Feature::Read(const TIso8211Record& record, S57En
         const bool national = field.Tag == "NATF";
         if (!national && field.Tag != "ATTF") continue;
         auto attributes = DecodeAttributes(field.Data, national ? nationalEncoding : S57Encoding::Latin1);
-        std::ranges::move(attributes, std::back_inserter(feature.Attributes));
+        if (feature.Attributes.empty()) {
+            feature.Attributes = std::move(attributes);
+        } else {
+            std::ranges::move(attributes, std::back_inserter(feature.Attributes));
+        }
     }
     return feature;
 }

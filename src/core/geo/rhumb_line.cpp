@@ -8,8 +8,9 @@
 
 namespace {
 
-// Nearly east-west lines divide one small difference by another, which takes the longer type.
-using Real = long double;
+// Double holds nearly east-west lines, which divide one small difference by another, within a millimetre of
+// RhumbSolve; the longer type cost a third of a frame of a thousand vessels.
+using Real = double;
 using std::numbers::pi;
 
 constexpr Real RightAngle = std::numbers::pi_v<Real> / 2;
@@ -23,7 +24,7 @@ Real MeridianArc(Real latitude) {
                                   -693 * n * nn * nn / 1280};
     // Clenshaw's recurrence sums the sines of the multiples of twice the latitude from one sine and one cosine.
     Real sine = 0, cosine = 0;
-    sincosl(2 * latitude, &sine, &cosine);
+    sincos(2 * latitude, &sine, &cosine);
     const Real doubledCosine = 2 * cosine;
     Real next = 0, afterNext = 0;
     for (const Real term : SineTerms | std::views::reverse) {
@@ -36,8 +37,8 @@ Real MeridianArc(Real latitude) {
 /// Newton's method on `MeridianArc`, which halves the digits still wrong with each step.
 Real LatitudeNorthOf(Real latitude, Real metres) {
     constexpr int Steps = 5;
-    // Radians; a nanometre on the ground.
-    constexpr Real Converged = 1e-16L;
+    // Radians; a nanometre on the ground, near the resolution of a double.
+    constexpr Real Converged = 1e-15;
     const Real wanted = MeridianArc(latitude) + metres;
     for (int step = 0; step < Steps; ++step) {
         const Real change = (wanted - MeridianArc(latitude)) / Wgs84::RadiiAt(latitude).Meridian;
@@ -55,7 +56,7 @@ Real IsometricLatitude(Real latitude) {
 
 /// The eastward metres in a radian of longitude, for a line of constant course between the two latitudes.
 Real MetresPerRadianEast(Real from, Real to) {
-    constexpr Real Negligible = 1e-6L;
+    constexpr Real Negligible = 1e-6;
     const Real isometricStep = IsometricLatitude(to) - IsometricLatitude(from);
     if (std::abs(isometricStep) > Negligible) return (MeridianArc(to) - MeridianArc(from)) / isometricStep;
     const Real middle = (from + to) / 2;

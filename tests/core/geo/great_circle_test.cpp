@@ -139,6 +139,12 @@ TEST(RhumbLine, DestinationsAgreeWithRhumbSolveAlsoNearlyDueEast) {
     for (int index = 0; index < 1000; ++index) {
         runs.push_back({Random(60), Random(180), Random(360), std::abs(Random(3e6)) / std::pow(10, index % 7)});
     }
+    // Near the poles a line of constant course winds round them, over 180 degrees many times.
+    for (int index = 0; index < 200; ++index) {
+        const double latitude = std::copysign(89 + std::abs(Random(0.5)), Random(1));
+        const double course = std::abs(Random(0.5)) + (index % 4) * 90 + 44.75;
+        runs.push_back({latitude, Random(180), course, std::abs(Random(5e4)) / std::pow(10, index % 4)});
+    }
     const auto answers = Ask("RhumbSolve", {}, runs);
     for (std::size_t index = 0; index < answers.size(); ++index) {
         const auto& run = runs[index];
