@@ -30,6 +30,9 @@ public:
     TDismisser() { qApp->installEventFilter(this); }
     ~TDismisser() override { qApp->removeEventFilter(this); }
 
+    /// Of the screenshots of the dialogs.
+    QString Prefix;
+
     int Shown() const { return shown_; }
     QStringList TakeMessages() { return std::exchange(messages_, {}); }
 
@@ -39,8 +42,14 @@ public:
         ++shown_;
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) messages_ << box->text();
         // Installed after the script's watcher, this filter is asked first, so its answer comes first.
-        QTimer::singleShot(0, dialog, [dialog] {
-            if (dialog->isVisible()) dialog->reject();
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            if (!dialog->isVisible()) return;
+            // Taken without handling events, which would let the script's watcher answer first.
+            const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS");
+            if (!folder.isEmpty() && !qobject_cast<QMessageBox*>(dialog)) {
+                dialog->grab().save(folder + '/' + Prefix + dialog->objectName() + ".png");
+            }
+            dialog->reject();
         });
         return false;
     }
@@ -133,6 +142,7 @@ protected:
     void SetUp() override {
         PreviousHandler = qInstallMessageHandler(KeepWarnings);
         Warnings.clear();
+        dismisser_.Prefix = QString("walk-%1-").arg(GetParam().Name);
         PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
         window_ = std::make_unique<TCorvane45Main>();
         window_->Start();
