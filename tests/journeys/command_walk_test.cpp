@@ -199,8 +199,11 @@ protected:
         }
     }
 
-    void Walk(QWidget& window, const QString& where) {
-        const QList<QPointer<QAction>> actions = ActionsOf(window);
+    void Walk(QWidget& window, const QString& where) { Walk(ActionsOf(window), where, window); }
+
+    void Walk(const QList<QPointer<QAction>>& actions, const QString& where) { Walk(actions, where, *window_); }
+
+    void Walk(const QList<QPointer<QAction>>& actions, const QString& where, QWidget& window) {
         std::vector<QPointer<QAction>> ticks(actions.begin(), actions.end());
         for (const QPointer<QAction>& action : actions) {
             if (!action || skipped_.contains(action->objectName())) continue;
@@ -245,6 +248,12 @@ protected:
 TEST_P(CommandWalk, EveryOfferedCommandOpensOrChangesSomething) {
     Screenshot(*window_, QString("walk-%1-main").arg(GetParam().Name));
     Walk(*window_, GetParam().Name);
+    // The map's context menu is filled as it opens, so its commands are walked from the registry.
+    QList<QPointer<QAction>> context;
+    for (TCommand* command : window_->App().Commands.findChildren<TCommand*>()) {
+        if (command->Place() == Menu::MapContext) context << command;
+    }
+    Walk(context, GetParam().Name + QString(" > map menu"));
     for (const QString& line : walked_) std::printf("%s\n", qPrintable(line));
 }
 
