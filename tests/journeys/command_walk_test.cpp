@@ -142,6 +142,8 @@ protected:
     void SetUp() override {
         PreviousHandler = qInstallMessageHandler(KeepWarnings);
         Warnings.clear();
+        // The walk of an edition before would have left the same picture there.
+        QApplication::clipboard()->clear();
         dismisser_.Prefix = QString("walk-%1-").arg(GetParam().Name);
         PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
         window_ = std::make_unique<TCorvane45Main>();
@@ -238,8 +240,8 @@ protected:
     QStringList outOfSight_ = {"SaveLibraries", "ScanChartCards", "BrindmapInstallGoogleEarthMenuItem",
                                "PW2InstallGoogleEarthMenuItem",
                                // Those that may find their work done: the dock shown, the defaults set, the
-                               // whole map in view, an empty list, the same picture on the clipboard.
-                               "Ais", "DefaultSettings", "ZoomAll", "SelectAll", "Copy"};
+                               // whole map in view.
+                               "Ais", "DefaultSettings", "ZoomAll"};
     QStringList walkedWindows_;
     QStringList walked_;
     bool hadMap_ = false;

@@ -52,6 +52,7 @@ private:
     QAction* afterFileTools_ = nullptr;
     QAction* afterAnalysisTools_ = nullptr;
     QAction* invert_ = nullptr;
+    QAction* selectAll_ = nullptr;
     std::vector<QAction*> needSelection_;
     std::vector<std::pair<QAction*, std::function<int(TRun)>>> moves_;
 };
