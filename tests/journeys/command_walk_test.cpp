@@ -234,9 +234,15 @@ protected:
     std::unique_ptr<TCorvane45Main> window_;
     TDismisser dismisser_;
     /// Commands that would end the walk itself.
-    QStringList skipped_ = {"Exit"};
-    /// Commands whose work the user sees only afterwards: the files written, the cards found in the background.
-    /// and the pages opened in the web browser.
+    QStringList skipped_ = {"Exit",
+#ifdef __SANITIZE_ADDRESS__
+                            // The software OpenGL driver that the 3D view loads under Xvfb keeps 112 bytes, and
+                            // is unloaded before the leak check could name it. The release walk opens the view.
+                            "View3D"
+#endif
+    };
+    /// Commands whose work the user sees only afterwards or elsewhere: the files written, the cards found in the
+    /// background, the pages opened in the web browser.
     QStringList outOfSight_ = {"SaveLibraries", "ScanChartCards", "BrindmapInstallGoogleEarthMenuItem",
                                "PW2InstallGoogleEarthMenuItem",
                                // Those that may find their work done: the dock shown, the defaults set, the
