@@ -1,4 +1,5 @@
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
@@ -29,4 +30,13 @@ TEST_F(Journey, AScannedMapOpensWithGridOverviewAndOrientation) {
     Restart();
     EXPECT_EQ(App().Get<TCvnMap>().Orientation(), CVN_NORTH_UP);
     EXPECT_TRUE(App().Get<TCvnLayersForm>().GridVisible());
+}
+
+TEST_F(Journey, AChartOpenedByItsPathTellsItsFileAndScaleInTheMapInformation) {
+    REQUIRE_SAMPLES();
+    App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/14988_2.KAP")});
+    Run("MapInformation");
+    const QString text = Child<QPlainTextEdit>(Child<QWidget>(Window(), "MapInfoForm"), "InfoMemo").toPlainText();
+    EXPECT_THAT(text.toStdString(), testing::HasSubstr("14988_2.KAP"));
+    EXPECT_THAT(text.toStdString(), testing::HasSubstr("Scale:"));
 }

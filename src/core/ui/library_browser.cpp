@@ -159,7 +159,8 @@ TLibraryBrowser::TLibraryBrowser(TFolderTree& tree, std::vector<TItemColumn> col
     SetUpItemView();
     setChildrenCollapsible(false);
     setStretchFactor(1, 1);
-    setSizes({fontMetrics().averageCharWidth() * 26, fontMetrics().averageCharWidth() * 70});
+    // Room for a folder name of two words under a check box, an icon and one level of indent.
+    setSizes({fontMetrics().averageCharWidth() * 34, fontMetrics().averageCharWidth() * 70});
 }
 
 void TLibraryBrowser::SetUpFolderView() {

@@ -534,6 +534,7 @@ void TElevLibForm::LoadSourceList(const QString& folder) {
 void TElevLibForm::ShowSourceCounts() {
     const int total = sourceModel_->rowCount();
     const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
+    if (auto* remove = findChild<QAction*>("DeleteButton")) remove->setEnabled(selected > 0);
     QString text;
     if (selected == 1)
         text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -94,7 +95,10 @@ QWidget* TCvnGPSForm::BuildModelPage() {
                                    [this] { emit OnDownloadAll(); });
     auto* test = MakeButton(page, "TestButton", Translate("Gps.Test", "&Test"), [this] { TestConnection(); });
     auto* form = new QFormLayout(page);
-    form->addRow(Translate("Gps.Model", "&Receiver:"), RowOf({models, test}));
+    // A row of several controls cannot take the label's buddy itself, so the label names the list.
+    auto* modelLabel = Make<QLabel>(page, "ModelLabel", Translate("Gps.Model", "&Receiver:"));
+    modelLabel->setBuddy(models);
+    form->addRow(modelLabel, RowOf({models, test}));
     form->addRow(info);
     form->addRow(downloadAll);
     form->addRow(BuildPortGroup(page));

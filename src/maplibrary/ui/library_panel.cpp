@@ -153,18 +153,28 @@ void TMapLibraryPanel::AddTools() {
         return action;
     };
     toolBar_->setIconSize({20, 20});
-    add("FolderUpToolButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"), [this] {
+    QAction* up = add("FolderUpToolButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"), [this] {
         const TFolder* current = library_.CurrentFolder();
         if (current && current->Parent()) library_.SetCurrentFolder(*current->Parent());
     });
+    const auto offerParent = [this, up] {
+        const TFolder* current = library_.CurrentFolder();
+        up->setEnabled(current && current->Parent());
+    };
+    connect(&library_, &TFolderTree::CurrentFolderChanged, up, offerParent);
+    offerParent();
     add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
         [this] { NewFolder(false); });
     toolBar_->addSeparator();
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
     toolBar_->addWidget(searchEdit_);
-    add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"), [this] {
-        Search();
-    })->setShortcut(Qt::Key_F3);
+    QAction* search = add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"),
+                          [this] { Search(); });
+    search->setShortcut(Qt::Key_F3);
+    // Nothing to look for until a name is typed.
+    search->setEnabled(false);
+    connect(searchEdit_, &QLineEdit::textChanged, search,
+            [search](const QString& text) { search->setEnabled(!text.trimmed().isEmpty()); });
     add("HelpToolButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
     SetHelpContext(*this, HelpContext);
 }

@@ -149,7 +149,7 @@ void TMapScrollBox::ShowFrame(int index) {
 }
 
 QString TMapScrollBox::GetMapInfoText() const {
-    return RasterInfoText(*reader_, openedByPath_);
+    return RasterInfoText(*reader_);
 }
 
 QString TMapScrollBox::GetCreditText() const {

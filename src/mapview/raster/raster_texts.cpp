@@ -35,9 +35,10 @@ QString RightsOf(const TCvnBaseMap& reader) {
 
 }  // namespace
 
-QString RasterInfoText(const TCvnBaseMap& reader, bool openedByPath) {
+QString RasterInfoText(const TCvnBaseMap& reader) {
     const TRasterMapType type = reader.GetMapType();
-    if (type == TRasterMapType::Engine || (type == TRasterMapType::Bsb && openedByPath)) return reader.GetInfoText();
+    // A chart opened by its path has a record made from its header, which says more than the reader itself.
+    if (type == TRasterMapType::Engine) return reader.GetInfoText();
     if (type == TRasterMapType::Krenlow) return reader.GetInfoText() + '\n' + RightsOf(reader);
     if (type == TRasterMapType::Swiss) {
         const QString text = reader.GetInfoText();

@@ -84,7 +84,7 @@ void TRouteExplorer::BuildGridMenu() {
     };
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     needSelection_.push_back(add("EditPoint", Translate("G04980", "Edit Point"), [this] { EditPoint(); }));
-    add("SelectAll", Translate("G01960", "Select &All"), [this] { grid_->selectAll(); });
+    selectAll_ = add("SelectAll", Translate("G01960", "Select &All"), [this] { grid_->selectAll(); });
     needSelection_.push_back(add("SelectPoint", Translate("G04970", "Select Point"),
                                  [this] { grid_->SelectPoint(grid_->currentIndex().row()); }));
     needSelection_.push_back(add("DeletePoint", Translate("G04990", "Delete Point"), [this] { DeleteSelected(); }));
@@ -97,6 +97,7 @@ void TRouteExplorer::UpdateActions() {
     for (QAction* action : needSelection_) action->setEnabled(run.has_value());
     for (const auto& [action, target] : moves_) action->setEnabled(run && target(*run) != run->First);
     invert_->setEnabled(route_.Count() > 1);
+    selectAll_->setEnabled(route_.Count() > 0);
 }
 
 void TRouteExplorer::ReportSelection() {

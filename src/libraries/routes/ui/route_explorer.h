@@ -36,6 +36,7 @@ private:
     TCvnRoute& route_;
     TCvnRouteGrid* grid_;
     QAction* invert_ = nullptr;
+    QAction* selectAll_ = nullptr;
     std::vector<QAction*> needSelection_;
     std::vector<std::pair<QAction*, std::function<int(TRun)>>> moves_;
 };

@@ -138,6 +138,10 @@ void TWaypointPages::Show(const std::vector<TCvnWP*>& selected) {
     altitude_->setText(one ? FormatDepth(one->Altitude) : QString());
     date_->setText(one ? FormatDateTimeOrNA(one->Time) : QString());
     comment_->setText(one ? SplitLines(one->Comment()).value(0) : QString());
+    // An empty value has nothing to copy.
+    for (QLabel* value : {location_, altitude_, date_, comment_}) {
+        for (QAction* copy : value->actions()) copy->setEnabled(!value->text().isEmpty());
+    }
     // Setting the same text again would lose the reader's place in it.
     const QString description = one ? SplitLines(one->Description).join('\n') : QString();
     if (description != description_->toPlainText()) description_->setPlainText(description);
