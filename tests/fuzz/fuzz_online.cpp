@@ -3,9 +3,11 @@
 #include <QTemporaryDir>
 
 #include "fuzz/fuzz_target.h"
+#include "maplibrary/map_library.h"
 #include "online/maps/map_links.h"
 #include "online/maps/tile_cache.h"
 #include "online/service/online_exchange.h"
+#include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "online/service/quenlink_protocol.h"
 
@@ -31,9 +33,10 @@ void ReadAccounts(QByteArrayView reply) {
 
 // The replies of the exchange service and the map servers, split at "--8<--": a status document, a catalogue of the
 // account's files, an account document, a link document, the XML record of a chart product, a file downloaded from
-// the account, and the tile cache as a crash or another program may leave it.
+// the account, the tile cache as a crash or another program may leave it, and a chart product's catalogue with the
+// index of its charts, turned into entries of the map library.
 CVN_FUZZ_TARGET(online) {
-    const QByteArrayList parts = FuzzParts(data, 7);
+    const QByteArrayList parts = FuzzParts(data, 9);
     FuzzRefusable([&] { CheckStatus("Test", ReadStatus(parts[0])); });
     FuzzRefusable([&] {
         if (const auto files = ReadCatalogue(parts[1])) {
@@ -72,6 +75,12 @@ CVN_FUZZ_TARGET(online) {
             FuzzExpect(cache.FindTile(address) == QByteArray("tile"), "a tile added is found");
         }
     });
+    FuzzRefusable([&] {
+        const QString index = QString::fromUtf8(parts[8]);
+        IsProductIndex(index);
+        TMapLibrary library;
+        LoadProductCatalogue(library, "FISH", QString::fromUtf8(parts[7]), index);
+    });
 }
 
 CVN_FUZZ_SEEDS(online) {
@@ -107,5 +116,13 @@ CVN_FUZZ_SEEDS(online) {
             "</marrowby>" +
             cut + info.SaveToXml().toUtf8() + cut +
             "<?xml version=\"1.0\"?><gpx version=\"1.1\"><wpt lat=\"47.5\" lon=\"8.5\"><name>A</name></wpt></gpx>" +
-            cut + cache};
+            cut + cache + cut +
+            "<RncProductCatalog code=\"FISH\" name=\"Fishing Charts\"><chart><title>Bay</title><x_corvane_bzb_name>"
+            "bay.bzb</x_corvane_bzb_name><cov><panel><panel_no>1</panel_no><file_name>p.kap</file_name><description>"
+            "North</description><scale>50000</scale><vertix><lat>57.5</lat><long>11.25</long></vertix></panel></cov>"
+            "</chart></RncProductCatalog>" +
+            cut +
+            "<RncProductCatalog><Header><chart><title>Bay</title><cov><panel><panel_no>1</panel_no><file_name>p.kap"
+            "</file_name><x_corvane_zip_name>bay.zip</x_corvane_zip_name></panel></cov></chart></Header>"
+            "</RncProductCatalog>"};
 }
