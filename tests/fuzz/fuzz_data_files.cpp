@@ -12,6 +12,7 @@
 #include "libraries/formats/pcx5_file.h"
 #include "libraries/formats/text/position_lines.h"
 #include "libraries/formats/ui/asking_formats.h"
+#include "libraries/tracks/track.h"
 
 namespace {
 
@@ -74,4 +75,18 @@ CVN_FUZZ_TARGET(data_files) {
                        again.Tracks.size() == file.Tracks.size(),
                    "a USR file written again reads back whole");
     });
+}
+
+CVN_FUZZ_SEEDS(data_files) {
+    // The plotters' files, which the samples lack: two markers, a route through them and a track of two segments.
+    TPlotterMarker home{{.Name = "HOME", .Location = {43.5, 16.25}}, 1};
+    TPlotterMarker buoy{{.Name = "BUOY7", .Location = {43.51, 16.3}, .Altitude = -12}, 2};
+    TCvnExchangeRoute route{.Name = "OUT"};
+    for (const TPlotterMarker& marker : {home, buoy}) {
+        route.Points.push_back({.Name = marker.Waypoint.Name, .Location = marker.Waypoint.Location});
+    }
+    TCvnExchangeTrack track{.Name = "MORNING"};
+    for (int i = 0; i < 4; ++i) track.Points.push_back(TrackPointAt({43.5 + i * 0.001, 16.25}, i == 2));
+    return {TBrontalExchange::MarkersFile({home, buoy}), TBrontalExchange::RouteFile(route),
+            TBrontalExchange::TrackFile(track)};
 }
