@@ -3,8 +3,8 @@
 #include "places/poi_database.h"
 #include "support/places/poi_writer.h"
 
-// Points-of-interest databases, searched as the places window does, and place-name files read record by record.
-// The first byte says which of the two the rest is.
+// Points-of-interest databases, searched as the places window does and their places shown with their attachments, and
+// place-name files read record by record. The first byte says which of the two the rest is.
 CVN_FUZZ_TARGET(places) {
     if (data.isEmpty()) return;
     const QByteArray file = data.mid(1);
@@ -29,7 +29,20 @@ CVN_FUZZ_TARGET(places) {
         }
         const TPoiSelection any{QString()};
         database.CountPois(any, any, any);
-        FuzzRefusable([&] { database.FindPois(any, any, any); });
+        FuzzRefusable([&] {
+            // What the places window shows of a place, and the attachment that it opens.
+            const auto pois = database.FindPois(any, any, any);
+            for (std::size_t i = 0; i < std::min<std::size_t>(pois.size(), 20); ++i) {
+                const auto& poi = pois[i];
+                for (int field = 0; field < 3; ++field) poi->GetCategory(field);
+                for (int index = 0; index < std::min(poi->AttributeCount(), 20); ++index) {
+                    poi->GetAttributeDisplayValue(index);
+                    poi->GetAttributeLabel(index);
+                    poi->GetAttributeImage(index);
+                }
+                FuzzRefusable([&] { poi->GetAttachmentFileName(); });
+            }
+        });
         database.SearchPoiNames("A");
     });
 }
