@@ -133,6 +133,7 @@ void TMapLibrary::MergeLibraryFile(const QString& path) {
 
 void TMapLibrary::SaveLibrary() {
     if (!unsaved_ || file_.isEmpty() || GetAppProfile().IsReadOnlyLibrary()) return;
+    saveFailed_ = true;
     if (QFile::exists(file_)) {
         if (unread_) KeepUnreadFile();
         CopyFileSafely(file_, MakeBackupFileName(file_));
@@ -140,6 +141,16 @@ void TMapLibrary::SaveLibrary() {
     SaveFile(file_, WriteMapLibrary(*this));
     fileTime_ = GetFileDateTime(file_);
     unsaved_ = false;
+    saveFailed_ = false;
+}
+
+void TMapLibrary::RetrySave() {
+    if (!saveFailed_) return SaveLibrary();
+    try {
+        SaveLibrary();
+    } catch (const EFileError&) {
+        // The user has been told of this failure already; the changes stay unsaved for the next try.
+    }
 }
 
 bool TMapLibrary::ShouldReplace(const QString& name) {

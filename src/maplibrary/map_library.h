@@ -26,6 +26,9 @@ public:
     void MergeLibraryFile(const QString& path);
     /// Does nothing while nothing has changed. The old file becomes the backup.
     void SaveLibrary();
+    /// A save that the program retries of its own accord: once a failure has been thrown to the user, the same save
+    /// failing again until one succeeds is kept quiet, as it is one failure, said once.
+    void RetrySave();
 
     // Changes
 
@@ -76,6 +79,8 @@ private:
     QString file_;
     TDateTime fileTime_ = 0;
     bool unsaved_ = false;
+    /// A save failed and the failure was thrown; cleared by the next save that succeeds.
+    bool saveFailed_ = false;
     bool announce_ = false;
     bool replaceAll_ = false;
     /// The file holds more than was read, and has not been copied yet.

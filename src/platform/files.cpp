@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace {
 
@@ -25,42 +28,62 @@ void SyncFolderOf(const QString& path) {
     close(folder);
 }
 
+/// Writes all of `count` bytes. Gives the system's reason for a failure; Qt's own is lost when a write stops short.
+std::optional<QString> WriteAll(int descriptor, const char* data, qint64 count) {
+    while (count > 0) {
+        const ssize_t written = write(descriptor, data, static_cast<size_t>(count));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return qt_error_string(written < 0 ? errno : ENOSPC);
+        data += written;
+        count -= written;
+    }
+    return std::nullopt;
+}
+
+/// The bytes go straight to the temporary file's descriptor, so that each failure keeps the reason of its own call.
 void Save(const QString& path, const std::function<void(QSaveFile&)>& write) {
     ForceFolders(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) ThrowCannotWrite(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) ThrowCannotWrite(path, file.errorString());
     write(file);
-    // Committing would not notice that the last buffer could not be written.
-    if (!file.flush() || !file.commit()) ThrowCannotWrite(path, file.errorString());
+    if (!file.commit()) ThrowCannotWrite(path, file.errorString());
     SyncFolderOf(path);
 }
 
-/// Remembers the first failure, which QSaveFile forgets when it happens in the flush before a seek.
+/// Remembers the first failure and its reason, so that a writer need not check each write.
 class TCheckedOutput : public QIODevice {
 public:
     explicit TCheckedOutput(QSaveFile& file) : file_(file) { open(WriteOnly | Unbuffered); }
 
-    qint64 size() const override { return Check(file_.flush()) ? file_.size() : 0; }
-    bool seek(qint64 position) override { return Check(file_.seek(position)) && QIODevice::seek(position); }
+    qint64 size() const override {
+        struct stat status {};
+        return Check(fstat(file_.handle(), &status) == 0 ? std::nullopt : std::optional(qt_error_string()))
+                   ? status.st_size
+                   : 0;
+    }
+    bool seek(qint64 position) override {
+        const bool moved = lseek(file_.handle(), position, SEEK_SET) == position;
+        return Check(moved ? std::nullopt : std::optional(qt_error_string())) && QIODevice::seek(position);
+    }
 
     void ThrowIfFailed() const {
-        if (!failure_.isEmpty()) ThrowCannotWrite(file_.fileName(), failure_);
+        if (failure_) ThrowCannotWrite(file_.fileName(), *failure_);
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 count) override {
-        return Check(file_.write(data, count) == count) ? count : -1;
+        return Check(WriteAll(file_.handle(), data, count)) ? count : -1;
     }
 
 private:
-    bool Check(bool succeeded) const {
-        if (!succeeded && failure_.isEmpty()) failure_ = file_.errorString();
-        return succeeded;
+    bool Check(std::optional<QString> failure) const {
+        if (failure && !failure_) failure_ = std::move(failure);
+        return !failure;
     }
 
     QSaveFile& file_;
-    mutable QString failure_;
+    mutable std::optional<QString> failure_;
 };
 
 }  // namespace
@@ -91,7 +114,8 @@ void CopyFileSafely(const QString& source, const QString& target) {
     Save(target, [&](QSaveFile& out) {
         for (qint64 offset = 0; offset < in.Size(); offset += ChunkSize) {
             const QByteArray chunk = in.ReadAt(offset, std::min(ChunkSize, in.Size() - offset));
-            if (out.write(chunk) != chunk.size() || !out.flush()) ThrowCannotWrite(target, out.errorString());
+            if (const auto failure = WriteAll(out.handle(), chunk.constData(), chunk.size()))
+                ThrowCannotWrite(target, *failure);
         }
         out.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
     });

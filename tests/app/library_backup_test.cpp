@@ -33,6 +33,25 @@ TEST(LibraryBackup, KeepsOneADayAndFourInAll) {
     EXPECT_EQ(WaypointsIn("Backup0.ZIP") + WaypointsIn("Backup3.ZIP"), "52");
 }
 
+TEST(LibraryBackup, ABackupRedoneAfterOneThatStoppedMidwayKeepsEveryWholeOne) {
+    TManualClock clock;
+    for (const char* day : {"1", "2", "3", "4"}) {
+        SaveFile(GetWaypointsFolder() + "CURRENT.WPT", day);
+        BackupLibrariesDaily();
+        clock.Advance(std::chrono::hours(24));
+    }
+    // What a kill leaves after the older backups moved up and before the new one took the first place.
+    ReplaceFile(GetBackupFolder() + "Backup2.ZIP", GetBackupFolder() + "Backup3.ZIP");
+    ReplaceFile(GetBackupFolder() + "Backup1.ZIP", GetBackupFolder() + "Backup2.ZIP");
+    ReplaceFile(GetBackupFolder() + "Backup0.ZIP", GetBackupFolder() + "Backup1.ZIP");
+
+    SaveFile(GetWaypointsFolder() + "CURRENT.WPT", "5");
+    BackupLibrariesDaily();
+    QByteArray days;
+    for (const char* name : {"Backup0.ZIP", "Backup1.ZIP", "Backup2.ZIP", "Backup3.ZIP"}) days += WaypointsIn(name);
+    EXPECT_EQ(days, "5432");
+}
+
 TEST(LibraryBackup, ARestoreReplacesTheChosenKindsAndCanBeUndone) {
     SaveFile(GetWaypointsFolder() + "CURRENT.WPT", "old");
     SaveFile(GetTracksFolder() + "Summer/Log.TRK", "old");

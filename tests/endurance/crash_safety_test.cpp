@@ -328,10 +328,12 @@ TEST_F(FullDisk, EverySaveThatFailsIsReportedAndLeavesTheFilesThatWereThere) {
     App().Get<TCvnMap>().SetVectorScale(App().Get<TCvnMap>().GetVectorScale() * 2);
     {
         const TFullDisk full(16);
-        // The map library is tried by the command, by its own timer while the first message shows, and for the view
-        // of the chart collection.
-        for (int attempt = 0; attempt < 4; ++attempt) User.Message("MapIndex");
-        User.Message("Tracks").Message("The waypoints could not be saved").Message("Routes");
+        // The map library is tried by the command, by its own timer while the message shows, and for the view of the
+        // chart collection: one failure, said once, with the system's reason.
+        User.Message("MapIndex.Cv~\": " + qt_error_string(EFBIG))
+            .Message("Tracks")
+            .Message("The waypoints could not be saved")
+            .Message("Routes");
         Run("SaveLibraries");
         EXPECT_TRUE(User.Finished());
         EXPECT_THROW(Settings::Flush(), EFileError);

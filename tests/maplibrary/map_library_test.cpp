@@ -45,7 +45,12 @@ TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     Library.AddMapToFolder("\\Maps", SquareMap("Later", {50, 8}, 1));
     {
         const TFullDisk full;
+        // The first failure is the user's to hear; retries of the same save are quiet, and only the user's own
+        // save says it again.
+        EXPECT_THROW(Library.RetrySave(), EFileError);
+        EXPECT_NO_THROW(Library.RetrySave());
         EXPECT_THROW(Library.SaveLibrary(), EFileError);
+        EXPECT_NO_THROW(Library.RetrySave());
     }
     TMapLibrary other;
     other.LoadLibrary(File);
@@ -54,9 +59,13 @@ TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     EXPECT_FALSE(other.FindFolder("\\Old\\Empty")->Checked());
     EXPECT_EQ(other.ItemCount(), 2);
 
-    Library.SaveLibrary();
+    Library.RetrySave();
     other.ReloadLibrary();
     EXPECT_TRUE(other.FindMapByPath("\\Maps\\Later"));
+    // Once a save has succeeded, a new failure is said again.
+    Library.AddMapToFolder("\\Maps", SquareMap("Last", {50, 8}, 1));
+    const TFullDisk full;
+    EXPECT_THROW(Library.RetrySave(), EFileError);
 }
 
 TEST_F(MapLibrary, DamageAnywhereIsReportedOrHarmlessAndTheFileIsKept) {

@@ -28,19 +28,42 @@ TEST(SaveFile, AKillAtAnyMomentLeavesOneWholeVersion) {
 
 TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {
     const QString path = WriteHomeFile("data/library", "old");
-    const std::function<void(QIODevice&)> writers[] = {
-        [](QIODevice& out) { out.write(QByteArray(20, 'x')); },
-        [](QIODevice& out) { out.write(QByteArray(100'000, 'x')); },
-        [](QIODevice& out) {
-            out.write(QByteArray(20, 'x'));
-            out.seek(0);
-            out.write("head");
-        },
-        [](QIODevice&) { throw EFileError("the writer gave up"); },
+    // The user is told the system's reason, whether the write stopped short or wrote nothing.
+    const QString tooLarge = qt_error_string(EFBIG);
+    const std::pair<std::function<void(QIODevice&)>, QString> writers[] = {
+        {[](QIODevice& out) { out.write(QByteArray(20, 'x')); }, tooLarge},
+        {[](QIODevice& out) { out.write(QByteArray(100'000, 'x')); }, tooLarge},
+        {[](QIODevice& out) {
+             out.write(QByteArray(8, 'x'));
+             out.write(QByteArray(8, 'y'));
+         },
+         tooLarge},
+        {[](QIODevice& out) {
+             out.write(QByteArray(20, 'x'));
+             out.seek(0);
+             out.write("head");
+         },
+         tooLarge},
+        {[](QIODevice&) { throw EFileError("the writer gave up"); }, "the writer gave up"},
     };
-    for (const auto& write : writers) {
+    for (const auto& [write, reason] : writers) {
         const TFullDisk full(10);
-        EXPECT_THROW(SaveFile(path, write), EFileError);
+        try {
+            SaveFile(path, write);
+            ADD_FAILURE() << "a save over the limit succeeded";
+        } catch (const EFileError& error) {
+            EXPECT_TRUE(error.Message().contains(reason)) << error.Message().toStdString();
+        }
+    }
+    const QString source = WriteHomeFile("big", QByteArray(20, 'z'));
+    {
+        const TFullDisk full(10);
+        try {
+            CopyFileSafely(source, HomePath("data/copy"));
+            ADD_FAILURE() << "a copy over the limit succeeded";
+        } catch (const EFileError& error) {
+            EXPECT_TRUE(error.Message().contains(tooLarge)) << error.Message().toStdString();
+        }
     }
     EXPECT_EQ(ReadWholeFile(path), "old");
     EXPECT_EQ(FindFiles(HomePath("data"), "*"), QStringList{path});

@@ -92,9 +92,11 @@ void BackupLibrariesDaily() {
     // Written first, so that a full disk costs none of the older ones.
     const QString fresh = GetBackupFolder() + "Backup.new";
     SaveFile(fresh, *packed);
-    for (int number = OldestBackup; number > 0; --number) {
-        if (QFile::exists(BackupPath(number - 1))) ReplaceFile(BackupPath(number - 1), BackupPath(number));
-    }
+    // Only the backups before the first gap move up, so that a gap left by a backup that stopped midway is filled
+    // and none that was whole is pushed out by the backup that is redone.
+    int gap = 0;
+    while (gap < OldestBackup && QFile::exists(BackupPath(gap))) ++gap;
+    for (int number = gap; number > 0; --number) ReplaceFile(BackupPath(number - 1), BackupPath(number));
     ReplaceFile(fresh, BackupPath(0));
     LastBackupDay.Set(today);
 }

@@ -64,10 +64,10 @@ void AddEncCollections(AppContext& app) {
         .EnabledWhen([&] { return view.HostAs<TCvnS57Map>() && view.HostAs<TCvnS57Map>()->ShowsCharts(); });
 
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&] { SaveViewToRecord(app, view); });
-    // The library may have been saved already by then. A save that fails is reported, and the other libraries are
-    // still saved.
+    // The library may have been saved already by then. A save that fails is reported, once with the library's own,
+    // and the other libraries are still saved.
     app.On(&AppContext::SaveLibraries, [&] {
-        if (SaveViewToRecord(app, view)) app.Get<TMapLibrary>().SaveLibrary();
+        if (SaveViewToRecord(app, view)) app.Get<TMapLibrary>().RetrySave();
     });
 
     TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();

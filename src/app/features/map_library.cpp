@@ -52,7 +52,8 @@ void KeepLibrary(AppContext& app, TMapLibrary& library) {
     app.On(&AppContext::SaveLibraries, [&] { library.SaveLibrary(); });
     auto* saveSoon = new QTimer(&library);
     saveSoon->setSingleShot(true);
-    saveSoon->callOnTimeout([&] { ReportErrors([&] { library.SaveLibrary(); }); });
+    // It may fire while the message of a failed save is open.
+    saveSoon->callOnTimeout([&] { ReportErrors([&] { library.RetrySave(); }); });
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, saveSoon, qOverload<>(&QTimer::start));
     app.Commands.Add(Menu::None, "ReloadMapLibrary", Translate("MapLibrary.Reload", "Reload Map Library"),
                      [&] { library.ReloadLibrary(); });
