@@ -29,6 +29,13 @@ void PanUntil(TMapHost& host, const QPointF& target, const std::function<std::op
     }
 }
 
+/// Whether the area lies on whole device pixels, so that painting all of it leaves no pixel of the picture half done.
+bool CoversWholePixels(const QRectF& area, double pixelRatio) {
+    const QRectF pixels(area.topLeft() * pixelRatio, area.size() * pixelRatio);
+    const auto whole = [](double value) { return value == std::round(value); };
+    return whole(pixels.left()) && whole(pixels.top()) && whole(pixels.width()) && whole(pixels.height());
+}
+
 }  // namespace
 
 TMapHost::TMapHost(QWidget* parent) : QWidget(parent), hoverTimer_([this] { HoverElapsed(restPoint_); }) {
@@ -192,12 +199,15 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
 void TMapHost::RenderFrame(const TMapProjection& view) {
     const auto start = Ticks();
     QString failure;
+    // The picture keeps the last frame, so a map that leaves pixels unpainted needs it cleared.
+    const bool fills = FillsViewport() && CoversWholePixels(view.Viewport(), devicePixelRatioF());
     frame_.Render(view, devicePixelRatioF(), [&](QPainter& painter) {
-        painter.fillRect(view.Viewport(), palette().window());
+        if (!fills) painter.fillRect(view.Viewport(), palette().window());
         try {
             PaintMap(painter, view);
         } catch (const std::exception& error) {
             failure = MessageOf(error);
+            if (fills) painter.fillRect(view.Viewport(), palette().window());
         }
     });
     if (!HasOwnNightColors()) ApplyColorLookupTable(frame_.Image());

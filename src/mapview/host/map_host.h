@@ -175,6 +175,8 @@ protected:
     virtual bool HasOwnNightColors() const { return false; }
     /// `PaintMap` fills the window from a picture of the kind's own, in display colours, which the host need not copy.
     virtual bool KeepsOwnPicture() const { return false; }
+    /// `PaintMap` covers the whole viewport with opaque paint, so the host need not clear its picture first.
+    virtual bool FillsViewport() const { return false; }
     /// Pixels rendered beyond each edge of the window, so that a slow kind can be panned without rendering.
     virtual int BufferMargin() const { return 0; }
     /// On during a drag: a map whose proportions follow its centre keeps them, so that pictures can be reused.

@@ -26,6 +26,7 @@ public:
 
 protected:
     int BufferMargin() const override { return Margin; }
+    bool FillsViewport() const override { return true; }
     void HoverElapsed(const QPoint&) override { ++Hovers; }
 };
 
