@@ -85,6 +85,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     wakeUp.start(5);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
+        // A wait inside a posted event (a dialog answered by a script) is not woken by events that were posted before
+        // that event was delivered, so they are sent here by hand.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
