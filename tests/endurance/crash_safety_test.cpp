@@ -214,6 +214,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("CVN_SAVING_HOME", QDir::homePath());
         environment.insert("CVN_SAVING_ROUND", QString::number(round));
+        // A killed child cannot remove its temporary folder; under the test's home it goes with the home.
+        environment.insert("TMPDIR", QDir::homePath());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
