@@ -42,6 +42,12 @@ void UseEmptyHome() {
     qputenv("HOME", QFile::encodeName(home->path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qunsetenv(name);
+    // The shared data folder is the last of the system's data folders; one inside the home keeps the tests off the
+    // system's own and lets them write there without being root.
+    static const QByteArray systemData = qEnvironmentVariableIsEmpty("XDG_DATA_DIRS")
+                                             ? QByteArray("/usr/local/share:/usr/share")
+                                             : qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", systemData + ':' + QFile::encodeName(home->path()) + "/common");
     Settings::Reload();
     SetAppProfile(nullptr);
     SetDisplayMode(DisplayMode::Day);
