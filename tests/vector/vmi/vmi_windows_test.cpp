@@ -1,6 +1,8 @@
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/color_button.h"
@@ -152,6 +154,28 @@ TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
     form.reject();
     ASSERT_EQ(layers.Layers().size(), 2u);
     EXPECT_FALSE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
+}
+
+TEST_F(VmiWindows, MapLayersWindowKeepsTheColourDialogsOwnColoursWithItsState) {
+    const Settings key = AppSettings("Overlay\\VMI");
+    const QColor stored(12, 34, 56), added(200, 100, 50);
+    key.Sub("Custom").WriteColor("Custom Color 0", stored);
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(key);
+    layers.AddLayer({.Name = "\\USA\\Roads\\Local Roads", .Color = 0x0000FF});
+    TCvnMapLayersForm form(nullptr, layers);
+    QColor shown;
+    QTimer::singleShot(0, [&] {
+        shown = QColorDialog::customColor(0);
+        QColorDialog::setCustomColor(1, added);
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    Child<TColorButton>(form, "BackgroundColor").click();
+    EXPECT_EQ(shown, stored);
+    form.accept();
+    // OK puts the layers in place of the key's values, and leaves the colours be.
+    EXPECT_EQ(key.Sub("Custom").ReadColor("Custom Color 1", {}), added);
+    EXPECT_EQ(key.Sub("Custom").ReadColor("Custom Color 0", {}), stored);
 }
 
 TEST_F(VmiWindows, DataSetDialogStoresItsChoicesOnOk) {
