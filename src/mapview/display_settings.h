@@ -11,7 +11,6 @@ inline const TSetting<int> MaxRasterZoomOut{"MapZoom", "MaxRasterZoomOut", 6};
 /// The least number of seconds between two automatic map loads.
 inline const TSetting<int> AutoloadFrequency{"Map", "Autoload Frequency", 3};
 inline const TSetting<bool> RestoreLastMap{"Map", "Restore", true};
-inline const TSetting<bool> GmfLargeBuffer{"Map", "GMF Large Buffer", false};
 /// The map follows a scroll bar's thumb while it is dragged.
 inline const TSetting<bool> LiveScrollBars{"Map", "LiveSB", true};
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "core/crypto/scramble.h"
+#include "core/translate.h"
 #include "core/ui/prompts.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
@@ -118,6 +119,21 @@ TEST(StreetDialogs, OptionsCarryTheirValuesOnlyOnOk) {
         EXPECT_EQ(dialog.Options[static_cast<int>(TStreetOption::City)], !accept);
         EXPECT_EQ(dialog.Options[static_cast<int>(TStreetOption::ShadeMcd)], accept);
     }
+}
+
+TEST(StreetDialogs, OptionsSpeakTheUsersLanguage) {
+    QStringList english;
+    {
+        const TCvnCMOptionsDialog inEnglish(nullptr);
+        for (const QCheckBox* box : inEnglish.findChildren<QCheckBox*>()) english << box->text();
+    }
+    SetLanguage(LanguageOfCode("DE"));
+    const TCvnCMOptionsDialog dialog(nullptr);
+    const auto boxes = dialog.findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), english.size());
+    for (int i = 0; i < boxes.size(); ++i)
+        EXPECT_NE(boxes[i]->text(), english[i]) << boxes[i]->objectName().toStdString();
+    SetLanguage(Language::English);
 }
 
 bool IsRed(QRgb pixel) {

@@ -145,8 +145,8 @@ QString CText(const char* text) {
     return QString::fromLatin1(text).trimmed();
 }
 
-QString InfoLine(const char* key, const char* english, const QString& value) {
-    return Translate(key, english) + ' ' + value;
+QString InfoLine(const TText& caption, const QString& value) {
+    return Translate(caption) + ' ' + value;
 }
 
 /// Fills what SDTS and DEM readers share.
@@ -257,19 +257,19 @@ bool TElevHeader::BoxContains(const TLatLong& position) const {
 
 QStringList TElevHeader::ProjectedInfo() const {
     const auto corner = [this](int index) { return FormatLatLong(SourceXYToLatLong(Corners[index])); };
-    return {InfoLine("F0300750", "Quad Name:", QuadName),
-            InfoLine("F0300760", "File Name:", FileName),
-            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " m"),
-            InfoLine("F0300780", "NE Corner:", corner(1)),
-            InfoLine("F0300790", "NW Corner:", corner(0)),
-            InfoLine("F0300800", "SE Corner:", corner(3)),
-            InfoLine("F0300810", "SW Corner:", corner(2)),
-            InfoLine("F0300820", "Min Elevation:", QString::number(MinElevation, 'g', 15)),
-            InfoLine("F0300830", "Max Elevation:", QString::number(MaxElevation, 'g', 15)),
-            InfoLine("F0300840", "Zone:", QString::number(Zone)),
-            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
-            InfoLine("F0300860", "Vert. Datum:", VerticalDatumName(VertDatum)),
-            InfoLine("F0300870", "Source Units:", UnitName(Units))};
+    return {InfoLine(TText{"F0300750", "Quad Name:"}, QuadName),
+            InfoLine(TText{"F0300760", "File Name:"}, FileName),
+            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " m"),
+            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
+            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
+            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
+            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
+            InfoLine(TText{"F0300820", "Min Elevation:"}, QString::number(MinElevation, 'g', 15)),
+            InfoLine(TText{"F0300830", "Max Elevation:"}, QString::number(MaxElevation, 'g', 15)),
+            InfoLine(TText{"F0300840", "Zone:"}, QString::number(Zone)),
+            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+            InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
+            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
 }
 
 QStringList TElevHeader::GetInfo() const {
@@ -398,17 +398,17 @@ double TDtedElevHeader::GetElevation(const TLatLong& position) {
 
 QStringList TDtedElevHeader::GetInfo() const {
     const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
-    return {InfoLine("F0300880", "Level:", QuadName),
-            InfoLine("F0300760", "File Name:", FileName),
-            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " sec"),
-            InfoLine("F0300780", "NE Corner:", corner(1)),
-            InfoLine("F0300790", "NW Corner:", corner(0)),
-            InfoLine("F0300800", "SE Corner:", corner(3)),
-            InfoLine("F0300810", "SW Corner:", corner(2)),
-            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
-            InfoLine("F0300860", "Vert. Datum:", VerticalDatumName(VertDatum)),
-            InfoLine("F0300870", "Source Units:", UnitName(Units)),
-            InfoLine("F0300890", "Size:", QString::number(GetSize()))};
+    return {InfoLine(TText{"F0300880", "Level:"}, QuadName),
+            InfoLine(TText{"F0300760", "File Name:"}, FileName),
+            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec"),
+            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
+            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
+            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
+            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
+            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+            InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
+            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units)),
+            InfoLine(TText{"F0300890", "Size:"}, QString::number(GetSize()))};
 }
 
 // Grids.
@@ -461,14 +461,14 @@ double TBilElevHeader::GetElevation(const TLatLong& position) {
 
 QStringList TBilElevHeader::GetInfo() const {
     const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
-    return {InfoLine("F0300760", "File Name:", FileName),
-            InfoLine("F0300770", "Resolution:", QString::number(Resolution) + " sec"),
-            InfoLine("F0300780", "NE Corner:", corner(1)),
-            InfoLine("F0300790", "NW Corner:", corner(0)),
-            InfoLine("F0300800", "SE Corner:", corner(3)),
-            InfoLine("F0300810", "SW Corner:", corner(2)),
-            InfoLine("F0300850", "Horz. Datum:", Datum().Name),
-            InfoLine("F0300870", "Source Units:", UnitName(Units))};
+    return {InfoLine(TText{"F0300760", "File Name:"}, FileName),
+            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec"),
+            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
+            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
+            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
+            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
+            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
 }
 
 std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind) {

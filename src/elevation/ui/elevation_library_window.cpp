@@ -54,17 +54,17 @@ struct TImportKind {
 };
 
 const TImportKind ImportKinds[] = {
-    {{"F0300501", "SDTS Data Sets"}, {}, {}},
-    {{"F0300502", "DTED Data Sets"}, {"F0300603", "Select DTED Directory"}, {}},
-    {{"F0300503", "DEM Data Sets"}, {"F0300602", "Select DEM Directory"}, {"F0300621", "No DEM Files Found"}},
-    {{"F0300504", "BIL Data Sets"}, {"F0300601", "Select BIL Directory"}, {"F0300622", "No BIL Files Found"}},
-    {{"F0300505", "HGT SRTM 3 Second"},
-     {"F0300604", "Select HGT SRTM 3 Second Directory"},
-     {"F0300623", "No HGT SRTM 3 Second Files Found"}},
+    {TText{"F0300501", "SDTS Data Sets"}, {}, {}},
+    {TText{"F0300502", "DTED Data Sets"}, TText{"F0300603", "Select DTED Directory"}, {}},
+    {TText{"F0300503", "DEM Data Sets"}, TText{"F0300602", "Select DEM Directory"},
+     TText{"F0300621", "No DEM Files Found"}},
+    {TText{"F0300504", "BIL Data Sets"}, TText{"F0300601", "Select BIL Directory"},
+     TText{"F0300622", "No BIL Files Found"}},
+    {TText{"F0300505", "HGT SRTM 3 Second"}, TText{"F0300604", "Select HGT SRTM 3 Second Directory"},
+     TText{"F0300623", "No HGT SRTM 3 Second Files Found"}},
     // ASCII grids: ".GRD", and ".ASC" and ".bil" beside them.
-    {{"Elev.AsciiGrids", "Australian GRD 9 Second"},
-     {"Elev.AsciiGridFolder", "Australian GRD 9 Seconds"},
-     {"Elev.NoAsciiGrids", "No GRD Files Found"}},
+    {TText{"Elev.AsciiGrids", "Australian GRD 9 Second"}, TText{"Elev.AsciiGridFolder", "Australian GRD 9 Seconds"},
+     TText{"Elev.NoAsciiGrids", "No GRD Files Found"}},
 };
 
 QString ImportFailedText(const QString& message) {

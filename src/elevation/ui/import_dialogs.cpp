@@ -216,18 +216,18 @@ ReplaceAnswer AskReplace(QWidget* parent, const QString& fileName) {
                          "\n" + Translate("F0301110", "Replace file?"));
     dialog.Body()->addWidget(label);
     ReplaceAnswer answer = ReplaceAnswer::Cancel;
-    const auto add = [&](const char* name, const char* key, const char* english, ReplaceAnswer given) {
-        QPushButton* button = MakeButton(&dialog, name, Translate(key, english), [&dialog, &answer, given] {
+    const auto add = [&](const char* name, const TText& caption, ReplaceAnswer given) {
+        QPushButton* button = MakeButton(&dialog, name, Translate(caption), [&dialog, &answer, given] {
             answer = given;
             dialog.done(QDialog::Accepted);
         });
         dialog.Buttons()->addButton(button, QDialogButtonBox::ActionRole);
         return button;
     };
-    add("YesBtn", "F0301120", "Yes", ReplaceAnswer::Yes);
-    add("YesToAllBtn", "F0301130", "Yes To All", ReplaceAnswer::YesToAll)->setDefault(true);
-    add("NoBtn", "F0301140", "No", ReplaceAnswer::No);
-    add("NoToAllBtn", "F0301150", "No to All", ReplaceAnswer::NoToAll);
+    add("YesBtn", TText{"F0301120", "Yes"}, ReplaceAnswer::Yes);
+    add("YesToAllBtn", TText{"F0301130", "Yes To All"}, ReplaceAnswer::YesToAll)->setDefault(true);
+    add("NoBtn", TText{"F0301140", "No"}, ReplaceAnswer::No);
+    add("NoToAllBtn", TText{"F0301150", "No to All"}, ReplaceAnswer::NoToAll);
     QPushButton* cancel = dialog.Buttons()->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName("CancelBtn");
     cancel->setText(Translate("F0301160", "Cancel"));

@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,32 +28,12 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "vector/img/img_labels.h"
+#include "vector/ui/custom_colours.h"
 
 namespace {
 
 constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
 constexpr int TuningPage = 4;
-constexpr int CustomColourCount = 16;
-
-QString CustomColourName(int index) {
-    return FormatInvariant("Custom Color %d", index);
-}
-
-/// The colour dialog's own colours, kept with the other IMG settings.
-void LoadCustomColours() {
-    const Settings key = AppSettings("GarminImg");
-    for (int i = 0; i < std::min(CustomColourCount, QColorDialog::customCount()); ++i) {
-        QColorDialog::setCustomColor(i, key.ReadColor(CustomColourName(i), QColorDialog::customColor(i)));
-    }
-}
-
-void StoreCustomColours() {
-    const Settings key = AppSettings("GarminImg");
-    for (int i = 0; i < std::min(CustomColourCount, QColorDialog::customCount()); ++i) {
-        const QColor colour = QColorDialog::customColor(i);
-        if (key.ReadColor(CustomColourName(i), QColor()) != colour) key.WriteColor(CustomColourName(i), colour);
-    }
-}
 /// Half the side of the square searched about a queried point.
 constexpr double QueryRadiusPixels = 32;
 
@@ -327,9 +306,7 @@ QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
     connect(colorButton_, &TColorButton::ColorChanged, this, [this] {
         if (!colorButton_->property("Loading").toBool()) UpdateBackground(true);
     });
-    // The dialog opens on the click, after the press, and has closed when the click reaches here.
-    connect(colorButton_, &QToolButton::pressed, this, [] { LoadCustomColours(); });
-    connect(colorButton_, &QToolButton::clicked, this, [] { StoreCustomColours(); });
+    KeepCustomColours(*colorButton_, AppSettings("GarminImg"));
     worldBox_ = Make<QCheckBox>(background, "WorldBox", Translate("GARMIN-03220", "World"));
     worldBox_->setChecked(true);
     connect(worldBox_, &QCheckBox::toggled, this, [this] { Notify(); });

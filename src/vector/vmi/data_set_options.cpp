@@ -37,9 +37,9 @@ const TDataSetKind& CanadaDataSet() {
          {"Train Station", 1}},
         {},
         {{"Highways", 170}, {"Secondary Roads", 255}, {"Streets", 8421504}},
-        {{"F0300260|Highways", {"Highways"}},
-         {"F0300270|Secondary Roads", {"Secondary Roads"}},
-         {"F0300280|Streets", {"Streets"}}},
+        {{TText{"F0300260", "Highways"}, {"Highways"}},
+         {TText{"F0300270", "Secondary Roads"}, {"Secondary Roads"}},
+         {TText{"F0300280", "Streets"}, {"Streets"}}},
         TRoadColorRule::ColourOnly,
     };
     return kind;
@@ -59,40 +59,51 @@ const TDataSetKind& NorthAmericaDataSet() {
          {"Secondary Roads", 8421504},
          {"Local Roads", 12632256},
          {"Other Roads", 11579568}},
-        {{"Limited Access Highways", {"Limited Access Highway Ramps", "Limited Access Highways"}},
-         {"F0300260|Highways", {"Major Highways"}},
-         {"F0300270|Secondary Roads", {"Secondary Roads"}},
-         {"F0300280|Streets", {"Local Roads", "Other Roads"}}},
+        {{TText{"Gmf.LimitedAccessHighways", "Limited Access Highways"},
+          {"Limited Access Highway Ramps", "Limited Access Highways"}},
+         {TText{"F0300260", "Highways"}, {"Major Highways"}},
+         {TText{"F0300270", "Secondary Roads"}, {"Secondary Roads"}},
+         {TText{"F0300280", "Streets"}, {"Local Roads", "Other Roads"}}},
         TRoadColorRule::ColourAndFlag,
     };
     return kind;
 }
 
 const TDataSetKind& TeleAtlasDataSet() {
+    // The class names are the English captions.
+    static const TText landmarks[] = {
+        TText{"F0401000", "Airline Access"},      TText{"F0401010", "Airport"},
+        TText{"F0401020", "City Centre"},         TText{"F0401030", "Ferry Terminal"},
+        TText{"F0401040", "Government Office"},   TText{"F0401050", "Hospital&&Polyclinic"},
+        TText{"F0401060", "Hotel or Motel"},      TText{"F0401070", "Open Parking Area"},
+        TText{"F0401080", "Parking Garage"},      TText{"F0401090", "Petrol Station"},
+        TText{"F0401100", "Post Office"},         TText{"F0401110", "Railway Station"},
+        TText{"F0401120", "Rent a Car Facility"}, TText{"F0401130", "Rent-a-Car Parking"},
+        TText{"F0401140", "Rest Area"},           TText{"F0401150", "Restaurant"},
+        TText{"F0401160", "Shopping Centre"},     TText{"F0401170", "Stadium"},
+    };
+    static const TText levels[] = {
+        TText{"F0401200", "Level 0"}, TText{"F0401210", "Level 1"}, TText{"F0401220", "Level 2"},
+        TText{"F0401230", "Level 3"}, TText{"F0401240", "Level 4"}, TText{"F0401250", "Level 5"},
+        TText{"F0401260", "Level 6"}, TText{"F0401270", "Level 7"}, TText{"F0401280", "Level 8"},
+        TText{"F0401290", "Level 9"},
+    };
     static const TDataSetKind kind = [] {
-        const QStringList classes{"Airline Access",      "Airport",
-                                  "City Centre",         "Ferry Terminal",
-                                  "Government Office",   "Hospital&Polyclinic",
-                                  "Hotel or Motel",      "Open Parking Area",
-                                  "Parking Garage",      "Petrol Station",
-                                  "Post Office",         "Railway Station",
-                                  "Rent a Car Facility", "Rent-a-Car Parking",
-                                  "Rest Area",           "Restaurant",
-                                  "Shopping Centre",     "Stadium"};
         TDataSetKind k{{1, 1000},
                        "\\TeleAtlas\\Points\\",
                        "\\TeleAtlas\\Roads\\",
-                       AllShown(classes),
+                       {},
                        {},
                        {},
                        {},
                        TRoadColorRule::NonZeroColourAndFlag};
-        for (int i = 0; i < classes.size(); ++i)
-            k.LandmarkCaptionKeys << "F0401" + QString("%1").arg(i, 2, 10, QChar('0')) + "0";
-        for (int level = 0; level < 10; ++level) {
-            const QString name = QString("Level %1").arg(level);
-            k.RoadColors.emplace_back(name, 0);
-            k.Buttons.push_back({"F04012" + QString::number(level) + "0|" + name, {name}});
+        for (const TText& caption : landmarks) {
+            k.LandmarkClasses.emplace_back(QString(caption.English).replace("&&", "&"), 1);
+            k.LandmarkCaptions.push_back(caption);
+        }
+        for (const TText& level : levels) {
+            k.RoadColors.emplace_back(level.English, 0);
+            k.Buttons.push_back({level, {level.English}});
         }
         return k;
     }();

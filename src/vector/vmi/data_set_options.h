@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/translate.h"
 #include "platform/settings.h"
 #include "vector/vmi/vmi_api.h"
 
@@ -20,7 +21,7 @@ enum class TRoadColorRule {
 
 /// One colour button of a data set's dialog, and the road classes that it colours.
 struct TRoadColorButton {
-    QString Caption;
+    TText Caption;
     QStringList RoadClasses;
 };
 
@@ -31,8 +32,8 @@ struct TDataSetKind {
     QString RoadFolder;
     /// With their first values.
     std::vector<std::pair<QString, int>> LandmarkClasses;
-    /// Translation keys of the landmark captions, in class order; none shows the class name.
-    QStringList LandmarkCaptionKeys;
+    /// The captions of the landmark classes in the list, in class order; a class beyond them shows its name.
+    std::vector<TText> LandmarkCaptions;
     std::vector<std::pair<QString, int>> RoadColors;
     std::vector<TRoadColorButton> Buttons;
     TRoadColorRule ColorRule = TRoadColorRule::ColourOnly;

@@ -1,8 +1,11 @@
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QListWidget>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -154,6 +157,28 @@ TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
     EXPECT_FALSE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
 }
 
+TEST_F(VmiWindows, MapLayersWindowKeepsTheColourDialogsOwnColoursWithItsState) {
+    const Settings key = AppSettings("Overlay\\VMI");
+    const QColor stored(12, 34, 56), added(200, 100, 50);
+    key.Sub("Custom").WriteColor("Custom Color 0", stored);
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(key);
+    layers.AddLayer({.Name = "\\USA\\Roads\\Local Roads", .Color = 0x0000FF});
+    TCvnMapLayersForm form(nullptr, layers);
+    QColor shown;
+    QTimer::singleShot(0, [&] {
+        shown = QColorDialog::customColor(0);
+        QColorDialog::setCustomColor(1, added);
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    Child<TColorButton>(form, "BackgroundColor").click();
+    EXPECT_EQ(shown, stored);
+    form.accept();
+    // OK puts the layers in place of the key's values, and leaves the colours be.
+    EXPECT_EQ(key.Sub("Custom").ReadColor("Custom Color 1", {}), added);
+    EXPECT_EQ(key.Sub("Custom").ReadColor("Custom Color 0", {}), stored);
+}
+
 TEST_F(VmiWindows, DataSetDialogStoresItsChoicesOnOk) {
     TGmfDataSetOptions options(NorthAmericaDataSet());
     TGmfDataSetDialog dialog(nullptr, options, 2795);
@@ -169,6 +194,32 @@ TEST_F(VmiWindows, DataSetDialogStoresItsChoicesOnOk) {
     EXPECT_EQ(options.LandmarkValue("Airport"), 0);
     TGmfDataSetDialog overlayDialog(nullptr, options, 2800);
     EXPECT_EQ(overlayDialog.windowTitle(), "GMF Overlay Configuration");
+}
+
+TEST_F(VmiWindows, DataSetDialogShowsItsCaptionsInTheLanguageAndKeepsTheClassNames) {
+    SetEditionTranslationTable(WriteHomeFile("edition.tsv",
+                                             "F0401050\tHospital&&Polyclinic\tH\u00f4pital&&Polyclinique\n"
+                                             "F0401230\tLevel 3\tNiveau 3\n"));
+    SetLanguage(LanguageOfCode("FR"));
+    TGmfDataSetOptions options(TeleAtlasDataSet());
+    {
+        TGmfDataSetDialog dialog(nullptr, options, 2800);
+        auto& list = Child<QListWidget>(dialog, "LandmarkList");
+        const auto found = list.findItems("H\u00f4pital&Polyclinique", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        found.front()->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(Child<TColorButton>(dialog, "RoadColor3").toolTip(), "Niveau 3");
+        Child<QCheckBox>(dialog, "OverrideLandmarks").setChecked(true);
+        dialog.accept();
+    }
+    SetLanguage(Language::English);
+    SetEditionTranslationTable(HomePath("missing.tsv"));
+    EXPECT_EQ(options.LandmarkValue("Hospital&Polyclinic"), 0);
+    EXPECT_EQ(options.LandmarkValue("Hotel or Motel"), 1);
+    bool draw = true;
+    VmiLayerStyle style{};
+    options.GetLayerVisibility("\\TeleAtlas\\Points\\Hospital&Polyclinic", draw, style);
+    EXPECT_FALSE(draw);
 }
 
 TEST_F(VmiWindows, SelectOverlayDialogKeepsOneItemACaption) {

@@ -83,3 +83,16 @@ void TFlatMapPane::mouseMoveEvent(QMouseEvent* event) {
 void TFlatMapPane::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragging_) setCursor(Qt::OpenHandCursor);
 }
+
+void TFlatMapPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto frame = Frame();
+    if (!frame) return;
+    const QPointF pixel = frame->TopLeft + event->position() / scale_;
+    if (!QRectF(scene_.Texture().Image.rect()).contains(pixel)) return;
+    // The camera keeps its height and heading; a pane that stays where it is lets the marker go there.
+    if (const auto position = scene_.Texture().PixelToLatLon(pixel)) {
+        scene_.CenterOnArea(*position);
+        update();
+    }
+}

@@ -6,7 +6,7 @@
 #include "elevation/view3d/terrain_scene.h"
 
 /// The drape seen from above around the camera, with the camera's marker turned by its heading. While its drag
-/// button is down, dragging it carries the camera along.
+/// button is down, dragging it carries the camera along; a double click puts the camera over the point.
 class TFlatMapPane : public QWidget {
 public:
     TFlatMapPane(TTerrainScene& scene, QWidget* parent);
@@ -27,6 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPointF CameraPixel() const;

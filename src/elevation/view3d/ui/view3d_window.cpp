@@ -117,7 +117,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QPointF(), size / 2, size / 2);
         painter.rotate(-scene_.GetHeading());
-        static const QStringList labels{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+        static const TText labels[] = {TText{"CompassN", "N"},   TText{"CompassNE", "NE"}, TText{"CompassE", "E"},
+                                       TText{"CompassSE", "SE"}, TText{"CompassS", "S"},   TText{"CompassSW", "SW"},
+                                       TText{"CompassW", "W"},   TText{"CompassNW", "NW"}};
         for (int i = 0; i < 8; ++i) {
             painter.save();
             painter.rotate(i * 45);
@@ -129,7 +131,7 @@ protected:
             font.setPixelSize(static_cast<int>(size / (i % 2 ? 11 : 8)));
             painter.setFont(font);
             painter.drawText(QRectF(-size / 4, -size / 2 + size / 9, size / 2, size / 7), Qt::AlignCenter,
-                             Translate("Compass" + labels[i], labels[i]));
+                             Translate(labels[i]));
             painter.restore();
         }
         painter.resetTransform();

@@ -15,26 +15,25 @@ constexpr int OptionsHelpContext = 2790;
 
 struct TOptionBox {
     const char* ObjectName;
-    const char* Key;
-    const char* Caption;
+    TText Caption;
     /// 0 map elements, 1 shading, 2 options.
     int Group;
 };
 
 // In the order of TStreetOption.
 constexpr TOptionBox OptionBoxes[StreetOptionCount] = {
-    {"ElementAirCheckBox", "Streets.Air", "Air", 0},
-    {"ElementCityCheckBox", "Streets.City", "City", 0},
-    {"ElementCountyCheckBox", "Streets.County", "County", 0},
-    {"ElementHighwayCheckBox", "Streets.Highway", "Highway", 0},
-    {"ElementHydroCheckBox", "Streets.Hydro", "Hydro", 0},
-    {"ElementLandmarkCheckBox", "Streets.Landmark", "Landmark", 0},
-    {"ElementStateCheckBox", "Streets.State", "State", 0},
-    {"ShadeCountyCheckBox", "Streets.County", "County", 1},
-    {"ShadeMCDCheckBox", "Streets.Mcd", "MCD", 1},
-    {"ShadePlaceCheckBox", "Streets.Place", "Place", 1},
-    {"ShadeStateCheckBox", "Streets.State", "State", 1},
-    {"AutoQueryCheckBox", "Streets.AutoQuery", "Auto Query", 2},
+    {"ElementAirCheckBox", TText{"Streets.Air", "Air"}, 0},
+    {"ElementCityCheckBox", TText{"Streets.City", "City"}, 0},
+    {"ElementCountyCheckBox", TText{"Streets.County", "County"}, 0},
+    {"ElementHighwayCheckBox", TText{"Streets.Highway", "Highway"}, 0},
+    {"ElementHydroCheckBox", TText{"Streets.Hydro", "Hydro"}, 0},
+    {"ElementLandmarkCheckBox", TText{"Streets.Landmark", "Landmark"}, 0},
+    {"ElementStateCheckBox", TText{"Streets.State", "State"}, 0},
+    {"ShadeCountyCheckBox", TText{"Streets.County", "County"}, 1},
+    {"ShadeMCDCheckBox", TText{"Streets.Mcd", "MCD"}, 1},
+    {"ShadePlaceCheckBox", TText{"Streets.Place", "Place"}, 1},
+    {"ShadeStateCheckBox", TText{"Streets.State", "State"}, 1},
+    {"AutoQueryCheckBox", TText{"Streets.AutoQuery", "Auto Query"}, 2},
 };
 
 }  // namespace
@@ -53,7 +52,7 @@ TCvnCMOptionsDialog::TCvnCMOptionsDialog(QWidget* parent)
     Body()->addLayout(row);
     for (int i = 0; i < StreetOptionCount; ++i) {
         const TOptionBox& option = OptionBoxes[i];
-        boxes_[i] = Make<QCheckBox>(this, option.ObjectName, Translate(option.Key, option.Caption));
+        boxes_[i] = Make<QCheckBox>(this, option.ObjectName, Translate(option.Caption));
         groups[option.Group]->addWidget(boxes_[i]);
     }
     for (QVBoxLayout* group : groups) group->addStretch();

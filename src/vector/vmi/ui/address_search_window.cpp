@@ -83,18 +83,18 @@ QWidget* TVmiSearchForm::MakePage(TPage& page, TAddressPage kind) {
     page.Widget = Make<QWidget>(this, prefix + "Page");
     auto* layout = new QVBoxLayout(page.Widget);
     auto* form = new QFormLayout;
-    const auto edit = [&](const char* name, const char* key, const char* english) {
+    const auto edit = [&](const char* name, const TText& caption) {
         auto* line = Make<QLineEdit>(page.Widget, prefix + name + "Edit");
-        form->addRow(Translate(key, english), line);
+        form->addRow(Translate(caption), line);
         return line;
     };
     if (streets) {
-        page.Street = edit("Street", "F0400130", "Street");
-        page.District = edit("District", "F0400140", "Postal");
+        page.Street = edit("Street", TText{"F0400130", "Street"});
+        page.District = edit("District", TText{"F0400140", "Postal"});
     }
-    page.City = edit("City", "F0400150", "City");
-    page.State = edit("State", "F0400160", "State/Prov.");
-    page.Country = edit("Country", "F0400170", "Country");
+    page.City = edit("City", TText{"F0400150", "City"});
+    page.State = edit("State", TText{"F0400160", "State/Prov."});
+    page.Country = edit("Country", TText{"F0400170", "Country"});
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
     page.WholeWords = Make<QCheckBox>(page.Widget, prefix + "WholeWords", Translate("F0400190", "Whole Words Only"));

@@ -11,16 +11,6 @@
 #include "core/ui/help_button.h"
 #include "platform/stored_color.h"
 
-namespace {
-
-/// "KEY|English" is translated; a plain text is shown as it is.
-QString CaptionOf(const QString& text) {
-    const int bar = text.indexOf('|');
-    return bar < 0 ? text : Translate(text.left(bar), text.mid(bar + 1));
-}
-
-}  // namespace
-
 TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& options, int helpContext)
     : TDialog(parent, "GmfDataSetDialog",
               helpContext == 2795 ? Translate("F0300200", "GMF Map Configuration")
@@ -38,9 +28,9 @@ TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& option
     const auto& classes = options.LandmarkClasses();
     for (std::size_t i = 0; i < classes.size(); ++i) {
         const QString& name = classes[i].first;
-        const QString caption = i < static_cast<std::size_t>(kind.LandmarkCaptionKeys.size())
-                                    ? Translate(kind.LandmarkCaptionKeys[static_cast<qsizetype>(i)], name)
-                                    : name;
+        // A list item shows an ampersand as it is, where the table doubles it.
+        const QString caption =
+            i < kind.LandmarkCaptions.size() ? Translate(kind.LandmarkCaptions[i]).replace("&&", "&") : name;
         auto* item = new QListWidgetItem(caption, landmarks_);
         item->setData(Qt::UserRole, name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -56,9 +46,9 @@ TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& option
     colorLayout->addRow(overrideColors_);
     for (const TRoadColorButton& button : kind.Buttons) {
         auto* colorButton = Make<TColorButton>(colorPage, "RoadColor" + QString::number(colorButtons_.size()));
-        colorButton->setToolTip(CaptionOf(button.Caption));
+        colorButton->setToolTip(Translate(button.Caption));
         colorButton->SetColor(ColorFromBgr(static_cast<std::uint32_t>(options.RoadColor(button.RoadClasses.front()))));
-        colorLayout->addRow(CaptionOf(button.Caption), colorButton);
+        colorLayout->addRow(Translate(button.Caption), colorButton);
         colorButtons_.push_back(colorButton);
     }
     pages->addTab(colorPage, Translate("F0300250", "Road Colors"));

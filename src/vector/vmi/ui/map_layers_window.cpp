@@ -18,6 +18,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
 #include "platform/stored_color.h"
+#include "vector/ui/custom_colours.h"
 #include "vector/vmi/vmi_globals.h"
 
 namespace {
@@ -72,6 +73,9 @@ TCvnMapLayersForm::TCvnMapLayersForm(QWidget* parent, TCvnMapLayers& layers)
     Body()->addLayout(bottom);
     AddHelpButton(*this, 2810);
     resize(760, 560);
+    if (const auto& key = layers_.SettingsKey()) {
+        for (TColorButton* button : findChildren<TColorButton*>()) KeepCustomColours(*button, key->Sub("Custom"));
+    }
     Refresh();
 }
 
