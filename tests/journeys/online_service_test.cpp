@@ -154,6 +154,17 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
     Settle();
     EXPECT_FALSE(TMarrowbyLink::Instance().HasLinks("US"));
     EXPECT_EQ(tilesAsked(), asked);
+
+    // Back from the offline mode, the account is asked again.
+    SetRememberLogin(true, true);
+    StoreLogin(service.Email, service.Password);
+    Run("OnlineOffline");
+    map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsOffline());
+    Run("OnlineOffline");
+    ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
+    EXPECT_TRUE(User.Finished());
     TMarrowbyLink::Instance().Clear();
 }
 

@@ -249,12 +249,16 @@ void AddOnlineService(AppContext& app) {
     QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
     app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
     if (GetAppProfile().HasOnlineMaps()) {
-        // After the opening has run its course, so that the dialog does not come up inside it.
+        // After the opening, or the change to the online mode, has run its course, so that the dialog does not come
+        // up inside it.
         auto& view = app.Get<TCvnMap>();
         QObject::connect(&view, &TCvnMap::OnMapChange, &app, [&app, &view] {
-            if (auto* map = view.HostAs<TMarrowbyMap>()) {
-                QTimer::singleShot(0, map, [&app, map] { ReportErrors([&] { TakeLinksFromAccount(app, *map); }); });
-            }
+            auto* map = view.HostAs<TMarrowbyMap>();
+            if (!map) return;
+            const auto takeLinks = [&app, map] { ReportErrors([&] { TakeLinksFromAccount(app, *map); }); };
+            QTimer::singleShot(0, map, takeLinks);
+            QObject::connect(map, &TMarrowbyMap::OnWentOnline, map,
+                             [map, takeLinks] { QTimer::singleShot(0, map, takeLinks); });
         });
     }
 }
