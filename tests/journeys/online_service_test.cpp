@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -107,6 +108,63 @@ TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {
     Settle();
     EXPECT_TRUE(service.Server.Requests().back().Target.startsWith("/us/"));
     Screenshot(Window(), "online_map_from_account");
+    TMarrowbyLink::Instance().Clear();
+}
+
+TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
+    TMarrowbyLink::Instance().Clear();
+    service.Server.Route("/us/", [](const THttpRequest& request) {
+        return THttpReply{200, "image/png", THttpsServer::TilePicture(request.Target)};
+    });
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA Topo Map\"><links><source pattern=\"" +
+        service.BaseUrl().toUtf8() +
+        "us/%S2/%Z1/%X1/%Y1.png\" encrypted=\"0\" expires=\"2099-06-30\"/></links></map>"
+        "</marrowby>]]></link_document></product>";
+    // `then` plays the user after the choice of the map.
+    const auto openUsMap = [this](const std::function<void()>& then = {}) {
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        if (then) then();
+        Run("OnlineMaps");
+        Settle();
+    };
+    const auto tilesAsked = [this] {
+        return std::ranges::count_if(service.Server.Requests(),
+                                     [](const THttpRequest& request) { return request.Target.startsWith("/us/"); });
+    };
+
+    // With the login remembered, no window comes up.
+    openUsMap();
+    auto* map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return TMarrowbyLink::Instance().HasLinks("US") && tilesAsked() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+
+    // Without it, the services dialog asks; closed, nothing is fetched.
+    App().Get<TCvnMap>().CloseMap();
+    TMarrowbyLink::Instance().Clear();
+    SetRememberLogin(false, false);
+    const auto asked = tilesAsked();
+    openUsMap([this] { User.Reject("MarrowbyInfoDialog"); });
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    Settle();
+    EXPECT_FALSE(TMarrowbyLink::Instance().HasLinks("US"));
+    EXPECT_EQ(tilesAsked(), asked);
+
+    // Back from the offline mode, the account is asked again.
+    SetRememberLogin(true, true);
+    StoreLogin(service.Email, service.Password);
+    Run("OnlineOffline");
+    map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsOffline());
+    Run("OnlineOffline");
+    ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
+    EXPECT_TRUE(User.Finished());
     TMarrowbyLink::Instance().Clear();
 }
 

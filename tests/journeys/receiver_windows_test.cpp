@@ -14,6 +14,8 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
+#include "receivers/suunto/suunto_x9.h"
 #include "support/app/journey.h"
 #include "support/receivers/asset_tracking/simulated_unit.h"
 #include "support/receivers/common/sentence_receiver.h"
@@ -36,6 +38,16 @@ protected:
             Child<QComboBox>(dialog, "PortComboBox").setCurrentText(device.PortName());
         });
         Press(gps, "ChangePortButton");
+        SelectModel(gps, model);
+    }
+
+    /// Chooses a model that needs no port.
+    void Choose(const QString& model) {
+        Run("GpsSettings");
+        SelectModel(App().Get<TCvnGPSForm>(), model);
+    }
+
+    void SelectModel(TCvnGPSForm& gps, const QString& model) {
         auto& models = Child<QComboBox>(gps, "ModelComboBox");
         const int index = models.findText(model);
         ASSERT_GE(index, 0) << model.toStdString();
@@ -43,6 +55,21 @@ protected:
         emit models.activated(index);
         Settle();
         gps.hide();
+    }
+
+    /// Presses the button and gives what the data logger's status window says when its job has ended.
+    QString LoggerJob(QWidget& window, const QString& button) {
+        QString summary;
+        User.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
+            const auto& status = Child<QLabel>(dialog, "StatusLabel");
+            EXPECT_TRUE(WaitUntil([&] { return status.text().startsWith("Transfer finished."); }, 10s));
+            summary = status.text();
+            Press(dialog, "CancelButton");
+        });
+        Press(window, button);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        return summary;
     }
 
     /// Presses the button; `during` plays the user and the receiver while the transfer window is open, and
@@ -348,6 +375,49 @@ TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
     EXPECT_EQ(track.Name, "Trovista");
     ASSERT_EQ(track.Count(), 3);
     EXPECT_NEAR(track.Points()[2].Location.Longitude, 11.02, 1e-6);
+}
+
+TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThroughItsStatusWindow) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    WriteHomeFile("x9_watch.txt",
+                  "track\t2024\t6\t1\t14\t0\t0\n"
+                  "tp\t2024\t6\t1\t14\t0\t0\t465000000\t75000000\t1200\t250\t900\n"
+                  "tp\t2024\t6\t1\t14\t1\t0\t465010000\t75000000\t1210\t250\t900\n"
+                  "route\tmypoints\t0\n"
+                  "route\tWALK\t2\n"
+                  "point\tA\t465000000\t75000000\t0\n"
+                  "point\tB\t465100000\t75100000\t0\n"
+                  "put\t0\n");
+    Choose("Suunto X9");
+
+    auto& tracks = Tracks();
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    EXPECT_EQ(LoggerJob(tracks, "DownloadButton"), "Transfer finished.\r\n\r\n1 Track Downloaded");
+    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    const TCvn3Track& track = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(track.Count(), 2);
+    EXPECT_EQ(TrackLibrary().FolderOf(&track), &TrackLibrary().FolderOfPath(TSuuntoX9::TrackFolder));
+    EXPECT_EQ(LoggerJob(tracks, "DownloadButton"),
+              "Transfer finished.\r\n\r\n1 Track Downloaded\r\n    1 Track Already Exists");
+    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1) << "the same track is not taken twice";
+
+    auto& routes = Routes();
+    EXPECT_EQ(LoggerJob(routes, "DownloadButton"),
+              "Transfer finished.\r\n\r\n1 Route Downloaded\r\n\r\n2 Waypoints Downloaded");
+    EXPECT_EQ(WaypointNames(), (QStringList{"A", "B"}));
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    TCvnRoute& route = *RouteLibrary().AllItems().front();
+    EXPECT_EQ(route.Name, "WALK");
+    EXPECT_EQ(route.Count(), 2);
+    routes.SelectRoute(route);
+    EXPECT_EQ(LoggerJob(routes, "UploadButton"), "Transfer finished.");
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(HomePath("x9_put.txt"))).startsWith("WALK\t2"));
+
+    Run("GpsSettings");
+    EXPECT_EQ(LoggerJob(App().Get<TCvnGPSForm>(), "DownloadAllButton"),
+              "Transfer finished.\r\n\r\n1 Track Downloaded\r\n    1 Track Already Exists"
+              "\r\n\r\n1 Route Downloaded\r\n    1 Route Already Exists"
+              "\r\n\r\n2 Waypoints Downloaded\r\n    2 Waypoints Already Exists");
 }
 
 /// A receiver that speaks sentences and does not answer them.

@@ -23,6 +23,7 @@
 #include "online/maps/ui/marrowby_map.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
 #include "online/service/products/chart_products.h"
+#include "online/service/quenlink_protocol.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 
@@ -41,10 +42,12 @@ int ChooseProduct(QWidget* parent, const TLatLong& position) {
     return dialog.Execute() ? products->currentData().toInt() : 0;
 }
 
-/// Tells the user when no link of the product is known or coming: nothing would be fetched.
+/// Tells the user when no link of the product is known or coming: nothing would be fetched. Where the exchange service
+/// is set, the opened map asks the user's account for its links instead.
 void WarnWithoutLinks(int product) {
     const auto& links = TMarrowbyLink::Instance();
     if (links.HasLinks(ProductCode(product)) || links.IsFetching()) return;
+    if (GetAppProfile().ShowQuenlink && !GetQuenlinkBaseUrl().isEmpty()) return;
     if (LoadMarrowbySettings().Offline) return;
     ShowInformationBox(Translate("OnlineMaps.NoLinks",
                                  "No address of the online map service is set, so only tiles that are already in the "

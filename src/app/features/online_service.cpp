@@ -1,4 +1,6 @@
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 #include "app/features/features.h"
 #include "charts/cards/shown_chart.h"
@@ -14,11 +16,14 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "online/maps/map_links.h"
 #include "online/maps/online_products.h"
+#include "online/maps/ui/marrowby_map.h"
 #include "online/service/map_products.h"
 #include "online/service/online_exchange.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/pack_update.h"
+#include "online/service/quenlink_protocol.h"
 #include "online/service/ui/exchange_window.h"
 #include "online/service/ui/product_dialogs.h"
 #include "online/service/ui/services_dialog.h"
@@ -69,21 +74,42 @@ void OpenOnlineMap(AppContext& app, const QString& entry) {
     if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
 }
 
-void ManageServices(AppContext& app) {
-    TMarrowbyInfoDialog dialog(&app.Window);
-    dialog.Mode = GetAppProfile().HasOnlineMaps() ? ServicesMode::ManageMaps : ServicesMode::Exchange;
+void ShowLibraryFolders(AppContext& app, TMarrowbyInfoDialog& dialog) {
     if (auto* window = app.Find<TCvnLibForm>()) {
         dialog.ShowLibraryFolder = [window, &library = app.Get<TMapLibrary>()](const QString& folder) {
             window->Present();
             if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
         };
     }
+}
+
+void ManageServices(AppContext& app) {
+    TMarrowbyInfoDialog dialog(&app.Window);
+    dialog.Mode = GetAppProfile().HasOnlineMaps() ? ServicesMode::ManageMaps : ServicesMode::Exchange;
+    ShowLibraryFolders(app, dialog);
     if (!dialog.Execute()) return;
     if (dialog.Mode == ServicesMode::Exchange) {
         OpenOnlineExchange(&app.Window, app.Get<TLibraries>(), dialog.AccountEmail, dialog.AccountPassword);
     } else if (dialog.Mode == ServicesMode::OpenMap) {
         OpenOnlineMap(app, dialog.MapEntryName);
     }
+}
+
+/// The links of an online map come with the user's account. When the run knows none for the map that has opened, the
+/// account is asked: at once with the remembered login, else in the services dialog, where the user may also choose
+/// another map. The map then loads its view again from the links.
+void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
+    const QPointer<TMarrowbyMap> map = &opened;
+    const QString code = ProductCode(map->Product());
+    const TMarrowbyLink& links = TMarrowbyLink::Instance();
+    if (links.HasLinks(code) || links.IsFetching() || map->IsOffline() || GetQuenlinkBaseUrl().isEmpty()) return;
+    TMarrowbyInfoDialog dialog(&app.Window);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.MapSetName = ProductName(map->Product());
+    ShowLibraryFolders(app, dialog);
+    const bool accepted = dialog.Execute();
+    if (accepted && dialog.Mode == ServicesMode::OpenMap) return OpenOnlineMap(app, dialog.MapEntryName);
+    if (map && links.HasLinks(code)) map->ApplySettings(true);
 }
 
 void AddLibraryWindowCommands(AppContext& app) {
@@ -222,4 +248,17 @@ void AddOnlineService(AppContext& app) {
                              [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
     QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
     app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
+    if (GetAppProfile().HasOnlineMaps()) {
+        // After the opening, or the change to the online mode, has run its course, so that the dialog does not come
+        // up inside it.
+        auto& view = app.Get<TCvnMap>();
+        QObject::connect(&view, &TCvnMap::OnMapChange, &app, [&app, &view] {
+            auto* map = view.HostAs<TMarrowbyMap>();
+            if (!map) return;
+            const auto takeLinks = [&app, map] { ReportErrors([&] { TakeLinksFromAccount(app, *map); }); };
+            QTimer::singleShot(0, map, takeLinks);
+            QObject::connect(map, &TMarrowbyMap::OnWentOnline, map,
+                             [map, takeLinks] { QTimer::singleShot(0, map, takeLinks); });
+        });
+    }
 }

@@ -2,13 +2,9 @@
 #include "core/translate.h"
 #include "gps/devices/card_devices.h"
 #include "gps/gps_receiver.h"
-#include "gps/ui/gps_window.h"
 #include "gps/ui/select_device_dialog.h"
-#include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
-#include "libraries/waypoints/waypoint_library.h"
 #include "receivers/asset_tracking/ui/download_dialog.h"
-#include "receivers/data_logger/ui/status_window.h"
 #include "receivers/furuno/furuno.h"
 #include "receivers/lowrance/lowrance.h"
 #include "receivers/lowrance/ui/merge_dialog.h"
@@ -58,39 +54,6 @@ TReceiverModel ExploristModel(AppContext& app, TLibraries libraries) {
     return model;
 }
 
-/// Puts into the libraries what a data logger delivers, each item in the folder it names unless it is there already.
-void ReceiveIntoLibraries(TDataLoggerStatusForm& window, const TLibraries& libraries) {
-    window.OnTrack = [&libraries](const TCvnBaseTrack& track, const QString& path) {
-        TTrackLibrary& tracks = libraries.Tracks;
-        if (tracks.ContainsTrack(track, &tracks.FolderOfPath(path), true)) return true;
-        tracks.NewTrackInFolderPath(track.Name, path).SetPoints({track.Points().begin(), track.Points().end()});
-        return false;
-    };
-    window.OnRoute = [&libraries](const TCvnBaseRoute& route, const QString& path, const QString& name) {
-        TRouteLibrary& routes = libraries.Routes;
-        if (route.Count() < 1) return false;
-        if (routes.ContainsRoute(route, &routes.FolderOfPath(path), true)) return true;
-        TCvnRoute& made = routes.NewRouteInFolderPath(name, path);
-        const TUpdateLock lock(made);
-        for (const TCvnRoutePoint& point : route.Points()) made.AddPoint(point.Location(), point.Name);
-        return false;
-    };
-    window.OnWaypoints = [&libraries](const TWaypointSelection& received, const QString& path) {
-        TWaypointLibrary& waypoints = libraries.Waypoints;
-        int present = 0;
-        for (const TCvnBaseWaypoint* waypoint : received) {
-            if (waypoints.ContainsWaypoint(*waypoint, &waypoints.FolderOfPath(path), true)) {
-                ++present;
-                continue;
-            }
-            auto copy = std::make_shared<TCvnWP>();
-            copy->Assign(*waypoint);
-            waypoints.InsertWaypoint(std::move(copy), path);
-        }
-        return present;
-    };
-}
-
 }  // namespace
 
 /// The receivers of other makers than Garmin, each on the GPS window's model page.
@@ -108,16 +71,6 @@ void AddReceiverBrands(AppContext& app) {
     receiver.Models.Add(
         ModelOf<TRayChart>(TRayChart::Model, "Raymarine Serial Data Transfer", libraries, 4800, "Raymarine\\"));
     receiver.Models.Add({TSuuntoX9::Model, "Suunto X9", {}, [] { return std::make_unique<TSuuntoX9>(); }, false});
-    if (auto* window = app.Find<TCvnGPSForm>()) {
-        QObject::connect(window, &TCvnGPSForm::OnDownloadAll, window, [&receiver, libraries, window] {
-            TCvnDataLogger* logger = receiver.Logger();
-            if (!logger) return;
-            TDataLoggerStatusForm status(window);
-            status.DataLogger = logger;
-            ReceiveIntoLibraries(status, libraries);
-            status.DownloadAll();
-        });
-    }
     app.Commands.Add(Menu::Tools, "VarnockDownload", Translate("Pdi.Command", "Varnock Download..."), [&app] {
         TTrackLibrary& tracks = app.Get<TTrackLibrary>();
         TCvn3Track& track = tracks.NewTrackInSelectedFolder("Trovista");

@@ -385,7 +385,9 @@ QString TMarrowbyMap::GetZoneWarning() const {
 void TMarrowbyMap::SetOffline(bool offline) {
     if (offline == reader_->IsOffline()) return;
     reader_->SetOffline(offline);
-    if (!offline) Load(reader_->Center());
+    if (offline) return;
+    Load(reader_->Center());
+    emit OnWentOnline();
 }
 
 void TMarrowbyMap::ApplySettings(bool recentre) {
@@ -404,6 +406,7 @@ void TMarrowbyMap::ShowMapSettings() {
     SaveMarrowbySettings(settings);
     const bool offlineOff = (changes & SetupChangedOffline) && !settings.Offline && wasOffline;
     ApplySettings((changes & SetupChangedRubberSheet) || offlineOff);
+    if (offlineOff) emit OnWentOnline();
 }
 
 void TMarrowbyMap::Redraw() {

@@ -61,6 +61,8 @@ signals:
     void OnShowWorldMap(const TLatLong& centre);
     void OnOpenLibraryMap(const QString& libraryPath);
     void OnAvailabilityChange(bool available);
+    /// The user turned the offline mode off: the product's links may now be wanted from the user's account.
+    void OnWentOnline();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -18,6 +18,9 @@ class QPushButton;
 class TDataLoggerStatusForm : public TDialog {
     Q_OBJECT
 public:
+    /// One of the job operations below.
+    using TJob = std::function<bool(TDataLoggerStatusForm&)>;
+
     explicit TDataLoggerStatusForm(QWidget* parent);
     ~TDataLoggerStatusForm() override;
 
