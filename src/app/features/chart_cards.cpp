@@ -325,7 +325,7 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
                         Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
                 }
             } catch (const EIndexingDeclined&) {
-                // Offered again when the user asks for a scan.
+                // Nothing counts as declined, so the charts are offered again.
             }
         });
     });
