@@ -26,6 +26,7 @@
 #include "core/ui/dialog.h"
 #include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 
 namespace {
@@ -497,10 +498,7 @@ void TSelvarinDashFrame::InitControls() {
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
     UpdateSafetyDepthDisplay();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString zoneName = now.timeZoneAbbreviation();
-    const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
-    timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
+    UpdateTimeZoneLabel();
     const QSignalBlocker f(aerialMode_);
     if (const auto mode = Settings(AerialKey).Find("Mode")) {
         bool number = false;
@@ -508,6 +506,20 @@ void TSelvarinDashFrame::InitControls() {
         if (number) Select(*aerialMode_, value);
     }
     EndUpdate();
+}
+
+void TSelvarinDashFrame::UpdateTimeZoneLabel() {
+    const QDateTime now = ToQDateTime(NowUtc()).toLocalTime();
+    const QString zoneName = now.timeZoneAbbreviation();
+    const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
+    timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
+}
+
+void TSelvarinDashFrame::RefreshChart() {
+    UpdateTimeZoneLabel();
+    if (!reader_) return;
+    reader_->ApplyPcTimeZone();
+    if (const TLatLong position = GetQueryPosition(); IsValidLatLong(position)) SetQueryPosition(position);
 }
 
 QImage TSelvarinDashFrame::GetQueryMarkerBitmap() const {
