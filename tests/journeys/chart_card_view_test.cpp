@@ -2,7 +2,11 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <ctime>
+
 #include "app/maps/map_opener.h"
+#include "charts/cards/chart_card_reader.h"
+#include "charts/cards/shown_chart.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "elevation/meshes/trennik_library.h"
@@ -14,6 +18,7 @@
 #include "maprecord/map_info.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/clock.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
@@ -39,7 +44,56 @@ QString WriteCardWithTerrain() {
     return chart;
 }
 
+/// Sets the zone of local time for a test.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : old_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (old_.isNull()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", old_);
+        }
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+};
+
 }  // namespace
+
+TEST_F(Journey, TheTideTimesOfAShownChartCardFollowTheClocksGoingForward) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    const ScopedTimeZone london("Europe/London");
+    // Half an hour before the clocks go forward, at 01:00 UTC.
+    TManualClock clock(QDateTime({2024, 3, 31}, {0, 30}, Qt::UTC));
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded() && chart->Dashboard());
+    TSelvarinDashFrame& dashboard = *chart->Dashboard();
+    ASSERT_TRUE(ShownChartCardReader());
+    EXPECT_EQ(ShownChartCardReader()->GetLocalTimeOffset(), 0);
+    // At the tide station.
+    chart->QueryFeaturesAt({50.1185, -5.0945});
+    dashboard.ShowTides();
+    const auto& today = Child<QTreeWidget>(dashboard, "TodayTideListView");
+    ASSERT_GT(today.topLevelItemCount(), 0);
+    const QString before = today.topLevelItem(0)->text(1);
+    const auto& zone = Child<QLabel>(dashboard, "OptionsTimeZoneLabel");
+    EXPECT_FALSE(zone.text().contains("BST")) << zone.text().toStdString();
+
+    clock.Advance(std::chrono::minutes(45));
+    EXPECT_EQ(ShownChartCardReader()->GetLocalTimeOffset(), 3600);
+    EXPECT_TRUE(zone.text().contains("BST")) << zone.text().toStdString();
+    ASSERT_GT(today.topLevelItemCount(), 0);
+    EXPECT_NE(today.topLevelItem(0)->text(1), before) << "the same day's tides, an hour later on the clock";
+}
 
 TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTerrainIn3D) {
     const TOutsideAllocations openGl;

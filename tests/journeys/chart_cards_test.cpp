@@ -17,6 +17,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/selvarin_list.h"
+#include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
@@ -103,6 +104,45 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     User.Message("no panoramic photo");
     Run("DisplayPanoramicPhoto");
     SetShownChartCardReader(nullptr);
+}
+
+TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUsersLeave) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const QString shown = WriteChartCard(HomePath("shown/NQ009.SV2"));
+    view.OpenFile(shown);
+    Settle();
+    ASSERT_TRUE(ShownChartCardReader());
+    InsertCard(App());
+    UseHardDiskCache.Set(true);
+    const QString copy = GetChartCardCacheFolder(ChartCardIdentity({HomePath("CARD/"), "CARD", true}));
+    WriteHomeFile(QDir(HomePath()).relativeFilePath(copy + "Selvaric/old.txt"), "copied before");
+    const QString chart = HomePath("CARD/Selvaric/Charts/NQ001.SV2");
+    auto& library = App().Get<TMapLibrary>();
+
+    // Kept open, the shown chart stays and the card is neither indexed nor its copy touched.
+    User.Accept("IndexSelvarinDialog");
+    User.Handle("MessageBox", [](QDialog& box) {
+        Screenshot(box, "chart_card_index_close_question");
+        auto& question = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(question.text().contains("Ok to close current chart?"));
+        question.button(QMessageBox::Cancel)->click();
+    });
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
+    EXPECT_FALSE(library.FindMapByFilePath(chart));
+    EXPECT_EQ(view.GetMapFileName(), shown);
+    EXPECT_TRUE(QFileInfo::exists(copy + "Selvaric/old.txt"));
+
+    // Let go, it closes, the old copy goes and the card's chart is indexed.
+    User.Accept("IndexSelvarinDialog");
+    User.Message("Ok to close current chart?", QMessageBox::Ok);
+    User.Message("Replace the current cache?", QMessageBox::Yes);
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
+    EXPECT_TRUE(library.FindMapByFilePath(chart));
+    EXPECT_FALSE(ShownChartCardReader());
+    EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
 TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {

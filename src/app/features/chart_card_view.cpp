@@ -1,12 +1,14 @@
 // All that the program knows of chart-card charts as a kind of map is said here.
 
 #include "app/features/features.h"
+#include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_terrain.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "elevation/meshes/trennik_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
@@ -14,6 +16,7 @@
 #include "maplibrary/map_library.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -60,6 +63,27 @@ void ConnectDashboard(AppContext& app, TSelvarinDashFrame& dashboard) {
     };
 }
 
+/// Tide and current times are local times: when the clocks go forward or back, or the PC moves to another zone, the
+/// dashboard of the shown chart takes the new offset. Looked at once a minute, as the status bar's clock is.
+class TTimeZoneWatch {
+public:
+    explicit TTimeZoneWatch(const TCvnMap& view) : view_(view) { timer_.Start(std::chrono::minutes(1)); }
+
+private:
+    void Check() {
+        const std::int32_t offset = TCvnSelvarinMap::GetPcUtcOffset();
+        if (offset == offset_) return;
+        offset_ = offset;
+        if (TCvnSelvarinChart* chart = ShownChartCard(view_); chart && chart->Dashboard())
+            chart->Dashboard()->RefreshChart();
+    }
+
+    const TCvnMap& view_;
+    /// Seconds east of Greenwich.
+    std::int32_t offset_ = TCvnSelvarinMap::GetPcUtcOffset();
+    TClockTimer timer_{[this] { ReportErrors([this] { Check(); }); }};
+};
+
 /// The library's record of the shown chart keeps where the user left it, so that the chart opens there again.
 void SaveViewToRecord(AppContext& app, const TCvnMap& view) {
     if (!ShownChartCard(view) || view.GetVectorScale() <= 0) return;
@@ -84,6 +108,7 @@ void AddChartCardView(AppContext& app) {
         if (TCvnSelvarinChart* chart = ShownChartCard(view); chart && chart->Dashboard())
             ConnectDashboard(app, *chart->Dashboard());
     });
+    app.Own<TTimeZoneWatch>(view);
     QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&app, &view] { SaveViewToRecord(app, view); });
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&app, &view] { SaveViewToRecord(app, view); });
     app.Commands

@@ -2,6 +2,7 @@
 // card, the records of the library, the panoramic photos and the ports and services.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <map>
@@ -136,6 +137,34 @@ void ReopenShownChart(TCvnMap& view) {
     view.Invalidate();
 }
 
+/// The user kept the shown chart open, which ends the pass of the scan without a word.
+struct EIndexingDeclined {};
+
+/// The library has one chart open at a time: the shown chart-card chart closes before others are read, with the
+/// user's leave. Throws EIndexingDeclined when he keeps it.
+void CloseShownChartForIndexing(TCvnMap& view) {
+    if (!ShownChartCardReader()) return;
+    const bool agreed =
+        ShowMessageBox(Translate("SEL05110",
+                                 "The currently open Selvarin chart needs\nto close in order to "
+                                 "import new charts.\n\nOk to close current chart?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    if (!agreed) throw EIndexingDeclined{};
+    view.CloseMap();
+}
+
+/// A card copied to the disk before is copied afresh when the user wants; otherwise the files there are kept.
+void OfferToReplaceCardCopy(const QString& cardId) {
+    if (!ReadUseHardDiskCache()) return;
+    const QString folder = GetChartCardCacheFolder(cardId);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+    if (ShowMessageBox(
+            Translate("SEL05070", "A cache entry for this memory card already exists.\n\nReplace the current cache?"),
+            MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        QDir(folder).removeRecursively();
+    }
+}
+
 /// Offers each card whose charts the library lacks, once a run, and indexes those that the user accepts.
 class TCardOffers {
 public:
@@ -219,8 +248,10 @@ private:
     }
 
     /// Adds the charts that open to the chart-card folder. One that does not is skipped until the program ends and
-    /// reported once.
+    /// reported once. Throws EIndexingDeclined when the user keeps the shown chart open.
     void Index(const QStringList& charts, const QString& cardId) {
+        CloseShownChartForIndexing(view_);
+        if (!cardId.isEmpty()) OfferToReplaceCardCopy(cardId);
         const THourglass hourglass;
         TProgressForm progress(&app_.Window);
         progress.setObjectName("CvnLibProgressForm");
@@ -287,9 +318,14 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
     QObject::connect(&files, &TSv2Files::ScanFinished, &app, [&files, &offers, asked] {
         const bool askedByUser = std::exchange(*asked, false);
         ReportErrors([&] {
-            const bool registered = offers.IndexRegisteredFolders(askedByUser);
-            if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser && !registered) {
-                ShowInformationBox(Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
+            try {
+                const bool registered = offers.IndexRegisteredFolders(askedByUser);
+                if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser && !registered) {
+                    ShowInformationBox(
+                        Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
+                }
+            } catch (const EIndexingDeclined&) {
+                // Nothing counts as declined, so the charts are offered again.
             }
         });
     });

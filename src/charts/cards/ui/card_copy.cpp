@@ -1,7 +1,6 @@
 #include "charts/cards/ui/card_copy.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/translate.h"
@@ -9,24 +8,32 @@
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
 bool CopyChartCard(QWidget* parent, const QString& cardRoot, const QString& cacheFolder) {
     const THourglass hourglass;
-    const QStringList files = FindFiles(cardRoot, "*", Search::Recursive);
     TProgressForm progress(parent);
-    progress.SetHeading(Translate("ChartCard.Copying", "Copying the chart card to the hard drive..."));
-    progress.SetMax(static_cast<int>(files.size()));
+    progress.setWindowTitle(Translate("SEL05050", "Building Cache"));
+    // Listing a whole card takes a while of its own.
+    progress.SetHeading(Translate("SEL05080", "Preparing to build cache."));
     progress.show();
+    const QStringList files = FindFiles(cardRoot, "*", Search::Recursive);
+    progress.SetMax(static_cast<int>(files.size()));
     return ReportErrors([&] {
         for (const QString& file : files) {
             const QString relative = file.mid(WithTrailingSlash(cardRoot).size());
             const QString target = WithTrailingSlash(cacheFolder) + relative;
+            progress.SetHeading(Format(Translate("SEL05060", "%d of %d files processed"), progress.GetPosition(),
+                                       static_cast<int>(files.size())));
             progress.SetMessage(relative);
+            // Through a temporary file, so that a copy cut short is never taken for a whole one the next time.
             if (!QFileInfo::exists(target)) {
-                QDir().mkpath(FolderOf(target));
-                if (!QFile::copy(file, target)) {
+                try {
+                    if (!QDir().mkpath(FolderOf(target))) throw EFileError(FolderOf(target));
+                    CopyFileSafely(file, target);
+                } catch (const std::exception&) {
                     throw EFileError(
                         Format(Translate("ChartCard.CopyFailed", "Could not copy %s to %s."), file, target));
                 }

@@ -65,6 +65,9 @@ public:
     QImage GetQueryMarkerBitmap() const;
     /// After the chart opened; the reader stays the kind's.
     void LoadPortsAndServices(TCvnSelvarinMap* reader);
+    /// After the PC's time zone or its offset changed: the chart's tide and current times take the new offset, and
+    /// the stations at the query position are listed again.
+    void RefreshChart();
 
     // The options that the map kind applies.
     int OverzoomMode() const;
@@ -135,6 +138,7 @@ signals:
     void OnHideQueryMarker();
 
 private:
+    void UpdateTimeZoneLabel();
     QWidget* MakeFeaturesPage();
     QWidget* MakePortsPage();
     QWidget* MakeServicesPage();
