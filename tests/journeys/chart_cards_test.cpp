@@ -262,6 +262,28 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     }
 }
 
+TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString good = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    const QString bad = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"refuse"});
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
+    User.Accept("IndexSelvarinDialog");
+    User.Message("were not imported:\n    " + bad);
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_TRUE(library.FindMapByFilePath(good));
+    EXPECT_FALSE(library.FindMapByFilePath(bad));
+
+    // Offered again on the user's asking, the card's refused chart is skipped and not reported a second time.
+    User.Accept("IndexSelvarinDialog");
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(library.FindMapByFilePath(bad));
+}
+
 TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{}; });

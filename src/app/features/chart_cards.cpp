@@ -250,7 +250,7 @@ private:
         progress.hide();
         if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
-        if (!failed.isEmpty()) {
+        if (!failed.isEmpty() && GetAppProfile().ReportChartsNotImported()) {
             ShowMessageBox(
                 Translate("SEL03054", "The following charts were not imported:") + "\n    " + failed.join("\n    "),
                 MessageKind::Error, QMessageBox::Ok, NotImportedHelp);
