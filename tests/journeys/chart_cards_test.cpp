@@ -17,6 +17,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/selvarin_list.h"
+#include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
@@ -282,6 +283,28 @@ TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {
     Settle();
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(library.FindMapByFilePath(bad));
+}
+
+TEST_F(Journey, AnEarlierCopyOfACardIsReplacedOnlyWhenTheUserSaysSo) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    UseHardDiskCache.Set(true);
+    auto& files = App().Get<TSv2Files>();
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        const TVolume card{HomePath(QString("CARD-%1/").arg(int(answer))), "CARD", true};
+        const QString chart = WriteChartCard(card.Root + QString("Selvaric/Charts/NQ00%1.SV2").arg(int(answer)));
+        const QString copied = WriteChartCard(GetChartCardCacheFolder(ChartCardIdentity(card)) + "Selvaric/old.SV2");
+        ASSERT_FALSE(copied.isEmpty());
+        files.SetVolumeSource([card] { return std::vector<TVolume>{card}; });
+        User.Accept("IndexSelvarinDialog");
+        User.Message("A cache entry for this memory card already exists", answer);
+        Run("ScanChartCards");
+        ASSERT_TRUE(Scanned(App()));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(QFile::exists(copied), answer == QMessageBox::No);
+        // The card is indexed either way.
+        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
+    }
 }
 
 TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {

@@ -2,6 +2,7 @@
 // card, the records of the library, the panoramic photos and the ports and services.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <map>
@@ -159,7 +160,9 @@ public:
             ++offered;
             TIndexSelvarinDialog dialog(&app_.Window);
             dialog.ChartPath = cards[card].front();
-            if (dialog.ShowSpaceNeeded()) Index(cards[card], card);
+            if (!dialog.ShowSpaceNeeded()) continue;
+            OfferToReplaceCopy(card);
+            Index(cards[card], card);
         }
         return offered;
     }
@@ -210,6 +213,25 @@ private:
             }
         }
         return charts;
+    }
+
+    /// A copy of the card made before keeps the charts that the card held then, and copying again keeps the files
+    /// that are there; the user may have it made anew from the card as it is now.
+    static void OfferToReplaceCopy(const QString& cardId) {
+        if (!ReadUseHardDiskCache()) return;
+        const QString folder = GetChartCardCacheFolder(cardId);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+        const QString question = Translate("SEL05070",
+                                           "A cache entry for this memory card already exists.\n\nReplace the "
+                                           "current cache?");
+        if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        if (!QDir(folder).removeRecursively()) {
+            ShowErrorBox(Translate("ChartCard.CopyNotRemoved",
+                                   "The copy of the card in %1 could not be removed in full; its charts are read "
+                                   "from what is left of it.")
+                             .arg(QDir::toNativeSeparators(folder)));
+        }
     }
 
     bool IsKnown(const TSv2FileInfo& file) const {
