@@ -1,6 +1,7 @@
 #include "maplibrary/ui/library_panel.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,12 +53,22 @@ QString DateText(const TCvnMapInfo& map) {
                                 : QString();
 }
 
+/// Where a map lies, when that is a disk or a server; what an entry offers, when it is one to download or to buy.
+QString MapTip(const TCvnMapInfo& map) {
+    const QString& file = map.FileName;
+    if (file.startsWith("Marrowby-BZB:")) return Translate("MapLibrary.ForDownload", "Map Available For Download");
+    if (file.startsWith("Marrowby-$$$:")) return Translate("MapLibrary.ForPurchase", "Map Available For Purchase");
+    const bool isPath = file.size() > 2 && (QDir::isAbsolutePath(file) || file.startsWith(R"(\\)") || file[1] == ':');
+    return isPath || file.startsWith("MARROWBY:") ? QDir::toNativeSeparators(file) : QString();
+}
+
 std::vector<TItemColumn> Columns(bool withDates) {
     const auto scale = [](const TCvnMapInfo& map) { return map.Scale > 0 ? map.Scale : HUGE_VAL; };
     std::vector<TItemColumn> columns{
         {.Title = Translate("F0200010", "Name"),
          .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
          .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
+         .ToolTip = OfItem<TCvnMapInfo>(MapTip),
          .Width = withDates ? 40 : 52,
          .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
         {.Title = Translate("F0200030", "Scale"),
