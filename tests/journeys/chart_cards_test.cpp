@@ -263,6 +263,55 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     }
 }
 
+TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedFromTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    archive.Add("NQ005.SV2", ReadWholeFile(WriteChartCard(HomePath("made/NQ005.SV2"))));
+    archive.Add("NQ009.SV2", "not a chart");
+    TExchangeService service;
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ009"}) {
+        TMarrowbyKappInfoX info;
+        info.ProductCode = "FISH";
+        info.ProductBaseUrl = service.BaseUrl() + "charts";
+        info.BzbName = "nq.zip";
+        info.ArchiveFormat = "ZIP";
+        info.PanelFileName = QString(chart) + ".SV2";
+        info.PanelDescription = chart;
+        TCvnMapInfo entry;
+        entry.Name = chart;
+        entry.IsVectorMap = true;
+        entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+        ASSERT_TRUE(library.AddMapToFolder(folder, entry));
+    }
+    TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
+    TCvnMapInfo* good = library.FindMapByPath(folder + R"(\NQ005)");
+    ASSERT_TRUE(good);
+    User.Accept("SelvarinWarningDlg");
+    emit panel.Browser().ItemActivated(good);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(IsDownloadEntry(*good));
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), ProductCacheFolder("FISH") + "NQ005.SV2");
+
+    // A chart that does not come is not opened, and its entry stays for another try. The library has one chart
+    // open at a time, so the shown one closes first.
+    TCvnMapInfo* bad = library.FindMapByPath(folder + R"(\NQ009)");
+    ASSERT_TRUE(bad);
+    User.Message("Ok to close current chart?", QMessageBox::Ok);
+    User.Message("Unable to load the online map.");
+    emit panel.Browser().ItemActivated(bad);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(IsDownloadEntry(*bad));
+    EXPECT_FALSE(App().Get<TCvnMap>().GetMapFileName().startsWith(DownloadEntryPrefix));
+}
+
 TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     const QString good = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));

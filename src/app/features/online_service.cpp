@@ -160,6 +160,13 @@ void AddMapProductCommands(AppContext& app) {
         .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
              [&] { UpdateFishingCharts(app); })
         .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
+    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
+    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+        if (!IsDownloadEntry(map)) return;
+        DownloadCharts(library, {&map}, parent);
+        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
+    });
+    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
     TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
     QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &app, [&app, &panel, &library](QMenu& menu) {
         std::vector<TCvnMapInfo*> entries;

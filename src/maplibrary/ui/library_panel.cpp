@@ -116,6 +116,23 @@ void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available) {
     MapAvailability() = std::move(available);
 }
 
+namespace {
+
+std::function<void(TCvnMapInfo&, QWidget*)>& MapPreparation() {
+    static std::function<void(TCvnMapInfo&, QWidget*)> prepare;
+    return prepare;
+}
+
+}  // namespace
+
+void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare) {
+    MapPreparation() = std::move(prepare);
+}
+
+void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent) {
+    if (MapPreparation()) MapPreparation()(map, parent);
+}
+
 MapState StateOfMap(const TCvnMapInfo& map) {
     const bool hasFile = map.FileName != WorldMapPath && !IsMarrowbyMapId(map.FileName);
     const bool lost = hasFile && !map.FileExists();
