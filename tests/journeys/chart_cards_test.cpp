@@ -19,6 +19,7 @@
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
+#include "online/maps/online_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
@@ -263,19 +264,25 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     }
 }
 
-TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedFromTheLibrary) {
+TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     TZipWriter archive;
-    archive.Add("NQ005.SV2", ReadWholeFile(WriteChartCard(HomePath("made/NQ005.SV2"))));
+    for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
+        archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
     archive.Add("NQ009.SV2", "not a chart");
     TExchangeService service;
     const QByteArray bytes = archive.ToBytes();
     service.Server.Route("/charts/", [bytes](const THttpRequest&) {
         return THttpReply{200, "application/zip", bytes};
     });
+    // The product that the service sold the user, whose folder the library holds.
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
+    AppSettings(R"(Quen-Link\Products\FISH)")
+        .WriteString("Data", "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"" + service.BaseUrl() +
+                                 "charts\"/></marrowby>");
     auto& library = App().Get<TMapLibrary>();
-    const QString folder = R"(\Fishing Charts)";
-    for (const char* chart : {"NQ005", "NQ009"}) {
+    const QString folder = "\\" + OnlineFolderName() + R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ006", "NQ009"}) {
         TMarrowbyKappInfoX info;
         info.ProductCode = "FISH";
         info.ProductBaseUrl = service.BaseUrl() + "charts";
@@ -290,25 +297,42 @@ TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedFromTheLibrary) {
         ASSERT_TRUE(library.AddMapToFolder(folder, entry));
     }
     TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
-    TCvnMapInfo* good = library.FindMapByPath(folder + R"(\NQ005)");
-    ASSERT_TRUE(good);
+    TCvnMapInfo* entries[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        entries[i] = library.FindMapByPath(folder + "\\" + QStringList{"NQ005", "NQ006", "NQ009"}[i]);
+        ASSERT_TRUE(entries[i]);
+    }
+    TCvnMapInfo& opened = *entries[0];
     User.Accept("SelvarinWarningDlg");
-    emit panel.Browser().ItemActivated(good);
+    emit panel.Browser().ItemActivated(&opened);
     Settle();
     EXPECT_TRUE(User.Finished());
-    EXPECT_FALSE(IsDownloadEntry(*good));
+    EXPECT_FALSE(IsDownloadEntry(opened));
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), ProductCacheFolder("FISH") + "NQ005.SV2");
 
-    // A chart that does not come is not opened, and its entry stays for another try. The library has one chart
-    // open at a time, so the shown one closes first.
-    TCvnMapInfo* bad = library.FindMapByPath(folder + R"(\NQ009)");
-    ASSERT_TRUE(bad);
+    // The folder's menu downloads what is left of it; the library has one chart open at a time, so the shown one
+    // closes first.
+    library.SetCurrentFolder(*library.FindFolder(folder));
+    Settle();
+    QMenu menu;
+    emit panel.FillingFolderMenu(menu);
+    QAction* all = menu.findChild<QAction*>("DownloadAllCharts");
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(menu.findChild<QAction*>("UpdateCharts"));
     User.Message("Ok to close current chart?", QMessageBox::Ok);
-    User.Message("Unable to load the online map.");
-    emit panel.Browser().ItemActivated(bad);
+    all->trigger();
     Settle();
     EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(IsDownloadEntry(*bad));
+    EXPECT_FALSE(IsDownloadEntry(*entries[1]));
+
+    // A chart that does not come is not opened, and its entry stays for another try.
+    TCvnMapInfo& failed = *entries[2];
+    ASSERT_TRUE(IsDownloadEntry(failed));
+    User.Message("Unable to load the online map.");
+    emit panel.Browser().ItemActivated(&failed);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(IsDownloadEntry(failed));
     EXPECT_FALSE(App().Get<TCvnMap>().GetMapFileName().startsWith(DownloadEntryPrefix));
 }
 

@@ -317,6 +317,7 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
         menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); });
         menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
                        [this] { browser_->EditFolderName(*library_.CurrentFolder()); });
+        emit FillingFolderMenu(menu);
     }
     menu.exec(at);
 }

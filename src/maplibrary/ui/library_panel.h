@@ -47,6 +47,8 @@ signals:
     void MapActivated(TCvnMapInfo& map);
     /// For further items of the selected maps' menu.
     void FillingMapMenu(QMenu& menu);
+    /// For further items of the selected folder's menu.
+    void FillingFolderMenu(QMenu& menu);
     void FilesDropped(const QStringList& files, const QString& folderPath);
 
 protected:
