@@ -18,6 +18,7 @@ public:
     QColor ThemeColour() const override { return Qt::black; }
     bool LoadChartCardsWithLibrary() const override { return true; }
     bool PresetChartCardScan() const override { return true; }
+    bool ReportChartsNotImported() const override { return false; }
     bool AskDataPackSource() override { return false; }
     bool ConfirmStart() override;
     QString GetAboutText() const override;

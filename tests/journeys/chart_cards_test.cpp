@@ -19,6 +19,7 @@
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
+#include "online/maps/online_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
@@ -299,6 +300,122 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
         const TCvnMapInfo* map = library.FindMapByPath(folder + "\\" + chart + " - " + chart);
         ASSERT_TRUE(map) << chart;
         EXPECT_FALSE(IsDownloadEntry(*map));
+    }
+}
+
+TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
+        archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
+    archive.Add("NQ009.SV2", "not a chart");
+    TExchangeService service;
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    // The product that the service sold the user, whose folder the library holds.
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
+    AppSettings(R"(Quen-Link\Products\FISH)")
+        .WriteString("Data", "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"" + service.BaseUrl() +
+                                 "charts\"/></marrowby>");
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = "\\" + OnlineFolderName() + R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ006", "NQ009"}) {
+        TMarrowbyKappInfoX info;
+        info.ProductCode = "FISH";
+        info.ProductBaseUrl = service.BaseUrl() + "charts";
+        info.BzbName = "nq.zip";
+        info.ArchiveFormat = "ZIP";
+        info.PanelFileName = QString(chart) + ".SV2";
+        info.PanelDescription = chart;
+        TCvnMapInfo entry;
+        entry.Name = chart;
+        entry.IsVectorMap = true;
+        entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+        ASSERT_TRUE(library.AddMapToFolder(folder, entry));
+    }
+    TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
+    TCvnMapInfo* entries[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        entries[i] = library.FindMapByPath(folder + "\\" + QStringList{"NQ005", "NQ006", "NQ009"}[i]);
+        ASSERT_TRUE(entries[i]);
+    }
+    TCvnMapInfo& opened = *entries[0];
+    User.Accept("SelvarinWarningDlg");
+    emit panel.Browser().ItemActivated(&opened);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(IsDownloadEntry(opened));
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), ProductCacheFolder("FISH") + "NQ005.SV2");
+
+    // The folder's menu downloads what is left of it; the library has one chart open at a time, so the shown one
+    // closes first.
+    library.SetCurrentFolder(*library.FindFolder(folder));
+    Settle();
+    QMenu menu;
+    emit panel.FillingFolderMenu(menu);
+    QAction* all = menu.findChild<QAction*>("DownloadAllCharts");
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(menu.findChild<QAction*>("UpdateCharts"));
+    User.Message("Ok to close current chart?", QMessageBox::Ok);
+    all->trigger();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(IsDownloadEntry(*entries[1]));
+
+    // A chart that does not come is not opened, and its entry stays for another try.
+    TCvnMapInfo& failed = *entries[2];
+    ASSERT_TRUE(IsDownloadEntry(failed));
+    User.Message("Unable to load the online map.");
+    emit panel.Browser().ItemActivated(&failed);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(IsDownloadEntry(failed));
+    EXPECT_FALSE(App().Get<TCvnMap>().GetMapFileName().startsWith(DownloadEntryPrefix));
+}
+
+TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString good = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    const QString bad = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"refuse"});
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
+    User.Accept("IndexSelvarinDialog");
+    User.Message("were not imported:\n    " + bad);
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_TRUE(library.FindMapByFilePath(good));
+    EXPECT_FALSE(library.FindMapByFilePath(bad));
+
+    // Offered again on the user's asking, the card's refused chart is skipped and not reported a second time.
+    User.Accept("IndexSelvarinDialog");
+    Run("ScanChartCards");
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(library.FindMapByFilePath(bad));
+}
+
+TEST_F(Journey, AnEarlierCopyOfACardIsReplacedOnlyWhenTheUserSaysSo) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    UseHardDiskCache.Set(true);
+    auto& files = App().Get<TSv2Files>();
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        const TVolume card{HomePath(QString("CARD-%1/").arg(int(answer))), "CARD", true};
+        const QString chart = WriteChartCard(card.Root + QString("Selvaric/Charts/NQ00%1.SV2").arg(int(answer)));
+        const QString copied = WriteChartCard(GetChartCardCacheFolder(ChartCardIdentity(card)) + "Selvaric/old.SV2");
+        ASSERT_FALSE(copied.isEmpty());
+        files.SetVolumeSource([card] { return std::vector<TVolume>{card}; });
+        User.Accept("IndexSelvarinDialog");
+        User.Message("A cache entry for this memory card already exists", answer);
+        Run("ScanChartCards");
+        ASSERT_TRUE(Scanned(App()));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(QFile::exists(copied), answer == QMessageBox::No);
+        // The card is indexed either way.
+        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "charts/cards/chart_card_scan.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
@@ -200,4 +201,35 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
     EXPECT_TRUE(chart->IsInfillSuppressed());
     Screenshot(Window(), "edition_pelworth_base_chart");
+}
+
+TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsThatDoNotOpen) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const struct {
+        QStringList Arguments;
+        const char* Chooser;
+    } editions[] = {
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog"},
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog"},
+    };
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.Chooser);
+        const QString card = HomePath(QString("CARD-%1/").arg(edition.Chooser));
+        const QString good = WriteChartCard(card + "Selvaric/Charts/NQ001.SV2");
+        const QString bad = WriteChartCard(card + "Selvaric/Charts/NQ002.SV2", {"refuse"});
+        User.Reject(edition.Chooser);
+        Start(edition.Arguments);
+        auto& files = App().Get<TSv2Files>();
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        files.SetVolumeSource([card] { return std::vector<TVolume>{{card, "CARD", true}}; });
+        // The new card is offered; the chart that does not open is left out in silence.
+        User.Accept("IndexSelvarinDialog");
+        App().Commands.Find("ScanChartCards")->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(good));
+        EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(bad));
+        TearDown();
+    }
 }

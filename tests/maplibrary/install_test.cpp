@@ -5,9 +5,13 @@
 #include "maplibrary/install/file_search.h"
 #include "maplibrary/install/map_installation.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/map_choice.h"
 #include "maprecord/record_loaders.h"
 #include "platform/archive.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
+#include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
@@ -293,6 +297,32 @@ TEST_F(Installer, InstallsNothingWhenAChartsNoticeIsDeclined) {
         EXPECT_TRUE(shown.value(0).contains("Not for navigation.")) << shown.value(0).toStdString();
         EXPECT_EQ(library.FindMapByPath("\\Bay\\m") != nullptr, accept);
     }
+}
+
+TEST_F(Installer, OffersTheCalibrationProgramForImagesTheMapEngineCouldNotRead) {
+    const QString ecw = WriteHomeFile("disc/coast.ecw", "no georeference");
+    const QString set = WriteHomeFile("disc/hills/NORM.INI", "[set]");
+    const QString blank = WriteHomeFile("disc/blank.map", "");
+    TMapInstaller installer(library, targets, {Row(ecw, "ECW"), Row(set, "Hills"), Row(blank, "Charts")});
+    while (installer.Step()) {
+    }
+    EXPECT_EQ(installer.Failures().size(), 3);
+    EXPECT_EQ(installer.NeedCalibration(), QStringList({ecw, set})) << "a map of another kind is no case for it";
+
+    OfferManualCalibration(installer.NeedCalibration());  // without the program nothing is asked
+    const QString calls = HomePath("calls.txt");
+    const QString program =
+        WriteHomeFile("install/CvnCalibrate45.EXE", ("#!/bin/sh\necho \"$@\" >> " + calls).toUtf8());
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).WriteString("InstallDir", HomePath("install"));
+    TDialogScript user;
+    user.Message("coast.ecw\n" + set + "\ncontains only partial georeference", QMessageBox::No)
+        .Message("must be calibrated manually", QMessageBox::Yes);
+    OfferManualCalibration(installer.NeedCalibration());
+    OfferManualCalibration(installer.NeedCalibration());
+    EXPECT_TRUE(user.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(calls) && ReadWholeFile(calls).endsWith('\n'); }));
+    EXPECT_EQ(ReadWholeFile(calls), "-O\n") << "started once, for the answer Yes";
 }
 
 TEST_F(Installer, StopsWhenCancelled) {

@@ -212,6 +212,36 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
 }
 
+TEST_F(MapLibrary, TheTipOfAMapTellsWhereItLiesOrWhatTheEntryOffers) {
+    const struct {
+        const char* Name;
+        QString FileName;
+        QString Tip;
+    } cases[] = {
+        {"On disk", HomePath("maps/bay.tif"), QDir::toNativeSeparators(HomePath("maps/bay.tif"))},
+        {"On a server", R"(\\harbour\maps\cape.tif)", R"(\\harbour\maps\cape.tif)"},
+        {"Online", "MARROWBY:US", "MARROWBY:US"},
+        {"To download", "Marrowby-BZB:12345", "Map Available For Download"},
+        {"To buy", "Marrowby-$$$:12345", "Map Available For Purchase"},
+        {"World", "WORLDMAP:", ""},
+    };
+    for (const auto& c : cases) {
+        TCvnMapInfo map = SquareMap(c.Name, {50, 8}, 1);
+        map.FileName = c.FileName;
+        Library.AddMapToFolder("\\Maps\\Tips", map);
+    }
+    Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Tips"));
+    TMapLibraryPanel panel(Library, nullptr);
+    TItemListModel& list = panel.Browser().List();
+    list.CatchUp();
+    ASSERT_EQ(list.rowCount(), int(std::size(cases)));
+    QMap<QString, QString> tips;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        tips[Library.NameOf(list.ItemAt(row))] = list.index(row, 0).data(Qt::ToolTipRole).toString();
+    }
+    for (const auto& c : cases) EXPECT_EQ(tips.value(c.Name), c.Tip) << c.Name;
+}
+
 TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilTheUserStops) {
     const TDatum* registered = DatumRegistry().FindDatum(GridDatum(GridDatumId::Nad27).Name);
     ASSERT_TRUE(registered);

@@ -188,7 +188,9 @@ public:
             ++offered;
             TIndexSelvarinDialog dialog(&app_.Window);
             dialog.ChartPath = cards[card].front();
-            if (dialog.ShowSpaceNeeded()) Index(cards[card], card);
+            if (!dialog.ShowSpaceNeeded()) continue;
+            OfferToReplaceCopy(card);
+            Index(cards[card], card);
         }
         return offered;
     }
@@ -241,6 +243,25 @@ private:
         return charts;
     }
 
+    /// A copy of the card made before keeps the charts that the card held then, and copying again keeps the files
+    /// that are there; the user may have it made anew from the card as it is now.
+    static void OfferToReplaceCopy(const QString& cardId) {
+        if (!ReadUseHardDiskCache()) return;
+        const QString folder = GetChartCardCacheFolder(cardId);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+        const QString question = Translate("SEL05070",
+                                           "A cache entry for this memory card already exists.\n\nReplace the "
+                                           "current cache?");
+        if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        if (!QDir(folder).removeRecursively()) {
+            ShowErrorBox(Translate("ChartCard.CopyNotRemoved",
+                                   "The copy of the card in %1 could not be removed in full; its charts are read "
+                                   "from what is left of it.")
+                             .arg(QDir::toNativeSeparators(folder)));
+        }
+    }
+
     bool IsKnown(const TSv2FileInfo& file) const {
         if (library_.FindMapByFilePath(file.FileName)) return true;
         const QString cached = ChartCardPathToCachePath(file.FileName, file.CardId);
@@ -281,7 +302,7 @@ private:
         progress.hide();
         if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
-        if (!failed.isEmpty()) {
+        if (!failed.isEmpty() && GetAppProfile().ReportChartsNotImported()) {
             ShowMessageBox(
                 Translate("SEL03054", "The following charts were not imported:") + "\n    " + failed.join("\n    "),
                 MessageKind::Error, QMessageBox::Ok, NotImportedHelp);

@@ -205,7 +205,10 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
         TOpenMapDlg dialog(library, &app.Window);
-        if (dialog.Execute() && dialog.Panel().SelectedMap()) opener.OpenLibraryMap(*dialog.Panel().SelectedMap());
+        TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
+        if (!chosen) return;
+        PrepareMapForOpening(*chosen, &app.Window);
+        opener.OpenLibraryMap(*chosen);
     };
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
@@ -280,8 +283,12 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
-                     [&](TCvnMapInfo& map) { ReportErrors([&] { opener.OpenLibraryMap(map); }); });
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
+        ReportErrors([&] {
+            PrepareMapForOpening(map, &window);
+            opener.OpenLibraryMap(map);
+        });
+    });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;

@@ -186,28 +186,20 @@ void AddMapProductCommands(AppContext& app) {
         .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
              [&] { UpdateFishingCharts(app); })
         .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
+    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
+    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+        if (!IsDownloadEntry(map)) return;
+        DownloadCharts(library, {&map}, parent);
+        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
+    });
+    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
     TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
-    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &app, [&app, &panel, &library](QMenu& menu) {
-        std::vector<TCvnMapInfo*> entries;
-        for (TItemId id : panel.Browser().SelectedIds()) {
-            auto& map = TMapLibrary::ItemOf(id);
-            if (IsDownloadEntry(map)) entries.push_back(&map);
-        }
+    const auto addFolderCommands = [&app, &library, &panel](QMenu& menu, bool withDownloads) {
         const QString folder = CurrentFolderPath(library);
         const bool isProduct = !FindProductOfFolder(folder).isEmpty();
-        if (entries.empty() && !isProduct) return;
-        menu.addSeparator();
-        if (!entries.empty()) {
-            const QString caption = entries.size() == 1 ? Translate("Quen-Link_00500", "Download Chart")
-                                                        : Translate("Quen-Link_00510", "Download Charts");
-            menu.addAction(MakeAction(&menu, "DownloadCharts", caption, ToolIcon("arrow-down-to-line"),
-                                      [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
-        }
-        // The rest of the folder, where the selection holds only part of it.
         const std::vector<TCvnMapInfo*> all =
             library.CurrentFolder() ? TMapLibrary::ItemsOf(*library.CurrentFolder()) : std::vector<TCvnMapInfo*>();
-        if ((isProduct || !entries.empty()) && entries.size() != all.size() &&
-            std::ranges::any_of(all, [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); })) {
+        if (withDownloads && std::ranges::any_of(all, [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); })) {
             menu.addAction(MakeAction(&menu, "DownloadAllCharts",
                                       Translate("Quen-Link.DownloadAll", "Download All Charts"), {},
                                       [&library, &panel, all] { DownloadCharts(library, all, &panel); }));
@@ -216,6 +208,32 @@ void AddMapProductCommands(AppContext& app) {
             menu.addAction(MakeAction(&menu, "UpdateCharts", Translate("MARROWBY_04060", "Update Charts..."),
                                       ToolIcon("rotate-ccw"), [&app, folder] { UpdateChartProducts(app, folder); }));
         }
+    };
+    QObject::connect(
+        &panel, &TMapLibraryPanel::FillingMapMenu, &app, [&panel, &library, addFolderCommands](QMenu& menu) {
+            std::vector<TCvnMapInfo*> entries;
+            for (TItemId id : panel.Browser().SelectedIds()) {
+                auto& map = TMapLibrary::ItemOf(id);
+                if (IsDownloadEntry(map)) entries.push_back(&map);
+            }
+            const bool isProduct = !FindProductOfFolder(CurrentFolderPath(library)).isEmpty();
+            if (entries.empty() && !isProduct) return;
+            menu.addSeparator();
+            if (!entries.empty()) {
+                const QString caption = entries.size() == 1 ? Translate("Quen-Link_00500", "Download Chart")
+                                                            : Translate("Quen-Link_00510", "Download Charts");
+                menu.addAction(MakeAction(&menu, "DownloadCharts", caption, ToolIcon("arrow-down-to-line"),
+                                          [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
+            }
+            // The rest of the folder, where the selection holds only part of it.
+            const auto folderSize = library.CurrentFolder() ? TMapLibrary::ItemsOf(*library.CurrentFolder()).size() : 0;
+            addFolderCommands(menu, (isProduct || !entries.empty()) && entries.size() != folderSize);
+        });
+    // A folder of a product is downloaded or brought up to date as a whole.
+    QObject::connect(&panel, &TMapLibraryPanel::FillingFolderMenu, &app, [&library, addFolderCommands](QMenu& menu) {
+        if (FindProductOfFolder(CurrentFolderPath(library)).isEmpty()) return;
+        menu.addSeparator();
+        addFolderCommands(menu, true);
     });
 }
 

@@ -56,6 +56,7 @@ QVariant TItemListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole && column.Text) return column.Text(item);
     if (role == Qt::EditRole) return tree_.NameOf(item);
     if (role == Qt::DecorationRole && column.Icon) return column.Icon(item);
+    if (role == Qt::ToolTipRole && column.ToolTip) return column.ToolTip(item);
     if (role == Qt::CheckStateRole && column.Checked) return column.Checked(item) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole && column.Number) return (Qt::AlignRight | Qt::AlignVCenter).toInt();
     return {};

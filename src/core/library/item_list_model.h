@@ -13,6 +13,8 @@ struct TItemColumn {
     /// Sorts by this number rather than by the text, and aligns the column to the right.
     std::function<double(TItemId)> Number;
     std::function<QIcon(TItemId)> Icon;
+    /// Empty keeps the view's own tip.
+    std::function<QString(TItemId)> ToolTip;
     /// With `SetChecked`, gives the column a check box.
     std::function<bool(TItemId)> Checked;
     std::function<void(TItemId, bool)> SetChecked;

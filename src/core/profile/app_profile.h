@@ -216,6 +216,8 @@ public:
     // Chart cards.
     virtual bool LoadChartCardsWithLibrary() const { return false; }
     virtual bool PresetChartCardScan() const { return false; }
+    /// Whether chart-card charts that would not open are listed to the user after indexing.
+    virtual bool ReportChartsNotImported() const { return true; }
     virtual void RefreshChartIndex() {}
     virtual void AdjustChartDashboard(QWidget&) const {}
     virtual bool LayerInitiallyOn(int /*layer*/) const { return true; }

@@ -50,6 +50,12 @@ QStringList FolderParts(const QString& path, const QStringList& volumeRoots = {}
     return parts;
 }
 
+/// Whether the map engine makes the row's record from the georeference inside the image or its set.
+bool IsCalibratedByEngine(const TFoundMap& row) {
+    const QString name = row.FileName.toUpper();
+    return row.Format == ".ECW" || row.Format == ".GVG" || name == "NORM.INI" || name == "IK3D.INI";
+}
+
 bool IsUpdateExtension(const QString& extension) {
     static const QRegularExpression digits(R"(^\.\d\d\d$)");
     return digits.match(extension).hasMatch();
@@ -315,6 +321,7 @@ void TMapInstaller::Import(TFoundMap& row) {
         Cancel();
     } catch (const ECorvane& error) {
         Fail(path, error.Message());
+        if (IsCalibratedByEngine(row)) needCalibration_ << path;
     }
 }
 

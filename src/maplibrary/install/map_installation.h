@@ -88,6 +88,9 @@ public:
     void Cancel();
 
     const QStringList& Failures() const { return failures_; }
+    /// Images of the map engine's kinds that it could not read, which have too little georeference and must be
+    /// calibrated by hand.
+    const QStringList& NeedCalibration() const { return needCalibration_; }
     /// Records added to the library.
     int AddedCount() const { return added_; }
 
@@ -119,6 +122,7 @@ private:
     std::vector<TCollection> collections_;
     std::vector<bool> copyFailed_;
     QStringList failures_;
+    QStringList needCalibration_;
     int done_ = 0;
     int added_ = 0;
     bool noticesAccepted_ = false;

@@ -1,6 +1,7 @@
 #include "maplibrary/ui/library_panel.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,12 +53,22 @@ QString DateText(const TCvnMapInfo& map) {
                                 : QString();
 }
 
+/// Where a map lies, when that is a disk or a server; what an entry offers, when it is one to download or to buy.
+QString MapTip(const TCvnMapInfo& map) {
+    const QString& file = map.FileName;
+    if (file.startsWith("Marrowby-BZB:")) return Translate("MapLibrary.ForDownload", "Map Available For Download");
+    if (file.startsWith("Marrowby-$$$:")) return Translate("MapLibrary.ForPurchase", "Map Available For Purchase");
+    const bool isPath = file.size() > 2 && (QDir::isAbsolutePath(file) || file.startsWith(R"(\\)") || file[1] == ':');
+    return isPath || file.startsWith("MARROWBY:") ? QDir::toNativeSeparators(file) : QString();
+}
+
 std::vector<TItemColumn> Columns(bool withDates) {
     const auto scale = [](const TCvnMapInfo& map) { return map.Scale > 0 ? map.Scale : HUGE_VAL; };
     std::vector<TItemColumn> columns{
         {.Title = Translate("F0200010", "Name"),
          .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
          .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
+         .ToolTip = OfItem<TCvnMapInfo>(MapTip),
          .Width = withDates ? 40 : 52,
          .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
         {.Title = Translate("F0200030", "Scale"),
@@ -103,6 +114,23 @@ std::function<bool(const TCvnMapInfo&)>& MapAvailability() {
 
 void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available) {
     MapAvailability() = std::move(available);
+}
+
+namespace {
+
+std::function<void(TCvnMapInfo&, QWidget*)>& MapPreparation() {
+    static std::function<void(TCvnMapInfo&, QWidget*)> prepare;
+    return prepare;
+}
+
+}  // namespace
+
+void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare) {
+    MapPreparation() = std::move(prepare);
+}
+
+void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent) {
+    if (MapPreparation()) MapPreparation()(map, parent);
 }
 
 MapState StateOfMap(const TCvnMapInfo& map) {
@@ -289,6 +317,7 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
         menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); });
         menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
                        [this] { browser_->EditFolderName(*library_.CurrentFolder()); });
+        emit FillingFolderMenu(menu);
     }
     menu.exec(at);
 }

@@ -15,6 +15,10 @@ enum class MapState { Usable, Lost, Unusable };
 /// where that kind is wired; without it every such map can.
 void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available);
 MapState StateOfMap(const TCvnMapInfo& map);
+/// Makes a map of the library ready to be opened, such as an entry that is downloaded first; throws when it cannot be.
+/// Set where that kind is wired; without it every map is ready as it is.
+void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare);
+void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent);
 /// A warning for a map whose file is lost or cannot be opened.
 QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
@@ -43,6 +47,8 @@ signals:
     void MapActivated(TCvnMapInfo& map);
     /// For further items of the selected maps' menu.
     void FillingMapMenu(QMenu& menu);
+    /// For further items of the selected folder's menu.
+    void FillingFolderMenu(QMenu& menu);
     void FilesDropped(const QStringList& files, const QString& folderPath);
 
 protected:

@@ -1,6 +1,7 @@
 #include "maplibrary/ui/map_choice.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,8 +11,10 @@
 #include "core/crypto/scramble.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "maplibrary/ui/library_panel.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 
@@ -110,10 +113,29 @@ void TMapSelectDlg::Apply() {
     if (!ChosenMap()) throw ECorvane(Translate("G01560", "No map selected"));
 }
 
-void EditMapCalibration(QWidget* parent, TMapLibrary& library) {
+std::optional<QString> FindCalibrationProgram() {
     const QString name = "CvnCalibrate45.EXE";
     auto program = FindPath(GetInstallFolder() + name);
-    if (!program) program = FindPath(GetUtilFolder() + name);
+    return program ? program : FindPath(GetUtilFolder() + name);
+}
+
+void OfferManualCalibration(const QStringList& files) {
+    if (files.isEmpty()) return;
+    const auto program = FindCalibrationProgram();
+    if (!program) return;
+    QString question = Translate("G10200", "The selected map file:");
+    for (const QString& file : files) question += '\n' + QDir::toNativeSeparators(file);
+    question += '\n' + Translate("G10201", "contains only partial georeference and must be calibrated manually.") +
+                '\n' + Translate("G10210", "Would you like to start Corvane Calibrate?");
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (!QProcess::startDetached(*program, {"-O"})) {
+        throw ECorvane(Format(Translate("MapLibrary.CalibrationNotStarted", "%s could not be started."), *program));
+    }
+}
+
+void EditMapCalibration(QWidget* parent, TMapLibrary& library) {
+    const auto program = FindCalibrationProgram();
     if (!program) return;
     for (QStringList paths; !(paths = ChooseMapsToCorrect(parent, library)).isEmpty(); library.ReloadLibrary()) {
         for (const QString& path : paths) LaunchCalibrationProgram(*program, path);

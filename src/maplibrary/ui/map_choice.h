@@ -26,3 +26,9 @@ inline const TSetting<bool> CheckDatumDeltaF{"Error Checking", "Datum DeltaF", t
 /// Offers the maps whose datum looks mistyped to the calibration program, for as long as there are any and the user
 /// agrees. Does nothing when that program is not installed.
 void EditMapCalibration(QWidget* parent, TMapLibrary& library);
+
+/// The calibration program, in the installation folder or else in the utilities folder; none when it is not installed.
+std::optional<QString> FindCalibrationProgram();
+/// Offers to start the calibration program for images whose georeference is too incomplete to be read, which must be
+/// calibrated by hand. Does nothing without files or without that program.
+void OfferManualCalibration(const QStringList& files);

@@ -25,6 +25,7 @@
 #include "core/ui/prompts.h"
 #include "maplibrary/install/file_search.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/map_choice.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
@@ -770,6 +771,7 @@ void TFindMapsDlg::InstallStep() {
 
 void TFindMapsDlg::InstallEnded() {
     failures_ = installer_->Failures();
+    const QStringList needCalibration = installer_->NeedCalibration();
     const bool cancelled = installCancelled_;
     if (!cancelled) installBar_->setValue(installBar_->maximum());
     installer_.reset();
@@ -779,7 +781,8 @@ void TFindMapsDlg::InstallEnded() {
     }
     if (cancelled) {
         reject();
-    } else {
-        accept();
+        return;
     }
+    ReportErrors([&] { OfferManualCalibration(needCalibration); });
+    accept();
 }
