@@ -160,8 +160,14 @@ void OfferToReplaceCardCopy(const QString& cardId) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
     if (ShowMessageBox(
             Translate("SEL05070", "A cache entry for this memory card already exists.\n\nReplace the current cache?"),
-            MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        QDir(folder).removeRecursively();
+            MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    if (!QDir(folder).removeRecursively()) {
+        ShowErrorBox(Translate("ChartCard.CopyNotRemoved",
+                               "The copy of the card in %1 could not be removed in full; its charts are read "
+                               "from what is left of it.")
+                         .arg(QDir::toNativeSeparators(folder)));
     }
 }
 
@@ -189,7 +195,6 @@ public:
             TIndexSelvarinDialog dialog(&app_.Window);
             dialog.ChartPath = cards[card].front();
             if (!dialog.ShowSpaceNeeded()) continue;
-            OfferToReplaceCopy(card);
             Index(cards[card], card);
         }
         return offered;
@@ -241,25 +246,6 @@ private:
             }
         }
         return charts;
-    }
-
-    /// A copy of the card made before keeps the charts that the card held then, and copying again keeps the files
-    /// that are there; the user may have it made anew from the card as it is now.
-    static void OfferToReplaceCopy(const QString& cardId) {
-        if (!ReadUseHardDiskCache()) return;
-        const QString folder = GetChartCardCacheFolder(cardId);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-        const QString question = Translate("SEL05070",
-                                           "A cache entry for this memory card already exists.\n\nReplace the "
-                                           "current cache?");
-        if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return;
-        if (!QDir(folder).removeRecursively()) {
-            ShowErrorBox(Translate("ChartCard.CopyNotRemoved",
-                                   "The copy of the card in %1 could not be removed in full; its charts are read "
-                                   "from what is left of it.")
-                             .arg(QDir::toNativeSeparators(folder)));
-        }
     }
 
     bool IsKnown(const TSv2FileInfo& file) const {
