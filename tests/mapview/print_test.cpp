@@ -176,6 +176,21 @@ TEST_F(PrintTest, ATrackIsPrintedWhereverTheLastPrintoutLeftIt) {
     EXPECT_NEAR(line.width(), expected, expected * 0.01 + 10);
 }
 
+TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
+    const QString warning = "Warning: Map crosses UTM zone. Projection inconsistant. For general reference only.";
+    TTestMap& map = *View.HostAs<TTestMap>();
+    map.PrintWarning = warning;
+    for (const bool draft : {false, true}) {
+        Print({.Draft = draft});
+        const std::string text = Text();
+        // The heading is the first line that the page holds.
+        EXPECT_THAT(text.substr(0, text.find('\n')), HasSubstr(warning.toStdString())) << draft;
+    }
+    map.PrintWarning.clear();
+    Print({});
+    EXPECT_THAT(Text(), Not(HasSubstr("Warning")));
+}
+
 TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {
     Open({.Size = {400, 300}});
     Print({.Grid = {{DisplayGrid::Swiss}}});

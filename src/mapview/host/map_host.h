@@ -121,6 +121,8 @@ public:
     virtual QString GetMapName() const { return {}; }
     virtual QString GetMapInfoText() const { return {}; }
     virtual QString GetCreditText() const { return {}; }
+    /// What a printout must say at its head, so that nobody trusts it further than the map allows.
+    virtual QString GetPrintWarning() const { return {}; }
     virtual QImage GetMapLogo() const { return {}; }
     virtual const TCvnMapInfo* GetMapRecord() const { return nullptr; }
     virtual const TDatum& GetDatum() const;

@@ -140,6 +140,7 @@ void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
                     .Logo = view_.Host().GetMapLogo(),
                     .WithScaleBar = !IsRaster()};
     }
+    captions.Warning = view_.Host().GetPrintWarning();
     captions.Scale = Scale();
     if (grid) captions.GridName = grid->Lines().System().GetGridName();
     DrawCaptions(painter, page_, onPage_.Viewport(), captions);

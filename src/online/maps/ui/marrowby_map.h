@@ -47,6 +47,7 @@ public:
     bool IsLoading() const { return reader_->IsLoading(); }
     /// "Warning: Map crosses UTM zone..." while the rubber sheet joins UTM zones, else empty.
     QString GetZoneWarning() const;
+    QString GetPrintWarning() const override { return GetZoneWarning(); }
     void SetOffline(bool offline);
     bool IsOffline() const { return reader_->IsOffline(); }
     /// Re-reads the rubber sheet and the offline mode, and reloads the view when asked.
