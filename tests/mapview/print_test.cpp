@@ -64,8 +64,8 @@ TEST_F(PrintTest, AGridOnARasterMapHasItsPitchOnPaper) {
     // On the central meridian of its zone, where the lines run straight down the page.
     Open({.Size = {1340, 1000}, .NorthWest = {48, -123.1}, .SouthEast = {47.9, -122.9}});
     const TPrintout printout = Print({.Scale = 125'000, .Grid = {{DisplayGrid::UtmWgs84, 2000}}});
-    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 125"), HasSubstr("Grid: "), HasSubstr("chart.syn"),
-                                       HasSubstr("500000"), HasSubstr("5310000")));
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 125"), HasSubstr("Grid: UTM (WGS84)"),
+                                       HasSubstr("chart.syn"), HasSubstr("500000"), HasSubstr("5310000")));
 
     const QImage page = Picture();
     const QRectF& frame = printout.OnPage().Viewport();
