@@ -191,6 +191,34 @@ TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
     EXPECT_THAT(Text(), Not(HasSubstr("Warning")));
 }
 
+TEST_F(PrintTest, AMapThatPrintsAsAPictureGetsTheDialogAndTheLabelledGridOfScannedMaps) {
+    View.HostAs<TTestMap>()->AsImage = true;
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    TDialogScript user;
+    user.Accept("CvnPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                    Press(dialog, "ScaleRadioButton");
+                    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(50'000);
+                })
+        .Accept("GridSpacingDlg",
+                [](QDialog& dialog) { Child<TDMSEdit>(dialog, "IntervalDMSEdit").SetValue(30.0 / 3600); })
+        .File(Pdf);
+    TMapPrinter(View).PrintWithDialog(true, true);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 50"), HasSubstr("Grid: Lat/Long"),
+                                       HasSubstr("47° 00' 30\" N")));
+
+    // The picture has the window's pixels, each printed at the scale of the window's rows.
+    const QRectF island = BoundsOf(Picture(), TTestMap::LandColor);
+    const double onPaper = View.Projection().Scale() / 50'000 * 254 / Dpi;
+    const QSizeF shown = QRectF(PointOf({47.01, 7.99}), PointOf({46.99, 8.01})).size();
+    EXPECT_NEAR(island.width(), shown.width() * onPaper, onPaper);
+    EXPECT_NEAR(island.height(), shown.height() * onPaper, onPaper);
+}
+
 TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {
     Open({.Size = {400, 300}});
     Print({.Grid = {{DisplayGrid::Swiss}}});

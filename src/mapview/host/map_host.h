@@ -60,6 +60,8 @@ public:
     /// The same onto a picture for the screen, in the colours of the display mode.
     void RenderMap(QImage& picture, const TMapProjection& projection);
     virtual bool IsRaster() const { return false; }
+    /// Printed as a scanned map is: its pixels in bands, with the dialog and the labelled grid of scanned maps.
+    virtual bool PrintsAsImage() const { return IsRaster(); }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.
     virtual bool ShowsObjectAt(const TLatLong& /*position*/) const { return true; }
