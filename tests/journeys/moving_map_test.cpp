@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/new_map/blank_map.h"
@@ -274,6 +275,8 @@ TEST_F(MovingMap, WithLookAheadTheBoatComesIntoViewBehindTheCentre) {
     auto& gps = App().Get<TCvnGPSForm>();
     Child<QCheckBox>(gps, "VectorCheckBox").setChecked(false);
     Child<QCheckBox>(gps, "CourseAheadCheckBox").setChecked(true);
+    Child<QTabWidget>(gps, "Pages").setCurrentWidget(&Child<QWidget>(gps, "DisplayPage"));
+    Screenshot(gps, "gps_display_page");
     gps.hide();
 
     const QRectF view = View().Projection().Viewport();
