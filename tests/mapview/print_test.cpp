@@ -184,7 +184,10 @@ TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
         Print({.Draft = draft});
         const std::string text = Text();
         // The heading is the first line that the page holds.
-        EXPECT_THAT(text.substr(0, text.find('\n')), HasSubstr(warning.toStdString())) << draft;
+        const std::string heading = text.substr(0, text.find('\n'));
+        EXPECT_THAT(heading, HasSubstr(warning.toStdString())) << draft;
+        // Where the warning leaves no room for the file name and the title, they give way without a trace.
+        EXPECT_THAT(heading, Not(HasSubstr("\u2026"))) << draft;
     }
     map.PrintWarning.clear();
     Print({});
