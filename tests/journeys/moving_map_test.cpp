@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/new_map/blank_map.h"
@@ -9,6 +11,7 @@
 #include "core/geo/great_circle.h"
 #include "geodesy/text/location_text.h"
 #include "gps/navigation/anchor_watch.h"
+#include "gps/ui/gps_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -263,6 +266,28 @@ TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {
     EXPECT_TRUE(Pane("GpsLocationPane").startsWith("GPS: 11SMS"));
     DragMouse(View(), {{300, 300}, {302, 300}});
     EXPECT_TRUE(Pane("CursorPane").startsWith("CUR: 11SMS"));
+}
+
+TEST_F(MovingMap, WithLookAheadTheBoatComesIntoViewBehindTheCentre) {
+    ASSERT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Gps);
+    View().SetVectorScale(100'000);
+    Run("Gps");
+    auto& gps = App().Get<TCvnGPSForm>();
+    Child<QCheckBox>(gps, "VectorCheckBox").setChecked(false);
+    Child<QCheckBox>(gps, "CourseAheadCheckBox").setChecked(true);
+    Child<QTabWidget>(gps, "Pages").setCurrentWidget(&Child<QWidget>(gps, "DisplayPage"));
+    Screenshot(gps, "gps_display_page");
+    gps.hide();
+
+    const QRectF view = View().Projection().Viewport();
+    for (const auto& [course, side] : {std::pair(90.0, QPointF(-1, 0)), {0.0, QPointF(0, 1)}}) {
+        const TLatLong far = View().ScreenToLatLon(view.center() + QPointF(view.width() * 2, -view.height() * 2));
+        Device.Report(far, 10, course);
+        const QPointF offset = *View().LatLonToScreen(far) - view.center();
+        // A quarter of the view back from the centre, against the course.
+        EXPECT_THAT(offset, IsNearPoint(QPointF(side.x() * view.width() / 4, side.y() * view.height() / 4), 2))
+            << course;
+    }
 }
 
 TEST_F(MovingMap, TheViewAndTheDashboardsComeBackAsTheyWereLeft) {

@@ -122,6 +122,32 @@ TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     EXPECT_FALSE(map->IsOffline());
 }
 
+TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
+    User.Accept("OnlineProductDialog",
+                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+    Run("OnlineMaps");
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+
+    Run("GridLines");
+    const QString pdf = HomePath("online.pdf");
+    User.Accept("CvnPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                })
+        .Accept("GridSpacingDlg")
+        .File(pdf);
+    Run("Print");
+    EXPECT_TRUE(User.Finished());
+    const QString text = RunTool("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(text.contains("Map crosses UTM zone")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Grid:")) << text.toStdString();
+}
+
 TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
     TManualClock clock;
     TSimulatedNmeaReceiver device;

@@ -43,6 +43,8 @@ TEST(GridLines, LieWhereTheCoordinateTextsSayTheyAre) {
         const TGridLines lines(ViewAround(place), {.Grid = grid, .Interval = 1000});
         EXPECT_GT(lines.Lines().size(), 8u);
         EXPECT_TRUE(lines.System().IsInGridArea(place));
+        // A printout names its grid.
+        EXPECT_FALSE(lines.System().GetGridName().isEmpty());
         for (const TGridLine& line : lines.Lines()) {
             const TDoublePoint point = ProjectToGrid(grid, line.Points[7]).Point;
             ASSERT_NEAR(line.ConstantX ? point.X : point.Y, line.Value, 2);
@@ -58,6 +60,8 @@ TEST(GridLines, UtmTakesItsZoneOrPoleFromTheViewAndOthersRefuseForeignPlaces) {
     EXPECT_THROW(TGridLines(ViewAround({76, 20}), {.Grid = DisplayGrid::Swedish}), EGridLines);
     EXPECT_THROW(TGridLines(ViewAround({47, 8}), {.Grid = DisplayGrid::User}), EGridLines);
     EXPECT_FALSE(TGridLines(ViewOf({45, 20, 20, 50}), {.Grid = DisplayGrid::Israeli}).Lines().empty());
+    // A grid without lines of its own is drawn as UTM, and a printout must not give it its own name.
+    EXPECT_EQ(TGridSystem(DisplayGrid::Krovak, {50, 15}).GetGridName(), "");
 }
 
 TEST(GridLines, TheWorldsLinesStayOnIt) {

@@ -64,8 +64,8 @@ TEST_F(PrintTest, AGridOnARasterMapHasItsPitchOnPaper) {
     // On the central meridian of its zone, where the lines run straight down the page.
     Open({.Size = {1340, 1000}, .NorthWest = {48, -123.1}, .SouthEast = {47.9, -122.9}});
     const TPrintout printout = Print({.Scale = 125'000, .Grid = {{DisplayGrid::UtmWgs84, 2000}}});
-    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 125"), HasSubstr("Grid: "), HasSubstr("chart.syn"),
-                                       HasSubstr("500000"), HasSubstr("5310000")));
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 125"), HasSubstr("Grid: UTM (WGS84)"),
+                                       HasSubstr("chart.syn"), HasSubstr("500000"), HasSubstr("5310000")));
 
     const QImage page = Picture();
     const QRectF& frame = printout.OnPage().Viewport();
@@ -174,6 +174,52 @@ TEST_F(PrintTest, ATrackIsPrintedWhereverTheLastPrintoutLeftIt) {
     const QRectF line = BoundsOf(Picture(), qRgb(255, 0, 0));
     const double expected = SolveGeodesic({47, 7.995}, {47, 8.005}).Distance / 25'000 * PixelsPerMetre;
     EXPECT_NEAR(line.width(), expected, expected * 0.01 + 10);
+}
+
+TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
+    const QString warning = "Warning: Map crosses UTM zone. Projection inconsistant. For general reference only.";
+    TTestMap& map = *View.HostAs<TTestMap>();
+    map.PrintWarning = warning;
+    for (const bool draft : {false, true}) {
+        Print({.Draft = draft});
+        const std::string text = Text();
+        // The heading is the first line that the page holds.
+        const std::string heading = text.substr(0, text.find('\n'));
+        EXPECT_THAT(heading, HasSubstr(warning.toStdString())) << draft;
+        // Where the warning leaves no room for the file name and the title, they give way without a trace.
+        EXPECT_THAT(heading, Not(HasSubstr("\u2026"))) << draft;
+    }
+    map.PrintWarning.clear();
+    Print({});
+    EXPECT_THAT(Text(), Not(HasSubstr("Warning")));
+}
+
+TEST_F(PrintTest, AMapThatPrintsAsAPictureGetsTheDialogAndTheLabelledGridOfScannedMaps) {
+    View.HostAs<TTestMap>()->AsImage = true;
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    TDialogScript user;
+    user.Accept("CvnPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                    Press(dialog, "ScaleRadioButton");
+                    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(50'000);
+                })
+        .Accept("GridSpacingDlg",
+                [](QDialog& dialog) { Child<TDMSEdit>(dialog, "IntervalDMSEdit").SetValue(30.0 / 3600); })
+        .File(Pdf);
+    TMapPrinter(View).PrintWithDialog(true, true);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 50"), HasSubstr("Grid: Lat/Long"),
+                                       HasSubstr("47° 00' 30\" N")));
+
+    // The picture has the window's pixels, each printed at the scale of the window's rows.
+    const QRectF island = BoundsOf(Picture(), TTestMap::LandColor);
+    const double onPaper = View.Projection().Scale() / 50'000 * 254 / Dpi;
+    const QSizeF shown = QRectF(PointOf({47.01, 7.99}), PointOf({46.99, 8.01})).size();
+    EXPECT_NEAR(island.width(), shown.width() * onPaper, onPaper);
+    EXPECT_NEAR(island.height(), shown.height() * onPaper, onPaper);
 }
 
 TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {

@@ -16,6 +16,7 @@
 #include "gps/ui/instruments/dials.h"
 #include "gps/ui/instruments/live_panels.h"
 #include "gps/ui/transfer_dialogs.h"
+#include "mapview/display_settings.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -196,6 +197,8 @@ QWidget* TCvnGPSForm::BuildDisplayPage() {
     form->addRow(MakeSettingBox(page, "ProjectionCheckBox", Translate("Gps.Projection", "Course Projection"),
                                 CourseProjectionEnabled, changed),
                  MakeSettingColor(page, "ProjectionColorButton", CourseProjectionColor, changed));
+    form->addRow(MakeSettingBox(page, "CourseAheadCheckBox",
+                                Translate("Gps.CourseAhead", "Look &ahead along the course"), CourseAhead, changed));
     form->addRow(Translate("Gps.Icon", "Position icon:"),
                  MakeSettingIcon(page, "IconButton", Translate("Gps.IconButton", "Display..."), PositionIconFile,
                                  ChooseIcon, changed));

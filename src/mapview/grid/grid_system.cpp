@@ -91,6 +91,42 @@ constexpr TNationalGrid NationalGrids[] = {
     {DisplayGrid::Argentine, ArgentineGridProjection, {0, -180, -80, 180}, ArgentineZone},
 };
 
+struct TGridLinesName {
+    DisplayGrid Grid;
+    TText Name;
+};
+
+/// The names of printed grids, which are shorter than those of the grids of location texts. A grid that UTM stands in
+/// for has none.
+constexpr TGridLinesName GridLinesNames[] = {
+    {DisplayGrid::LatLong, TText{"G03040", "Lat/Long"}},
+    {DisplayGrid::Mgrs, TText{"G03050", "MGRS"}},
+    {DisplayGrid::UtmUser, TText{"G03085", "UTM (user)"}},
+    {DisplayGrid::Swedish, TText{"G05670", "Swedish Grid"}},
+    {DisplayGrid::UtmNad27, TText{"G05640", "UTM (NAD27)"}},
+    {DisplayGrid::UtmWgs84, TText{"G05650", "UTM (WGS84)"}},
+    {DisplayGrid::Uk, TText{"G05790", "UK Ordnance Survey"}},
+    {DisplayGrid::FinnishKkj, TText{"G05690", "Finland KKJ"}},
+    {DisplayGrid::FinnishYkj, TText{"G05700", "Finland YKJ"}},
+    {DisplayGrid::Australian, TText{"G05710", "Australian Grid"}},
+    {DisplayGrid::NewZealand, TText{"G05730", "New Zealand Grid"}},
+    {DisplayGrid::Canadian, TText{"G05680", "Canada 3 degree"}},
+    {DisplayGrid::Irish, TText{"G05740", "Irish Map Grid"}},
+    {DisplayGrid::Swiss, TText{"G05750", "Swiss Grid"}},
+    {DisplayGrid::GaussKruger, TText{"G05780", "Gauß Krüger"}},
+    {DisplayGrid::Austrian, TText{"G05720", "Austrian Grid"}},
+    {DisplayGrid::Israeli, TText{"G05760", "Israeli Grid (old)"}},
+    {DisplayGrid::Belgian, TText{"G05770", "Belgian Grid"}},
+    {DisplayGrid::Iceland, TText{"G05771", "Iceland Grid (ISN93)"}},
+    {DisplayGrid::French, TText{"G05791", "French Grid (NTF)"}},
+    {DisplayGrid::Dutch, TText{"G01195", "Dutch RD Grid"}},
+    {DisplayGrid::User, TText{"G03087", "User Grid"}},
+    {DisplayGrid::IsraeliItm, TText{"G05761", "Israeli ITM Grid"}},
+    {DisplayGrid::Argentine, TText{"G05792", "Argentine Grid"}},
+    {DisplayGrid::IrishTm, TText{"G05741", "Irish Transverse Mercator WGS84"}},
+    {DisplayGrid::Sweref99, TText{"G01301", "Sweden SWEREF 99 TM"}},
+};
+
 constexpr TLatLongBox FrenchBand(double northGrads, double southGrads) {
     return {northGrads * DegreesPerGrad, -10, southGrads * DegreesPerGrad, 10};
 }
@@ -178,11 +214,8 @@ TGridSystem::TGridSystem(DisplayGrid grid, const TLatLong& reference) : grid_(gr
 }
 
 QString TGridSystem::GetGridName() const {
-    const bool standIn =
-        grid_ == DisplayGrid::Krovak || grid_ == DisplayGrid::Hungarian || grid_ == DisplayGrid::LambertNc;
-    const auto names = DisplayGridNames();
-    const auto name = std::ranges::find(names, grid_, &TDisplayGridName::Grid);
-    return standIn || name == names.end() ? QString() : Translate(name->Name);
+    const auto* name = std::ranges::find(GridLinesNames, grid_, &TGridLinesName::Grid);
+    return name == std::end(GridLinesNames) ? QString() : Translate(name->Name);
 }
 
 /// The same meridian, written so that it lies within half a turn of the band's middle.

@@ -60,6 +60,8 @@ public:
     /// The same onto a picture for the screen, in the colours of the display mode.
     void RenderMap(QImage& picture, const TMapProjection& projection);
     virtual bool IsRaster() const { return false; }
+    /// Printed as a scanned map is: its pixels in bands, with the dialog and the labelled grid of scanned maps.
+    virtual bool PrintsAsImage() const { return IsRaster(); }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.
     virtual bool ShowsObjectAt(const TLatLong& /*position*/) const { return true; }
@@ -121,6 +123,8 @@ public:
     virtual QString GetMapName() const { return {}; }
     virtual QString GetMapInfoText() const { return {}; }
     virtual QString GetCreditText() const { return {}; }
+    /// What a printout must say at its head, so that nobody trusts it further than the map allows.
+    virtual QString GetPrintWarning() const { return {}; }
     virtual QImage GetMapLogo() const { return {}; }
     virtual const TCvnMapInfo* GetMapRecord() const { return nullptr; }
     virtual const TDatum& GetDatum() const;

@@ -63,14 +63,15 @@ TPrintPage TMapPrinter::Page() {
 void TMapPrinter::PrintWithDialog(bool visibleArea, bool gridVisible) {
     if (!view_.HasMap()) return;
     map_ = &view_.Host();
-    if (!view_.Host().IsRaster()) return PrintVector();
-    if (!view_.HasSelection() && HasExtension(view_.GetMapFileName(), ".rik")) {
+    if (!view_.Host().PrintsAsImage()) return PrintVector();
+    const bool raster = view_.Host().IsRaster();
+    if (raster && !view_.HasSelection() && HasExtension(view_.GetMapFileName(), ".rik")) {
         QApplication::beep();
         ShowMessageBox(Translate("G00810", "No Area Selected!"), MessageKind::Error, QMessageBox::Cancel);
         return;
     }
     PrintRaster(visibleArea && !view_.HasSelection() ? TPrintArea::Visible(view_) : TPrintArea::Selected(view_),
-                gridVisible && view_.GetMapRecord());
+                gridVisible && (view_.GetMapRecord() || !raster));
 }
 
 void TMapPrinter::PrintRaster(const TPrintArea& area, bool withGrid) {

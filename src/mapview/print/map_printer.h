@@ -16,7 +16,7 @@ public:
     ~TMapPrinter();
 
     /// Asks how, and prints the selection. Without one it prints what the window shows, or the whole of a raster map
-    /// when `visibleArea` is off. `gridVisible` offers a raster map a labelled grid.
+    /// when `visibleArea` is off. `gridVisible` offers a map that prints as an image a labelled grid.
     void PrintWithDialog(bool visibleArea, bool gridVisible);
 
 private:

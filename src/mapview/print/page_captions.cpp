@@ -71,13 +71,37 @@ double DrawScaleBar(QPainter& painter, const TPrintPage& page, const QPointF& co
     return end + halfLabel;
 }
 
+/// Nothing where not even a letter of it would fit.
+QString Elided(const QFontMetricsF& metrics, const QString& text, Qt::TextElideMode mode, double width) {
+    const QString elided = metrics.elidedText(text, mode, width);
+    return elided == QString(QChar(0x2026)) ? QString() : elided;
+}
+
+/// A warning keeps all of its words; the file name and the title share what it leaves of the line.
 void DrawHeading(QPainter& painter, const TPrintPage& page, const TPageCaptions& captions) {
     const QFontMetricsF metrics = MetricsOf(painter);
-    const QString title = metrics.elidedText(captions.Title, Qt::ElideRight, page.Size.width() * 2 / 3);
-    const double room = page.Size.width() - metrics.horizontalAdvance(title) - page.Units(Gap);
+    const double width = page.Size.width();
+    QString title = Elided(metrics, captions.Title, Qt::ElideRight, width * 2 / 3);
+    double room = width - metrics.horizontalAdvance(title) - page.Units(Gap);
+    if (!captions.Warning.isEmpty()) {
+        const TPainterState state(painter);
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        const double length = MetricsOf(painter).horizontalAdvance(captions.Warning);
+        if (length > width) {
+            bold.setPointSizeF(bold.pointSizeF() * width / length);
+            painter.setFont(bold);
+        }
+        const QRectF line(page.Rect().topLeft(), QSizeF(width, metrics.height()));
+        const QRectF used = painter.boundingRect(line, Qt::AlignHCenter | Qt::AlignTop, captions.Warning);
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, captions.Warning);
+        room = std::max(0.0, used.left() - page.Units(Gap));
+        title = Elided(metrics, captions.Title, Qt::ElideRight, room);
+    }
     painter.drawText(page.Rect(), Qt::AlignRight | Qt::AlignTop, title);
     painter.drawText(page.Rect(), Qt::AlignLeft | Qt::AlignTop,
-                     metrics.elidedText(captions.FileName, Qt::ElideMiddle, room));
+                     Elided(metrics, captions.FileName, Qt::ElideMiddle, room));
 }
 
 /// Gives where the scale and its bar end.

@@ -11,6 +11,8 @@ class QPainter;
 struct TPageCaptions {
     QString FileName;
     QString Title;
+    /// Centred between the file name and the title.
+    QString Warning = {};
     /// The denominator; 0 for a picture without one.
     qint64 Scale = 0;
     std::optional<QString> GridName = {};

@@ -47,14 +47,15 @@ TPrintPage TPrintPage::Of(const QPageLayout& layout, double dpi) {
 
 TPrintArea TPrintArea::Visible(const TCvnMap& view) {
     const TMapProjection window = view.Projection();
-    if (!view.Host().IsRaster()) return VectorArea(window, window.DeviceToPlane().map(QPolygonF(window.Viewport())));
+    if (!view.Host().PrintsAsImage())
+        return VectorArea(window, window.DeviceToPlane().map(QPolygonF(window.Viewport())));
     const QTransform toImage = window.DeviceToPlane() * view.Host().NativeProjection().PlaneToDevice();
     return RasterArea(view.Host(), toImage.mapRect(window.Viewport()));
 }
 
 TPrintArea TPrintArea::Selected(const TCvnMap& view) {
     const TMapHost& host = view.Host();
-    if (host.IsRaster()) {
+    if (host.PrintsAsImage()) {
         return RasterArea(host, view.HasSelection() ? QRectF(view.SelectionRect().value_or(QRect()))
                                                     : host.NativeProjection().Viewport());
     }

@@ -39,6 +39,10 @@ bool TPrintout::IsRaster() const {
     return view_.Host().IsRaster();
 }
 
+bool TPrintout::AsImage() const {
+    return view_.Host().PrintsAsImage();
+}
+
 QRectF TPrintout::Room() const {
     double bottom = page_.Margin();
     if (options_.Grid) bottom += page_.Margin();
@@ -48,7 +52,7 @@ QRectF TPrintout::Room() const {
 
 TMapProjection TPrintout::LayOut(const TPrintArea& area) const {
     const QRectF room = Room();
-    const bool fillsPage = !IsRaster() && !options_.Draft;
+    const bool fillsPage = !AsImage() && !options_.Draft;
     QRectF target({}, area.Source.Viewport().size() * magnification_);
     target.moveCenter(fillsPage ? room.center() : page_.Rect().center());
     if (!fillsPage && target.bottom() > room.bottom()) target.moveCenter(room.center());
@@ -63,6 +67,7 @@ qint64 TPrintout::Scale() const {
 
 QString TPrintout::JobTitle() const {
     if (IsRaster()) return "Corvane - " + QFileInfo(view_.GetMapFileName()).fileName();
+    if (AsImage()) return "Corvane - " + view_.Host().GetMapName();
     return options_.Draft ? "Corvane - Vector Chart" : "Corvane - vector map";
 }
 
@@ -83,7 +88,7 @@ void TPrintout::Paint(QPainter& painter) const {
 QSize TPrintout::PictureSize() const {
     const QSizeF frame = onPage_.Viewport().size();
     double density = VectorDpi / page_.Dpi;
-    if (IsRaster()) {
+    if (AsImage()) {
         density = std::min(1 / (magnification_ * options_.Reduction), FinestRasterDpi / page_.Dpi);
     } else if (options_.Draft) {
         const QSizeF window = view_.Projection().Viewport().size();
@@ -98,7 +103,7 @@ QSize TPrintout::PictureSize() const {
 void TPrintout::PaintMap(QPainter& painter) const {
     const QRectF& frame = onPage_.Viewport();
     const QSize size = PictureSize();
-    const int bandRows = IsRaster() ? std::max(BandPixels / size.width(), 1) : size.height();
+    const int bandRows = AsImage() ? std::max(BandPixels / size.width(), 1) : size.height();
     const double rowHeight = frame.height() / size.height();
     for (int top = 0; top < size.height(); top += bandRows) {
         // One row lies under the next band, or a viewer would show a hairline between them.
@@ -118,7 +123,7 @@ void TPrintout::PaintMap(QPainter& painter) const {
 
 void TPrintout::PaintLayers(QPainter& painter, TPrintGrid* grid) const {
     const TLayerStack& layers = view_.Layers();
-    layers.Paint(painter, onPage_, TLayerOrder::Overlay, IsRaster() ? TLayerOrder::Overlay : TLayerOrder::Grid);
+    layers.Paint(painter, onPage_, TLayerOrder::Overlay, AsImage() ? TLayerOrder::Overlay : TLayerOrder::Grid);
     if (grid) {
         // A stack clips it to the map's border.
         TLayerStack own;
@@ -140,6 +145,7 @@ void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
                     .Logo = view_.Host().GetMapLogo(),
                     .WithScaleBar = !IsRaster()};
     }
+    captions.Warning = view_.Host().GetPrintWarning();
     captions.Scale = Scale();
     if (grid) captions.GridName = grid->Lines().System().GetGridName();
     DrawCaptions(painter, page_, onPage_.Viewport(), captions);

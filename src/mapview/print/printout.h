@@ -34,6 +34,7 @@ public:
 private:
     TMapProjection LayOut(const TPrintArea& area) const;
     bool IsRaster() const;
+    bool AsImage() const;
     QRectF Room() const;
     QSize PictureSize() const;
     void PaintMap(QPainter& painter) const;

@@ -17,8 +17,12 @@ public:
 
     void Open(const TMapSource& source) override;
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
+    QString GetPrintWarning() const override { return PrintWarning; }
+    bool PrintsAsImage() const override { return AsImage; }
 
     int Renders = 0;
+    QString PrintWarning;
+    bool AsImage = false;
     int Hovers = 0;
     int Margin = 0;
     /// Called at each render, to let time pass or to throw.

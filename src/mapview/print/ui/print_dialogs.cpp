@@ -59,6 +59,7 @@ TCvnPrintDlg::TCvnPrintDlg(QWidget* parent, QPrinter& printer, std::function<qin
     AddDetailGroup();
     AddHelpButton(*this, PrintMapHelp);
     Buttons()->button(QDialogButtonBox::Ok)->setText(Translate("G07490", "&Print"));
+    Buttons()->button(QDialogButtonBox::Cancel)->setText(Translate("G07510", "Cancel"));
     PaperChanged();
 }
 

@@ -47,6 +47,9 @@ public:
     bool IsLoading() const { return reader_->IsLoading(); }
     /// "Warning: Map crosses UTM zone..." while the rubber sheet joins UTM zones, else empty.
     QString GetZoneWarning() const;
+    QString GetPrintWarning() const override { return GetZoneWarning(); }
+    /// Its view is one picture of tiles, which gives no more detail on paper than on the screen.
+    bool PrintsAsImage() const override { return true; }
     void SetOffline(bool offline);
     bool IsOffline() const { return reader_->IsOffline(); }
     /// Re-reads the rubber sheet and the offline mode, and reloads the view when asked.
