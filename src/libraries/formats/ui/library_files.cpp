@@ -93,19 +93,39 @@ std::vector<TSingleLine> SingleLines(const TLibraries& libraries, const TDataSel
     return singles;
 }
 
+/// The first of them.
+DataKind PageOf(DataKinds kinds) {
+    for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
+        if (kinds.testFlag(kind)) return kind;
+    }
+    return DataKind::Waypoints;
+}
+
+/// Null unless the file has a reader and it offers an exchange; a file that has none is reported by the reading.
+const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequest& request) {
+    try {
+        const TDataFormat& format = formats.ReaderOf(request);
+        return format.Exchange ? &format : nullptr;
+    } catch (const ECancelled&) {
+        throw;
+    } catch (const ECorvane&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
     const QStringList paths = ChooseFilesToOpen(
         owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
     if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
-    Import(owner, paths, kinds);
+    Import(owner, paths, kinds, Via::Exchange);
 }
 
-void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds) {
+void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds, Via via) {
     for (const QString& path : paths) {
         try {
-            ImportFile({path, kinds, owner});
+            ImportFile({path, kinds, owner}, via);
         } catch (const ECancelled&) {
             return;
         } catch (const ECorvane& error) {
@@ -114,7 +134,9 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
     }
 }
 
-void TLibraryFiles::ImportFile(const TReadRequest& request) {
+void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
+    if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr)
+        return format->Exchange({libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
@@ -142,6 +164,8 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
                                     const std::vector<TCvnWP*>& selected) {
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
+    if (target.Format.Exchange)
+        return target.Format.Exchange({libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
     if (!target.Format.CurrentFolderOnly)
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
@@ -156,6 +180,7 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
+        if (last->Exchange) return last->Exchange({libraries_, target.Path, KindOfLines(lines), true, owner});
         if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
