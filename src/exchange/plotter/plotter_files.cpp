@@ -321,7 +321,8 @@ TDataFormat PlotterRouteFormat() {
             {".RTE"},
             DataKind::Routes,
             [](const TReadRequest& request) {
-                return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))}};
+                return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))},
+                                     .AskAboutSameLines = true};
             },
             [](const TWriteRequest& request) {
                 CheckName(request);
@@ -338,7 +339,8 @@ TDataFormat PlotterTrackFormat() {
             {".TRK"},
             DataKind::Tracks,
             [](const TReadRequest& request) {
-                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path))}};
+                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path))},
+                                   .AskAboutSameLines = true};
                 if (data.Tracks.front().Points.empty()) data.Tracks.clear();
                 return data;
             },

@@ -78,6 +78,9 @@ struct TExchangeData {
     std::vector<TCvnExchangeRoute> Routes;
     std::vector<TCvnExchangeTrack> Tracks;
     NameClash OnClash = NameClash::Number;
+    /// A route or track that equals the one of its name in the folder it goes to (the same points, to a millionth
+    /// of a degree) replaces it when the user agrees, so that the same file read twice is not there twice.
+    bool AskAboutSameLines = false;
 
     bool IsEmpty() const { return Waypoints.empty() && Routes.empty() && Tracks.empty(); }
 };

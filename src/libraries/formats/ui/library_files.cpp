@@ -50,7 +50,13 @@ bool AskOnlySelected(QWidget* owner, bool currentFolderOnly) {
     return dialog.OnlySelected;
 }
 
-bool AskToReplace(const QString& name) {
+/// A waypoint may be kept and the import go on; a route or track is replaced, or the import ends.
+bool AskToReplace(DataKind kind, const QString& name) {
+    if (kind == DataKind::Routes) return Confirm(name + Translate("G01920", " already exists. Replace it?"));
+    if (kind == DataKind::Tracks) {
+        return Confirm(
+            name + Translate("G05165", ": Track already exists in destination folder.\r\nOverwrite existing track?"));
+    }
     const auto answer =
         ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
                        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
