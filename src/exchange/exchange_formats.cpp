@@ -60,7 +60,8 @@ void AddExchangeFormats(TDataFormats& formats) {
     for (const auto& [title, extension] :
          std::array{TNamed{"Google Earth (KML)", ".KML"}, TNamed{"Google Earth (KMZ)", ".KMZ"}}) {
         TDataFormat kml{title, {extension}, AllDataKinds, ReadKml, WriteKml};
-        kml.Exchange = ExchangeKml;
+        kml.ImportExchange = ExchangeKml;
+        kml.ExportExchange = ExchangeKml;
         formats.Add(std::move(kml));
     }
     formats.Add({Translate("Formats.Xol", "Swiss Map Overlay (XOL)"), {".XOL"}, DataKind::Tracks, ReadGpx});

@@ -74,9 +74,11 @@ struct TDataFormat {
     bool CurrentFolderOnly = false;
     /// Serves the extensions that no format has.
     bool IsFallback = false;
-    /// Optional: the import and export commands of the library windows open this in place of `Read` and `Write`,
-    /// so that the user picks what goes over. Throws as they do.
-    std::function<void(const TExchangeRequest&)> Exchange;
+    /// Optional: the import commands of the library windows open this in place of `Read`, so that the user picks
+    /// what comes over. Throws as it does.
+    std::function<void(const TExchangeRequest&)> ImportExchange;
+    /// Optional: the same for the export commands, in place of `Write`.
+    std::function<void(const TExchangeRequest&)> ExportExchange;
 };
 
 /// The one list behind the import and export commands of the three libraries, dropped files and the probe.

@@ -111,7 +111,7 @@ DataKind PageOf(DataKinds kinds) {
 const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequest& request) {
     try {
         const TDataFormat& format = formats.ReaderOf(request);
-        return format.Exchange ? &format : nullptr;
+        return format.ImportExchange ? &format : nullptr;
     } catch (const ECancelled&) {
         throw;
     } catch (const ECorvane&) {
@@ -142,7 +142,7 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
 
 void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
     if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr)
-        return format->Exchange({libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
+        return format->ImportExchange({libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
@@ -170,8 +170,8 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
                                     const std::vector<TCvnWP*>& selected) {
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
-    if (target.Format.Exchange)
-        return target.Format.Exchange({libraries_, target.Path, DataKind::Waypoints, true, owner});
+    if (target.Format.ExportExchange)
+        return target.Format.ExportExchange({libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
     if (!target.Format.CurrentFolderOnly)
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
@@ -186,7 +186,8 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
-        if (last->Exchange) return last->Exchange({libraries_, target.Path, KindOfLines(lines), true, owner});
+        if (last->ExportExchange)
+            return last->ExportExchange({libraries_, target.Path, KindOfLines(lines), true, owner});
         if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
