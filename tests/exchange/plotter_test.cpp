@@ -155,3 +155,27 @@ TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {
     files.Import(nullptr, {WriteHomeFile("HOME.RTE", TBrontalExchange::RouteFile(route))}, AllDataKinds);
     EXPECT_EQ(routes.ItemCount(), 2u);
 }
+
+TEST(Plotter, AMarkerReadAgainIsLeftOutAndOneThatMovedAsksFirst) {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterMarkersFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    std::vector<TPlotterMarker> markers{{{.Name = "BUOY", .Location = {54, 10}, .Altitude = -3}, 0},
+                                        {{.Name = "WRECK", .Location = {54.1, 10.1}, .Altitude = -12}, 1}};
+    const QString path = WriteHomeFile("MARKS.MRK", TBrontalExchange::MarkersFile(markers));
+    for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {path}, DataKind::Waypoints);
+    ASSERT_EQ(waypoints.ItemCount(), 2u);
+
+    markers[1].Waypoint.Location.Latitude += 0.01;
+    SaveFile(path, TBrontalExchange::MarkersFile(markers));
+    TDialogScript script;
+    script.Message("WRECK", QMessageBox::No).Message("WRECK", QMessageBox::Yes);
+    for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {path}, DataKind::Waypoints);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(waypoints.ItemCount(), 2u);
+    EXPECT_EQ(waypoints.FindItem(waypoints.MainFolder(), "WRECK")->Location().Latitude,
+              TBrontalExchange::ReadMarkers(ReadWholeFile(path)).at(1).Location.Latitude);
+}

@@ -307,7 +307,9 @@ TDataFormat PlotterMarkersFormat() {
             {".MRK"},
             DataKind::Waypoints,
             [](const TReadRequest& request) {
-                return TExchangeData{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path))};
+                // A marker read again is not there twice.
+                return TExchangeData{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path)),
+                                     .OnClash = NameClash::AskUnlessSame};
             },
             [](const TWriteRequest& request) {
                 CheckName(request);

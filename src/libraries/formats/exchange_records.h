@@ -69,8 +69,9 @@ struct TCvnExchangeTrack {
     QString Folder;
 };
 
-/// What becomes of a waypoint whose name its folder already has.
-enum class NameClash { Number, NumberUnlessSame, MoveExisting, AskToReplace };
+/// What becomes of a waypoint whose name its folder already has. `AskUnlessSame` leaves out a waypoint whose namesake
+/// stands at the same place and height, and asks about the others.
+enum class NameClash { Number, NumberUnlessSame, MoveExisting, AskToReplace, AskUnlessSame };
 
 /// All that a file holds.
 struct TExchangeData {

@@ -58,9 +58,25 @@ void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     AddWaypoint(library, record);
 }
 
+/// Degrees, and metres of height.
+constexpr double SamePlace = 1e-6;
+constexpr double SameHeight = 1e-4;
+
+bool SameDegrees(const TLatLong& a, const TLatLong& b) {
+    return std::abs(a.Latitude - b.Latitude) <= SamePlace && std::abs(a.Longitude - b.Longitude) <= SamePlace;
+}
+
+bool StandsWhereItsNamesakeIs(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+    const TCvnWP* namesake = NamesakeOf(library, record);
+    return namesake && SameDegrees(namesake->Location(), record.Location) &&
+           std::abs(namesake->Altitude - record.Altitude) < SameHeight;
+}
+
 /// Drops the records that the user does not want, and only then deletes the waypoints that the others replace.
 void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records,
-                        const TReplaceQuestion& replace) {
+                        const TReplaceQuestion& replace, NameClash onClash) {
+    if (onClash == NameClash::AskUnlessSame)
+        std::erase_if(records, [&](const auto& record) { return StandsWhereItsNamesakeIs(library, record); });
     std::erase_if(records, [&](const auto& record) {
         return NamesakeOf(library, record) && !(replace && replace(DataKind::Waypoints, record.Name));
     });
@@ -101,9 +117,6 @@ void ImportTrack(TTrackLibrary& library, TCvnExchangeTrack& record) {
     library.AddTrack(library.FolderOfPath(PathBelowCurrent(library, record.Folder)), track);
 }
 
-/// Degrees.
-constexpr double SamePlace = 1e-6;
-
 TLatLong LocationOf(const TCvnRoutePoint& point) {
     return point.Location();
 }
@@ -113,9 +126,7 @@ TLatLong LocationOf(const TCvnTrackPoint& point) {
 }
 
 bool SamePoints(const std::vector<TLatLong>& ours, const std::vector<TLatLong>& read) {
-    return std::ranges::equal(ours, read, [](const TLatLong& a, const TLatLong& b) {
-        return std::abs(a.Latitude - b.Latitude) <= SamePlace && std::abs(a.Longitude - b.Longitude) <= SamePlace;
-    });
+    return std::ranges::equal(ours, read, SameDegrees);
 }
 
 /// The line of the record's name in the folder that it goes to, when it has the same points.
@@ -154,7 +165,8 @@ bool SettleSameLines(const TLibraries& libraries, const TExchangeData& data, con
 
 void ImportRecords(const TLibraries& libraries, TExchangeData data, const TReplaceQuestion& replace) {
     if (data.AskAboutSameLines && replace && !SettleSameLines(libraries, data, replace)) return;
-    if (data.OnClash == NameClash::AskToReplace) SettleReplacements(libraries.Waypoints, data.Waypoints, replace);
+    if (data.OnClash == NameClash::AskToReplace || data.OnClash == NameClash::AskUnlessSame)
+        SettleReplacements(libraries.Waypoints, data.Waypoints, replace, data.OnClash);
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
     for (const auto& waypoint : data.Waypoints) ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
     for (const auto& route : data.Routes) ImportRoute(libraries, route);

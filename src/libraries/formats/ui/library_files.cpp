@@ -146,7 +146,7 @@ void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
-    if (data.OnClash != NameClash::AskToReplace) hourglass.emplace();
+    if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
     ImportRecords(libraries_, std::move(data), AskToReplace);
 }
 
