@@ -93,6 +93,7 @@ TEST_F(KmlExchange, ExportOfRoutesPutsThemIntoAKmzOfTheChosenName) {
         exchange.LibrarySide(ExchangePage::Routes).List().CatchUp();
         Press(dialog, "UploadAllRouteButton");
         exchange.DeviceSide(ExchangePage::Routes).List().CatchUp();
+        Screenshot(dialog, "kml_export");
         // Nothing comes back from the file that is written.
         EXPECT_FALSE(Enabled(dialog, "DownloadAllRouteButton"));
         Press(dialog, "SaveButton");
