@@ -75,6 +75,15 @@ TEST_F(KmlExchange, ImportOpensTheFileToTakeFromAtTheWindowsPage) {
     EXPECT_EQ(WaypointLibrary.ItemCount(), 0u);
 }
 
+TEST_F(KmlExchange, AFileThatCannotBeReadIsNamedAndChangesNothing) {
+    const QString path = WriteHomeFile("cut.kml", "<kml><Document><Placemark><name>Quay</name>");
+    TDialogScript script;
+    script.Files({path}).Message(path + ": ");
+    Files.ChooseAndImport(nullptr, DataKind::Waypoints);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(WaypointLibrary.ItemCount(), 0u);
+}
+
 TEST_F(KmlExchange, ReadingWholeStaysForOpenedFiles) {
     Files.Import(nullptr, {WriteHarbourKml()}, AllDataKinds);
     EXPECT_GT(WaypointLibrary.ItemCount(), 0u);

@@ -119,6 +119,16 @@ const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequ
     }
 }
 
+/// An error names the file.
+void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, const TExchangeRequest& request) try {
+    exchange(request);
+} catch (const ECancelled&) {
+    throw;
+} catch (const ECorvane& error) {
+    if (error.Message().contains(request.Path)) throw;
+    throw EBadData(request.Path + ": " + error.Message());
+}
+
 }  // namespace
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
@@ -142,7 +152,8 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
 
 void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
     if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr)
-        return format->ImportExchange({libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
+        return RunExchange(format->ImportExchange,
+                           {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
@@ -171,7 +182,7 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
     if (target.Format.ExportExchange)
-        return target.Format.ExportExchange({libraries_, target.Path, DataKind::Waypoints, true, owner});
+        return RunExchange(target.Format.ExportExchange, {libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
     if (!target.Format.CurrentFolderOnly)
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
@@ -187,7 +198,7 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
         if (last->ExportExchange)
-            return last->ExportExchange({libraries_, target.Path, KindOfLines(lines), true, owner});
+            return RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
         if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
