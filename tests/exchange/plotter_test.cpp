@@ -1,5 +1,6 @@
 #include "exchange/plotter/plotter_files.h"
 #include "geodesy/projections/trennik_mercator.h"
+#include "libraries/formats/own_formats.h"
 #include "libraries/formats/ui/library_files.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track.h"
@@ -119,6 +120,11 @@ TEST(Plotter, RoutesAndRecognisedFiles) {
     EXPECT_THROW(TBrontalExchange::RouteFile({.Name = "POLE", .Points = {{"N", {89.9, 0}}}}), EPlotter);
     // Cut short: the whole points stay.
     EXPECT_EQ(TBrontalExchange::ReadRoute(bytes.chopped(10)).Points.size(), 1u);
+    // The plotters' own name for route files.
+    TDataFormats formats;
+    formats.Add(RouteFileFormat());
+    formats.Add(PlotterRouteFormat());
+    EXPECT_EQ(formats.WriterOf("/card/HOME.RUT", DataKind::Routes).Title, PlotterRouteFormat().Title);
 }
 
 TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {

@@ -319,8 +319,9 @@ TDataFormat PlotterMarkersFormat() {
 }
 
 TDataFormat PlotterRouteFormat() {
+    // The plotters name route files .RUT; files named .RTE are still told from the program's own by their first bytes.
     return {Translate("Formats.PlotterRoute", "Brontal Plotter Route"),
-            {".RTE"},
+            {".RUT", ".RTE"},
             DataKind::Routes,
             [](const TReadRequest& request) {
                 return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))},
