@@ -1,8 +1,12 @@
 #include "exchange/exchange_formats.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/ui/message_box.h"
 #include "exchange/gpx/gpx.h"
 #include "exchange/kml/kml.h"
+#include "exchange/ui/exchange_devices.h"
 #include "libraries/formats/data_formats.h"
 #include "platform/paths.h"
 
@@ -37,11 +41,28 @@ void WriteKml(const TWriteRequest& request) {
     WriteKmlFile(request.Path, request.Selection.Records());
 }
 
+/// Routes and tracks go out as KMZ.
+void ExchangeKml(const TExchangeRequest& request) {
+    static constexpr std::array Pages{std::pair{DataKind::Waypoints, ExchangePage::Waypoints},
+                                      std::pair{DataKind::Routes, ExchangePage::Routes},
+                                      std::pair{DataKind::Tracks, ExchangePage::Tracks}};
+    const auto page = std::ranges::find(Pages, request.Page, &std::pair<DataKind, ExchangePage>::first)->second;
+    const bool asKmz = request.Export && request.Page != DataKind::Waypoints;
+    ExchangeKmlFile(request.Owner, request.Libraries, asKmz ? ChangeExtension(request.Path, ".kmz") : request.Path,
+                    request.Export ? KmlUse::Export : KmlUse::Import, page);
+}
+
 }  // namespace
 
 void AddExchangeFormats(TDataFormats& formats) {
     formats.Add({Translate("Formats.Gpx", "GPS Exchange Format (GPX)"), {".GPX"}, AllDataKinds, ReadGpx, WriteGpx});
-    formats.Add({"Google Earth (KML)", {".KML"}, AllDataKinds, ReadKml, WriteKml});
-    formats.Add({"Google Earth (KMZ)", {".KMZ"}, AllDataKinds, ReadKml, WriteKml});
+    using TNamed = std::pair<const char*, const char*>;
+    for (const auto& [title, extension] :
+         std::array{TNamed{"Google Earth (KML)", ".KML"}, TNamed{"Google Earth (KMZ)", ".KMZ"}}) {
+        TDataFormat kml{title, {extension}, AllDataKinds, ReadKml, WriteKml};
+        kml.ImportExchange = ExchangeKml;
+        kml.ExportExchange = ExchangeKml;
+        formats.Add(std::move(kml));
+    }
     formats.Add({Translate("Formats.Xol", "Swiss Map Overlay (XOL)"), {".XOL"}, DataKind::Tracks, ReadGpx});
 }

@@ -1,8 +1,14 @@
 #include "exchange/plotter/plotter_files.h"
 #include "geodesy/projections/trennik_mercator.h"
+#include "libraries/formats/own_formats.h"
+#include "libraries/formats/ui/library_files.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "support/dialog_script.h"
 #include "support/test_support.h"
 
 TEST(PlotterMercator, KeepsToItsRangeAndGoesBothWays) {
@@ -114,4 +120,68 @@ TEST(Plotter, RoutesAndRecognisedFiles) {
     EXPECT_THROW(TBrontalExchange::RouteFile({.Name = "POLE", .Points = {{"N", {89.9, 0}}}}), EPlotter);
     // Cut short: the whole points stay.
     EXPECT_EQ(TBrontalExchange::ReadRoute(bytes.chopped(10)).Points.size(), 1u);
+    // The plotters' own name for route files.
+    TDataFormats formats;
+    formats.Add(RouteFileFormat());
+    formats.Add(PlotterRouteFormat());
+    EXPECT_EQ(formats.WriterOf("/card/HOME.RUT", DataKind::Routes).Title, PlotterRouteFormat().Title);
+}
+
+TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterRouteFormat());
+    formats.Add(PlotterTrackFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    TCvnExchangeRoute route{.Name = "HOME", .Points = {{"A", {54, 10}}, {"B", {54.1, 10.1}}}};
+    const QString routeFile = WriteHomeFile("HOME.RTE", TBrontalExchange::RouteFile(route));
+    TCvnExchangeTrack track{.Name = "LOG"};
+    for (const double latitude : {54.0, 54.001}) track.Points.push_back(TrackPointAt({latitude, 10}));
+    const QString trackFile = WriteHomeFile("LOG.TRK", TBrontalExchange::TrackFile(track));
+    files.Import(nullptr, {routeFile, trackFile}, AllDataKinds);
+    ASSERT_EQ(routes.ItemCount(), 1u);
+    ASSERT_EQ(tracks.ItemCount(), 1u);
+    const TCvnRoute* first = routes.AllItems().front();
+
+    TDialogScript script;
+    script.Message("HOME already exists. Replace it?", QMessageBox::No)
+        .Message("LOG: Track already exists in destination folder", QMessageBox::No)
+        .Message("HOME already exists. Replace it?", QMessageBox::Yes)
+        .Message("LOG: Track already exists in destination folder", QMessageBox::Yes);
+    for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {routeFile, trackFile}, AllDataKinds);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(routes.ItemCount(), 1u);
+    EXPECT_EQ(tracks.ItemCount(), 1u);
+    EXPECT_NE(routes.AllItems().front(), first);
+
+    // Another route of the same name comes in beside it.
+    route.Points.back().Location.Longitude += 0.001;
+    files.Import(nullptr, {WriteHomeFile("HOME.RTE", TBrontalExchange::RouteFile(route))}, AllDataKinds);
+    EXPECT_EQ(routes.ItemCount(), 2u);
+}
+
+TEST(Plotter, AMarkerReadAgainIsLeftOutAndOneThatMovedAsksFirst) {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterMarkersFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    std::vector<TPlotterMarker> markers{{{.Name = "BUOY", .Location = {54, 10}, .Altitude = -3}, 0},
+                                        {{.Name = "WRECK", .Location = {54.1, 10.1}, .Altitude = -12}, 1}};
+    const QString path = WriteHomeFile("MARKS.MRK", TBrontalExchange::MarkersFile(markers));
+    for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {path}, DataKind::Waypoints);
+    ASSERT_EQ(waypoints.ItemCount(), 2u);
+
+    markers[1].Waypoint.Location.Latitude += 0.01;
+    SaveFile(path, TBrontalExchange::MarkersFile(markers));
+    TDialogScript script;
+    script.Message("WRECK", QMessageBox::No).Message("WRECK", QMessageBox::Yes);
+    for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {path}, DataKind::Waypoints);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(waypoints.ItemCount(), 2u);
+    EXPECT_EQ(waypoints.FindItem(waypoints.MainFolder(), "WRECK")->Location().Latitude,
+              TBrontalExchange::ReadMarkers(ReadWholeFile(path)).at(1).Location.Latitude);
 }

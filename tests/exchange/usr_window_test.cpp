@@ -1,12 +1,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "exchange/ui/lowrance_window.h"
+#include "libraries/formats/ui/library_files.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track.h"
@@ -140,4 +142,40 @@ TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {
         window.reject();
     }
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(LowranceWindow, TheLibraryWindowsImportThroughItAtTheirOwnPage) {
+    TDataFormats formats;
+    formats.Add(UsrFormat());
+    TLibraryFiles files({Waypoints, Routes, Tracks}, formats);
+    const auto expectPage = [](int page) {
+        return [page](QDialog& window) {
+            EXPECT_EQ(Child<QTabWidget>(window, "PageControl").currentIndex(),
+                      page - TLowranceExchangeForm::WaypointsPage);
+            window.reject();
+        };
+    };
+    const std::pair<DataKind, int> imports[] = {{DataKind::Waypoints, TLowranceExchangeForm::WaypointsPage},
+                                                {DataKind::Routes, TLowranceExchangeForm::RoutesPage},
+                                                {DataKind::Tracks, TLowranceExchangeForm::TracksPage}};
+    for (const auto& [kind, page] : imports) {
+        TDialogScript script;
+        script.Files({Path}).Handle("LowranceExchangeForm", expectPage(page));
+        files.ChooseAndImport(nullptr, kind);
+        EXPECT_TRUE(script.Finished());
+    }
+    // Nothing came over unasked.
+    EXPECT_EQ(Waypoints.ItemCount() + Routes.ItemCount(), 0u);
+
+    // What the user chose to export goes straight into the file.
+    TCvnRoute& route = Routes.NewRouteInFolder(Routes.RootFolder(), "Home");
+    route.AddPoint({45, 14}, {});
+    TDialogScript script;
+    script.File(HomePath("new.usr"));
+    files.ExportLines(nullptr, {.Routes = {&route}});
+    EXPECT_TRUE(script.Finished());
+    TLowranceData written;
+    written.LoadFromFile(HomePath("new.usr"));
+    ASSERT_EQ(written.Routes.size(), 1u);
+    EXPECT_EQ(written.Routes.front().Name, "Home");
 }

@@ -1,5 +1,6 @@
 #include <QTabWidget>
 
+#include "core/ui/library_browser.h"
 #include "exchange/gpx/gpx.h"
 #include "exchange/kml/kml.h"
 #include "gps/ui/exchange_dialog.h"
@@ -45,6 +46,26 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
     const TExchangeData expected = ReadKmlFile(exported);
     EXPECT_EQ(written.Waypoints.size(), expected.Waypoints.size());
     EXPECT_EQ(written.Tracks.size(), expected.Tracks.size());
+}
+
+TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {
+    REQUIRE_SAMPLES();
+    const QString sample = SamplePath("kml/kmlsamples.kml");
+    int shown = 0;
+    Run("Waypoints");
+    User.Files({sample}).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Corvane Data Exchange - Import Google Earth KML (" + sample + ')');
+        EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), 0);
+        // The placemarks sit in folders of the file; the side opens at the first that holds some.
+        shown = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").List().rowCount();
+        Press(dialog, "DownloadAllWaypointButton");
+        Screenshot(dialog, "kml_import");
+        dialog.reject();
+    });
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), static_cast<std::size_t>(shown));
 }
 
 }  // namespace

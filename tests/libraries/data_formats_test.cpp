@@ -162,11 +162,11 @@ TEST_F(DataFormats, OldWaypointsReplaceOnlyOnceAllQuestionsAreAnswered) {
     const auto latitudeOf = [this](const char* name) {
         return Waypoints.FindItem(Waypoints.MainFolder(), name)->Location().Latitude;
     };
-    EXPECT_THROW(
-        ImportRecords(Libraries, data, [](const QString& name) { return name == "A" ? true : throw ECancelled(); }),
-        ECancelled);
+    EXPECT_THROW(ImportRecords(Libraries, data,
+                               [](DataKind, const QString& name) { return name == "A" ? true : throw ECancelled(); }),
+                 ECancelled);
     EXPECT_EQ(latitudeOf("A"), 1);
-    ImportRecords(Libraries, data, [](const QString& name) { return name == "A"; });
+    ImportRecords(Libraries, data, [](DataKind, const QString& name) { return name == "A"; });
     EXPECT_EQ(latitudeOf("A"), 5);
     EXPECT_EQ(latitudeOf("B"), 1);
     EXPECT_EQ(Waypoints.ItemCount(), 2u);

@@ -55,8 +55,9 @@ void AddWaypointFileCommands(AppContext& app, TLibraryFiles& files) {
              [&] { files.PrintWaypointTable(&window, window.ListedWaypoints()); })
         .WithIcon(ToolIcon("printer"))
         .EnabledWhen([&library] { return !library.CurrentFolder()->ItemIds().empty(); });
-    QObject::connect(&window, &TCvnWPForm::OnImportFile, &app,
-                     [&](const QString& path) { files.Import(&window, {path}, DataKind::Waypoints); });
+    QObject::connect(&window, &TCvnWPForm::OnImportFile, &app, [&](const QString& path) {
+        files.Import(&window, {path}, DataKind::Waypoints, TLibraryFiles::Via::Exchange);
+    });
 }
 
 /// `noun` ends the ids of the commands.
@@ -72,8 +73,9 @@ void AddLineFileCommands(AppContext& app, TLineLibraryWindow& window, Menu menu,
     app.Commands.Add(menu, "Print" + noun, PrintCaption(), [&, selected] { files.PrintLines(&window, selected()); })
         .WithIcon(ToolIcon("printer"))
         .EnabledWhen(hasSelection);
-    QObject::connect(&window, &TLineLibraryWindow::FilesDropped, &app,
-                     [&, kind](const QStringList& paths) { files.Import(&window, paths, kind); });
+    QObject::connect(&window, &TLineLibraryWindow::FilesDropped, &app, [&, kind](const QStringList& paths) {
+        files.Import(&window, paths, kind, TLibraryFiles::Via::Exchange);
+    });
 }
 
 template <class Explorer>

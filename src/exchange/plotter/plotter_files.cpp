@@ -307,7 +307,9 @@ TDataFormat PlotterMarkersFormat() {
             {".MRK"},
             DataKind::Waypoints,
             [](const TReadRequest& request) {
-                return TExchangeData{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path))};
+                // A marker read again is not there twice.
+                return TExchangeData{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path)),
+                                     .OnClash = NameClash::AskUnlessSame};
             },
             [](const TWriteRequest& request) {
                 CheckName(request);
@@ -317,11 +319,13 @@ TDataFormat PlotterMarkersFormat() {
 }
 
 TDataFormat PlotterRouteFormat() {
+    // The plotters name route files .RUT; files named .RTE are still told from the program's own by their first bytes.
     return {Translate("Formats.PlotterRoute", "Brontal Plotter Route"),
-            {".RTE"},
+            {".RUT", ".RTE"},
             DataKind::Routes,
             [](const TReadRequest& request) {
-                return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))}};
+                return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))},
+                                     .AskAboutSameLines = true};
             },
             [](const TWriteRequest& request) {
                 CheckName(request);
@@ -338,7 +342,8 @@ TDataFormat PlotterTrackFormat() {
             {".TRK"},
             DataKind::Tracks,
             [](const TReadRequest& request) {
-                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path))}};
+                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path))},
+                                   .AskAboutSameLines = true};
                 if (data.Tracks.front().Points.empty()) data.Tracks.clear();
                 return data;
             },

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr DeviceCapabilities FileCapabilities{0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400 | 0x800};
+/// Take all three.
+constexpr DeviceCapabilities ImportCapabilities{0xE0};
+/// Put and delete all three.
+constexpr DeviceCapabilities ExportCapabilities{0xE0E};
 
 QString ExchangeFileFilter() {
     return Translate("Exchange.GpxFiles", "GPX Files (*.gpx)") + ";;" +
@@ -53,14 +57,23 @@ void TGpxFileDevice::WriteDevice() {
     TGpx{Data}.SaveToFile(FileName);
 }
 
-TKmlFileDevice::TKmlFileDevice() {
+TKmlFileDevice::TKmlFileDevice(KmlUse use) : use_(use) {
     // The name by which the exchange knows that photos are to be extracted.
     Name = "GE_Name";
-    Capabilities = FileCapabilities;
+    Capabilities = use == KmlUse::Import   ? ImportCapabilities
+                   : use == KmlUse::Export ? ExportCapabilities
+                                           : FileCapabilities;
 }
 
 QString TKmlFileDevice::Caption() const {
     return Translate("Exchange.KmlData", "Google Earth");
+}
+
+QString TKmlFileDevice::WindowTitle() const {
+    if (use_ == KmlUse::Both) return {};
+    const QString what = use_ == KmlUse::Import ? Translate("GE002010", "Import Google Earth KML")
+                                                : Translate("GE002020", "Export Google Earth KML");
+    return Translate("DEV01000", "Corvane Data Exchange") + " - " + what + " (" + FileName + ')';
 }
 
 QString TKmlFileDevice::FileFilter() const {
@@ -94,6 +107,21 @@ QString NormalizeGpxFileName(const QString& path) {
 std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path) {
     if (HasExtension(path, ".KML") || HasExtension(path, ".KMZ")) return std::make_unique<TKmlFileDevice>();
     return std::make_unique<TGpxFileDevice>();
+}
+
+void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use,
+                     ExchangePage start) {
+    TCvn4ExchangeDlg dialog(libraries, parent);
+    // Another file opened there is used the same way.
+    dialog.DeviceForFile = [use](const QString& other) -> std::unique_ptr<TCvnDevice> {
+        if (HasExtension(other, ".KML") || HasExtension(other, ".KMZ")) return std::make_unique<TKmlFileDevice>(use);
+        return ExchangeDeviceForFile(other);
+    };
+    auto device = std::make_unique<TKmlFileDevice>(use);
+    device->FileName = path;
+    dialog.SetDevice(std::move(device));
+    dialog.StartPage(start);
+    dialog.Execute();
 }
 
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gps/devices/device.h"
+#include "gps/ui/exchange_dialog.h"
 #include "libraries/libraries.h"
 
 class QWidget;
@@ -24,17 +25,27 @@ public:
     void WriteDevice() override;
 };
 
+/// What a KML or KMZ file side lets the user do: both ways, or only take from it (an import), or only put into it and
+/// delete from it (an export).
+enum class KmlUse { Both, Import, Export };
+
 /// A KML or KMZ file of the globe viewer; photos of a KMZ come out into the KML media folder.
 class TKmlFileDevice : public TCvnDevice {
 public:
-    TKmlFileDevice();
+    explicit TKmlFileDevice(KmlUse use = KmlUse::Both);
 
+    KmlUse Use() const { return use_; }
     QString Caption() const override;
+    /// An import or an export names itself and the file.
+    QString WindowTitle() const override;
     bool IsFile() const override { return true; }
     QString FileFilter() const override;
     void ReadDevice() override;
     void WriteDevice() override;
     void ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) override;
+
+private:
+    KmlUse use_;
 };
 
 /// "ROUTE1.GPX" becomes "Route1.gpx" and "MyRoute.GPX" "MyRoute.gpx": a name in one case gets a capital and then
@@ -43,6 +54,10 @@ QString NormalizeGpxFileName(const QString& path);
 
 /// The device that reads and writes a file of that name, by its extension.
 std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path);
+
+/// Opens the exchange of the libraries with a KML or KMZ file, at a page, for an import or an export. A file that
+/// does not exist yet gives an empty side. Throws when the file cannot be read.
+void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use, ExchangePage start);
 
 /// Asks for a file and opens the exchange of the libraries with it. Gives whether the dialog was shown.
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start = {});

@@ -542,3 +542,13 @@ void TLowranceExchangeForm::reject() {
     }
     TDialog::reject();
 }
+
+void ExchangeUsrFile(const TExchangeRequest& request) {
+    const TLibraries& libraries = request.Libraries;
+    TLowranceExchangeForm window(request.Owner, libraries.Waypoints, &libraries.Routes, &libraries.Tracks);
+    window.LoadUsrFile(request.Path);
+    window.ShowPage(request.Page == DataKind::Routes   ? TLowranceExchangeForm::RoutesPage
+                    : request.Page == DataKind::Tracks ? TLowranceExchangeForm::TracksPage
+                                                       : TLowranceExchangeForm::WaypointsPage);
+    window.Execute();
+}

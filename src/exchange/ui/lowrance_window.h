@@ -2,6 +2,7 @@
 
 #include "core/ui/dialog.h"
 #include "exchange/usr/usr_file.h"
+#include "libraries/formats/data_formats.h"
 
 class QTabWidget;
 class QTreeWidget;
@@ -66,3 +67,7 @@ private:
     std::vector<std::unique_ptr<TPage>> pageControls_;
     std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;
 };
+
+/// Opens the window on the file at the page of the request's kind, where the user moves items between the libraries
+/// and the file.
+void ExchangeUsrFile(const TExchangeRequest& request);

@@ -9,6 +9,7 @@
 #include "core/geo/great_circle.h"
 #include "core/time/local_time.h"
 #include "core/translate.h"
+#include "exchange/ui/lowrance_window.h"
 #include "libraries/tracks/track.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
@@ -342,5 +343,7 @@ QByteArray WriteUsrFile(const TUsrContents& contents) {
 }
 
 TDataFormat UsrFormat() {
-    return {Translate("Formats.Usr", "Lowrance (USR)"), {".USR"}, AllDataKinds, ReadUsr, WriteUsr};
+    TDataFormat format{Translate("Formats.Usr", "Lowrance (USR)"), {".USR"}, AllDataKinds, ReadUsr, WriteUsr};
+    format.ImportExchange = ExchangeUsrFile;
+    return format;
 }

@@ -101,4 +101,6 @@ QByteArray WriteUsrFile(const TUsrContents& contents);
 /// The depth that the file stores, 0 for none.
 bool HasUsrDepth(const TCvnExchangeWaypoint& waypoint);
 
+/// The import commands of the library windows open the Lowrance exchange window on the file; an export writes what
+/// the user chose.
 TDataFormat UsrFormat();

@@ -59,6 +59,8 @@ public:
 
     /// How the dialog names the device's side: "GPX Data", "Google Earth"...
     virtual QString Caption() const { return Name; }
+    /// The exchange dialog's caption, when the device has one of its own.
+    virtual QString WindowTitle() const { return {}; }
     /// Whether the user opens and saves it as a file of their choice, and the filter of that file dialog.
     virtual bool IsFile() const { return false; }
     virtual QString FileFilter() const { return {}; }

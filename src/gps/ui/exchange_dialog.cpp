@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -412,8 +414,11 @@ void TCvn4ExchangeDlg::FillDeviceSide() {
         for (const TCvnExchangeTrack& track : device_->Data.Tracks) AddRecord(tracks_, top, track);
         for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
                                   static_cast<TFolderTree*>(&tracks_)}) {
-            TFolder& folder = tree->FolderOfPath(top);
-            tree->SetCurrentFolder(folder);
+            // Items that all sit in groups open at the first group, so that the list is not empty.
+            const std::vector<TFolder*> folders = tree->Folders(&tree->FolderOfPath(top));
+            const auto first =
+                std::ranges::find_if(folders, [](TFolder* folder) { return !folder->ItemIds().empty(); });
+            tree->SetCurrentFolder(first != folders.end() ? **first : *folders.front());
         }
     }
     // A file without groups needs no folder view.
@@ -828,8 +833,10 @@ void TCvn4ExchangeDlg::SetModified(bool modified) {
 void TCvn4ExchangeDlg::UpdateCaptions() {
     if (!device_) return;
     const QString side = device_->Caption();
-    setWindowTitle(device_->IsFile() ? Translate("Exchange.GpxTitle", "GPX Exchange")
-                                     : Format(Translate("Exchange.DeviceTitle", "%s Exchange"), side));
+    const QString own = device_->WindowTitle();
+    setWindowTitle(!own.isEmpty()      ? own
+                   : device_->IsFile() ? Translate("Exchange.GpxTitle", "GPX Exchange")
+                                       : Format(Translate("Exchange.DeviceTitle", "%s Exchange"), side));
     static const std::array<std::array<TText, 4>, 3> Captions{{
         {TText{"Exchange.UploadWaypoints", "Copy Selected Waypoints To %s"},
          TText{"Exchange.UploadAllWaypoints", "Copy All Waypoints To %s"},

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "libraries/formats/exchange_records.h"
+#include "libraries/libraries.h"
 
 class QWidget;
 class TCvn3Track;
@@ -44,6 +45,16 @@ struct TWriteRequest {
     QWidget* Owner = nullptr;
 };
 
+/// A file that the user takes into the libraries, or gives them out to, through a window that shows both sides.
+struct TExchangeRequest {
+    const TLibraries& Libraries;
+    QString Path;
+    /// The page that the window opens at: the kind of the library whose command it was.
+    DataKind Page = DataKind::Waypoints;
+    bool Export = false;
+    QWidget* Owner = nullptr;
+};
+
 /// A kind of file with waypoints, routes or tracks. Reader and writer throw when they fail, and ECancelled when the
 /// user backs out of a dialog of theirs.
 struct TDataFormat {
@@ -63,6 +74,11 @@ struct TDataFormat {
     bool CurrentFolderOnly = false;
     /// Serves the extensions that no format has.
     bool IsFallback = false;
+    /// Optional: the import commands of the library windows open this in place of `Read`, so that the user picks
+    /// what comes over. Throws as it does.
+    std::function<void(const TExchangeRequest&)> ImportExchange;
+    /// Optional: the same for the export commands, in place of `Write`.
+    std::function<void(const TExchangeRequest&)> ExportExchange;
 };
 
 /// The one list behind the import and export commands of the three libraries, dropped files and the probe.
@@ -79,9 +95,10 @@ public:
     TExchangeData Read(const TReadRequest& request) const;
     /// The format of the path's extension, `preferred` when that is one of them. Throws when none writes it.
     const TDataFormat& WriterOf(const QString& path, DataKind kind, const TDataFormat* preferred = nullptr) const;
+    /// The format that `Read` takes. Throws when there is none.
+    const TDataFormat& ReaderOf(const TReadRequest& request) const;
 
 private:
-    const TDataFormat& ReaderOf(const TReadRequest& request) const;
     const TDataFormat& FormatOfExtension(const QString& path, Use use, DataKinds kinds) const;
 
     std::deque<TDataFormat> formats_;

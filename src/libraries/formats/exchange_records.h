@@ -69,8 +69,9 @@ struct TCvnExchangeTrack {
     QString Folder;
 };
 
-/// What becomes of a waypoint whose name its folder already has.
-enum class NameClash { Number, NumberUnlessSame, MoveExisting, AskToReplace };
+/// What becomes of a waypoint whose name its folder already has. `AskUnlessSame` leaves out a waypoint whose namesake
+/// stands at the same place and height, and asks about the others.
+enum class NameClash { Number, NumberUnlessSame, MoveExisting, AskToReplace, AskUnlessSame };
 
 /// All that a file holds.
 struct TExchangeData {
@@ -78,6 +79,9 @@ struct TExchangeData {
     std::vector<TCvnExchangeRoute> Routes;
     std::vector<TCvnExchangeTrack> Tracks;
     NameClash OnClash = NameClash::Number;
+    /// A route or track that equals the one of its name in the folder it goes to (the same points, to a millionth
+    /// of a degree) replaces it when the user agrees, so that the same file read twice is not there twice.
+    bool AskAboutSameLines = false;
 
     bool IsEmpty() const { return Waypoints.empty() && Routes.empty() && Tracks.empty(); }
 };

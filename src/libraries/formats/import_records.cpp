@@ -1,5 +1,8 @@
 #include "libraries/formats/import_records.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_file.h"
@@ -55,11 +58,28 @@ void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     AddWaypoint(library, record);
 }
 
+/// Degrees, and metres of height.
+constexpr double SamePlace = 1e-6;
+constexpr double SameHeight = 1e-4;
+
+bool SameDegrees(const TLatLong& a, const TLatLong& b) {
+    return std::abs(a.Latitude - b.Latitude) <= SamePlace && std::abs(a.Longitude - b.Longitude) <= SamePlace;
+}
+
+bool StandsWhereItsNamesakeIs(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+    const TCvnWP* namesake = NamesakeOf(library, record);
+    return namesake && SameDegrees(namesake->Location(), record.Location) &&
+           std::abs(namesake->Altitude - record.Altitude) < SameHeight;
+}
+
 /// Drops the records that the user does not want, and only then deletes the waypoints that the others replace.
 void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records,
-                        const TReplaceQuestion& replace) {
-    std::erase_if(
-        records, [&](const auto& record) { return NamesakeOf(library, record) && !(replace && replace(record.Name)); });
+                        const TReplaceQuestion& replace, NameClash onClash) {
+    if (onClash == NameClash::AskUnlessSame)
+        std::erase_if(records, [&](const auto& record) { return StandsWhereItsNamesakeIs(library, record); });
+    std::erase_if(records, [&](const auto& record) {
+        return NamesakeOf(library, record) && !(replace && replace(DataKind::Waypoints, record.Name));
+    });
     for (const TCvnExchangeWaypoint& record : records) {
         if (TCvnWP* namesake = NamesakeOf(library, record)) library.DeleteWaypoint(*namesake);
     }
@@ -97,10 +117,56 @@ void ImportTrack(TTrackLibrary& library, TCvnExchangeTrack& record) {
     library.AddTrack(library.FolderOfPath(PathBelowCurrent(library, record.Folder)), track);
 }
 
+TLatLong LocationOf(const TCvnRoutePoint& point) {
+    return point.Location();
+}
+
+TLatLong LocationOf(const TCvnTrackPoint& point) {
+    return point.Location;
+}
+
+bool SamePoints(const std::vector<TLatLong>& ours, const std::vector<TLatLong>& read) {
+    return std::ranges::equal(ours, read, SameDegrees);
+}
+
+/// The line of the record's name in the folder that it goes to, when it has the same points.
+template <class Library, class Record>
+auto* SameNamesakeOf(const Library& library, const Record& record) {
+    const TFolder* folder = library.FindFolder(PathBelowCurrent(library, record.Folder));
+    auto* namesake = folder ? library.FindItem(*folder, record.Name) : nullptr;
+    if (!namesake || namesake->Name != record.Name) return decltype(namesake){};
+    std::vector<TLatLong> ours, read;
+    for (const auto& point : namesake->Points()) ours.push_back(LocationOf(point));
+    for (const auto& point : record.Points) read.push_back(point.Location);
+    return SamePoints(ours, read) ? namesake : nullptr;
+}
+
+/// Asks about each, and only once all are answered deletes those that the user lets the import replace. False when
+/// the user refused one, and nothing changed.
+bool SettleSameLines(const TLibraries& libraries, const TExchangeData& data, const TReplaceQuestion& replace) {
+    std::vector<TCvnRoute*> routes;
+    std::vector<TCvn3Track*> tracks;
+    for (const TCvnExchangeRoute& record : data.Routes) {
+        TCvnRoute* same = SameNamesakeOf(libraries.Routes, record);
+        if (same && !replace(DataKind::Routes, record.Name)) return false;
+        if (same) routes.push_back(same);
+    }
+    for (const TCvnExchangeTrack& record : data.Tracks) {
+        TCvn3Track* same = SameNamesakeOf(libraries.Tracks, record);
+        if (same && !replace(DataKind::Tracks, record.Name)) return false;
+        if (same) tracks.push_back(same);
+    }
+    for (TCvnRoute* route : routes) libraries.Routes.DeleteRoute(route);
+    for (TCvn3Track* track : tracks) libraries.Tracks.DeleteTrack(track);
+    return true;
+}
+
 }  // namespace
 
 void ImportRecords(const TLibraries& libraries, TExchangeData data, const TReplaceQuestion& replace) {
-    if (data.OnClash == NameClash::AskToReplace) SettleReplacements(libraries.Waypoints, data.Waypoints, replace);
+    if (data.AskAboutSameLines && replace && !SettleSameLines(libraries, data, replace)) return;
+    if (data.OnClash == NameClash::AskToReplace || data.OnClash == NameClash::AskUnlessSame)
+        SettleReplacements(libraries.Waypoints, data.Waypoints, replace, data.OnClash);
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
     for (const auto& waypoint : data.Waypoints) ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
     for (const auto& route : data.Routes) ImportRoute(libraries, route);

@@ -50,7 +50,13 @@ bool AskOnlySelected(QWidget* owner, bool currentFolderOnly) {
     return dialog.OnlySelected;
 }
 
-bool AskToReplace(const QString& name) {
+/// A waypoint may be kept and the import go on; a route or track is replaced, or the import ends.
+bool AskToReplace(DataKind kind, const QString& name) {
+    if (kind == DataKind::Routes) return Confirm(name + Translate("G01920", " already exists. Replace it?"));
+    if (kind == DataKind::Tracks) {
+        return Confirm(
+            name + Translate("G05165", ": Track already exists in destination folder.\r\nOverwrite existing track?"));
+    }
     const auto answer =
         ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
                        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -93,19 +99,49 @@ std::vector<TSingleLine> SingleLines(const TLibraries& libraries, const TDataSel
     return singles;
 }
 
+/// The first of them.
+DataKind PageOf(DataKinds kinds) {
+    for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
+        if (kinds.testFlag(kind)) return kind;
+    }
+    return DataKind::Waypoints;
+}
+
+/// Null unless the file has a reader and it offers an exchange; a file that has none is reported by the reading.
+const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequest& request) {
+    try {
+        const TDataFormat& format = formats.ReaderOf(request);
+        return format.ImportExchange ? &format : nullptr;
+    } catch (const ECancelled&) {
+        throw;
+    } catch (const ECorvane&) {
+        return nullptr;
+    }
+}
+
+/// An error names the file.
+void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, const TExchangeRequest& request) try {
+    exchange(request);
+} catch (const ECancelled&) {
+    throw;
+} catch (const ECorvane& error) {
+    if (error.Message().contains(request.Path)) throw;
+    throw EBadData(request.Path + ": " + error.Message());
+}
+
 }  // namespace
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
     const QStringList paths = ChooseFilesToOpen(
         owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
     if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
-    Import(owner, paths, kinds);
+    Import(owner, paths, kinds, Via::Exchange);
 }
 
-void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds) {
+void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds, Via via) {
     for (const QString& path : paths) {
         try {
-            ImportFile({path, kinds, owner});
+            ImportFile({path, kinds, owner}, via);
         } catch (const ECancelled&) {
             return;
         } catch (const ECorvane& error) {
@@ -114,11 +150,14 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
     }
 }
 
-void TLibraryFiles::ImportFile(const TReadRequest& request) {
+void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
+    if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr)
+        return RunExchange(format->ImportExchange,
+                           {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
-    if (data.OnClash != NameClash::AskToReplace) hourglass.emplace();
+    if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
     ImportRecords(libraries_, std::move(data), AskToReplace);
 }
 
@@ -142,6 +181,8 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
                                     const std::vector<TCvnWP*>& selected) {
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
+    if (target.Format.ExportExchange)
+        return RunExchange(target.Format.ExportExchange, {libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
     if (!target.Format.CurrentFolderOnly)
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
@@ -156,6 +197,8 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
+        if (last->ExportExchange)
+            return RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
         if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))

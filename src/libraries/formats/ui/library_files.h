@@ -11,10 +11,15 @@ public:
 
     const TDataFormats& Formats() const { return formats_; }
 
+    /// How a file of a format with an exchange window comes in: read whole, or through that window.
+    enum class Via { Reader, Exchange };
+
+    /// Through the exchange window, where a format has one.
     void ChooseAndImport(QWidget* owner, DataKinds kinds);
     /// A file that fails is reported and changes nothing, and the others go on; Cancel ends them all.
-    void Import(QWidget* owner, const QStringList& paths, DataKinds kinds);
+    void Import(QWidget* owner, const QStringList& paths, DataKinds kinds, Via via = Via::Reader);
 
+    /// A format with an exchange window opens it on the chosen file, and the user picks what goes over.
     /// `listed` are those of the current folder. With some of them selected, the user says which to export.
     void ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed, const std::vector<TCvnWP*>& selected);
     /// Routes or tracks, not both.
@@ -30,7 +35,7 @@ private:
         const TDataFormat& Format;
     };
 
-    void ImportFile(const TReadRequest& request);
+    void ImportFile(const TReadRequest& request, Via via);
     TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr);
 
     TLibraries libraries_;
