@@ -70,12 +70,10 @@ private:
         QPointer<TCvnProfiler>& window = windows_[line];
         if (!window) {
             window = create();
-            window->ShowElevationLibrary = [this] {
-                if (auto* library = app_.Find<TElevLibForm>()) {
-                    library->show();
-                    library->raise();
-                }
-            };
+            // The library's window is made when its command first runs.
+            if (TCommand* library = app_.Commands.Find("ElevationLibrary"); library && library->isVisible()) {
+                window->ShowElevationLibrary = [library] { library->trigger(); };
+            }
             auto& view = app_.Get<TCvnMap>();
             connect(window, &TCvnProfiler::OnLLDblClick, &view,
                     [&view](const TLatLong& position) { view.CenterOn(position); });
