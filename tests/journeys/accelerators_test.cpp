@@ -101,7 +101,9 @@ std::vector<TCase> AllCases() {
                                                             {"/AppBrontalPlotwise", "Plotwise"}};
     std::vector<TCase> cases;
     for (const auto& [edition, name] : editions) {
-        cases.push_back({edition, name, Language::English});
+        for (int language = 0; language <= static_cast<int>(Language::Greek); ++language) {
+            cases.push_back({edition, name, static_cast<Language>(language)});
+        }
     }
     return cases;
 }
