@@ -242,6 +242,8 @@ void AddListSpots(QAbstractItemView& view, const QString& name, std::vector<TCon
 struct TEdition {
     const char* Switch;
     const char* Name;
+    /// The command of the display mode that the walk keeps to.
+    const char* Display = "Day";
 };
 
 class CommandWalk : public testing::TestWithParam<TEdition> {
@@ -251,15 +253,30 @@ protected:
         Warnings.clear();
         // The walk of an edition before would have left the same picture there.
         QApplication::clipboard()->clear();
-        dismisser_.Prefix = QString("walk-%1-").arg(GetParam().Name);
+        dismisser_.Prefix = QString("walk-%1-").arg(Name());
         PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
         window_ = std::make_unique<TCorvane45Main>();
         window_->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         window_->activateWindow();
         Settle();
+        KeepDisplayMode();
         OpenSampleMap();
         hadMap_ = window_->App().Get<TCvnMap>().HasMap();
+    }
+
+    /// The edition, and the display mode where it is not the day's.
+    QString Name() const {
+        const QString display = GetParam().Display;
+        return GetParam().Name + (display == "Day" ? QString() : '-' + display);
+    }
+
+    /// As the user left it: a command that changed it is seen to act, and the windows after it are still seen in it.
+    void KeepDisplayMode() {
+        TCommand* display = window_->App().Commands.Find(GetParam().Display);
+        ASSERT_TRUE(display);
+        if (!display->isChecked()) display->trigger();
+        Settle();
     }
 
     void TearDown() override {
@@ -267,6 +284,7 @@ protected:
         window_.reset();
         Settle();
         SetAppProfile(nullptr);
+        SetDisplayMode(DisplayMode::Day);
         qInstallMessageHandler(PreviousHandler);
     }
 
@@ -301,7 +319,7 @@ protected:
             const QString name = opened->objectName();
             if (!walkedWindows_.contains(name)) {
                 walkedWindows_ << name;
-                Screenshot(*opened, QString("walk-%1-%2").arg(GetParam().Name, name));
+                Screenshot(*opened, QString("walk-%1-%2").arg(Name(), name));
                 Walk(*opened, by + " > " + name);
             }
             if (guard && guard->isVisible()) guard->close();
@@ -347,6 +365,7 @@ protected:
         EXPECT_TRUE(before != after || chosen || outOfSight_.contains(id))
             << qPrintable(name) << " did nothing visible";
         CloseOpened(before.Windows, name);
+        KeepDisplayMode();
         if (hadMap_ && !window_->App().Get<TCvnMap>().HasMap()) OpenSampleMap();
     }
 
@@ -524,16 +543,16 @@ protected:
 };
 
 TEST_P(CommandWalk, EveryOfferedCommandOpensOrChangesSomething) {
-    Screenshot(*window_, QString("walk-%1-main").arg(GetParam().Name));
-    Walk(*window_, GetParam().Name);
+    Screenshot(*window_, QString("walk-%1-main").arg(Name()));
+    Walk(*window_, Name());
     for (const QString& line : walked_) std::printf("%s\n", qPrintable(line));
 }
 
 TEST_P(CommandWalk, EveryContextMenuCommandOpensOrChangesSomething) {
     Stock();
     window_->App().Get<TMapModes>().SetMode(MapMode::Waypoint);
-    Screenshot(*window_, QString("walk-%1-stocked").arg(GetParam().Name));
-    WalkContextMenus(*window_, GetParam().Name + QString(" > main"));
+    Screenshot(*window_, QString("walk-%1-stocked").arg(Name()));
+    WalkContextMenus(*window_, Name() + " > main");
     for (const char* id :
          {"Waypoints", "Routes", "Tracks", "MapLibrary", "ElevationLibrary", "PoiLookup", "PlaceNames"}) {
         window_->App().Commands.Refresh();
@@ -546,8 +565,8 @@ TEST_P(CommandWalk, EveryContextMenuCommandOpensOrChangesSomething) {
             if (before.contains(opened)) continue;
             // Their menus and tool bars are the other walk's.
             walkedWindows_ << opened->objectName();
-            Screenshot(*opened, QString("walk-%1-%2").arg(GetParam().Name, opened->objectName()));
-            WalkContextMenus(*opened, GetParam().Name + QString(" > ") + opened->objectName());
+            Screenshot(*opened, QString("walk-%1-%2").arg(Name(), opened->objectName()));
+            WalkContextMenus(*opened, Name() + " > " + opened->objectName());
             if (opened->isVisible()) opened->close();
             Settle();
         }
@@ -555,11 +574,14 @@ TEST_P(CommandWalk, EveryContextMenuCommandOpensOrChangesSomething) {
     for (const QString& line : walked_) std::printf("%s\n", qPrintable(line));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, CommandWalk,
-                         testing::Values(TEdition{"/AppCorvane", "Corvane"}, TEdition{"/AppUK", "UK"},
-                                         TEdition{"/AppBrindmap", "Brindmap"},
-                                         TEdition{"/AppSelvarinPelworth", "Pelworth"},
-                                         TEdition{"/AppBrontalPlotwise", "Plotwise"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Editions, CommandWalk,
+    testing::Values(TEdition{"/AppCorvane", "Corvane"}, TEdition{"/AppUK", "UK"}, TEdition{"/AppBrindmap", "Brindmap"},
+                    TEdition{"/AppSelvarinPelworth", "Pelworth"}, TEdition{"/AppBrontalPlotwise", "Plotwise"},
+                    TEdition{"/AppCorvane", "Corvane", "Night"}, TEdition{"/AppSelvarinPelworth", "Pelworth", "Night"},
+                    TEdition{"/AppCorvane", "Corvane", "Dusk"}),
+    [](const auto& info) {
+        return std::string(info.param.Name) + (std::string(info.param.Display) == "Day" ? "" : info.param.Display);
+    });
 
 }  // namespace
