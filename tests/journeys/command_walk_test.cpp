@@ -321,6 +321,7 @@ protected:
                 walkedWindows_ << name;
                 Screenshot(*opened, QString("walk-%1-%2").arg(Name(), name));
                 Walk(*opened, by + " > " + name);
+                if (guard && contextMenusToo_) WalkContextMenus(*opened, by + " > " + name);
             }
             if (guard && guard->isVisible()) guard->close();
             Settle();
@@ -538,6 +539,8 @@ protected:
                                // whole map in view.
                                "Ais", "DefaultSettings", "ZoomAll"};
     QStringList walkedWindows_;
+    /// Whether the windows that open on the way have their context menus walked as well.
+    bool contextMenusToo_ = false;
     QStringList walked_;
     bool hadMap_ = false;
 };
@@ -549,6 +552,7 @@ TEST_P(CommandWalk, EveryOfferedCommandOpensOrChangesSomething) {
 }
 
 TEST_P(CommandWalk, EveryContextMenuCommandOpensOrChangesSomething) {
+    contextMenusToo_ = true;
     Stock();
     window_->App().Get<TMapModes>().SetMode(MapMode::Waypoint);
     Screenshot(*window_, QString("walk-%1-stocked").arg(Name()));
