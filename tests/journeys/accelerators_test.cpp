@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -66,28 +67,57 @@ struct TCase {
     Language Shown;
 };
 
-class Accelerators : public testing::TestWithParam<TCase> {
+/// The menus of one edition in one language, as the program builds them.
+class EditionMenus : public testing::TestWithParam<TCase> {
 protected:
+    void SetUp() override {
+        PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
+        SetLanguage(GetParam().Shown);
+        window_ = std::make_unique<TCorvane45Main>();
+        window_->Start();
+        Settle();
+        window_->App().Commands.Refresh();
+    }
+
     void TearDown() override {
+        if (window_) window_->close();
+        window_.reset();
+        Settle();
         SetLanguage(Language::English);
         SetAppProfile(nullptr);
     }
+
+    QMenuBar& Bar() { return *window_->menuBar(); }
+
+private:
+    const TStartWindowCloser closer_;
+    std::unique_ptr<TCorvane45Main> window_;
 };
 
-TEST_P(Accelerators, NoTwoItemsOfOneMenuShareALetter) {
-    PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
-    SetLanguage(GetParam().Shown);
-    const TStartWindowCloser closer;
-    auto window = std::make_unique<TCorvane45Main>();
-    window->Start();
-    Settle();
-    window->App().Commands.Refresh();
+void AddReachable(const QList<QAction*>& actions, std::set<const QAction*>& into) {
+    for (QAction* action : actions) {
+        into.insert(action);
+        if (QMenu* menu = action->menu()) {
+            emit menu->aboutToShow();
+            AddReachable(menu->actions(), into);
+        }
+    }
+}
+
+TEST_P(EditionMenus, NoTwoItemsOfOneMenuShareALetter) {
     QStringList clashes;
-    FindClashes(GetLanguageCode(), window->menuBar()->actions(), clashes);
+    FindClashes(GetLanguageCode(), Bar().actions(), clashes);
     EXPECT_THAT(clashes, testing::IsEmpty()) << qPrintable(clashes.join('\n'));
-    window->close();
-    window.reset();
-    Settle();
+}
+
+/// An edition places its own items by the captions of the menus, which are translated.
+TEST_P(EditionMenus, EveryItemThatTheEditionAddsIsInAMenu) {
+    std::set<const QAction*> reachable;
+    AddReachable(Bar().actions(), reachable);
+    for (const QAction* action : Bar().findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (action->objectName().isEmpty() || action->menu()) continue;
+        EXPECT_TRUE(reachable.contains(action)) << qPrintable(action->objectName()) << " is in no menu";
+    }
 }
 
 /// In the order of `Language`.
@@ -108,7 +138,7 @@ std::vector<TCase> AllCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EditionsAndLanguages, Accelerators, testing::ValuesIn(AllCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EditionsAndLanguages, EditionMenus, testing::ValuesIn(AllCases()), [](const auto& info) {
     return std::string(info.param.Edition) + "_" + LanguageCodes[static_cast<int>(info.param.Shown)];
 });
 
