@@ -67,7 +67,7 @@ const TMenuLayout Menus[] = {
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},
      "USStreets SouthAfricaStreets SoftMap - StreetMapFind StreetMapOptions - AddStreetMapToLibrary", Menu::Maps},
-    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "&Overlays"},
+    {Menu::Overlays, "OverlaysMenu", TText{"Menu.Overlays", "Overla&ys"},
      "GarminOverlay VectorOverlays VectorOverlaySettings", Menu::Maps},
     {Menu::Dashboards, "DashboardsMenu", TText{"Menu.Dashboards", "Dash&boards"}, "", Menu::View},
     {Menu::Ais, "AisMenu", TText{"Menu.Ais", "&AIS"}, "", Menu::Enc},

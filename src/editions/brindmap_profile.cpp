@@ -104,8 +104,11 @@ void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
     auto* findLake = new QAction(TranslateKey(OpenCommandText()), &bar);
     findLake->setObjectName("FindLake");
     QObject::connect(findLake, &QAction::triggered, findLake, [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
-    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), findLake, "Place Names");
-    if (QAction* overlays = FindSubMenuItem(bar, TranslateKey(TText{"F0090000", "&Maps"}), "&Overlays")) {
+    // The captions as the menus show them, in the user's language.
+    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), findLake,
+                         Translate("PlaceNames.Command", "Place &Names..."));
+    if (QAction* overlays =
+            FindSubMenuItem(bar, TranslateKey(TText{"F0090000", "&Maps"}), Translate("Menu.Overlays", "Overla&ys"))) {
         overlays->setText(Translate("Brindmap00020", "Street Overlay"));
     }
 }

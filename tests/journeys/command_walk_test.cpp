@@ -1,5 +1,7 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,12 +13,18 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/user_folders.h"
 #include "support/dialog_script.h"
@@ -83,6 +91,8 @@ struct TVisibleState {
     QImage Walked;
     std::vector<bool> Ticks;
     DisplayMode Mode;
+    /// Which the user sees by the pointer over the map.
+    std::optional<MapMode> MouseMode;
 
     bool operator==(const TVisibleState&) const = default;
 };
@@ -132,9 +142,108 @@ QString NameOf(const QAction& action) {
     return parent + '/' + action.objectName() + " (" + action.text() + ')';
 }
 
+/// Hands the next menu that pops up to `use` while it shows, whether it runs its own event loop or not.
+class TMenuCatcher : public QObject {
+public:
+    explicit TMenuCatcher(std::function<void(QMenu&)> use) : use_(std::move(use)) { qApp->installEventFilter(this); }
+    ~TMenuCatcher() override { qApp->removeEventFilter(this); }
+
+    bool Caught() const { return caught_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || caught_ || event->type() != QEvent::Show) return false;
+        caught_ = true;
+        QTimer::singleShot(0, menu, [this, menu] {
+            use_(*menu);
+            // Whatever `use` did, the menu must not stay up and hold the walk in its loop.
+            if (menu->isVisible()) menu->close();
+        });
+        return false;
+    }
+
+private:
+    std::function<void(QMenu&)> use_;
+    bool caught_ = false;
+};
+
+/// The commands of a context menu that were enabled as it opened, by name; a submenu fills itself as it opens.
+void ListMenu(QMenu& menu, QList<std::pair<QString, QString>>& into) {
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible() || qobject_cast<QWidgetAction*>(action)) continue;
+        if (QMenu* submenu = action->menu()) {
+            emit submenu->aboutToShow();
+            ListMenu(*submenu, into);
+        } else if (action->isEnabled()) {
+            into.push_back({NameOf(*action), action->objectName()});
+        }
+    }
+}
+
+QAction* FindInMenu(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.actions()) {
+        if (QMenu* submenu = action->menu()) {
+            emit submenu->aboutToShow();
+            if (QAction* found = FindInMenu(*submenu, name)) return found;
+        } else if (!action->isSeparator() && NameOf(*action) == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+const std::pair<MapMode, const char*> MapModeNames[] = {
+    {MapMode::Zoom, "zoom"},           {MapMode::Grab, "grab"},
+    {MapMode::Distance, "distance"},   {MapMode::Waypoint, "waypoint"},
+    {MapMode::RouteDraw, "route"},     {MapMode::RouteEdit, "route editing"},
+    {MapMode::TrackEdit, "track"},     {MapMode::TrackDraw, "track drawing"},
+    {MapMode::PhotoWaypoint, "photo"}, {MapMode::Draw, "drawing"},
+    {MapMode::Pointer, "pointer"},     {MapMode::Query, "query"},
+    {MapMode::Select, "selection"},
+};
+
+/// A place where the user right-clicks: `Prepare` sets up what is selected and gives the point in `Widget`, or
+/// nothing when the place is not there now.
+struct TContextSpot {
+    QPointer<QWidget> Widget;
+    QString Name;
+    std::function<std::optional<QPoint>()> Prepare;
+};
+
+/// Opens the context menu of a right click at `at`, and hands it to `use`. Gives whether a menu opened.
+bool OpenContextMenu(QWidget& widget, const QPoint& at, const std::function<void(QMenu&)>& use) {
+    TMenuCatcher catcher(use);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &event);
+    Settle();
+    return catcher.Caught();
+}
+
+/// The two places of a list: on its first row, selected, and below its rows with nothing selected.
+void AddListSpots(QAbstractItemView& view, const QString& name, std::vector<TContextSpot>& into) {
+    QPointer<QAbstractItemView> guard(&view);
+    into.push_back({view.viewport(), name + " on a row", [guard]() -> std::optional<QPoint> {
+                        if (!guard || !guard->model() || guard->model()->rowCount() == 0) return std::nullopt;
+                        const QModelIndex first = guard->model()->index(0, 0);
+                        guard->setCurrentIndex(first);
+                        guard->selectionModel()->select(
+                            first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                        guard->scrollTo(first);
+                        return guard->visualRect(first).center();
+                    }});
+    into.push_back({view.viewport(), name + " with nothing selected", [guard]() -> std::optional<QPoint> {
+                        if (!guard) return std::nullopt;
+                        guard->clearSelection();
+                        const QRect area = guard->viewport()->rect();
+                        return QPoint(area.center().x(), area.bottom() - 2);
+                    }});
+}
+
 struct TEdition {
     const char* Switch;
     const char* Name;
+    /// The command of the display mode that the walk keeps to.
+    const char* Display = "Day";
 };
 
 class CommandWalk : public testing::TestWithParam<TEdition> {
@@ -144,15 +253,30 @@ protected:
         Warnings.clear();
         // The walk of an edition before would have left the same picture there.
         QApplication::clipboard()->clear();
-        dismisser_.Prefix = QString("walk-%1-").arg(GetParam().Name);
+        dismisser_.Prefix = QString("walk-%1-").arg(Name());
         PrepareProgram({GetExecutableFolder() + "Corvane45", GetParam().Switch});
         window_ = std::make_unique<TCorvane45Main>();
         window_->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         window_->activateWindow();
         Settle();
+        KeepDisplayMode();
         OpenSampleMap();
         hadMap_ = window_->App().Get<TCvnMap>().HasMap();
+    }
+
+    /// The edition, and the display mode where it is not the day's.
+    QString Name() const {
+        const QString display = GetParam().Display;
+        return GetParam().Name + (display == "Day" ? QString() : '-' + display);
+    }
+
+    /// As the user left it: a command that changed it is seen to act, and the windows after it are still seen in it.
+    void KeepDisplayMode() {
+        TCommand* display = window_->App().Commands.Find(GetParam().Display);
+        ASSERT_TRUE(display);
+        if (!display->isChecked()) display->trigger();
+        Settle();
     }
 
     void TearDown() override {
@@ -160,6 +284,7 @@ protected:
         window_.reset();
         Settle();
         SetAppProfile(nullptr);
+        SetDisplayMode(DisplayMode::Day);
         qInstallMessageHandler(PreviousHandler);
     }
 
@@ -182,6 +307,7 @@ protected:
         if (&walked != window_.get()) state.Walked = walked.grab().toImage();
         for (const QPointer<QAction>& action : ticks) state.Ticks.push_back(action && action->isChecked());
         state.Mode = GetDisplayMode();
+        if (auto* modes = window_->App().Find<TMapModes>()) state.MouseMode = modes->Current();
         return state;
     }
 
@@ -193,8 +319,9 @@ protected:
             const QString name = opened->objectName();
             if (!walkedWindows_.contains(name)) {
                 walkedWindows_ << name;
-                Screenshot(*opened, QString("walk-%1-%2").arg(GetParam().Name, name));
+                Screenshot(*opened, QString("walk-%1-%2").arg(Name(), name));
                 Walk(*opened, by + " > " + name);
+                if (guard && contextMenusToo_) WalkContextMenus(*opened, by + " > " + name);
             }
             if (guard && guard->isVisible()) guard->close();
             Settle();
@@ -213,21 +340,184 @@ protected:
             if (!action->isVisible() || !action->isEnabled()) continue;
             // A field on a tool bar is used by typing into it.
             if (qobject_cast<QWidgetAction*>(action.data())) continue;
-            const QString name = where + " > " + NameOf(*action);
-            const TVisibleState before = State(window, ticks);
-            action->trigger();
-            Settle();
-            const TVisibleState after = State(window, ticks);
-            for (const QString& text : dismisser_.TakeMessages()) walked_ << name + ": message \"" + text + '"';
-            for (const QString& warning : std::exchange(Warnings, {})) {
-                ADD_FAILURE() << qPrintable(name) << " warned: " << qPrintable(warning);
+            Try(where + " > " + NameOf(*action), action->objectName(), window, ticks,
+                [&action]() -> std::optional<bool> {
+                    action->trigger();
+                    return action && action->isCheckable() && action->isChecked();
+                });
+        }
+    }
+
+    /// Runs one command and checks that the user sees it act. `run` gives whether it was a choice that now holds.
+    void Try(const QString& name, const QString& id, QWidget& window, const std::vector<QPointer<QAction>>& ticks,
+             const std::function<std::optional<bool>()>& run) {
+        const TVisibleState before = State(window, ticks);
+        const std::optional<bool> offered = run();
+        Settle();
+        // No longer offered where it was: the command before changed what it acts on.
+        if (!offered) return;
+        const bool chosen = *offered;
+        const TVisibleState after = State(window, ticks);
+        for (const QString& text : dismisser_.TakeMessages()) walked_ << name + ": message \"" + text + '"';
+        for (const QString& warning : std::exchange(Warnings, {})) {
+            ADD_FAILURE() << qPrintable(name) << " warned: " << qPrintable(warning);
+        }
+        // Choosing the choice that holds already, or work that goes on out of sight, is no fault.
+        EXPECT_TRUE(before != after || chosen || outOfSight_.contains(id))
+            << qPrintable(name) << " did nothing visible";
+        CloseOpened(before.Windows, name);
+        KeepDisplayMode();
+        if (hadMap_ && !window_->App().Get<TCvnMap>().HasMap()) OpenSampleMap();
+    }
+
+    /// Something in each library for the context menus to act on, and a waypoint in the middle of the map.
+    void Stock() {
+        AppContext& app = window_->App();
+        auto* waypoints = app.Find<TWaypointLibrary>();
+        if (!waypoints) return;
+        auto& view = app.Get<TCvnMap>();
+        // A point well inside the chart as it opens, which fills less than the view.
+        const TLatLong onChart =
+            view.HasMap() ? view.ScreenToLatLon(QPointF(view.width() / 4, view.height() / 2)) : TLatLong{50, -1};
+        const TLatLong middle = IsValidLatLong(onChart) ? onChart : TLatLong{50, -1};
+        if (waypoints->ItemCount() == 0) waypoints->AddWaypoint(nullptr, "Walk", middle);
+        if (auto* routes = app.Find<TRouteLibrary>(); routes && routes->ItemCount() == 0) {
+            TCvnRoute& route = routes->NewRouteInSelectedFolder("Walk");
+            const TUpdateLock lock(route);
+            route.AddWaypoint(waypoints->AddWaypoint(nullptr, "Walk 1", {middle.Latitude + 0.01, middle.Longitude}));
+            route.AddWaypoint(waypoints->AddWaypoint(nullptr, "Walk 2", {middle.Latitude, middle.Longitude + 0.01}));
+        }
+        if (auto* tracks = app.Find<TTrackLibrary>(); tracks && tracks->ItemCount() == 0) {
+            std::vector<TCvnTrackPoint> points;
+            for (int step = 0; step < 10; ++step) {
+                points.push_back({.Location = {middle.Latitude + step * 0.001, middle.Longitude - step * 0.001}});
             }
-            // Choosing the choice that holds already, or work that goes on out of sight, is no fault.
-            const bool chosenAlready = action->isCheckable() && action->isChecked();
-            EXPECT_TRUE(before != after || chosenAlready || outOfSight_.contains(action->objectName()))
-                << qPrintable(name) << " did nothing visible";
-            CloseOpened(before.Windows, name);
-            if (hadMap_ && !window_->App().Get<TCvnMap>().HasMap()) OpenSampleMap();
+            tracks->NewTrackInSelectedFolder("Walk").SetPoints(points);
+        }
+        Settle();
+    }
+
+    /// So that what a library's command does to it shows on the map.
+    void ShowFirstWaypoint() {
+        auto& view = window_->App().Get<TCvnMap>();
+        auto* waypoints = window_->App().Find<TWaypointLibrary>();
+        if (!view.HasMap() || !waypoints || waypoints->ItemCount() == 0) return;
+        view.SetZoom(1.0);
+        view.CenterOn(waypoints->AllItems().front()->Location());
+    }
+
+    /// Where the user right-clicks in a window: the map, on the waypoint and beside it, and every list.
+    std::vector<TContextSpot> SpotsOf(QWidget& window) {
+        std::vector<TContextSpot> spots;
+        auto& view = window_->App().Get<TCvnMap>();
+        auto* modes = window_->App().Find<TMapModes>();
+        if (view.window() == &window && modes) {
+            // The mode decides both the items and which map objects answer the mouse.
+            for (const auto& [mode, name] : MapModeNames) {
+                const auto choose = [modes, mode] {
+                    modes->SetMode(mode);
+                    return modes->Current() == mode;
+                };
+                if (!choose()) continue;
+                QPointer<TCvnMap> guard(&view);
+                spots.push_back({&view, QString("map in %1 mode on a waypoint").arg(name),
+                                 [this, guard, choose]() -> std::optional<QPoint> {
+                                     auto* waypoints = window_->App().Find<TWaypointLibrary>();
+                                     if (!guard || !guard->HasMap() || !waypoints || waypoints->ItemCount() == 0 ||
+                                         !choose()) {
+                                         return std::nullopt;
+                                     }
+                                     const TLatLong mark = waypoints->AllItems().front()->Location();
+                                     // A right click of the zoom mode zooms out.
+                                     guard->SetZoom(1.0);
+                                     guard->CenterOn(mark);
+                                     Settle();
+                                     const auto at = guard->LatLonToScreen(mark);
+                                     if (!at) return std::nullopt;
+                                     return at->toPoint();
+                                 }});
+                spots.push_back({&view, QString("map in %1 mode beside the waypoints").arg(name),
+                                 [guard, choose]() -> std::optional<QPoint> {
+                                     if (!guard || !choose()) return std::nullopt;
+                                     return QPoint(guard->width() / 5, guard->height() / 5);
+                                 }});
+            }
+            modes->SetMode(MapMode::Zoom);
+        }
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (widget->window() != &window || !widget->isVisible() ||
+                widget->contextMenuPolicy() != Qt::CustomContextMenu) {
+                continue;
+            }
+            if (auto* list = qobject_cast<QAbstractItemView*>(widget)) {
+                AddListSpots(*list, list->objectName(), spots);
+            } else {
+                QPointer<QWidget> guard(widget);
+                spots.push_back({widget, widget->objectName(), [guard]() -> std::optional<QPoint> {
+                                     if (!guard) return std::nullopt;
+                                     return guard->rect().center();
+                                 }});
+            }
+        }
+        return spots;
+    }
+
+    /// Opens each context menu of the window, and runs each command that it offers, from the menu as it opens.
+    void WalkContextMenus(QWidget& window, const QString& where) {
+        QPointer<QWidget> guard(&window);
+        for (TContextSpot& spot : SpotsOf(window)) {
+            if (!guard || !spot.Widget) return;
+            Stock();
+            const std::optional<QPoint> at = spot.Prepare();
+            if (!at) continue;
+            const QString place = where + " > " + spot.Name;
+            QList<std::pair<QString, QString>> commands;
+            const bool opened = OpenContextMenu(*spot.Widget, *at, [&](QMenu& menu) {
+                if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+                    menu.grab().save(folder + '/' + dismisser_.Prefix + "menu-" + window.objectName() + '-' +
+                                     spot.Name + ".png");
+                }
+                ListMenu(menu, commands);
+                menu.close();
+            });
+            CloseOpened(VisibleWindows(), place);
+            if (!opened) continue;
+            EXPECT_FALSE(commands.isEmpty()) << qPrintable(place) << " opened a menu of disabled commands only";
+            for (const auto& [name, id] : commands) {
+                if (skipped_.contains(id) || !guard || !spot.Widget) continue;
+                Stock();
+                const std::optional<QPoint> point = spot.Prepare();
+                if (!point) continue;
+                // What the command before copied would hide a copy of the same.
+                QApplication::clipboard()->clear();
+                // The user's click elsewhere ends a name still being edited.
+                if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+                if (&window != window_.get()) ShowFirstWaypoint();
+                Settle();
+                Try(place + " > " + name, id, window, {}, [&]() -> std::optional<bool> {
+                    std::optional<bool> chosen;
+                    std::optional<bool> ticked;
+                    OpenContextMenu(*spot.Widget, *point, [&](QMenu& menu) {
+                        QPointer<QAction> action = FindInMenu(menu, name);
+                        // As the menu does: it closes, then the command runs.
+                        menu.close();
+                        if (!action || !action->isVisible() || !action->isEnabled()) return;
+                        // Choosing the item ticked already is no fault.
+                        chosen = action->isCheckable() && action->isChecked();
+                        if (action->isCheckable()) ticked = action->isChecked();
+                        action->trigger();
+                    });
+                    // The tick of a switch shows when the menu opens again.
+                    if (ticked && spot.Widget) {
+                        OpenContextMenu(*spot.Widget, *point, [&](QMenu& menu) {
+                            const QAction* action = FindInMenu(menu, name);
+                            if (action && action->isChecked() != *ticked) chosen = true;
+                            menu.close();
+                        });
+                    }
+                    return chosen;
+                });
+            }
         }
     }
 
@@ -249,27 +539,53 @@ protected:
                                // whole map in view.
                                "Ais", "DefaultSettings", "ZoomAll"};
     QStringList walkedWindows_;
+    /// Whether the windows that open on the way have their context menus walked as well.
+    bool contextMenusToo_ = false;
     QStringList walked_;
     bool hadMap_ = false;
 };
 
 TEST_P(CommandWalk, EveryOfferedCommandOpensOrChangesSomething) {
-    Screenshot(*window_, QString("walk-%1-main").arg(GetParam().Name));
-    Walk(*window_, GetParam().Name);
-    // The map's context menu is filled as it opens, so its commands are walked from the registry.
-    QList<QPointer<QAction>> context;
-    for (TCommand* command : window_->App().Commands.findChildren<TCommand*>()) {
-        if (command->Place() == Menu::MapContext) context << command;
-    }
-    Walk(context, GetParam().Name + QString(" > map menu"));
+    Screenshot(*window_, QString("walk-%1-main").arg(Name()));
+    Walk(*window_, Name());
     for (const QString& line : walked_) std::printf("%s\n", qPrintable(line));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, CommandWalk,
-                         testing::Values(TEdition{"/AppCorvane", "Corvane"}, TEdition{"/AppUK", "UK"},
-                                         TEdition{"/AppBrindmap", "Brindmap"},
-                                         TEdition{"/AppSelvarinPelworth", "Pelworth"},
-                                         TEdition{"/AppBrontalPlotwise", "Plotwise"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+TEST_P(CommandWalk, EveryContextMenuCommandOpensOrChangesSomething) {
+    contextMenusToo_ = true;
+    Stock();
+    window_->App().Get<TMapModes>().SetMode(MapMode::Waypoint);
+    Screenshot(*window_, QString("walk-%1-stocked").arg(Name()));
+    WalkContextMenus(*window_, Name() + " > main");
+    for (const char* id :
+         {"Waypoints", "Routes", "Tracks", "MapLibrary", "ElevationLibrary", "PoiLookup", "PlaceNames"}) {
+        window_->App().Commands.Refresh();
+        TCommand* command = window_->App().Commands.Find(id);
+        if (!command || !command->isVisible() || !command->isEnabled()) continue;
+        const std::set<QWidget*> before = VisibleWindows();
+        command->trigger();
+        Settle();
+        for (QWidget* opened : VisibleWindows()) {
+            if (before.contains(opened)) continue;
+            // Their menus and tool bars are the other walk's.
+            walkedWindows_ << opened->objectName();
+            Screenshot(*opened, QString("walk-%1-%2").arg(Name(), opened->objectName()));
+            WalkContextMenus(*opened, Name() + " > " + opened->objectName());
+            if (opened->isVisible()) opened->close();
+            Settle();
+        }
+    }
+    for (const QString& line : walked_) std::printf("%s\n", qPrintable(line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, CommandWalk,
+    testing::Values(TEdition{"/AppCorvane", "Corvane"}, TEdition{"/AppUK", "UK"}, TEdition{"/AppBrindmap", "Brindmap"},
+                    TEdition{"/AppSelvarinPelworth", "Pelworth"}, TEdition{"/AppBrontalPlotwise", "Plotwise"},
+                    TEdition{"/AppCorvane", "Corvane", "Night"}, TEdition{"/AppSelvarinPelworth", "Pelworth", "Night"},
+                    TEdition{"/AppCorvane", "Corvane", "Dusk"}),
+    [](const auto& info) {
+        return std::string(info.param.Name) + (std::string(info.param.Display) == "Day" ? "" : info.param.Display);
+    });
 
 }  // namespace

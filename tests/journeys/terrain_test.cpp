@@ -9,6 +9,7 @@
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
+#include "elevation/ui/elevation_library_window.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/gps_receiver.h"
@@ -85,6 +86,26 @@ TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
     route.AddPoint({43.7310, 7.4190});
     Settle();
     EXPECT_GT(profile->PointList()->Count(), count) << "the profile follows its route";
+}
+
+TEST_F(TerrainJourney, AnOpenProfileTakesTheHeightsThatTheElevationLibraryGains) {
+    REQUIRE_SAMPLES();
+    SharedSourceList().Clear();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (const TLatLong& position : OverMonaco) route.AddPoint(position);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("RouteProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    const QString none = Child<QLabel>(*profile, "lblMaxAlt").text();
+    Run("ElevationLibrary");
+    ASSERT_TRUE(SharedSourceList().AddSource(ElevationSample("N43E007.hgt.zip"), SourceKind::Bil));
+    // As the window says when its own import is done.
+    emit App().Get<TElevLibForm>().OnLibraryChanged();
+    Settle();
+    EXPECT_NE(Child<QLabel>(*profile, "lblMaxAlt").text(), none);
+    EXPECT_GT(profile->PointList()->TotalAscent, 350);
 }
 
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {

@@ -112,7 +112,7 @@ void AddChartCardView(AppContext& app) {
     QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&app, &view] { SaveViewToRecord(app, view); });
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&app, &view] { SaveViewToRecord(app, view); });
     app.Commands
-        .Add(Menu::Enc, "SelvarinOptions", Translate("Selvarin.Options", "Chart Card &Display Options..."),
+        .Add(Menu::Enc, "SelvarinOptions", Translate("Selvarin.Options", "Chart Card Display &Options..."),
              [&view] {
                  if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->ShowMapSettings();
              })

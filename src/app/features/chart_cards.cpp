@@ -396,7 +396,7 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
                      [pressed](const TMapMouseEvent& event) { *pressed = event.Position; });
     QObject::connect(&view, &TCvnMap::OnMapChange, &app, [pressed] { *pressed = InvalidLatLong; });
     app.Commands
-        .Add(Menu::Places, "DisplayPanoramicPhoto", Translate("ChartCard.DisplayPhoto", "Display &Panoramic Photo"),
+        .Add(Menu::Places, "DisplayPanoramicPhoto", Translate("ChartCard.DisplayPhoto", "&Display Panoramic Photo"),
              [&app, &view, pressed] {
                  TCvnSelvarinMap* reader = ShownChartCardReader();
                  if (!reader) return;
@@ -418,7 +418,7 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
         if (ports.isVisible()) ports.ShowPorts(ShownChartCardReader(), view.GetCenter());
     });
     app.Commands
-        .Add(Menu::Places, "PortsAndServices", Translate("ChartCard.FindPorts", "Find Ports and &Services..."),
+        .Add(Menu::Places, "PortsAndServices", Translate("ChartCard.FindPorts", "Find P&orts and Services..."),
              [&ports, &view] {
                  TCvnSelvarinMap* reader = ShownChartCardReader();
                  if (!reader) return;

@@ -267,13 +267,13 @@ void AddEngineMaps(AppContext& app) {
     auto& installed = app.Own<TInstalledMaps>();
 
     const TEngineKind kinds[] = {
-        {"EngineCharts", TText{"Engine.Open", "Open Chart &Library Chart..."},
+        {"EngineCharts", TText{"Engine.Open", "Open C&hart Library Chart..."},
          TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
          TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
         {"RasterImages", TText{"Engine.OpenRaster", "Open &Raster Map Image..."},
-         TText{"Engine.ImportRaster", "Import Raster Map Ima&ges..."},
+         TText{"Engine.ImportRaster", "Import &Raster Map Images..."},
          TText{"Format.RasterImages", "Raster map images"}, RasterImages, RasterImageMasks},
-        {"SwedishMaps", TText{"Swede.Open", "Open &Swedish Map Set..."},
+        {"SwedishMaps", TText{"Swede.Open", "Open Swe&dish Map Set..."},
          TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
          SwedishSets},
         {"SwissMaps", TText{"Swiss.Open", "Open Swiss &Map..."}, TText{"Swiss.Import", "Import Swiss Ma&ps..."},

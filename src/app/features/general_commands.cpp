@@ -27,7 +27,7 @@ void AddSettingsCommands(AppContext& app) {
         if (auto* receiver = app.Find<TGpsReceiver>()) receiver->ApplySettings();
         emit app.SettingsChanged();
     });
-    app.Commands.Add(Menu::Settings, "DrawingOptions", Translate("Menu.DrawingOptions", "D&rawing..."),
+    app.Commands.Add(Menu::Settings, "DrawingOptions", Translate("Menu.DrawingOptions", "Drawi&ng..."),
                      [&app] { TCvnDrawDlg(&app.Window).Execute(); });
 }
 

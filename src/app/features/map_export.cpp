@@ -79,7 +79,7 @@ void AddMapExport(AppContext& app) {
              [&exporter] { exporter.ExportSelection(); })
         .EnabledWhen(canExport);
     app.Commands
-        .Add(Menu::File, "SaveMapImage", Translate("Export.MapImageCommand", "Save Map &Image..."),
+        .Add(Menu::File, "SaveMapImage", Translate("Export.MapImageCommand", "Sa&ve Map Image..."),
              [&exporter] { exporter.SaveMapImage(); })
         .WithIcon(ToolIcon("image"))
         .EnabledWhen(canSave);

@@ -157,7 +157,7 @@ void AddMapImport(AppContext& app) {
                      [&app] { ReportErrors([&] { ImportCharts(app); }); });
     if (GetAppProfile().HasFeature(Feature::BsbCharts)) {
         app.Commands.Add(Menu::ImportMaps, "ImportOtherBsbCharts",
-                         Translate("MapImport.OtherBsb", "&BSB (Non-MapTech)..."),
+                         Translate("MapImport.OtherBsb", "BSB (&Non-MapTech)..."),
                          [&app] { ReportErrors([&] { ImportOtherBsbCharts(app); }); });
     }
     if (GetAppProfile().HasFeature(Feature::DrgCharts)) {

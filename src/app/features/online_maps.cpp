@@ -170,7 +170,7 @@ void AddOnlineMaps(AppContext& app) {
              })
         .WithIcon(ToolIcon("globe"));
     app.Commands
-        .Add(Menu::Maps, "OnlineOffline", Translate("OnlineMaps.Offline", "Work &Offline"),
+        .Add(Menu::Maps, "OnlineOffline", Translate("OnlineMaps.Offline", "&Work Offline"),
              [&view] {
                  TMarrowbySettings settings = LoadMarrowbySettings();
                  settings.Offline = !settings.Offline;
@@ -178,7 +178,7 @@ void AddOnlineMaps(AppContext& app) {
                  if (auto* map = view.HostAs<TMarrowbyMap>()) map->SetOffline(settings.Offline);
              })
         .CheckedWhen([] { return LoadMarrowbySettings().Offline; });
-    app.Commands.Add(Menu::Maps, "OnlineMapSettings", Translate("OnlineMaps.Settings", "Online Map &Settings..."),
+    app.Commands.Add(Menu::Maps, "OnlineMapSettings", Translate("OnlineMaps.Settings", "Online M&ap Settings..."),
                      [&view] {
                          if (auto* map = view.HostAs<TMarrowbyMap>()) return map->ShowMapSettings();
                          TMarrowbySettings settings = LoadMarrowbySettings();

@@ -99,7 +99,7 @@ void AddPlaces(AppContext& app) {
         .WithIcon(ToolIcon("map-pin"));
     app.Commands.Add(Menu::Places, "PlaceNames", Translate("PlaceNames.Command", "Place &Names..."),
                      [&namesWindow] { namesWindow.Present(); });
-    app.Commands.Add(Menu::Places, "ImportPlaceNames", Translate("PlaceNames.ImportCommand", "&Import Place Names..."),
+    app.Commands.Add(Menu::Places, "ImportPlaceNames", Translate("PlaceNames.ImportCommand", "I&mport Place Names..."),
                      [&app, &names, &namesWindow] { ImportNames(app, names, namesWindow); });
     const auto anyPlotted = [&lookup] {
         for (int i = 0; i < lookup.DatabaseCount(); ++i) {

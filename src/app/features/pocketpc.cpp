@@ -68,7 +68,7 @@ void AddPathAway(AppContext& app) {
         .VisibleWhen([] { return PathAwaySupport.Get(); })
         .EnabledWhen([available] { return available; });
     app.Commands
-        .Add(Menu::Tools, "PathAwayExportMap", Translate("PathAway.ExportMap", "Export Map to Path&Away..."),
+        .Add(Menu::Tools, "PathAwayExportMap", Translate("PathAway.ExportMap", "&Export Map to PathAway..."),
              [&app] { ExportMapToPathAway(app.Get<TCvnMap>(), &app.Window); })
         .VisibleWhen([] { return PathAwaySupport.Get(); })
         .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });

@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/features/features.h"
@@ -70,12 +71,10 @@ private:
         QPointer<TCvnProfiler>& window = windows_[line];
         if (!window) {
             window = create();
-            window->ShowElevationLibrary = [this] {
-                if (auto* library = app_.Find<TElevLibForm>()) {
-                    library->show();
-                    library->raise();
-                }
-            };
+            // The library's window is made when its command first runs.
+            if (TCommand* library = app_.Commands.Find("ElevationLibrary"); library && library->isVisible()) {
+                window->ShowElevationLibrary = [library] { library->trigger(); };
+            }
             auto& view = app_.Get<TCvnMap>();
             connect(window, &TCvnProfiler::OnLLDblClick, &view,
                     [&view](const TLatLong& position) { view.CenterOn(position); });
@@ -275,7 +274,16 @@ void AddTerrain(AppContext& app) {
     auto& profiles = app.Own<TProfileWindows>(app);
     AddTrackProfiles(app, profiles);
     AddRouteProfiles(app, profiles);
-    if (auto* library = app.Find<TElevLibForm>())
-        QObject::connect(library, &TElevLibForm::OnLibraryChanged, &profiles, [&profiles] { profiles.RefreshAll(); });
+    // The library's window is made when its command first runs; from then on its changes redraw the profiles.
+    if (TCommand* command = app.Commands.Find("ElevationLibrary")) {
+        QObject::connect(command, &QAction::triggered, &profiles,
+                         [&app, &profiles, watched = QPointer<TElevLibForm>()]() mutable {
+                             TElevLibForm* library = app.Find<TElevLibForm>();
+                             if (!library || library == watched) return;
+                             watched = library;
+                             QObject::connect(library, &TElevLibForm::OnLibraryChanged, &profiles,
+                                              [&profiles] { profiles.RefreshAll(); });
+                         });
+    }
     Add3DView(app);
 }

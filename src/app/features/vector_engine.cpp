@@ -220,11 +220,11 @@ void AddVectorEngine(AppContext& app) {
     app.Commands
         .Add(Menu::Maps, "OpenVmiMap", Translate("Gmf.Open", "&VMI..."), [&app, &view] { OpenGmfFile(app, view); })
         .WithIcon(ToolIcon("file-input"));
-    app.Commands.Add(Menu::ImportMaps, "AddGmfMaps", Translate("Gmf.Add", "Add G&MF Vector Maps..."),
+    app.Commands.Add(Menu::ImportMaps, "AddGmfMaps", Translate("Gmf.Add", "Add GMF &Vector Maps..."),
                      [&app, &library] { ImportGmfFiles(app, library); });
 
     app.Commands
-        .Add(Menu::Maps, "GmfMapSettings", Translate("Gmf.MapSettings", "GMF Map &Settings..."),
+        .Add(Menu::Maps, "GmfMapSettings", Translate("Gmf.MapSettings", "GMF Map S&ettings..."),
              [&view] {
                  if (auto* chart = view.HostAs<TCvnS57Map>()) ReportErrors([&] { chart->ShowMapSettings(); });
              })

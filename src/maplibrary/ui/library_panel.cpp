@@ -310,13 +310,20 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
     if (locked_) return;
     QMenu menu(this);
     menu.setObjectName("TreePopupMenu");
-    menu.addAction(Translate("MapLibrary.NewFolder", "&New Folder"), [this] { NewFolder(false); });
-    menu.addAction(Translate("MapLibrary.NewTopFolder", "New &Top Level Folder"), [this] { NewFolder(true); });
-    if (library_.CurrentFolder()) {
+    menu.addAction(Translate("MapLibrary.NewFolder", "&New Folder"), [this] { NewFolder(false); })
+        ->setObjectName("NewFolderAction");
+    menu.addAction(Translate("MapLibrary.NewTopFolder", "New &Top Level Folder"), [this] { NewFolder(true); })
+        ->setObjectName("NewTopFolderAction");
+    if (TFolder* folder = library_.CurrentFolder()) {
         menu.addSeparator();
-        menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); });
-        menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
-                       [this] { browser_->EditFolderName(*library_.CurrentFolder()); });
+        menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); })
+            ->setObjectName("DeleteFolderAction");
+        // A top-level folder keeps its name, as in the other libraries.
+        if (folder->Parent()) {
+            menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
+                           [this] { browser_->EditFolderName(*library_.CurrentFolder()); })
+                ->setObjectName("RenameFolderAction");
+        }
         emit FillingFolderMenu(menu);
     }
     menu.exec(at);
@@ -326,13 +333,17 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
     if (locked_ || browser_->SelectedCount() == 0) return;
     QMenu menu(this);
     menu.setObjectName("ListPopupMenu");
-    menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); });
-    menu.addAction(Translate("MapLibrary.Rename", "&Rename"), [this] { browser_->EditItemName(SelectedMap()); })
-        ->setEnabled(SelectedMap());
+    menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); })
+        ->setObjectName("DeleteMapsAction");
+    QAction* rename =
+        menu.addAction(Translate("MapLibrary.Rename", "&Rename"), [this] { browser_->EditItemName(SelectedMap()); });
+    rename->setObjectName("RenameMapAction");
+    rename->setEnabled(SelectedMap());
     if (JprWritingEnabled) {
         menu.addSeparator();
         menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
-                       [this] { ReportErrors([this] { WriteJprFiles(); }); });
+                       [this] { ReportErrors([this] { WriteJprFiles(); }); })
+            ->setObjectName("CreateJprAction");
     }
     emit FillingMapMenu(menu);
     menu.exec(at);

@@ -16,11 +16,13 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
+#include "core/ui/theme.h"
 #include "elevation/data/elevation_units.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
@@ -116,11 +118,6 @@ void TCvnProfiler::BuildWindow() {
     chart_ = new QChart;
     chart_->setTitle(Translate("F0302080", "Trail Profile"));
     chart_->legend()->hide();
-    QLinearGradient background(0, 0, 0, 1);
-    background.setCoordinateMode(QGradient::ObjectBoundingMode);
-    background.setColorAt(0, Qt::white);
-    background.setColorAt(1, QColor(220, 230, 240));
-    chart_->setBackgroundBrush(background);
     distanceAxis_ = new QValueAxis(chart_);
     distanceAxis_->setLabelsAngle(-90);
     altitudeAxis_ = new QValueAxis(chart_);
@@ -140,6 +137,8 @@ void TCvnProfiler::BuildWindow() {
         PlaceNames();
         UpdateVerticalExaggeration();
     });
+    ApplyColours(GetDisplayMode());
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, &TCvnProfiler::ApplyColours);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(BuildUnitsPanel());
@@ -176,6 +175,8 @@ QWidget* TCvnProfiler::BuildDisplayPanel() {
         auto* bar = new QSlider(Qt::Horizontal, box);
         bar->setObjectName(name);
         bar->setRange(0, 100);
+        // Else the labels beside it squeeze it to a stub in a narrow window.
+        bar->setMinimumWidth(box->fontMetrics().averageCharWidth() * 12);
         return bar;
     };
     vertScale_ = slider("Trb_Vert");
@@ -197,6 +198,7 @@ QWidget* TCvnProfiler::BuildDisplayPanel() {
     names_->setObjectName("chxNames");
     grid->addWidget(lock_, 0, 3);
     grid->addWidget(names_, 1, 3);
+    grid->setColumnStretch(1, 1);
     connect(vertScale_, &QSlider::valueChanged, this, [this](int position) { ScaleChart(true, position); });
     connect(horizScale_, &QSlider::valueChanged, this, [this](int position) { ScaleChart(false, position); });
     connect(exaggeration_, &QDoubleSpinBox::editingFinished, this,
@@ -342,6 +344,39 @@ void TCvnProfiler::SetUnits(int altUnits, int distUnits) {
     ShowListState();
 }
 
+/// The chart paints with colours of its own, not the window's: by dusk and night it takes the window's, so that it is
+/// no bright patch in a dark window.
+void TCvnProfiler::ApplyColours(DisplayMode mode) {
+    const QPalette colours = ThemePalette(mode);
+    if (mode == DisplayMode::Day) {
+        QLinearGradient background(0, 0, 0, 1);
+        background.setCoordinateMode(QGradient::ObjectBoundingMode);
+        background.setColorAt(0, Qt::white);
+        background.setColorAt(1, QColor(220, 230, 240));
+        chart_->setBackgroundBrush(background);
+    } else {
+        chart_->setBackgroundBrush(colours.base());
+    }
+    const QColor ink = mode == DisplayMode::Day ? QColor(Qt::black) : colours.color(QPalette::Text);
+    const QColor rule = mode == DisplayMode::Day ? QColor(Qt::lightGray) : colours.color(QPalette::Mid);
+    chart_->setTitleBrush(ink);
+    for (QValueAxis* axis : {distanceAxis_, altitudeAxis_, rightAxis_}) {
+        axis->setLabelsColor(ink);
+        axis->setTitleBrush(ink);
+        axis->setLinePenColor(rule);
+        axis->setGridLineColor(rule);
+    }
+    const QColor fill = QColor::fromRgba(TransformColor(SeriesColour.rgba(), mode));
+    for (QAbstractSeries* series : chart_->series()) {
+        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            area->setColor(fill);
+            area->setBorderColor(fill.darker());
+            area->setPen(QPen(fill.darker(), area->pen().widthF()));
+        }
+    }
+    for (QGraphicsItem* item : nameItems_) static_cast<QGraphicsSimpleTextItem*>(item)->setBrush(ink);
+}
+
 void TCvnProfiler::FillChart() {
     chart_->removeAllSeries();
     setWindowTitle(Translate("F0302000", "Trail Profile") + (points_ ? " - " + points_->Title : QString()));
@@ -354,8 +389,6 @@ void TCvnProfiler::FillChart() {
             auto* area = new QAreaSeries(upper);
             // The area does not own its line.
             upper->setParent(area);
-            area->setColor(SeriesColour);
-            area->setBorderColor(SeriesColour.darker());
             area->setPen(QPen(SeriesColour.darker(), points_->DataSource() == TrailDataSource::Track ? 1.5 : 1));
             chart_->addSeries(area);
             area->attachAxis(distanceAxis_);
@@ -374,6 +407,7 @@ void TCvnProfiler::FillChart() {
         }
         finish();
     }
+    ApplyColours(GetDisplayMode());
     SetupAxes();
 }
 
@@ -411,7 +445,7 @@ void TCvnProfiler::PlaceNames() {
         const TTrailPoint& point = *points_->GetPoint(i);
         if (point.Name.isEmpty() || !point.HasAltitude()) continue;
         auto* item = new QGraphicsSimpleTextItem(point.Name, chart_);
-        item->setBrush(Qt::black);
+        item->setBrush(chart_->titleBrush());
         item->setPos(chart_->mapToPosition({point.Distance, point.Altitude}, series) + QPointF(-4, -18));
         nameItems_.push_back(item);
     }
@@ -526,10 +560,13 @@ void TCvnProfiler::Print() {
     if (dialog.exec() != QDialog::Accepted || !points_) return;
     const QString title = chart_->title();
     chart_->setTitle(QFileInfo(points_->Title).completeBaseName());
+    // Paper is white whatever the screen shows.
+    ApplyColours(DisplayMode::Day);
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     QSize size = chartView_->size();
     size.scale(page.size(), Qt::KeepAspectRatio);
     chartView_->render(&painter, QRect(page.topLeft(), size));
+    ApplyColours(GetDisplayMode());
     chart_->setTitle(title);
 }

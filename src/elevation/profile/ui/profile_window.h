@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/graphics/display_mode.h"
 #include "elevation/profile/trail_profile.h"
 
 class QAreaSeries;
@@ -68,6 +69,7 @@ protected:
 private:
     TCvnProfiler(QWidget* owner, const QString& settingsKey, TProfileHeightQuery query);
     void BuildWindow();
+    void ApplyColours(DisplayMode mode);
     QWidget* BuildUnitsPanel();
     QWidget* BuildDisplayPanel();
     QWidget* BuildDataSourceBox();

@@ -9,6 +9,19 @@ TFlatMapPane::TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(pare
     setObjectName("FlatMapPane");
     setMinimumSize(180, 150);
     SetDragging(true);
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, qOverload<>(&QWidget::update));
+}
+
+const QImage& TFlatMapPane::ShownDrape() {
+    const DisplayMode mode = GetDisplayMode();
+    if (mode == DisplayMode::Day) return scene_.Texture().Image;
+    if (shownRevision_ != scene_.TextureRevision() || shownMode_ != mode) {
+        shownDrape_ = scene_.Texture().Image;
+        ApplyColorLookupTable(shownDrape_, mode);
+        shownRevision_ = scene_.TextureRevision();
+        shownMode_ = mode;
+    }
+    return shownDrape_;
 }
 
 void TFlatMapPane::Zoom(double factor) {
@@ -51,7 +64,7 @@ void TFlatMapPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (!scene_.HasDrape()) return;
-    const QImage& drape = scene_.Texture().Image;
+    const QImage& drape = ShownDrape();
     const TFlatPaneFrame frame = *Frame();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(-frame.TopLeft * scale_, QSizeF(drape.size()) * scale_), drape);

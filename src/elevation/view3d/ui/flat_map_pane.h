@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "core/graphics/display_mode.h"
 #include "elevation/view3d/flat_pane.h"
 #include "elevation/view3d/terrain_scene.h"
 
@@ -31,6 +32,8 @@ protected:
 
 private:
     QPointF CameraPixel() const;
+    /// The drape in the colours of the display mode, made again only when either changes.
+    const QImage& ShownDrape();
 
     TTerrainScene& scene_;
     double scale_ = 0.25;
@@ -40,4 +43,7 @@ private:
     std::optional<TLatLong> parked_;
     QPointF start_;
     TCameraMarker marker_;
+    QImage shownDrape_;
+    int shownRevision_ = -1;
+    DisplayMode shownMode_ = DisplayMode::Day;
 };

@@ -36,6 +36,7 @@ TTerrainViewer::TTerrainViewer(TTerrainScene& scene, QWidget* parent, AntiAliasi
     setMinimumSize(320, 200);
     connect(&scene_, &TTerrainScene::Changed, this, qOverload<>(&QWidget::update));
     connect(&scene_, &TTerrainScene::DrapeChanged, this, qOverload<>(&QWidget::update));
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, qOverload<>(&QWidget::update));
 }
 
 TTerrainViewer::~TTerrainViewer() {
@@ -115,6 +116,8 @@ void TTerrainViewer::BuildMesh() {
 
 void TTerrainViewer::UploadTexture() {
     QImage image = scene_.Texture().Image.convertToFormat(QImage::Format_RGBA8888);
+    textureMode_ = GetDisplayMode();
+    ApplyColorLookupTable(image, textureMode_);
     if (const QImage& holes = scene_.DrapeHoles(); holes.size() == image.size()) {
         for (int y = 0; y < image.height(); ++y) {
             uchar* pixels = image.scanLine(y);
@@ -127,7 +130,8 @@ void TTerrainViewer::UploadTexture() {
 }
 
 void TTerrainViewer::paintGL() {
-    glClearColor(SkyColor.redF(), SkyColor.greenF(), SkyColor.blueF(), 1);
+    const QColor sky = AdaptColorToDisplayMode(SkyColor);
+    glClearColor(sky.redF(), sky.greenF(), sky.blueF(), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!scene_.HasDrape()) return;
     const double aspect = height() > 0 ? double(width()) / height() : 1;
@@ -165,7 +169,7 @@ void TTerrainViewer::DrawTerrain() {
     if (meshRevision_ != scene_.DetailRevision() || meshExaggeration_ != scene_.GetVerticalExaggeration() ||
         vertices_.empty())
         BuildMesh();
-    if (textureRevision_ != scene_.TextureRevision()) UploadTexture();
+    if (textureRevision_ != scene_.TextureRevision() || textureMode_ != GetDisplayMode()) UploadTexture();
     if (indices_.empty() || !scene_.ShowDetail) return;
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);

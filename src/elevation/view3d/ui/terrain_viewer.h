@@ -4,6 +4,7 @@
 #include <QOpenGLWidget>
 #include <QVector3D>
 
+#include "core/graphics/display_mode.h"
 #include "elevation/view3d/terrain_scene.h"
 #include "elevation/view3d/ui/overlay_drawing.h"
 
@@ -57,6 +58,8 @@ private:
     QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
+    /// The display mode whose colours the uploaded drape has.
+    DisplayMode textureMode_ = DisplayMode::Day;
     int meshRevision_ = -1;
     double meshExaggeration_ = 0;
     std::vector<float> vertices_;

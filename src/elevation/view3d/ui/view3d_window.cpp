@@ -18,6 +18,7 @@
 #include <QVector4D>
 #include <QWheelEvent>
 
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
@@ -105,6 +106,7 @@ public:
     TCompassWidget(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
         setObjectName("CompassImage");
         setMinimumSize(110, 110);
+        connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -123,9 +125,9 @@ protected:
         for (int i = 0; i < 8; ++i) {
             painter.save();
             painter.rotate(i * 45);
-            painter.setBrush(i == 0 ? QColor(Qt::red) : QColor(Qt::white));
+            painter.setBrush(AdaptColorToDisplayMode(i == 0 ? QColor(Qt::red) : QColor(Qt::white)));
             painter.drawRect(QRectF(-1.5, -size / 2 + 2, 3, size / 10));
-            painter.setPen(Qt::white);
+            painter.setPen(AdaptColorToDisplayMode(Qt::white));
             QFont font = painter.font();
             font.setBold(true);
             font.setPixelSize(static_cast<int>(size / (i % 2 ? 11 : 8)));
@@ -136,7 +138,7 @@ protected:
         }
         painter.resetTransform();
         painter.translate(width() / 2.0, height() / 2.0);
-        painter.setBrush(QColor(255, 200, 0));
+        painter.setBrush(AdaptColorToDisplayMode(QColor(255, 200, 0)));
         painter.drawPolygon(QPolygonF({{0, -size / 4}, {size / 16, size / 8}, {0, size / 16}, {-size / 16, size / 8}}));
     }
 
@@ -150,6 +152,7 @@ public:
     THorizonWidget(TTerrainScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
         setObjectName("HorizonPanel");
         setMinimumSize(110, 110);
+        connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -163,13 +166,15 @@ protected:
         painter.setClipPath(ball);
         painter.rotate(-scene_.GetRoll());
         const double shift = std::clamp(scene_.GetPitch(), -90.0, 90.0) / 90 * radius;
-        painter.fillRect(QRectF(-2 * radius, -2 * radius + shift, 4 * radius, 2 * radius), QColor(70, 140, 220));
-        painter.fillRect(QRectF(-2 * radius, shift, 4 * radius, 2 * radius), QColor(140, 95, 50));
-        painter.setPen(QPen(Qt::white, 2));
+        painter.fillRect(QRectF(-2 * radius, -2 * radius + shift, 4 * radius, 2 * radius),
+                         AdaptColorToDisplayMode(QColor(70, 140, 220)));
+        painter.fillRect(QRectF(-2 * radius, shift, 4 * radius, 2 * radius),
+                         AdaptColorToDisplayMode(QColor(140, 95, 50)));
+        painter.setPen(QPen(AdaptColorToDisplayMode(Qt::white), 2));
         painter.drawLine(QPointF(-2 * radius, shift), QPointF(2 * radius, shift));
         painter.resetTransform();
         painter.translate(width() / 2.0, height() / 2.0);
-        painter.setPen(QPen(QColor(255, 200, 0), 3));
+        painter.setPen(QPen(AdaptColorToDisplayMode(QColor(255, 200, 0)), 3));
         painter.drawLine(QPointF(-radius / 2, 0), QPointF(-radius / 6, 0));
         painter.drawLine(QPointF(radius / 6, 0), QPointF(radius / 2, 0));
     }

@@ -382,10 +382,16 @@ void TCvnWPForm::ShowFolderMenu(const QPoint& at) {
     }
     add("DeleteFolderAction", deleteAction_->text(), [this](TFolder&) { DeleteFolder(); });
     menu.addSeparator();
-    add("HideAllAction", Translate("Waypoints.HideAll", "Hide All"),
-        [this](TFolder& folder) { library_.SetFolderHidden(folder, true); });
-    add("ShowAllAction", Translate("Waypoints.ShowAll", "Show All"),
-        [this](TFolder& folder) { library_.SetFolderHidden(folder, false); });
+    // Each is offered only where it would change something, as in the other libraries.
+    const std::vector<TCvnWP*> below = library_.AllItems(library_.CurrentFolder());
+    if (std::ranges::any_of(below, [](const TCvnWP* waypoint) { return !waypoint->Hidden(); })) {
+        add("HideAllAction", Translate("Waypoints.HideAll", "Hide All"),
+            [this](TFolder& folder) { library_.SetFolderHidden(folder, true); });
+    }
+    if (std::ranges::any_of(below, [](const TCvnWP* waypoint) { return waypoint->Hidden(); })) {
+        add("ShowAllAction", Translate("Waypoints.ShowAll", "Show All"),
+            [this](TFolder& folder) { library_.SetFolderHidden(folder, false); });
+    }
     menu.exec(at);
 }
 
