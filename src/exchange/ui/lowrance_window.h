@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/dialog.h"
+#include "core/ui/exchange_page.h"
 #include "exchange/usr/usr_file.h"
 
 class QTabWidget;
@@ -46,14 +47,11 @@ public:
     void reject() override;
 
 private:
-    struct TPage;
-
-    void BuildPage(TPage& page, TLibraryBrowser* browser, const QString& title);
+    void BuildPage(TExchangePage& page, TLibraryBrowser* browser, const QString& title);
     void FillLists();
     void Changed();
     void WriteFile();
     void RefreshButtons();
-    std::vector<int> SelectedRows(const QTreeWidget& list) const;
     bool IsNameUsedByRoute(const QString& name) const;
 
     TWaypointLibrary& waypoints_;
@@ -63,6 +61,6 @@ private:
     QString fileName_;
     bool modified_ = false;
     QTabWidget* pages_;
-    std::vector<std::unique_ptr<TPage>> pageControls_;
+    std::vector<std::unique_ptr<TExchangePage>> pageControls_;
     std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;
 };

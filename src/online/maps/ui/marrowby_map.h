@@ -63,6 +63,8 @@ signals:
     void OnAvailabilityChange(bool available);
 
 protected:
+    /// The picture lies on the window's button colour.
+    bool FillsViewport() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void HoldProportions(bool hold) override;
     void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;
