@@ -102,11 +102,6 @@ void TCvnBaseMap::SetCacheSize(qint64 bytes) {
     if (pyramid_) pyramid_->SetCacheSize(cacheSize_);
 }
 
-void TCvnBaseMap::DiscardTiles() {
-    if (pyramid_) pyramid_->Clear();
-    frame_.Invalidate();
-}
-
 void TCvnBaseMap::SetZone(int zone) {
     if (zone < 0 || zone > ZoneCount()) throw ECvnMapError("Invalid Map Zone");
     zone_ = zone;
@@ -142,10 +137,6 @@ TLatLong TCvnBaseMap::PixelToLatLon(const TDoublePoint& pixel) const {
 
 void TCvnBaseMap::SetZoom(int scale) {
     zoomScale_ = std::max(scale, 1);
-}
-
-QPoint TCvnBaseMap::ZoomedToImage(const QPoint& point) const {
-    return RoundToPixel(PointToDoublePoint(QPointF(point) * ZoomUnit / zoomScale_));
 }
 
 QList<QRgb> TCvnBaseMap::DisplayPalette() const {

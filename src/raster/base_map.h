@@ -108,7 +108,6 @@ public:
     qint64 ZoomedHeight() const { return (qint64{ImageHeight()} * zoomScale_) >> ZoomShift; }
     /// From the corner of a zoomed pixel to its centre.
     int HalfStep() const { return zoomScale_ >> (ZoomShift + 1); }
-    QPoint ZoomedToImage(const QPoint& point) const;
 
     // Pixels.
 
@@ -135,8 +134,6 @@ protected:
     virtual void CloseFile() {}
     /// The palette for the display mode in force, for a format that has its own for dusk and night.
     virtual QList<QRgb> DisplayPalette() const;
-    /// For a reader whose pixels have changed.
-    void DiscardTiles();
 
 private:
     const TCvnMapInfo& RequireMapInfo() const;
