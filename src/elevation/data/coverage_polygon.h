@@ -36,7 +36,6 @@ public:
     const TContourPolygon& Child(std::size_t index) const { return *children_[index]; }
     const TContourPolygon* Parent() const { return parent_; }
 
-
 private:
     void Read(ByteReader& in, int depth);
 

@@ -35,7 +35,6 @@ public:
     /// 0, or -9 at the end.
     int ReadBool(bool& value);
 
-
     /// The sixteen key bytes: the seed as eight hexadecimal digits in a field of 8, each digit's code in two digits.
     static QByteArray KeyFromSeed(std::uint32_t seed);
     static QByteArray Cipher(QByteArray content, const QByteArray& key, bool encipher);

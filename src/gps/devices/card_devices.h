@@ -33,4 +33,3 @@ public:
 private:
     std::vector<TCardDeviceKind> kinds_;
 };
-

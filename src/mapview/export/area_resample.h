@@ -52,7 +52,6 @@ struct TResampleBlock {
 /// A block larger than this is always divided.
 inline constexpr qint64 LargestResampleBlock = 1 << 20;
 
-
 /// North, west, south and east in degrees.
 struct TLatLonBox {
     double North = 0, West = 0, South = 0, East = 0;

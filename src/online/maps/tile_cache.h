@@ -26,7 +26,6 @@ struct TTileAddressHash {
     std::size_t operator()(const TTileAddress& address) const;
 };
 
-
 /// What the last opening found.
 enum class TCacheOpening {
     Read,
