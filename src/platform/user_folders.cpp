@@ -33,6 +33,10 @@ QString GetAppDataFolder() {
     return UserFolder(QStandardPaths::GenericDataLocation);
 }
 
+QString GetLocalAppDataFolder() {
+    return GetAppDataFolder();
+}
+
 QString GetCacheFolder() {
     return UserFolder(QStandardPaths::GenericCacheLocation);
 }

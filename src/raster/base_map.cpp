@@ -139,6 +139,10 @@ void TCvnBaseMap::SetZoom(int scale) {
     zoomScale_ = std::max(scale, 1);
 }
 
+QPoint TCvnBaseMap::ZoomedToImage(const QPoint& point) const {
+    return RoundToPixel(PointToDoublePoint(QPointF(point) * ZoomUnit / zoomScale_));
+}
+
 QList<QRgb> TCvnBaseMap::DisplayPalette() const {
     return CreateDisplayModePalette(layout_.Palette);
 }

@@ -108,6 +108,7 @@ public:
     qint64 ZoomedHeight() const { return (qint64{ImageHeight()} * zoomScale_) >> ZoomShift; }
     /// From the corner of a zoomed pixel to its centre.
     int HalfStep() const { return zoomScale_ >> (ZoomShift + 1); }
+    QPoint ZoomedToImage(const QPoint& point) const;
 
     // Pixels.
 

@@ -236,6 +236,16 @@ std::int32_t TCvnSelvarinMap::SetViewSize(int width, int height) {
     return result;
 }
 
+void TCvnSelvarinMap::SetViewWidth(int width) {
+    viewRect_.setWidth(width);
+    if (width > 0 && viewRect_.height() > 0) Sv2SetViewSize(width, viewRect_.height());
+}
+
+void TCvnSelvarinMap::SetViewHeight(int height) {
+    viewRect_.setHeight(height);
+    if (height > 0 && viewRect_.width() > 0) Sv2SetViewSize(viewRect_.width(), height);
+}
+
 bool TCvnSelvarinMap::CenterAt(const TLatLong& position) {
     Sv2CenterAtPosition(position.Longitude, position.Latitude);
     int x = 0, y = 0;

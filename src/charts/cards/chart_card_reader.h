@@ -75,6 +75,8 @@ public:
 
     // The view and drawing.
     std::int32_t SetViewSize(int width, int height);
+    void SetViewWidth(int width);
+    void SetViewHeight(int height);
     int GetViewWidth() const { return viewRect_.width(); }
     int GetViewHeight() const { return viewRect_.height(); }
     bool CenterAt(const TLatLong& position);

@@ -42,6 +42,10 @@ void ExtendLatLongBox(std::optional<TLatLongBox>& box, const TLatLong& location)
     }
 }
 
+void ExtendBoxWithPoint(TLatLongBox& box, const TDoublePoint& point) {
+    ExtendLatLongBox(box, {point.Y, point.X});
+}
+
 TLatLongBox UnionLatLongBoxes(const TLatLongBox& first, const TLatLongBox& second) {
     return {std::max(first.North, second.North), std::min(first.West, second.West), std::min(first.South, second.South),
             std::max(first.East, second.East)};

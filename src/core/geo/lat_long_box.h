@@ -34,6 +34,8 @@ TLatLongBox LatLongBoxOfCorners(const TLatLong& first, const TLatLong& second, c
 void ExtendLatLongBox(TLatLongBox& box, const TLatLong& location);
 /// Starts the box at the location when there is none yet.
 void ExtendLatLongBox(std::optional<TLatLongBox>& box, const TLatLong& location);
+/// X is the longitude and Y the latitude.
+void ExtendBoxWithPoint(TLatLongBox& box, const TDoublePoint& point);
 TLatLongBox UnionLatLongBoxes(const TLatLongBox& first, const TLatLongBox& second);
 
 /// Boxes that touch intersect.

@@ -79,6 +79,12 @@ void TCelLibrary::AddLoaded(std::unique_ptr<TCvnElevation> file, bool checked) {
     emit Changed();
 }
 
+void TCelLibrary::RemoveCelFile(const QString& path) {
+    std::erase_if(rows_, [&](const TRow& row) { return SameFile(row.File->FileName(), path); });
+    RebuildAreaLists();
+    emit Changed();
+}
+
 void TCelLibrary::RemoveRow(std::size_t index) {
     if (index >= rows_.size()) return;
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));

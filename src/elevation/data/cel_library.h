@@ -28,6 +28,7 @@ public:
     void AddCelFile(const QString& path, bool checked);
     /// Takes a file opened elsewhere; dropped when a row of its file is there.
     void AddLoaded(std::unique_ptr<TCvnElevation> file, bool checked);
+    void RemoveCelFile(const QString& path);
     void RemoveRow(std::size_t index);
     void SetChecked(std::size_t index, bool checked);
     bool HasFile(const QString& path) const;

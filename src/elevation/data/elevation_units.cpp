@@ -55,6 +55,10 @@ double MetresPerUnit(int unitCode) {
     return row ? row->MetresPerUnit : 1.0;
 }
 
+double UnitsPerMetre(int unitCode) {
+    return 1.0 / MetresPerUnit(unitCode);
+}
+
 double UnitConversionFactor(int fromCode, int toCode) {
     // The second code is taken whole: a code with its top bit set names no unit there.
     const double to = toCode >= 0 && toCode < static_cast<int>(Units.size()) ? Units[toCode].MetresPerUnit : 1.0;

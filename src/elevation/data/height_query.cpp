@@ -56,6 +56,11 @@ TElevationResult QueryElevationAt(const TLatLong& position, bool interpolate) {
     return Query(position, interpolate, nullptr);
 }
 
+TElevationResult QueryElevationWithSource(const TLatLong& position, QString& depthSource, bool interpolate) {
+    depthSource.clear();
+    return Query(position, interpolate, &depthSource);
+}
+
 std::optional<double> HeightAt(const TLatLong& position, bool interpolate) {
     return FoundHeight(QueryElevationAt(position, interpolate).Height);
 }

@@ -267,6 +267,12 @@ QList<QRgb> TRasterResampleSource::Palette() const {
     return reader_.Palette();
 }
 
+void ResampleArea(const TResampleSource& source, QImage& target, const TResampleBlock& block,
+                  const TProjection* projection) {
+    if (block.X1 <= block.X0 || block.Y1 <= block.Y0) return;
+    TResampler(source, target, projection).Resample(block);
+}
+
 QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TLatLonBox& box) {
     box = BoxOf(source, pixels);
     return LatLonBitmapOf(source, box);

@@ -52,6 +52,12 @@ struct TResampleBlock {
 /// A block larger than this is always divided.
 inline constexpr qint64 LargestResampleBlock = 1 << 20;
 
+/// Fills the block of `target` (Indexed8 with the source's palette, or RGB32) from the source, dividing it until the
+/// corners' interpolation lies within half a source pixel of the exact mapping. Target pixels that fall beside the
+/// source are left as they are.
+void ResampleArea(const TResampleSource& source, QImage& target, const TResampleBlock& block,
+                  const TProjection* projection = nullptr);
+
 /// North, west, south and east in degrees.
 struct TLatLonBox {
     double North = 0, West = 0, South = 0, East = 0;

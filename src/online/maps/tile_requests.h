@@ -69,6 +69,7 @@ public:
     /// Stale downloads that still arrive are dropped.
     void CancelView();
     int FindCellAt(int x, int y) const;
+    int FindCellOf(int zone, int band, int x, int y) const;
     void Truncate(int count);
     void SetOffline(bool offline) { offline_ = offline; }
     bool IsOffline() const { return offline_; }

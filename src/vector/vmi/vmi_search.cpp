@@ -131,6 +131,10 @@ void TVmiSearch::AddMap(const QString& searchIndexPath) {
     engines_.push_back(std::move(engine));
 }
 
+void TVmiSearch::CloseMaps() {
+    engines_.clear();
+}
+
 template <class Ask>
 QString TVmiSearch::AskAll(const Ask& ask) {
     QString answer;

@@ -50,6 +50,7 @@ public:
 
     /// Once a path, in any case. Throws EVmi when the engine is missing.
     void AddMap(const QString& searchIndexPath);
+    void CloseMaps();
     std::size_t Count() const { return engines_.size(); }
 
     QString FindCity(const QString& city, const QString& state, const QString& country);
