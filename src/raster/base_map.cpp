@@ -102,11 +102,6 @@ void TCvnBaseMap::SetCacheSize(qint64 bytes) {
     if (pyramid_) pyramid_->SetCacheSize(cacheSize_);
 }
 
-void TCvnBaseMap::DiscardTiles() {
-    if (pyramid_) pyramid_->Clear();
-    frame_.Invalidate();
-}
-
 void TCvnBaseMap::SetZone(int zone) {
     if (zone < 0 || zone > ZoneCount()) throw ECvnMapError("Invalid Map Zone");
     zone_ = zone;

@@ -135,8 +135,6 @@ protected:
     virtual void CloseFile() {}
     /// The palette for the display mode in force, for a format that has its own for dusk and night.
     virtual QList<QRgb> DisplayPalette() const;
-    /// For a reader whose pixels have changed.
-    void DiscardTiles();
 
 private:
     const TCvnMapInfo& RequireMapInfo() const;

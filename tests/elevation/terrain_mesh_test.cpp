@@ -169,20 +169,24 @@ TEST_F(TerrainLibrary, TheWorkerBuildsOnlyTheNewestRequestAndStartsAgainAfterIts
     WriteDataset("Chart/A.DDS", QString("0 0 %1 %2 0 0 2 2 1").arg(east).arg(north));
     ScanTrennikDatasets(HomePath("Chart"));
 
+    const std::array<double, 4> oneTile{0.004, 0.004, 0.002, 0.006};
+    const std::array<double, 4> twoTiles{0.004, 0.004, 0.002, 0.016};
+    const std::array<double, 4> fourTiles{0.016, 0.004, 0.004, 0.016};
     TTrennikThread worker;
     std::vector<int> built;
     int idles = 0;
-    worker.OnMeshReady = [&](TTrennikMesh& mesh) { built.push_back(mesh.GetVertexCount()); };
+    worker.OnMeshReady = [&](TTrennikMesh& mesh) {
+        built.push_back(mesh.GetVertexCount());
+        // Two more come before the job has said that it ended, however fast the worker was.
+        if (built.size() > 1) return;
+        worker.PostRequest({}, {0, 1, 5}, twoTiles);
+        worker.PostRequest({}, {0, 1, 5}, fourTiles);
+    };
     worker.OnIdle = [&](const QString& error) {
         EXPECT_EQ(error, "");
         ++idles;
     };
-    const std::array<double, 4> oneTile{0.004, 0.004, 0.002, 0.006};
-    const std::array<double, 4> twoTiles{0.004, 0.004, 0.002, 0.016};
-    const std::array<double, 4> fourTiles{0.016, 0.004, 0.004, 0.016};
     worker.PostRequest({}, {0, 1, 5}, oneTile);
-    worker.PostRequest({}, {0, 1, 5}, twoTiles);
-    worker.PostRequest({}, {0, 1, 5}, fourTiles);
     ASSERT_TRUE(WaitUntil([&] { return idles == 1; }));
     ASSERT_FALSE(built.empty());
     EXPECT_EQ(built.back(), 24);

@@ -36,9 +36,7 @@ struct LowranceWindow : testing::Test {
 
     /// Selects every item of the library's current folder on the page.
     static void SelectAll(QDialog& window, const QString& page) {
-        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
-            if (browser->parentWidget()->objectName() == page + "TabSheet") browser->ItemView().selectAll();
-        }
+        Child<QWidget>(window, page + "TabSheet").findChild<TLibraryBrowser*>()->ItemView().selectAll();
     }
 };
 

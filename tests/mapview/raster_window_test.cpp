@@ -119,6 +119,33 @@ TEST_F(RasterViewTest, APannedPictureIsTheOneThatAFreshPaintGives) {
     SetDisplayMode(DisplayMode::Day);
 }
 
+TEST_F(RasterViewTest, AMapSmallerThanItsWindowLeavesOnlyTheWindowColourAroundIt) {
+    Open({.Size = {200, 150}});
+    const QRgb window = View.palette().window().color().rgb();
+    for (const double up : {0, 30}) {
+        View.SetOrientation(CVN_OTHER_UP, up);
+        View.SetZoom(1);
+        for (const QPoint& step : {QPoint(40, 0), {-25, 30}, {0, -60}, {15, 15}}) {
+            View.grab();
+            View.Host().PanBy(step);
+            const QImage panned = View.grab().toImage();
+            View.Invalidate();
+            const QImage fresh = View.grab().toImage();
+            int wrong = 0;
+            int around = 0;
+            for (int y = 0; y < fresh.height(); ++y) {
+                for (int x = 0; x < fresh.width(); ++x) {
+                    wrong += panned.pixel(x, y) != fresh.pixel(x, y);
+                    around += panned.pixel(x, y) == window;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << up << " degrees, " << step.x() << ", " << step.y();
+            // All but the map and the pixels that its slanted edges share.
+            EXPECT_GE(around, 400 * 300 - 200 * 150 - 2 * (200 + 150) * 2) << up << " degrees, " << step.x();
+        }
+    }
+}
+
 TEST_F(RasterViewTest, AFailedDecodeLeavesNoOldPixelsBehind) {
     Open();
     View.grab();

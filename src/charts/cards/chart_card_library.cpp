@@ -392,10 +392,6 @@ std::int32_t Sv2GetPanoFeatureInformation(TSv2FeatureTexts& photo) {
     return result;
 }
 
-std::int32_t Sv2GetPanoramicPhotoCount(std::uint32_t value) {
-    return CVN_SV2(sv2383, "sv2GetPanoramicPhotoCount", value);
-}
-
 std::int32_t Sv2GetPilotbooksCount(std::int32_t portId) {
     return CVN_SV2(sv2385, "sv2GetPilotbooksCount", portId);
 }

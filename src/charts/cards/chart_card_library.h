@@ -95,7 +95,6 @@ std::int32_t Sv2SetLocalTimeOffSet(std::int32_t seconds);
 std::int32_t Sv2DrawPanoImage(QImage& image, const QString& photo, std::int32_t left, std::int32_t top,
                               std::int32_t width, std::int32_t height);
 std::int32_t Sv2GetPanoFeatureInformation(TSv2FeatureTexts& photo);
-std::int32_t Sv2GetPanoramicPhotoCount(std::uint32_t value);
 std::int32_t Sv2GetPilotbooksCount(std::int32_t portId);
 std::int32_t Sv2GetPilotbooksData(std::int32_t index, QString& text);
 std::int32_t Sv2DisplayPilotBooks(QImage& image, const QString& port, std::int32_t left, std::int32_t top,

@@ -38,6 +38,8 @@ public:
 
 protected:
     bool HasOwnNightColors() const override { return true; }
+    /// The world or the background colour lies under the charts.
+    bool FillsViewport() const override { return true; }
 
 private:
     TCvnVectorMapping MappingOf(const TMapProjection& projection) const;

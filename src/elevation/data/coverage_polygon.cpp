@@ -23,15 +23,6 @@ void TContourPolygon::Clear() {
     *this = TContourPolygon();
 }
 
-void TContourPolygon::SetRing(double minLatitude, double minLongitude, double maxLatitude, double maxLongitude,
-                              std::vector<TVertex> points) {
-    minLatitude_ = minLatitude;
-    minLongitude_ = minLongitude;
-    maxLatitude_ = maxLatitude;
-    maxLongitude_ = maxLongitude;
-    points_ = std::move(points);
-}
-
 void TContourPolygon::LoadFromBytes(const QByteArray& bytes) {
     Clear();
     ByteReader in(bytes);

@@ -36,9 +36,6 @@ public:
     const TContourPolygon& Child(std::size_t index) const { return *children_[index]; }
     const TContourPolygon* Parent() const { return parent_; }
 
-    void SetRing(double minLatitude, double minLongitude, double maxLatitude, double maxLongitude,
-                 std::vector<TVertex> points);
-
 private:
     void Read(ByteReader& in, int depth);
 

@@ -1,12 +1,7 @@
 #include "exchange/ui/lowrance_window.h"
 
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -17,8 +12,6 @@
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
-#include "core/ui/icons.h"
-#include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "libraries/routes/route.h"
@@ -82,17 +75,6 @@ QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts) {
 
 }  // namespace
 
-struct TLowranceExchangeForm::TPage {
-    TLibraryBrowser* Library = nullptr;
-    QTreeWidget* List = nullptr;
-    QPushButton* Upload = nullptr;
-    QPushButton* Download = nullptr;
-    QPushButton* Delete = nullptr;
-    std::function<void()> UploadItems;
-    std::function<void()> DownloadItems;
-    std::function<void()> DeleteItems;
-};
-
 TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& waypoints, TRouteLibrary* routes,
                                              TTrackLibrary* tracks)
     : TDialog(parent, "LowranceExchangeForm", Translate("Lowrance.Title", "Lowrance Data Exchange"),
@@ -105,13 +87,9 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto addPage = [this](TFolderTree& tree, std::vector<TItemColumn> columns, const QString& title,
                                 std::function<void()> up, std::function<void()> down, std::function<void()> remove) {
         if (const TFolder* current = tree.CurrentFolder()) previousFolders_.emplace_back(nullptr, current->Path());
-        auto* browser = new TLibraryBrowser(tree, std::move(columns), nullptr);
+        auto* browser = MakeExchangeBrowser(tree, std::move(columns));
         if (!previousFolders_.empty() && !previousFolders_.back().first) previousFolders_.back().first = browser;
-        browser->RenameItem = {};
-        browser->RenameFolder = {};
-        browser->MoveItems = {};
-        browser->MoveFolder = {};
-        auto& page = *pageControls_.emplace_back(std::make_unique<TPage>());
+        auto& page = *pageControls_.emplace_back(std::make_unique<TExchangePage>());
         page.UploadItems = std::move(up);
         page.DownloadItems = std::move(down);
         page.DeleteItems = std::move(remove);
@@ -155,71 +133,31 @@ TLowranceExchangeForm::~TLowranceExchangeForm() {
     }
 }
 
-void TLowranceExchangeForm::BuildPage(TPage& page, TLibraryBrowser* browser, const QString& title) {
-    auto* sheet = new QWidget;
-    sheet->setObjectName(title.simplified().remove('&') + "TabSheet");
-    auto* row = new QHBoxLayout(sheet);
-    browser->setParent(sheet);
-    page.Library = browser;
-    auto* librarySide = new QVBoxLayout;
-    librarySide->addWidget(Make<QLabel>(sheet, "LibraryLabel", GetAppProfile().GetProductName()));
-    librarySide->addWidget(browser, 1);
-    row->addLayout(librarySide, 3);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch();
+void TLowranceExchangeForm::BuildPage(TExchangePage& page, TLibraryBrowser* browser, const QString& title) {
     const QString prefix = title.simplified().remove('&');
-    page.Upload = MakeButton(sheet, "Upload" + prefix + "Button", {}, page.UploadItems);
-    page.Upload->setIcon(ToolIcon("arrow-right"));
-    page.Upload->setToolTip(Translate("Lowrance.Upload", "Copy to the Lowrance file"));
-    page.Download = MakeButton(sheet, "Download" + prefix + "Button", {}, page.DownloadItems);
-    page.Download->setIcon(ToolIcon("arrow-left"));
-    page.Download->setToolTip(Translate("Lowrance.Download", "Copy to Corvane"));
-    page.Delete = MakeButton(sheet, "Delete" + prefix + "Button", {}, page.DeleteItems);
-    page.Delete->setIcon(ToolIcon("circle-x"));
-    page.Delete->setToolTip(Translate("Lowrance.Delete", "Delete from the Lowrance file"));
-    for (QPushButton* button : {page.Upload, page.Download, page.Delete}) {
-        buttons->addWidget(button);
-        buttons->addSpacing(8);
-    }
-    buttons->addStretch();
-    row->addLayout(buttons);
-
-    page.List = Make<QTreeWidget>(sheet, "Lowrance" + prefix + "ListView");
-    page.List->setRootIsDecorated(false);
-    page.List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    page.List->setHeaderLabels(&page == pageControls_.front().get()
-                                   ? QStringList{Translate("Words.Name", "Name"), Translate("Words.Comment", "Comment"),
-                                                 Translate("Words.Time", "Time")}
-                                   : QStringList{Translate("Words.Name", "Name"), Translate("Words.Size", "Size"),
-                                                 Translate("Words.Distance", "Distance")});
-    page.List->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(page.List, &QTreeWidget::customContextMenuRequested, this, [this, &page](const QPoint& at) {
-        QMenu menu(this);
-        menu.setObjectName("PopupMenu");
-        const bool selected = !page.List->selectedItems().isEmpty();
-        QAction* copy = MakeAction(&menu, "CopyToCorvane", Translate("Lowrance.CopyTo", "&Copy to Corvane"), {},
-                                   page.DownloadItems);
-        QAction* remove = MakeAction(&menu, "DeleteItems", Translate("F0010100", "&Delete"), {}, page.DeleteItems);
-        copy->setEnabled(selected);
-        remove->setEnabled(selected);
-        menu.addAction(copy);
-        menu.addSeparator();
-        menu.addAction(remove);
-        menu.exec(page.List->viewport()->mapToGlobal(at));
-    });
+    const bool waypoints = &page == pageControls_.front().get();
+    page.SelectionChanged = [this] { RefreshButtons(); };
+    QWidget* sheet = page.Build(
+        browser,
+        {.SheetName = prefix + "TabSheet",
+         .LibraryTitle = GetAppProfile().GetProductName(),
+         .OtherTitle = "Lowrance",
+         .OtherName = "LowranceGroupBox",
+         .UploadName = "Upload" + prefix + "Button",
+         .DownloadName = "Download" + prefix + "Button",
+         .DeleteName = "Delete" + prefix + "Button",
+         .ListName = "Lowrance" + prefix + "ListView",
+         .Columns = waypoints ? QStringList{Translate("Words.Name", "Name"), Translate("Words.Comment", "Comment"),
+                                            Translate("Words.Time", "Time")}
+                              : QStringList{Translate("Words.Name", "Name"), Translate("Words.Size", "Size"),
+                                            Translate("Words.Distance", "Distance")},
+         .UploadTip = Translate("Lowrance.Upload", "Copy to the Lowrance file"),
+         .DownloadTip = Translate("Lowrance.Download", "Copy to Corvane"),
+         .DeleteTip = Translate("Lowrance.Delete", "Delete from the Lowrance file"),
+         .CopyCaption = Translate("Lowrance.CopyTo", "&Copy to Corvane")});
+    // Within a file, a double click copies as the buttons do.
     connect(page.List, &QTreeWidget::itemDoubleClicked, this, [&page] { page.DownloadItems(); });
-    auto* deleteKey = new QShortcut(QKeySequence::Delete, page.List, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [&page] {
-        if (page.Delete->isEnabled()) ReportErrors(page.DeleteItems);
-    });
-    connect(page.List, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
-    connect(browser, &TLibraryBrowser::SelectionChanged, this, [this] { RefreshButtons(); });
     connect(browser, &TLibraryBrowser::ItemActivated, this, [&page] { page.UploadItems(); });
-    auto* fileSide = new QVBoxLayout;
-    fileSide->addWidget(Make<QLabel>(sheet, "LowranceLabel", "Lowrance"));
-    fileSide->addWidget(page.List, 1);
-    row->addLayout(fileSide, 2);
     pages_->addTab(sheet, title);
 }
 
@@ -272,24 +210,12 @@ void TLowranceExchangeForm::FillLists() {
 }
 
 void TLowranceExchangeForm::RefreshButtons() {
-    for (const auto& page : pageControls_) {
-        const bool fileSide = !page->List->selectedItems().isEmpty();
-        page->Upload->setEnabled(page->Library->SelectedCount() > 0);
-        page->Delete->setEnabled(fileSide);
-        page->Download->setEnabled(fileSide && page->Library->Tree().CurrentFolder());
-    }
+    for (const auto& page : pageControls_) page->RefreshButtons();
 }
 
 void TLowranceExchangeForm::Changed() {
     modified_ = true;
     FillLists();
-}
-
-std::vector<int> TLowranceExchangeForm::SelectedRows(const QTreeWidget& list) const {
-    std::vector<int> rows;
-    for (const QTreeWidgetItem* item : list.selectedItems()) rows.push_back(item->data(0, Qt::UserRole).toInt());
-    std::ranges::sort(rows);
-    return rows;
 }
 
 bool TLowranceExchangeForm::IsNameUsedByRoute(const QString& name) const {
@@ -332,7 +258,7 @@ void TLowranceExchangeForm::UploadWaypoints() {
 void TLowranceExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!folder) return;
-    for (const int row : SelectedRows(*pageControls_[0]->List)) {
+    for (const int row : pageControls_[0]->SelectedRows()) {
         const TCvnExchangeWaypoint& record = contents_.Waypoints[row];
         if (waypoints_.FindWaypointInFolder(folder, record.Name)) {
             if (!ErrorGoesOn(record.Name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
@@ -358,7 +284,7 @@ void TLowranceExchangeForm::DeleteWaypoints() {
             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
-    const auto rows = SelectedRows(*pageControls_[0]->List);
+    const auto rows = pageControls_[0]->SelectedRows();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const QString name = contents_.Waypoints[*row].Name;
         if (IsNameUsedByRoute(name)) {
@@ -417,7 +343,7 @@ void TLowranceExchangeForm::UploadRoutes() {
 void TLowranceExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_->CurrentFolder();
     if (!folder) return;
-    for (const int row : SelectedRows(*pageControls_[1]->List)) {
+    for (const int row : pageControls_[1]->SelectedRows()) {
         const TCvnExchangeRoute& record = contents_.Routes[row];
         if (routes_->FindItem(*folder, record.Name)) {
             if (!ErrorGoesOn(record.Name +
@@ -449,7 +375,7 @@ void TLowranceExchangeForm::DeleteRoutes() {
             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
-    const auto rows = SelectedRows(*pageControls_[1]->List);
+    const auto rows = pageControls_[1]->SelectedRows();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Routes.erase(contents_.Routes.begin() + *row);
     if (!rows.empty()) Changed();
 }
@@ -477,7 +403,7 @@ void TLowranceExchangeForm::UploadTracks() {
 void TLowranceExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_->CurrentFolder();
     if (!folder) return;
-    for (const int row : SelectedRows(*pageControls_.back()->List)) {
+    for (const int row : pageControls_.back()->SelectedRows()) {
         const TCvnExchangeTrack& record = contents_.Tracks[row];
         if (tracks_->FindItem(*folder, record.Name)) {
             if (!ErrorGoesOn(record.Name +
@@ -496,7 +422,7 @@ void TLowranceExchangeForm::DeleteTracks() {
             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
-    const auto rows = SelectedRows(*pageControls_.back()->List);
+    const auto rows = pageControls_.back()->SelectedRows();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Tracks.erase(contents_.Tracks.begin() + *row);
     if (!rows.empty()) Changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/dialog.h"
+#include "core/ui/exchange_page.h"
 #include "exchange/usr/usr_file.h"
 #include "libraries/formats/data_formats.h"
 
@@ -47,14 +48,11 @@ public:
     void reject() override;
 
 private:
-    struct TPage;
-
-    void BuildPage(TPage& page, TLibraryBrowser* browser, const QString& title);
+    void BuildPage(TExchangePage& page, TLibraryBrowser* browser, const QString& title);
     void FillLists();
     void Changed();
     void WriteFile();
     void RefreshButtons();
-    std::vector<int> SelectedRows(const QTreeWidget& list) const;
     bool IsNameUsedByRoute(const QString& name) const;
 
     TWaypointLibrary& waypoints_;
@@ -64,7 +62,7 @@ private:
     QString fileName_;
     bool modified_ = false;
     QTabWidget* pages_;
-    std::vector<std::unique_ptr<TPage>> pageControls_;
+    std::vector<std::unique_ptr<TExchangePage>> pageControls_;
     std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;
 };
 

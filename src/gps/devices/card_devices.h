@@ -33,6 +33,3 @@ public:
 private:
     std::vector<TCardDeviceKind> kinds_;
 };
-
-/// The mounted drives whose root holds `marker` (a file or folder name, in whatever case), for `Detect`.
-std::vector<TDetectedCard> FindCardsWith(const QString& marker, const QString& deviceName);

@@ -11,20 +11,6 @@
 
 namespace {
 
-/// The pixels of a map texture, which a vector map drew of its view.
-class TTexturePixels : public TResampleSource {
-public:
-    explicit TTexturePixels(const TCvn3DTexture& texture) : texture_(texture) {}
-
-    QSize ImageSize() const override { return texture_.Bitmap().size(); }
-    TDoublePoint ToPixel(const TLatLong& position) const override { return texture_.LatLonToPixel(position); }
-    TLatLong ToLatLon(const TDoublePoint& pixel) const override { return texture_.XYToLatLon(pixel.X, pixel.Y); }
-    QImage Draw(const QRect& rect) const override { return texture_.Bitmap().copy(rect); }
-
-private:
-    const TCvn3DTexture& texture_;
-};
-
 /// The part of the area that the texture covers.
 TLatLonBox Covered(const TCvn3DTexture& texture, const TLatLonBox& area) {
     TLatLonBox box{-90, 180, 90, -180};

@@ -15,19 +15,6 @@ constexpr int MeasureSpan = 10;
 /// A centre nearer than this to the middle is left where it is.
 constexpr double CentreSlack = 10;
 
-class TTextureSource : public TResampleSource {
-public:
-    explicit TTextureSource(const TCvn3DTexture& texture) : texture_(texture) {}
-
-    QSize ImageSize() const override { return texture_.Bitmap().size(); }
-    TDoublePoint ToPixel(const TLatLong& position) const override { return texture_.LatLonToPixel(position); }
-    TLatLong ToLatLon(const TDoublePoint& pixel) const override { return texture_.XYToLatLon(pixel.X, pixel.Y); }
-    QImage Draw(const QRect& rect) const override { return texture_.Bitmap().copy(rect); }
-
-private:
-    const TCvn3DTexture& texture_;
-};
-
 }  // namespace
 
 void TCvn3DTexture::Resize(QSize size) {
@@ -57,7 +44,7 @@ double TCvn3DTexture::GetMetresPerPixel() const {
 }
 
 QImage TCvn3DTexture::BuildLatLonBitmap(TLatLonBox& box) const {
-    return ::BuildLatLonBitmap(TTextureSource(*this), QRectF(QPointF(), QSizeF(bitmap_.size())), box);
+    return ::BuildLatLonBitmap(TTexturePixels(*this), QRectF(QPointF(), QSizeF(bitmap_.size())), box);
 }
 
 void DrawTexture(TCvnMap& view, TCvn3DTexture& texture, const TLatLong& centre) {

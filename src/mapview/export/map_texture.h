@@ -46,6 +46,20 @@ private:
     bool built_ = false;
 };
 
+/// The pixels of a texture, for resampling them onto another grid.
+class TTexturePixels : public TResampleSource {
+public:
+    explicit TTexturePixels(const TCvn3DTexture& texture) : texture_(texture) {}
+
+    QSize ImageSize() const override { return texture_.Bitmap().size(); }
+    TDoublePoint ToPixel(const TLatLong& position) const override { return texture_.LatLonToPixel(position); }
+    TLatLong ToLatLon(const TDoublePoint& pixel) const override { return texture_.XYToLatLon(pixel.X, pixel.Y); }
+    QImage Draw(const QRect& rect) const override { return texture_.Bitmap().copy(rect); }
+
+private:
+    const TCvn3DTexture& texture_;
+};
+
 /// Lets a vector map draw its view into the texture, no larger than the view and centred on `centre` when that lies
 /// more than ten pixels from the middle, and calibrates it. On any other map the texture is left unbuilt.
 void DrawTexture(TCvnMap& view, TCvn3DTexture& texture, const TLatLong& centre);

@@ -100,16 +100,6 @@ std::size_t TTileAddressHash::operator()(const TTileAddress& a) const {
     return hash;
 }
 
-QString TileKey(const TTileAddress& a) {
-    return QString("%1_T=%2_S=%3_Z=%4_X=%5_Y=%6")
-        .arg(ProductCode(a.Product))
-        .arg(a.Layer)
-        .arg(a.Zoom)
-        .arg(a.Zone)
-        .arg(a.X)
-        .arg(a.Y);
-}
-
 TMarrowbyCache::TMarrowbyCache(qint64 sizeLimit) : sizeLimit_(std::max<qint64>(sizeLimit, 0)) {}
 
 TMarrowbyCache::~TMarrowbyCache() {

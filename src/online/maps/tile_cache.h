@@ -26,9 +26,6 @@ struct TTileAddressHash {
     std::size_t operator()(const TTileAddress& address) const;
 };
 
-/// "US_T=1_S=13_Z=14_X=12_Y=2345": the product code and the numbers of the address.
-QString TileKey(const TTileAddress& address);
-
 /// What the last opening found.
 enum class TCacheOpening {
     Read,

@@ -51,10 +51,6 @@ void ClearMarrowbyMapInfos() {
     Infos().clear();
 }
 
-const std::vector<TMarrowbyMapInfo>& MarrowbyMapInfos() {
-    return Infos();
-}
-
 QString FindMarrowbyLinkDocument(const QString& productCode) {
     const auto set = std::ranges::find_if(OnlineSets, [&](const TOnlineSet& s) { return productCode == s.Code; });
     if (set == OnlineSets.end()) return {};

@@ -18,7 +18,6 @@ struct TMarrowbyMapInfo {
 
 void AddMarrowbyMapInfo(TMarrowbyMapInfo info);
 void ClearMarrowbyMapInfos();
-const std::vector<TMarrowbyMapInfo>& MarrowbyMapInfos();
 
 /// "US", "CA", "SV" or "DE": the document of the last product of that map set that was added; empty for none.
 QString FindMarrowbyLinkDocument(const QString& productCode);

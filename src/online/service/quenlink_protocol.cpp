@@ -149,10 +149,6 @@ QByteArray FormValue(const QString& text) {
     return FitsAnsi(text) ? ToAnsi(text) : text.toUtf8();
 }
 
-QByteArrayList AccountFields(const TQuenlinkServer& server) {
-    return CommonFields(server);
-}
-
 QByteArrayList AccountRequest(const TQuenlinkServer& server) {
     QByteArrayList lines = CommonFields(server);
     lines << "protocol_version=2.10" << Field("client_version", FormValue(ProgramVersionText()));

@@ -68,7 +68,6 @@ void EncodeFormLines(QByteArrayList& lines);
 /// A text value of a form: Windows-1252 where that holds it, else UTF-8.
 QByteArray FormValue(const QString& text);
 
-QByteArrayList AccountFields(const TQuenlinkServer& server);
 QByteArrayList AccountRequest(const TQuenlinkServer& server);
 QByteArrayList CatalogueRequest(const TQuenlinkServer& server);
 QByteArrayList DeleteRequest(const TQuenlinkServer& server, const QString& fileName);

@@ -664,11 +664,6 @@ std::vector<QStringList> TGarminImgDashboardFrame::FeatureRows() const {
     return rows;
 }
 
-void TGarminImgDashboardFrame::SelectFeature(int row) {
-    featureList_->clearSelection();
-    if (QTreeWidgetItem* item = featureList_->topLevelItem(row)) item->setSelected(true);
-}
-
 void TGarminImgDashboardFrame::FeatureSelectionChanged() {
     maps_.SelectedResults.clear();
     for (const QTreeWidgetItem* item : featureList_->selectedItems()) {

@@ -50,7 +50,6 @@ public:
     void ListFeaturesIn(const TQueryArea& area);
     /// Rows of the Features page: text, map, type, distance, code.
     std::vector<QStringList> FeatureRows() const;
-    void SelectFeature(int row);
 
     /// Offers every listed map for upload.
     void UploadAll();

@@ -29,6 +29,8 @@ public:
 
 protected:
     bool HasOwnNightColors() const override { return true; }
+    /// The world or the background colour lies under the maps.
+    bool FillsViewport() const override { return dashboard_ != nullptr; }
 
 private:
     TImgRecordSource libraryMaps_;

@@ -1,3 +1,4 @@
+#include <sched.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdarg>
 
 #include "core/ui/theme.h"
 #include "platform/component_library.h"
@@ -46,6 +48,26 @@ void DropOffscreenChatter(QtMsgType, const QMessageLogContext&, const QString& m
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" int __interceptor_clone(int (*run)(void*), void* stack, int flags, void* argument, int* parentTid, void* tls,
+                                   pid_t* childTid);
+
+/// QProcess starts its child as vfork does, in this process's memory until the child execs. ThreadSanitizer's clone
+/// then runs its after-fork steps for the child in that shared memory as well as for the parent, and the thread that
+/// started the child goes on ignoring every lock it takes, so that races are reported between accesses that one mutex
+/// orders. A child with memory of its own keeps the sanitizer's records whole; it still starts as QProcess expects.
+extern "C" int clone(int (*run)(void*), void* stack, int flags, void* argument, ...) noexcept {
+    va_list rest;
+    va_start(rest, argument);
+    auto* parentTid = va_arg(rest, int*);
+    auto* tls = va_arg(rest, void*);
+    auto* childTid = va_arg(rest, pid_t*);
+    va_end(rest);
+    if (!(flags & CLONE_THREAD)) flags &= ~(CLONE_VM | CLONE_VFORK);
+    return __interceptor_clone(run, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
 
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);

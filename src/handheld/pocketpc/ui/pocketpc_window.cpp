@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,6 +17,7 @@
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/exchange_page.h"
 #include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
@@ -94,17 +94,6 @@ void ExportForHandheld(TCvnMap& view, const QString& path, bool useSelection) {
 
 }  // namespace
 
-struct TPocketPCExchangeForm::TDataPage {
-    TLibraryBrowser* Library = nullptr;
-    QTreeWidget* List = nullptr;
-    QPushButton* Upload = nullptr;
-    QPushButton* Download = nullptr;
-    QPushButton* Delete = nullptr;
-    std::function<void()> UploadItems;
-    std::function<void()> DownloadItems;
-    std::function<void()> DeleteItems;
-};
-
 struct TPocketPCExchangeForm::TMapLists {
     QGroupBox* MainGroup = nullptr;
     QGroupBox* CardGroup = nullptr;
@@ -133,14 +122,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     BuildMapsPage();
     BuildExportedMapsPage();
 
-    const auto browserOf = [](TFolderTree& tree, std::vector<TItemColumn> columns) {
-        auto* browser = new TLibraryBrowser(tree, std::move(columns), nullptr);
-        browser->RenameItem = {};
-        browser->RenameFolder = {};
-        browser->MoveItems = {};
-        browser->MoveFolder = {};
-        return browser;
-    };
+    const auto browserOf = MakeExchangeBrowser;
     const auto ofWaypoint = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     auto& waypointPage = BuildDataPage(
         WaypointsPage,
@@ -200,66 +182,24 @@ QString TPocketPCExchangeForm::ExportedMapsFolder() {
     return GetAppDataFolder() + "PocketPC/Maps/";
 }
 
-TPocketPCExchangeForm::TDataPage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser,
-                                                                       const QString& title,
-                                                                       QStringList deviceColumns) {
-    auto& built = *dataPages_.emplace_back(std::make_unique<TDataPage>());
-    const QString prefix = QString(title).remove('&');
-    auto* sheet = new QWidget;
-    sheet->setObjectName(page == WaypointsPage ? "WaypointsTabSheet"
-                         : page == RoutesPage  ? "RoutesTabSheet"
-                                               : "TracksTabSheet");
-    auto* row = new QHBoxLayout(sheet);
-    browser->setParent(sheet);
-    built.Library = browser;
-    auto* librarySide = Make<QGroupBox>(sheet, "LibraryGroupBox", GetAppProfile().GetProductName());
-    (new QVBoxLayout(librarySide))->addWidget(browser);
-    row->addWidget(librarySide, 3);
-
+TExchangePage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title,
+                                                    QStringList deviceColumns) {
+    auto& built = *dataPages_.emplace_back(std::make_unique<TExchangePage>());
     const QString singular = page == WaypointsPage ? "Waypoint" : page == RoutesPage ? "Route" : "Track";
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch();
-    built.Upload = MakeButton(sheet, "Upload" + singular + "Button", {}, [&built] { built.UploadItems(); });
-    built.Upload->setIcon(ToolIcon("arrow-right"));
-    built.Upload->setToolTip(Translate("PocketPc.Upload", "Copy to the PDA"));
-    built.Download = MakeButton(sheet, "Download" + singular + "Button", {}, [&built] { built.DownloadItems(); });
-    built.Download->setIcon(ToolIcon("arrow-left"));
-    built.Download->setToolTip(Translate("PocketPc.Download", "Copy to Corvane"));
-    built.Delete = MakeButton(sheet, "Delete" + singular + "Button", {}, [&built] { built.DeleteItems(); });
-    built.Delete->setIcon(ToolIcon("circle-x"));
-    built.Delete->setToolTip(Translate("PocketPc.Delete", "Delete from the PDA"));
-    for (QPushButton* button : {built.Upload, built.Download, built.Delete}) {
-        buttons->addWidget(button);
-        buttons->addSpacing(8);
-    }
-    buttons->addStretch();
-    row->addLayout(buttons);
-
-    built.List = MakeList(sheet, "PPC" + singular + "ListView", deviceColumns);
-    built.List->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(built.List, &QTreeWidget::customContextMenuRequested, this, [this, &built](const QPoint& at) {
-        QMenu menu(this);
-        menu.setObjectName("PopupMenu1");
-        const bool selected = !built.List->selectedItems().isEmpty();
-        QAction* copy = MakeAction(&menu, "CopytoCorvane1", Translate("PocketPc.CopyTo", "&Copy to Corvane"), {},
-                                   built.DownloadItems);
-        QAction* remove = MakeAction(&menu, "Delete1", Translate("F0010100", "&Delete"), {}, built.DeleteItems);
-        copy->setEnabled(selected);
-        remove->setEnabled(selected);
-        menu.addAction(copy);
-        menu.addSeparator();
-        menu.addAction(remove);
-        menu.exec(built.List->viewport()->mapToGlobal(at));
-    });
-    auto* deleteKey = new QShortcut(QKeySequence::Delete, built.List, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [&built] {
-        if (built.Delete->isEnabled()) ReportErrors(built.DeleteItems);
-    });
-    connect(built.List, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
-    connect(browser, &TLibraryBrowser::SelectionChanged, this, [this] { RefreshButtons(); });
-    auto* deviceSide = Make<QGroupBox>(sheet, "PdaGroupBox", "PDA");
-    (new QVBoxLayout(deviceSide))->addWidget(built.List);
-    row->addWidget(deviceSide, 2);
+    built.SelectionChanged = [this] { RefreshButtons(); };
+    QWidget* sheet = built.Build(browser, {.SheetName = singular + "sTabSheet",
+                                           .LibraryTitle = GetAppProfile().GetProductName(),
+                                           .OtherTitle = "PDA",
+                                           .OtherName = "PdaGroupBox",
+                                           .UploadName = "Upload" + singular + "Button",
+                                           .DownloadName = "Download" + singular + "Button",
+                                           .DeleteName = "Delete" + singular + "Button",
+                                           .ListName = "PPC" + singular + "ListView",
+                                           .Columns = std::move(deviceColumns),
+                                           .UploadTip = Translate("PocketPc.Upload", "Copy to the PDA"),
+                                           .DownloadTip = Translate("PocketPc.Download", "Copy to Corvane"),
+                                           .DeleteTip = Translate("PocketPc.Delete", "Delete from the PDA"),
+                                           .CopyCaption = Translate("PocketPc.CopyTo", "&Copy to Corvane")});
     pages_->addTab(sheet, title);
     return built;
 }
@@ -507,12 +447,7 @@ void TPocketPCExchangeForm::RefreshDeviceMaps() {
 }
 
 void TPocketPCExchangeForm::RefreshButtons() {
-    for (const auto& page : dataPages_) {
-        const bool deviceSide = device_ && !page->List->selectedItems().isEmpty();
-        page->Upload->setEnabled(device_ && page->Library->SelectedCount() > 0);
-        page->Delete->setEnabled(deviceSide);
-        page->Download->setEnabled(deviceSide && page->Library->Tree().CurrentFolder());
-    }
+    for (const auto& page : dataPages_) page->RefreshButtons(device_ != nullptr);
     const bool libraryMaps = device_ && mapBrowser_ && mapBrowser_->SelectedCount() > 0;
     mapLists_->UploadMain->setEnabled(libraryMaps);
     mapLists_->UploadCard->setEnabled(libraryMaps && device_->CardCount() > 0);
@@ -530,13 +465,6 @@ void TPocketPCExchangeForm::ReportFailures(const QStringList& items) {
     ShowMessageBox(
         Translate("PocketPc.NotTransferred", "These items were not transferred:") + "\n\n" + items.join('\n'),
         MessageKind::Error);
-}
-
-std::vector<int> TPocketPCExchangeForm::SelectedRows(const QTreeWidget& list) const {
-    std::vector<int> rows;
-    for (const QTreeWidgetItem* item : list.selectedItems()) rows.push_back(item->data(0, Qt::UserRole).toInt());
-    std::ranges::sort(rows);
-    return rows;
 }
 
 int TPocketPCExchangeForm::FindDeviceWaypoint(const QString& name) const {
@@ -646,7 +574,7 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!device_ || !folder) return;
     const THourglass hourglass;
-    for (const int row : SelectedRows(*dataPages_[0]->List)) {
+    for (const int row : dataPages_[0]->SelectedRows()) {
         const TCEWaypoint& record = device_->GetWaypoint(row);
         if (waypoints_.FindWaypointInFolder(folder, record.Name)) {
             if (!ErrorGoesOn(record.Name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
@@ -673,7 +601,7 @@ void TPocketPCExchangeForm::DeleteWaypoints() {
     const THourglass hourglass;
     QStringList failed;
     std::vector<QString> names;
-    for (const int row : SelectedRows(*dataPages_[0]->List)) names.push_back(device_->GetWaypoint(row).Name);
+    for (const int row : dataPages_[0]->SelectedRows()) names.push_back(device_->GetWaypoint(row).Name);
     device_->BeginUpdate(DeviceList::Waypoints);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (IsWaypointInDeviceRoute(*name)) {
@@ -759,7 +687,7 @@ void TPocketPCExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_.CurrentFolder();
     if (!device_ || !folder) return;
     const THourglass hourglass;
-    for (const int row : SelectedRows(*dataPages_[1]->List)) {
+    for (const int row : dataPages_[1]->SelectedRows()) {
         const TCERoute& record = device_->GetRoute(row);
         if (routes_.FindItem(*folder, record.Name)) {
             if (!ErrorGoesOn(record.Name +
@@ -790,7 +718,7 @@ void TPocketPCExchangeForm::DeleteRoutes() {
     const THourglass hourglass;
     QStringList failed;
     std::vector<QString> names;
-    for (const int row : SelectedRows(*dataPages_[1]->List)) names.push_back(device_->GetRoute(row).Name);
+    for (const int row : dataPages_[1]->SelectedRows()) names.push_back(device_->GetRoute(row).Name);
     device_->BeginUpdate(DeviceList::Routes);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!device_->DeleteRoute(*name)) failed << *name;
@@ -837,7 +765,7 @@ void TPocketPCExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_.CurrentFolder();
     if (!device_ || !folder) return;
     const THourglass hourglass;
-    for (const int row : SelectedRows(*dataPages_[2]->List)) {
+    for (const int row : dataPages_[2]->SelectedRows()) {
         const TCETrack& record = device_->GetTrack(row);
         if (tracks_.FindItem(*folder, record.Name)) {
             if (!ErrorGoesOn(record.Name +
@@ -870,7 +798,7 @@ void TPocketPCExchangeForm::DeleteTracks() {
     const THourglass hourglass;
     QStringList failed;
     std::vector<QString> names;
-    for (const int row : SelectedRows(*dataPages_[2]->List)) names.push_back(device_->GetTrack(row).Name);
+    for (const int row : dataPages_[2]->SelectedRows()) names.push_back(device_->GetTrack(row).Name);
     device_->BeginUpdate(DeviceList::Tracks);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (!device_->DeleteTrack(*name)) failed << *name;
@@ -925,7 +853,7 @@ void TPocketPCExchangeForm::DeleteDeviceMaps(bool onCard, bool exportedPage) {
     }
     QStringList failed;
     std::vector<TCEMapRec> chosen;
-    for (const int row : SelectedRows(onCard ? *lists.Card : *lists.Main)) chosen.push_back(device_->GetMap(row));
+    for (const int row : SelectedRowIndices(onCard ? *lists.Card : *lists.Main)) chosen.push_back(device_->GetMap(row));
     device_->BeginUpdate(DeviceList::Maps);
     for (auto map = chosen.rbegin(); map != chosen.rend(); ++map) {
         if (!device_->DeleteMap(map->Folder, map->FileName)) failed << map->FileName;

@@ -12,6 +12,7 @@ class QGroupBox;
 class QTabWidget;
 class QTreeWidget;
 class TCvnMap;
+struct TExchangePage;
 class TLibraryBrowser;
 class TPocketPCProgressForm;
 class TRouteLibrary;
@@ -61,13 +62,12 @@ public:
     static QString ExportedMapsFolder();
 
 private:
-    struct TDataPage;
     struct TMapLists;
 
     /// On a Windows Mobile 5 handheld that still runs the 2002 application, offers to move it on; gives what the
     /// handheld then holds.
     TDeviceProbe OfferConversion(TDeviceProbe probe);
-    TDataPage& BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title, QStringList deviceColumns);
+    TExchangePage& BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title, QStringList deviceColumns);
     QWidget* BuildMapLists(TMapLists& lists, bool exportedPage);
     void BuildMapsPage();
     void BuildExportedMapsPage();
@@ -77,7 +77,6 @@ private:
     void RefreshButtons();
     /// Tells the user which items did not reach their side.
     void ReportFailures(const QStringList& items);
-    std::vector<int> SelectedRows(const QTreeWidget& list) const;
     int FindDeviceWaypoint(const QString& name) const;
     /// Nearer than 0.1 m; -1 when none is.
     int FindDeviceWaypointAt(const TLatLong& position) const;
@@ -93,7 +92,7 @@ private:
     std::unique_ptr<TPocketPCProgressForm> progress_;
     std::unique_ptr<TCEInfoVariant> device_;
     QTabWidget* pages_;
-    std::vector<std::unique_ptr<TDataPage>> dataPages_;
+    std::vector<std::unique_ptr<TExchangePage>> dataPages_;
     std::unique_ptr<TMapLists> mapLists_;
     std::unique_ptr<TMapLists> exportedLists_;
     TLibraryBrowser* mapBrowser_ = nullptr;

@@ -68,6 +68,8 @@ signals:
     void OnWentOnline();
 
 protected:
+    /// The picture lies on the window's button colour.
+    bool FillsViewport() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void HoldProportions(bool hold) override;
     void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;

@@ -235,10 +235,6 @@ void TQuenlinkDialog::UpdateOk() {
     Buttons()->button(QDialogButtonBox::Ok)->setEnabled(!fileNameEdit_->text().trimmed().isEmpty());
 }
 
-bool TQuenlinkDialog::IsRefreshEnabled() const {
-    return refresh_->isEnabled();
-}
-
 bool TQuenlinkDialog::Execute() {
     firstLogin_ = true;
     try {

@@ -61,7 +61,6 @@ public:
     /// Sends a file to the selected server entry. Throws on failure.
     bool UploadFile(const QByteArray& data, const QString& fileName, double modified, const QString& mimeType,
                     const QString& description);
-    bool IsRefreshEnabled() const;
     /// A catalogue reply was read since the last login.
     bool CatalogLoaded() const { return catalogLoaded_; }
     int ServerCount() const { return static_cast<int>(servers_.size()); }
