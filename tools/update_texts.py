@@ -8,10 +8,13 @@ placeholders, accelerator, tags or line breaks differ from its English, is an er
 import re
 import sys
 from collections import Counter
+from xml.etree import ElementTree
 
 from sources import ROOT, folder_uses, sources
 
 TABLES = ROOT / "resources/translations"
+IMG_TYPE_NAMES = ROOT / "resources/img/type_names.tsv"
+IMG_STYLES = ROOT / "resources/img/styles.xml"
 LITERAL = r'"(?:[^"\\\n]|\\.)*"'
 USE = re.compile(rf'\b(?:Translate\(|TText(?:\s+\w+)?\s*(?:=\s*)?\{{)\s*"([^"]+)"\s*(?:,\s*((?:{LITERAL}\s*)+))?[)}},]')
 
@@ -84,6 +87,26 @@ def texts_in_code(faults):
     return texts
 
 
+def img_type_names(faults):
+    """The rows of the IMG map type names, whose keys the code forms at run time, in the table img_types.
+
+    They come from the table of type names and from the names that the built-in display styles give their codes.
+    """
+    path = IMG_TYPE_NAMES.relative_to(ROOT)
+    names = [line.split("\t") for line in IMG_TYPE_NAMES.read_text().splitlines() if line]
+    kinds = ["AREA", "LINE", "POINT"]
+    for code in ElementTree.parse(IMG_STYLES).getroot().iter("CODE"):
+        kind, type_, subtype = (int(code.get(name, 0)) for name in ("TYPE", "CODETYPE", "CODESUBTYPE"))
+        if "NAME" in code.attrib and 0 <= kind < len(kinds):
+            key = f"GARMIN-{kinds[kind]}-{type_:03d}" + (f"-{subtype:03d}" if kind == 2 else "")
+            names.append([key, code.get("NAME")])
+    texts = {}
+    for key, english in names:
+        if (first := texts.setdefault(key.upper(), ("img_types", key, english, path)))[2] != english:
+            faults.append(f'{key} is "{first[2]}" in {path} but "{english}" in {IMG_STYLES.relative_to(ROOT)}')
+    return texts
+
+
 def main(check):
     faults = []
     stored = {path.stem: path.read_text() for path in TABLES.glob("*.tsv")}
@@ -93,7 +116,7 @@ def main(check):
             faults += translation_faults(folder, [line.split("\t") for line in table.splitlines()])
     translations = {cells[0].upper(): cells[2:] for cells in rows if cells[2:]}
     wanted = dict.fromkeys(stored, "")
-    for upper, (folder, key, english, _) in sorted(texts_in_code(faults).items()):
+    for upper, (folder, key, english, _) in sorted((texts_in_code(faults) | img_type_names(faults)).items()):
         wanted[folder] = wanted.get(folder, "") + "\t".join([key, english, *translations.get(upper, [])]) + "\n"
     for folder, table in wanted.items():
         if table == stored.get(folder):

@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <tuple>
+
+#include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "support/test_support.h"
 
@@ -61,6 +64,20 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     }
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Area, 0x4600)->Visible);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
+    SetLanguage(LanguageOfCode("DE"));
+    TGarminImgDashboardFrame panel;
+    SetLanguage(Language::English);
+    for (const auto& [list, german, english] : {std::tuple{"AreaLayers", "Ozean", "Ocean"},
+                                                {"LineLayers", "Autobahn, dick", "Major HWY, thick"},
+                                                {"PointLayers", "Amerikanisches Restaurant", "American Restaurant"},
+                                                {"PointLayers", "Tankstelle", "Fuel"}}) {
+        const auto& items = Child<QListWidget>(panel, list);
+        EXPECT_EQ(items.findItems(german, Qt::MatchExactly).size(), 1) << german;
+        EXPECT_TRUE(items.findItems(english, Qt::MatchExactly).isEmpty()) << english;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -12,62 +13,34 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
-#include "vector/img/img_code_names.h"
 
 namespace {
 
 constexpr std::uint32_t FormatVersion = 101;
 
-struct TNamedCode {
-    int Type;
-    const char* Name;
+/// The built-in code entries with their keys, from the table of type names: a line is a key such as
+/// "GARMIN-POINT-042-001" and the English name of its type.
+struct TBuiltInCode {
+    QString Key;
+    TCvnGarminCodeInfo Info;
 };
 
-// clang-format off
-const TNamedCode LineCodes[] = {
-    {0x00, "Default Line"}, {0x01, "Major HWY, thick"}, {0x02, "Principal HWY, thick"},
-    {0x03, "Principal HWY, medium"}, {0x04, "Arterial Road, medium"}, {0x05, "Arterial Road, thick"},
-    {0x06, "Road, thin"}, {0x07, "Alley, thick"}, {0x08, "Ramp"}, {0x09, "Ramp"}, {0x0A, "Unpaved Road, thin"},
-    {0x0B, "Major HWY Connector, thick"}, {0x0C, "Roundabout"}, {0x14, "Railroad"}, {0x15, "Shoreline"},
-    {0x16, "Trail"}, {0x18, "Stream, thin"}, {0x19, "Time-Zone"}, {0x1A, "Ferry"}, {0x1B, "Ferry"},
-    {0x1C, "Political Boundary"}, {0x1D, "County Boundary"}, {0x1E, "Intl. Boundary"}, {0x1F, "River"},
-    {0x20, "Land Contour (Height in Feet), thin"}, {0x21, "Land Contour (Height in Feet), medium"},
-    {0x22, "Land Contour (Height in Feet), thick"}, {0x23, "Depth Contour (Depth in Feet), thin"},
-    {0x24, "Depth Contour (Depth in Feet), medium"}, {0x25, "Depth Contour (Depth in Feet), thick"},
-    {0x26, "Intermittent River"}, {0x27, "Airport Runway"}, {0x28, "Pipeline"}, {0x29, "Power Line"},
-    {0x2A, "Marine Boundary"}, {0x2B, "Marine Hazard"},
-};
-
-const TNamedCode AreaCodes[] = {
-    {0x00, "Default Area"}, {0x01, "City"}, {0x02, "City"}, {0x03, "City"}, {0x04, "Military"},
-    {0x05, "Parking Lot"}, {0x06, "Parking Garage"}, {0x07, "Airport"}, {0x08, "Shopping Centre"},
-    {0x09, "Marina"}, {0x0A, "University"}, {0x0B, "Hospital"}, {0x0C, "Industrial"}, {0x0D, "Reservation"},
-    {0x0E, "Airport Runway"}, {0x13, "Man Made Area"}, {0x14, "National Park"}, {0x15, "National Park"},
-    {0x16, "National Park"}, {0x17, "City Park"}, {0x18, "Golf"}, {0x19, "Sport"}, {0x1A, "Cemetry"},
-    {0x1E, "State Park"}, {0x1F, "State Park"}, {0x28, "Ocean"}, {0x32, "Sea"}, {0x3B, "Blue Unknown"},
-    {0x3C, "Lake"}, {0x3D, "Lake"}, {0x3E, "Lake"}, {0x3F, "Lake"}, {0x40, "Lake"}, {0x41, "Lake"}, {0x42, "Lake"},
-    {0x43, "Lake"}, {0x44, "Lake"}, {0x45, "Blue unknown"}, {0x46, "River"}, {0x47, "River"}, {0x48, "River"},
-    {0x49, "River"}, {0x4B, "BackGround"}, {0x4C, "Intermittent River/Lake"}, {0x4D, "Glaciers"},
-    {0x4E, "Plantation"}, {0x4F, "Scrub"}, {0x50, "Woods"}, {0x51, "Wetland"}, {0x52, "Tundra"}, {0x53, "Flats"},
-};
-
-/// Types and their highest subtype.
-const std::pair<int, int> PointRanges[] = {
-    {0x16, 0x16}, {0x17, 0x16}, {0x18, 0x16}, {0x19, 0x16}, {0x1A, 0x16}, {0x1B, 0x16}, {0x1C, 0x0B},
-    {0x2A, 0x11}, {0x2B, 0x04}, {0x2C, 0x0C}, {0x2D, 0x0B}, {0x2E, 0x0B}, {0x2F, 0x16}, {0x30, 0x06},
-    {0x59, 0x05}, {0x64, 0x16}, {0x65, 0x13}, {0x66, 0x18},
-};
-const int PointTypesOfSubtypeZero[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
-                                       0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x14, 0x15, 0x40, 0x41, 0x42, 0x43,
-                                       0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
-                                       0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x57, 0x58, 0x5D, 0x5E, 0x62, 0x63};
-const int PointTypesOfAllSubtypes[] = {0x1E, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x28};
-// clang-format on
-
-QString PointName(int type, int subtype) {
-    const QString key = FormatInvariant("GARMIN-POINT-%3.3d-%3.3d", type, subtype);
-    const QString english = ImgCodeName(2, type, subtype);
-    return Translate(key, english.isEmpty() ? key : english);
+const std::vector<TBuiltInCode>& BuiltInCodes() {
+    static const std::vector<TBuiltInCode> codes = [] {
+        static const QRegularExpression keyForm("^GARMIN-(AREA|LINE|POINT)-(\\d{3})(?:-(\\d{3}))?$");
+        std::vector<TBuiltInCode> read;
+        for (const QString& line : SplitLines(DecodeTextFile(ReadWholeFile(":/img/type_names.tsv")))) {
+            const QStringList cells = line.split('\t');
+            const QRegularExpressionMatch key = keyForm.match(cells.front());
+            if (cells.size() != 2 || !key.hasMatch()) continue;
+            const TImgKind kind = key.captured(1) == u"AREA"   ? TImgKind::Area
+                                  : key.captured(1) == u"LINE" ? TImgKind::Line
+                                                               : TImgKind::Point;
+            read.push_back({cells[0], {kind, key.captured(2).toInt(), key.captured(3).toInt(), true, cells[1]}});
+        }
+        return read;
+    }();
+    return codes;
 }
 
 std::optional<double> DoubleOf(const QXmlStreamAttributes& attributes, const char* name) {
@@ -258,25 +231,25 @@ void TCvnGarminResources::AddDefaults() {
 
 void TCvnGarminResources::BuildCodeList() {
     tablesBuilt_ = false;
-    for (const auto& [type, name] : AreaCodes) codes_.push_back({TImgKind::Area, type, 0, true, name});
-    for (const auto& [type, name] : LineCodes) codes_.push_back({TImgKind::Line, type, 0, true, name});
-    const auto addPoint = [this](int type, int subtype) {
-        codes_.push_back({TImgKind::Point, type, subtype, true, PointName(type, subtype)});
-    };
-    for (const int type : PointTypesOfSubtypeZero) addPoint(type, 0);
-    for (const auto& [type, last] : PointRanges) {
-        for (int subtype = type == 0x1C || type == 0x2A || type == 0x2B || type == 0x2F || type == 0x30 ||
-                                   type == 0x59 || type >= 0x64
-                               ? 0
-                               : 1;
-             subtype <= last; ++subtype)
-            addPoint(type, subtype);
-    }
-    addPoint(0x1D, 1);
-    for (const int type : PointTypesOfAllSubtypes) {
-        for (int subtype = 0; subtype < 32; ++subtype) addPoint(type, subtype);
+    for (const TBuiltInCode& code : BuiltInCodes()) {
+        codes_.push_back(code.Info);
+        // Points carry their name in the user's language; areas and lines are translated where they are shown.
+        if (code.Info.Kind == TImgKind::Point) codes_.back().Name = Translate(code.Key, code.Info.Name);
     }
     Sort();
+}
+
+QString ImgCodeKey(const TCvnGarminCodeInfo& info) {
+    switch (info.Kind) {
+        case TImgKind::Area: return FormatInvariant("GARMIN-AREA-%3.3d", info.Type);
+        case TImgKind::Line: return FormatInvariant("GARMIN-LINE-%3.3d", info.Type);
+        case TImgKind::Point: return FormatInvariant("GARMIN-POINT-%3.3d-%3.3d", info.Type, info.Subtype);
+    }
+    return {};
+}
+
+QString ImgCodeText(const TCvnGarminCodeInfo& info) {
+    return Translate(ImgCodeKey(info), info.Name);
 }
 
 void TCvnGarminResources::Sort() {

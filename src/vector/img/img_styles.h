@@ -22,6 +22,11 @@ struct TCvnGarminCodeInfo {
     int Code() const { return Type * 256 + Subtype; }
 };
 
+/// The translation key of an entry's type: "GARMIN-AREA-%3.3d", "GARMIN-LINE-%3.3d" or "GARMIN-POINT-%3.3d-%3.3d".
+QString ImgCodeKey(const TCvnGarminCodeInfo& info);
+/// The entry's name in the user's language, its own name where the key has no text.
+QString ImgCodeText(const TCvnGarminCodeInfo& info);
+
 /// How one type code is drawn. Style indices point into the table's styles; -1 is none.
 struct TCvnGarminResource {
     int Code = 0;

@@ -41,15 +41,6 @@ QString StyleFolder(const QString& root) {
     return WithTrailingSlash(root) + "Corvane/Garmin";
 }
 
-QString LayerKey(const TCvnGarminCodeInfo& info) {
-    switch (info.Kind) {
-        case TImgKind::Area: return FormatInvariant("GARMIN-AREA-%3.3d", info.Type);
-        case TImgKind::Line: return FormatInvariant("GARMIN-LINE-%3.3d", info.Type);
-        case TImgKind::Point: return FormatInvariant("GARMIN-POINT-%3.3d-%3.3d", info.Type, info.Subtype);
-    }
-    return {};
-}
-
 /// A feature row sorts its distance and code as numbers.
 class TFeatureItem : public QTreeWidgetItem {
 public:
@@ -529,7 +520,7 @@ void TGarminImgDashboardFrame::FillLayerLists() {
         for (int i = 0; i < int(codes.size()); ++i) {
             const TCvnGarminCodeInfo& info = codes[i];
             if (int(info.Kind) != kind) continue;
-            const QString text = Translate(LayerKey(info), info.Name);
+            const QString text = ImgCodeText(info);
             QListWidgetItem*& item = byText[text.toLower()];
             if (!item) {
                 item = new QListWidgetItem(text, list);
@@ -630,7 +621,7 @@ void TGarminImgDashboardFrame::ListFeaturesIn(const TQueryArea& queried) {
                                 resources ? resources->FindCodeInfo(result.Kind, result.Code) : nullptr;
                             auto* item = new TFeatureItem(QStringList{
                                 text, map.Record.Name.isEmpty() ? BaseNameOf(map.Record.FileName) : map.Record.Name,
-                                info ? Translate(LayerKey(*info), info->Name) : Translate("Img.Unknown", "Unknown"),
+                                info ? ImgCodeText(*info) : Translate("Img.Unknown", "Unknown"),
                                 FormatDistance(result.Distance), QString::number(result.Code)});
                             item->setData(0, Qt::UserRole, int(features_.size()));
                             item->setData(3, Qt::UserRole, result.Distance);
