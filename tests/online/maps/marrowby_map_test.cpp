@@ -194,12 +194,18 @@ TEST_F(MarrowbyMapTest, AnUntrustedCertificateAndACutReplyAreNamed) {
     for (const TCase c : {TCase{true, "certificate is not trusted"}, TCase{false, "reply was cut short"}}) {
         server.SetUntrusted(c.Untrusted);
         server.SetCutReplies(!c.Untrusted);
+        // Taken while the message is open: once the service answers the link's watch again, the map goes back online.
+        bool offlineWhenSaid = false;
         TDialogScript script;
-        script.Message(c.Said);
+        script.Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(), testing::HasSubstr(c.Said));
+            offlineWhenSaid = Map().IsOffline();
+            box.done(QMessageBox::Ok);
+        });
         view.OpenMap({.Path = "MARROWBY:US", .Position = TLatLong{c.Untrusted ? 40.0 : 45.0, -100.0}});
         WaitForView();
         ASSERT_TRUE(WaitUntil([&] { return script.Finished(); })) << c.Said;
-        EXPECT_TRUE(Map().IsOffline());
+        EXPECT_TRUE(offlineWhenSaid) << c.Said;
         EXPECT_EQ(SharedTileCache()->Count(), 0) << "nothing of it is kept";
     }
 }
