@@ -55,17 +55,21 @@ public:
     }
 
     void Finalize() override {
-        const auto blit = std::ranges::find(runs_, "Blit", [](const Run& run) { return run.run_name.function_name; });
-        if (blit == runs_.end()) return;
         std::printf("\n%-28s %10s %10s %10s %9s\n", "", "B", "processor", "limit", "peak_mb");
         for (const Run& run : runs_) {
             const auto limits = Limits().find(run.run_name.function_name);
-            if (limits == Limits().end()) continue;
+            // A spread says nothing in B; a mean or median is set against the Blit of the same kind.
+            if (limits == Limits().end() || run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
+            const auto blit = std::ranges::find_if(runs_, [&run](const Run& other) {
+                return other.run_name.function_name == "Blit" && other.aggregate_name == run.aggregate_name;
+            });
+            if (blit == runs_.end()) continue;
             const double blits = run.GetAdjustedRealTime() / blit->GetAdjustedRealTime();
             const double megabytes = run.counters.at("peak_mb");
             const auto [blitLimit, memoryLimit] = limits->second;
             const bool missed = blits > blitLimit || (memoryLimit > 0 && megabytes > memoryLimit);
-            std::printf("%-28s %10.2f %10.2f %10.0f %9.0f%s\n", limits->first.c_str(), blits,
+            const std::string name = limits->first + (run.aggregate_name.empty() ? "" : ' ' + run.aggregate_name);
+            std::printf("%-28s %10.2f %10.2f %10.0f %9.0f%s\n", name.c_str(), blits,
                         run.GetAdjustedCPUTime() / blit->GetAdjustedCPUTime(), blitLimit, megabytes,
                         missed ? "  over its limit" : "");
         }
