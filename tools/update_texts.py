@@ -87,6 +87,7 @@ def stray_keys(code, keys):
 
 
 CALL = re.compile(r"(?<![\w.>:])Translate\(")
+LITERAL_ONLY = re.compile(rf"(?:{LITERAL}\s*)+")
 
 
 def arguments(code, start):
@@ -110,15 +111,18 @@ def arguments(code, start):
 
 
 def handed_keys(code):
-    """(line, key) of each `Translate(key, english)` whose key is a member, or a name that holds a literal handed in:
-    a `const char*` or an element of a structured binding. A key built at run time is left alone."""
+    """(line, key) of each `Translate(key, english)` whose key is a member, a name that holds a literal handed in (a
+    `const char*` or an element of a structured binding), or is put together there from a literal. A key that a
+    function or a variable builds at run time is left alone."""
     passed = set(re.findall(r"\bconst\s+char\s*\*\s*(\w+)", code))
     for names in re.findall(r"\[\s*(\w+(?:\s*,\s*\w+)+)\s*\]\s*:", code):
         passed.update(re.split(r"\s*,\s*", names))
     found = []
     for call in CALL.finditer(code):
         given = arguments(code, call.end())
-        if len(given) == 2 and (re.search(r"(?:\.|->)\w+$", given[0]) or given[0] in passed):
+        key = given[0] if len(given) == 2 else ""
+        assembled = re.search(LITERAL, key) and not LITERAL_ONLY.fullmatch(key)
+        if re.search(r"(?:\.|->)\w+$", key) or key in passed or assembled:
             found.append((code.count("\n", 0, call.start()) + 1, given[0]))
     return found
 

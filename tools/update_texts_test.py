@@ -69,14 +69,15 @@ class TextsThatReachNoTable(unittest.TestCase):
             for (const TItem& item : items) combo.addItem(Translate(item.Key, item.English), item.Code);
             for (const auto& [key, english, code] : items) Add(Translate(key, english));
             Show(Translate(tags[tag].first, tags[tag].second));
-            Show(Translate(FindRegion(code)->Key, FindRegion(code)->English));"""
-        self.assertEqual([line for line, _ in handed_keys(code)], [1, 2, 3, 4, 5])
+            Show(Translate(FindRegion(code)->Key, FindRegion(code)->English));
+            Add(Translate(QString("SEL%1").arg(2400 + 10 * i, 5, 10, QChar('0')), groups[i]));"""
+        self.assertEqual([line for line, _ in handed_keys(code)], [1, 2, 3, 4, 5, 6])
 
     def test_translate_of_literals_texts_and_keys_built_at_run_time(self):
         code = """Translate("G00150", "Change..."); Translate(item.Caption); Translate(TText{"G1", "A, b"});
             const QString key = FormatInvariant("GARMIN-POINT-%3.3d", type); Translate(key, english);
             Translate(LayerKey(info), info.Name); transform.Translate(-x, -y); QTransform::fromTranslate(a, b);
-            Translate(QString("SEL%1").arg(2400 + 10 * i), groups[i]);"""
+            Translate("G00150" "0", "Split" " literal");"""
         self.assertEqual(handed_keys(code), [])
 
 

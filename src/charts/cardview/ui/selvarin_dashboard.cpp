@@ -449,41 +449,39 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
 void TSelvarinDashFrame::InitControls() {
     BeginUpdate();
     SetQueryPosition(InvalidLatLong);
-    static const std::array<const char*, ChartCardLayerGroupCount> groups{"Anchorage area",
-                                                                          "Annotation Text",
-                                                                          "Buildings and Settlements",
-                                                                          "Cables",
-                                                                          "Control Points",
-                                                                          "Cultural Features",
-                                                                          "Depth Contours",
-                                                                          "Depth Soundings",
-                                                                          "Land Marks",
-                                                                          "Military and Restricted Areas",
-                                                                          "Nature of Seabed",
-                                                                          "Navaids",
-                                                                          "Obstructions, Rocks",
-                                                                          "Offshore Structures",
-                                                                          "Pipelines",
-                                                                          "Depth Areas",
-                                                                          "Railways and Roads",
-                                                                          "Tracks, Routes and Water Lines",
-                                                                          "Transportation",
-                                                                          "Unsurveyed Areas",
-                                                                          "Vegetation",
-                                                                          "Waste Areas",
-                                                                          "Ports",
-                                                                          "Tides",
-                                                                          "Currents",
-                                                                          "Services",
-                                                                          "Panoramic Photos",
-                                                                          "Other Points of Interest"};
+    static const std::array<TText, ChartCardLayerGroupCount> groups{TText{"SEL02400", "Anchorage area"},
+                                                                    TText{"SEL02410", "Annotation Text"},
+                                                                    TText{"SEL02420", "Buildings and Settlements"},
+                                                                    TText{"SEL02430", "Cables"},
+                                                                    TText{"SEL02440", "Control Points"},
+                                                                    TText{"SEL02450", "Cultural Features"},
+                                                                    TText{"SEL02460", "Depth Contours"},
+                                                                    TText{"SEL02470", "Depth Soundings"},
+                                                                    TText{"SEL02480", "Land Marks"},
+                                                                    TText{"SEL02490", "Military and Restricted Areas"},
+                                                                    TText{"SEL02500", "Nature of Seabed"},
+                                                                    TText{"SEL02510", "Navaids"},
+                                                                    TText{"SEL02520", "Obstructions, Rocks"},
+                                                                    TText{"SEL02530", "Offshore Structures"},
+                                                                    TText{"SEL02540", "Pipelines"},
+                                                                    TText{"SEL02550", "Depth Areas"},
+                                                                    TText{"SEL02560", "Railways and Roads"},
+                                                                    TText{"SEL02570", "Tracks, Routes and Water Lines"},
+                                                                    TText{"SEL02580", "Transportation"},
+                                                                    TText{"SEL02590", "Unsurveyed Areas"},
+                                                                    TText{"SEL02600", "Vegetation"},
+                                                                    TText{"SEL02610", "Waste Areas"},
+                                                                    TText{"SEL02620", "Ports"},
+                                                                    TText{"SEL02630", "Tides"},
+                                                                    TText{"SEL02640", "Currents"},
+                                                                    TText{"SEL02650", "Services"},
+                                                                    TText{"SEL02660", "Panoramic Photos"},
+                                                                    TText{"SEL02670", "Other Points of Interest"}};
     {
         const QSignalBlocker quiet(layers_);
         layers_->clear();
         for (int i = 0; i < ChartCardLayerGroupCount; ++i) {
-            auto* item = new QListWidgetItem(
-                Translate(QString("SEL%1").arg(2400 + 10 * i, 5, 10, QChar('0')), groups[static_cast<std::size_t>(i)]),
-                layers_);
+            auto* item = new QListWidgetItem(Translate(groups[static_cast<std::size_t>(i)]), layers_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }
