@@ -7,6 +7,7 @@ placeholders, accelerator, tags or line breaks differ from its English, is an er
 English in every language: a literal shaped like the keys that reaches no row, because it stands where the tool does
 not look, and a `Translate` of a key handed through a variable or a member, where a `TText` literal would do.
 """
+import functools
 import re
 import sys
 from collections import Counter
@@ -74,14 +75,19 @@ def key_shape(text):
     return None
 
 
+@functools.cache
+def families(keys):
+    """The upper-cased keys of a tuple and their shapes."""
+    return {key.upper() for key in keys}, {key_shape(key) for key in keys} - {None}
+
+
 def stray_keys(code, keys):
     """The literals of `code` shaped like one of `keys` that are none of them (case-blind), each with its line."""
-    shapes = {key_shape(key) for key in keys} - {None}
-    keys = {key.upper() for key in keys}
+    known, shapes = families(tuple(keys))
     found = []
     for literal in QUOTED.finditer(code):
         text = literal[0][1:-1]
-        if literal[0][0] == '"' and text.upper() not in keys and key_shape(text) in shapes:
+        if literal[0][0] == '"' and text.upper() not in known and key_shape(text) in shapes:
             found.append((code.count("\n", 0, literal.start()) + 1, text))
     return found
 
