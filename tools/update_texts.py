@@ -3,8 +3,11 @@
 
 A row is a key and its twelve languages, tab-separated, and lives in the file of the topmost folder that uses the key.
 The other languages' cells are kept. With --check nothing is written, and a table that is out of date, or a cell whose
-placeholders, accelerator, tags or line breaks differ from its English, is an error.
+placeholders, accelerator, tags or line breaks differ from its English, is an error. So is a text that would stay
+English in every language: a literal shaped like the keys that reaches no row, because it stands where the tool does
+not look, and a `Translate` of a key handed through a variable or a member, where a `TText` literal would do.
 """
+import functools
 import re
 import sys
 from collections import Counter
@@ -62,6 +65,91 @@ def translation_faults(folder, rows):
     return faults
 
 
+QUOTED = re.compile(rf"{LITERAL}|'(?:[^'\\\n]|\\.)*'")
+
+
+def key_shape(text):
+    """The family of a key, or None: "Palm." for "Palm.CopyTo", and "F9999999" for "F0306300". A file name such as
+    "Anchor.BMP" or "Backup.new" is none."""
+    if dotted := re.fullmatch(r"([A-Z][A-Za-z0-9]*)\.[A-Z][A-Za-z0-9]*[a-z][A-Za-z0-9]*", text):
+        return dotted[1] + "."
+    if re.fullmatch(r"[A-Z0-9][A-Za-z0-9_-]*[0-9]{2}", text) and re.search("[A-Za-z]", text):
+        return re.sub("[0-9]", "9", text)
+    return None
+
+
+@functools.cache
+def families(keys):
+    """The upper-cased keys of a tuple and their shapes."""
+    return {key.upper() for key in keys}, {key_shape(key) for key in keys} - {None}
+
+
+def stray_keys(code, keys):
+    """The literals of `code` shaped like one of `keys` that are none of them (case-blind), each with its line."""
+    known, shapes = families(tuple(keys))
+    found = []
+    for literal in QUOTED.finditer(code):
+        text = literal[0][1:-1]
+        if literal[0][0] == '"' and text.upper() not in known and key_shape(text) in shapes:
+            found.append((code.count("\n", 0, literal.start()) + 1, text))
+    return found
+
+
+CALL = re.compile(r"(?<![\w.>:])Translate\(")
+LITERAL_ONLY = re.compile(rf"(?:{LITERAL}\s*)+")
+
+
+def arguments(code, start):
+    """The top-level arguments of the call whose parenthesis opens just before `start`."""
+    found, depth, begin, at = [], 0, start, start
+    while at < len(code):
+        if quoted := QUOTED.match(code, at):
+            at = quoted.end()
+            continue
+        if code[at] in "([{":
+            depth += 1
+        elif code[at] in ")]}":
+            if depth == 0:
+                return [*found, code[begin:at].strip()]
+            depth -= 1
+        elif code[at] == "," and depth == 0:
+            found.append(code[begin:at].strip())
+            begin = at + 1
+        at += 1
+    return found
+
+
+def handed_keys(code):
+    """(line, key) of each `Translate(key, english)` whose key is a member, a name that holds a literal handed in (a
+    `const char*` or an element of a structured binding), or is put together there from a literal. A key that a
+    function or a variable builds at run time is left alone."""
+    passed = set(re.findall(r"\bconst\s+char\s*\*\s*(\w+)", code))
+    for names in re.findall(r"\[\s*(\w+(?:\s*,\s*\w+)+)\s*\]\s*:", code):
+        passed.update(re.split(r"\s*,\s*", names))
+    found = []
+    for call in CALL.finditer(code):
+        given = arguments(code, call.end())
+        key = given[0] if len(given) == 2 else ""
+        assembled = re.search(LITERAL, key) and not LITERAL_ONLY.fullmatch(key)
+        if re.search(r"(?:\.|->)\w+$", key) or key in passed or assembled:
+            found.append((code.count("\n", 0, call.start()) + 1, given[0]))
+    return found
+
+
+def untranslated(keys):
+    """A line for each text of the code that would reach no row of the tables."""
+    faults = []
+    for folder in folder_uses():
+        for path, code in sources(folder):
+            if path.stem == "translate" and path.parent.name == "core":
+                continue
+            faults += [f'{path}:{line}: "{text}" looks like a key but reaches no table; write it as a TText literal'
+                       for line, text in stray_keys(code, keys)]
+            faults += [f"{path}:{line}: Translate of {key}; write the key and English as a TText literal where it "
+                       "is given" for line, key in handed_keys(code)]
+    return faults
+
+
 def cell_of(literals):
     """The table's form of adjacent C++ literals, or None for a text that the table's escapes cannot hold."""
     text = "".join(literal[1:-1] for literal in re.findall(LITERAL, literals))
@@ -116,7 +204,10 @@ def main(check):
             faults += translation_faults(folder, [line.split("\t") for line in table.splitlines()])
     translations = {cells[0].upper(): cells[2:] for cells in rows if cells[2:]}
     wanted = dict.fromkeys(stored, "")
-    for upper, (folder, key, english, _) in sorted((texts_in_code(faults) | img_type_names(faults)).items()):
+    texts = texts_in_code(faults)
+    if check:
+        faults += untranslated([key for _, key, _, _ in texts.values()])
+    for upper, (folder, key, english, _) in sorted((texts | img_type_names(faults)).items()):
         wanted[folder] = wanted.get(folder, "") + "\t".join([key, english, *translations.get(upper, [])]) + "\n"
     for folder, table in wanted.items():
         if table == stored.get(folder):

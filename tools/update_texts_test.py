@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Cases of the check that a translated cell keeps the placeholders, accelerator, tags and line breaks of its English."""
+"""Cases of the check that a translated cell keeps the placeholders, accelerator, tags and line breaks of its English,
+and that no text of the code stands where the tables never see it."""
 import tempfile
 import unittest
 from pathlib import Path
 from unittest import mock
 
 import update_texts
-from update_texts import cell_faults, translation_faults
+from update_texts import cell_faults, handed_keys, stray_keys, translation_faults
 
 
 class CellFaults(unittest.TestCase):
@@ -73,6 +74,41 @@ class ImgTypeNames(unittest.TestCase):
         _, faults = self.rows("GARMIN-AREA-019\tMan Made Area\n", '<CODE TYPE="0" CODETYPE="19" NAME="Building"/>')
         self.assertEqual(len(faults), 1)
         self.assertIn("GARMIN-AREA-019", faults[0])
+
+
+class TextsThatReachNoTable(unittest.TestCase):
+    KEYS = ["G00150", "F0306310", "Palm.CopyTo", "Swiss01010", "SELVARIN-PW1-00010"]
+
+    def test_literals_shaped_like_keys_that_no_table_holds(self):
+        code = """const TItem Items[] = {{"F0306300", "Synchronize", 0},
+                               {"g00150", "Known in another case", 1}};
+            return {8, "Palm.Grey256", "256 Shades of Grey"};
+            {"ch", "Swiss02000", "Switzerland"}, {"SELVARIN-PW2-00020", "Chart"};"""
+        self.assertEqual(stray_keys(code, self.KEYS),
+                         [(1, "F0306300"), (3, "Palm.Grey256"), (4, "Swiss02000"), (4, "SELVARIN-PW2-00020")])
+
+    def test_literals_that_only_look_like_text(self):
+        code = """Make<QCheckBox>(this, "SmallScaleCheckBox"); Setting{"Map", "VectorBufferWidth", 1024};
+            FormatInvariant("GARMIN-AREA-%3.3d", type); const QString file = "MOB.BMP", backup = "Backup.new";
+            Open("Waypoints.PWP"); Find("Export.TIF"); Abbreviation("Al.Oc"); "G0015"; "2000"; "Notes.txt";
+            const char quote = '"'; Name("Q1234567");"""
+        self.assertEqual(stray_keys(code, self.KEYS), [])
+
+    def test_translate_of_a_key_handed_through(self):
+        code = """void Check(const char* key, const char* message) { throw Error(Translate(key, message)); }
+            for (const TItem& item : items) combo.addItem(Translate(item.Key, item.English), item.Code);
+            for (const auto& [key, english, code] : items) Add(Translate(key, english));
+            Show(Translate(tags[tag].first, tags[tag].second));
+            Show(Translate(FindRegion(code)->Key, FindRegion(code)->English));
+            Add(Translate(QString("SEL%1").arg(2400 + 10 * i, 5, 10, QChar('0')), groups[i]));"""
+        self.assertEqual([line for line, _ in handed_keys(code)], [1, 2, 3, 4, 5, 6])
+
+    def test_translate_of_literals_texts_and_keys_built_at_run_time(self):
+        code = """Translate("G00150", "Change..."); Translate(item.Caption); Translate(TText{"G1", "A, b"});
+            const QString key = FormatInvariant("GARMIN-POINT-%3.3d", type); Translate(key, english);
+            Translate(LayerKey(info), info.Name); transform.Translate(-x, -y); QTransform::fromTranslate(a, b);
+            Translate("G00150" "0", "Split" " literal");"""
+        self.assertEqual(handed_keys(code), [])
 
 
 if __name__ == "__main__":

@@ -46,8 +46,8 @@ TAppProfileUK::TAppProfileUK() {
     featureBits_ = static_cast<std::uint16_t>(Feature::Cx4Import);
     ChartList.clear();
     keyOverrides_ = {
-        {"F0100080", TText{"F0100081", "&Corvane UK Digital Maps"}},
-        {"F0100125", TText{"F0100131", "Corvane UK Digital Streets"}},
+        {TText{"F0100080", "&Corvane CX4..."}.Key, TText{"F0100081", "&Corvane UK Digital Maps"}},
+        {TText{"F0100125", "&GMF Vector Maps"}.Key, TText{"F0100131", "Corvane UK Digital Streets"}},
         {"Bonus00150", TText{"Bonus00152", "Please insert the Corvane disc into your drive."}},
     };
     MapIndexFileName = "UKIndex.Cvn";

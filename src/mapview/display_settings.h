@@ -10,6 +10,9 @@ inline const TSetting<bool> CourseAhead{"Map", "Course Ahead", false};
 inline const TSetting<int> MaxRasterZoomOut{"MapZoom", "MaxRasterZoomOut", 6};
 /// The least number of seconds between two automatic map loads.
 inline const TSetting<int> AutoloadFrequency{"Map", "Autoload Frequency", 3};
+/// Device pixels of the picture that vector maps render about a smaller window, so that it pans without rendering.
+inline const TSetting<int> VectorBufferWidth{"Map", "VectorBufferWidth", 1024};
+inline const TSetting<int> VectorBufferHeight{"Map", "VectorBufferHeight", 1024};
 inline const TSetting<bool> RestoreLastMap{"Map", "Restore", true};
 /// The map follows a scroll bar's thumb while it is dragged.
 inline const TSetting<bool> LiveScrollBars{"Map", "LiveSB", true};

@@ -239,6 +239,26 @@ TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
     EXPECT_EQ(Pixel({5, 290}), View.palette().window().color().rgb());
 }
 
+TEST_F(ViewTest, AVectorMapPansWithinItsBufferWithoutRendering) {
+    // The window is 400 by 300; a buffer 1024 wide reaches 312 pixels beyond each side of the window's centre.
+    const struct {
+        int Width, Height;
+        double Pan;
+        bool Renders;
+    } cases[] = {{1024, 1024, 250, false}, {1024, 1024, -300, false}, {1024, 1024, 350, true}, {800, 600, 150, false},
+                 {800, 600, 250, true},    {1024, 280, 60, true},     {380, 1024, 60, true},   {0, 0, 60, true}};
+    for (const auto& [width, height, pan, renders] : cases) {
+        VectorBufferWidth.Set(width);
+        VectorBufferHeight.Set(height);
+        View.Invalidate();
+        Pixel(Centre);
+        const int before = Map().Renders;
+        View.Host().PanBy({pan, 0});
+        Pixel(Centre);
+        EXPECT_EQ(Map().Renders > before, renders) << width << " x " << height << ", pan " << pan;
+    }
+}
+
 TEST_F(ViewTest, LayersPaintInOrderInsideTheBorderAndSurviveEachOther) {
     View.OpenFile(TTestSheet::Path);
     View.CenterOn(TTestSheet::PositionOf({100, 500}));

@@ -29,6 +29,9 @@ constexpr char SouthAfricanStreetsComponent[] = "SMAP";
 
 enum class MgrsForm { Compact, Spaced, Coarse };
 
+/// Device pixels each way; four digits.
+constexpr int LargestVectorBuffer = 9999;
+
 class TAdvancedWarningDlg : public TDialog {
 public:
     explicit TAdvancedWarningDlg(QWidget* parent)
@@ -95,6 +98,7 @@ TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsSh
     AddGpsDatum(AddGroup(Column::Left, Translate("G03360", "GPS Datum")));
     AddSentences(AddGroup(Column::Left, Translate("G03365", "NMEA Sentences")));
     if (simple) return;
+    AddVectorBuffer(AddGroup(Column::Left, Translate("G03351", "GMF Vector Maps")));
     if (GetAppProfile().ShowEncSupport) AddEncReset(AddGroup(Column::Left, Translate("G10100", "Disabled ENC Charts")));
     AddMapLibrary(AddGroup(Column::Right, Translate("G03366", "Map Library")));
     AddFormats();
@@ -147,6 +151,24 @@ void TAdvancedPrefsDlg::AddSentences(QFormLayout& form) {
         int mask = 0;
         for (int bit = 0; bit < boxes.size(); ++bit) mask |= boxes[bit]->isChecked() << bit;
         GpsSentenceMask.Set(mask);
+    });
+}
+
+void TAdvancedPrefsDlg::AddVectorBuffer(QFormLayout& form) {
+    const auto addSpin = [&](const QString& name, const QString& caption, const TSetting<int>& setting) {
+        auto* spin = Make<QSpinBox>(this, name);
+        spin->setRange(0, LargestVectorBuffer);
+        spin->setValue(setting.Get());
+        form.addRow(caption, spin);
+        return spin;
+    };
+    QSpinBox* width = addSpin("S57WidthSpinEdit", Translate("G06280", "Width:"), VectorBufferWidth);
+    QSpinBox* height = addSpin("S57HeightSpinEdit", Translate("G06290", "Height:"), VectorBufferHeight);
+    // Both are stored once either changes, so that a size is never half the user's.
+    OnOk([width, height, before = QSize(width->value(), height->value())] {
+        if (QSize(width->value(), height->value()) == before) return;
+        VectorBufferWidth.Set(width->value());
+        VectorBufferHeight.Set(height->value());
     });
 }
 

@@ -18,6 +18,7 @@ private:
     void AddTimeZone(QFormLayout& form);
     void AddGpsDatum(QFormLayout& form);
     void AddSentences(QFormLayout& form);
+    void AddVectorBuffer(QFormLayout& form);
     void AddMapLibrary(QFormLayout& form);
     void AddFormats();
     void AddEncReset(QFormLayout& form);

@@ -83,16 +83,16 @@ void AskFor(Station& station, TDateTime day) {
 }  // namespace
 
 QString TideKindText(std::uint8_t kind) {
-    static const TText texts[] = {{"SEL02200", "HIGH"}, {"SEL02210", "LOW"},    {"SEL02220", "UP"},
-                                  {"SEL02230", "DOWN"}, {"SEL02240", "RISING"}, {"SEL02250", "FALLING"}};
+    static const TText texts[] = {TText{"SEL02200", "HIGH"}, TText{"SEL02210", "LOW"},    TText{"SEL02220", "UP"},
+                                  TText{"SEL02230", "DOWN"}, TText{"SEL02240", "RISING"}, TText{"SEL02250", "FALLING"}};
     return kind < std::size(texts) ? Translate(texts[kind]) : QString();
 }
 
 QString CurrentKindText(std::uint8_t kind) {
     static const TText texts[] = {
-        {"SEL02300", "MAX FLOOD"},        {"SEL02310", "MAX EBB"}, {"SEL02320", "SLACK BEFORE FLOOD"},
-        {"SEL02330", "SLACK BEFORE EBB"}, {"SEL02340", "FLOOD"},   {"SEL02350", "EBB"},
-        {"SEL02360", "UNDIRECT"},         {"SEL02370", "SLACK"}};
+        TText{"SEL02300", "MAX FLOOD"},        TText{"SEL02310", "MAX EBB"}, TText{"SEL02320", "SLACK BEFORE FLOOD"},
+        TText{"SEL02330", "SLACK BEFORE EBB"}, TText{"SEL02340", "FLOOD"},   TText{"SEL02350", "EBB"},
+        TText{"SEL02360", "UNDIRECT"},         TText{"SEL02370", "SLACK"}};
     return kind < std::size(texts) ? Translate(texts[kind]) : QString();
 }
 

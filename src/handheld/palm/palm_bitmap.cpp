@@ -24,22 +24,21 @@ constexpr std::uint32_t MostZoomLevels = 800;
 
 struct TFormat {
     int Bits;
-    const char* Key;
-    const char* Name;
+    TText Name;
 };
 
 TFormat FormatOf(std::uint8_t code) {
     switch (code & 0x7F) {
-        case PalmPixelFormat::Grey2: return {1, "Palm.Grey2", "2 Shades of Grey"};
-        case PalmPixelFormat::Grey4: return {2, "Palm.Grey4", "4 Shades of Grey"};
-        case PalmPixelFormat::Grey16: return {4, "Palm.Grey16", "16 Shades of Grey"};
-        case PalmPixelFormat::Grey256: return {8, "Palm.Grey256", "256 Shades of Grey"};
-        case PalmPixelFormat::Colours256: return {8, "Palm.Colours256", "256 Colors"};
-        case PalmPixelFormat::Colour16Bit: return {16, "Palm.Colour16Bit", "16 bit Color"};
-        case PalmPixelFormat::Colour24Bit: return {24, "Palm.Colour24Bit", "24 bit Color"};
-        case PalmPixelFormat::Colour32Bit: return {32, "Palm.Colour32Bit", "32 bit Color"};
-        case PalmPixelFormat::Colours16: return {4, "Palm.Colours16", "16 Colors"};
-        default: return {0, "Palm.UnknownFormat", "Unknown"};
+        case PalmPixelFormat::Grey2: return {1, TText{"Palm.Grey2", "2 Shades of Grey"}};
+        case PalmPixelFormat::Grey4: return {2, TText{"Palm.Grey4", "4 Shades of Grey"}};
+        case PalmPixelFormat::Grey16: return {4, TText{"Palm.Grey16", "16 Shades of Grey"}};
+        case PalmPixelFormat::Grey256: return {8, TText{"Palm.Grey256", "256 Shades of Grey"}};
+        case PalmPixelFormat::Colours256: return {8, TText{"Palm.Colours256", "256 Colors"}};
+        case PalmPixelFormat::Colour16Bit: return {16, TText{"Palm.Colour16Bit", "16 bit Color"}};
+        case PalmPixelFormat::Colour24Bit: return {24, TText{"Palm.Colour24Bit", "24 bit Color"}};
+        case PalmPixelFormat::Colour32Bit: return {32, TText{"Palm.Colour32Bit", "32 bit Color"}};
+        case PalmPixelFormat::Colours16: return {4, TText{"Palm.Colours16", "16 Colors"}};
+        default: return {0, TText{"Palm.UnknownFormat", "Unknown"}};
     }
 }
 
@@ -78,7 +77,7 @@ std::vector<int> ReadZoomLevels(ByteReader& in, std::uint32_t count) {
 
 QString PixelFormatName(std::uint8_t code) {
     const TFormat format = FormatOf(code);
-    return Translate(format.Key, format.Name);
+    return Translate(format.Name);
 }
 
 QString CompressionName(std::uint8_t code) {

@@ -34,25 +34,25 @@ constexpr int MapsHelp = 3061;
 constexpr int OptionsHelp = 3062;
 
 struct TItem {
-    const char* Key;
-    const char* English;
+    TText Caption;
     int Code;
 };
 
-const TItem SyncItems[] = {{"F0306300", "Synchronize", 0},
-                           {"F0306310", "Copy To Palm", 2},
-                           {"F0306320", "Copy To PC", 1},
-                           {"F0306330", "Mirror To Palm", 4},
-                           {"F0306340", "Mirror To PC", 3}};
-const TItem ColourItems[] = {{"F0306350", "4 Shades of Grey", 1},
-                             {"F0306360", "16 Shades of Grey", 2},
-                             {"F0306375", "16 Color", 8},
-                             {"F0306380", "256 Color", 4}};
-const TItem CompressionItems[] = {
-    {"F0306390", "No Compression", 0}, {"F0306400", "Compression", 1}, {"F0306401", "High Compression", 2}};
+const TItem SyncItems[] = {{TText{"F0306300", "Synchronize"}, 0},
+                           {TText{"F0306310", "Copy To Palm"}, 2},
+                           {TText{"F0306320", "Copy To PC"}, 1},
+                           {TText{"F0306330", "Mirror To Palm"}, 4},
+                           {TText{"F0306340", "Mirror To PC"}, 3}};
+const TItem ColourItems[] = {{TText{"F0306350", "4 Shades of Grey"}, 1},
+                             {TText{"F0306360", "16 Shades of Grey"}, 2},
+                             {TText{"F0306375", "16 Color"}, 8},
+                             {TText{"F0306380", "256 Color"}, 4}};
+const TItem CompressionItems[] = {{TText{"F0306390", "No Compression"}, 0},
+                                  {"F0306400", "Compression", 1},
+                                  {TText{"F0306401", "High Compression"}, 2}};
 
 void FillCodeCombo(QComboBox& combo, std::span<const TItem> items) {
-    for (const TItem& item : items) combo.addItem(Translate(item.Key, item.English), item.Code);
+    for (const TItem& item : items) combo.addItem(Translate(item.Caption), item.Code);
 }
 
 void SelectCode(QComboBox& combo, int code) {
@@ -158,8 +158,8 @@ QWidget* TCvnPalmLibForm::MakeOptionsPage() {
     mapForm->addRow(Translate("F0306200", "Compression:"), compression_);
     allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
     mapForm->addRow(allMaps_);
-    const TText scaleTexts[] = {
-        {"F0306220", "Small Scale:"}, {"F0306230", "Mid. Scale:"}, {"F0306240", "Large Scale:"}};
+    const TText scaleTexts[] = {TText{"F0306220", "Small Scale:"}, TText{"F0306230", "Mid. Scale:"},
+                                TText{"F0306240", "Large Scale:"}};
     const char* boxNames[] = {"SmallScaleCheckBox", "MidScaleCheckBox", "LargeScaleCheckBox"};
     const char* spinNames[] = {"SmallScaleSpinEdit", "MidScaleSpinEdit", "LargeScaleSpinEdit"};
     for (int i = 0; i < 3; ++i) {

@@ -46,8 +46,8 @@ QSlider* MakeSlider(QWidget* parent, const QString& name) {
     return slider;
 }
 
-void FillCombo(QComboBox& combo, std::initializer_list<std::tuple<const char*, const char*, int>> items) {
-    for (const auto& [key, english, code] : items) combo.addItem(Translate(key, english), code);
+void FillCombo(QComboBox& combo, std::initializer_list<std::pair<TText, int>> items) {
+    for (const auto& [caption, code] : items) combo.addItem(Translate(caption), code);
 }
 
 }  // namespace
@@ -97,16 +97,16 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
     auto* options = Make<QGroupBox>(this, "OptionsGroupBox", Translate("F0306590", "Options"));
     auto* optionForm = new QFormLayout(options);
     colours_ = Make<QComboBox>(options, "ColorsComboBox");
-    FillCombo(*colours_, {{"F0306350", "4 Shades of Grey", 1},
-                          {"F0306360", "16 Shades of Grey", 2},
-                          {"F0306375", "16 Color", 8},
-                          {"F0306380", "256 Color", 4}});
+    FillCombo(*colours_, {{TText{"F0306350", "4 Shades of Grey"}, 1},
+                          {TText{"F0306360", "16 Shades of Grey"}, 2},
+                          {TText{"F0306375", "16 Color"}, 8},
+                          {TText{"F0306380", "256 Color"}, 4}});
     compression_ = Make<QComboBox>(options, "CompressionComboBox");
-    FillCombo(*compression_, {{"F0306390", "No Compression", 0}, {"F0306400", "Compression", 1}});
+    FillCombo(*compression_, {{TText{"F0306390", "No Compression"}, 0}, {TText{"F0306400", "Compression"}, 1}});
     optionForm->addRow(Translate("F0306190", "Colors:"), colours_);
     optionForm->addRow(Translate("F0306200", "Compression:"), compression_);
-    const TText scaleTexts[] = {
-        {"F0306220", "Small Scale:"}, {"F0306230", "Mid. Scale:"}, {"F0306240", "Large Scale:"}};
+    const TText scaleTexts[] = {TText{"F0306220", "Small Scale:"}, TText{"F0306230", "Mid. Scale:"},
+                                TText{"F0306240", "Large Scale:"}};
     const char* boxNames[] = {"SmallScaleCheckBox", "MidScaleCheckBox", "LargeScaleCheckBox"};
     const char* spinNames[] = {"SmallScaleSpinEdit", "MidScaleSpinEdit", "LargeScaleSpinEdit"};
     for (int i = 0; i < 3; ++i) {

@@ -15,12 +15,12 @@ TFindFilesThread::~TFindFilesThread() {
     worker_.Stop();
 }
 
-void TFindFilesThread::CheckNotRunning(const char* key, const char* message) const {
-    if (worker_.IsRunning()) throw ECorvane(Translate(key, message));
+void TFindFilesThread::CheckNotRunning(const TText& message) const {
+    if (worker_.IsRunning()) throw ECorvane(Translate(message));
 }
 
 void TFindFilesThread::AddFolder(const QString& folder, bool wholeVolume) {
-    CheckNotRunning("Search.FoldersRunning", "Folders can only be added while the thread is suspended");
+    CheckNotRunning(TText{"Search.FoldersRunning", "Folders can only be added while the thread is suspended"});
     if (!QFileInfo(folder).isDir()) return;
     folders_ << WithTrailingSlash(QDir::cleanPath(folder));
     wholeVolumes_.push_back(wholeVolume);
@@ -41,17 +41,18 @@ bool TFindFilesThread::LeavesVolume(const QString& folder) const {
 }
 
 void TFindFilesThread::AddExtension(const QString& extension) {
-    CheckNotRunning("Search.ExtensionsRunning", "File Extensions can only be added while the thread is suspended");
+    CheckNotRunning(
+        TText{"Search.ExtensionsRunning", "File Extensions can only be added while the thread is suspended"});
     extensions_ << extension;
 }
 
 void TFindFilesThread::AddFileName(const QString& name) {
-    CheckNotRunning("Search.NamesRunning", "File Names can only be added while the thread is suspended");
+    CheckNotRunning(TText{"Search.NamesRunning", "File Names can only be added while the thread is suspended"});
     fileNames_ << name;
 }
 
 void TFindFilesThread::AddFileSuffix(const QString& suffix) {
-    CheckNotRunning("Search.SuffixesRunning", "File Suffixes can only be added while the thread is suspended");
+    CheckNotRunning(TText{"Search.SuffixesRunning", "File Suffixes can only be added while the thread is suspended"});
     suffixes_ << suffix;
 }
 
@@ -66,7 +67,7 @@ bool TFindFilesThread::Matches(const QString& name) const {
 }
 
 void TFindFilesThread::Start() {
-    CheckNotRunning("Search.Running", "The search is already running");
+    CheckNotRunning(TText{"Search.Running", "The search is already running"});
     completed_ = false;
     worker_.Start([this](std::stop_token stop) { Search(stop); },
                   [this](const QString&) { emit Finished(completed_); });

@@ -8,6 +8,7 @@
 #include <set>
 #include <stop_token>
 
+#include "core/translate.h"
 #include "platform/worker.h"
 
 /// Walks folder trees in the background for files of given extensions, exact names or name endings. The matches of
@@ -50,7 +51,7 @@ signals:
     void Finished(bool completed);
 
 private:
-    void CheckNotRunning(const char* key, const char* message) const;
+    void CheckNotRunning(const TText& message) const;
     void Search(const std::stop_token& stop);
     void ScanFolder(const QString& folder, int depth, const std::stop_token& stop);
     bool LeavesVolume(const QString& folder) const;

@@ -189,11 +189,21 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     const bool hurried = settleTimer_.IsActive() && renderTime_ > SlowRender;
     if (hurried && frame_.DrawPreview(painter, view, palette().window().color())) return;
 
-    const int margin = BufferMargin();
-    const TMapProjection buffered = view.WithViewport(view.Viewport().adjusted(-margin, -margin, margin, margin));
+    const TMapProjection buffered = view.WithViewport(BufferedArea(view.Viewport()));
     RenderFrame(buffered);
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
     QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
+}
+
+QRectF TMapHost::BufferedArea(const QRectF& viewport) const {
+    const int margin = BufferMargin();
+    QRectF area = viewport.adjusted(-margin, -margin, margin, margin);
+    const QSizeF buffer = QSizeF(BufferSize()) / devicePixelRatioF();
+    if (buffer.width() > area.width() && buffer.height() > area.height()) {
+        area.setSize(buffer);
+        area.moveCenter(viewport.center());
+    }
+    return area;
 }
 
 void TMapHost::RenderFrame(const TMapProjection& view) {

@@ -183,6 +183,9 @@ protected:
     virtual bool FillsViewport() const { return false; }
     /// Pixels rendered beyond each edge of the window, so that a slow kind can be panned without rendering.
     virtual int BufferMargin() const { return 0; }
+    /// Device pixels of a picture rendered about the window's centre when the window is smaller both ways, so that
+    /// the view can move within it without rendering; empty for none.
+    virtual QSize BufferSize() const { return {}; }
     /// On during a drag: a map whose proportions follow its centre keeps them, so that pictures can be reused.
     virtual void HoldProportions(bool /*hold*/) {}
     /// Painted in every frame, between the map and the layers: highlights, a cursor.
@@ -210,6 +213,8 @@ private:
     void PaintFrame(QPainter& painter, const TMapProjection& view);
     bool PaintDirectly(QPainter& painter, const TMapProjection& view);
     void RenderFrame(const TMapProjection& view);
+    /// The area of the picture to render for a view of `viewport`.
+    QRectF BufferedArea(const QRectF& viewport) const;
     void KeepMoving();
     void Carry(const TMapProjection& before, const QPointF& from, const QPointF& to);
     void EndPress();

@@ -1,5 +1,7 @@
 #include "mapview/vector/new_vector_map.h"
 
+#include "mapview/display_settings.h"
+
 namespace {
 
 constexpr double LargestScale = 500;
@@ -22,6 +24,10 @@ TCvnVectorMapping TNewVectorMap::Mapping() const {
     mapping.SetWidth(width());
     mapping.SetHeight(height());
     return mapping;
+}
+
+QSize TNewVectorMap::BufferSize() const {
+    return {VectorBufferWidth.Get(), VectorBufferHeight.Get()};
 }
 
 void TNewVectorMap::SetCentre(const TLatLong& centre) {

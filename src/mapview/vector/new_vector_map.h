@@ -28,6 +28,7 @@ public:
     void SetUpDirection(std::optional<double> bearing) override;
 
 protected:
+    QSize BufferSize() const override;
     void ShowArea(const TLatLongBox& area) override;
     void HoldProportions(bool hold) override;
 

@@ -131,11 +131,11 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     search->setText(Translate("POI00090", "Search"));
     search->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(search);
-    const std::pair<const char*, const char*> tags[] = {
-        {"POI00090", "Search"}, {"POI00100", "Match Any"}, {"POI00110", "Match Whole"}, {"POI00120", "Match Start"}};
+    const TText tags[] = {TText{"POI00090", "Search"}, TText{"POI00100", "Match Any"}, TText{"POI00110", "Match Whole"},
+                          TText{"POI00120", "Match Start"}};
     for (int tag = 0; tag < 4; ++tag) {
-        menu->addAction(Translate(tags[tag].first, tags[tag].second), this, [this, search, tag, text = tags[tag]] {
-            search->setText(Translate(text.first, text.second));
+        menu->addAction(Translate(tags[tag]), this, [this, search, tag, text = tags[tag]] {
+            search->setText(Translate(text));
             search->setProperty("tag", tag);
             ApplyFilter(static_cast<TPoiNameFilter>(tag));
         });

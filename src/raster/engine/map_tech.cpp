@@ -142,18 +142,15 @@ std::optional<TDateTime> ParseEditionDate(const QString& text) {
 }
 
 QString MakeInfoText(const QString& path, const MtChartHeader& header, int scale) {
-    struct TLine {
-        const char* Key;
-        const char* Label;
-    };
-    static constexpr TLine Labels[] = {
-        {"G06520", "File Name:"}, {"G06530", "Name:"},       {"G06540", "Copyright:"}, {"G06550", "Scale:"},
-        {"G06560", "Pixel Res:"}, {"G06570", "Projection:"}, {"G06580", "Datum:"},     {"G06590", "Sounding Units:"},
-        {"G06600", "Key Words:"}, {"G06610", "Notes:"}};
+    static constexpr TText Labels[] = {TText{"G06520", "File Name:"}, TText{"G06530", "Name:"},
+                                       TText{"G06540", "Copyright:"}, TText{"G06550", "Scale:"},
+                                       TText{"G06560", "Pixel Res:"}, TText{"G06570", "Projection:"},
+                                       TText{"G06580", "Datum:"},     TText{"G06590", "Sounding Units:"},
+                                       TText{"G06600", "Key Words:"}, TText{"G06610", "Notes:"}};
     qsizetype width = 0;
-    for (const TLine& line : Labels) width = std::max(width, Translate(line.Key, line.Label).size());
+    for (const TText& line : Labels) width = std::max(width, Translate(line).size());
     const auto line = [&](int index, const QString& value) {
-        return Translate(Labels[index].Key, Labels[index].Label).leftJustified(width) + ' ' + value;
+        return Translate(Labels[index]).leftJustified(width) + ' ' + value;
     };
     return QStringList{
         line(0, FileNameOf(path)),       line(1, Text(header.ChartName1) + ' ' + Text(header.ChartName2)),

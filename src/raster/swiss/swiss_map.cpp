@@ -25,17 +25,16 @@ constexpr int Chv3CacheBytes = 3145728;
 
 struct TRegion {
     const char* Code;
-    const char* Key;
-    const char* English;
+    TText Name;
 };
 
 constexpr TRegion Regions[] = {
-    {"ch", "Swiss02000", "Switzerland"},       {"we", "Swiss02010", "Switzerland West"},
-    {"ea", "Swiss02020", "Switzerland East"},  {"so", "Swiss02030", "1 - Suisse occidentale"},
-    {"ju", "Swiss02040", "2 - Jura"},          {"be", "Swiss02050", "3 - Bern"},
-    {"vs", "Swiss02060", "4 - Valais/Wallis"}, {"zs", "Swiss02070", "5 - Zentralschweiz"},
-    {"os", "Swiss02080", "6 - Ostschweiz"},    {"ti", "Swiss02090", "7 - Ticino"},
-    {"gr", "Swiss02100", "8 - Graubünden"},
+    {"ch", TText{"Swiss02000", "Switzerland"}},       {"we", TText{"Swiss02010", "Switzerland West"}},
+    {"ea", TText{"Swiss02020", "Switzerland East"}},  {"so", TText{"Swiss02030", "1 - Suisse occidentale"}},
+    {"ju", TText{"Swiss02040", "2 - Jura"}},          {"be", TText{"Swiss02050", "3 - Bern"}},
+    {"vs", TText{"Swiss02060", "4 - Valais/Wallis"}}, {"zs", TText{"Swiss02070", "5 - Zentralschweiz"}},
+    {"os", TText{"Swiss02080", "6 - Ostschweiz"}},    {"ti", TText{"Swiss02090", "7 - Ticino"}},
+    {"gr", TText{"Swiss02100", "8 - Graubünden"}},
 };
 
 const TRegion* FindRegion(const QString& code) {
@@ -93,7 +92,7 @@ bool IsSwissMapFile(const QString& path) {
 
 QString FormatVdbName(const QString& name, int profileScale) {
     if (!IsVdbName(name)) return name;
-    const QString region = Translate(FindRegion(name.mid(8, 2))->Key, FindRegion(name.mid(8, 2))->English);
+    const QString region = Translate(FindRegion(name.mid(8, 2))->Name);
     QString scale = QString::number(name.mid(4, 4).toInt());
     if (scale.size() == 4) scale.insert(1, ThousandsSeparator());
     const QString ratio = " 1:" + scale + ThousandsSeparator() + "000";

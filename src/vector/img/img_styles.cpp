@@ -234,7 +234,7 @@ void TCvnGarminResources::BuildCodeList() {
     for (const TBuiltInCode& code : BuiltInCodes()) {
         codes_.push_back(code.Info);
         // Points carry their name in the user's language; areas and lines are translated where they are shown.
-        if (code.Info.Kind == TImgKind::Point) codes_.back().Name = Translate(code.Key, code.Info.Name);
+        if (code.Info.Kind == TImgKind::Point) codes_.back().Name = ImgCodeText(code.Info);
     }
     Sort();
 }

@@ -1,0 +1,55 @@
+#include "app/ui/advanced_preferences_dialog.h"
+#include "mapview/display_settings.h"
+#include "support/dialog_script.h"
+#include "support/test_support.h"
+
+namespace {
+
+class AdvancedPreferences : public testing::Test {
+protected:
+    void SetUp() override { CommonSettings("Notification").WriteBool("AdvancedPrefs", false); }
+
+    TDialogScript User;
+};
+
+TEST_F(AdvancedPreferences, StoreTheVectorBufferSizeOnceTheUserChangesEitherSide) {
+    const struct {
+        int Width, Height;
+        bool Stored;
+    } cases[] = {{1024, 1024, false}, {1600, 1024, true}, {1024, 0, true}, {9999, 9999, true}};
+    for (const auto& [width, height, stored] : cases) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Settings map = AppSettings("Map");
+        map.DeleteValue("VectorBufferWidth");
+        map.DeleteValue("VectorBufferHeight");
+        User.Accept("AdvancedPrefsDlg", [&](QDialog& dialog) {
+            auto& widthSpin = Child<QSpinBox>(dialog, "S57WidthSpinEdit");
+            auto& heightSpin = Child<QSpinBox>(dialog, "S57HeightSpinEdit");
+            EXPECT_EQ(widthSpin.value(), 1024);
+            EXPECT_EQ(heightSpin.value(), 1024);
+            widthSpin.setValue(width);
+            heightSpin.setValue(height);
+        });
+        EXPECT_TRUE(TAdvancedPrefsDlg(nullptr).Execute());
+        EXPECT_EQ(map.Find("VectorBufferWidth").has_value(), stored);
+        EXPECT_EQ(map.Find("VectorBufferHeight").has_value(), stored);
+        EXPECT_EQ(VectorBufferWidth.Get(), width);
+        EXPECT_EQ(VectorBufferHeight.Get(), height);
+    }
+}
+
+TEST_F(AdvancedPreferences, CancelKeepsTheVectorBufferSize) {
+    VectorBufferWidth.Set(2000);
+    VectorBufferHeight.Set(1500);
+    User.Reject("AdvancedPrefsDlg", [](QDialog& dialog) {
+        EXPECT_EQ(Child<QSpinBox>(dialog, "S57WidthSpinEdit").value(), 2000);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "S57HeightSpinEdit").value(), 1500);
+        Child<QSpinBox>(dialog, "S57WidthSpinEdit").setValue(100);
+        Screenshot(dialog, "advanced_preferences_vector_buffer");
+    });
+    EXPECT_FALSE(TAdvancedPrefsDlg(nullptr).Execute());
+    EXPECT_EQ(VectorBufferWidth.Get(), 2000);
+    EXPECT_EQ(VectorBufferHeight.Get(), 1500);
+}
+
+}  // namespace
