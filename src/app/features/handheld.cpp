@@ -20,6 +20,7 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -71,11 +72,16 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         menu.addAction(copy);
     });
     auto& routes = app.Get<TCvnRouteForm>();
-    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&routes, &form, caption](QMenu& menu) {
+    auto& waypointLibrary = app.Get<TWaypointLibrary>();
+    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
-        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, selected] {
+        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, &waypointLibrary, selected] {
             const TPalmUpdate update(form.Library());
-            for (const TCvnRoute* route : selected) form.AddRoute(*route);
+            // The organiser's routes are lists of its waypoints.
+            for (TCvnRoute* route : selected) {
+                route->LinkPointsToLibrary(waypointLibrary);
+                form.AddRoute(*route);
+            }
         });
         copy->setEnabled(!selected.empty());
         menu.addAction(copy);
