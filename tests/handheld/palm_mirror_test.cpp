@@ -139,6 +139,25 @@ TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
     EXPECT_EQ(palm.FindRoute("Home"), nullptr);
 }
 
+TEST_F(RouteMirrorTest, AWaypointMovedOnTheOrganiserMovesItsRouteWithoutGoingBack) {
+    AddPalmWaypoint(palm, "Quay", 500000000);
+    TPalmRoute trip = PalmRoute("Trip", {"Quay"}, TPalmStatus::InStep);
+    palm.AddRoute(trip);
+    Sync();
+    waypointMirror.Start();
+    mirror.Start();
+
+    TPalmWaypoint moved = *palm.FindWaypoint("Quay");
+    moved.Latitude = 520000000;
+    moved.Status = TPalmStatus::ChangedOnHandheld;
+    palm.AddWaypoint(moved);
+    const TCvnRoute* route = mirror.FindHandheldRoute("Trip");
+    ASSERT_NE(route, nullptr);
+    EXPECT_DOUBLE_EQ(route->GetPoint(0).Location().Latitude, 52);
+    EXPECT_EQ(palm.FindWaypoint("Quay")->Status, TPalmStatus::InStep);
+    EXPECT_EQ(palm.FindRoute("Trip")->Status, TPalmStatus::InStep);
+}
+
 TPalmTrackPoint PalmPoint(std::int32_t latitude, std::uint32_t seconds) {
     return {.Flags = 1,
             .Latitude = latitude,

@@ -239,7 +239,8 @@ TCvnRoute* TPalmRouteMirror::FindHandheldRoute(const QString& name) const {
 }
 
 bool TPalmRouteMirror::InFolder(TCvnRoute& route) const {
-    return IsHandheldFolder(library_.FolderOf(&route));
+    // A route changes with its waypoints, and those the waypoint mirror changes only to match the organiser.
+    return !waypoints_.IsSyncing() && IsHandheldFolder(library_.FolderOf(&route));
 }
 
 void TPalmRouteMirror::Rebuild(TCvnRoute& route, int palmIndex) {
@@ -320,7 +321,7 @@ void TPalmRouteMirror::Withdraw(TCvnRoute& route) {
 }
 
 void TPalmRouteMirror::Moved(TCvnRoute& route) {
-    if (syncing_) return;
+    if (syncing_ || waypoints_.IsSyncing()) return;
     if (InFolder(route)) {
         ReportErrors([&] { Send(route); });
     } else if (sent_.contains(&route)) {

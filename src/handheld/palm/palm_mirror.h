@@ -33,6 +33,8 @@ public:
     void SyncPalmWaypoints();
     /// Passes changes of the folder on from now, and mirrors again whenever the Palm library changes.
     void Start();
+    /// While the folder is being brought in line; what changes then came from the organiser.
+    bool IsSyncing() const { return syncing_; }
 
 signals:
     /// After the folder was brought in line, so that routes can find their waypoints there.
