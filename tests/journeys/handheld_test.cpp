@@ -163,6 +163,10 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_EQ(palmTrack("Ride")->Count(), 3);
     Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
     EXPECT_FALSE(Child<QAction>(trackWindow, "NewFolderButton").isEnabled());
+    TFolder& sub = Tracks().AddSubFolder(Tracks().RootFolder());
+    EXPECT_THROW(trackWindow.Browser().MoveFolder(sub, *Tracks().FindFolder("Palm")), ECorvane);
+    EXPECT_EQ(sub.Parent(), &Tracks().RootFolder());
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
     Screenshot(trackWindow, "palm_tracks");
 
     // The next run builds the folders again from the organiser's files, which its own never hold.

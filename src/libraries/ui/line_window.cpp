@@ -56,6 +56,11 @@ void TLineLibraryWindow::SetUpBrowser(const QString& folderMenuName) {
         browser_->Tree().SetCurrentFolder(target);
         emit FilesDropped(LocalFiles(data));
     };
+    browser_->MoveFolder = [this](TFolder& folder, TFolder& target) {
+        if (IsKept(target))
+            throw ECorvane(Translate("Lines.KeptFolder", "This folder is kept in step with a handheld."));
+        browser_->Tree().MoveFolder(folder, target);
+    };
     connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TLineLibraryWindow::UpdateActions);
     connect(browser_, &TLibraryBrowser::FolderMenuRequested, this,
             [this, folderMenuName](const QPoint& at) { ShowFolderMenu(folderMenuName, at); });
