@@ -7,6 +7,12 @@
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -35,6 +41,8 @@ protected:
     TCvnPalmLibForm& PalmWindow() { return App().Get<TCvnPalmLibForm>(); }
     TPalmLib& Palm() { return PalmWindow().Library(); }
     TWaypointLibrary& Waypoints() { return App().Get<TWaypointLibrary>(); }
+    TRouteLibrary& Routes() { return App().Get<TRouteLibrary>(); }
+    TTrackLibrary& Tracks() { return App().Get<TTrackLibrary>(); }
 
 private:
     QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
@@ -84,6 +92,90 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     Restart();
     EXPECT_EQ(Palm().GetWaypointCount(), 3);
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
+}
+
+TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
+    ASSERT_NE(Routes().FindFolder("Palm"), nullptr);
+    ASSERT_NE(Tracks().FindFolder("Palm"), nullptr);
+    // The root folders stay first.
+    EXPECT_EQ(Routes().TopFolders().front().get(), &Routes().RootFolder());
+    EXPECT_EQ(Tracks().TopFolders().front().get(), &Tracks().RootFolder());
+
+    // Another program that shares the data folder adds a route and a track: the folders show them.
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        TPalmWaypoint quay;
+        quay.Name = "Quay";
+        quay.Latitude = 515000000;
+        other.AddWaypoint(quay);
+        TPalmRoute trip;
+        trip.Name = "Trip";
+        trip.AddWaypointName("Quay");
+        other.AddRoute(trip);
+        TPalmTrack walk;
+        walk.Name = "Walk";
+        walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});
+        walk.AddPoint({.Latitude = 515100000, .Longitude = 10000000, .Time = 1000000060});
+        other.AddTrack(walk);
+    }
+    const auto palmRoute = [&](const QString& name) { return Routes().FindRouteInFolder(name, "\\Palm"); };
+    const auto palmTrack = [&](const QString& name) {
+        return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), name);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return palmRoute("Trip") && palmTrack("Walk"); }));
+    ASSERT_EQ(palmRoute("Trip")->Count(), 1);
+    EXPECT_EQ(palmRoute("Trip")->GetPoint(0).Waypoint(), Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"));
+    EXPECT_EQ(palmTrack("Walk")->Count(), 2);
+
+    // Copy to Palm from the route list's menu.
+    TCvnRoute& home = Routes().NewRouteInFolder(Routes().RootFolder(), "Home");
+    home.AddPoint({50, 1});
+    home.AddPoint({50.1, 1.1});
+    auto& routeWindow = App().Get<TCvnRouteForm>();
+    routeWindow.Present();
+    routeWindow.SelectRoute(home);
+    QMenu menu;
+    emit routeWindow.FillingRouteMenu(menu);
+    QAction* copy = menu.findChild<QAction*>("CopyRouteToPalm");
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    ASSERT_NE(Palm().FindRoute("Home"), nullptr);
+    EXPECT_EQ(Palm().FindRoute("Home")->GetWaypointCount(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return palmRoute("Home"); }));
+    EXPECT_EQ(palmRoute("Home")->Count(), 2);
+    EXPECT_EQ(Routes().FindRouteInFolder("Home", "\\Routes"), &home);
+    Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
+    EXPECT_FALSE(Child<QAction>(routeWindow, "NewFolderButton").isEnabled());
+    Screenshot(routeWindow, "palm_routes");
+
+    // A track dropped on the folder is copied there, for the organiser keeps one track; the user's stays put.
+    TCvn3Track& ride = Tracks().NewTrackInFolderPath("Ride", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {45, 7};
+    point.Time = FromUnixSeconds(2000);
+    ride.SetPoints({point, point, point});
+    auto& trackWindow = App().Get<TGPSTrackForm>();
+    trackWindow.Present();
+    trackWindow.Browser().MoveItems({&ride}, *Tracks().FindFolder("Palm"));
+    EXPECT_EQ(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), &ride);
+    ASSERT_TRUE(WaitUntil([&] { return palmTrack("Ride") && !palmTrack("Walk"); }));
+    EXPECT_EQ(palmTrack("Ride")->Count(), 3);
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    EXPECT_FALSE(Child<QAction>(trackWindow, "NewFolderButton").isEnabled());
+    TFolder& sub = Tracks().AddSubFolder(Tracks().RootFolder());
+    EXPECT_THROW(trackWindow.Browser().MoveFolder(sub, *Tracks().FindFolder("Palm")), ECorvane);
+    EXPECT_EQ(sub.Parent(), &Tracks().RootFolder());
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    Screenshot(trackWindow, "palm_tracks");
+
+    // The next run builds the folders again from the organiser's files, which its own never hold.
+    Restart();
+    EXPECT_NE(Routes().FindRouteInFolder("Trip", "\\Palm"), nullptr);
+    EXPECT_NE(Routes().FindRouteInFolder("Home", "\\Routes"), nullptr);
+    EXPECT_EQ(Routes().AllItems().size(), 3u);
+    EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Ride"), nullptr);
+    EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), nullptr);
 }
 
 TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {

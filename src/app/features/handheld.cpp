@@ -13,17 +13,20 @@
 #include "handheld/ui/palm_library_window.h"
 #include "handheld/ui/palm_map_dialogs.h"
 #include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
-// The Palm organiser: its library window, the waypoints window's folder "Palm", the map export and the installation
-// of its application.
+// The Palm organiser: its library window, the folders "Palm" of the waypoint, route and track windows, the map
+// export and the installation of its application.
 
 namespace {
 
@@ -69,11 +72,16 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         menu.addAction(copy);
     });
     auto& routes = app.Get<TCvnRouteForm>();
-    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&routes, &form, caption](QMenu& menu) {
+    auto& waypointLibrary = app.Get<TWaypointLibrary>();
+    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
-        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, selected] {
+        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, &waypointLibrary, selected] {
             const TPalmUpdate update(form.Library());
-            for (const TCvnRoute* route : selected) form.AddRoute(*route);
+            // The organiser's routes are lists of its waypoints.
+            for (TCvnRoute* route : selected) {
+                route->LinkPointsToLibrary(waypointLibrary);
+                form.AddRoute(*route);
+            }
         });
         copy->setEnabled(!selected.empty());
         menu.addAction(copy);
@@ -103,11 +111,24 @@ void AddHandheld(AppContext& app) {
     }
     auto& form = app.Own<TCvnPalmLibForm>(std::move(palm), &app.Window);
     auto& mirror = app.Own<TPalmWaypointMirror>(app.Get<TWaypointLibrary>(), form.Library());
+    auto& routeMirror = app.Own<TPalmRouteMirror>(app.Get<TRouteLibrary>(), mirror, form.Library());
+    auto& trackMirror = app.Own<TPalmTrackMirror>(app.Get<TTrackLibrary>(), form.Library());
     app.Get<TCvnWPForm>().IsKeptFolder = [&mirror](const TFolder& folder) { return mirror.IsHandheldFolder(&folder); };
-    // After the waypoint library has been read.
-    app.On(&AppContext::Started, [&mirror] {
+    app.Get<TCvnRouteForm>().IsKeptFolder = [&routeMirror](const TFolder& folder) {
+        return routeMirror.IsHandheldFolder(&folder);
+    };
+    auto& tracks = app.Get<TGPSTrackForm>();
+    tracks.IsKeptFolder = [&trackMirror](const TFolder& folder) { return trackMirror.IsHandheldFolder(&folder); };
+    tracks.CopyIntoKeptFolder = [&form](TCvn3Track& track) { form.AddTrack(track); };
+    // After the libraries have been read; the routes' points are the waypoints of their own "Palm" folder, so these
+    // come first.
+    app.On(&AppContext::Started, [&mirror, &routeMirror, &trackMirror] {
         mirror.SyncPalmWaypoints();
+        routeMirror.SyncPalmRoutes();
+        trackMirror.SyncPalmTracks();
         mirror.Start();
+        routeMirror.Start();
+        trackMirror.Start();
     });
     OfferCopies(app, form);
 

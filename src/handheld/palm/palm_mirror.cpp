@@ -7,6 +7,10 @@
 #include "core/ui/message_box.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/palm/palm_transfer.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 
@@ -41,6 +45,48 @@ private:
     bool old_;
 };
 
+/// The folder's items by the case-folded name that the organiser keeps them under (their own until they were sent),
+/// the first of each name; namesakes after it, which the organiser cannot tell apart, go to `extra`.
+template <class Item>
+QHash<QString, Item*> WorkList(const TItemTree<Item>& library, const TFolder& folder,
+                               const std::unordered_map<const Item*, QString>& sent, std::vector<Item*>& extra) {
+    const auto key = [&](const Item* item) {
+        const auto found = sent.find(item);
+        return (found == sent.end() ? library.NameOf(item) : found->second).toCaseFolded();
+    };
+    QHash<QString, Item*> work;
+    const std::vector<Item*> items = TItemTree<Item>::ItemsOf(folder);
+    for (Item* item : items | std::views::reverse) work.insert(key(item), item);
+    for (Item* item : items) {
+        if (work.value(key(item)) != item) extra.push_back(item);
+    }
+    return work;
+}
+
+bool IsTopFolderNamed(const TFolder* folder, const char* name) {
+    return folder && !folder->Parent() && folder->Name().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+TFolder* FindTopFolder(const TFolderTree& tree, const char* name) {
+    for (const auto& folder : tree.TopFolders()) {
+        if (IsTopFolderNamed(folder.get(), name)) return folder.get();
+    }
+    return nullptr;
+}
+
+/// The organiser's point: degrees x 10^7, metres, km/h and degrees x 10, seconds since 1970 counted unsigned.
+TCvnTrackPoint TrackPointOf(const TPalmTrackPoint& palm) {
+    TCvnTrackPoint point;
+    point.Flags = palm.Flags;
+    point.RecordSize = 48;
+    point.Altitude = static_cast<float>(palm.Altitude / 10.0);
+    point.Speed = static_cast<float>(palm.Speed / 10.0);
+    point.Course = static_cast<float>(palm.Course / 10.0);
+    point.Location = {palm.Latitude / PalmDegreeScale, palm.Longitude / PalmDegreeScale};
+    point.Time = FromUnixSeconds(static_cast<std::uint32_t>(palm.Time));
+    return point;
+}
+
 }  // namespace
 
 TPalmWaypointMirror::TPalmWaypointMirror(TWaypointLibrary& library, TPalmLib& palm, QObject* parent)
@@ -65,6 +111,12 @@ TCvnWP* TPalmWaypointMirror::FindHandheldWaypoint(const QString& name) const {
 void TPalmWaypointMirror::SyncPalmWaypoints() {
     if (syncing_) return;
     const TFlag syncing(syncing_);
+    SyncFolder();
+    // While the flag stands, so that what the routes hand to the organiser does not start another sync here.
+    emit Synced();
+}
+
+void TPalmWaypointMirror::SyncFolder() {
     TFolder* folder = HandheldFolder();
     if (!folder) folder = &library_.FolderOfPath(FolderName);
     const TTreeUpdate update(library_);
@@ -165,4 +217,207 @@ void TPalmWaypointMirror::Moved(TCvnWP& waypoint) {
 void TPalmWaypointMirror::Removing(TCvnWP& waypoint) {
     if (syncing_ || !IsHandheldFolder(library_.FolderOf(&waypoint))) return;
     ReportErrors([&] { Withdraw(waypoint); });
+}
+
+// Routes --------------------------------------------------------------------------------------------------------------
+
+TPalmRouteMirror::TPalmRouteMirror(TRouteLibrary& library, TPalmWaypointMirror& waypoints, TPalmLib& palm,
+                                   QObject* parent)
+    : QObject(parent), library_(library), waypoints_(waypoints), palm_(palm) {}
+
+TFolder* TPalmRouteMirror::HandheldFolder() const {
+    return FindTopFolder(library_, TPalmWaypointMirror::FolderName);
+}
+
+bool TPalmRouteMirror::IsHandheldFolder(const TFolder* folder) const {
+    return IsTopFolderNamed(folder, TPalmWaypointMirror::FolderName);
+}
+
+TCvnRoute* TPalmRouteMirror::FindHandheldRoute(const QString& name) const {
+    const TFolder* folder = HandheldFolder();
+    return folder ? library_.FindItem(*folder, name) : nullptr;
+}
+
+bool TPalmRouteMirror::InFolder(TCvnRoute& route) const {
+    // A route changes with its waypoints, and those the waypoint mirror changes only to match the organiser.
+    return !waypoints_.IsSyncing() && IsHandheldFolder(library_.FolderOf(&route));
+}
+
+void TPalmRouteMirror::Rebuild(TCvnRoute& route, int palmIndex) {
+    const TPalmRoute& palm = palm_.GetRoute(palmIndex);
+    const TUpdateLock lock(route);
+    route.Clear();
+    // A name that the waypoint folder lacks leaves its point out.
+    for (int i = 0; i < palm.GetWaypointCount(); ++i) {
+        if (TCvnWP* waypoint = waypoints_.FindHandheldWaypoint(palm.GetWaypointName(i))) route.AddWaypoint(*waypoint);
+    }
+}
+
+void TPalmRouteMirror::SyncPalmRoutes() {
+    if (syncing_) return;
+    const TFlag syncing(syncing_);
+    TFolder* folder = HandheldFolder();
+    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    const TPalmUpdate palmUpdate(palm_);
+    const TTreeUpdate update(library_);
+    std::vector<TCvnRoute*> extra;
+    QHash<QString, TCvnRoute*> work = WorkList(library_, *folder, sent_, extra);
+    sent_.clear();
+    for (int i = 0; i < palm_.GetRouteCount(); ++i) {
+        const TPalmRoute& palm = palm_.GetRoute(i);
+        if (palm.Status == TPalmStatus::Deleted) continue;
+        const QString name = palm.Name;
+        TCvnRoute* route = work.take(name.toCaseFolded());
+        if (!route) {
+            route = &library_.NewRouteInFolder(*folder, name);
+            Rebuild(*route, i);
+        } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+            Rebuild(*route, i);
+            TPalmRoute settled = palm;
+            settled.Status = TPalmStatus::InStep;
+            palm_.AddRoute(settled);
+        }
+        sent_[route] = name;
+    }
+    std::ranges::copy(work, std::back_inserter(extra));
+    // What is left has gone from the organiser.
+    for (TCvnRoute* route : extra) library_.DeleteRoute(route);
+}
+
+void TPalmRouteMirror::Start() {
+    if (started_) return;
+    started_ = true;
+    library_.On(&TFolderTree::ItemAdded, this, [this](TCvnRoute& route) {
+        if (!syncing_ && InFolder(route)) ReportErrors([&] { Send(route); });
+    });
+    library_.On(&TFolderTree::ItemChanged, this, [this](TCvnRoute& route) {
+        if (!syncing_ && InFolder(route)) ReportErrors([&] { Send(route); });
+    });
+    library_.On(&TFolderTree::ItemMoved, this, [this](TCvnRoute& route) { Moved(route); });
+    library_.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) {
+        if (!syncing_ && InFolder(route)) ReportErrors([&] { Withdraw(route); });
+    });
+    // The routes' points are the folder's waypoints, so the routes follow once those are in step.
+    connect(&waypoints_, &TPalmWaypointMirror::Synced, this, [this] { ReportErrors([&] { SyncPalmRoutes(); }); });
+}
+
+void TPalmRouteMirror::Send(TCvnRoute& route) {
+    // Linking the points changes the route, which would send it again.
+    const TFlag syncing(syncing_);
+    const auto old = sent_.find(&route);
+    const QString previous = old == sent_.end() ? QString() : old->second;
+    const TPalmUpdate update(palm_);
+    route.LinkPointsToLibrary(library_.Waypoints());
+    const QString stored = AddPcRoute(palm_, route);
+    sent_[&route] = stored;
+    if (!previous.isEmpty() && previous.compare(stored, Qt::CaseInsensitive) != 0) palm_.DeleteRoute(previous);
+}
+
+void TPalmRouteMirror::Withdraw(TCvnRoute& route) {
+    const auto old = sent_.find(&route);
+    const QString name = old == sent_.end() ? route.Name : old->second;
+    sent_.erase(&route);
+    palm_.DeleteRoute(name);
+}
+
+void TPalmRouteMirror::Moved(TCvnRoute& route) {
+    if (syncing_ || waypoints_.IsSyncing()) return;
+    if (InFolder(route)) {
+        ReportErrors([&] { Send(route); });
+    } else if (sent_.contains(&route)) {
+        ReportErrors([&] { Withdraw(route); });
+    }
+}
+
+// Tracks --------------------------------------------------------------------------------------------------------------
+
+TPalmTrackMirror::TPalmTrackMirror(TTrackLibrary& library, TPalmLib& palm, QObject* parent)
+    : QObject(parent), library_(library), palm_(palm) {}
+
+TFolder* TPalmTrackMirror::HandheldFolder() const {
+    return FindTopFolder(library_, TPalmWaypointMirror::FolderName);
+}
+
+bool TPalmTrackMirror::IsHandheldFolder(const TFolder* folder) const {
+    return IsTopFolderNamed(folder, TPalmWaypointMirror::FolderName);
+}
+
+bool TPalmTrackMirror::IsInHandheldFolder(const TCvn3Track& track) const {
+    return IsHandheldFolder(library_.FolderOf(&track));
+}
+
+TCvn3Track* TPalmTrackMirror::FindHandheldTrack(const QString& name) const {
+    const TFolder* folder = HandheldFolder();
+    return folder ? library_.FindItem(*folder, name) : nullptr;
+}
+
+void TPalmTrackMirror::SyncPalmTracks() {
+    if (syncing_) return;
+    const TFlag syncing(syncing_);
+    TFolder* folder = HandheldFolder();
+    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    const TPalmUpdate palmUpdate(palm_);
+    const TTreeUpdate update(library_);
+    std::vector<TCvn3Track*> extra;
+    QHash<QString, TCvn3Track*> work = WorkList(library_, *folder, sent_, extra);
+    sent_.clear();
+    for (int i = 0; i < palm_.GetTrackCount(); ++i) {
+        const TPalmTrack& palm = palm_.GetTrack(i);
+        if (palm.Status == TPalmStatus::Deleted) continue;
+        const QString name = palm.Name;
+        TCvn3Track* track = work.take(name.toCaseFolded());
+        const bool fill = !track || palm.Status == TPalmStatus::ChangedOnHandheld;
+        if (!track) track = &library_.AddNamedTrack(*folder, name);
+        if (fill) {
+            std::vector<TCvnTrackPoint> points(palm.GetPointCount());
+            for (int p = 0; p < palm.GetPointCount(); ++p) points[p] = TrackPointOf(palm.GetPoint(p));
+            track->SetPoints(std::move(points));
+        }
+        if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+            TPalmTrack settled = palm;
+            settled.Status = TPalmStatus::InStep;
+            palm_.AddTrack(settled);
+        }
+        sent_[track] = name;
+    }
+    std::ranges::copy(work, std::back_inserter(extra));
+    // What is left has gone from the organiser.
+    for (TCvn3Track* track : extra | std::views::reverse) library_.DeleteTrack(track);
+}
+
+void TPalmTrackMirror::Start() {
+    if (started_) return;
+    started_ = true;
+    for (const auto signal : {&TFolderTree::ItemAdded, &TFolderTree::ItemChanged}) {
+        library_.On(signal, this, [this](TCvn3Track& track) {
+            if (!syncing_ && IsInHandheldFolder(track)) ReportErrors([&] { Send(track); });
+        });
+    }
+    library_.On(&TFolderTree::ItemMoved, this, [this](TCvn3Track& track) { Moved(track); });
+    library_.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) {
+        if (syncing_ || !IsInHandheldFolder(track)) return;
+        const auto old = sent_.find(&track);
+        const QString name = old == sent_.end() ? track.Name : old->second;
+        sent_.erase(&track);
+        ReportErrors([&] { palm_.DeleteTrack(name); });
+    });
+    connect(&palm_, &TPalmLib::Changed, this, [this] { ReportErrors([&] { SyncPalmTracks(); }); });
+}
+
+void TPalmTrackMirror::Send(TCvn3Track& track) {
+    // The organiser's track replaces the others; the sync that its change brings drops them from the folder, and
+    // must know this one under the organiser's name.
+    const TPalmUpdate update(palm_);
+    sent_[&track] = AddPcTrack(palm_, track);
+}
+
+void TPalmTrackMirror::Moved(TCvn3Track& track) {
+    if (syncing_) return;
+    if (IsInHandheldFolder(track)) {
+        ReportErrors([&] { Send(track); });
+    } else if (const auto old = sent_.find(&track); old != sent_.end()) {
+        const QString name = old->second;
+        sent_.erase(old);
+        ReportErrors([&] { palm_.DeleteTrack(name); });
+    }
 }

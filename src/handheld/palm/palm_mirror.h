@@ -4,9 +4,13 @@
 
 #include <unordered_map>
 
+class TCvn3Track;
+class TCvnRoute;
 class TCvnWP;
 class TFolder;
 class TPalmLib;
+class TRouteLibrary;
+class TTrackLibrary;
 class TWaypointLibrary;
 
 /// The waypoint library's top-level folder "Palm" mirrors the organiser's waypoints: `SyncPalmWaypoints` brings the
@@ -29,8 +33,15 @@ public:
     void SyncPalmWaypoints();
     /// Passes changes of the folder on from now, and mirrors again whenever the Palm library changes.
     void Start();
+    /// While the folder is being brought in line; what changes then came from the organiser.
+    bool IsSyncing() const { return syncing_; }
+
+signals:
+    /// After the folder was brought in line, so that routes can find their waypoints there.
+    void Synced();
 
 private:
+    void SyncFolder();
     void Added(TCvnWP& waypoint);
     void Changed(TCvnWP& waypoint);
     void Moved(TCvnWP& waypoint);
@@ -46,4 +57,66 @@ private:
     bool syncing_ = false;
     bool started_ = false;
     bool batchOpen_ = false;
+};
+
+/// The route library's top-level folder "Palm" mirrors the organiser's routes, their points linked to the waypoints
+/// of the waypoint library's folder "Palm". Once `Start` has run, routes added to the folder, changed, renamed, moved
+/// in or out of it or deleted there reach the Palm library, and the folder follows the waypoint mirror's every sync.
+class TPalmRouteMirror : public QObject {
+    Q_OBJECT
+public:
+    TPalmRouteMirror(TRouteLibrary& library, TPalmWaypointMirror& waypoints, TPalmLib& palm, QObject* parent = nullptr);
+
+    TFolder* HandheldFolder() const;
+    bool IsHandheldFolder(const TFolder* folder) const;
+    /// The folder's route of that name, ignoring case.
+    TCvnRoute* FindHandheldRoute(const QString& name) const;
+
+    /// Creates the folder when missing; adds, rebuilds and removes its routes to match the organiser's.
+    void SyncPalmRoutes();
+    void Start();
+
+private:
+    void Rebuild(TCvnRoute& route, int palmIndex);
+    void Send(TCvnRoute& route);
+    void Withdraw(TCvnRoute& route);
+    void Moved(TCvnRoute& route);
+    bool InFolder(TCvnRoute& route) const;
+
+    TRouteLibrary& library_;
+    TPalmWaypointMirror& waypoints_;
+    TPalmLib& palm_;
+    /// The folder's routes, with the names the organiser keeps them under.
+    std::unordered_map<const TCvnRoute*, QString> sent_;
+    bool syncing_ = false;
+    bool started_ = false;
+};
+
+/// The track library's top-level folder "Palm" mirrors the organiser's tracks. The organiser keeps one track: a track
+/// added to the folder, changed there or moved into it replaces the organiser's, and the next sync drops the others.
+class TPalmTrackMirror : public QObject {
+    Q_OBJECT
+public:
+    TPalmTrackMirror(TTrackLibrary& library, TPalmLib& palm, QObject* parent = nullptr);
+
+    TFolder* HandheldFolder() const;
+    bool IsHandheldFolder(const TFolder* folder) const;
+    /// Whether the track is one of the folder's.
+    bool IsInHandheldFolder(const TCvn3Track& track) const;
+    TCvn3Track* FindHandheldTrack(const QString& name) const;
+
+    /// Creates the folder when missing; adds, refills and removes its tracks to match the organiser's.
+    void SyncPalmTracks();
+    void Start();
+
+private:
+    void Send(TCvn3Track& track);
+    void Moved(TCvn3Track& track);
+
+    TTrackLibrary& library_;
+    TPalmLib& palm_;
+    /// The folder's tracks, with the names the organiser keeps them under.
+    std::unordered_map<const TCvn3Track*, QString> sent_;
+    bool syncing_ = false;
+    bool started_ = false;
 };

@@ -39,7 +39,7 @@ QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
     return converted.Name;
 }
 
-void AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route) {
+QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route) {
     const TPalmUpdate update(palm);
     TPalmRoute converted;
     converted.Status = TPalmStatus::Pending;
@@ -52,9 +52,10 @@ void AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route) {
         }
     }
     palm.AddRoute(converted);
+    return converted.Name;
 }
 
-void AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track) {
+QString AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track) {
     const TPalmUpdate update(palm);
     TPalmTrack converted;
     converted.Status = TPalmStatus::Pending;
@@ -73,6 +74,7 @@ void AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track) {
     palm.DeleteAllTracks();
     palm.PurgeDeletedTracks();
     palm.AddTrack(converted);
+    return converted.Name;
 }
 
 void DeletePalmWaypoint(TPalmLib& palm, const QString& name) {

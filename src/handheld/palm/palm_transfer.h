@@ -17,10 +17,11 @@ class TCvnBaseWaypoint;
 TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint);
 /// Adds or replaces it; gives the name under which the organiser keeps it.
 QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
-/// The route's points that are linked to waypoints, with those waypoints; the others are left out.
-void AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route);
-/// The organiser keeps one track: this one replaces the others.
-void AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track);
+/// The route's points that are linked to waypoints, with those waypoints; the others are left out. Gives the name
+/// under which the organiser keeps the route.
+QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route);
+/// The organiser keeps one track: this one replaces the others. Gives the name under which it is kept.
+QString AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track);
 /// Refuses, with ECorvane naming it, a waypoint that a route on the organiser uses.
 void DeletePalmWaypoint(TPalmLib& palm, const QString& name);
 

@@ -56,6 +56,11 @@ void TLineLibraryWindow::SetUpBrowser(const QString& folderMenuName) {
         browser_->Tree().SetCurrentFolder(target);
         emit FilesDropped(LocalFiles(data));
     };
+    browser_->MoveFolder = [this](TFolder& folder, TFolder& target) {
+        if (IsKept(target))
+            throw ECorvane(Translate("Lines.KeptFolder", "This folder is kept in step with a handheld."));
+        browser_->Tree().MoveFolder(folder, target);
+    };
     connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TLineLibraryWindow::UpdateActions);
     connect(browser_, &TLibraryBrowser::FolderMenuRequested, this,
             [this, folderMenuName](const QPoint& at) { ShowFolderMenu(folderMenuName, at); });
@@ -115,7 +120,7 @@ void TLineLibraryWindow::SetLocked(bool locked) {
 void TLineLibraryWindow::UpdateActions() {
     const TFolder* folder = browser_->Tree().CurrentFolder();
     up_->setEnabled(browser_->isEnabled() && folder && folder->Parent());
-    newFolder_->setEnabled(browser_->isEnabled());
+    newFolder_->setEnabled(browser_->isEnabled() && folder && !IsKept(*folder));
     if (isVisible()) commands_.Refresh();
 }
 
@@ -156,7 +161,9 @@ void TLineLibraryWindow::ShowFolderMenu(const QString& objectName, const QPoint&
     TFolder& folder = *browser_->Tree().CurrentFolder();
     QMenu menu(this);
     menu.setObjectName(objectName);
-    AddItem(menu, "NewFolder1", Translate("F0010210", "&New Folder"), [this] { NewFolder(); });
+    AddItem(menu, "NewFolder1", Translate("F0010210", "&New Folder"), [this] {
+        NewFolder();
+    })->setEnabled(!IsKept(folder));
     menu.addSeparator();
     if (folder.Parent()) {
         AddItem(menu, "Rename1", Translate("G01950", "&Rename") + "\tF2",

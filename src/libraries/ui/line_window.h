@@ -16,6 +16,8 @@ public:
     TLibraryBrowser& Browser() const { return *browser_; }
     /// While a line is being drawn, the list stays as it is.
     void SetLocked(bool locked);
+    /// A folder that another program keeps in step, such as the organiser's "Palm": it takes no sub-folders.
+    std::function<bool(const TFolder& folder)> IsKeptFolder;
 
 signals:
     /// Onto a folder, which is now the current one.
@@ -41,6 +43,7 @@ protected:
     /// Rename, Select All, Hide and Show, as far as the selection allows.
     void AddSelectionItems(QMenu& menu);
 
+    bool IsKept(const TFolder& folder) const { return IsKeptFolder && IsKeptFolder(folder); }
     /// Overrides end by calling this one.
     virtual void UpdateActions();
     virtual void NewFolder() = 0;

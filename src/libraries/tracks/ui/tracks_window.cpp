@@ -174,6 +174,12 @@ void TGPSTrackForm::RenameTrack(TCvn3Track& track, const QString& name) {
 }
 
 void TGPSTrackForm::MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& target) {
+    if (IsKept(target)) {
+        if (CopyIntoKeptFolder && !tracks.empty() && !IsKept(*library_.FolderOf(tracks.front()))) {
+            CopyIntoKeptFolder(*tracks.front());
+        }
+        return;
+    }
     QStringList refused;
     for (TCvn3Track* track : tracks) {
         if (target.HasItemNamed(track->Name)) {

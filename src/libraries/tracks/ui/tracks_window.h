@@ -30,6 +30,8 @@ public:
     TReceiverTransfers<const QString&, TCvn3Track&> Transfers;
     /// For when the receiver in use changed.
     void UpdateDeviceButtons() { UpdateActions(); }
+    /// Tracks dropped onto a kept folder stay where they are; the first of them is handed over here instead.
+    std::function<void(TCvn3Track& track)> CopyIntoKeptFolder;
 
 signals:
     /// The list's menu is about to open; append items as children of `menu`.

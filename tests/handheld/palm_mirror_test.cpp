@@ -1,0 +1,264 @@
+#include "handheld/palm/palm_mirror.h"
+
+#include <gtest/gtest.h>
+
+#include "handheld/palm/palm_library.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/date_time.h"
+#include "support/test_support.h"
+
+namespace {
+
+QString Folder() {
+    return HomePath("palm");
+}
+
+void AddPalmWaypoint(TPalmLib& palm, const QString& name, std::int32_t latitude) {
+    TPalmWaypoint waypoint;
+    waypoint.Name = name;
+    waypoint.Latitude = latitude;
+    waypoint.Longitude = 10000000;
+    palm.AddWaypoint(waypoint);
+}
+
+TPalmRoute PalmRoute(const QString& name, const QStringList& waypoints, TPalmStatus status = TPalmStatus::Pending) {
+    TPalmRoute route;
+    route.Name = name;
+    route.Status = status;
+    for (const QString& waypoint : waypoints) route.AddWaypointName(waypoint);
+    return route;
+}
+
+/// The status of the organiser's entry as its file holds it, or nothing.
+std::optional<TPalmStatus> StoredRouteStatus(const QString& name) {
+    TPalmLib reader(Folder());
+    const TPalmRoute* route = reader.FindRoute(name);
+    return route ? std::optional(route->Status) : std::nullopt;
+}
+
+std::optional<TPalmStatus> StoredTrackStatus(const QString& name) {
+    TPalmLib reader(Folder());
+    const int index = reader.IndexOfTrack(name);
+    return index < 0 ? std::nullopt : std::optional(reader.GetTrack(index).Status);
+}
+
+struct RouteMirrorTest : testing::Test {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TPalmLib palm{Folder()};
+    TPalmWaypointMirror waypointMirror{waypoints, palm};
+    TPalmRouteMirror mirror{routes, waypointMirror, palm};
+
+    void Sync() {
+        waypointMirror.SyncPalmWaypoints();
+        mirror.SyncPalmRoutes();
+    }
+};
+
+TEST_F(RouteMirrorTest, FolderFollowsTheOrganisersRoutes) {
+    AddPalmWaypoint(palm, "Quay", 500000000);
+    AddPalmWaypoint(palm, "Buoy", 501000000);
+    TPalmRoute trip = PalmRoute("Trip", {"Quay", "Nowhere", "Buoy"});
+    palm.AddRoute(trip);
+    TPalmRoute old = PalmRoute("Old", {"Quay"}, TPalmStatus::Deleted);
+    palm.AddRoute(old);
+    Sync();
+    ASSERT_NE(mirror.HandheldFolder(), nullptr);
+    EXPECT_EQ(routes.TopFolders().front().get(), &routes.RootFolder());
+    EXPECT_EQ(mirror.FindHandheldRoute("Old"), nullptr);
+    TCvnRoute* mirrored = mirror.FindHandheldRoute("trip");
+    ASSERT_NE(mirrored, nullptr);
+    // A name that the waypoint folder lacks leaves its point out.
+    ASSERT_EQ(mirrored->Count(), 2);
+    EXPECT_EQ(mirrored->GetPoint(0).Waypoint(), waypointMirror.FindHandheldWaypoint("Quay"));
+    EXPECT_EQ(mirrored->GetPoint(1).Waypoint(), waypointMirror.FindHandheldWaypoint("Buoy"));
+    EXPECT_DOUBLE_EQ(mirrored->GetPoint(1).Location().Latitude, 50.1);
+
+    // Changed on the organiser: the same route takes the new points, and the entry is in step again, also on disk.
+    TPalmRoute changed = PalmRoute("Trip", {"Buoy"}, TPalmStatus::ChangedOnHandheld);
+    palm.AddRoute(changed);
+    Sync();
+    EXPECT_EQ(mirror.FindHandheldRoute("Trip"), mirrored);
+    ASSERT_EQ(mirrored->Count(), 1);
+    EXPECT_EQ(mirrored->GetPoint(0).Waypoint(), waypointMirror.FindHandheldWaypoint("Buoy"));
+    EXPECT_EQ(StoredRouteStatus("Trip"), TPalmStatus::InStep);
+
+    // The library's files never hold the folder.
+    routes.SaveRouteLibrary(HomePath("routes"));
+    TWaypointLibrary otherWaypoints;
+    TRouteLibrary reread(otherWaypoints);
+    reread.LoadRouteLibrary(HomePath("routes"));
+    EXPECT_EQ(reread.ItemCount(), 0u);
+
+    // Gone from the organiser: gone from the folder.
+    palm.DeleteRoute("Trip");
+    Sync();
+    EXPECT_EQ(mirror.FindHandheldRoute("Trip"), nullptr);
+}
+
+TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
+    Sync();
+    mirror.Start();
+    waypointMirror.Start();
+    TFolder& folder = *mirror.HandheldFolder();
+
+    TCvnRoute& sail = routes.NewRouteInFolder(folder, "Sail");
+    ASSERT_EQ(StoredRouteStatus("Sail"), TPalmStatus::Pending);
+    sail.AddPoint({10, 10});
+    // The point was linked to a waypoint, which went along, and came back into the waypoint folder.
+    ASSERT_NE(palm.FindRoute("Sail"), nullptr);
+    ASSERT_EQ(palm.FindRoute("Sail")->GetWaypointCount(), 1);
+    const QString point = palm.FindRoute("Sail")->GetWaypointName(0);
+    EXPECT_NE(waypointMirror.FindHandheldWaypoint(point), nullptr);
+    EXPECT_EQ(mirror.FindHandheldRoute("Sail"), &sail);
+
+    routes.RenameRoute(sail, "Dusk");
+    EXPECT_EQ(StoredRouteStatus("Sail"), TPalmStatus::Deleted);
+    EXPECT_EQ(StoredRouteStatus("Dusk"), TPalmStatus::Pending);
+    routes.MoveRoute(sail, routes.RootFolder());
+    EXPECT_EQ(StoredRouteStatus("Dusk"), TPalmStatus::Deleted);
+
+    // Moved in under a name too long for the organiser: the route stays itself, under its own name.
+    TCvnRoute& tour = routes.NewRouteInFolder(routes.RootFolder(), "Harbour tour");
+    routes.MoveRoute(tour, folder);
+    ASSERT_EQ(palm.GetRouteCount(), 3);
+    const TPalmRoute& stored = palm.GetRoute(2);
+    EXPECT_EQ(stored.FullName, "Harbour tour");
+    EXPECT_EQ(stored.Status, TPalmStatus::Pending);
+    EXPECT_EQ(mirror.FindHandheldRoute("Harbour tour"), &tour);
+    const QString shortName = stored.Name;
+    routes.DeleteRoute(&tour);
+    EXPECT_EQ(StoredRouteStatus(shortName), TPalmStatus::Deleted);
+    // Outside the folder nothing reaches the organiser.
+    routes.NewRouteInFolder(routes.RootFolder(), "Home");
+    EXPECT_EQ(palm.FindRoute("Home"), nullptr);
+}
+
+TEST_F(RouteMirrorTest, AWaypointMovedOnTheOrganiserMovesItsRouteWithoutGoingBack) {
+    AddPalmWaypoint(palm, "Quay", 500000000);
+    TPalmRoute trip = PalmRoute("Trip", {"Quay"}, TPalmStatus::InStep);
+    palm.AddRoute(trip);
+    Sync();
+    waypointMirror.Start();
+    mirror.Start();
+
+    TPalmWaypoint moved = *palm.FindWaypoint("Quay");
+    moved.Latitude = 520000000;
+    moved.Status = TPalmStatus::ChangedOnHandheld;
+    palm.AddWaypoint(moved);
+    const TCvnRoute* route = mirror.FindHandheldRoute("Trip");
+    ASSERT_NE(route, nullptr);
+    EXPECT_DOUBLE_EQ(route->GetPoint(0).Location().Latitude, 52);
+    EXPECT_EQ(palm.FindWaypoint("Quay")->Status, TPalmStatus::InStep);
+    EXPECT_EQ(palm.FindRoute("Trip")->Status, TPalmStatus::InStep);
+}
+
+TPalmTrackPoint PalmPoint(std::int32_t latitude, std::uint32_t seconds) {
+    return {.Flags = 1,
+            .Latitude = latitude,
+            .Longitude = -1000000,
+            .Altitude = 1234,
+            .Time = static_cast<std::int32_t>(seconds),
+            .Speed = 55,
+            .Course = 900};
+}
+
+TPalmTrack PalmTrack(const QString& name, std::vector<TPalmTrackPoint> points,
+                     TPalmStatus status = TPalmStatus::Pending) {
+    TPalmTrack track;
+    track.Name = name;
+    track.Status = status;
+    for (const TPalmTrackPoint& point : points) track.AddPoint(point);
+    return track;
+}
+
+struct TrackMirrorTest : testing::Test {
+    TTrackLibrary tracks;
+    TPalmLib palm{Folder()};
+    TPalmTrackMirror mirror{tracks, palm};
+};
+
+TEST_F(TrackMirrorTest, FolderFollowsTheOrganisersTracks) {
+    // Seconds past 2^31 still count forwards from 1970.
+    TPalmTrack walk = PalmTrack("Walk", {PalmPoint(515000000, 1000000000), PalmPoint(515100000, 0x90000000u)});
+    palm.AddTrack(walk);
+    TPalmTrack gone = PalmTrack("Gone", {PalmPoint(1, 1)}, TPalmStatus::Deleted);
+    palm.AddTrack(gone);
+    mirror.SyncPalmTracks();
+    ASSERT_NE(mirror.HandheldFolder(), nullptr);
+    EXPECT_EQ(mirror.FindHandheldTrack("Gone"), nullptr);
+    TCvn3Track* mirrored = mirror.FindHandheldTrack("walk");
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_TRUE(mirror.IsInHandheldFolder(*mirrored));
+    ASSERT_EQ(mirrored->Count(), 2);
+    const TCvnTrackPoint first = mirrored->GetPoint(0);
+    EXPECT_DOUBLE_EQ(first.Location.Latitude, 51.5);
+    EXPECT_DOUBLE_EQ(first.Location.Longitude, -0.1);
+    EXPECT_FLOAT_EQ(first.Altitude, 123.4f);
+    EXPECT_FLOAT_EQ(first.Speed, 5.5f);
+    EXPECT_FLOAT_EQ(first.Course, 90);
+    EXPECT_TRUE(first.StartsSegment());
+    EXPECT_NEAR(first.Time, FromUnixSeconds(1000000000), 1e-9);
+    EXPECT_NEAR(mirrored->GetPoint(1).Time, FromUnixSeconds(0x90000000u), 1e-9);
+
+    TPalmTrack changed =
+        PalmTrack("Walk", {PalmPoint(1, 5), PalmPoint(2, 6), PalmPoint(3, 7)}, TPalmStatus::ChangedOnHandheld);
+    palm.AddTrack(changed);
+    mirror.SyncPalmTracks();
+    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), mirrored);
+    EXPECT_EQ(mirrored->Count(), 3);
+    EXPECT_EQ(StoredTrackStatus("Walk"), TPalmStatus::InStep);
+
+    palm.DeleteTrack("Walk");
+    mirror.SyncPalmTracks();
+    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), nullptr);
+    EXPECT_TRUE(mirror.HandheldFolder()->ItemIds().empty());
+}
+
+TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
+    TPalmTrack walk = PalmTrack("Walk", {PalmPoint(515000000, 1000000000)});
+    palm.AddTrack(walk);
+    mirror.SyncPalmTracks();
+    mirror.Start();
+    TFolder& folder = *mirror.HandheldFolder();
+
+    // A new track there replaces the organiser's one, and the folder then holds only the new one.
+    TCvn3Track& ride = tracks.AddNamedTrack(folder, "Ride");
+    EXPECT_EQ(StoredTrackStatus("Walk"), std::nullopt);
+    EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Pending);
+    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), nullptr);
+    EXPECT_EQ(mirror.FindHandheldTrack("Ride"), &ride);
+    TCvnTrackPoint point;
+    point.Location = {45, 7};
+    point.Time = FromUnixSeconds(2000);
+    ride.SetPoints({point, point});
+    {
+        TPalmLib reader(Folder());
+        ASSERT_EQ(reader.GetTrackCount(), 1);
+        EXPECT_EQ(reader.GetTrack(0).GetPointCount(), 2);
+        EXPECT_EQ(reader.GetTrack(0).GetPoint(1).Latitude, 450000000);
+        EXPECT_EQ(reader.GetTrack(0).GetPoint(1).Time, 2000);
+    }
+
+    tracks.MoveItem(&ride, tracks.RootFolder());
+    EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Deleted);
+
+    // Moved in under a name too long for the organiser: the track stays itself.
+    TCvn3Track& long_ = tracks.AddNamedTrack(tracks.RootFolder(), "Morning along the coast");
+    tracks.MoveItem(&long_, folder);
+    EXPECT_EQ(mirror.FindHandheldTrack("Morning along the coast"), &long_);
+    tracks.DeleteTrack(&long_);
+    TPalmLib reader(Folder());
+    ASSERT_EQ(reader.GetTrackCount(), 1);
+    EXPECT_EQ(reader.GetTrack(0).FullName, "Morning along the coast");
+    EXPECT_EQ(reader.GetTrack(0).Status, TPalmStatus::Deleted);
+    // The user's own tracks stay where they are.
+    EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "Ride"), &ride);
+}
+
+}  // namespace
