@@ -2,6 +2,7 @@
 
 #include "charts/ui/s57_map.h"
 #include "core/graphics/display_mode.h"
+#include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "support/test_support.h"
@@ -21,6 +22,10 @@ int DifferentPixels(const QImage& one, const QImage& other) {
 
 // The world map paints every pixel of its window, so the view draws it over the last frame without clearing it.
 TEST(WorldMap, EveryFrameIsTheOneThatAFreshPaintGives) {
+    // Without a picture larger than the window, each pan draws afresh over the last frame; a larger picture places
+    // its labels for the whole picture, which a fresh one of another centre places elsewhere.
+    VectorBufferWidth.Set(0);
+    VectorBufferHeight.Set(0);
     TMapKinds kinds;
     kinds.AddPseudoPath(TCvnS57Map::WorldMapPath, MakeHost<TCvnS57Map>);
     TCvnMap view(kinds);
