@@ -1,5 +1,7 @@
 #include "platform/component_library.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 #include "platform/paths.h"
@@ -13,6 +15,8 @@ QStringList AddedFolders;
 QString Locate(const QString& name) {
     const std::scoped_lock lock(FoldersMutex);
     for (const QString& folder : AddedFolders + QStringList{GetExecutableFolder() + "plugins/"}) {
+        // A folder that has gone, or was never made, would be searched name by name from the root in every case.
+        if (!QFileInfo(folder).isDir()) continue;
         for (const char* prefix : {"lib", ""}) {
             if (const auto path = FindPath(folder + prefix + name + ".so")) return *path;
         }
