@@ -175,7 +175,7 @@ QWidget* TCvnProfiler::BuildDisplayPanel() {
         auto* bar = new QSlider(Qt::Horizontal, box);
         bar->setObjectName(name);
         bar->setRange(0, 100);
-        // Else the labels beside it squeeze it to a stub in a narrow window.
+        // Else the labels beside it leave it almost no room in a narrow window.
         bar->setMinimumWidth(box->fontMetrics().averageCharWidth() * 12);
         return bar;
     };
