@@ -1,7 +1,6 @@
-#include <QScopeGuard>
-
 #include "core/time/iso8601.h"
 #include "core/time/local_time.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,12 +16,7 @@ auto IsAt(const char* text) {
 }
 
 TEST(LocalTime, UsesTheOffsetInForceAroundAChangeOfTheClocks) {
-    const auto restore = qScopeGuard([zone = qgetenv("TZ")] {
-        zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
-        tzset();
-    });
-    qputenv("TZ", "EST5EDT,M3.2.0,M11.1.0");
-    tzset();
+    const TScopedTimeZone eastern("EST5EDT,M3.2.0,M11.1.0");
     const std::pair<const char*, const char*> localAndUtc[] = {{"2024-03-10T01:59:59.250", "2024-03-10T06:59:59.250"},
                                                                {"2024-03-10T03:00:00", "2024-03-10T07:00:00"},
                                                                {"2024-11-03T01:30:00", "2024-11-03T05:30:00"},

@@ -2,25 +2,10 @@
 
 #include "elevation/view3d/flat_pane.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
+#include "support/elevation/plain_drape.h"
 #include "support/test_support.h"
 
 namespace {
-
-constexpr TLatLong Centre{45, 6};
-/// Degrees of latitude and of longitude per drape pixel.
-constexpr double PixelDegrees = 0.0001;
-
-/// A plain picture in a frame of longitude and latitude around the asked centre.
-bool PlainDrape(TDrapeTexture& texture, TLatLong centre) {
-    if (std::abs(centre.Latitude) > 90) centre = Centre;
-    texture.Image.fill(Qt::darkGreen);
-    const QSizeF size = texture.Image.size();
-    const QTransform toPixels = QTransform::fromTranslate(-centre.Longitude, -centre.Latitude) *
-                                QTransform::fromScale(1 / PixelDegrees, -1 / PixelDegrees) *
-                                QTransform::fromTranslate(size.width() / 2, size.height() / 2);
-    texture.Projection = TMapProjection(GeographicPlane(), toPixels, QRectF(QPointF(), size));
-    return true;
-}
 
 TEST(TerrainFlatPane, CentresOnTheCameraButNeverShowsBeyondTheDrape) {
     const QSizeF drape(2048, 2048), pane(200, 100);
@@ -67,7 +52,7 @@ TEST(TerrainFlatPane, ADoubleClickPutsTheCameraOverThePointAndASingleOneDoesNot)
     scene.OnRenderTexture = PlainDrape;
     scene.HeightQuery = [](const TLatLong&) { return std::optional(100.0); };
     ASSERT_TRUE(scene.SetMapTexture(true));
-    scene.CenterOnArea(Centre);
+    scene.CenterOnArea(PlainDrapeCentre);
     scene.ApplyInitialView();
     TFlatMapPane pane(scene, nullptr);
     pane.resize(200, 150);
@@ -82,15 +67,17 @@ TEST(TerrainFlatPane, ADoubleClickPutsTheCameraOverThePointAndASingleOneDoesNot)
     // 50 pixels east and 25 north of the camera, which the pane centres.
     QTest::mouseDClick(&pane, Qt::LeftButton, {}, {150, 50});
     const TLatLong moved = scene.GetCameraLocation();
-    EXPECT_NEAR(moved.Longitude - start.Longitude, 50 * PixelDegrees, PixelDegrees);
-    EXPECT_NEAR(moved.Latitude - start.Latitude, 25 * PixelDegrees, PixelDegrees);
+    EXPECT_NEAR(moved.Longitude - start.Longitude, 50 * PlainDrapePixelDegrees, PlainDrapePixelDegrees);
+    EXPECT_NEAR(moved.Latitude - start.Latitude, 25 * PlainDrapePixelDegrees, PlainDrapePixelDegrees);
     EXPECT_NEAR(scene.GetHeading(), heading, 1e-6);
 
     // The button that lets a drag carry the camera has no say over the double click.
     pane.SetDragging(false);
     QTest::mouseDClick(&pane, Qt::LeftButton, {}, {0, 125});
-    EXPECT_NEAR(scene.GetCameraLocation().Longitude - moved.Longitude, -100 * PixelDegrees, PixelDegrees);
-    EXPECT_NEAR(scene.GetCameraLocation().Latitude - moved.Latitude, -50 * PixelDegrees, PixelDegrees);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude - moved.Longitude, -100 * PlainDrapePixelDegrees,
+                PlainDrapePixelDegrees);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude - moved.Latitude, -50 * PlainDrapePixelDegrees,
+                PlainDrapePixelDegrees);
 }
 
 }  // namespace

@@ -1,21 +1,8 @@
 #include "elevation/view3d/terrain_scene.h"
+#include "support/elevation/plain_drape.h"
 #include "support/test_support.h"
 
 namespace {
-
-constexpr TLatLong Centre{45, 6};
-constexpr double PixelDegrees = 0.0001;
-
-bool PlainDrape(TDrapeTexture& texture, TLatLong centre) {
-    if (std::abs(centre.Latitude) > 90) centre = Centre;
-    texture.Image.fill(Qt::darkGreen);
-    const QSizeF size = texture.Image.size();
-    const QTransform toPixels = QTransform::fromTranslate(-centre.Longitude, -centre.Latitude) *
-                                QTransform::fromScale(1 / PixelDegrees, -1 / PixelDegrees) *
-                                QTransform::fromTranslate(size.width() / 2, size.height() / 2);
-    texture.Projection = TMapProjection(GeographicPlane(), toPixels, QRectF(QPointF(), size));
-    return true;
-}
 
 QImage Picture(int width, int height) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -35,7 +22,7 @@ struct OverlayScene {
         };
         scene.CollectWaypoints = [this](const TLatLongBox&) { return waypoints; };
         scene.SetMapTexture(true);
-        scene.CenterOnArea(Centre);
+        scene.CenterOnArea(PlainDrapeCentre);
         scene.ApplyInitialView();
     }
     /// Metres as the scene's heights, exaggeration applied.
@@ -48,7 +35,7 @@ struct OverlayScene {
 };
 
 TLatLong East(int steps) {
-    return {Centre.Latitude, Centre.Longitude + steps * 0.0005};
+    return {PlainDrapeCentre.Latitude, PlainDrapeCentre.Longitude + steps * 0.0005};
 }
 
 TEST(TerrainOverlays, TracksGetATubeForEachSegmentAndABallAtEveryPoint) {
@@ -60,8 +47,8 @@ TEST(TerrainOverlays, TracksGetATubeForEachSegmentAndABallAtEveryPoint) {
     s.trails = {track};
     s.scene.RebuildOverlays();
     ASSERT_TRUE(s.asked);
-    EXPECT_LT(s.asked->South, Centre.Latitude);
-    EXPECT_GT(s.asked->North, Centre.Latitude) << "the libraries are asked for the detail's area";
+    EXPECT_LT(s.asked->South, PlainDrapeCentre.Latitude);
+    EXPECT_GT(s.asked->North, PlainDrapeCentre.Latitude) << "the libraries are asked for the detail's area";
     ASSERT_EQ(s.scene.Balls().size(), 6u);
     ASSERT_EQ(s.scene.Tubes().size(), 2u);
     EXPECT_EQ(s.scene.Tubes()[0].Points.size(), 2u);
@@ -85,7 +72,7 @@ TEST(TerrainOverlays, TracksGetATubeForEachSegmentAndABallAtEveryPoint) {
 
 TEST(TerrainOverlays, LeavesOutWhatLiesFarBeyondTheDetail) {
     OverlayScene s;
-    const TLatLong far{Centre.Latitude, Centre.Longitude + 1};
+    const TLatLong far{PlainDrapeCentre.Latitude, PlainDrapeCentre.Longitude + 1};
     s.trails = {TTrail3D{.Points = {{East(0)}, {far}, {East(1)}, {East(2)}}},
                 TTrail3D{.Points = {{East(0)}, {far}, {East(1)}, {East(2)}}, .Route = true}};
     s.scene.RebuildOverlays();

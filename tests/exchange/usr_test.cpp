@@ -1,33 +1,12 @@
-#include <ctime>
-
 #include "core/time/local_time.h"
 #include "exchange/usr/usr_file.h"
 #include "libraries/tracks/track.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_support.h"
 
 namespace {
-
-/// Sets the zone of local time for a test.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) : old_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_.isNull()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", old_);
-        }
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-};
 
 void ExpectAt(const TLatLong& location, const QJsonValue& expected) {
     // Whole Mercator metres hold a position to about 5e-6 degree.
@@ -50,7 +29,7 @@ TUsrContents ReadBack(const TUsrContents& contents) {
 TEST(Usr, ReadsTheWaypointsRoutesAndTracksOfTheSamples) {
     REQUIRE_SAMPLES();
     // The file keeps local time; the expected times take that clock as US Central Standard Time, six hours behind UTC.
-    const ScopedTimeZone zone("CST6");
+    const TScopedTimeZone zone("CST6");
     const QJsonObject all = ReadSampleJson("usr/expected.json").object();
     ASSERT_FALSE(all.isEmpty());
     for (const QString& name : all.keys()) {
@@ -137,7 +116,7 @@ TEST(Usr, RoutePointsKeepTheirPlacesWhenNamesRepeat) {
 }
 
 TEST(Usr, TimesAltitudesAndDepthsSurviveAndNoneStaysNone) {
-    ScopedTimeZone zone("Europe/Ljubljana");
+    TScopedTimeZone zone("Europe/Ljubljana");
     TUsrContents contents;
     TCvnExchangeWaypoint deep = Waypoint("Deep", {45, 14});
     deep.Depth = -12.3;

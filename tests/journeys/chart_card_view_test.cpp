@@ -2,8 +2,6 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include <ctime>
-
 #include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/shown_chart.h"
@@ -23,6 +21,7 @@
 #include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
 #include "support/outside_allocations.h"
+#include "support/scoped_time_zone.h"
 
 namespace {
 
@@ -44,31 +43,11 @@ QString WriteCardWithTerrain() {
     return chart;
 }
 
-/// Sets the zone of local time for a test.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) : old_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_.isNull()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", old_);
-        }
-        tzset();
-    }
-
-private:
-    QByteArray old_;
-};
-
 }  // namespace
 
 TEST_F(Journey, TheTideTimesOfAShownChartCardFollowTheClocksGoingForward) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
-    const ScopedTimeZone london("Europe/London");
+    const TScopedTimeZone london("Europe/London");
     // Half an hour before the clocks go forward, at 01:00 UTC.
     TManualClock clock(QDateTime({2024, 3, 31}, {0, 30}, Qt::UTC));
     auto& view = App().Get<TCvnMap>();
