@@ -253,6 +253,26 @@ TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
     EXPECT_FALSE(ShownChartCardReader());
 }
 
+namespace {
+
+/// A library entry of the product FISH for a chart that the service at `baseUrl` sells in the archive "nq.zip".
+TCvnMapInfo FishingChartToDownload(const char* chart, const QString& baseUrl) {
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = baseUrl + "charts";
+    info.BzbName = "nq.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = QString(chart) + ".SV2";
+    info.PanelDescription = chart;
+    TCvnMapInfo entry;
+    entry.Name = chart;
+    entry.IsVectorMap = true;
+    entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+    return entry;
+}
+
+}  // namespace
+
 TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     TZipWriter archive;
@@ -266,18 +286,7 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     auto& library = App().Get<TMapLibrary>();
     const QString folder = R"(\Fishing Charts)";
     for (const char* chart : {"NQ005", "NQ006"}) {
-        TMarrowbyKappInfoX info;
-        info.ProductCode = "FISH";
-        info.ProductBaseUrl = service.BaseUrl() + "charts";
-        info.BzbName = "nq.zip";
-        info.ArchiveFormat = "ZIP";
-        info.PanelFileName = QString(chart) + ".SV2";
-        info.PanelDescription = chart;
-        TCvnMapInfo entry;
-        entry.Name = chart;
-        entry.IsVectorMap = true;
-        entry.FileName = DownloadEntryPrefix + info.SaveToXml();
-        ASSERT_TRUE(library.AddMapToFolder(folder, entry));
+        ASSERT_TRUE(library.AddMapToFolder(folder, FishingChartToDownload(chart, service.BaseUrl())));
     }
     Run("MapLibrary");
     TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
@@ -322,18 +331,7 @@ TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole)
     auto& library = App().Get<TMapLibrary>();
     const QString folder = "\\" + OnlineFolderName() + R"(\Fishing Charts)";
     for (const char* chart : {"NQ005", "NQ006", "NQ009"}) {
-        TMarrowbyKappInfoX info;
-        info.ProductCode = "FISH";
-        info.ProductBaseUrl = service.BaseUrl() + "charts";
-        info.BzbName = "nq.zip";
-        info.ArchiveFormat = "ZIP";
-        info.PanelFileName = QString(chart) + ".SV2";
-        info.PanelDescription = chart;
-        TCvnMapInfo entry;
-        entry.Name = chart;
-        entry.IsVectorMap = true;
-        entry.FileName = DownloadEntryPrefix + info.SaveToXml();
-        ASSERT_TRUE(library.AddMapToFolder(folder, entry));
+        ASSERT_TRUE(library.AddMapToFolder(folder, FishingChartToDownload(chart, service.BaseUrl())));
     }
     TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
     TCvnMapInfo* entries[3] = {};
