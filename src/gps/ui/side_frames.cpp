@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/units/measurement_text.h"
 #include "gps/ui/instruments/dials.h"
@@ -19,7 +20,7 @@ void FillFromTop(QWidget& frame, QWidget* panel) {
 
 struct TBarUnit {
     double Metres;
-    const char* Symbol;
+    QString Symbol;
 };
 
 /// The user's large unit when the bar has room for one, else the small one.
@@ -27,8 +28,10 @@ TBarUnit BarUnitFor(double metres) {
     const TUnitSystem system = DistanceUnits.Get();
     if (system == TUnitSystem::Statute)
         return metres >= MetresPerMile ? TBarUnit{MetresPerMile, "mi"} : TBarUnit{MetresPerFoot, "ft"};
-    if (system == TUnitSystem::Nautical && metres >= MetresPerNauticalMile / 10) return {MetresPerNauticalMile, "nm"};
-    return metres >= MetresPerKilometre ? TBarUnit{MetresPerKilometre, "km"} : TBarUnit{1, "m"};
+    if (system == TUnitSystem::Nautical && metres >= MetresPerNauticalMile / 10)
+        return {MetresPerNauticalMile, Translate("G00400", "nm")};
+    return metres >= MetresPerKilometre ? TBarUnit{MetresPerKilometre, Translate("G00370", "km")}
+                                        : TBarUnit{1, Translate("G00360", "m")};
 }
 
 /// The greatest of 1, 2, 5, 10, 20 and so on that does not exceed `value`.
