@@ -277,17 +277,20 @@ struct TDrawUnit {
     int Slices = 1;
 };
 
-/// In drawing order, of about equal work on a city map.
+/// In drawing order, of about equal work on a city map. The last also lays the labels over its points.
 constexpr TDrawUnit Units[] = {{AreasPhase},
-                               {MinorFramesPhase},
-                               {MajorFramesPhase},
-                               {MinorLinesPhase, 0, 3},
-                               {MinorLinesPhase, 1, 3},
-                               {MinorLinesPhase, 2, 3},
+                               {MinorFramesPhase, 0, 2},
+                               {MinorFramesPhase, 1, 2},
+                               {MajorFramesPhase, 0, 2},
+                               {MajorFramesPhase, 1, 2},
+                               {MinorLinesPhase, 0, 2},
+                               {MinorLinesPhase, 1, 2},
                                {MajorLinesPhase},
                                {PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
+/// The phases whose objects have labels.
+constexpr TImgPhase LabelledPhases[] = {AreasPhase, MinorLinesPhase, MajorLinesPhase, PointsPhase};
 
 }  // namespace
 
@@ -324,11 +327,14 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
 }
 
 /// The phases are shared out among threads, each with a layer of its own, while the background goes straight onto
-/// the device. Source-over being associative, the workers lay their layers over one another in pairs as they finish,
-/// and the device gets a single picture, in which every area lies below every line and every line below every point,
-/// whichever map they belong to.
+/// the device and one more thread collects and places the labels. Source-over being associative, the workers lay
+/// their layers over one another in pairs as they finish, and the device gets a single picture, in which every area
+/// lies below every line, every line below every point and every point below every label, whichever map they
+/// belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
+    const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
+    const int alpha = AlphaOf(Settings.Master, Settings.Text);
     constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
                                     MinorLinesPhase, MajorLinesPhase,  PointsPhase};
     // The layers need only cover the maps, with room for the symbols and labels at their edges.
@@ -362,21 +368,36 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         for (const TImgPhase phase : Phases) {
             for (const TDrawJob& job : jobs)
-                job.File->DrawPhases(painter, job.Zoom, phase, projection, scale, &labels_);
+                job.File->DrawPhases(&painter, job.Zoom, phase, projection, scale, &labels_);
         }
+        labels_.DrawLabels(painter, projection, halo, alpha);
         painter.restore();
         return;
     }
-    std::array<TCvnGarminScreenLabels, UnitCount> labels;
     std::array<std::vector<TDrawPiece>, UnitCount> pieces;
     for (int unit = 0; unit < UnitCount; ++unit) pieces[unit] = Pieces(jobs, Units[unit].Slice, Units[unit].Slices);
-    std::array<std::latch, UnitCount> merged{std::latch(1), std::latch(1), std::latch(1), std::latch(1),
-                                             std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+    struct TDone {
+        std::latch Latch{1};
+    };
+    std::array<TDone, UnitCount> merged;
+    TDone collected;
+    // The labels of all the maps in one pass of their own, in the order in which one painter would meet them.
+    const auto collect = [&] {
+        struct TSignal {
+            std::latch& Done;
+            ~TSignal() { Done.count_down(); }
+        } signal{collected.Latch};
+        for (const TImgPhase phase : LabelledPhases) {
+            for (const TDrawJob& job : jobs)
+                job.File->DrawPhases(nullptr, job.Zoom, phase, projection, scale, &labels_);
+        }
+        labels_.Place();
+    };
     const auto draw = [&](int unit) {
         struct TSignal {
             std::latch& Done;
             ~TSignal() { Done.count_down(); }
-        } signal{merged[unit]};
+        } signal{merged[unit].Latch};
         QImage& layer = layers_[unit];
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
@@ -385,27 +406,27 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         objects.save();
         objects.translate(-viewport.topLeft());
         for (const TDrawPiece& piece : pieces[unit]) {
-            piece.File->DrawPhases(objects, piece.Zoom, Units[unit].Phases, projection, scale, &labels[unit],
-                                   {piece.First, piece.Last}, Units[unit].Slice);
+            piece.File->DrawPhases(&objects, piece.Zoom, Units[unit].Phases, projection, scale, nullptr,
+                                   {piece.First, piece.Last});
+        }
+        if (unit == UnitCount - 1) {
+            collected.Latch.wait();
+            labels_.DrawLabels(objects, projection, halo, alpha);
         }
         objects.restore();
         // Lays the layers of the units above, each already merged with those above it, over this one.
         for (int step = 1; unit % (2 * step) == 0 && unit + step < UnitCount; step *= 2) {
-            merged[unit + step].wait();
+            merged[unit + step].Latch.wait();
             objects.drawImage(QPointF(0, 0), layers_[unit + step]);
         }
     };
-    {
-        std::vector<std::jthread> workers;
-        for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
-        // Meanwhile the background and the maps' land go straight onto the device.
-        underlay();
-        merged[0].wait();
-        painter.drawImage(viewport.topLeft(), layers_[0]);
-    }
-    for (auto& unit : labels) {
-        for (const TCvnGarminLabel& label : unit.Candidates()) labels_.AddLabel(label);
-    }
+    std::vector<std::jthread> workers;
+    workers.emplace_back(collect);
+    for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
+    // Meanwhile the background and the maps' land go straight onto the device.
+    underlay();
+    merged[0].Latch.wait();
+    painter.drawImage(viewport.topLeft(), layers_[0]);
 }
 
 void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box,
@@ -494,8 +515,6 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
         for (const auto& [box, colour] : outlines) Outline(painter, projection, box, colour);
         for (const TDrawJob& job : jobs) job.File->FillBackground(painter, projection);
     });
-    const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
-    labels_.DrawLabels(painter, projection, halo, AlphaOf(Settings.Master, Settings.Text));
     if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);
     painter.restore();
     if (openFiles_ < Settings.OpenFileLimit / 2) {

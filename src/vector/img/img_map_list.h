@@ -64,7 +64,7 @@ struct TImgDrawSettings {
 class TGarminMapList : public QObject {
     Q_OBJECT
 public:
-    static constexpr int LayerCount = 8;
+    static constexpr int LayerCount = 9;
 
     TGarminMapList();
     ~TGarminMapList() override;
