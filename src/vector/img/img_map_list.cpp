@@ -278,15 +278,11 @@ struct TDrawUnit {
 };
 
 /// In drawing order, of about equal work on a city map. The last also lays the labels over its points.
-constexpr TDrawUnit Units[] = {{AreasPhase},
-                               {MinorFramesPhase, 0, 2},
-                               {MinorFramesPhase, 1, 2},
-                               {MajorFramesPhase, 0, 2},
-                               {MajorFramesPhase, 1, 2},
-                               {MinorLinesPhase, 0, 2},
-                               {MinorLinesPhase, 1, 2},
-                               {MajorLinesPhase},
-                               {PointsPhase}};
+constexpr TDrawUnit Units[] = {{AreasPhase, 0, 2},       {AreasPhase, 1, 2},
+                               {MinorFramesPhase, 0, 2}, {MinorFramesPhase, 1, 2},
+                               {MajorFramesPhase, 0, 2}, {MajorFramesPhase, 1, 2},
+                               {MinorLinesPhase, 0, 2},  {MinorLinesPhase, 1, 2},
+                               {MajorLinesPhase},        {PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
 /// The phases whose objects have labels.
@@ -294,21 +290,30 @@ constexpr TImgPhase LabelledPhases[] = {AreasPhase, MinorLinesPhase, MajorLinesP
 
 }  // namespace
 
-std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int slice,
+std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int phases, int slice,
                                                                int slices) {
-    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices of lines in view passes
-    // each share.
+    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices in view of the phases'
+    // objects passes each share.
+    const bool minor = phases & (MinorFramesPhase | MinorLinesPhase);
+    const bool major = phases & (MajorFramesPhase | MajorLinesPhase);
     std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
     std::size_t total = 0;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const auto& groups = jobs[j].File->Subdivisions();
         const TLatLongBox& view = jobs[j].File->ViewBounds;
+        const TCvnGarminResources& resources = *jobs[j].File->Resources();
+        const auto weigh = [&](const std::vector<TCvnGarminPolyline>& objects, const auto& chosen) {
+            for (const TCvnGarminPolyline& object : objects) {
+                if (chosen(object) && LatLongBoxesIntersect(object.Box, view)) total += object.Vertices.size() + 4;
+            }
+        };
         for (int g = 0; g < int(groups.size()); ++g) {
             if (groups[g].ZoomLevel != jobs[j].Zoom) continue;
             total += 1;
-            for (const TCvnGarminPolyline& line : groups[g].PolylineList) {
-                if (LatLongBoxesIntersect(line.Box, view)) total += line.Vertices.size() + 4;
-            }
+            if (phases & AreasPhase) weigh(groups[g].PolygonList, [](const TCvnGarminPolygon&) { return true; });
+            weigh(groups[g].PolylineList, [&](const TCvnGarminPolyline& line) {
+                return resources.LinePriority(line.Code) < MajorLinePriority ? major : minor;
+            });
             weights[j].emplace_back(g, total);
         }
     }
@@ -375,7 +380,8 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         return;
     }
     std::array<std::vector<TDrawPiece>, UnitCount> pieces;
-    for (int unit = 0; unit < UnitCount; ++unit) pieces[unit] = Pieces(jobs, Units[unit].Slice, Units[unit].Slices);
+    for (int unit = 0; unit < UnitCount; ++unit)
+        pieces[unit] = Pieces(jobs, Units[unit].Phases, Units[unit].Slice, Units[unit].Slices);
     struct TDone {
         std::latch Latch{1};
     };
