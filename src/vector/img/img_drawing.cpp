@@ -80,8 +80,7 @@ public:
     const TCvnVectorFont* Font(int index) const { return resources_.GetStyleAs<TCvnVectorFont>(index); }
     /// Width and height of a text in a font.
     QSize Measure(int index, const QString& text) {
-        const QString key =
-            QString::number(index) + QChar(0x1F) + QString::number(projection_.SymbolScale()) + QChar(0x1F) + text;
+        const TImgTextKey key{index, projection_.SymbolScale(), text};
         if (sizes_) {
             if (const auto found = sizes_->find(key); found != sizes_->end()) return found->second;
             if (sizes_->size() > MaxTextSizes) sizes_->clear();
@@ -556,19 +555,19 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
                                                                       qreal ratio) {
     const TCvnVectorFont& font = label.Font;
     const QColor ink = projection.Ink(font.Color);
-    const QString key = QStringList{label.Text,
-                                    font.Name,
-                                    QString::number(font.Size),
-                                    QString::number(font.Style),
-                                    QString::number(ink.rgba()),
-                                    QString::number(opacity),
-                                    halo ? QString::number(projection.Ink(*halo).rgba()) : QString(),
-                                    QString::number(ratio),
-                                    QString::number(projection.SymbolScale()),
-                                    QString::number(label.Angle, 'g', 17),
-                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).x()),
-                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).y())}
-                            .join(QChar(0x1F));
+    const QPointF phase = label.Angle == 0 ? QPointF() : Phase(label.Origin);
+    const TSpriteKey key{label.Text,
+                         font.Name,
+                         font.Size,
+                         font.Style,
+                         ink.rgba(),
+                         opacity,
+                         halo ? std::optional(projection.Ink(*halo).rgba()) : std::nullopt,
+                         ratio,
+                         projection.SymbolScale(),
+                         label.Angle,
+                         phase.x(),
+                         phase.y()};
     if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
     // Kept across frames, within reason.
     if (sprites_.size() > MaxLabelSprites) sprites_.clear();

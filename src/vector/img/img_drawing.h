@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QHashFunctions>
+#include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -56,10 +59,34 @@ private:
         QImage Image;
         QPoint Offset;
     };
+    /// What a sprite is drawn from.
+    struct TSpriteKey {
+        QString Text;
+        QString FontName;
+        float Size;
+        int Style;
+        QRgb Ink;
+        int Opacity;
+        std::optional<QRgb> Halo;
+        qreal Ratio;
+        double SymbolScale;
+        double Angle;
+        /// The quarters of the pixel at which a turned label begins.
+        double PhaseX, PhaseY;
+
+        bool operator==(const TSpriteKey&) const = default;
+    };
+    struct TSpriteKeyHash {
+        std::size_t operator()(const TSpriteKey& key) const {
+            return qHashMulti(0, key.Text, key.FontName, key.Size, key.Style, key.Ink, key.Opacity,
+                              key.Halo.value_or(0), key.Halo.has_value(), key.Ratio, key.SymbolScale, key.Angle,
+                              key.PhaseX, key.PhaseY);
+        }
+    };
     const TSprite& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,
                           int opacity, qreal ratio);
 
     std::vector<TCvnGarminLabel> labels_;
     bool placed_ = true;
-    std::unordered_map<QString, TSprite> sprites_;
+    std::unordered_map<TSpriteKey, TSprite, TSpriteKeyHash> sprites_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -22,8 +23,19 @@ class TCvnGarminQuery;
 class QPainter;
 class TMapProjection;
 
-/// Measured label texts, by font and text.
-using TImgTextSizes = std::unordered_map<QString, QSize>;
+/// A label text in one font at one symbol scale.
+struct TImgTextKey {
+    int Font = 0;
+    double SymbolScale = 1;
+    QString Text;
+
+    bool operator==(const TImgTextKey&) const = default;
+};
+struct TImgTextKeyHash {
+    std::size_t operator()(const TImgTextKey& key) const { return qHashMulti(0, key.Font, key.SymbolScale, key.Text); }
+};
+/// Measured label texts.
+using TImgTextSizes = std::unordered_map<TImgTextKey, QSize, TImgTextKeyHash>;
 
 /// A map file that cannot be read.
 struct EGarminImg : ECorvane {

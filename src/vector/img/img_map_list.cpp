@@ -20,6 +20,8 @@ inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 1
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
 /// Device pixels around the maps' boxes that their layers also cover.
 constexpr double LayerMargin = 64;
+/// The weight of a line across the whole view, against one of a vertex, in sharing out the work.
+constexpr double LengthWeight = 300;
 /// Larger than a screen of 4K.
 constexpr double MaxLayerPixels = 10e6;
 
@@ -304,7 +306,14 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
         const TCvnGarminResources& resources = *jobs[j].File->Resources();
         const auto weigh = [&](const std::vector<TCvnGarminPolyline>& objects, const auto& chosen) {
             for (const TCvnGarminPolyline& object : objects) {
-                if (chosen(object) && LatLongBoxesIntersect(object.Box, view)) total += object.Vertices.size() + 4;
+                if (!chosen(object) || !LatLongBoxesIntersect(object.Box, view)) continue;
+                // The length in view costs as much as the vertices: a pixel of a line, about a tenth of a vertex.
+                const TLatLongBox& box = object.Box;
+                const double across = (std::min(box.East, view.East) - std::max(box.West, view.West)) /
+                                          std::max(view.East - view.West, 1e-9) +
+                                      (std::min(box.North, view.North) - std::max(box.South, view.South)) /
+                                          std::max(view.North - view.South, 1e-9);
+                total += object.Vertices.size() + 4 + std::size_t(std::clamp(across, 0.0, 2.0) * LengthWeight);
             }
         };
         for (int g = 0; g < int(groups.size()); ++g) {
@@ -379,9 +388,6 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.restore();
         return;
     }
-    std::array<std::vector<TDrawPiece>, UnitCount> pieces;
-    for (int unit = 0; unit < UnitCount; ++unit)
-        pieces[unit] = Pieces(jobs, Units[unit].Phases, Units[unit].Slice, Units[unit].Slices);
     struct TDone {
         std::latch Latch{1};
     };
@@ -411,7 +417,7 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         objects.save();
         objects.translate(-viewport.topLeft());
-        for (const TDrawPiece& piece : pieces[unit]) {
+        for (const TDrawPiece& piece : Pieces(jobs, Units[unit].Phases, Units[unit].Slice, Units[unit].Slices)) {
             piece.File->DrawPhases(&objects, piece.Zoom, Units[unit].Phases, projection, scale, nullptr,
                                    {piece.First, piece.Last});
         }
