@@ -623,7 +623,7 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
 }
 
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
-                                        int alpha) {
+                                        int alpha, TLabelShare share, const QRectF& bounds) {
     Place();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -633,6 +633,10 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
         const TSprite& sprite = Sprite(label, projection, halo, opacity, ratio);
         const QPoint at =
             label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+        if (share != TLabelShare::All &&
+            bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize())) !=
+                (share == TLabelShare::Within))
+            continue;
         painter.drawImage(at + sprite.Offset, sprite.Image);
     }
     painter.restore();

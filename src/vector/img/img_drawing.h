@@ -28,6 +28,9 @@ struct TCvnGarminLabel {
     int Rank = 0;
 };
 
+/// Which of the placed labels to draw: those whose pictures lie within a rectangle of the device, or the others.
+enum class TLabelShare { All, Within, Beyond };
+
 /// The labels of every map of one drawing pass, drawn last, over every map. Where two would overlap, the one of lower
 /// rank wins, and of equal ranks the first added, so that labels never cover one another.
 class TCvnGarminScreenLabels {
@@ -40,8 +43,10 @@ public:
     bool AddLabel(const TCvnGarminLabel& label);
     /// Leaves out, with `CollisionCheck`, each label that touches one placed before it.
     void Place();
-    /// `halo` outlines each text in that colour; `alpha` thins them all.
-    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha);
+    /// `halo` outlines each text in that colour; `alpha` thins them all. `share` draws only the labels within `bounds`
+    /// or only the others.
+    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha,
+                    TLabelShare share = TLabelShare::All, const QRectF& bounds = {});
     /// All that were added, before placing.
     const std::vector<TCvnGarminLabel>& Candidates() const { return labels_; }
     /// Placed first.

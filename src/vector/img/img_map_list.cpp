@@ -421,9 +421,10 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
             piece.File->DrawPhases(&objects, piece.Zoom, Units[unit].Phases, projection, scale, nullptr,
                                    {piece.First, piece.Last});
         }
-        if (unit == UnitCount - 1) {
+        // Labels that overlap may be drawn in one order only, and those beyond the layer go onto the device.
+        if (unit == UnitCount - 1 && labels_.CollisionCheck) {
             collected.Latch.wait();
-            labels_.DrawLabels(objects, projection, halo, alpha);
+            labels_.DrawLabels(objects, projection, halo, alpha, TLabelShare::Within, viewport);
         }
         objects.restore();
         // Lays the layers of the units above, each already merged with those above it, over this one.
@@ -439,6 +440,9 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
     underlay();
     merged[0].Latch.wait();
     painter.drawImage(viewport.topLeft(), layers_[0]);
+    collected.Latch.wait();
+    labels_.DrawLabels(painter, projection, halo, alpha,
+                       labels_.CollisionCheck ? TLabelShare::Beyond : TLabelShare::All, viewport);
 }
 
 void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box,
