@@ -20,7 +20,7 @@ inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 1
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
 /// Device pixels around the maps' boxes that their layers also cover.
 constexpr double LayerMargin = 64;
-/// The weight of a line across the whole view, against one of a vertex, in sharing out the work.
+/// In sharing out the work, a line or area across the whole view weighs as much as this many vertices.
 constexpr double LengthWeight = 300;
 /// Larger than a screen of 4K.
 constexpr double MaxLayerPixels = 10e6;
@@ -294,8 +294,8 @@ constexpr TImgPhase LabelledPhases[] = {AreasPhase, MinorLinesPhase, MajorLinesP
 
 std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int phases, int slice,
                                                                int slices) {
-    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices in view of the phases'
-    // objects passes each share.
+    // Cut the jobs' subdivisions, in drawing order, where the running weight of the phases' objects in view, by their
+    // vertices and their extent, passes each share.
     const bool minor = phases & (MinorFramesPhase | MinorLinesPhase);
     const bool major = phases & (MajorFramesPhase | MajorLinesPhase);
     std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
@@ -307,7 +307,6 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
         const auto weigh = [&](const std::vector<TCvnGarminPolyline>& objects, const auto& chosen) {
             for (const TCvnGarminPolyline& object : objects) {
                 if (!chosen(object) || !LatLongBoxesIntersect(object.Box, view)) continue;
-                // The length in view costs as much as the vertices: a pixel of a line, about a tenth of a vertex.
                 const TLatLongBox& box = object.Box;
                 const double across = (std::min(box.East, view.East) - std::max(box.West, view.West)) /
                                           std::max(view.East - view.West, 1e-9) +
