@@ -178,30 +178,34 @@ TEST_F(ImgDrawing, ThreadsAndLayersDrawThePictureOfOnePainter) {
     TCvnMapInfo city;
     city.FileName = SamplePath("img/helsinki_latin1.img");
     maps.AddMap(city);
-    const auto draw = [&](bool onThreads) {
-        maps.Settings.OnThreads = onThreads;
-        QImage picture(Frame, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
-        maps.DrawMaps(painter, Around({60.1680, 24.9420}, 111'000 * 96 / 0.0254 / 3000), 3000);
-        return picture;
-    };
-    const QImage layered = draw(true);
-    const QImage direct = draw(false);
-    int differing = 0, largest = 0;
-    for (int y = 0; y < Frame.height(); ++y) {
-        for (int x = 0; x < Frame.width(); ++x) {
-            const QRgb a = layered.pixel(x, y), b = direct.pixel(x, y);
-            const int difference =
-                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            differing += difference > 0;
-            largest = std::max(largest, difference);
+    // The city centre, and the map's east edge, where the layers end within the view but the labels do not; with
+    // the share of the frame beyond the maps at most.
+    for (const auto& [centre, beyond] : {std::pair{TLatLong{60.1680, 24.9420}, 10}, {TLatLong{60.1690, 24.9500}, 2}}) {
+        const auto draw = [&](bool onThreads) {
+            maps.Settings.OnThreads = onThreads;
+            QImage picture(Frame, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            maps.DrawMaps(painter, Around(centre, 111'000 * 96 / 0.0254 / 3000), 3000);
+            return picture;
+        };
+        const QImage layered = draw(true);
+        const QImage direct = draw(false);
+        int differing = 0, largest = 0;
+        for (int y = 0; y < Frame.height(); ++y) {
+            for (int x = 0; x < Frame.width(); ++x) {
+                const QRgb a = layered.pixel(x, y), b = direct.pixel(x, y);
+                const int difference = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                differing += difference > 0;
+                largest = std::max(largest, difference);
+            }
         }
+        // Only the rounding of laying one layer over another.
+        EXPECT_LE(largest, 2) << centre.Longitude;
+        EXPECT_LT(differing, Frame.width() * Frame.height() / 20) << centre.Longitude;
+        EXPECT_LT(CountOf(layered, qRgb(0, 0, 0)), Frame.width() * Frame.height() / beyond) << centre.Longitude;
     }
-    // Only the rounding of laying one layer over another.
-    EXPECT_LE(largest, 2);
-    EXPECT_LT(differing, Frame.width() * Frame.height() / 20);
-    EXPECT_LT(CountOf(layered, qRgb(0, 0, 0)), Frame.width() * Frame.height() / 10);
 }
 
 TEST(ImgMapList, KeepsItsMapInformationInTheRecord) {

@@ -80,8 +80,7 @@ public:
     const TCvnVectorFont* Font(int index) const { return resources_.GetStyleAs<TCvnVectorFont>(index); }
     /// Width and height of a text in a font.
     QSize Measure(int index, const QString& text) {
-        const QString key =
-            QString::number(index) + QChar(0x1F) + QString::number(projection_.SymbolScale()) + QChar(0x1F) + text;
+        const TImgTextKey key{index, projection_.SymbolScale(), text};
         if (sizes_) {
             if (const auto found = sizes_->find(key); found != sizes_->end()) return found->second;
             if (sizes_->size() > MaxTextSizes) sizes_->clear();
@@ -119,18 +118,18 @@ private:
     TImgTextSizes* sizes_;
 };
 
-/// One `Draw` of one map.
+/// One `Draw` of one map. Without `objects` it only collects the labels, without `labels` it only draws.
 class TImgPainter {
 public:
-    TImgPainter(TGarminImgFile& file, QPainter& objects, QPainter* background, const TMapProjection& projection,
-                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases, int slice = 0)
+    TImgPainter(TGarminImgFile& file, QPainter* objects, QPainter* background, const TMapProjection& projection,
+                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases)
         : file_(file),
           labels_(labels),
           objects_(objects),
           background_(background),
           projection_(projection),
           scale_(scale),
-          styles_(*file.Resources(), projection, file.TextSizes(phase, slice)),
+          styles_(*file.Resources(), projection, labels ? file.TextSizes(phase) : nullptr),
           rect_(projection.Viewport().toAlignedRect()),
           geographic_(projection.Plane()->IsGeographic()),
           toDevice_(projection.PlaneToDevice()) {}
@@ -160,7 +159,7 @@ private:
 
     TGarminImgFile& file_;
     TCvnGarminScreenLabels* labels_;
-    QPainter& objects_;
+    QPainter* objects_;
     QPainter* background_;
     const TMapProjection& projection_;
     double scale_;
@@ -218,21 +217,23 @@ bool CoversEdges(const std::optional<QPen>& pen) {
 }
 
 void TImgPainter::Flush() {
-    const bool aliasedFill = batch_.Brush && CoversEdges(batch_.Pen) && objects_.testRenderHint(QPainter::Antialiasing);
+    if (!objects_) return;
+    QPainter& objects = *objects_;
+    const bool aliasedFill = batch_.Brush && CoversEdges(batch_.Pen) && objects.testRenderHint(QPainter::Antialiasing);
     for (const auto& [band, path] : batch_.Bands) {
         if (aliasedFill) {
-            objects_.setPen(Qt::NoPen);
-            objects_.setBrush(*batch_.Brush);
-            objects_.setRenderHint(QPainter::Antialiasing, false);
-            objects_.drawPath(path);
-            objects_.setRenderHint(QPainter::Antialiasing, true);
-            objects_.setPen(*batch_.Pen);
-            objects_.setBrush(Qt::NoBrush);
+            objects.setPen(Qt::NoPen);
+            objects.setBrush(*batch_.Brush);
+            objects.setRenderHint(QPainter::Antialiasing, false);
+            objects.drawPath(path);
+            objects.setRenderHint(QPainter::Antialiasing, true);
+            objects.setPen(*batch_.Pen);
+            objects.setBrush(Qt::NoBrush);
         } else {
-            objects_.setPen(batch_.Pen.value_or(Qt::NoPen));
-            objects_.setBrush(batch_.Brush.value_or(Qt::NoBrush));
+            objects.setPen(batch_.Pen.value_or(Qt::NoPen));
+            objects.setBrush(batch_.Brush.value_or(Qt::NoBrush));
         }
-        objects_.drawPath(path);
+        objects.drawPath(path);
     }
     batch_ = {};
 }
@@ -245,7 +246,7 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
     const auto brush = styles_.Brush(resource.BrushIndex, file_.PointAlpha);
     const double r = resource.Radius * projection_.SymbolScale();
     const double width = pen ? pen->widthF() : 0;
-    const qreal ratio = objects_.device() ? objects_.device()->devicePixelRatioF() : 1;
+    const qreal ratio = objects_->device() ? objects_->device()->devicePixelRatioF() : 1;
     const int side = Ceil(2 * r + width + 2);
     QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     sprite.setDevicePixelRatio(ratio);
@@ -344,20 +345,22 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
     const std::optional<QPen> pen =
         resource->DrawFrames ? styles_.Pen(resource->PenIndex, file_.AreaAlpha) : std::nullopt;
     if (!brush && !pen) return;
-    Batch(resource, false, pen, brush);
-    // All rings turn one way, so that overlapping areas of one style fill as one under the winding rule.
-    double twiceArea = 0;
-    for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        twiceArea += (polygon[j].x() - polygon[i].x()) * (polygon[j].y() + polygon[i].y());
-    }
-    QPainterPath& path = BandOf(polygon);
-    if (twiceArea < 0) {
-        path.moveTo(polygon.back());
-        for (qsizetype i = polygon.size() - 2; i >= 0; --i) path.lineTo(polygon[i]);
-        path.closeSubpath();
-    } else {
-        path.addPolygon(polygon);
-        path.closeSubpath();
+    if (objects_) {
+        Batch(resource, false, pen, brush);
+        // All rings turn one way, so that overlapping areas of one style fill as one under the winding rule.
+        double twiceArea = 0;
+        for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+            twiceArea += (polygon[j].x() - polygon[i].x()) * (polygon[j].y() + polygon[i].y());
+        }
+        QPainterPath& path = BandOf(polygon);
+        if (twiceArea < 0) {
+            path.moveTo(polygon.back());
+            for (qsizetype i = polygon.size() - 2; i >= 0; --i) path.lineTo(polygon[i]);
+            path.closeSubpath();
+        } else {
+            path.addPolygon(polygon);
+            path.closeSubpath();
+        }
     }
     const QString text = AreaLabelText(area.Code, area.Label);
     if (text.isEmpty() || !labels_ || !styles_.Font(resource->FontIndex)) return;
@@ -377,9 +380,9 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     const std::optional<QPen> pen = styles_.Pen(frames ? resource->FramePenIndex : resource->PenIndex, file_.LineAlpha);
     const QString text = frames ? QString() : LineLabelText(line.Code, line.Label);
     const bool labelled = !text.isEmpty() && labels_ && styles_.Font(resource->FontIndex);
-    if (!pen && !labelled) return;
+    if (!labelled && (!pen || !objects_)) return;
     const QPolygonF& polyline = Convert(line.Vertices);
-    if (pen && !polyline.isEmpty()) {
+    if (pen && objects_ && !polyline.isEmpty()) {
         Batch(resource, frames, pen, std::nullopt);
         QPainterPath& path = BandOf(polyline);
         path.moveTo(polyline.front());
@@ -469,14 +472,16 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
     QSizeF icon;
     if (!resource->Icon.isNull()) {
         icon = QSizeF(resource->Icon.size()) * scale;
-        objects_.setOpacity(file_.PointAlpha / 255.0);
-        objects_.drawImage(QRectF(at - QPointF(icon.width() / 2, icon.height() / 2), icon),
-                           InkedImage(resource->Icon, projection_));
-        objects_.setOpacity(1);
-    } else if (resource->LabelPosition != 4) {
+        if (objects_) {
+            objects_->setOpacity(file_.PointAlpha / 255.0);
+            objects_->drawImage(QRectF(at - QPointF(icon.width() / 2, icon.height() / 2), icon),
+                                InkedImage(resource->Icon, projection_));
+            objects_->setOpacity(1);
+        }
+    } else if (resource->LabelPosition != 4 && objects_) {
         const QImage& sprite = PointSprite(*resource);
         const QSizeF size = sprite.deviceIndependentSize();
-        objects_.drawImage(QPointF(Round(at.x() - size.width() / 2), Round(at.y() - size.height() / 2)), sprite);
+        objects_->drawImage(QPointF(Round(at.x() - size.width() / 2), Round(at.y() - size.height() / 2)), sprite);
     }
     const QString text = PointLabelText(point.Code, point.Label);
     if (text.isEmpty() || !labels_ || !styles_.Font(resource->FontIndex)) return;
@@ -550,19 +555,19 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
                                                                       qreal ratio) {
     const TCvnVectorFont& font = label.Font;
     const QColor ink = projection.Ink(font.Color);
-    const QString key = QStringList{label.Text,
-                                    font.Name,
-                                    QString::number(font.Size),
-                                    QString::number(font.Style),
-                                    QString::number(ink.rgba()),
-                                    QString::number(opacity),
-                                    halo ? QString::number(projection.Ink(*halo).rgba()) : QString(),
-                                    QString::number(ratio),
-                                    QString::number(projection.SymbolScale()),
-                                    QString::number(label.Angle, 'g', 17),
-                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).x()),
-                                    label.Angle == 0 ? QString() : QString::number(Phase(label.Origin).y())}
-                            .join(QChar(0x1F));
+    const QPointF phase = label.Angle == 0 ? QPointF() : Phase(label.Origin);
+    const TSpriteKey key{label.Text,
+                         font.Name,
+                         font.Size,
+                         font.Style,
+                         ink.rgba(),
+                         opacity,
+                         halo ? std::optional(projection.Ink(*halo).rgba()) : std::nullopt,
+                         ratio,
+                         projection.SymbolScale(),
+                         label.Angle,
+                         phase.x(),
+                         phase.y()};
     if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
     // Kept across frames, within reason.
     if (sprites_.size() > MaxLabelSprites) sprites_.clear();
@@ -618,7 +623,7 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
 }
 
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
-                                        int alpha) {
+                                        int alpha, TLabelShare share, const QRectF& bounds) {
     Place();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -628,6 +633,10 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
         const TSprite& sprite = Sprite(label, projection, halo, opacity, ratio);
         const QPoint at =
             label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+        if (share != TLabelShare::All &&
+            bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize())) !=
+                (share == TLabelShare::Within))
+            continue;
         painter.drawImage(at + sprite.Offset, sprite.Image);
     }
     painter.restore();
@@ -670,9 +679,9 @@ void TGarminImgFile::FillBackground(QPainter& painter, const TMapProjection& pro
     painter.drawPolygon(quad);
 }
 
-void TGarminImgFile::DrawPhases(QPainter& painter, int zoom, int phases, const TMapProjection& projection, double scale,
-                                TCvnGarminScreenLabels* labels, std::pair<int, int> groups, int slice) {
-    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases, slice).Run(zoom, phases, groups);
+void TGarminImgFile::DrawPhases(QPainter* painter, int zoom, int phases, const TMapProjection& projection, double scale,
+                                TCvnGarminScreenLabels* labels, std::pair<int, int> groups) {
+    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases).Run(zoom, phases, groups);
 }
 
 void TGarminImgFile::EndDraw(int zoom, bool drew) {
@@ -691,7 +700,7 @@ bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, co
                           double scale) {
     const std::optional<int> zoom = BeginDraw(projection, level, scale);
     if (!zoom) return false;
-    const bool drew = TImgPainter(*this, objects, &background, projection, scale, ScreenLabels).Run(*zoom, AllPhases);
+    const bool drew = TImgPainter(*this, &objects, &background, projection, scale, ScreenLabels).Run(*zoom, AllPhases);
     EndDraw(*zoom, drew);
     return drew;
 }

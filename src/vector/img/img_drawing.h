@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QHashFunctions>
+#include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -25,6 +28,9 @@ struct TCvnGarminLabel {
     int Rank = 0;
 };
 
+/// Which of the placed labels to draw: those whose pictures lie within a rectangle of the device, or the others.
+enum class TLabelShare { All, Within, Beyond };
+
 /// The labels of every map of one drawing pass, drawn last, over every map. Where two would overlap, the one of lower
 /// rank wins, and of equal ranks the first added, so that labels never cover one another.
 class TCvnGarminScreenLabels {
@@ -37,8 +43,10 @@ public:
     bool AddLabel(const TCvnGarminLabel& label);
     /// Leaves out, with `CollisionCheck`, each label that touches one placed before it.
     void Place();
-    /// `halo` outlines each text in that colour; `alpha` thins them all.
-    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha);
+    /// `halo` outlines each text in that colour; `alpha` thins them all. `share` draws only the labels within `bounds`
+    /// or only the others.
+    void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha,
+                    TLabelShare share = TLabelShare::All, const QRectF& bounds = {});
     /// All that were added, before placing.
     const std::vector<TCvnGarminLabel>& Candidates() const { return labels_; }
     /// Placed first.
@@ -56,10 +64,34 @@ private:
         QImage Image;
         QPoint Offset;
     };
+    /// What a sprite is drawn from.
+    struct TSpriteKey {
+        QString Text;
+        QString FontName;
+        float Size;
+        int Style;
+        QRgb Ink;
+        int Opacity;
+        std::optional<QRgb> Halo;
+        qreal Ratio;
+        double SymbolScale;
+        double Angle;
+        /// The quarters of the pixel at which a turned label begins.
+        double PhaseX, PhaseY;
+
+        bool operator==(const TSpriteKey&) const = default;
+    };
+    struct TSpriteKeyHash {
+        std::size_t operator()(const TSpriteKey& key) const {
+            return qHashMulti(0, key.Text, key.FontName, key.Size, key.Style, key.Ink, key.Opacity,
+                              key.Halo.value_or(0), key.Halo.has_value(), key.Ratio, key.SymbolScale, key.Angle,
+                              key.PhaseX, key.PhaseY);
+        }
+    };
     const TSprite& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,
                           int opacity, qreal ratio);
 
     std::vector<TCvnGarminLabel> labels_;
     bool placed_ = true;
-    std::unordered_map<QString, TSprite> sprites_;
+    std::unordered_map<TSpriteKey, TSprite, TSpriteKeyHash> sprites_;
 };

@@ -555,7 +555,7 @@ TGarminImgDescriptionX TGarminImgFile::Open(const QString& path) {
     return description;
 }
 
-TImgTextSizes* TGarminImgFile::TextSizes(int phase, int slice) {
+TImgTextSizes* TGarminImgFile::TextSizes(int phase) {
     const int index = phase == AreasPhase         ? 0
                       : phase == MinorFramesPhase ? 1
                       : phase == MajorFramesPhase ? 5
@@ -563,7 +563,7 @@ TImgTextSizes* TGarminImgFile::TextSizes(int phase, int slice) {
                       : phase == MajorLinesPhase  ? 6
                       : phase == PointsPhase      ? 3
                                                   : 4;
-    return &textSizes_[index * MaxSlices + std::clamp(slice, 0, MaxSlices - 1)];
+    return &textSizes_[index];
 }
 
 void TGarminImgFile::SetResources(const TCvnGarminResources* resources) {

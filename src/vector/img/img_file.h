@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -22,8 +23,19 @@ class TCvnGarminQuery;
 class QPainter;
 class TMapProjection;
 
-/// Measured label texts, by font and text.
-using TImgTextSizes = std::unordered_map<QString, QSize>;
+/// A label text in one font at one symbol scale.
+struct TImgTextKey {
+    int Font = 0;
+    double SymbolScale = 1;
+    QString Text;
+
+    bool operator==(const TImgTextKey&) const = default;
+};
+struct TImgTextKeyHash {
+    std::size_t operator()(const TImgTextKey& key) const { return qHashMulti(0, key.Font, key.SymbolScale, key.Text); }
+};
+/// Measured label texts.
+using TImgTextSizes = std::unordered_map<TImgTextKey, QSize, TImgTextKeyHash>;
 
 /// A map file that cannot be read.
 struct EGarminImg : ECorvane {
@@ -138,8 +150,6 @@ struct TGarminSubFile {
 class TGarminImgFile {
 public:
     static constexpr int LevelCount = 7;
-    /// Pieces of one phase that may be drawn side by side.
-    static constexpr int MaxSlices = 3;
 
     TGarminImgFile();
     ~TGarminImgFile();
@@ -175,11 +185,11 @@ public:
     bool HasObjectsInView(int zoom) const;
     /// Fills the map's coverage with `BackgroundColor`.
     void FillBackground(QPainter& painter, const TMapProjection& projection);
-    /// Needs no other state than the file's own: phases may run side by side, each with its label collector.
-    /// `groups` limits it to those subdivisions, by their place in `Subdivisions()`; `slice` tells apart collectors
-    /// of one phase drawn side by side.
-    void DrawPhases(QPainter& painter, int zoom, int phases, const TMapProjection& projection, double scale,
-                    TCvnGarminScreenLabels* labels, std::pair<int, int> groups = {0, INT_MAX}, int slice = 0);
+    /// Needs no other state than the file's own: phases may run side by side. `groups` limits it to those
+    /// subdivisions, by their place in `Subdivisions()`. Without `painter` it only collects the labels, without
+    /// `labels` it only draws; only one pass at a time may collect the labels of a phase.
+    void DrawPhases(QPainter* painter, int zoom, int phases, const TMapProjection& projection, double scale,
+                    TCvnGarminScreenLabels* labels, std::pair<int, int> groups = {0, INT_MAX});
     void EndDraw(int zoom, bool drew);
     /// Collects the objects of one level near a location into `Query()`.
     void QueryObjects(const TLatLong& location, int level, bool includeHidden, double maxDistance,
@@ -195,7 +205,7 @@ public:
     QStringList CopyrightLabels() const { return copyrights_; }
     TCvnGarminQuery& Query() { return *query_; }
     /// One table a phase, kept from frame to frame, since phases may be drawn side by side.
-    TImgTextSizes* TextSizes(int phase, int slice = 0);
+    TImgTextSizes* TextSizes(int phase);
 
     QString FileName;
     QString Description;
@@ -228,8 +238,8 @@ private:
     std::vector<TGarminImgFileGroupDef> subdivisions_;
     std::vector<TGarminSubFile> subFiles_;
     QStringList copyrights_;
-    /// By phase, then by slice.
-    std::array<TImgTextSizes, 7 * MaxSlices> textSizes_;
+    /// By phase.
+    std::array<TImgTextSizes, 7> textSizes_;
     bool hasTre_ = false;
     int labelCoding_ = 0;
 };

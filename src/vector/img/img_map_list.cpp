@@ -20,6 +20,8 @@ inline const TSetting<int> ShadingPointRadius{"Query\\Shading", "PointRadius", 1
 inline const TSetting<int> ShadingLineWidth{"Query\\Shading", "LineWidth", 12};
 /// Device pixels around the maps' boxes that their layers also cover.
 constexpr double LayerMargin = 64;
+/// In sharing out the work, a line or area across the whole view weighs as much as this many vertices.
+constexpr double LengthWeight = 300;
 /// Larger than a screen of 4K.
 constexpr double MaxLayerPixels = 10e6;
 
@@ -277,35 +279,49 @@ struct TDrawUnit {
     int Slices = 1;
 };
 
-/// In drawing order, of about equal work on a city map.
-constexpr TDrawUnit Units[] = {{AreasPhase},
-                               {MinorFramesPhase},
-                               {MajorFramesPhase},
-                               {MinorLinesPhase, 0, 3},
-                               {MinorLinesPhase, 1, 3},
-                               {MinorLinesPhase, 2, 3},
-                               {MajorLinesPhase},
-                               {PointsPhase}};
+/// In drawing order, of about equal work on a city map. The last also lays the labels over its points.
+constexpr TDrawUnit Units[] = {{AreasPhase, 0, 2},       {AreasPhase, 1, 2},
+                               {MinorFramesPhase, 0, 2}, {MinorFramesPhase, 1, 2},
+                               {MajorFramesPhase, 0, 2}, {MajorFramesPhase, 1, 2},
+                               {MinorLinesPhase, 0, 2},  {MinorLinesPhase, 1, 2},
+                               {MajorLinesPhase},        {PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
+/// The phases whose objects have labels.
+constexpr TImgPhase LabelledPhases[] = {AreasPhase, MinorLinesPhase, MajorLinesPhase, PointsPhase};
 
 }  // namespace
 
-std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int slice,
+std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector<TDrawJob>& jobs, int phases, int slice,
                                                                int slices) {
-    // Cut the jobs' subdivisions, in drawing order, where the running count of the vertices of lines in view passes
-    // each share.
+    // Cut the jobs' subdivisions, in drawing order, where the running weight of the phases' objects in view, by their
+    // vertices and their extent, passes each share.
+    const bool minor = phases & (MinorFramesPhase | MinorLinesPhase);
+    const bool major = phases & (MajorFramesPhase | MajorLinesPhase);
     std::vector<std::vector<std::pair<int, std::size_t>>> weights(jobs.size());
     std::size_t total = 0;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const auto& groups = jobs[j].File->Subdivisions();
         const TLatLongBox& view = jobs[j].File->ViewBounds;
+        const TCvnGarminResources& resources = *jobs[j].File->Resources();
+        const auto weigh = [&](const std::vector<TCvnGarminPolyline>& objects, const auto& chosen) {
+            for (const TCvnGarminPolyline& object : objects) {
+                if (!chosen(object) || !LatLongBoxesIntersect(object.Box, view)) continue;
+                const TLatLongBox& box = object.Box;
+                const double across = (std::min(box.East, view.East) - std::max(box.West, view.West)) /
+                                          std::max(view.East - view.West, 1e-9) +
+                                      (std::min(box.North, view.North) - std::max(box.South, view.South)) /
+                                          std::max(view.North - view.South, 1e-9);
+                total += object.Vertices.size() + 4 + std::size_t(std::clamp(across, 0.0, 2.0) * LengthWeight);
+            }
+        };
         for (int g = 0; g < int(groups.size()); ++g) {
             if (groups[g].ZoomLevel != jobs[j].Zoom) continue;
             total += 1;
-            for (const TCvnGarminPolyline& line : groups[g].PolylineList) {
-                if (LatLongBoxesIntersect(line.Box, view)) total += line.Vertices.size() + 4;
-            }
+            if (phases & AreasPhase) weigh(groups[g].PolygonList, [](const TCvnGarminPolygon&) { return true; });
+            weigh(groups[g].PolylineList, [&](const TCvnGarminPolyline& line) {
+                return resources.LinePriority(line.Code) < MajorLinePriority ? major : minor;
+            });
             weights[j].emplace_back(g, total);
         }
     }
@@ -324,11 +340,14 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
 }
 
 /// The phases are shared out among threads, each with a layer of its own, while the background goes straight onto
-/// the device. Source-over being associative, the workers lay their layers over one another in pairs as they finish,
-/// and the device gets a single picture, in which every area lies below every line and every line below every point,
-/// whichever map they belong to.
+/// the device and one more thread collects and places the labels. Source-over being associative, the workers lay
+/// their layers over one another in pairs as they finish, and the device gets a single picture, in which every area
+/// lies below every line, every line below every point and every point below every label, whichever map they
+/// belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
+    const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
+    const int alpha = AlphaOf(Settings.Master, Settings.Text);
     constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
                                     MinorLinesPhase, MajorLinesPhase,  PointsPhase};
     // The layers need only cover the maps, with room for the symbols and labels at their edges.
@@ -362,21 +381,34 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         for (const TImgPhase phase : Phases) {
             for (const TDrawJob& job : jobs)
-                job.File->DrawPhases(painter, job.Zoom, phase, projection, scale, &labels_);
+                job.File->DrawPhases(&painter, job.Zoom, phase, projection, scale, &labels_);
         }
+        labels_.DrawLabels(painter, projection, halo, alpha);
         painter.restore();
         return;
     }
-    std::array<TCvnGarminScreenLabels, UnitCount> labels;
-    std::array<std::vector<TDrawPiece>, UnitCount> pieces;
-    for (int unit = 0; unit < UnitCount; ++unit) pieces[unit] = Pieces(jobs, Units[unit].Slice, Units[unit].Slices);
-    std::array<std::latch, UnitCount> merged{std::latch(1), std::latch(1), std::latch(1), std::latch(1),
-                                             std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+    struct TDone {
+        std::latch Latch{1};
+    };
+    std::array<TDone, UnitCount> merged;
+    TDone collected;
+    // The labels of all the maps in one pass of their own, in the order in which one painter would meet them.
+    const auto collect = [&] {
+        struct TSignal {
+            std::latch& Done;
+            ~TSignal() { Done.count_down(); }
+        } signal{collected.Latch};
+        for (const TImgPhase phase : LabelledPhases) {
+            for (const TDrawJob& job : jobs)
+                job.File->DrawPhases(nullptr, job.Zoom, phase, projection, scale, &labels_);
+        }
+        labels_.Place();
+    };
     const auto draw = [&](int unit) {
         struct TSignal {
             std::latch& Done;
             ~TSignal() { Done.count_down(); }
-        } signal{merged[unit]};
+        } signal{merged[unit].Latch};
         QImage& layer = layers_[unit];
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
@@ -384,28 +416,32 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         objects.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         objects.save();
         objects.translate(-viewport.topLeft());
-        for (const TDrawPiece& piece : pieces[unit]) {
-            piece.File->DrawPhases(objects, piece.Zoom, Units[unit].Phases, projection, scale, &labels[unit],
-                                   {piece.First, piece.Last}, Units[unit].Slice);
+        for (const TDrawPiece& piece : Pieces(jobs, Units[unit].Phases, Units[unit].Slice, Units[unit].Slices)) {
+            piece.File->DrawPhases(&objects, piece.Zoom, Units[unit].Phases, projection, scale, nullptr,
+                                   {piece.First, piece.Last});
+        }
+        // Labels that overlap may be drawn in one order only, and those beyond the layer go onto the device.
+        if (unit == UnitCount - 1 && labels_.CollisionCheck) {
+            collected.Latch.wait();
+            labels_.DrawLabels(objects, projection, halo, alpha, TLabelShare::Within, viewport);
         }
         objects.restore();
         // Lays the layers of the units above, each already merged with those above it, over this one.
         for (int step = 1; unit % (2 * step) == 0 && unit + step < UnitCount; step *= 2) {
-            merged[unit + step].wait();
+            merged[unit + step].Latch.wait();
             objects.drawImage(QPointF(0, 0), layers_[unit + step]);
         }
     };
-    {
-        std::vector<std::jthread> workers;
-        for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
-        // Meanwhile the background and the maps' land go straight onto the device.
-        underlay();
-        merged[0].wait();
-        painter.drawImage(viewport.topLeft(), layers_[0]);
-    }
-    for (auto& unit : labels) {
-        for (const TCvnGarminLabel& label : unit.Candidates()) labels_.AddLabel(label);
-    }
+    std::vector<std::jthread> workers;
+    workers.emplace_back(collect);
+    for (int unit = 0; unit < UnitCount; ++unit) workers.emplace_back(draw, unit);
+    // Meanwhile the background and the maps' land go straight onto the device.
+    underlay();
+    merged[0].Latch.wait();
+    painter.drawImage(viewport.topLeft(), layers_[0]);
+    collected.Latch.wait();
+    labels_.DrawLabels(painter, projection, halo, alpha,
+                       labels_.CollisionCheck ? TLabelShare::Beyond : TLabelShare::All, viewport);
 }
 
 void TGarminMapList::Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box,
@@ -494,8 +530,6 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
         for (const auto& [box, colour] : outlines) Outline(painter, projection, box, colour);
         for (const TDrawJob& job : jobs) job.File->FillBackground(painter, projection);
     });
-    const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
-    labels_.DrawLabels(painter, projection, halo, AlphaOf(Settings.Master, Settings.Text));
     if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);
     painter.restore();
     if (openFiles_ < Settings.OpenFileLimit / 2) {

@@ -64,7 +64,7 @@ struct TImgDrawSettings {
 class TGarminMapList : public QObject {
     Q_OBJECT
 public:
-    static constexpr int LayerCount = 8;
+    static constexpr int LayerCount = 10;
 
     TGarminMapList();
     ~TGarminMapList() override;
@@ -129,8 +129,8 @@ private:
         int First;
         int Last;
     };
-    /// The jobs' part `slice` of `slices`, in drawing order.
-    static std::vector<TDrawPiece> Pieces(const std::vector<TDrawJob>& jobs, int slice, int slices);
+    /// The jobs' part `slice` of `slices` for those phases, in drawing order.
+    static std::vector<TDrawPiece> Pieces(const std::vector<TDrawJob>& jobs, int phases, int slice, int slices);
     /// Queues the map's objects; gives whether any lie in view.
     bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
