@@ -471,51 +471,66 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     }
     // The halo is the text's alpha spread by a pixel each way, under the text: the largest alpha of the three
     // pixels across, then of the three rows down.
-    std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
+    const std::size_t area = static_cast<std::size_t>(width) * height;
+    std::vector<quint8>& alpha = textAlpha_;
+    std::vector<quint8>& spread = haloAlpha_;
+    alpha.resize(area);
+    spread.assign(area, 0);
     for (int y = 0; y < height; ++y) {
         auto* in = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
         quint8* out = &alpha[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(qAlpha(in[x]));
+        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(in[x] >> 24);
         std::fill_n(in, width, 0);
     }
-    std::vector<quint8> spread(alpha.size());
-    if (qAlpha(halo) != 0) {
-        std::vector<quint8> across(alpha.size());
-        for (int y = 0; y < height; ++y) {
-            const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
-            quint8* out = &across[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) {
-                out[x] = std::max({in[std::max(x - 1, 0)], in[x], in[std::min(x + 1, width - 1)]});
-            }
-        }
-        for (int y = 0; y < height; ++y) {
-            const quint8* above = &across[static_cast<std::size_t>(std::max(y - 1, 0)) * width];
-            const quint8* row = &across[static_cast<std::size_t>(y) * width];
-            const quint8* below = &across[static_cast<std::size_t>(std::min(y + 1, height - 1)) * width];
-            quint8* out = &spread[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = std::max({above[x], row[x], below[x]});
-        }
-    }
-    QImage label(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (qAlpha(halo) != 0) SpreadByAPixel(alpha, spread, width, height);
+    if (composed_.width() < width || composed_.height() < height)
+        composed_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
     const std::vector<QRgb>& inks = Inks(text, halo);
     // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(composed_.scanLine(y));
         const quint8* textRow = &alpha[static_cast<std::size_t>(y) * width];
         const quint8* haloRow = &spread[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            out[x] = inks[textRow[x] << 8 | haloRow[x]];
-            if (out[x] == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        for (int x = 0; x < width; ++x) out[x] = inks[textRow[x] << 8 | haloRow[x]];
+        int first = 0;
+        while (first < width && out[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (out[last] == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
     }
     if (right < 0) return labels_.emplace(key, TLabel{QImage(), QSize(), QPoint(), QSize(w, h)}).first->second;
     const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    return labels_.emplace(key, TLabel{label.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
+    return labels_.emplace(key, TLabel{composed_.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
+}
+
+void TPoiLayer::SpreadByAPixel(const std::vector<quint8>& alpha, std::vector<quint8>& spread, int width, int height) {
+    // Across, into the spread rows; then down, from a copy of the row above so that each row is read as it was.
+    for (int y = 0; y < height; ++y) {
+        const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
+        quint8* out = &spread[static_cast<std::size_t>(y) * width];
+        if (width == 1) {
+            out[0] = in[0];
+            continue;
+        }
+        out[0] = std::max(in[0], in[1]);
+        for (int x = 1; x + 1 < width; ++x) out[x] = std::max(std::max(in[x - 1], in[x]), in[x + 1]);
+        out[width - 1] = std::max(in[width - 2], in[width - 1]);
+    }
+    above_.assign(spread.begin(), spread.begin() + width);
+    for (int y = 0; y < height; ++y) {
+        quint8* row = &spread[static_cast<std::size_t>(y) * width];
+        const quint8* below = y + 1 < height ? row + width : row;
+        for (int x = 0; x < width; ++x) {
+            const quint8 own = row[x];
+            row[x] = std::max(std::max(above_[x], own), below[x]);
+            above_[x] = own;
+        }
+    }
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {
