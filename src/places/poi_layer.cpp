@@ -66,6 +66,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         symbols_.clear();
         fonts_.clear();
         ForgetLabels();
+        collected_.clear();
         circles_.clear();
         buffer_ = {};
         lastCorners_.fill(InvalidLatLong);
@@ -159,6 +160,9 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Height = static_cast<int>(viewport.height());
     context.Columns = context.Width / CellWidth + 1;
     context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
+    // The lists of the last frame lend their room, which a frame of about as many places needs again.
+    context.Sprites = std::move(sprites_);
+    context.Sprites.clear();
     context.Box = projection.VisibleBox();
     context.Scale = projection.Scale();
     // The sprites of a frame point into the stores, so they are emptied only between frames.
@@ -191,9 +195,9 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
 }
 
 void TPoiLayer::DrawSprites(TContext& context) {
-    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame to come
-    // from memory. The device is asked for those rows a few sprites ahead, so that they arrive while the painter
-    // blends the ones before; the painter itself still draws every pixel.
+    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame, and for
+    // its own pixels, to come from memory. Both are asked for a few sprites ahead, so that they arrive while the
+    // painter blends the ones before; the painter itself still draws every pixel.
     const QPaintDevice* device = context.Painter.paintEngine()->paintDevice();
     const QImage* frame =
         device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
@@ -215,11 +219,14 @@ void TPoiLayer::DrawSprites(TContext& context) {
         if (i + SpritesAhead < count) {
             const TSprite& ahead = context.Sprites[i + SpritesAhead];
             prefetch(ahead.At, ahead.Size);
+            const uchar* pixels = ahead.Image->constBits();
+            for (qsizetype at = 0; at < ahead.Image->sizeInBytes(); at += 64) __builtin_prefetch(pixels + at, 0);
         }
         const TSprite& sprite = context.Sprites[i];
         context.Painter.drawImage(sprite.At, *sprite.Image);
     }
     context.Sprites.clear();
+    sprites_ = std::move(context.Sprites);
     context.Owned.clear();
 }
 
@@ -233,11 +240,10 @@ void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) 
         count += group->CountInBox(context.Box);
     }
     if (count > PoiQueryLimit) throw ECvnPOILoadLimit();
-    std::vector<const TCvnPOI*> collected;
     for (TCvnPoiGroup* group : groups) {
-        collected.clear();
-        group->CollectInBox(context.Box, collected);
-        for (const TCvnPOI* poi : collected) {
+        collected_.clear();
+        group->CollectInBox(context.Box, collected_);
+        for (const TCvnPOI* poi : collected_) {
             if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
         }
     }

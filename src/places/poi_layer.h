@@ -122,6 +122,9 @@ private:
     std::array<TLatLong, 4> corners_;
     /// The view of the last frame, drawn into the buffer or not.
     std::array<TLatLong, 4> lastCorners_{InvalidLatLong, InvalidLatLong, InvalidLatLong, InvalidLatLong};
+    /// Kept between frames for their room only.
+    std::vector<TSprite> sprites_;
+    std::vector<const TCvnPOI*> collected_;
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
