@@ -220,7 +220,8 @@ void TPoiLayer::DrawSprites(TContext& context) {
             const TSprite& ahead = context.Sprites[i + SpritesAhead];
             prefetch(ahead.At, ahead.Size);
             const uchar* pixels = ahead.Image->constBits();
-            for (qsizetype at = 0; at < ahead.Image->sizeInBytes(); at += 64) __builtin_prefetch(pixels + at, 0);
+            const qsizetype bytes = ahead.Image->sizeInBytes();
+            for (qsizetype at = 0; at < bytes; at += 64) __builtin_prefetch(pixels + at, 0);
         }
         const TSprite& sprite = context.Sprites[i];
         context.Painter.drawImage(sprite.At, *sprite.Image);
