@@ -192,6 +192,7 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
         if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
     }
     DrawSprites(context);
+    scribe_.reset();
 }
 
 void TPoiLayer::DrawSprites(TContext& context) {
@@ -463,19 +464,21 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     const int h = font.Metrics.height();
     const int width = w + 2;
     const int height = h + 2;
-    // The text is drawn into one clear image that is kept for all labels, since a painter costs much more to set up
-    // on a new image than the text costs to draw; the part drawn on is cleared again after it was read.
+    // The text is drawn into one clear image that is kept for all labels, by a painter kept open on it for the
+    // frame, since a painter costs much more to set up than the text costs to draw; the part drawn on is cleared
+    // again after it was read.
     if (scratch_.width() < width || scratch_.height() < height) {
+        scribe_.reset();
         scratch_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
         scratch_.fill(Qt::transparent);
     }
-    {
-        QPainter painter(&scratch_);
-        painter.setClipRect(QRect(0, 0, width, height));
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setPen(Qt::white);
-        layout.draw(&painter, QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
+    if (!scribe_) {
+        scribe_ = std::make_unique<QPainter>(&scratch_);
+        scribe_->setRenderHint(QPainter::TextAntialiasing, false);
+        scribe_->setPen(Qt::white);
     }
+    scribe_->setClipRect(QRect(0, 0, width, height));
+    layout.draw(scribe_.get(), QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
     // The halo is the text's alpha spread by a pixel each way, under the text: the largest alpha of the three
     // pixels across, then of the three rows down.
     const std::size_t area = static_cast<std::size_t>(width) * height;

@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -159,6 +161,8 @@ private:
     const TLabel& MakeLabel(const TLabelKey& key);
     /// Clear, but for the label being made.
     QImage scratch_;
+    /// Draws the names of the frame's new labels into the scratch picture; open only while a frame is drawn.
+    std::unique_ptr<QPainter> scribe_;
     /// Where a label's pixels are composed before its inked part is stored.
     QImage composed_;
     /// The alpha of the text of the label being made, and of its halo; a row of the halo before it was spread down.
