@@ -10,6 +10,10 @@
 #include <cmath>
 #include <deque>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "mapview/paint/map_painting.h"
 
 void TCvnScreenPoiList::Add(const TCvnPOI* poi, int x, int y) {
@@ -485,14 +489,18 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     std::vector<quint8>& alpha = textAlpha_;
     std::vector<quint8>& spread = haloAlpha_;
     alpha.resize(area);
-    spread.assign(area, 0);
     for (int y = 0; y < height; ++y) {
         auto* in = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
         quint8* out = &alpha[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(in[x] >> 24);
         std::fill_n(in, width, 0);
     }
-    if (qAlpha(halo) != 0) SpreadByAPixel(alpha, spread, width, height);
+    if (qAlpha(halo) != 0) {
+        spread.resize(area);
+        SpreadByAPixel(alpha, spread, width, height);
+    } else {
+        spread.assign(area, 0);
+    }
     if (composed_.width() < width || composed_.height() < height)
         composed_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
     const std::vector<QRgb>& inks = Inks(text, halo);
@@ -518,28 +526,43 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     return labels_.emplace(key, TLabel{composed_.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
 }
 
+namespace {
+
+/// out[x] = the largest of a[x], b[x] and c[x], sixteen at a time where the processor can.
+void LargestOfThree(const quint8* a, const quint8* b, const quint8* c, quint8* out, int count) {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= count; x += 16) {
+        const auto load = [x](const quint8* from) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_max_epu8(_mm_max_epu8(load(a), load(b)), load(c)));
+    }
+#endif
+    for (; x < count; ++x) out[x] = std::max(std::max(a[x], b[x]), c[x]);
+}
+
+}  // namespace
+
 void TPoiLayer::SpreadByAPixel(const std::vector<quint8>& alpha, std::vector<quint8>& spread, int width, int height) {
-    // Across, into the spread rows; then down, from a copy of the row above so that each row is read as it was.
+    // Across, then down; a pixel past the edge counts as the one at the edge.
+    across_.resize(alpha.size());
     for (int y = 0; y < height; ++y) {
         const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
-        quint8* out = &spread[static_cast<std::size_t>(y) * width];
+        quint8* out = &across_[static_cast<std::size_t>(y) * width];
         if (width == 1) {
             out[0] = in[0];
             continue;
         }
         out[0] = std::max(in[0], in[1]);
-        for (int x = 1; x + 1 < width; ++x) out[x] = std::max(std::max(in[x - 1], in[x]), in[x + 1]);
+        LargestOfThree(in, in + 1, in + 2, out + 1, width - 2);
         out[width - 1] = std::max(in[width - 2], in[width - 1]);
     }
-    above_.assign(spread.begin(), spread.begin() + width);
     for (int y = 0; y < height; ++y) {
-        quint8* row = &spread[static_cast<std::size_t>(y) * width];
+        const quint8* row = &across_[static_cast<std::size_t>(y) * width];
+        const quint8* above = y > 0 ? row - width : row;
         const quint8* below = y + 1 < height ? row + width : row;
-        for (int x = 0; x < width; ++x) {
-            const quint8 own = row[x];
-            row[x] = std::max(std::max(above_[x], own), below[x]);
-            above_[x] = own;
-        }
+        LargestOfThree(above, row, below, &spread[static_cast<std::size_t>(y) * width], width);
     }
 }
 

@@ -165,10 +165,10 @@ private:
     std::unique_ptr<QPainter> scribe_;
     /// Where a label's pixels are composed before its inked part is stored.
     QImage composed_;
-    /// The alpha of the text of the label being made, and of its halo; a row of the halo before it was spread down.
+    /// The alpha of the text of the label being made, of its halo, and of the halo spread only across.
     std::vector<quint8> textAlpha_;
     std::vector<quint8> haloAlpha_;
-    std::vector<quint8> above_;
+    std::vector<quint8> across_;
     /// Each alpha becomes the largest of the three by three pixels about it.
     void SpreadByAPixel(const std::vector<quint8>& alpha, std::vector<quint8>& spread, int width, int height);
     /// Per text and halo colour, the label pixel of each pair of text and halo alpha.
