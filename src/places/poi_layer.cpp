@@ -10,6 +10,10 @@
 #include <cmath>
 #include <deque>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "mapview/paint/map_painting.h"
 
 void TCvnScreenPoiList::Add(const TCvnPOI* poi, int x, int y) {
@@ -66,6 +70,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         symbols_.clear();
         fonts_.clear();
         ForgetLabels();
+        collected_.clear();
         circles_.clear();
         buffer_ = {};
         lastCorners_.fill(InvalidLatLong);
@@ -159,6 +164,9 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Height = static_cast<int>(viewport.height());
     context.Columns = context.Width / CellWidth + 1;
     context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
+    // The lists of the last frame lend their room, which a frame of about as many places needs again.
+    context.Sprites = std::move(sprites_);
+    context.Sprites.clear();
     context.Box = projection.VisibleBox();
     context.Scale = projection.Scale();
     // The sprites of a frame point into the stores, so they are emptied only between frames.
@@ -188,12 +196,13 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
         if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
     }
     DrawSprites(context);
+    scribe_.reset();
 }
 
 void TPoiLayer::DrawSprites(TContext& context) {
-    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame to come
-    // from memory. The device is asked for those rows a few sprites ahead, so that they arrive while the painter
-    // blends the ones before; the painter itself still draws every pixel.
+    // Thousands of small images land all over the frame, and each of them waits for its rows of the frame, and for
+    // its own pixels, to come from memory. Both are asked for a few sprites ahead, so that they arrive while the
+    // painter blends the ones before; the painter itself still draws every pixel.
     const QPaintDevice* device = context.Painter.paintEngine()->paintDevice();
     const QImage* frame =
         device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
@@ -215,11 +224,15 @@ void TPoiLayer::DrawSprites(TContext& context) {
         if (i + SpritesAhead < count) {
             const TSprite& ahead = context.Sprites[i + SpritesAhead];
             prefetch(ahead.At, ahead.Size);
+            const uchar* pixels = ahead.Image->constBits();
+            const qsizetype bytes = ahead.Image->sizeInBytes();
+            for (qsizetype at = 0; at < bytes; at += 64) __builtin_prefetch(pixels + at, 0);
         }
         const TSprite& sprite = context.Sprites[i];
         context.Painter.drawImage(sprite.At, *sprite.Image);
     }
     context.Sprites.clear();
+    sprites_ = std::move(context.Sprites);
     context.Owned.clear();
 }
 
@@ -233,11 +246,10 @@ void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) 
         count += group->CountInBox(context.Box);
     }
     if (count > PoiQueryLimit) throw ECvnPOILoadLimit();
-    std::vector<const TCvnPOI*> collected;
     for (TCvnPoiGroup* group : groups) {
-        collected.clear();
-        group->CollectInBox(context.Box, collected);
-        for (const TCvnPOI* poi : collected) {
+        collected_.clear();
+        group->CollectInBox(context.Box, collected_);
+        for (const TCvnPOI* poi : collected_) {
             if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
         }
     }
@@ -456,66 +468,102 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
     const int h = font.Metrics.height();
     const int width = w + 2;
     const int height = h + 2;
-    // The text is drawn into one clear image that is kept for all labels, since a painter costs much more to set up
-    // on a new image than the text costs to draw; the part drawn on is cleared again after it was read.
+    // The text is drawn into one clear image that is kept for all labels, by a painter kept open on it for the
+    // frame, since a painter costs much more to set up than the text costs to draw; the part drawn on is cleared
+    // again after it was read.
     if (scratch_.width() < width || scratch_.height() < height) {
+        scribe_.reset();
         scratch_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
         scratch_.fill(Qt::transparent);
     }
-    {
-        QPainter painter(&scratch_);
-        painter.setClipRect(QRect(0, 0, width, height));
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setPen(Qt::white);
-        layout.draw(&painter, QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
+    if (!scribe_) {
+        scribe_ = std::make_unique<QPainter>(&scratch_);
+        scribe_->setRenderHint(QPainter::TextAntialiasing, false);
+        scribe_->setPen(Qt::white);
     }
+    scribe_->setClipRect(QRect(0, 0, width, height));
+    layout.draw(scribe_.get(), QPointF(1, 1 + font.Metrics.ascent() - line.ascent()));
     // The halo is the text's alpha spread by a pixel each way, under the text: the largest alpha of the three
     // pixels across, then of the three rows down.
-    std::vector<quint8> alpha(static_cast<std::size_t>(width) * height);
+    const std::size_t area = static_cast<std::size_t>(width) * height;
+    std::vector<quint8>& alpha = textAlpha_;
+    std::vector<quint8>& spread = haloAlpha_;
+    alpha.resize(area);
     for (int y = 0; y < height; ++y) {
         auto* in = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
         quint8* out = &alpha[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(qAlpha(in[x]));
+        for (int x = 0; x < width; ++x) out[x] = static_cast<quint8>(in[x] >> 24);
         std::fill_n(in, width, 0);
     }
-    std::vector<quint8> spread(alpha.size());
     if (qAlpha(halo) != 0) {
-        std::vector<quint8> across(alpha.size());
-        for (int y = 0; y < height; ++y) {
-            const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
-            quint8* out = &across[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) {
-                out[x] = std::max({in[std::max(x - 1, 0)], in[x], in[std::min(x + 1, width - 1)]});
-            }
-        }
-        for (int y = 0; y < height; ++y) {
-            const quint8* above = &across[static_cast<std::size_t>(std::max(y - 1, 0)) * width];
-            const quint8* row = &across[static_cast<std::size_t>(y) * width];
-            const quint8* below = &across[static_cast<std::size_t>(std::min(y + 1, height - 1)) * width];
-            quint8* out = &spread[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x) out[x] = std::max({above[x], row[x], below[x]});
-        }
+        spread.resize(area);
+        SpreadByAPixel(alpha, spread, width, height);
+    } else {
+        spread.assign(area, 0);
     }
-    QImage label(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (composed_.width() < width || composed_.height() < height)
+        composed_ = QImage(std::max(width, 512), std::max(height, 64), QImage::Format_ARGB32_Premultiplied);
     const std::vector<QRgb>& inks = Inks(text, halo);
     // Only the rows and columns that hold ink are kept: the rest would be blended for nothing in every frame.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(label.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(composed_.scanLine(y));
         const quint8* textRow = &alpha[static_cast<std::size_t>(y) * width];
         const quint8* haloRow = &spread[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            out[x] = inks[textRow[x] << 8 | haloRow[x]];
-            if (out[x] == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        for (int x = 0; x < width; ++x) out[x] = inks[textRow[x] << 8 | haloRow[x]];
+        int first = 0;
+        while (first < width && out[first] == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (out[last] == 0) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
     }
     if (right < 0) return labels_.emplace(key, TLabel{QImage(), QSize(), QPoint(), QSize(w, h)}).first->second;
     const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    return labels_.emplace(key, TLabel{label.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
+    return labels_.emplace(key, TLabel{composed_.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
+}
+
+namespace {
+
+/// out[x] = the largest of a[x], b[x] and c[x], sixteen at a time where the processor can.
+void LargestOfThree(const quint8* a, const quint8* b, const quint8* c, quint8* out, int count) {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= count; x += 16) {
+        const auto load = [x](const quint8* from) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_max_epu8(_mm_max_epu8(load(a), load(b)), load(c)));
+    }
+#endif
+    for (; x < count; ++x) out[x] = std::max(std::max(a[x], b[x]), c[x]);
+}
+
+}  // namespace
+
+void TPoiLayer::SpreadByAPixel(const std::vector<quint8>& alpha, std::vector<quint8>& spread, int width, int height) {
+    // Across, then down; a pixel past the edge counts as the one at the edge.
+    across_.resize(alpha.size());
+    for (int y = 0; y < height; ++y) {
+        const quint8* in = &alpha[static_cast<std::size_t>(y) * width];
+        quint8* out = &across_[static_cast<std::size_t>(y) * width];
+        if (width == 1) {
+            out[0] = in[0];
+            continue;
+        }
+        out[0] = std::max(in[0], in[1]);
+        LargestOfThree(in, in + 1, in + 2, out + 1, width - 2);
+        out[width - 1] = std::max(in[width - 2], in[width - 1]);
+    }
+    for (int y = 0; y < height; ++y) {
+        const quint8* row = &across_[static_cast<std::size_t>(y) * width];
+        const quint8* above = y > 0 ? row - width : row;
+        const quint8* below = y + 1 < height ? row + width : row;
+        LargestOfThree(above, row, below, &spread[static_cast<std::size_t>(y) * width], width);
+    }
 }
 
 std::vector<const TCvnPOI*> TPoiLayer::PoisNear(const QPoint& point, int radius) {

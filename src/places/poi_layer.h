@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -122,6 +124,9 @@ private:
     std::array<TLatLong, 4> corners_;
     /// The view of the last frame, drawn into the buffer or not.
     std::array<TLatLong, 4> lastCorners_{InvalidLatLong, InvalidLatLong, InvalidLatLong, InvalidLatLong};
+    /// Kept between frames for their room only.
+    std::vector<TSprite> sprites_;
+    std::vector<const TCvnPOI*> collected_;
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
@@ -156,6 +161,16 @@ private:
     const TLabel& MakeLabel(const TLabelKey& key);
     /// Clear, but for the label being made.
     QImage scratch_;
+    /// Draws the names of the frame's new labels into the scratch picture; open only while a frame is drawn.
+    std::unique_ptr<QPainter> scribe_;
+    /// Where a label's pixels are composed before its inked part is stored.
+    QImage composed_;
+    /// The alpha of the text of the label being made, of its halo, and of the halo spread only across.
+    std::vector<quint8> textAlpha_;
+    std::vector<quint8> haloAlpha_;
+    std::vector<quint8> across_;
+    /// Each alpha becomes the largest of the three by three pixels about it.
+    void SpreadByAPixel(const std::vector<quint8>& alpha, std::vector<quint8>& spread, int width, int height);
     /// Per text and halo colour, the label pixel of each pair of text and halo alpha.
     std::unordered_map<quint64, std::vector<QRgb>> inks_;
     static constexpr std::size_t MaximumInks = 16;

@@ -291,6 +291,34 @@ TEST(PoiLayer, PlacesTheLabelAsItsGroupSays) {
     }
 }
 
+TEST(PoiLayer, RingsEveryLetterWithItsHalo) {
+    TPoiLookup lookup;
+    TTestPoiDatabase database = Marked("Halo", 0, {{"Hill Mill", {51.2, 1.05}}, {"W", {51.25, 1.2}}});
+    database.Groups[0].Icon = QImage();
+    database.Groups[0].LabelPlacement = 4;
+    Open(lookup, database, "halo.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const QImage image = Frame(layer, View({51.3, 1.0}));
+    // The text's share of a pixel is its alpha less the white halo's, which is the red. The halo covers each pixel
+    // next to the text at least as much as the text covers it.
+    int solid = 0;
+    for (int y = 1; y + 1 < image.height(); ++y) {
+        for (int x = 1; x + 1 < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int text = qAlpha(pixel) - qRed(pixel);
+            if (text < 128) continue;
+            ++solid;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    EXPECT_GE(qAlpha(image.pixel(x + dx, y + dy)), text - 1) << x + dx << ", " << y + dy;
+                }
+            }
+        }
+    }
+    EXPECT_GT(solid, 10);
+}
+
 TEST(PoiLayer, LeavesOutOnlyTheDatabaseThatFails) {
     TPoiLookup lookup;
     Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"Red", {51.2, 1.05}}}), "red.cpi");
