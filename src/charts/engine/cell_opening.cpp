@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "core/crypto/md5.h"
 #include "platform/files.h"
@@ -124,12 +126,45 @@ bool LoadCachedCell(const QString& cacheFile, const TS57Info& base, TS57File& ce
 }
 
 /// Without a cache file the cell is only merged again the next time.
-void StoreCachedCell(const QString& cacheFile, TS57File& cell) {
+void StoreCachedCell(const QString& cacheFile, const std::function<QByteArray()>& contents) {
     try {
-        cell.SaveToFile(cacheFile);
+        SaveFile(cacheFile, contents());
     } catch (const EFileError& error) {
         qWarning("%s", error.what());
     }
+}
+
+/// The cell at `cellPath`, or its copy in the cache, with the updates that lie beside it and are not in it yet.
+TS57File MergeUpdates(const QString& cellPath, const QString& cacheFile, bool& changed) {
+    TS57File cell;
+    if (!LoadCachedCell(cacheFile, TS57Info::LoadFromFile(cellPath), cell)) cell.LoadFromFile(cellPath);
+    const int loadedNumber = cell.Info.UpdateNumber;
+    for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
+        const QString update = UpdateFileName(cellPath, number);
+        if (update.isEmpty()) break;
+        QStringList misfits;
+        if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
+            cell.ApplyUpdateFile(update, &misfits);
+    }
+    changed = cell.Info.UpdateNumber != loadedNumber;
+    return cell;
+}
+
+/// Hands the cell to `open` while a helper writes it to the cache, which takes as long as a good part of building
+/// the chart. Both only read the cell. An exception of either passes on once both have ended.
+void OpenWhileCaching(const TS57File& cell, const QString& cacheFile,
+                      const std::function<void(const TS57File&)>& open) {
+    std::exception_ptr failure;
+    std::jthread writer([&] {
+        try {
+            StoreCachedCell(cacheFile, [&] { return cell.WriteRecords(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    open(cell);
+    writer.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -197,17 +232,9 @@ QString UpdateFileName(const QString& cellPath, int number) {
 
 TS57File MergeUpdatesIntoCache(const QString& cellPath, const QString& sourcePath) {
     const QString cacheFile = EncCacheFileName(sourcePath);
-    TS57File cell;
-    if (!LoadCachedCell(cacheFile, TS57Info::LoadFromFile(cellPath), cell)) cell.LoadFromFile(cellPath);
-    const int loadedNumber = cell.Info.UpdateNumber;
-    for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
-        const QString update = UpdateFileName(cellPath, number);
-        if (update.isEmpty()) break;
-        QStringList misfits;
-        if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
-            cell.ApplyUpdateFile(update, &misfits);
-    }
-    if (cell.Info.UpdateNumber != loadedNumber) StoreCachedCell(cacheFile, cell);
+    bool changed = false;
+    TS57File cell = MergeUpdates(cellPath, cacheFile, changed);
+    if (changed) StoreCachedCell(cacheFile, [&] { return cell.SaveToStream(); });
     return cell;
 }
 
@@ -226,7 +253,12 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
         for (const QString& update : SearchUpdates(fileName)) CopyFilesOfCell(update, workFolder);
     }
     NoteOpening(fileName);
-    open(MergeUpdatesIntoCache(workFolder + FileNameOf(fileName).toUpper(), fileName));
+    const QString cacheFile = EncCacheFileName(fileName);
+    bool changed = false;
+    TS57File cell = MergeUpdates(workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
+    if (!changed) return open(cell);
+    cell.StoreUpdateNumber();
+    OpenWhileCaching(cell, cacheFile, open);
 }
 
 void TS57UpdateList::SetRoot(const QString& folder) {

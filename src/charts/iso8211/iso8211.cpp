@@ -237,6 +237,10 @@ void TIso8211::LoadFromFile(const QString& fileName) {
 }
 
 QByteArray TIso8211::SaveToStream() {
+    return WriteRecords();
+}
+
+QByteArray TIso8211::WriteRecords() const {
     QByteArray out;
     std::size_t size = 0;
     for (const TIso8211Record& record : Records) {

@@ -61,6 +61,8 @@ public:
     virtual void LoadFromStream(const QByteArray& bytes);
     void LoadFromFile(const QString& fileName);
     virtual QByteArray SaveToStream();
+    /// The records as they stand, with none of the changes that a derived class makes before it saves.
+    QByteArray WriteRecords() const;
     void SaveToFile(const QString& fileName);
     void Clear();
 

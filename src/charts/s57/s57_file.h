@@ -41,6 +41,8 @@ public:
     void LoadFromStream(const QByteArray& bytes) override;
     /// Stores `Info.UpdateNumber` in the file.
     QByteArray SaveToStream() override;
+    /// Stores `Info.UpdateNumber` in the DSID field, as saving does.
+    void StoreUpdateNumber();
 
     TS57Info Info;
 };
