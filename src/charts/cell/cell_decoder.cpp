@@ -127,7 +127,7 @@ private:
     template <class TTake>
     static void ForEachElement(const TIso8211Record& record, std::string_view tag, std::size_t size, TTake take) {
         for (const TIso8211Field& field : record.Fields) {
-            if (field.Tag != tag) continue;
+            if (!field.HasTag(tag)) continue;
             for (ByteReader in = field.Reader(); in.Remaining() >= size;) take(in);
         }
     }

@@ -26,11 +26,16 @@ std::string_view Take(ByteReader& in, std::size_t count) {
     return {in.View(count).data(), count};
 }
 
+[[noreturn]] void ThrowInvalidNumber() {
+    throw EIso8211("Invalid number in a record header");
+}
+
+/// Read for every field twice, so the rare failure is kept out of the way.
 std::size_t ReadDecimal(std::string_view digits) {
     std::size_t value = 0;
     for (const char digit : digits) {
         if (digit == ' ' && value == 0) continue;
-        if (!IsDigit(digit)) throw EIso8211("Invalid number in a record header");
+        if (!IsDigit(digit)) ThrowInvalidNumber();
         value = value * 10 + (digit - '0');
     }
     return value;
@@ -138,7 +143,8 @@ void TIso8211Record::ReadFromStream(ByteReader& in) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        AddField(directory.substr(i * entrySize, tagWidth), std::string(area.substr(position, size)));
+        Fields.emplace_back(std::string(directory.substr(i * entrySize, tagWidth)),
+                            std::string(area.substr(position, size)));
     }
 }
 
@@ -176,7 +182,7 @@ void TIso8211Record::WriteToStream(QByteArray& out) const {
 }
 
 const TIso8211Field* TIso8211Record::FindField(std::string_view tag) const {
-    const auto found = std::ranges::find(Fields, tag, &TIso8211Field::Tag);
+    const auto found = std::ranges::find_if(Fields, [tag](const TIso8211Field& field) { return field.HasTag(tag); });
     return found == Fields.end() ? nullptr : &*found;
 }
 
@@ -200,6 +206,8 @@ std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) co
     for (const QString& name : names) variables.push_back({name, formats.value(variables.size())});
     return variables;
 }
+
+TIso8211::~TIso8211() = default;
 
 void TIso8211::Clear() {
     DDR = {};

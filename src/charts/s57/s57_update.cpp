@@ -31,7 +31,7 @@ constexpr TArrayField ArrayFields[] = {
 
 const TIso8211Field* FindIdentifier(const TIso8211Record& record) {
     const auto found = std::ranges::find_if(
-        record.Fields, [](const TIso8211Field& field) { return field.Tag == "VRID"sv || field.Tag == "FRID"sv; });
+        record.Fields, [](const TIso8211Field& field) { return field.HasTag("VRID") || field.HasTag("FRID"); });
     return found == record.Fields.end() ? nullptr : &*found;
 }
 
