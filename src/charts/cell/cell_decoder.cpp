@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -23,17 +24,19 @@ constexpr int ReverseOrientation = 2;
 constexpr int TruncatedBoundary = 3;
 constexpr int Masked = 1;
 
-/// Ranks the points as the Douglas-Peucker method would drop them.
-std::vector<float> RankPoints(const TLatLongArray& points) {
-    struct TSpan {
-        std::size_t First, Last;
-        float Limit;
-    };
+struct TSpan {
+    std::size_t First, Last;
+    float Limit;
+};
+
+/// Ranks the points as the Douglas-Peucker method would drop them. `spans` is room to work in, kept from one edge to
+/// the next.
+std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& spans) {
     constexpr float Always = std::numeric_limits<float>::infinity();
     std::vector<float> significance(points.size(), Always);
     if (points.size() <= 2) return significance;
     const double squeeze = std::cos(DegToRad(points.front().Latitude));
-    std::vector<TSpan> spans{{0, points.size() - 1, Always}};
+    spans.assign(1, {0, points.size() - 1, Always});
     while (!spans.empty()) {
         const auto [first, last, limit] = spans.back();
         spans.pop_back();
@@ -58,6 +61,50 @@ std::vector<float> RankPoints(const TLatLongArray& points) {
     }
     return significance;
 }
+
+struct TVector {
+    const TIso8211Record* Record = nullptr;
+    /// Its place in the cell, once it was decoded as an edge.
+    std::optional<int> Edge;
+};
+
+/// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
+/// edges and faces look them up several times each.
+class TVectorTable {
+public:
+    /// Room for `count` records, at most half full.
+    explicit TVectorTable(std::size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
+
+    /// A record of an identity that came before takes its place.
+    void Add(TRecordIdentity identity, const TIso8211Record& record) {
+        TSlot& slot = SlotOf(identity);
+        slot.Identity = identity;
+        slot.Vector.Record = &record;
+    }
+    TVector* Find(TRecordIdentity identity) {
+        TSlot& slot = SlotOf(identity);
+        return slot.Vector.Record ? &slot.Vector : nullptr;
+    }
+
+private:
+    struct TSlot {
+        TRecordIdentity Identity = 0;
+        TVector Vector;
+    };
+
+    /// The slot of that identity, or the empty one where it would go.
+    TSlot& SlotOf(TRecordIdentity identity) {
+        // Identities are mostly small numbers in runs; Fibonacci hashing spreads them over the whole table.
+        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = (identity * Spread) >> 32 & mask;; at = (at + 1) & mask) {
+            TSlot& slot = slots_[at];
+            if (!slot.Vector.Record || slot.Identity == identity) return slot;
+        }
+    }
+
+    std::vector<TSlot> slots_;
+};
 
 /// Follows pointers through a table of all vector records, so that the order of records does not matter.
 class TCellDecoder {
@@ -84,12 +131,6 @@ public:
     }
 
 private:
-    struct TVector {
-        const TIso8211Record* Record = nullptr;
-        /// Its place in the cell, once it was decoded as an edge.
-        std::optional<int> Edge;
-    };
-
     void NoteFlaw(const char* flaw) {
         if (cell_.Flaw.isEmpty()) cell_.Flaw = flaw;
     }
@@ -107,18 +148,16 @@ private:
     }
 
     void IndexVectors() {
-        vectors_.reserve(file_.Records.size());
         for (const TIso8211Record& record : file_.Records) {
             if (const TIso8211Field* identifier = record.FindField("VRID")) {
                 ByteReader in = identifier->Reader();
-                vectors_[ReadRecordIdentity(in)].Record = &record;
+                vectors_.Add(ReadRecordIdentity(in), record);
             }
         }
     }
 
     TVector* FindVector(TRecordIdentity identity) {
-        const auto found = vectors_.find(identity);
-        if (found != vectors_.end()) return &found->second;
+        if (TVector* found = vectors_.Find(identity)) return found;
         NoteFlaw("A spatial record is missing");
         return nullptr;
     }
@@ -159,7 +198,7 @@ private:
             return std::nullopt;
         }
         for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        edge.Significance = RankPoints(edge.Points);
+        edge.Significance = RankPoints(edge.Points, spans_);
         cell_.Edges.push_back(std::move(edge));
         return cell_.Edges.size() - 1;
     }
@@ -261,7 +300,8 @@ private:
     TEncCell cell_;
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
-    std::unordered_map<TRecordIdentity, TVector> vectors_;
+    TVectorTable vectors_{file_.Records.size()};
+    std::vector<TSpan> spans_;
     std::unordered_map<std::uint64_t, int> featureNames_;
     std::vector<std::pair<int, std::uint64_t>> relations_;
 };
