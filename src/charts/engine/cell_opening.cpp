@@ -74,10 +74,14 @@ void CopyCellFile(const QString& source, const QString& workFolder) {
     }
 }
 
-void CopyFilesOfCell(const QString& path, const QString& workFolder) {
+/// Copies the updates of the cell that lie beside `path`. The cell itself is read where it is: a copy of its
+/// megabytes would only be written, read once and deleted again.
+void CopyUpdatesOfCell(const QString& path, const QString& workFolder) {
     const QDir folder = QFileInfo(path).absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files)) {
-        if (BelongsToCell(name, FileNameOf(path))) CopyCellFile(folder.filePath(name), workFolder);
+        if (BelongsToCell(name, FileNameOf(path)) && !HasExtension(name, ".000")) {
+            CopyCellFile(folder.filePath(name), workFolder);
+        }
     }
 }
 
@@ -110,8 +114,9 @@ void NoteOpening(const std::optional<QString>& fileName) {
     }
 }
 
-bool LoadCachedCell(const QString& cacheFile, const TS57Info& base, TS57File& cell) {
+bool LoadCachedCell(const QString& cacheFile, const QString& cellPath, TS57File& cell) {
     if (!QFile::exists(cacheFile)) return false;
+    const TS57Info base = TS57Info::LoadFromFile(cellPath);
     try {
         cell.LoadFromFile(cacheFile);
         if (cell.Info.DataSetName == base.DataSetName && cell.Info.Edition == base.Edition &&
@@ -134,13 +139,14 @@ void StoreCachedCell(const QString& cacheFile, const std::function<QByteArray()>
     }
 }
 
-/// The cell at `cellPath`, or its copy in the cache, with the updates that lie beside it and are not in it yet.
-TS57File MergeUpdates(const QString& cellPath, const QString& cacheFile, bool& changed) {
+/// The cell at `cellPath`, or its copy in the cache, with the updates that are not in it yet. They lie beside
+/// `updatesOf`, a path of the cell's name.
+TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const QString& cacheFile, bool& changed) {
     TS57File cell;
-    if (!LoadCachedCell(cacheFile, TS57Info::LoadFromFile(cellPath), cell)) cell.LoadFromFile(cellPath);
+    if (!LoadCachedCell(cacheFile, cellPath, cell)) cell.LoadFromFile(cellPath);
     const int loadedNumber = cell.Info.UpdateNumber;
     for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
-        const QString update = UpdateFileName(cellPath, number);
+        const QString update = UpdateFileName(updatesOf, number);
         if (update.isEmpty()) break;
         QStringList misfits;
         if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
@@ -233,7 +239,7 @@ QString UpdateFileName(const QString& cellPath, int number) {
 TS57File MergeUpdatesIntoCache(const QString& cellPath, const QString& sourcePath) {
     const QString cacheFile = EncCacheFileName(sourcePath);
     bool changed = false;
-    TS57File cell = MergeUpdates(cellPath, cacheFile, changed);
+    TS57File cell = MergeUpdates(cellPath, cellPath, cacheFile, changed);
     if (changed) StoreCachedCell(cacheFile, [&] { return cell.SaveToStream(); });
     return cell;
 }
@@ -247,15 +253,14 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
         ClearWorkFolder(workFolder);
     });
     // The files beside the cell come first: those found elsewhere may belong to another edition.
-    CopyCellFile(fileName, workFolder);
-    CopyFilesOfCell(fileName, workFolder);
+    CopyUpdatesOfCell(fileName, workFolder);
     if (searchUpdateFiles) {
-        for (const QString& update : SearchUpdates(fileName)) CopyFilesOfCell(update, workFolder);
+        for (const QString& update : SearchUpdates(fileName)) CopyUpdatesOfCell(update, workFolder);
     }
     NoteOpening(fileName);
     const QString cacheFile = EncCacheFileName(fileName);
     bool changed = false;
-    TS57File cell = MergeUpdates(workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
+    TS57File cell = MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
     if (!changed) return open(cell);
     cell.StoreUpdateNumber();
     OpenWhileCaching(cell, cacheFile, open);

@@ -30,8 +30,8 @@ std::string_view Take(ByteReader& in, std::size_t count) {
     throw EIso8211("Invalid number in a record header");
 }
 
-/// Read for every field twice, so the rare failure is kept out of the way.
-std::size_t ReadDecimal(std::string_view digits) {
+/// Read twice for every field: inline, with the rare failure kept out of the way.
+inline std::size_t ReadDecimal(std::string_view digits) {
     std::size_t value = 0;
     for (const char digit : digits) {
         if (digit == ' ' && value == 0) continue;
