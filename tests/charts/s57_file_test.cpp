@@ -135,3 +135,34 @@ TEST(S57Update, ChecksThatItFitsAndRenumbers) {
                      TS57Builder{.Update = 13}.Add({FeatureId(2, S57Delete)}).Add({FeatureId(2, S57Modify)}).File()),
                  ES57File);
 }
+
+TEST(S57Update, AppliesARunOfUpdateFilesAsOneAfterTheOther) {
+    const TS57Builder base = TS57Builder().Add({FeatureId(1)}).Add({FeatureId(2)}).Add({FeatureId(3)});
+    const QStringList updates{
+        TS57Builder{.Update = 1}.Add({FeatureId(1, S57Delete)}).Add({FeatureId(4)}).Write("XX5TEST1.001"),
+        TS57Builder{.Update = 2}
+            .Add({FeatureId(4, S57Delete)})
+            .Add({FeatureId(2, S57Modify), Attributes({{COLOUR, "3"}})})
+            .Add({FeatureId(1)})
+            .Write("XX5TEST1.002"),
+        TS57Builder{.Update = 3, .Edition = 2}.Add({FeatureId(5)}).Write("other/XX5TEST1.003"),
+        TS57Builder{.Update = 1}.Add({FeatureId(6)}).Write("old/XX5TEST1.001"),
+        TS57Builder{.Update = 3}.Add({FeatureId(3, S57Delete)}).Add({FeatureId(7)}).Write("XX5TEST1.003"),
+    };
+    TS57File together = base.File();
+    QStringList togetherMessages;
+    together.ApplyNewerUpdateFiles(updates, &togetherMessages);
+    TS57File inTurn = base.File();
+    QStringList inTurnMessages;
+    for (const QString& update : updates) {
+        if (TS57Info::LoadFromFile(update).UpdateNumber > inTurn.Info.UpdateNumber) {
+            inTurn.ApplyUpdateFile(update, &inTurnMessages);
+        }
+    }
+    EXPECT_EQ(together.Info.UpdateNumber, 3);
+    EXPECT_EQ(together.Records.size(), inTurn.Records.size());
+    EXPECT_EQ(together.SaveToStream(), inTurn.SaveToStream());
+    EXPECT_EQ(togetherMessages, inTurnMessages);
+    EXPECT_THAT(togetherMessages,
+                ElementsAre("XX5TEST1.003: This patch does not apply to the edition of the base chart."));
+}

@@ -145,13 +145,14 @@ TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const Q
     TS57File cell;
     if (!LoadCachedCell(cacheFile, cellPath, cell)) cell.LoadFromFile(cellPath);
     const int loadedNumber = cell.Info.UpdateNumber;
+    QStringList updates;
     for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
         const QString update = UpdateFileName(updatesOf, number);
         if (update.isEmpty()) break;
-        QStringList misfits;
-        if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
-            cell.ApplyUpdateFile(update, &misfits);
+        updates += update;
     }
+    QStringList misfits;
+    cell.ApplyNewerUpdateFiles(updates, &misfits);
     changed = cell.Info.UpdateNumber != loadedNumber;
     return cell;
 }

@@ -54,7 +54,12 @@ public:
     /// cell is partly updated and must be dropped.
     void ApplyUpdate(const TS57PatchFile& patch, QStringList* messages = nullptr);
     void ApplyUpdateFile(const QString& fileName, QStringList* messages = nullptr);
+    /// Applies in turn each of the files whose update number is above the cell's by then: as so many calls of
+    /// `ApplyUpdateFile`, which the records are looked up for only once.
+    void ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* messages = nullptr);
 
 private:
     bool Accepts(const TS57PatchFile& patch, QStringList* messages) const;
+    /// `identities` are those of the records, and go on being so.
+    void Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities);
 };
