@@ -1,6 +1,11 @@
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "charts/cell/enc_cell.h"
@@ -106,6 +111,44 @@ private:
     std::vector<TSlot> slots_;
 };
 
+/// Calls `work` on this thread and on `helpers` more, and waits for all of them. The first exception passes on.
+void OnSeveralThreads(unsigned helpers, const std::function<void()>& work) {
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard lock(failing);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(guarded);
+        guarded();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+/// Ranks the points of every edge. Each edge is ranked on its own, so the cores share them out in turns.
+void RankAllPoints(std::vector<TEncEdge>& edges) {
+    constexpr std::size_t EdgesATurn = 64;
+    /// More would mostly wait for the memory.
+    constexpr unsigned MostHelpers = 3;
+    const unsigned helpers = std::min<std::size_t>(
+        {MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, edges.size() / EdgesATurn / 2});
+    std::atomic<std::size_t> next = 0;
+    OnSeveralThreads(helpers, [&] {
+        std::vector<TSpan> spans;
+        for (std::size_t first; (first = next.fetch_add(EdgesATurn)) < edges.size();) {
+            for (std::size_t i = first; i < std::min(first + EdgesATurn, edges.size()); ++i) {
+                edges[i].Significance = RankPoints(edges[i].Points, spans);
+            }
+        }
+    });
+}
+
 /// Follows pointers through a table of all vector records, so that the order of records does not matter.
 class TCellDecoder {
 public:
@@ -115,9 +158,24 @@ public:
         cell_.Info = file_.Info;
         ReadDatasetParameters();
         IndexVectors();
+        // Another core reads the attributes meanwhile: they cost about a third of the whole.
+        std::vector<std::vector<TS57Attribute>> attributes;
+        std::exception_ptr failure;
+        std::jthread reader([&] {
+            try {
+                ReadAllAttributes(attributes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
         for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        reader.join();
+        if (failure) std::rethrow_exception(failure);
+        for (std::size_t i = 0; i < cell_.Features.size(); ++i) cell_.Features[i].Attributes = std::move(attributes[i]);
+        RankAllPoints(cell_.Edges);
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
+        boxes.reserve(cell_.Features.size());
         for (const TEncFeature& feature : cell_.Features) {
             boxes.push_back(feature.Bounds);
             if (feature.ObjectClass == S57Class::DEPARE) {
@@ -198,7 +256,6 @@ private:
             return std::nullopt;
         }
         for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        edge.Significance = RankPoints(edge.Points, spans_);
         cell_.Edges.push_back(std::move(edge));
         return cell_.Edges.size() - 1;
     }
@@ -276,8 +333,18 @@ private:
         for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
     }
 
+    /// For each feature in turn, as `AddFeature` makes them.
+    void ReadAllAttributes(std::vector<std::vector<TS57Attribute>>& attributes) const {
+        for (const TIso8211Record& record : file_.Records) {
+            if (TS57Feature::ReadWithoutAttributes(record)) {
+                attributes.push_back(TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding));
+            }
+        }
+    }
+
+    /// Without its attributes.
     void AddFeature(const TIso8211Record& record) {
-        std::optional<TS57Feature> head = TS57Feature::Read(record, file_.Info.NationalEncoding);
+        std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
         if (!head) return;
         const int index = cell_.Features.size();
         ReadGeometry(record, cell_.Features.emplace_back(TEncFeature{std::move(*head)}));
@@ -301,7 +368,6 @@ private:
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
     TVectorTable vectors_{file_.Records.size()};
-    std::vector<TSpan> spans_;
     std::unordered_map<std::uint64_t, int> featureNames_;
     std::vector<std::pair<int, std::uint64_t>> relations_;
 };
