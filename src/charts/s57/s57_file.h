@@ -55,11 +55,13 @@ public:
     void ApplyUpdate(const TS57PatchFile& patch, QStringList* messages = nullptr);
     void ApplyUpdateFile(const QString& fileName, QStringList* messages = nullptr);
     /// Applies in turn each of the files whose update number is above the cell's by then: as so many calls of
-    /// `ApplyUpdateFile`, which the records are looked up for only once.
+    /// `ApplyUpdateFile`, which the records are looked up and numbered for only once. An abort ends the run, and
+    /// leaves the cell partly updated.
     void ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* messages = nullptr);
 
 private:
     bool Accepts(const TS57PatchFile& patch, QStringList* messages) const;
-    /// `identities` are those of the records, and go on being so.
-    void Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities);
+    /// `identities` are those of the records, and go on being so. The deleted records stay without fields. False
+    /// when it was aborted.
+    bool Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities);
 };

@@ -111,19 +111,45 @@ std::vector<TRecordIdentity> IdentitiesOf(const TS57File& cell) {
     return identities;
 }
 
+/// Drops the records that were deleted, and numbers the others anew.
+void Compact(TS57File& cell, std::vector<TRecordIdentity>& identities) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cell.Records.size(); ++i) {
+        if (cell.Records[i].Fields.empty()) continue;
+        if (kept != i) {
+            cell.Records[kept] = std::move(cell.Records[i]);
+            identities[kept] = identities[i];
+        }
+        ++kept;
+    }
+    cell.Records.erase(cell.Records.begin() + kept, cell.Records.end());
+    identities.resize(kept);
+    std::uint16_t number = 0;
+    for (TIso8211Record& record : cell.Records) {
+        ++number;
+        TIso8211Field& first = record.Fields.front();
+        if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
+            std::memcpy(first.Data.data(), &number, sizeof number);
+        }
+    }
+}
+
 /// Applies the records of one update. A deleted record stays, without fields, until `Compact`. `identities` follows
 /// the records of the cell throughout.
 class TMerger {
 public:
     TMerger(TS57File& cell, const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities)
         : cell_(cell), identities_(identities), patchEncoding_(patch.Info.NationalEncoding) {
-        // Only the few records that the update names are indexed.
+        // Only the few records that the update names are indexed. A record that an earlier update deleted is gone,
+        // though it still waits for `Compact`.
         std::unordered_set<TRecordIdentity> named;
         for (const TIso8211Record& record : patch.Records) {
             if (const TIso8211Field* identifier = FindIdentifier(record)) named.insert(IdentityOf(*identifier));
         }
         for (std::size_t i = 0; i < identities_.size(); ++i) {
-            if (identities_[i] != NoIdentity && named.contains(identities_[i])) index_.emplace(identities_[i], i);
+            if (identities_[i] != NoIdentity && named.contains(identities_[i]) && !cell.Records[i].Fields.empty()) {
+                index_.emplace(identities_[i], i);
+            }
         }
     }
 
@@ -143,28 +169,6 @@ public:
                 index_.erase(identity);
                 break;
             case Instruction::Modify: Modify(update, FindRecord(identity)); break;
-        }
-    }
-
-    void Compact() {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < cell_.Records.size(); ++i) {
-            if (cell_.Records[i].Fields.empty()) continue;
-            if (kept != i) {
-                cell_.Records[kept] = std::move(cell_.Records[i]);
-                identities_[kept] = identities_[i];
-            }
-            ++kept;
-        }
-        cell_.Records.erase(cell_.Records.begin() + kept, cell_.Records.end());
-        identities_.resize(kept);
-        std::uint16_t number = 0;
-        for (TIso8211Record& record : cell_.Records) {
-            ++number;
-            TIso8211Field& first = record.Fields.front();
-            if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
-                std::memcpy(first.Data.data(), &number, sizeof number);
-            }
         }
     }
 
@@ -221,17 +225,17 @@ bool TS57File::Accepts(const TS57PatchFile& patch, QStringList* messages) const 
 void TS57File::ApplyUpdate(const TS57PatchFile& patch, QStringList* messages) {
     if (!Accepts(patch, messages)) return;
     std::vector<TRecordIdentity> identities = IdentitiesOf(*this);
-    Merge(patch, identities);
+    if (Merge(patch, identities)) Compact(*this, identities);
 }
 
-void TS57File::Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities) {
+bool TS57File::Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities) {
     TMerger merger(*this, patch, identities);
     for (std::size_t i = 1; i < patch.Records.size(); ++i) {
         merger.ApplyUpdateRecord(patch.Records[i]);
-        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return;
+        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return false;
     }
     Info.UpdateNumber = patch.Info.UpdateNumber;
-    merger.Compact();
+    return true;
 }
 
 void TS57File::ApplyUpdateFile(const QString& fileName, QStringList* messages) {
@@ -248,6 +252,8 @@ void TS57File::ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* 
         patch.LoadFromFile(fileName);
         if (!Accepts(patch, messages)) continue;
         if (!identities) identities = IdentitiesOf(*this);
-        Merge(patch, *identities);
+        if (!Merge(patch, *identities)) return;
     }
+    // Deleted records wait for the last update: each compaction visits every record.
+    if (identities) Compact(*this, *identities);
 }
