@@ -6,7 +6,6 @@
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 #include "charts/cell/enc_cell.h"
 #include "platform/numbers.h"
@@ -348,7 +347,8 @@ private:
         if (!head) return;
         const int index = cell_.Features.size();
         ReadGeometry(record, cell_.Features.emplace_back(TEncFeature{std::move(*head)}));
-        if (const TIso8211Field* name = record.FindField("FOID")) featureNames_[name->Reader().U64()] = index;
+        if (const TIso8211Field* name = record.FindField("FOID"))
+            featureNames_.emplace_back(name->Reader().U64(), index);
         ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
             relations_.emplace_back(index, in.U64());
             in.Skip(1).BytesUntil(UnitTerminator);
@@ -357,9 +357,13 @@ private:
 
     /// A pointer may name a feature of another cell; that is no flaw.
     void LinkFeatures() {
+        // Of features with the same name, the last counts.
+        std::ranges::stable_sort(featureNames_, {}, &TFeatureName::first);
         for (const auto& [index, name] : relations_) {
-            const auto found = featureNames_.find(name);
-            if (found != featureNames_.end()) cell_.Features[index].Related.push_back(found->second);
+            const auto found = std::ranges::upper_bound(featureNames_, name, {}, &TFeatureName::first);
+            if (found != featureNames_.begin() && std::prev(found)->first == name) {
+                cell_.Features[index].Related.push_back(std::prev(found)->second);
+            }
         }
     }
 
@@ -368,7 +372,9 @@ private:
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
     TVectorTable vectors_{file_.Records.size()};
-    std::unordered_map<std::uint64_t, int> featureNames_;
+    /// The FOID of each feature that has one, and its place, in a list that is sorted before it is searched.
+    using TFeatureName = std::pair<std::uint64_t, int>;
+    std::vector<TFeatureName> featureNames_;
     std::vector<std::pair<int, std::uint64_t>> relations_;
 };
 
