@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -249,6 +250,8 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
     const QString workFolder = GetWorkFolder();
     ClearWorkFolder(workFolder);
+    // Joined once the tidying up below is done.
+    std::jthread freeing;
     const auto tidyUp = qScopeGuard([&] {
         NoteOpening(std::nullopt);
         ClearWorkFolder(workFolder);
@@ -262,9 +265,14 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     const QString cacheFile = EncCacheFileName(fileName);
     bool changed = false;
     TS57File cell = MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
-    if (!changed) return open(cell);
-    cell.StoreUpdateNumber();
-    OpenWhileCaching(cell, cacheFile, open);
+    if (changed) {
+        cell.StoreUpdateNumber();
+        OpenWhileCaching(cell, cacheFile, open);
+    } else {
+        open(cell);
+    }
+    // Another core frees the cell's 100,000 fields while the settings are saved and the work folder is emptied.
+    freeing = std::jthread([doomed = std::make_unique<TS57File>(std::move(cell))]() mutable { doomed.reset(); });
 }
 
 void TS57UpdateList::SetRoot(const QString& folder) {

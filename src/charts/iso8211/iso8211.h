@@ -66,6 +66,11 @@ struct TIso8211DDR : TIso8211Record {
 /// A whole ISO/IEC 8211 file. Subfields are not decoded.
 class TIso8211 {
 public:
+    TIso8211() = default;
+    TIso8211(const TIso8211&) = default;
+    TIso8211(TIso8211&&) noexcept = default;
+    TIso8211& operator=(const TIso8211&) = default;
+    TIso8211& operator=(TIso8211&&) noexcept = default;
     /// Out of line, so that every program destroys the 100,000 fields of a cell with the same optimised code.
     virtual ~TIso8211();
 
