@@ -133,7 +133,7 @@ void OnSeveralThreads(unsigned helpers, const std::function<void()>& work) {
 /// Ranks the points of every edge. Each edge is ranked on its own, so the cores share them out in turns.
 void RankAllPoints(std::vector<TEncEdge>& edges) {
     constexpr std::size_t EdgesATurn = 64;
-    /// More would mostly wait for the memory.
+    // More would mostly wait for the memory.
     constexpr unsigned MostHelpers = 3;
     const unsigned helpers = std::min<std::size_t>(
         {MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, edges.size() / EdgesATurn / 2});
