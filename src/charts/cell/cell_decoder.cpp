@@ -1,6 +1,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -230,8 +231,20 @@ private:
 
     TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
 
+    /// Reads the pairs straight from the field: they are most of a cell's bytes.
     void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
-        ForEachElement(record, "SG2D", CoordinateSize, [&](ByteReader& in) { points.push_back(ReadPosition(in)); });
+        for (const TIso8211Field& field : record.Fields) {
+            if (!field.HasTag("SG2D")) continue;
+            const std::size_t count = field.Data.size() / CoordinateSize;
+            for (const char* at = field.Data.data(); at < field.Data.data() + count * CoordinateSize;
+                 at += CoordinateSize) {
+                std::int32_t latitude = 0;
+                std::int32_t longitude = 0;
+                std::memcpy(&latitude, at, sizeof latitude);
+                std::memcpy(&longitude, at + sizeof latitude, sizeof longitude);
+                points.push_back({latitude / coordinateFactor_, longitude / coordinateFactor_});
+            }
+        }
     }
 
     std::optional<int> DecodeEdge(const TIso8211Record& record) {
