@@ -71,6 +71,38 @@ TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
     EXPECT_EQ(file.Records.size(), 1);
 }
 
+TEST(Iso8211, ALargeFileReadsAsItDoesRecordByRecord) {
+    TS57Builder builder;
+    for (int id = 1; id <= 3000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});
+    const QByteArray sound = builder.Bytes();
+    // Where each record begins, from the lengths in their leaders.
+    std::vector<qsizetype> starts;
+    for (qsizetype at = sound.left(5).toInt(); at < sound.size(); at += sound.mid(at, 5).toInt()) starts.push_back(at);
+    const auto corrupt = [&](QByteArray bytes, int record, qsizetype offset, char character) {
+        bytes[starts.at(record) + offset] = character;
+        return bytes;
+    };
+    // A field length that is no number, and a field that reaches beyond its record.
+    const QByteArray early = corrupt(sound, 1100, 28, 'x');
+    const QByteArray late = corrupt(corrupt(early, 2500, 28, '9'), 2500, 29, '9');
+    const auto load = [](const QByteArray& bytes, bool recordByRecord) {
+        TIso8211 file;
+        if (recordByRecord) file.OnProgress = [](qint64, qint64, const TIso8211Record&, bool&) {};
+        try {
+            file.LoadFromStream(bytes);
+        } catch (const EIso8211& error) {
+            EXPECT_TRUE(file.Records.empty() && file.DDR.Fields.empty());
+            return std::pair(QByteArray(), std::string(error.what()));
+        }
+        return std::pair(file.WriteRecords(), std::string());
+    };
+    for (const QByteArray& bytes : {sound, early, late, corrupt(sound, 2500, 28, 'x'), sound.chopped(1)}) {
+        EXPECT_EQ(load(bytes, false), load(bytes, true));
+    }
+    EXPECT_EQ(load(sound, false).first, sound);
+    EXPECT_EQ(load(late, false).second, "Invalid number in a record header");
+}
+
 TEST(S57Update, ChangesElementsOfArrays) {
     const auto edge = [](int instruction, int index, int count) {
         return *Updated({VectorId(S57Edge, 1), Coordinates({1, 1, 2, 2, 3, 3})},
@@ -134,4 +166,35 @@ TEST(S57Update, ChecksThatItFitsAndRenumbers) {
     EXPECT_THROW(cell.ApplyUpdate(
                      TS57Builder{.Update = 13}.Add({FeatureId(2, S57Delete)}).Add({FeatureId(2, S57Modify)}).File()),
                  ES57File);
+}
+
+TEST(S57Update, AppliesARunOfUpdateFilesAsOneAfterTheOther) {
+    const TS57Builder base = TS57Builder().Add({FeatureId(1)}).Add({FeatureId(2)}).Add({FeatureId(3)});
+    const QStringList updates{
+        TS57Builder{.Update = 1}.Add({FeatureId(1, S57Delete)}).Add({FeatureId(4)}).Write("XX5TEST1.001"),
+        TS57Builder{.Update = 2}
+            .Add({FeatureId(4, S57Delete)})
+            .Add({FeatureId(2, S57Modify), Attributes({{COLOUR, "3"}})})
+            .Add({FeatureId(1)})
+            .Write("XX5TEST1.002"),
+        TS57Builder{.Update = 3, .Edition = 2}.Add({FeatureId(5)}).Write("other/XX5TEST1.003"),
+        TS57Builder{.Update = 1}.Add({FeatureId(6)}).Write("old/XX5TEST1.001"),
+        TS57Builder{.Update = 3}.Add({FeatureId(3, S57Delete)}).Add({FeatureId(7)}).Write("XX5TEST1.003"),
+    };
+    TS57File together = base.File();
+    QStringList togetherMessages;
+    together.ApplyNewerUpdateFiles(updates, &togetherMessages);
+    TS57File inTurn = base.File();
+    QStringList inTurnMessages;
+    for (const QString& update : updates) {
+        if (TS57Info::LoadFromFile(update).UpdateNumber > inTurn.Info.UpdateNumber) {
+            inTurn.ApplyUpdateFile(update, &inTurnMessages);
+        }
+    }
+    EXPECT_EQ(together.Info.UpdateNumber, 3);
+    EXPECT_EQ(together.Records.size(), inTurn.Records.size());
+    EXPECT_EQ(together.SaveToStream(), inTurn.SaveToStream());
+    EXPECT_EQ(togetherMessages, inTurnMessages);
+    EXPECT_THAT(togetherMessages,
+                ElementsAre("XX5TEST1.003: This patch does not apply to the edition of the base chart."));
 }

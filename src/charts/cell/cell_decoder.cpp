@@ -1,6 +1,12 @@
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
-#include <unordered_map>
+#include <mutex>
+#include <thread>
 
 #include "charts/cell/enc_cell.h"
 #include "platform/numbers.h"
@@ -23,17 +29,19 @@ constexpr int ReverseOrientation = 2;
 constexpr int TruncatedBoundary = 3;
 constexpr int Masked = 1;
 
-/// Ranks the points as the Douglas-Peucker method would drop them.
-std::vector<float> RankPoints(const TLatLongArray& points) {
-    struct TSpan {
-        std::size_t First, Last;
-        float Limit;
-    };
+struct TSpan {
+    std::size_t First, Last;
+    float Limit;
+};
+
+/// Ranks the points as the Douglas-Peucker method would drop them. `spans` is room to work in, kept from one edge to
+/// the next.
+std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& spans) {
     constexpr float Always = std::numeric_limits<float>::infinity();
     std::vector<float> significance(points.size(), Always);
     if (points.size() <= 2) return significance;
     const double squeeze = std::cos(DegToRad(points.front().Latitude));
-    std::vector<TSpan> spans{{0, points.size() - 1, Always}};
+    spans.assign(1, {0, points.size() - 1, Always});
     while (!spans.empty()) {
         const auto [first, last, limit] = spans.back();
         spans.pop_back();
@@ -59,6 +67,88 @@ std::vector<float> RankPoints(const TLatLongArray& points) {
     return significance;
 }
 
+struct TVector {
+    const TIso8211Record* Record = nullptr;
+    /// Its place in the cell, once it was decoded as an edge.
+    std::optional<int> Edge;
+};
+
+/// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
+/// edges and faces look them up several times each.
+class TVectorTable {
+public:
+    /// Room for `count` records, at most half full.
+    explicit TVectorTable(std::size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
+
+    /// A record of an identity that came before takes its place.
+    void Add(TRecordIdentity identity, const TIso8211Record& record) {
+        TSlot& slot = SlotOf(identity);
+        slot.Identity = identity;
+        slot.Vector.Record = &record;
+    }
+    TVector* Find(TRecordIdentity identity) {
+        TSlot& slot = SlotOf(identity);
+        return slot.Vector.Record ? &slot.Vector : nullptr;
+    }
+
+private:
+    struct TSlot {
+        TRecordIdentity Identity = 0;
+        TVector Vector;
+    };
+
+    /// The slot of that identity, or the empty one where it would go.
+    TSlot& SlotOf(TRecordIdentity identity) {
+        // Identities are mostly small numbers in runs; Fibonacci hashing spreads them over the whole table.
+        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = (identity * Spread) >> 32 & mask;; at = (at + 1) & mask) {
+            TSlot& slot = slots_[at];
+            if (!slot.Vector.Record || slot.Identity == identity) return slot;
+        }
+    }
+
+    std::vector<TSlot> slots_;
+};
+
+/// Calls `work` on this thread and on `helpers` more, and waits for all of them. The first exception passes on.
+void OnSeveralThreads(unsigned helpers, const std::function<void()>& work) {
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard lock(failing);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(guarded);
+        guarded();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+/// Ranks the points of every edge. Each edge is ranked on its own, so the cores share them out in turns.
+void RankAllPoints(std::vector<TEncEdge>& edges) {
+    constexpr std::size_t EdgesATurn = 64;
+    // More would mostly wait for the memory.
+    constexpr unsigned MostHelpers = 3;
+    const unsigned helpers = std::min<std::size_t>(
+        {MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, edges.size() / EdgesATurn / 2});
+    std::atomic<std::size_t> next = 0;
+    OnSeveralThreads(helpers, [&] {
+        std::vector<TSpan> spans;
+        for (std::size_t first; (first = next.fetch_add(EdgesATurn)) < edges.size();) {
+            for (std::size_t i = first; i < std::min(first + EdgesATurn, edges.size()); ++i) {
+                edges[i].Significance = RankPoints(edges[i].Points, spans);
+            }
+        }
+    });
+}
+
 /// Follows pointers through a table of all vector records, so that the order of records does not matter.
 class TCellDecoder {
 public:
@@ -68,9 +158,24 @@ public:
         cell_.Info = file_.Info;
         ReadDatasetParameters();
         IndexVectors();
+        // Another core reads the attributes meanwhile: they cost about a third of the whole.
+        std::vector<std::vector<TS57Attribute>> attributes;
+        std::exception_ptr failure;
+        std::jthread reader([&] {
+            try {
+                ReadAllAttributes(attributes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
         for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        reader.join();
+        if (failure) std::rethrow_exception(failure);
+        for (std::size_t i = 0; i < cell_.Features.size(); ++i) cell_.Features[i].Attributes = std::move(attributes[i]);
+        RankAllPoints(cell_.Edges);
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
+        boxes.reserve(cell_.Features.size());
         for (const TEncFeature& feature : cell_.Features) {
             boxes.push_back(feature.Bounds);
             if (feature.ObjectClass == S57Class::DEPARE) {
@@ -84,12 +189,6 @@ public:
     }
 
 private:
-    struct TVector {
-        const TIso8211Record* Record = nullptr;
-        /// Its place in the cell, once it was decoded as an edge.
-        std::optional<int> Edge;
-    };
-
     void NoteFlaw(const char* flaw) {
         if (cell_.Flaw.isEmpty()) cell_.Flaw = flaw;
     }
@@ -107,18 +206,16 @@ private:
     }
 
     void IndexVectors() {
-        vectors_.reserve(file_.Records.size());
         for (const TIso8211Record& record : file_.Records) {
             if (const TIso8211Field* identifier = record.FindField("VRID")) {
                 ByteReader in = identifier->Reader();
-                vectors_[ReadRecordIdentity(in)].Record = &record;
+                vectors_.Add(ReadRecordIdentity(in), record);
             }
         }
     }
 
     TVector* FindVector(TRecordIdentity identity) {
-        const auto found = vectors_.find(identity);
-        if (found != vectors_.end()) return &found->second;
+        if (TVector* found = vectors_.Find(identity)) return found;
         NoteFlaw("A spatial record is missing");
         return nullptr;
     }
@@ -127,15 +224,27 @@ private:
     template <class TTake>
     static void ForEachElement(const TIso8211Record& record, std::string_view tag, std::size_t size, TTake take) {
         for (const TIso8211Field& field : record.Fields) {
-            if (field.Tag != tag) continue;
+            if (!field.HasTag(tag)) continue;
             for (ByteReader in = field.Reader(); in.Remaining() >= size;) take(in);
         }
     }
 
     TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
 
+    /// Reads the pairs straight from the field: they are most of a cell's bytes.
     void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
-        ForEachElement(record, "SG2D", CoordinateSize, [&](ByteReader& in) { points.push_back(ReadPosition(in)); });
+        for (const TIso8211Field& field : record.Fields) {
+            if (!field.HasTag("SG2D")) continue;
+            const std::size_t count = field.Data.size() / CoordinateSize;
+            for (const char* at = field.Data.data(); at < field.Data.data() + count * CoordinateSize;
+                 at += CoordinateSize) {
+                std::int32_t latitude = 0;
+                std::int32_t longitude = 0;
+                std::memcpy(&latitude, at, sizeof latitude);
+                std::memcpy(&longitude, at + sizeof latitude, sizeof longitude);
+                points.push_back({latitude / coordinateFactor_, longitude / coordinateFactor_});
+            }
+        }
     }
 
     std::optional<int> DecodeEdge(const TIso8211Record& record) {
@@ -159,7 +268,6 @@ private:
             return std::nullopt;
         }
         for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        edge.Significance = RankPoints(edge.Points);
         cell_.Edges.push_back(std::move(edge));
         return cell_.Edges.size() - 1;
     }
@@ -237,12 +345,23 @@ private:
         for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
     }
 
+    /// For each feature in turn, as `AddFeature` makes them.
+    void ReadAllAttributes(std::vector<std::vector<TS57Attribute>>& attributes) const {
+        for (const TIso8211Record& record : file_.Records) {
+            if (TS57Feature::ReadWithoutAttributes(record)) {
+                attributes.push_back(TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding));
+            }
+        }
+    }
+
+    /// Without its attributes.
     void AddFeature(const TIso8211Record& record) {
-        std::optional<TS57Feature> head = TS57Feature::Read(record, file_.Info.NationalEncoding);
+        std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
         if (!head) return;
         const int index = cell_.Features.size();
         ReadGeometry(record, cell_.Features.emplace_back(TEncFeature{std::move(*head)}));
-        if (const TIso8211Field* name = record.FindField("FOID")) featureNames_[name->Reader().U64()] = index;
+        if (const TIso8211Field* name = record.FindField("FOID"))
+            featureNames_.emplace_back(name->Reader().U64(), index);
         ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
             relations_.emplace_back(index, in.U64());
             in.Skip(1).BytesUntil(UnitTerminator);
@@ -251,9 +370,13 @@ private:
 
     /// A pointer may name a feature of another cell; that is no flaw.
     void LinkFeatures() {
+        // Of features with the same name, the last counts.
+        std::ranges::stable_sort(featureNames_, {}, &TFeatureName::first);
         for (const auto& [index, name] : relations_) {
-            const auto found = featureNames_.find(name);
-            if (found != featureNames_.end()) cell_.Features[index].Related.push_back(found->second);
+            const auto found = std::ranges::upper_bound(featureNames_, name, {}, &TFeatureName::first);
+            if (found != featureNames_.begin() && std::prev(found)->first == name) {
+                cell_.Features[index].Related.push_back(std::prev(found)->second);
+            }
         }
     }
 
@@ -261,8 +384,10 @@ private:
     TEncCell cell_;
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
-    std::unordered_map<TRecordIdentity, TVector> vectors_;
-    std::unordered_map<std::uint64_t, int> featureNames_;
+    TVectorTable vectors_{file_.Records.size()};
+    /// The FOID of each feature that has one, and its place, in a list that is sorted before it is searched.
+    using TFeatureName = std::pair<std::uint64_t, int>;
+    std::vector<TFeatureName> featureNames_;
     std::vector<std::pair<int, std::uint64_t>> relations_;
 };
 

@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core/crypto/md5.h"
 #include "platform/files.h"
@@ -72,10 +75,14 @@ void CopyCellFile(const QString& source, const QString& workFolder) {
     }
 }
 
-void CopyFilesOfCell(const QString& path, const QString& workFolder) {
+/// Copies the updates of the cell that lie beside `path`. The cell itself is read where it is: a copy of its
+/// megabytes would only be written, read once and deleted again.
+void CopyUpdatesOfCell(const QString& path, const QString& workFolder) {
     const QDir folder = QFileInfo(path).absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files)) {
-        if (BelongsToCell(name, FileNameOf(path))) CopyCellFile(folder.filePath(name), workFolder);
+        if (BelongsToCell(name, FileNameOf(path)) && !HasExtension(name, ".000")) {
+            CopyCellFile(folder.filePath(name), workFolder);
+        }
     }
 }
 
@@ -108,8 +115,9 @@ void NoteOpening(const std::optional<QString>& fileName) {
     }
 }
 
-bool LoadCachedCell(const QString& cacheFile, const TS57Info& base, TS57File& cell) {
+bool LoadCachedCell(const QString& cacheFile, const QString& cellPath, TS57File& cell) {
     if (!QFile::exists(cacheFile)) return false;
+    const TS57Info base = TS57Info::LoadFromFile(cellPath);
     try {
         cell.LoadFromFile(cacheFile);
         if (cell.Info.DataSetName == base.DataSetName && cell.Info.Edition == base.Edition &&
@@ -124,12 +132,47 @@ bool LoadCachedCell(const QString& cacheFile, const TS57Info& base, TS57File& ce
 }
 
 /// Without a cache file the cell is only merged again the next time.
-void StoreCachedCell(const QString& cacheFile, TS57File& cell) {
+void StoreCachedCell(const QString& cacheFile, const std::function<QByteArray()>& contents) {
     try {
-        cell.SaveToFile(cacheFile);
+        SaveFile(cacheFile, contents());
     } catch (const EFileError& error) {
         qWarning("%s", error.what());
     }
+}
+
+/// The cell at `cellPath`, or its copy in the cache, with the updates that are not in it yet. They lie beside
+/// `updatesOf`, a path of the cell's name.
+TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const QString& cacheFile, bool& changed) {
+    TS57File cell;
+    if (!LoadCachedCell(cacheFile, cellPath, cell)) cell.LoadFromFile(cellPath);
+    const int loadedNumber = cell.Info.UpdateNumber;
+    QStringList updates;
+    for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
+        const QString update = UpdateFileName(updatesOf, number);
+        if (update.isEmpty()) break;
+        updates += update;
+    }
+    QStringList misfits;
+    cell.ApplyNewerUpdateFiles(updates, &misfits);
+    changed = cell.Info.UpdateNumber != loadedNumber;
+    return cell;
+}
+
+/// Hands the cell to `open` while a helper writes it to the cache, which takes as long as a good part of building
+/// the chart. Both only read the cell. An exception of either passes on once both have ended.
+void OpenWhileCaching(const TS57File& cell, const QString& cacheFile,
+                      const std::function<void(const TS57File&)>& open) {
+    std::exception_ptr failure;
+    std::jthread writer([&] {
+        try {
+            StoreCachedCell(cacheFile, [&] { return cell.WriteRecords(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    open(cell);
+    writer.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -197,17 +240,9 @@ QString UpdateFileName(const QString& cellPath, int number) {
 
 TS57File MergeUpdatesIntoCache(const QString& cellPath, const QString& sourcePath) {
     const QString cacheFile = EncCacheFileName(sourcePath);
-    TS57File cell;
-    if (!LoadCachedCell(cacheFile, TS57Info::LoadFromFile(cellPath), cell)) cell.LoadFromFile(cellPath);
-    const int loadedNumber = cell.Info.UpdateNumber;
-    for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
-        const QString update = UpdateFileName(cellPath, number);
-        if (update.isEmpty()) break;
-        QStringList misfits;
-        if (TS57Info::LoadFromFile(update).UpdateNumber > cell.Info.UpdateNumber)
-            cell.ApplyUpdateFile(update, &misfits);
-    }
-    if (cell.Info.UpdateNumber != loadedNumber) StoreCachedCell(cacheFile, cell);
+    bool changed = false;
+    TS57File cell = MergeUpdates(cellPath, cellPath, cacheFile, changed);
+    if (changed) StoreCachedCell(cacheFile, [&] { return cell.SaveToStream(); });
     return cell;
 }
 
@@ -215,18 +250,29 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
     const QString workFolder = GetWorkFolder();
     ClearWorkFolder(workFolder);
+    // Joined once the tidying up below is done.
+    std::jthread freeing;
     const auto tidyUp = qScopeGuard([&] {
         NoteOpening(std::nullopt);
         ClearWorkFolder(workFolder);
     });
     // The files beside the cell come first: those found elsewhere may belong to another edition.
-    CopyCellFile(fileName, workFolder);
-    CopyFilesOfCell(fileName, workFolder);
+    CopyUpdatesOfCell(fileName, workFolder);
     if (searchUpdateFiles) {
-        for (const QString& update : SearchUpdates(fileName)) CopyFilesOfCell(update, workFolder);
+        for (const QString& update : SearchUpdates(fileName)) CopyUpdatesOfCell(update, workFolder);
     }
     NoteOpening(fileName);
-    open(MergeUpdatesIntoCache(workFolder + FileNameOf(fileName).toUpper(), fileName));
+    const QString cacheFile = EncCacheFileName(fileName);
+    bool changed = false;
+    TS57File cell = MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
+    if (changed) {
+        cell.StoreUpdateNumber();
+        OpenWhileCaching(cell, cacheFile, open);
+    } else {
+        open(cell);
+    }
+    // Another core frees the cell's 100,000 fields while the settings are saved and the work folder is emptied.
+    freeing = std::jthread([doomed = std::make_unique<TS57File>(std::move(cell))]() mutable { doomed.reset(); });
 }
 
 void TS57UpdateList::SetRoot(const QString& folder) {

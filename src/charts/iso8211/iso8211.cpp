@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "platform/files.h"
 
 namespace {
@@ -26,11 +30,16 @@ std::string_view Take(ByteReader& in, std::size_t count) {
     return {in.View(count).data(), count};
 }
 
-std::size_t ReadDecimal(std::string_view digits) {
+[[noreturn]] void ThrowInvalidNumber() {
+    throw EIso8211("Invalid number in a record header");
+}
+
+/// Read twice for every field: inline, with the rare failure kept out of the way.
+inline std::size_t ReadDecimal(std::string_view digits) {
     std::size_t value = 0;
     for (const char digit : digits) {
         if (digit == ' ' && value == 0) continue;
-        if (!IsDigit(digit)) throw EIso8211("Invalid number in a record header");
+        if (!IsDigit(digit)) ThrowInvalidNumber();
         value = value * 10 + (digit - '0');
     }
     return value;
@@ -86,18 +95,61 @@ QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
     return formats;
 }
 
-/// The number of records that follow, as far as their leaders give their lengths in digits: no more than the bytes
-/// could hold, so that it may size the list.
-std::size_t CountRecords(const QByteArray& bytes, std::size_t from) {
-    std::size_t count = 0;
-    for (std::size_t at = from; at + Iso8211LeaderSize <= std::size_t(bytes.size()); ++count) {
+/// Where each record that follows begins, as far as their leaders give their lengths in digits, and last where the
+/// last of those ends: no more than the bytes could hold, so that it may size the list.
+std::vector<std::size_t> FindRecordStarts(const QByteArray& bytes, std::size_t from) {
+    std::vector<std::size_t> starts;
+    std::size_t at = from;
+    while (at + Iso8211LeaderSize <= std::size_t(bytes.size())) {
         const std::string_view length(bytes.constData() + at + RecordLengthAt, CountWidth);
         if (!std::ranges::all_of(length, IsDigit)) break;
         const std::size_t size = ReadDecimal(length);
         if (size <= Iso8211LeaderSize) break;
+        starts.push_back(at);
         at += size;
     }
-    return count;
+    starts.push_back(at);
+    return starts;
+}
+
+/// A turn of a core. Fewer records than two turns are read in order.
+constexpr std::size_t RecordsATurn = 512;
+// More would mostly wait for the memory.
+constexpr unsigned MostHelpers = 3;
+
+/// Reads the records that begin at `starts`, the last of which ends where the bytes end, in turns on several cores.
+/// Each record is read as it is in order: a record ends where its leader says. Of records that are not sound, the
+/// first in the file throws.
+std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const std::vector<std::size_t>& starts) {
+    const std::size_t count = starts.size() - 1;
+    const std::size_t turns = (count + RecordsATurn - 1) / RecordsATurn;
+    std::vector<TIso8211DR> records(count);
+    std::vector<std::exception_ptr> failures(turns);
+    std::atomic<std::size_t> next = 0;
+    const auto read = [&] {
+        ByteReader in(bytes);
+        for (std::size_t turn; (turn = next++) < turns;) {
+            try {
+                in.Seek(starts[turn * RecordsATurn]);
+                for (std::size_t i = turn * RecordsATurn; i < std::min(count, (turn + 1) * RecordsATurn); ++i) {
+                    records[i].ReadFromStream(in);
+                }
+            } catch (...) {
+                failures[turn] = std::current_exception();
+            }
+        }
+    };
+    {
+        const unsigned helpers =
+            std::min<std::size_t>({MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, turns - 1});
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(read);
+        read();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    return records;
 }
 
 }  // namespace
@@ -138,7 +190,8 @@ void TIso8211Record::ReadFromStream(ByteReader& in) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        AddField(directory.substr(i * entrySize, tagWidth), std::string(area.substr(position, size)));
+        Fields.emplace_back(std::string(directory.substr(i * entrySize, tagWidth)),
+                            std::string(area.substr(position, size)));
     }
 }
 
@@ -176,7 +229,7 @@ void TIso8211Record::WriteToStream(QByteArray& out) const {
 }
 
 const TIso8211Field* TIso8211Record::FindField(std::string_view tag) const {
-    const auto found = std::ranges::find(Fields, tag, &TIso8211Field::Tag);
+    const auto found = std::ranges::find_if(Fields, [tag](const TIso8211Field& field) { return field.HasTag(tag); });
     return found == Fields.end() ? nullptr : &*found;
 }
 
@@ -201,6 +254,8 @@ std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) co
     return variables;
 }
 
+TIso8211::~TIso8211() = default;
+
 void TIso8211::Clear() {
     DDR = {};
     Records.clear();
@@ -218,14 +273,19 @@ void TIso8211::LoadFromStream(const QByteArray& bytes) {
     ByteReader in(bytes);
     TIso8211DDR description;
     description.ReadFromStream(in);
+    const std::vector<std::size_t> starts = FindRecordStarts(bytes, in.Position());
     std::vector<TIso8211DR> records;
-    records.reserve(CountRecords(bytes, in.Position()));
-    const bool aborted = IsAborted(in.Position(), in.Size(), description);
-    while (!aborted && !in.AtEnd()) {
-        TIso8211DR record;
-        record.ReadFromStream(in);
-        if (IsAborted(in.Position(), in.Size(), record)) break;
-        records.push_back(std::move(record));
+    if (!OnProgress && starts.back() == std::size_t(bytes.size()) && starts.size() > 2 * RecordsATurn) {
+        records = ReadRecordsOnSeveralCores(bytes, starts);
+    } else {
+        records.reserve(starts.size() - 1);
+        const bool aborted = IsAborted(in.Position(), in.Size(), description);
+        while (!aborted && !in.AtEnd()) {
+            TIso8211DR record;
+            record.ReadFromStream(in);
+            if (IsAborted(in.Position(), in.Size(), record)) break;
+            records.push_back(std::move(record));
+        }
     }
     DDR = std::move(description);
     Records = std::move(records);
@@ -237,6 +297,10 @@ void TIso8211::LoadFromFile(const QString& fileName) {
 }
 
 QByteArray TIso8211::SaveToStream() {
+    return WriteRecords();
+}
+
+QByteArray TIso8211::WriteRecords() const {
     QByteArray out;
     std::size_t size = 0;
     for (const TIso8211Record& record : Records) {

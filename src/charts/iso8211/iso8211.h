@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@ struct TIso8211Field {
 
     /// Valid while the field is unchanged.
     ByteReader Reader() const { return ByteReader(QByteArray::fromRawData(Data.data(), Data.size())); }
+    /// Asked of every field of a cell, often several times, so the usual tag of four characters is compared at once.
+    bool HasTag(std::string_view tag) const {
+        if (Tag.size() != tag.size()) return false;
+        if (tag.size() != sizeof(std::uint32_t)) return Tag == tag;
+        std::uint32_t own = 0;
+        std::uint32_t wanted = 0;
+        std::memcpy(&own, Tag.data(), sizeof own);
+        std::memcpy(&wanted, tag.data(), sizeof wanted);
+        return own == wanted;
+    }
     bool operator==(const TIso8211Field&) const = default;
 };
 
@@ -55,12 +66,20 @@ struct TIso8211DDR : TIso8211Record {
 /// A whole ISO/IEC 8211 file. Subfields are not decoded.
 class TIso8211 {
 public:
-    virtual ~TIso8211() = default;
+    TIso8211() = default;
+    TIso8211(const TIso8211&) = default;
+    TIso8211(TIso8211&&) noexcept = default;
+    TIso8211& operator=(const TIso8211&) = default;
+    TIso8211& operator=(TIso8211&&) noexcept = default;
+    /// Out of line, so that every program destroys the 100,000 fields of a cell with the same optimised code.
+    virtual ~TIso8211();
 
     /// A load that fails leaves the object empty.
     virtual void LoadFromStream(const QByteArray& bytes);
     void LoadFromFile(const QString& fileName);
     virtual QByteArray SaveToStream();
+    /// The records as they stand, with none of the changes that a derived class makes before it saves.
+    QByteArray WriteRecords() const;
     void SaveToFile(const QString& fileName);
     void Clear();
 

@@ -45,6 +45,10 @@ void WriteText(ByteWriter& out, const QString& text, S57Encoding encoding) {
 
 std::vector<TS57Attribute> DecodeAttributes(std::string_view data, S57Encoding encoding) {
     std::vector<TS57Attribute> attributes;
+    // Each value ends in a unit terminator, after a code of two bytes. Wide texts may hold more of these bytes, so
+    // the count is only a hint, within what the data could hold.
+    const auto terminators = static_cast<std::size_t>(std::ranges::count(data, UnitTerminator));
+    attributes.reserve(std::min(terminators, data.size() / (CodeSize + 1)));
     while (data.size() > CodeSize) {
         const auto code = static_cast<S57Attr>(std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8);
         data.remove_prefix(CodeSize);
@@ -64,6 +68,12 @@ std::string EncodeAttributes(const std::vector<TS57Attribute>& attributes, S57En
 }
 
 std::optional<TS57Feature> TS57Feature::Read(const TIso8211Record& record, S57Encoding nationalEncoding) {
+    std::optional<TS57Feature> feature = ReadWithoutAttributes(record);
+    if (feature) feature->Attributes = ReadAttributes(record, nationalEncoding);
+    return feature;
+}
+
+std::optional<TS57Feature> TS57Feature::ReadWithoutAttributes(const TIso8211Record& record) {
     const TIso8211Field* identifier = record.FindField("FRID");
     if (!identifier || identifier->Data.size() <= FridSize) return std::nullopt;
     TS57Feature feature;
@@ -73,17 +83,22 @@ std::optional<TS57Feature> TS57Feature::Read(const TIso8211Record& record, S57En
         feature.Primitive = static_cast<S57Primitive>(primitive);
     }
     feature.ObjectClass = static_cast<S57Class>(in.Skip(1).U16());
+    return feature;
+}
+
+std::vector<TS57Attribute> TS57Feature::ReadAttributes(const TIso8211Record& record, S57Encoding nationalEncoding) {
+    std::vector<TS57Attribute> all;
     for (const TIso8211Field& field : record.Fields) {
-        const bool national = field.Tag == "NATF";
-        if (!national && field.Tag != "ATTF") continue;
+        const bool national = field.HasTag("NATF");
+        if (!national && !field.HasTag("ATTF")) continue;
         auto attributes = DecodeAttributes(field.Data, national ? nationalEncoding : S57Encoding::Latin1);
-        if (feature.Attributes.empty()) {
-            feature.Attributes = std::move(attributes);
+        if (all.empty()) {
+            all = std::move(attributes);
         } else {
-            std::ranges::move(attributes, std::back_inserter(feature.Attributes));
+            std::ranges::move(attributes, std::back_inserter(all));
         }
     }
-    return feature;
+    return all;
 }
 
 QString TS57Feature::Text(S57Attr code) const {

@@ -36,6 +36,9 @@ struct TS57Feature {
 
     /// Nothing for another kind of record.
     static std::optional<TS57Feature> Read(const TIso8211Record& record, S57Encoding nationalEncoding);
+    /// The same with no attributes, which take the most time; `ReadAttributes` gives them.
+    static std::optional<TS57Feature> ReadWithoutAttributes(const TIso8211Record& record);
+    static std::vector<TS57Attribute> ReadAttributes(const TIso8211Record& record, S57Encoding nationalEncoding);
 
     QString Text(S57Attr code) const;
     std::optional<double> Number(S57Attr code) const;

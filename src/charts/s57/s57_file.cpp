@@ -63,6 +63,11 @@ void TS57PatchFile::LoadFromStream(const QByteArray& bytes) {
 }
 
 QByteArray TS57PatchFile::SaveToStream() {
+    StoreUpdateNumber();
+    return TIso8211::SaveToStream();
+}
+
+void TS57PatchFile::StoreUpdateNumber() {
     TIso8211Field* field = Records.empty() ? nullptr : Records.front().FindField("DSID");
     if (!field) throw ES57File("DSID");
     const auto afterUnit = [&](std::size_t from) {
@@ -72,5 +77,4 @@ QByteArray TS57PatchFile::SaveToStream() {
     };
     const std::size_t start = afterUnit(afterUnit(DataSetNameAt));
     field->Data.replace(start, afterUnit(start) - start, std::to_string(Info.UpdateNumber) + UnitTerminator);
-    return TIso8211::SaveToStream();
 }

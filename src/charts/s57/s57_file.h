@@ -41,6 +41,8 @@ public:
     void LoadFromStream(const QByteArray& bytes) override;
     /// Stores `Info.UpdateNumber` in the file.
     QByteArray SaveToStream() override;
+    /// Stores `Info.UpdateNumber` in the DSID field, as saving does.
+    void StoreUpdateNumber();
 
     TS57Info Info;
 };
@@ -52,7 +54,14 @@ public:
     /// cell is partly updated and must be dropped.
     void ApplyUpdate(const TS57PatchFile& patch, QStringList* messages = nullptr);
     void ApplyUpdateFile(const QString& fileName, QStringList* messages = nullptr);
+    /// Applies in turn each of the files whose update number is above the cell's by then: as so many calls of
+    /// `ApplyUpdateFile`, which the records are looked up and numbered for only once. An abort ends the run, and
+    /// leaves the cell partly updated.
+    void ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* messages = nullptr);
 
 private:
     bool Accepts(const TS57PatchFile& patch, QStringList* messages) const;
+    /// `identities` are those of the records, and go on being so. The deleted records stay without fields. False
+    /// when it was aborted.
+    bool Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities);
 };

@@ -1,3 +1,4 @@
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,7 +32,7 @@ constexpr TArrayField ArrayFields[] = {
 
 const TIso8211Field* FindIdentifier(const TIso8211Record& record) {
     const auto found = std::ranges::find_if(
-        record.Fields, [](const TIso8211Field& field) { return field.Tag == "VRID"sv || field.Tag == "FRID"sv; });
+        record.Fields, [](const TIso8211Field& field) { return field.HasTag("VRID") || field.HasTag("FRID"); });
     return found == record.Fields.end() ? nullptr : &*found;
 }
 
@@ -95,18 +96,60 @@ void UpdateAttributes(const TIso8211Field& changes, S57Encoding changesEncoding,
     if (attributes.empty()) target.Fields.erase(target.Fields.begin() + (field - target.Fields.data()));
 }
 
-/// Applies the records of one update. A deleted record stays, without fields, until `Compact`.
+/// Stands for a record without an identifier; no record name reaches these bits.
+constexpr TRecordIdentity NoIdentity = ~TRecordIdentity{0};
+
+/// The identity of each record of the cell, in their order: looked up once for all the updates of an opening, as
+/// each would otherwise visit every record again.
+std::vector<TRecordIdentity> IdentitiesOf(const TS57File& cell) {
+    std::vector<TRecordIdentity> identities;
+    identities.reserve(cell.Records.size());
+    for (const TIso8211Record& record : cell.Records) {
+        const TIso8211Field* identifier = FindIdentifier(record);
+        identities.push_back(identifier ? IdentityOf(*identifier) : NoIdentity);
+    }
+    return identities;
+}
+
+/// Drops the records that were deleted, and numbers the others anew.
+void Compact(TS57File& cell, std::vector<TRecordIdentity>& identities) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cell.Records.size(); ++i) {
+        if (cell.Records[i].Fields.empty()) continue;
+        if (kept != i) {
+            cell.Records[kept] = std::move(cell.Records[i]);
+            identities[kept] = identities[i];
+        }
+        ++kept;
+    }
+    cell.Records.erase(cell.Records.begin() + kept, cell.Records.end());
+    identities.resize(kept);
+    std::uint16_t number = 0;
+    for (TIso8211Record& record : cell.Records) {
+        ++number;
+        TIso8211Field& first = record.Fields.front();
+        if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
+            std::memcpy(first.Data.data(), &number, sizeof number);
+        }
+    }
+}
+
+/// Applies the records of one update. A deleted record stays, without fields, until `Compact`. `identities` follows
+/// the records of the cell throughout.
 class TMerger {
 public:
-    TMerger(TS57File& cell, const TS57PatchFile& patch) : cell_(cell), patchEncoding_(patch.Info.NationalEncoding) {
-        // Only the few records that the update names are indexed.
+    TMerger(TS57File& cell, const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities)
+        : cell_(cell), identities_(identities), patchEncoding_(patch.Info.NationalEncoding) {
+        // Only the few records that the update names are indexed. A record that an earlier update deleted is gone,
+        // though it still waits for `Compact`.
         std::unordered_set<TRecordIdentity> named;
         for (const TIso8211Record& record : patch.Records) {
             if (const TIso8211Field* identifier = FindIdentifier(record)) named.insert(IdentityOf(*identifier));
         }
-        for (std::size_t i = 0; i < cell.Records.size(); ++i) {
-            const TIso8211Field* identifier = FindIdentifier(cell.Records[i]);
-            if (identifier && named.contains(IdentityOf(*identifier))) index_.emplace(IdentityOf(*identifier), i);
+        for (std::size_t i = 0; i < identities_.size(); ++i) {
+            if (identities_[i] != NoIdentity && named.contains(identities_[i]) && !cell.Records[i].Fields.empty()) {
+                index_.emplace(identities_[i], i);
+            }
         }
     }
 
@@ -119,24 +162,13 @@ public:
             case Instruction::Insert:
                 if (!index_.emplace(identity, cell_.Records.size()).second) throw ES57File("Duplicate record");
                 cell_.Records.push_back(update);
+                identities_.push_back(identity);
                 break;
             case Instruction::Delete:
                 FindRecord(identity).Fields.clear();
                 index_.erase(identity);
                 break;
             case Instruction::Modify: Modify(update, FindRecord(identity)); break;
-        }
-    }
-
-    void Compact() {
-        std::erase_if(cell_.Records, [](const TIso8211Record& record) { return record.Fields.empty(); });
-        std::uint16_t number = 0;
-        for (TIso8211Record& record : cell_.Records) {
-            ++number;
-            TIso8211Field& first = record.Fields.front();
-            if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
-                std::memcpy(first.Data.data(), &number, sizeof number);
-            }
         }
     }
 
@@ -163,6 +195,7 @@ private:
     }
 
     TS57File& cell_;
+    std::vector<TRecordIdentity>& identities_;
     S57Encoding patchEncoding_;
     std::unordered_map<TRecordIdentity, std::size_t> index_;
 };
@@ -191,17 +224,36 @@ bool TS57File::Accepts(const TS57PatchFile& patch, QStringList* messages) const 
 
 void TS57File::ApplyUpdate(const TS57PatchFile& patch, QStringList* messages) {
     if (!Accepts(patch, messages)) return;
-    TMerger merger(*this, patch);
+    std::vector<TRecordIdentity> identities = IdentitiesOf(*this);
+    if (Merge(patch, identities)) Compact(*this, identities);
+}
+
+bool TS57File::Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities) {
+    TMerger merger(*this, patch, identities);
     for (std::size_t i = 1; i < patch.Records.size(); ++i) {
         merger.ApplyUpdateRecord(patch.Records[i]);
-        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return;
+        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return false;
     }
     Info.UpdateNumber = patch.Info.UpdateNumber;
-    merger.Compact();
+    return true;
 }
 
 void TS57File::ApplyUpdateFile(const QString& fileName, QStringList* messages) {
     TS57PatchFile patch;
     patch.LoadFromFile(fileName);
     ApplyUpdate(patch, messages);
+}
+
+void TS57File::ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* messages) {
+    std::optional<std::vector<TRecordIdentity>> identities;
+    for (const QString& fileName : fileNames) {
+        if (TS57Info::LoadFromFile(fileName).UpdateNumber <= Info.UpdateNumber) continue;
+        TS57PatchFile patch;
+        patch.LoadFromFile(fileName);
+        if (!Accepts(patch, messages)) continue;
+        if (!identities) identities = IdentitiesOf(*this);
+        if (!Merge(patch, *identities)) return;
+    }
+    // Deleted records wait for the last update: each compaction visits every record.
+    if (identities) Compact(*this, *identities);
 }
