@@ -282,6 +282,9 @@ const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
     font.setItalic(group.FontStyle & 2);
     font.setUnderline(group.FontStyle & 4);
     font.setStrikeOut(group.FontStyle & 8);
+    // Labels are written one bit a pixel, fitted to the pixel grid.
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return fonts_.emplace(&group, TLabelFont{font, QFontMetrics(font)}).first->second;
 }
 

@@ -291,7 +291,7 @@ TEST(PoiLayer, PlacesTheLabelAsItsGroupSays) {
     }
 }
 
-TEST(PoiLayer, RingsEveryLetterWithItsHalo) {
+TEST(PoiLayer, WritesLettersOneBitAPixelRingedByTheirHalo) {
     TPoiLookup lookup;
     TTestPoiDatabase database = Marked("Halo", 0, {{"Hill Mill", {51.2, 1.05}}, {"W", {51.25, 1.2}}});
     database.Groups[0].Icon = QImage();
@@ -307,6 +307,8 @@ TEST(PoiLayer, RingsEveryLetterWithItsHalo) {
         for (int x = 1; x + 1 < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             const int text = qAlpha(pixel) - qRed(pixel);
+            // Letters are one bit a pixel.
+            EXPECT_TRUE(text == 0 || text == 255) << x << ", " << y << ": " << text;
             if (text < 128) continue;
             ++solid;
             for (int dy = -1; dy <= 1; ++dy) {
