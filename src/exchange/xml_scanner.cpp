@@ -378,10 +378,16 @@ TXmlToken TXmlScanner::ScanEndTag() {
 }
 
 void TXmlScanner::SetLocalName(QByteArrayView qualified) {
-    const auto* colon = static_cast<const char*>(std::memchr(qualified.data(), ':', qualified.size()));
-    const QByteArrayView local = colon ? qualified.sliced(colon - qualified.data() + 1) : qualified;
-    localName_.assign(local.data(), local.size());
-    localNameIsAscii_ = IsAscii(local);
+    // One pass over a name of a few bytes, for the prefix and the character set both.
+    std::optional<qsizetype> colon;
+    bool isAscii = true;
+    for (qsizetype i = 0; i < qualified.size(); ++i) {
+        const char c = qualified[i];
+        if (c == ':' && !colon) colon = i;
+        isAscii &= static_cast<unsigned char>(c) < 0x80;
+    }
+    localName_ = colon ? qualified.sliced(*colon + 1) : qualified;
+    localNameIsAscii_ = isAscii;
 }
 
 void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
@@ -391,7 +397,7 @@ void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
 }
 
 bool TXmlScanner::IsNamed(QStringView name) const {
-    return SameName(QByteArrayView(localName_.data(), localName_.size()), localNameIsAscii_, name);
+    return SameName(localName_, localNameIsAscii_, name);
 }
 
 bool TXmlScanner::IsAttributeNamed(const TAttribute& attribute, QStringView name) {
@@ -470,6 +476,19 @@ QString TXmlScanner::Text() const {
 }
 
 bool TXmlScanner::TextIsSpace() const {
-    if (!IsAscii(text_)) return Text().trimmed().isEmpty();
-    return std::ranges::all_of(text_, IsSpace);
+    // No other character below 0x80 that Unicode calls a space is allowed in a document.
+    for (const char c : text_) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Text().trimmed().isEmpty();
+        if (!IsSpace(c)) return false;
+    }
+    return true;
+}
+
+bool TXmlScanner::TextEndsElement() const {
+    return textKind_ == TContent::Text && buffer_.size() - position_ >= 2 && buffer_.at(position_ + 1) == '/';
+}
+
+std::optional<QByteArrayView> TXmlScanner::PlainAsciiText() const {
+    if (!textIsPlain_ || !IsAscii(text_)) return std::nullopt;
+    return text_;
 }

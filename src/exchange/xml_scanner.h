@@ -47,6 +47,10 @@ public:
     QString Text() const;
     /// Whether that text is only white space.
     bool TextIsSpace() const;
+    /// Whether an end tag follows that text straight away, as far as the buffer shows; false when it cannot tell.
+    bool TextEndsElement() const;
+    /// The bytes of that text when they are ASCII and need no replacing, as `Text` would give them.
+    std::optional<QByteArrayView> PlainAsciiText() const;
 
 private:
     enum class TContent { Text, Attribute, CData };
@@ -90,7 +94,8 @@ private:
     std::string open_;
     std::vector<std::size_t> openStarts_;
 
-    std::string localName_;
+    /// A view of the buffer, as the attributes are.
+    QByteArrayView localName_;
     bool localNameIsAscii_ = true;
     /// Kept between elements, so that their buffers are reused.
     std::vector<TAttribute> attributes_;

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include "platform/errors.h"
+#include "platform/numbers.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -65,6 +66,38 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
     for (const auto& [document, expected] : cases) {
         EXPECT_EQ(Children(document), expected) << document.left(100).toStdString();
     }
+}
+
+TEST(Xml, ReadsNumbersAsTheirTextsSay) {
+    // Each child is read as a number, and in a second reader as its text, which the number must match.
+    const QByteArray document =
+        "<r>\n  <n>1.5</n><n> \t-2\n</n><n>3 </n><n/><n></n><n>x</n><n>1e3</n><n>4&#46;5</n><n>6\r\n</n>"
+        "<n><![CDATA[7]]></n><n>8<!-- c -->9</n><n>1<b>0</b></n><n>\xC2\xA0"
+        "11</n><n>1,5</n><n>" +
+        QByteArray(70, ' ') + "12</n>" + QByteArray("<n>13</n>").repeated(20'000) + "</r>";
+    const auto open = [](QBuffer& source, const QByteArray& bytes) {
+        source.setData(bytes);
+        source.open(QIODevice::ReadOnly);
+        return std::make_unique<TXmlReader>(source);
+    };
+    QBuffer numberSource, textSource, badSource;
+    const auto numbers = open(numberSource, document);
+    const auto texts = open(textSource, document);
+    std::vector<std::optional<double>> read;
+    while (numbers->NextChild()) {
+        ASSERT_TRUE(texts->NextChild());
+        read.push_back(numbers->NumberText());
+        EXPECT_EQ(read.back(), ParseDouble(texts->Text())) << read.size();
+        EXPECT_EQ(numbers->TextWasCData(), texts->TextWasCData()) << read.size();
+    }
+    EXPECT_FALSE(texts->NextChild());
+    ASSERT_EQ(read.size(), 15u + 20'000u);
+    EXPECT_THAT(std::vector(read.begin(), read.begin() + 16),
+                testing::ElementsAre(1.5, -2, 3, std::nullopt, std::nullopt, std::nullopt, 1000, 4.5, 6, 7, 89, 10, 11,
+                                     std::nullopt, 12, 13));
+    const auto bad = open(badSource, "<r><n>1</m></r>");
+    ASSERT_TRUE(bad->NextChild());
+    EXPECT_THROW(bad->NumberText(), EBadData);
 }
 
 TEST(Xml, RefusesDocumentsThatAreNotWellFormedAndSaysWhere) {
