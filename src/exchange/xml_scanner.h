@@ -63,10 +63,22 @@ private:
     /// Offsets count from the position.
     qsizetype Find(QByteArrayView what, qsizetype from);
     bool StartsWith(QByteArrayView what);
+    /// The byte at that offset from the position, which must be in the buffer.
+    char At(qsizetype offset) const { return buffer_.constData()[position_ + offset]; }
+
+    /// Offsets from the position: where the name of a start tag ends, and the tag; and whether it is an empty element.
+    struct TTagShape {
+        qsizetype NameEnd = 0;
+        qsizetype End = 0;
+        bool Empty = false;
+    };
 
     void ScanProlog();
     std::optional<TXmlToken> ScanMarkup();
     TXmlToken ScanStartTag();
+    /// Both fill `spans_` with the attributes.
+    std::optional<TTagShape> ScanTagInBuffer();
+    TTagShape ScanTag();
     TXmlToken ScanEndTag();
     void ScanDoctype();
     qsizetype ScanName(qsizetype from);

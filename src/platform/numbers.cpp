@@ -25,7 +25,7 @@ std::string_view Trimmed(std::string_view text) {
 std::optional<double> ParsePlainDecimal(std::string_view text) {
     constexpr int MostDigits = 19;
     constexpr std::uint64_t MostExact = std::uint64_t(1) << 53;
-    constexpr auto PowersOfTen = [] {
+    static constexpr auto PowersOfTen = [] {
         std::array<double, 23> powers{1};
         for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
         return powers;
