@@ -208,7 +208,11 @@ TXmlToken TXmlScanner::Next() {
                                      : Translate("Xml.Premature", "The document ends early."));
         }
         if (At(0) == '<') {
-            if (const auto token = ScanMarkup()) return *token;
+            if (!Have(2)) Fail(Unclosed());
+            const char kind = At(1);
+            if (kind == '/') return ScanEndTag();
+            if (kind != '?' && kind != '!') return ScanStartTag();
+            if (const auto token = ScanOtherMarkup()) return *token;
             continue;
         }
         qsizetype end = Find("<", 0);
@@ -229,18 +233,14 @@ TXmlToken TXmlScanner::Next() {
     }
 }
 
-/// At a '<'. Gives nothing for a comment, a processing instruction and the document type.
-std::optional<TXmlToken> TXmlScanner::ScanMarkup() {
-    if (!Have(2)) Fail(Unclosed());
-    const char kind = At(1);
-    if (kind == '/') return ScanEndTag();
-    if (kind == '?') {
+/// At "<?" or "<!". Gives nothing for a comment, a processing instruction and the document type.
+std::optional<TXmlToken> TXmlScanner::ScanOtherMarkup() {
+    if (At(1) == '?') {
         const qsizetype end = Find("?>", 2);
         if (end < 0) Fail(Unclosed());
         position_ += end + 2;
         return std::nullopt;
     }
-    if (kind != '!') return ScanStartTag();
     if (StartsWith("<!--")) {
         const qsizetype end = Find("-->", 4);
         if (end < 0) Fail(Unclosed());

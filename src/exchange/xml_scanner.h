@@ -74,7 +74,7 @@ private:
     };
 
     void ScanProlog();
-    std::optional<TXmlToken> ScanMarkup();
+    std::optional<TXmlToken> ScanOtherMarkup();
     TXmlToken ScanStartTag();
     /// Both fill `spans_` with the attributes.
     std::optional<TTagShape> ScanTagInBuffer();
