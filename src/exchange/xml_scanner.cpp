@@ -77,11 +77,15 @@ bool IsAscii(QByteArrayView bytes) {
     return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool SameName(QByteArrayView utf8, bool isAscii, QStringView name) {
-    if (!isAscii) return QString::fromUtf8(utf8) == name;
-    if (utf8.size() != name.size()) return false;
+/// A text in UTF-8 has no more UTF-16 characters than bytes, and an ASCII one as many, so that the bytes are compared
+/// one by one until one of them is not ASCII.
+bool SameName(QByteArrayView utf8, QStringView name) {
+    if (utf8.size() < name.size()) return false;
+    if (utf8.size() > name.size()) return !IsAscii(utf8) && QString::fromUtf8(utf8) == name;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i].unicode() != static_cast<unsigned char>(utf8[i])) return false;
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) return QString::fromUtf8(utf8) == name;
+        if (name[i].unicode() != byte) return false;
     }
     return true;
 }
@@ -435,16 +439,9 @@ TXmlToken TXmlScanner::ScanEndTag() {
 }
 
 void TXmlScanner::SetLocalName(QByteArrayView qualified) {
-    // One pass over a name of a few bytes, for the prefix and the character set both.
-    std::optional<qsizetype> colon;
-    bool isAscii = true;
-    for (qsizetype i = 0; i < qualified.size(); ++i) {
-        const char c = qualified[i];
-        if (c == ':' && !colon) colon = i;
-        isAscii &= static_cast<unsigned char>(c) < 0x80;
-    }
-    localName_ = colon ? qualified.sliced(*colon + 1) : qualified;
-    localNameIsAscii_ = isAscii;
+    // A name is a few bytes long: a plain loop beats a call of memchr.
+    const qsizetype colon = std::ranges::find(qualified, ':') - qualified.begin();
+    localName_ = colon < qualified.size() ? qualified.sliced(colon + 1) : qualified;
 }
 
 void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
@@ -454,11 +451,11 @@ void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
 }
 
 bool TXmlScanner::IsNamed(QStringView name) const {
-    return SameName(localName_, localNameIsAscii_, name);
+    return SameName(localName_, name);
 }
 
 bool TXmlScanner::IsAttributeNamed(const TAttribute& attribute, QStringView name) {
-    return SameName(attribute.Name, IsAscii(attribute.Name), name);
+    return SameName(attribute.Name, name);
 }
 
 QByteArray TXmlScanner::Value(const TAttribute& attribute) const {

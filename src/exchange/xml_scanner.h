@@ -108,7 +108,6 @@ private:
 
     /// A view of the buffer, as the attributes are.
     QByteArrayView localName_;
-    bool localNameIsAscii_ = true;
     /// Kept between elements, so that their buffers are reused.
     std::vector<TAttribute> attributes_;
     std::size_t attributeCount_ = 0;

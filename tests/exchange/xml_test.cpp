@@ -55,6 +55,8 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
         {"<!DOCTYPE r SYSTEM 'r.dtd'><r><point>&nbsp;x</point></r>", {"point: [x]"}},
         {"<!DOCTYPE r [<!ELEMENT r ANY>]><r><pointer/><point></point></r>", {"other: []", "point: []"}},
         {"\xEF\xBB\xBF<r><point>caf\xC3\xA9</point></r>", {"point: [caf\u00E9]"}},
+        {"<r><point a='abcdefghij\tklmnopq\r\nrs'>abcdefghijklmnop&amp;qrstuvwx\r\nyz\t</point></r>",
+         {"point a=[abcdefghij klmnopq rs]: [abcdefghijklmnop&qrstuvwx\nyz]"}},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><r><point n='\xE9'>\xE9</point></r>",
          {"point n=[\u00E9]: [\u00E9]"}},
         {QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(
@@ -101,11 +103,28 @@ TEST(Xml, ReadsNumbersAsTheirTextsSay) {
 }
 
 TEST(Xml, RefusesDocumentsThatAreNotWellFormedAndSaysWhere) {
-    for (const char* document :
-         {"", "  ", "text<r/>", "<r><point></r>", "<r><point>", "<r><point a='1' a='2'/></r>", "<r><point a='<'/></r>",
-          "<r><point a=1/></r>", "<r><point a='1'b='2'/></r>", "<r>&nbsp;</r>", "<r>&#0;</r>", "<r>&amp</r>",
-          "<r>\x01</r>", "<r><!-- open", "<r><![CDATA[ open", "<?xml version='1.0' encoding='no-such'?><r/>",
-          "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", "<r><1/></r>", "<r/ >"}) {
+    for (const char* document : {"",
+                                 "  ",
+                                 "text<r/>",
+                                 "<r><point></r>",
+                                 "<r><point>",
+                                 "<r><point a='1' a='2'/></r>",
+                                 "<r><point a='<'/></r>",
+                                 "<r><point a=1/></r>",
+                                 "<r><point a='1'b='2'/></r>",
+                                 "<r>&nbsp;</r>",
+                                 "<r>&#0;</r>",
+                                 "<r>&amp</r>",
+                                 "<r>\x01</r>",
+                                 "<r><!-- open",
+                                 "<r><![CDATA[ open",
+                                 "<?xml version='1.0' encoding='no-such'?><r/>",
+                                 "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
+                                 "<r><1/></r>",
+                                 "<r/ >",
+                                 "<r>abcdefghijklmnop\x02qrstuvwxyz</r>",
+                                 "<r><point a='abcdefghijklmnop\x02'/></r>",
+                                 "<r><point a='abcdefghijklmnop<qr'/></r>"}) {
         EXPECT_NE(ErrorOf(document), "read") << document;
     }
     EXPECT_THAT(ErrorOf("<r>\n<point>\n</pointe>\n</r>"), HasSubstr(" 3:"));
