@@ -75,12 +75,30 @@ void TXmlReader::ForFirst(QStringView name, const std::function<void()>& read) {
 }
 
 QString TXmlReader::Text() {
+    return TextFrom(scanner_->Next());
+}
+
+std::optional<double> TXmlReader::NumberText() {
+    const auto token = scanner_->Next();
+    // A number is nearly always the one plain text of its element; its bytes then are the text, less the blanks at
+    // its ends that the number reading skips as well.
+    if (token == TXmlToken::Text && scanner_->TextEndsElement()) {
+        if (const auto bytes = scanner_->PlainAsciiText()) {
+            const auto number = ParseDouble(std::string_view(bytes->data(), bytes->size()));
+            textWasCData_ = false;
+            scanner_->Next();
+            return number;
+        }
+    }
+    return ParseDouble(TextFrom(token));
+}
+
+QString TXmlReader::TextFrom(TXmlToken token) {
     QString text;
     textWasCData_ = false;
-    for (qint64 depth = 1; depth > 0;) {
-        const auto token = scanner_->Next();
+    for (qint64 depth = 1;; token = scanner_->Next()) {
         if (token == TXmlToken::StartElement) ++depth;
-        if (token == TXmlToken::EndElement) --depth;
+        if (token == TXmlToken::EndElement && --depth == 0) break;
         const bool isCData = token == TXmlToken::CData;
         if ((token != TXmlToken::Text && !isCData) || (text.isEmpty() && scanner_->TextIsSpace())) continue;
         if (text.isEmpty()) textWasCData_ = isCData;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class TXmlScanner;
+enum class TXmlToken;
 
 /// Walks a document as a stream. Elements go by their local names, and a prefix need not be declared.
 class TXmlReader {
@@ -33,10 +34,15 @@ public:
     std::optional<double> NumberAttribute(QStringView qualifiedName) const;
     /// All the text up to the end of the open element, trimmed.
     QString Text();
+    /// The same as a number in the invariant format; none for another text.
+    std::optional<double> NumberText();
     /// Whether the last `Text` began with a CDATA section.
     bool TextWasCData() const { return textWasCData_; }
 
 private:
+    /// `Text`, from the token that the scanner stands on.
+    QString TextFrom(TXmlToken token);
+
     std::unique_ptr<TXmlScanner> scanner_;
     bool textWasCData_ = false;
 };

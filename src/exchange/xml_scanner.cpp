@@ -77,11 +77,15 @@ bool IsAscii(QByteArrayView bytes) {
     return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool SameName(QByteArrayView utf8, bool isAscii, QStringView name) {
-    if (!isAscii) return QString::fromUtf8(utf8) == name;
-    if (utf8.size() != name.size()) return false;
+/// A text in UTF-8 has no more UTF-16 characters than bytes, and an ASCII one as many, so that the bytes are compared
+/// one by one until one of them is not ASCII.
+bool SameName(QByteArrayView utf8, QStringView name) {
+    if (utf8.size() < name.size()) return false;
+    if (utf8.size() > name.size()) return !IsAscii(utf8) && QString::fromUtf8(utf8) == name;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name[i].unicode() != static_cast<unsigned char>(utf8[i])) return false;
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) return QString::fromUtf8(utf8) == name;
+        if (name[i].unicode() != byte) return false;
     }
     return true;
 }
@@ -128,9 +132,14 @@ bool TXmlScanner::Have(qsizetype count) {
 
 qsizetype TXmlScanner::Find(QByteArrayView what, qsizetype from) {
     for (;;) {
-        const qsizetype found = what.size() == 1 ? buffer_.indexOf(what.front(), position_ + from)
-                                                 : buffer_.indexOf(what, position_ + from);
-        if (found >= 0) return found - position_;
+        if (what.size() == 1) {
+            const char* start = buffer_.constData() + position_;
+            const qsizetype size = buffer_.size() - position_;
+            const void* found = from < size ? std::memchr(start + from, what.front(), size - from) : nullptr;
+            if (found) return static_cast<const char*>(found) - start;
+        } else if (const qsizetype found = buffer_.indexOf(what, position_ + from); found >= 0) {
+            return found - position_;
+        }
         from = std::max(from, buffer_.size() - position_ - what.size() + 1);
         if (!More()) return -1;
     }
@@ -158,7 +167,7 @@ void TXmlScanner::ScanProlog() {
         decoder.emplace(QStringDecoder::Utf16LE);
     } else if (StartsWith("\xFE\xFF") || StartsWith(QByteArrayView("\0<\0?", 4))) {
         decoder.emplace(QStringDecoder::Utf16BE);
-    } else if (StartsWith("<?xml") && Have(6) && IsSpace(buffer_[position_ + 5])) {
+    } else if (StartsWith("<?xml") && Have(6) && IsSpace(At(5))) {
         const qsizetype end = Find("?>", 5);
         if (end < 0) Fail(Unclosed());
         const QByteArrayView declaration = QByteArrayView(buffer_).sliced(position_, end);
@@ -202,8 +211,12 @@ TXmlToken TXmlScanner::Next() {
             Fail(openStarts_.empty() ? Translate("Xml.NoRoot", "The document has no element.")
                                      : Translate("Xml.Premature", "The document ends early."));
         }
-        if (buffer_[position_] == '<') {
-            if (const auto token = ScanMarkup()) return *token;
+        if (At(0) == '<') {
+            if (!Have(2)) Fail(Unclosed());
+            const char kind = At(1);
+            if (kind == '/') return ScanEndTag();
+            if (kind != '?' && kind != '!') return ScanStartTag();
+            if (const auto token = ScanOtherMarkup()) return *token;
             continue;
         }
         qsizetype end = Find("<", 0);
@@ -224,18 +237,14 @@ TXmlToken TXmlScanner::Next() {
     }
 }
 
-/// At a '<'. Gives nothing for a comment, a processing instruction and the document type.
-std::optional<TXmlToken> TXmlScanner::ScanMarkup() {
-    if (!Have(2)) Fail(Unclosed());
-    const char kind = buffer_[position_ + 1];
-    if (kind == '/') return ScanEndTag();
-    if (kind == '?') {
+/// At "<?" or "<!". Gives nothing for a comment, a processing instruction and the document type.
+std::optional<TXmlToken> TXmlScanner::ScanOtherMarkup() {
+    if (At(1) == '?') {
         const qsizetype end = Find("?>", 2);
         if (end < 0) Fail(Unclosed());
         position_ += end + 2;
         return std::nullopt;
     }
-    if (kind != '!') return ScanStartTag();
     if (StartsWith("<!--")) {
         const qsizetype end = Find("-->", 4);
         if (end < 0) Fail(Unclosed());
@@ -264,7 +273,7 @@ void TXmlScanner::ScanDoctype() {
     qsizetype subsetStart = 0;
     for (qsizetype i = 9;; ++i) {
         if (!Have(i + 1)) Fail(Unclosed());
-        const char c = buffer_[position_ + i];
+        const char c = At(i);
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
@@ -287,7 +296,7 @@ void TXmlScanner::ScanDoctype() {
 
 qsizetype TXmlScanner::ScanName(qsizetype from) {
     if (!Have(from + 1)) Fail(Unclosed());
-    if (!Is(buffer_[position_ + from], NameStart)) Fail(Translate("Xml.Name", "A name is missing or invalid."));
+    if (!Is(At(from), NameStart)) Fail(Translate("Xml.Name", "A name is missing or invalid."));
     return SkipWhile(from + 1, NameChar);
 }
 
@@ -307,34 +316,9 @@ qsizetype TXmlScanner::SkipWhile(qsizetype from, std::uint8_t byteClass) {
 
 TXmlToken TXmlScanner::ScanStartTag() {
     if (rootSeen_ && openStarts_.empty()) Fail(Translate("Xml.Extra", "There is more than one root element."));
-    const qsizetype nameEnd = ScanName(1);
-    // Offsets from the position, which stay valid while more of the source is read.
-    spans_.clear();
-    qsizetype i = nameEnd;
-    bool empty = false;
-    for (;;) {
-        const qsizetype next = SkipSpace(i);
-        if (!Have(next + 1)) Fail(Unclosed());
-        const char c = buffer_[position_ + next];
-        if (c == '>' || c == '/') {
-            empty = c == '/';
-            if (empty && (!Have(next + 2) || buffer_[position_ + next + 1] != '>')) {
-                Fail(Translate("Xml.Tag", "A tag is damaged."));
-            }
-            i = next + (empty ? 2 : 1);
-            break;
-        }
-        if (next == i) Fail(Translate("Xml.Tag", "A tag is damaged."));
-        const qsizetype attributeEnd = ScanName(next);
-        const qsizetype equals = SkipSpace(attributeEnd);
-        const qsizetype quoteAt = Have(equals + 1) && buffer_[position_ + equals] == '=' ? SkipSpace(equals + 1) : -1;
-        const char quote = quoteAt >= 0 && Have(quoteAt + 1) ? buffer_[position_ + quoteAt] : 0;
-        if (quote != '"' && quote != '\'') Fail(Translate("Xml.Tag", "A tag is damaged."));
-        const qsizetype close = Find(QByteArrayView(&quote, 1), quoteAt + 1);
-        if (close < 0) Fail(Unclosed());
-        spans_.push_back({next, attributeEnd, quoteAt + 1, close});
-        i = close + 1;
-    }
+    std::optional<TTagShape> shape = ScanTagInBuffer();
+    if (!shape) shape = ScanTag();
+    const auto [nameEnd, i, empty] = *shape;
 
     const QByteArrayView tag = QByteArrayView(buffer_).sliced(position_, i);
     const QByteArrayView qualified = tag.sliced(1, nameEnd - 1);
@@ -362,10 +346,87 @@ TXmlToken TXmlScanner::ScanStartTag() {
     return TXmlToken::StartElement;
 }
 
+/// Nearly every tag lies whole in the buffer: its bytes are then read straight, with no check for more of the source
+/// at each. Gives nothing when the tag goes on past the buffer or is damaged, for `ScanTag` to read it from its start
+/// again and to say what is wrong.
+std::optional<TXmlScanner::TTagShape> TXmlScanner::ScanTagInBuffer() {
+    const char* bytes = buffer_.constData() + position_;
+    const qsizetype size = buffer_.size() - position_;
+    const auto skip = [bytes, size](qsizetype i, std::uint8_t byteClass) {
+        while (i < size && Is(bytes[i], byteClass)) ++i;
+        return i;
+    };
+    if (size < 2 || !Is(bytes[1], NameStart)) return std::nullopt;
+    const qsizetype nameEnd = skip(2, NameChar);
+    spans_.clear();
+    for (qsizetype i = nameEnd;;) {
+        const qsizetype next = skip(i, Space);
+        if (next >= size) return std::nullopt;
+        if (bytes[next] == '>') return TTagShape{nameEnd, next + 1, false};
+        if (bytes[next] == '/') {
+            if (next + 1 >= size || bytes[next + 1] != '>') return std::nullopt;
+            return TTagShape{nameEnd, next + 2, true};
+        }
+        if (next == i || !Is(bytes[next], NameStart)) return std::nullopt;
+        const qsizetype attributeEnd = skip(next + 1, NameChar);
+        const qsizetype equals = skip(attributeEnd, Space);
+        if (equals >= size || bytes[equals] != '=') return std::nullopt;
+        const qsizetype quoteAt = skip(equals + 1, Space);
+        if (quoteAt >= size || (bytes[quoteAt] != '"' && bytes[quoteAt] != '\'')) return std::nullopt;
+        const auto* close =
+            static_cast<const char*>(std::memchr(bytes + quoteAt + 1, bytes[quoteAt], size - quoteAt - 1));
+        if (!close) return std::nullopt;
+        spans_.push_back({next, attributeEnd, quoteAt + 1, close - bytes});
+        i = close - bytes + 1;
+    }
+}
+
+/// Reads more of the source as the tag needs it.
+TXmlScanner::TTagShape TXmlScanner::ScanTag() {
+    const qsizetype nameEnd = ScanName(1);
+    // Offsets from the position, which stay valid while more of the source is read.
+    spans_.clear();
+    qsizetype i = nameEnd;
+    for (;;) {
+        const qsizetype next = SkipSpace(i);
+        if (!Have(next + 1)) Fail(Unclosed());
+        const char c = At(next);
+        if (c == '>' || c == '/') {
+            const bool empty = c == '/';
+            if (empty && (!Have(next + 2) || At(next + 1) != '>')) {
+                Fail(Translate("Xml.Tag", "A tag is damaged."));
+            }
+            return {nameEnd, next + (empty ? 2 : 1), empty};
+        }
+        if (next == i) Fail(Translate("Xml.Tag", "A tag is damaged."));
+        const qsizetype attributeEnd = ScanName(next);
+        const qsizetype equals = SkipSpace(attributeEnd);
+        const qsizetype quoteAt = Have(equals + 1) && At(equals) == '=' ? SkipSpace(equals + 1) : -1;
+        const char quote = quoteAt >= 0 && Have(quoteAt + 1) ? At(quoteAt) : 0;
+        if (quote != '"' && quote != '\'') Fail(Translate("Xml.Tag", "A tag is damaged."));
+        const qsizetype close = Find(QByteArrayView(&quote, 1), quoteAt + 1);
+        if (close < 0) Fail(Unclosed());
+        spans_.push_back({next, attributeEnd, quoteAt + 1, close});
+        i = close + 1;
+    }
+}
+
 TXmlToken TXmlScanner::ScanEndTag() {
+    // The name of the open element, right before the '>' in the buffer, is all that a well-formed end tag can hold.
+    if (!openStarts_.empty()) {
+        const QByteArrayView open = QByteArrayView(open_).sliced(openStarts_.back());
+        const QByteArrayView rest = QByteArrayView(buffer_).sliced(position_);
+        if (rest.size() > open.size() + 2 && rest[open.size() + 2] == '>' && rest.sliced(2, open.size()) == open) {
+            SetLocalName(rest.sliced(2, open.size()));
+            open_.resize(openStarts_.back());
+            openStarts_.pop_back();
+            position_ += open.size() + 3;
+            return TXmlToken::EndElement;
+        }
+    }
     const qsizetype nameEnd = ScanName(2);
     const qsizetype close = SkipSpace(nameEnd);
-    if (!Have(close + 1) || buffer_[position_ + close] != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
+    if (!Have(close + 1) || At(close) != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
     const QByteArrayView qualified = QByteArrayView(buffer_).sliced(position_ + 2, nameEnd - 2);
     if (openStarts_.empty() || qualified != QByteArrayView(open_).sliced(openStarts_.back())) {
         Fail(Translate("Xml.Mismatch", "An end tag does not match its start tag."));
@@ -378,10 +439,9 @@ TXmlToken TXmlScanner::ScanEndTag() {
 }
 
 void TXmlScanner::SetLocalName(QByteArrayView qualified) {
-    const auto* colon = static_cast<const char*>(std::memchr(qualified.data(), ':', qualified.size()));
-    const QByteArrayView local = colon ? qualified.sliced(colon - qualified.data() + 1) : qualified;
-    localName_.assign(local.data(), local.size());
-    localNameIsAscii_ = IsAscii(local);
+    // A name is a few bytes long: a plain loop beats a call of memchr.
+    const qsizetype colon = std::ranges::find(qualified, ':') - qualified.begin();
+    localName_ = colon < qualified.size() ? qualified.sliced(colon + 1) : qualified;
 }
 
 void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
@@ -391,11 +451,11 @@ void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
 }
 
 bool TXmlScanner::IsNamed(QStringView name) const {
-    return SameName(QByteArrayView(localName_.data(), localName_.size()), localNameIsAscii_, name);
+    return SameName(localName_, name);
 }
 
 bool TXmlScanner::IsAttributeNamed(const TAttribute& attribute, QStringView name) {
-    return SameName(attribute.Name, IsAscii(attribute.Name), name);
+    return SameName(attribute.Name, name);
 }
 
 QByteArray TXmlScanner::Value(const TAttribute& attribute) const {
@@ -470,6 +530,19 @@ QString TXmlScanner::Text() const {
 }
 
 bool TXmlScanner::TextIsSpace() const {
-    if (!IsAscii(text_)) return Text().trimmed().isEmpty();
-    return std::ranges::all_of(text_, IsSpace);
+    // No other character below 0x80 that Unicode calls a space is allowed in a document.
+    for (const char c : text_) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Text().trimmed().isEmpty();
+        if (!IsSpace(c)) return false;
+    }
+    return true;
+}
+
+bool TXmlScanner::TextEndsElement() const {
+    return textKind_ == TContent::Text && buffer_.size() - position_ >= 2 && buffer_.at(position_ + 1) == '/';
+}
+
+std::optional<QByteArrayView> TXmlScanner::PlainAsciiText() const {
+    if (!textIsPlain_ || !IsAscii(text_)) return std::nullopt;
+    return text_;
 }

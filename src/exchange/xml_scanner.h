@@ -47,6 +47,10 @@ public:
     QString Text() const;
     /// Whether that text is only white space.
     bool TextIsSpace() const;
+    /// Whether an end tag follows that text straight away, as far as the buffer shows; false when it cannot tell.
+    bool TextEndsElement() const;
+    /// The bytes of that text when they are ASCII and need no replacing, as `Text` would give them.
+    std::optional<QByteArrayView> PlainAsciiText() const;
 
 private:
     enum class TContent { Text, Attribute, CData };
@@ -59,10 +63,22 @@ private:
     /// Offsets count from the position.
     qsizetype Find(QByteArrayView what, qsizetype from);
     bool StartsWith(QByteArrayView what);
+    /// The byte at that offset from the position, which must be in the buffer.
+    char At(qsizetype offset) const { return buffer_.constData()[position_ + offset]; }
+
+    /// Offsets from the position: where the name of a start tag ends, and the tag; and whether it is an empty element.
+    struct TTagShape {
+        qsizetype NameEnd = 0;
+        qsizetype End = 0;
+        bool Empty = false;
+    };
 
     void ScanProlog();
-    std::optional<TXmlToken> ScanMarkup();
+    std::optional<TXmlToken> ScanOtherMarkup();
     TXmlToken ScanStartTag();
+    /// Both fill `spans_` with the attributes.
+    std::optional<TTagShape> ScanTagInBuffer();
+    TTagShape ScanTag();
     TXmlToken ScanEndTag();
     void ScanDoctype();
     qsizetype ScanName(qsizetype from);
@@ -90,8 +106,8 @@ private:
     std::string open_;
     std::vector<std::size_t> openStarts_;
 
-    std::string localName_;
-    bool localNameIsAscii_ = true;
+    /// A view of the buffer, as the attributes are.
+    QByteArrayView localName_;
     /// Kept between elements, so that their buffers are reused.
     std::vector<TAttribute> attributes_;
     std::size_t attributeCount_ = 0;

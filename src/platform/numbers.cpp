@@ -9,10 +9,47 @@
 
 namespace {
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view Blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(Blanks);
-    return first == text.npos ? std::string_view() : text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+/// Digits with at most one point among them, perhaps after a minus, as files nearly always write numbers. Up to 2^53
+/// and 22 decimals, both the digits as an integer and the power of ten are exact, so that the one rounding of the
+/// division gives the nearest number, as `std::from_chars` does. Gives nothing for any other text.
+std::optional<double> ParsePlainDecimal(std::string_view text) {
+    constexpr int MostDigits = 19;
+    constexpr std::uint64_t MostExact = std::uint64_t(1) << 53;
+    static constexpr auto PowersOfTen = [] {
+        std::array<double, 23> powers{1};
+        for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    int decimals = 0;
+    bool hasPoint = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digitCount > MostDigits) return std::nullopt;
+            digits = digits * 10 + (c - '0');
+            decimals += hasPoint;
+        } else if (c == '.' && !hasPoint) {
+            hasPoint = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0 || digits > MostExact || decimals >= std::ssize(PowersOfTen)) return std::nullopt;
+    const double value = static_cast<double>(digits) / PowersOfTen[decimals];
+    return negative ? -value : value;
 }
 
 template <class T, class... Base>
@@ -51,7 +88,9 @@ auto ParseLatin1(QStringView text, Parse parse) {
 }  // namespace
 
 std::optional<double> ParseDouble(std::string_view text) {
-    const auto value = ParseAll<double>(Trimmed(text));
+    text = Trimmed(text);
+    if (const auto plain = ParsePlainDecimal(text)) return plain;
+    const auto value = ParseAll<double>(text);
     return value && std::isfinite(*value) ? value : std::nullopt;
 }
 

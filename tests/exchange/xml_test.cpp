@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include "platform/errors.h"
+#include "platform/numbers.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -54,6 +55,8 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
         {"<!DOCTYPE r SYSTEM 'r.dtd'><r><point>&nbsp;x</point></r>", {"point: [x]"}},
         {"<!DOCTYPE r [<!ELEMENT r ANY>]><r><pointer/><point></point></r>", {"other: []", "point: []"}},
         {"\xEF\xBB\xBF<r><point>caf\xC3\xA9</point></r>", {"point: [caf\u00E9]"}},
+        {"<r><point a='abcdefghij\tklmnopq\r\nrs'>abcdefghijklmnop&amp;qrstuvwx\r\nyz\t</point></r>",
+         {"point a=[abcdefghij klmnopq rs]: [abcdefghijklmnop&qrstuvwx\nyz]"}},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><r><point n='\xE9'>\xE9</point></r>",
          {"point n=[\u00E9]: [\u00E9]"}},
         {QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(
@@ -67,12 +70,61 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
     }
 }
 
+TEST(Xml, ReadsNumbersAsTheirTextsSay) {
+    // Each child is read as a number, and in a second reader as its text, which the number must match.
+    const QByteArray document =
+        "<r>\n  <n>1.5</n><n> \t-2\n</n><n>3 </n><n/><n></n><n>x</n><n>1e3</n><n>4&#46;5</n><n>6\r\n</n>"
+        "<n><![CDATA[7]]></n><n>8<!-- c -->9</n><n>1<b>0</b></n><n>\xC2\xA0"
+        "11</n><n>1,5</n><n>" +
+        QByteArray(70, ' ') + "12</n>" + QByteArray("<n>13</n>").repeated(20'000) + "</r>";
+    const auto open = [](QBuffer& source, const QByteArray& bytes) {
+        source.setData(bytes);
+        source.open(QIODevice::ReadOnly);
+        return std::make_unique<TXmlReader>(source);
+    };
+    QBuffer numberSource, textSource, badSource;
+    const auto numbers = open(numberSource, document);
+    const auto texts = open(textSource, document);
+    std::vector<std::optional<double>> read;
+    while (numbers->NextChild()) {
+        ASSERT_TRUE(texts->NextChild());
+        read.push_back(numbers->NumberText());
+        EXPECT_EQ(read.back(), ParseDouble(texts->Text())) << read.size();
+        EXPECT_EQ(numbers->TextWasCData(), texts->TextWasCData()) << read.size();
+    }
+    EXPECT_FALSE(texts->NextChild());
+    ASSERT_EQ(read.size(), 15u + 20'000u);
+    EXPECT_THAT(std::vector(read.begin(), read.begin() + 16),
+                testing::ElementsAre(1.5, -2, 3, std::nullopt, std::nullopt, std::nullopt, 1000, 4.5, 6, 7, 89, 10, 11,
+                                     std::nullopt, 12, 13));
+    const auto bad = open(badSource, "<r><n>1</m></r>");
+    ASSERT_TRUE(bad->NextChild());
+    EXPECT_THROW(bad->NumberText(), EBadData);
+}
+
 TEST(Xml, RefusesDocumentsThatAreNotWellFormedAndSaysWhere) {
-    for (const char* document :
-         {"", "  ", "text<r/>", "<r><point></r>", "<r><point>", "<r><point a='1' a='2'/></r>", "<r><point a='<'/></r>",
-          "<r><point a=1/></r>", "<r><point a='1'b='2'/></r>", "<r>&nbsp;</r>", "<r>&#0;</r>", "<r>&amp</r>",
-          "<r>\x01</r>", "<r><!-- open", "<r><![CDATA[ open", "<?xml version='1.0' encoding='no-such'?><r/>",
-          "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", "<r><1/></r>", "<r/ >"}) {
+    for (const char* document : {"",
+                                 "  ",
+                                 "text<r/>",
+                                 "<r><point></r>",
+                                 "<r><point>",
+                                 "<r><point a='1' a='2'/></r>",
+                                 "<r><point a='<'/></r>",
+                                 "<r><point a=1/></r>",
+                                 "<r><point a='1'b='2'/></r>",
+                                 "<r>&nbsp;</r>",
+                                 "<r>&#0;</r>",
+                                 "<r>&amp</r>",
+                                 "<r>\x01</r>",
+                                 "<r><!-- open",
+                                 "<r><![CDATA[ open",
+                                 "<?xml version='1.0' encoding='no-such'?><r/>",
+                                 "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>",
+                                 "<r><1/></r>",
+                                 "<r/ >",
+                                 "<r>abcdefghijklmnop\x02qrstuvwxyz</r>",
+                                 "<r><point a='abcdefghijklmnop\x02'/></r>",
+                                 "<r><point a='abcdefghijklmnop<qr'/></r>"}) {
         EXPECT_NE(ErrorOf(document), "read") << document;
     }
     EXPECT_THAT(ErrorOf("<r>\n<point>\n</pointe>\n</r>"), HasSubstr(" 3:"));

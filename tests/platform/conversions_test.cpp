@@ -1,3 +1,6 @@
+#include <bit>
+#include <charconv>
+
 #include "platform/byte_stream.h"
 #include "platform/date_time.h"
 #include "platform/format.h"
@@ -28,6 +31,18 @@ TEST(Numbers, RoundHalvesToEvenAndParseStrictly) {
     EXPECT_EQ(ParseInt(u"$FFFFFFFF"), -1);
     for (const char* text : {"", "1,5", "1.5x", "nan", "inf", "1e999", "+-1"}) EXPECT_FALSE(ParseDouble(text)) << text;
     EXPECT_FALSE(ParseInt("2147483648"));
+}
+
+TEST(Numbers, ReadDecimalsToTheNearestNumber) {
+    for (const std::string_view text : {"0.1", "-0", "-.5", "5.", "47.123457", "-8.000001", "9007199254740993",
+                                        "4503599627370497.5", "0.1234567890123456789", "0.0000000000000000000001",
+                                        "123456789012345678901", "1e22", "2.2250738585072011e-308"}) {
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto read = ParseDouble(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
 }
 
 TEST(DateTime, CountsDaysFromTheEndOf1899) {

@@ -1,6 +1,7 @@
 #include "core/time/iso8601.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "platform/format.h"
@@ -46,23 +47,78 @@ double TimeField(QStringView text) {
     return *value;
 }
 
+TDateTime TimeOfDay(double hours, double minutes, double seconds) {
+    return (hours * 3600 + minutes * 60 + seconds) / SecondsPerDay;
+}
+
 TDateTime MakeTime(QStringView hours, QStringView minutes = {}, QStringView seconds = {}) {
-    return (TimeField(hours) * 3600 + TimeField(minutes) * 60 + TimeField(seconds)) / SecondsPerDay;
+    return TimeOfDay(TimeField(hours), TimeField(minutes), TimeField(seconds));
+}
+
+/// The two digits at `at` as a number; -1 for anything else.
+int TwoDigits(QStringView text, qsizetype at) {
+    const char16_t tens = text[at].unicode();
+    const char16_t ones = text[at + 1].unicode();
+    if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9') return -1;
+    return (tens - u'0') * 10 + (ones - u'0');
+}
+
+/// Where the zone begins in a text whose time begins at `timeStart`: at the first "Z", else at the first sign.
+qsizetype ZoneStart(QStringView text, qsizetype timeStart) {
+    for (const QChar mark : {u'Z', u'+', u'-'}) {
+        if (const qsizetype zone = text.indexOf(mark, timeStart); zone >= 0) return zone;
+    }
+    return -1;
+}
+
+/// "yyyy-mm-ddThh:mm:ss", perhaps with decimals and then "Z" or "+hh:mm", as receivers and nearly all files write
+/// it, gives the same as the general reading below in a fraction of its time. Gives nothing for any other text, which
+/// the general reading then takes.
+std::optional<TZonedTime> ParseCommonZonedTime(QStringView text) {
+    constexpr qsizetype TimeStart = 11;
+    constexpr qsizetype SecondsStart = 17;
+    if (text.size() <= SecondsStart || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':') {
+        return std::nullopt;
+    }
+    std::array<int, 6> fields{};
+    for (std::size_t index = 0; const qsizetype at : {0, 2, 5, 8, 11, 14}) {
+        fields[index] = TwoDigits(text, at);
+        if (fields[index++] < 0) return std::nullopt;
+    }
+    const auto [century, year, month, day, hours, minutes] = fields;
+    const QDate date(century * 100 + year, month, day);
+    if (!date.isValid()) return std::nullopt;
+
+    const qsizetype zone = ZoneStart(text, TimeStart);
+    const QStringView secondsText = text.sliced(SecondsStart, (zone < 0 ? text.size() : zone) - SecondsStart);
+    const auto seconds = secondsText.isEmpty() ? 0.0 : ParseDouble(secondsText);
+    if (!seconds) return std::nullopt;
+    TDateTime offset = 0;
+    if (zone >= 0 && text.sliced(zone) != u"Z") {
+        constexpr qsizetype ZoneSize = 6;
+        const bool hasSign = text[zone] == u'+' || text[zone] == u'-';
+        if (!hasSign || text.size() - zone != ZoneSize || text[zone + 3] != u':') return std::nullopt;
+        const int zoneHours = TwoDigits(text, zone + 1);
+        const int zoneMinutes = TwoDigits(text, zone + 4);
+        if (zoneHours < 0 || zoneMinutes < 0) return std::nullopt;
+        offset = TimeOfDay(zoneHours, zoneMinutes, 0);
+        if (text[zone] == u'-') offset = -offset;
+    }
+    return TZonedTime{ToDateTime(date) + TimeOfDay(hours, minutes, *seconds), offset};
 }
 
 TZonedTime ParseZonedTime(QStringView text) {
     text = text.trimmed();
+    if (const auto common = ParseCommonZonedTime(text)) return *common;
     const qsizetype separator = text.indexOf(u'T');
     if (separator < 0) throw EIso8601("No time separator.");
 
     QStringView time = text.sliced(separator + 1);
     TDateTime offset = 0;
-    for (const QChar mark : {u'Z', u'+', u'-'}) {
-        const qsizetype zone = time.indexOf(mark);
-        if (zone < 0) continue;
+    if (const qsizetype zone = ZoneStart(time, 0); zone >= 0) {
         offset = ParseIso8601Zone(time.sliced(zone));
         time.truncate(zone);
-        break;
     }
     return {ParseIso8601Date(text.first(separator)) + ParseIso8601Time(time), offset};
 }

@@ -59,7 +59,7 @@ private:
         point.Location = {latitude, longitude};
         while (xml_.NextChild()) {
             if (xml_.Is(u"ele")) {
-                point.Altitude = ParseDouble(xml_.Text()).value_or(UnknownAltitude);
+                point.Altitude = xml_.NumberText().value_or(UnknownAltitude);
             } else if (xml_.Is(u"time")) {
                 point.Time = TimeOf(xml_.Text());
             } else if (xml_.Is(u"name")) {
