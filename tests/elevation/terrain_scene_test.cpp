@@ -1,29 +1,14 @@
 #include "elevation/view3d/terrain_scene.h"
 
 #include "platform/settings.h"
+#include "support/elevation/plain_drape.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr TLatLong Centre{45, 6};
-/// Degrees of latitude per drape pixel: about 11 m.
-constexpr double PixelDegrees = 0.0001;
-
 /// The signed difference of two headings, -180..180.
 double Turned(double from, double to) {
     return std::remainder(to - from, 360.0);
-}
-
-/// Draws a plain picture in a frame of longitude and latitude around the asked centre.
-bool PlainDrape(TDrapeTexture& texture, TLatLong centre) {
-    if (std::abs(centre.Latitude) > 90) centre = Centre;
-    texture.Image.fill(Qt::darkGreen);
-    const QSizeF size = texture.Image.size();
-    const QTransform toPixels = QTransform::fromTranslate(-centre.Longitude, -centre.Latitude) *
-                                QTransform::fromScale(1 / PixelDegrees, -1 / PixelDegrees) *
-                                QTransform::fromTranslate(size.width() / 2, size.height() / 2);
-    texture.Projection = TMapProjection(GeographicPlane(), toPixels, QRectF(QPointF(), size));
-    return true;
 }
 
 /// A scene over ground at `metres` everywhere.
@@ -33,7 +18,7 @@ struct FlatScene {
         scene.OnRenderTexture = PlainDrape;
         scene.HeightQuery = [metres](const TLatLong&) { return std::optional(metres); };
         scene.SetMapTexture(true);
-        scene.CenterOnArea(Centre);
+        scene.CenterOnArea(PlainDrapeCentre);
         scene.ApplyInitialView();
     }
     TTerrainScene scene;
@@ -46,13 +31,13 @@ TEST(TerrainScene, DrapesTheMapAndSamplesItsHeights) {
     EXPECT_EQ(scene.GridColumns(), 26);
     EXPECT_EQ(scene.GridRows(), 26);
     const double unit = scene.MetresPerUnit();
-    EXPECT_NEAR(unit, PixelDegrees * 111'320, 200 * PixelDegrees);
+    EXPECT_NEAR(unit, PlainDrapePixelDegrees * 111'320, 200 * PlainDrapePixelDegrees);
     EXPECT_NEAR(scene.GridHeights().front(), 500 / unit, 1e-3);
     const TLatLong back =
         scene.SceneToLatLon(scene.LatLonToScene({45.001, 6.002}).x(), scene.LatLonToScene({45.001, 6.002}).y());
     EXPECT_NEAR(back.Latitude, 45.001, 1e-9);
     EXPECT_NEAR(back.Longitude, 6.002, 1e-9);
-    EXPECT_GT(scene.LatLonToScene({45.001, 6}).y(), scene.LatLonToScene(Centre).y()) << "Y grows north";
+    EXPECT_GT(scene.LatLonToScene({45.001, 6}).y(), scene.LatLonToScene(PlainDrapeCentre).y()) << "Y grows north";
     // Initial view: over the middle, looking north, 8 degrees down, 10 units over the highest ground.
     EXPECT_NEAR(Turned(0, scene.GetHeading()), 0, 1e-3);
     EXPECT_NEAR(scene.GetPitch(), -8, 1e-3);
@@ -61,8 +46,8 @@ TEST(TerrainScene, DrapesTheMapAndSamplesItsHeights) {
 
 TEST(TerrainScene, RefusesConversionsAndIgnoresTheGpsWithoutADrape) {
     TTerrainScene scene;
-    EXPECT_THROW(scene.LatLonToScene(Centre), ECorvane);
-    EXPECT_NO_THROW(scene.UpdateGpsPosition(Centre, 0, 0));
+    EXPECT_THROW(scene.LatLonToScene(PlainDrapeCentre), ECorvane);
+    EXPECT_NO_THROW(scene.UpdateGpsPosition(PlainDrapeCentre, 0, 0));
     EXPECT_FALSE(scene.GpsMarker().Visible);
 }
 
@@ -157,7 +142,7 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     EXPECT_EQ(scene.DetailRevision(), revision + 1) << "out of the middle half";
     EXPECT_NEAR(scene.CameraPosition().x(), 128, 1e-3) << "the scene is re-based on the new drape";
     const TLatLong after = scene.GetCameraLocation();
-    EXPECT_NEAR(after.Latitude - before.Latitude, 122 * PixelDegrees, 2 * PixelDegrees);
+    EXPECT_NEAR(after.Latitude - before.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
 }
 
 }  // namespace
