@@ -13,7 +13,6 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTabWidget>
-#include <QTimeZone>
 #include <QVBoxLayout>
 #include <QVector4D>
 #include <QWheelEvent>
@@ -77,27 +76,6 @@ const QStringList& MouseActionNames() {
         Translate("3D12006", "Right Drag Left"),    Translate("3D12007", "Right Drag Right"),
         Translate("3D12008", "Right Drag Forward"), Translate("3D12009", "Right Drag Backward")};
     return names;
-}
-
-/// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
-/// (X east, Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
-QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
-    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
-    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
-    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
-    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
-    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
-    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
-    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
-    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
-    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
-    const double latitude = position.Latitude / Degrees;
-    const double up =
-        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
-    const double east = -std::cos(declination) * std::sin(hourAngle);
-    const double north =
-        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
-    return QVector3D(east, north, up).normalized();
 }
 
 /// A compass rose turned by minus the heading, with a fixed arrow at the top.
@@ -248,7 +226,6 @@ void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
     viewer->SkyColor = viewer_->SkyColor;
     viewer->Ambient = viewer_->Ambient;
     viewer->Diffuse = viewer_->Diffuse;
-    viewer->SunDirection = viewer_->SunDirection;
     connect(viewer, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
     delete layout()->replaceWidget(viewer_, viewer);
     delete viewer_;
@@ -898,15 +875,11 @@ void TCvn3DForm::UpdateInstruments() {
 }
 
 void TCvn3DForm::UpdateSunLight() {
+    // The boxes show the local date and time, which the sun's place converts to universal time.
+    if (scene_.HasDrape()) scene_.SunDirection = SunDirectionAt(lightingTime_->dateTime(), scene_.GetCameraLocation());
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
     viewer_->Diffuse = diffuse_->value() / 100.0;
-    if (scene_.HasDrape()) {
-        // The local time stands for universal time, as the date and time boxes show it.
-        QDateTime time = lightingTime_->dateTime();
-        time.setTimeZone(QTimeZone::utc());
-        viewer_->SunDirection = SunDirectionAt(time, scene_.GetCameraLocation());
-    }
     viewer_->update();
 }
 
