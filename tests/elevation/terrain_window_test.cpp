@@ -3,9 +3,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "platform/settings.h"
 #include "support/elevation/plain_drape.h"
@@ -71,6 +74,20 @@ TEST(TerrainWindow, TheSunStandsHighAtLocalNoonAndLowAtLocalMidnightInEveryZone)
         EXPECT_NEAR(sunHeightAt(QTime(12, 0)), 90 - place.Latitude + Declination, 2.5);
         EXPECT_NEAR(sunHeightAt(QTime(0, 0)), place.Latitude + Declination - 90, 2.5);
     }
+}
+
+TEST(TerrainWindow, OffersItsPagesAndItsHelp) {
+    std::vector<int> asked;
+    SetHelpHandler([&](int topic) { asked.push_back(topic); });
+    TCvn3DForm form;
+    Child<QToolButton>(form, "HelpButton").click();
+    SetHelpHandler({});
+    EXPECT_EQ(asked, std::vector{3000});
+    const auto& pages = Child<QTabWidget>(form, "OptionPages");
+    QStringList offered;
+    for (int page = 0; page < pages.count(); ++page)
+        if (pages.isTabVisible(page)) offered << pages.widget(page)->objectName();
+    EXPECT_EQ(offered, QStringList({"ViewPage", "MapPage", "LightingPage", "ControlsPage", "ElevationPage"}));
 }
 
 TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {

@@ -23,7 +23,9 @@
 #include "core/ui/color_button.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
@@ -37,6 +39,7 @@ const QString ViewKey = "Software\\Corvane\\Corvane45\\3D";
 const QString MouseKey = "Software\\Corvane\\Mouse";
 /// Milliseconds between the steps of the mouse throttle.
 constexpr int ThrottleInterval = 50;
+constexpr int View3DHelp = 3000;
 
 const QStringList& MouseFunctionNames() {
     static const QStringList names{Translate("3D11000", "Unused"),
@@ -277,8 +280,17 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
         button->setMinimumWidth(90);
         modes->addWidget(button);
     }
+    auto* help = new QToolButton(lower);
+    help->setObjectName("HelpButton");
+    help->setText(Translate("G00140", "&Help..."));
+    help->setToolTip(Translate("3D00165", "Open the guide at the 3D view"));
+    help->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    help->setMinimumWidth(90);
+    connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
+    modes->addWidget(help);
     modes->addStretch();
     row->addLayout(modes);
+    SetHelpContext(*this, View3DHelp);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
     // A bar between the view and the controls: its button hides the controls, a double click moves them to the
@@ -476,7 +488,8 @@ QWidget* TCvn3DForm::BuildOptions() {
     options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
     options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
     options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
-    options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced"));
+    // The advanced page holds settings that keep their stored values; it is not offered.
+    options_->setTabVisible(options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced")), false);
     return options_;
 }
 
