@@ -5,6 +5,7 @@
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/s57.h"
 #include "charts/s57/s57_dictionary.h"
+#include "platform/files.h"
 #include "support/charts/enc_views.h"
 #include "support/test_support.h"
 
@@ -64,6 +65,21 @@ TEST(SampleCells, GiveTheirFeaturesWithUpdatesApplied) {
         EXPECT_NEAR(cell.Extent.North, expected["coverage"]["north"].toDouble(), 1e-6);
         for (const QJsonValue& feature : expected["sample_features"].toArray())
             ExpectGeometry(cell, feature.toObject());
+    }
+}
+
+TEST(SampleCells, ACellCutShortIsNamedAndCalledDamaged) {
+    REQUIRE_SAMPLES();
+    const QByteArray whole = ReadWholeFile(SamplePath(TacomaCell));
+    // Within the last record, within one in the middle, and within the description of the fields.
+    for (const qsizetype kept : {whole.size() - 1, whole.size() / 2, qsizetype{30}}) {
+        SCOPED_TRACE(kept);
+        const QString path = WriteHomeFile("cut/US5WA22M.000", whole.left(kept));
+        TS57 engine;
+        EXPECT_THAT(
+            [&] { engine.AddChartFile(path, true); },
+            testing::ThrowsMessage<ECorvane>(testing::StrEq("US5WA22M.000: The chart is damaged or incomplete")));
+        EXPECT_TRUE(engine.Charts().empty());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "charts/ui/query_form.h"
 #include "charts/ui/settings_dialog.h"
 #include "core/crypto/blowfish.h"
+#include "core/profile/app_profile.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "platform/archive.h"
 #include "support/charts/s57_builder.h"
@@ -127,8 +128,15 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
     tree.setCurrentItem(tree.topLevelItem(1)->child(0));
     TDialogScript user;
     user.Reject("ShowFileForm",
-                [](QDialog& viewer) { EXPECT_EQ(Child<QTextEdit>(viewer, "Memo").toPlainText(), "right chart"); })
-        .Reject("ShowFileForm", [](QDialog& viewer) { EXPECT_EQ(Child<QLabel>(viewer, "Picture").width(), 30); })
+                [](QDialog& viewer) {
+                    EXPECT_EQ(Child<QTextEdit>(viewer, "Memo").toPlainText(), "right chart");
+                    EXPECT_EQ(viewer.windowTitle(), "Corvane Chart File - note.txt");
+                })
+        .Reject("ShowFileForm",
+                [](QDialog& viewer) {
+                    EXPECT_EQ(Child<QLabel>(viewer, "Picture").width(), 30);
+                    EXPECT_EQ(viewer.windowTitle(), GetAppProfile().GetApplicationTitle() + " - view.tif");
+                })
         .Message("holds no file")
         .Message("holds no file");
     auto& list = Child<QListWidget>(form, "AttributeList");

@@ -1,12 +1,18 @@
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "platform/settings.h"
+#include "support/elevation/plain_drape.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,6 +47,47 @@ TEST(TerrainWindow, StartsWithTheDefaultsAndTakesTheMachinesAndThenTheUsersValue
     }
     TCvn3DForm form;
     EXPECT_DOUBLE_EQ(form.Scene().GetVerticalExaggeration(), 3) << "the user's own value wins";
+}
+
+TEST(TerrainWindow, TheSunStandsHighAtLocalNoonAndLowAtLocalMidnightInEveryZone) {
+    // Mid-January, when the sun's declination is -21.2 degrees; these zones keep no summer time.
+    const QDate day(2025, 1, 15);
+    constexpr double Declination = -21.2;
+    const struct {
+        const char* Zone;
+        TLatLong Place;
+    } places[] = {{"PST8", {34.05, -118.25}}, {"CET-1", {52.52, 13.40}}, {"JST-9", {35.68, 139.69}}};
+    for (const auto& [zone, place] : places) {
+        SCOPED_TRACE(zone);
+        const TScopedTimeZone local(zone);
+        TCvn3DForm form;
+        form.Scene().OnRenderTexture = [place](TDrapeTexture& texture, const TLatLong& centre) {
+            return PlainDrape(texture, std::abs(centre.Latitude) > 90 ? place : centre);
+        };
+        ASSERT_TRUE(form.SetMapTexture(true));
+        ASSERT_NEAR(form.Scene().GetCameraLocation().Longitude, place.Longitude, 0.5);
+        const auto sunHeightAt = [&](QTime time) {
+            Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(day, time));
+            return std::asin(form.Scene().SunDirection.z()) * 180 / std::numbers::pi;
+        };
+        // The zone's meridian lies within a few degrees of each place, so noon by the clock is near the sun's.
+        EXPECT_NEAR(sunHeightAt(QTime(12, 0)), 90 - place.Latitude + Declination, 2.5);
+        EXPECT_NEAR(sunHeightAt(QTime(0, 0)), place.Latitude + Declination - 90, 2.5);
+    }
+}
+
+TEST(TerrainWindow, OffersItsPagesAndItsHelp) {
+    std::vector<int> asked;
+    SetHelpHandler([&](int topic) { asked.push_back(topic); });
+    TCvn3DForm form;
+    Child<QToolButton>(form, "HelpButton").click();
+    SetHelpHandler({});
+    EXPECT_EQ(asked, std::vector{3000});
+    const auto& pages = Child<QTabWidget>(form, "OptionPages");
+    QStringList offered;
+    for (int page = 0; page < pages.count(); ++page)
+        if (pages.isTabVisible(page)) offered << pages.widget(page)->objectName();
+    EXPECT_EQ(offered, QStringList({"ViewPage", "MapPage", "LightingPage", "ControlsPage", "ElevationPage"}));
 }
 
 TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {

@@ -1,5 +1,6 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QQuaternion>
 
@@ -54,6 +55,25 @@ double InitialViewValue(const QString& name, const QString& fallback, double bad
 }
 
 }  // namespace
+
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
+    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
+    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
+    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
+    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
+    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
+    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
+    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
+    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
+    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
+    const double latitude = position.Latitude / Degrees;
+    const double up =
+        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
+    const double east = -std::cos(declination) * std::sin(hourAngle);
+    const double north =
+        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
+    return QVector3D(east, north, up).normalized();
+}
 
 const TMouseActionTable MouseDefaults1{NavFunction::ThrottleUp,  NavFunction::ThrottleDown, NavFunction::TurnLeft,
                                        NavFunction::TurnRight,   NavFunction::LookDown,     NavFunction::LookUp,

@@ -13,7 +13,6 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTabWidget>
-#include <QTimeZone>
 #include <QVBoxLayout>
 #include <QVector4D>
 #include <QWheelEvent>
@@ -24,7 +23,9 @@
 #include "core/ui/color_button.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
@@ -38,6 +39,7 @@ const QString ViewKey = "Software\\Corvane\\Corvane45\\3D";
 const QString MouseKey = "Software\\Corvane\\Mouse";
 /// Milliseconds between the steps of the mouse throttle.
 constexpr int ThrottleInterval = 50;
+constexpr int View3DHelp = 3000;
 
 const QStringList& MouseFunctionNames() {
     static const QStringList names{Translate("3D11000", "Unused"),
@@ -77,27 +79,6 @@ const QStringList& MouseActionNames() {
         Translate("3D12006", "Right Drag Left"),    Translate("3D12007", "Right Drag Right"),
         Translate("3D12008", "Right Drag Forward"), Translate("3D12009", "Right Drag Backward")};
     return names;
-}
-
-/// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
-/// (X east, Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
-QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
-    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
-    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
-    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
-    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
-    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
-    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
-    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
-    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
-    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
-    const double latitude = position.Latitude / Degrees;
-    const double up =
-        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
-    const double east = -std::cos(declination) * std::sin(hourAngle);
-    const double north =
-        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
-    return QVector3D(east, north, up).normalized();
 }
 
 /// A compass rose turned by minus the heading, with a fixed arrow at the top.
@@ -248,7 +229,6 @@ void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
     viewer->SkyColor = viewer_->SkyColor;
     viewer->Ambient = viewer_->Ambient;
     viewer->Diffuse = viewer_->Diffuse;
-    viewer->SunDirection = viewer_->SunDirection;
     connect(viewer, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
     delete layout()->replaceWidget(viewer_, viewer);
     delete viewer_;
@@ -300,8 +280,17 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
         button->setMinimumWidth(90);
         modes->addWidget(button);
     }
+    auto* help = new QToolButton(lower);
+    help->setObjectName("HelpButton");
+    help->setText(Translate("G00140", "&Help..."));
+    help->setToolTip(Translate("3D00165", "Open the guide at the 3D view"));
+    help->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    help->setMinimumWidth(90);
+    connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
+    modes->addWidget(help);
     modes->addStretch();
     row->addLayout(modes);
+    SetHelpContext(*this, View3DHelp);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
     // A bar between the view and the controls: its button hides the controls, a double click moves them to the
@@ -499,7 +488,8 @@ QWidget* TCvn3DForm::BuildOptions() {
     options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
     options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
     options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
-    options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced"));
+    // The advanced page holds settings that keep their stored values; it is not offered.
+    options_->setTabVisible(options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced")), false);
     return options_;
 }
 
@@ -898,15 +888,11 @@ void TCvn3DForm::UpdateInstruments() {
 }
 
 void TCvn3DForm::UpdateSunLight() {
+    // The boxes show the local date and time, which the sun's place converts to universal time.
+    if (scene_.HasDrape()) scene_.SunDirection = SunDirectionAt(lightingTime_->dateTime(), scene_.GetCameraLocation());
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
     viewer_->Diffuse = diffuse_->value() / 100.0;
-    if (scene_.HasDrape()) {
-        // The local time stands for universal time, as the date and time boxes show it.
-        QDateTime time = lightingTime_->dateTime();
-        time.setTimeZone(QTimeZone::utc());
-        viewer_->SunDirection = SunDirectionAt(time, scene_.GetCameraLocation());
-    }
     viewer_->update();
 }
 
