@@ -121,8 +121,10 @@ void TAppProfileBrindmap::AdjustChartDashboard(QWidget& dashboard) const {
 std::vector<TChartFirmProfile::TWebItem> TAppProfileBrindmap::DoMoreItems() const {
     return {
         {"BrindmapInstallGoogleEarthMenuItem", TText{"Brindmap00040", "Install Free Google Earth Plug-In"},
-         "https://www.google.com/earth/"},
-        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"}},
-        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"}},
+         TText{"Brindmap02000", "https://www.google.com/earth/"}},
+        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"},
+         TText{"Brindmap02010", "https://www.selvarin.com/brindmap/upgrade"}},
+        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"},
+         TText{"Brindmap02020", "https://www.selvarin.com/iphone"}},
     };
 }

@@ -133,9 +133,10 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     }
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);
     ASSERT_TRUE(TopMenu("DoMoreMenu"));
-    // Only the pages whose address is known are offered.
-    EXPECT_TRUE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapInstallGoogleEarthMenuItem"));
-    EXPECT_FALSE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapUpgradeMenuItem"));
+    for (const char* item :
+         {"BrindmapInstallGoogleEarthMenuItem", "BrindmapUpgradeMenuItem", "BrindmapUseWithIPhoneMenuItem"}) {
+        EXPECT_TRUE(TopMenu("DoMoreMenu")->findChild<QAction*>(item)) << item;
+    }
     QAction* findLake = Window().menuBar()->findChild<QAction*>("FindLake");
     ASSERT_TRUE(findLake);
     EXPECT_TRUE(TopMenu("PlacesMenu")->actions().contains(findLake));
@@ -172,6 +173,12 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\SELVARIN-PW2)");
     EXPECT_FALSE(Offered("Gps"));
     EXPECT_TRUE(Window().menuBar()->findChild<QAction*>("OpenChart"));
+    // Every "Do More!" page has an address of its own.
+    ASSERT_TRUE(TopMenu("DoMoreMenu"));
+    QStringList pages;
+    for (const QAction* action : TopMenu("DoMoreMenu")->actions()) pages << action->objectName();
+    EXPECT_EQ(pages, (QStringList{"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem",
+                                  "PW2UseWithIPhoneMenuItem"}));
     ASSERT_TRUE(TopMenu("ToolsMenu"));
     EXPECT_TRUE(TopMenu("ToolsMenu")->findChild<QMenu*>("GribMenu"));
     // The chart index files are written at the start.
