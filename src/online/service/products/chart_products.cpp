@@ -490,7 +490,13 @@ std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info) {
         QFile file(*archive);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFileError(*archive + ": " + file.errorString());
-        HttpGetToStream(address, &file);
+        try {
+            HttpGetToStream(address, &file);
+        } catch (...) {
+            // The user learns why the download failed, not that an empty archive cannot be read.
+            file.remove();
+            throw;
+        }
     }
     QStringList refused;
     try {
