@@ -439,12 +439,17 @@ void TCvnWPForm::ChoosePhotos() {
 
 void TCvnWPForm::ImportFiles(const QStringList& paths) {
     const auto selected = library_.Share(SingleSelection());
+    const auto stillCreate = [](const TCvnWP& nearest) {
+        return Confirm(
+            Format(Translate("G02220", "%s is less than 50 m from the import image.\nStill create the new waypoint?"),
+                   nearest.Name()));
+    };
     QStringList problems;
     for (const QString& path : paths) {
         try {
             if (!IsPhoto(path) && !IsSound(path)) {
                 emit OnImportFile(path);
-            } else if (!ImportPhotoOrSound(library_, path, selected.get())) {
+            } else if (!ImportPhotoOrSound(library_, path, selected.get(), stillCreate)) {
                 problems << Format(
                     Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
                     FileNameOf(path));
