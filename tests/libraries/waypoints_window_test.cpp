@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include "core/commands.h"
 #include "core/ui/library_browser.h"
@@ -146,6 +147,15 @@ TEST_F(WaypointsWindow, LinksOpenSafely) {
     OpenWaypointAttachments({HomePath("gone.jpg"), sound}, &Window);
     EXPECT_THAT(played, ElementsAre(sound, sound));
     EXPECT_THROW(OpenWaypointAttachments({script}, &Window), ECorvane);
+    // The links page makes the same check.
+    TCvnWP& waypoint = Add("Camp");
+    waypoint.AddLinks({script});
+    Window.SelectWaypoint(waypoint);
+    auto& links = Child<QTreeWidget>(Window, "LinksList");
+    links.setCurrentItem(links.topLevelItem(0));
+    User.Message(script + " was not opened");
+    Press(Window, "DisplayButton");
+    EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(IsWebAddress("HTTPS://example.org"));
     SetSoundPlayer(before);
 }

@@ -20,14 +20,6 @@ void ShowViewer(QWidget* parent, const QStringList& photos, const QStringList& s
     viewer.release()->show();
 }
 
-void OpenHarmlessLink(const QString& link, QWidget* parent) {
-    if (!IsWebAddress(link) && !IsPhoto(link) && !IsPassiveDocument(ExistingLinkedFile(link))) {
-        throw ECorvane(
-            Format(Translate("Links.NotOpened", "%s was not opened: it is no picture, sound or document."), link));
-    }
-    OpenLink(link, parent);
-}
-
 }  // namespace
 
 bool IsWebAddress(const QString& link) {
@@ -38,6 +30,11 @@ void OpenLink(const QString& link, QWidget* parent) {
     const bool isFile = !IsWebAddress(link);
     if (isFile && IsPhoto(link)) return ShowViewer(parent, {link}, {});
     if (isFile && IsSound(link)) return TCvnAudioForm::Present(ExistingLinkedFile(link), parent);
+    // The desktop would run a program or a script, or open what does so.
+    if (isFile && !IsPassiveDocument(ExistingLinkedFile(link))) {
+        throw ECorvane(
+            Format(Translate("Links.NotOpened", "%s was not opened: it is no picture, sound or document."), link));
+    }
     if (!(isFile ? OpenDocument(ExistingLinkedFile(link)) : OpenAddress(QUrl(link)))) {
         throw ECorvane(Format(Translate("Links.CannotOpen", "%s could not be opened."), link));
     }
@@ -55,7 +52,7 @@ void OpenWaypointAttachments(const QStringList& links, QWidget* parent) {
     } else if (!sounds.isEmpty()) {
         OpenLink(sounds.first(), parent);
     } else if (!links.isEmpty()) {
-        OpenHarmlessLink(links.first(), parent);
+        OpenLink(links.first(), parent);
     }
 }
 
@@ -66,7 +63,7 @@ void OpenAlarmLinks(const QStringList& links, QWidget* parent) {
             if (IsSound(link) && !IsWebAddress(link)) {
                 PlaySoundFile(FindPath(link).value_or(link));
             } else {
-                OpenHarmlessLink(link, parent);
+                OpenLink(link, parent);
             }
         } catch (const ECorvane& error) {
             failures << error.Message();

@@ -4,11 +4,13 @@
 
 class QWidget;
 
-// Links come from imported files too, so only `OpenLink` opens what might be a program. `parent` owns the viewers.
+// Links come from imported files too, so no link opens a program, a script or what the desktop would run. `parent`
+// owns the viewers.
 
 bool IsWebAddress(const QString& link);
 
-/// The user asked for this very link. Throws when it cannot be opened.
+/// Shows a photo, plays a sound, or hands a web address or a harmless document to the desktop. Throws for any other
+/// file, and when it cannot be opened.
 void OpenLink(const QString& link, QWidget* parent);
 /// Shows the photos and sounds that exist; with none, opens the first link.
 void OpenWaypointAttachments(const QStringList& links, QWidget* parent);
