@@ -100,4 +100,24 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
 }
 
+TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatComesNear) {
+    TSoundLog sounds;
+    const TLatLong buoy{32.62, -117.12};
+    App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
+    // Three passes from the south-west through the middle of its 100 m circle, each from 300 m away.
+    for (int pass = 0; pass < 3; ++pass) {
+        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
+        Clock.Advance(10s);
+        Device.Report(away, SixKnots, 45);
+        Sail(away, 45, 20);
+        Settle();
+        auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
+        ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
+        EXPECT_TRUE(notice->text().contains("near")) << notice->text().toStdString();
+        if (pass == 0) Screenshot(*notice, "proximity_notice");
+        delete notice;
+    }
+    EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
+}
+
 }  // namespace
