@@ -58,7 +58,8 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000"))
         return view_.OpenMapRecordAt(copy, position, displayScale);
     const TMapSource source{.Path = copy.FileName,
-                            .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt};
+                            .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
+                            .TargetScale = std::max(displayScale, 0.0)};
     if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
@@ -115,9 +116,13 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
 }
 
 double TMapOpener::PreservedScale() const {
-    const TCvnMapInfo* open = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
-    if (!PreserveScale.Get() || !open || open->Scale <= 0 || view_.GetZoom() <= 0) return 0;
-    return std::round(open->Scale / view_.GetZoom());
+    return PreserveScale.Get() && view_.MapKind() == TMapKind::Raster ? ShownScale() : 0;
+}
+
+double TMapOpener::ShownScale() const {
+    if (view_.MapKind() != TMapKind::Raster) return view_.GetVectorScale();
+    const TCvnMapInfo* open = view_.GetMapRecord();
+    return open && open->Scale > 0 && view_.GetZoom() > 0 ? std::round(open->Scale / view_.GetZoom()) : 0;
 }
 
 double TMapOpener::OpenResolution() const {
@@ -168,6 +173,9 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
         map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
     }
+    // Where no chart holds the position, the world map does, so that the boat is never drawn off the map.
+    if (!map && (AutoScaleMaps.Get() || AutoloadMaps.Get()) && !view_.IsPositionOnMap(position))
+        map = library_.FindMapByFilePath(WorldMapPath);
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
@@ -177,7 +185,8 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
     failed_ << file;
-    const double scale = PreservedScale();
+    // The world map, where no chart holds the boat, goes on at the scale of the chart that it left.
+    const double scale = file == WorldMapPath ? ShownScale() : PreservedScale();
     if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
 }
 

@@ -53,6 +53,8 @@ private:
     double OpenResolution() const;
     /// The scale denominator that the open raster map shows now, when it is to be kept; else 0.
     double PreservedScale() const;
+    /// The scale denominator that the view shows now; 0 where the map does not tell it.
+    double ShownScale() const;
 
     TMapLibrary& library_;
     TMapSearch& search_;

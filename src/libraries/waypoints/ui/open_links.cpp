@@ -1,6 +1,9 @@
 #include "libraries/waypoints/ui/open_links.h"
 
+#include <QMessageBox>
+
 #include "core/translate.h"
+#include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
 #include "core/ui/sound.h"
 #include "libraries/waypoints/photos/audio_window.h"
@@ -18,6 +21,24 @@ void ShowViewer(QWidget* parent, const QStringList& photos, const QStringList& s
     for (const QString& sound : sounds) viewer->AddSound(sound);
     viewer->ShowFirst();
     viewer.release()->show();
+}
+
+/// Beside the map, so that fixes keep coming while it is read. A later alarm takes the place of one not yet closed.
+void ShowProximityNotice(const QString& text, const QStringList& details, QWidget* parent) {
+    auto* notice = parent ? parent->findChild<QMessageBox*>("ProximityNotice", Qt::FindDirectChildrenOnly) : nullptr;
+    if (!notice) {
+        notice = Make<QMessageBox>(parent, "ProximityNotice");
+        notice->setWindowTitle(Translate("Proximity.Title", "Proximity Alarm"));
+        notice->setIcon(QMessageBox::Warning);
+        notice->setTextFormat(Qt::PlainText);
+        notice->setStandardButtons(QMessageBox::Ok);
+        notice->setWindowModality(Qt::NonModal);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    notice->setText(text);
+    notice->setInformativeText(details.join('\n'));
+    notice->show();
+    notice->raise();
 }
 
 }  // namespace
@@ -56,18 +77,26 @@ void OpenWaypointAttachments(const QStringList& links, QWidget* parent) {
     }
 }
 
-void OpenAlarmLinks(const QStringList& links, QWidget* parent) {
+void RaiseProximityAlarm(const QString& name, const QStringList& links, QWidget* parent) {
+    // Whether the program itself made the alarm heard or seen; what the desktop opens it cannot tell.
+    bool played = false;
     QStringList failures;
     for (const QString& link : links) {
         try {
             if (IsSound(link) && !IsWebAddress(link)) {
-                PlaySoundFile(FindPath(link).value_or(link));
+                const auto path = FindPath(link);
+                if (!path) throw ECorvane(Format(Translate("Links.Missing", "%s was not found."), link));
+                PlaySoundFile(*path);
+                played = true;
             } else {
                 OpenLink(link, parent);
+                played = played || (IsPhoto(link) && !IsWebAddress(link));
             }
         } catch (const ECorvane& error) {
             failures << error.Message();
         }
     }
-    if (!failures.isEmpty()) ShowWarningBox(failures.join('\n'));
+    if (!played) PlayTone(AlertTone::Alarm);
+    if (played && failures.isEmpty()) return;
+    ShowProximityNotice(Format(Translate("Proximity.Reached", "Proximity alarm: %s is near."), name), failures, parent);
 }

@@ -14,5 +14,6 @@ bool IsWebAddress(const QString& link);
 void OpenLink(const QString& link, QWidget* parent);
 /// Shows the photos and sounds that exist; with none, opens the first link.
 void OpenWaypointAttachments(const QStringList& links, QWidget* parent);
-/// Opens each link of a proximity alarm, and then tells of those that failed.
-void OpenAlarmLinks(const QStringList& links, QWidget* parent);
+/// Opens each link of the waypoint whose proximity circle the boat has entered. Where none of them plays a sound or
+/// shows a photo, the program sounds its own alarm and shows a notice, which also tells of links that failed.
+void RaiseProximityAlarm(const QString& name, const QStringList& links, QWidget* parent);
