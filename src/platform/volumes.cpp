@@ -11,13 +11,19 @@ bool IsBelowAny(const QString& root, const QStringList& folders) {
     return std::ranges::any_of(folders, [&](const QString& folder) { return root.startsWith(folder); });
 }
 
+const QStringList RemovableMountFolders{"/media/", "/run/media/", "/mnt/"};
+
 }  // namespace
+
+bool IsOnRemovableVolume(const QString& path) {
+    return IsBelowAny(path, RemovableMountFolders);
+}
 
 std::vector<TVolume> MountedVolumes() {
     std::vector<TVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         const QString root = WithTrailingSlash(storage.rootPath());
-        const bool removable = IsBelowAny(root, {"/media/", "/run/media/", "/mnt/"});
+        const bool removable = IsBelowAny(root, RemovableMountFolders);
         const bool system = IsBelowAny(root, {"/boot/", "/dev/", "/proc/", "/run/", "/snap/", "/sys/"});
         if (storage.isReady() && QFileInfo(root).isDir() && (removable || !system)) {
             volumes.push_back({root, storage.name(), removable});

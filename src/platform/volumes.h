@@ -15,6 +15,9 @@ struct TVolume {
     bool Removable = false;
 };
 
+/// True for a path below the folders where desktops mount cards, sticks and discs, whether one is mounted there or not.
+bool IsOnRemovableVolume(const QString& path);
+
 /// The mounted volumes that can hold the user's files.
 std::vector<TVolume> MountedVolumes();
 

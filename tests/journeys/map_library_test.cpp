@@ -124,6 +124,8 @@ TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
     Run("AddMapFiles");
     Restart();
     ASSERT_TRUE(Library().FindMapByFileName("US5WA22M.000"));
+    EXPECT_EQ(Chart("US5WA22M.000").Name, "US5WA22M");
+    EXPECT_EQ(Chart("US5WA22M.000").Scale, 15'000);
     emit Browser().ItemActivated(&Chart("US5WA22M.000"));
     EXPECT_EQ(OpenFile(), "US5WA22M.000");
     EXPECT_EQ(View().MapKind(), TMapKind::Vector);

@@ -205,6 +205,7 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
         TOpenMapDlg dialog(library, &app.Window);
+        emit app.MapLibraryPanelMade(dialog.Panel());
         TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
         if (!chosen) return;
         PrepareMapForOpening(*chosen, &app.Window);

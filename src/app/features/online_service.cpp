@@ -176,24 +176,9 @@ QString CurrentFolderPath(const TMapLibrary& library) {
     return library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
 }
 
-void AddMapProductCommands(AppContext& app) {
+/// The downloads and updates of a library view's menus, which are offered also while the view is locked.
+void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     auto& library = app.Get<TMapLibrary>();
-    app.Commands
-        .Add(Menu::Maps, "UpdateChartProducts", Translate("MARROWBY_04060", "Update Charts..."),
-             [&] { UpdateChartProducts(app, CurrentFolderPath(library)); })
-        .EnabledWhen([&] { return !FindProductOfFolder(CurrentFolderPath(library)).isEmpty(); });
-    app.Commands
-        .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
-             [&] { UpdateFishingCharts(app); })
-        .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
-    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
-    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
-        if (!IsDownloadEntry(map)) return;
-        DownloadCharts(library, {&map}, parent);
-        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
-    });
-    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
-    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
     const auto addFolderCommands = [&app, &library, &panel](QMenu& menu, bool withDownloads) {
         const QString folder = CurrentFolderPath(library);
         const bool isProduct = !FindProductOfFolder(folder).isEmpty();
@@ -235,6 +220,28 @@ void AddMapProductCommands(AppContext& app) {
         menu.addSeparator();
         addFolderCommands(menu, true);
     });
+}
+
+void AddMapProductCommands(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    app.Commands
+        .Add(Menu::Maps, "UpdateChartProducts", Translate("MARROWBY_04060", "Update Charts..."),
+             [&] { UpdateChartProducts(app, CurrentFolderPath(library)); })
+        .EnabledWhen([&] { return !FindProductOfFolder(CurrentFolderPath(library)).isEmpty(); });
+    app.Commands
+        .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
+             [&] { UpdateFishingCharts(app); })
+        .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
+    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
+    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+        if (!IsDownloadEntry(map)) return;
+        DownloadCharts(library, {&map}, parent);
+        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
+    });
+    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
+    const auto addMenus = [&app](TMapLibraryPanel& panel) { AddProductMenus(app, panel); };
+    addMenus(app.Get<TCvnLibForm>().Panel());
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &app, addMenus);
 }
 
 /// The catalogues of the products that the exchange service recorded.
