@@ -34,7 +34,11 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
     const TMapProjection projection = view.Projection();
     const auto device = projection.ToDevice(centre);
     if (!device) return false;
-    const QRectF source(*device - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size));
+    // A kind may be draped at a scale of its own, whatever the view shows.
+    const std::optional<double> scale = view.Host().TextureScale();
+    const double zoom = scale && *scale > 0 && projection.Scale() > 0 ? *scale / projection.Scale() : 1;
+    const QSizeF seen = QSizeF(size) * zoom;
+    const QRectF source(*device - QPointF(seen.width() / 2, seen.height() / 2), seen);
     const TMapProjection fitted = projection.Fitted(source, QRectF(QPointF(), QSizeF(size)));
     texture.Image.fill(Qt::white);
     {
