@@ -389,6 +389,34 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
     Screenshot(form, "terrain_3d_overview");
 }
 
+TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {
+    const TOutsideAllocations openGl;
+    const TSyntheticChart chart{.Size = {900, 700}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+    App().Get<TCvnMap>().OpenFile(WriteHomeFile("small.cx4", file.Bytes()));
+    Settle();
+    Run("View3D");
+    TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
+    ASSERT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.Texture().Size(), chart.Size);
+    EXPECT_EQ(scene.DetailExtent(), QSizeF(chart.Size));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 699), QPoint(899, 699)})
+        EXPECT_NE(scene.Texture().Image.pixel(corner), qRgb(255, 255, 255)) << "the map, not a margin around it";
+
+    // The camera goes to the map's corner without asking for another drape; a forced one keeps it over its ground.
+    const int revision = scene.DetailRevision();
+    scene.MoveCamera(true, false, 30, 40, 0);
+    EXPECT_EQ(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.CameraPosition().toVector2D(), QVector2D(30, 40));
+    const TLatLong ground = scene.GetCameraLocation();
+    scene.MoveCamera(true, true, 30, 40, 0);
+    EXPECT_GT(scene.DetailRevision(), revision);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, ground.Latitude, 1e-6);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, ground.Longitude, 1e-6);
+}
+
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {
     TCvn3DForm::SetOpenGLProbe([] { return false; });
     OpenMonaco();
