@@ -7,6 +7,7 @@
 #include "charts/cards/shown_chart.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/projections/trennik_mercator.h"
@@ -133,6 +134,14 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.isVisible());
     ASSERT_TRUE(form.Scene().HasDrape());
+    // The chart is draped at the edition's scale, not at the window's.
+    EXPECT_GT(view.Projection().Scale(), 30'000);
+    for (const double scale : {24'000.0, 12'000.0}) {
+        GetAppProfile().ChartTextureScale = scale;
+        ASSERT_TRUE(form.SetMapTexture(true));
+        EXPECT_NEAR(form.Scene().Texture().Projection->Scale(), scale, scale * 0.01);
+    }
+    GetAppProfile().ChartTextureScale = 24'000;
     // South of the buoy, looking north over the terrain.
     const QPointF below = form.Scene().LatLonToScene({50.07, -5.05});
     form.Scene().MoveCamera(false, true, below.x(), below.y(), form.Scene().CameraPosition().z());

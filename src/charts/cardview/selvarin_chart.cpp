@@ -482,6 +482,10 @@ double TCvnSelvarinChart::GetScale() const {
     return SolveGeodesic(west, east).Distance * InchesPerMetre / (w / static_cast<double>(logicalDpiX()));
 }
 
+std::optional<double> TCvnSelvarinChart::TextureScale() const {
+    return GetAppProfile().ChartTextureScale;
+}
+
 void TCvnSelvarinChart::SetScale(double target) {
     if (!loaded_ || target <= 0) return;
     double scale = GetScale();

@@ -225,9 +225,12 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         drapeHasHoles_ = false;
         drapeHoles_ = {};
         chartMesh_ = {};
-        // The scene is re-based on the new drape, the camera over its centre.
-        position_.setX(static_cast<float>(detailExtent_.width() / 2));
-        position_.setY(static_cast<float>(detailExtent_.height() / 2));
+        // The scene is re-based on the new drape, the camera over the same ground: the drape's centre, unless the
+        // map ended short of it.
+        const QPointF camera = LatLonToScene(centre);
+        const bool onDrape = QRectF(QPointF(), detailExtent_).contains(camera);
+        position_.setX(static_cast<float>(onDrape ? camera.x() : detailExtent_.width() / 2));
+        position_.setY(static_cast<float>(onDrape ? camera.y() : detailExtent_.height() / 2));
         RebuildOverlays();
         emit DrapeChanged();
     }
@@ -310,7 +313,10 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
 
 bool TTerrainScene::IsInsideDetail(double x, double y) const {
     const double w = detailExtent_.width(), h = detailExtent_.height();
-    return x >= w / 4 && x <= 3 * w / 4 && y >= h / 4 && y <= 3 * h / 4;
+    // Beyond a side at which the map ends, a new drape would show no more of it. Scene Y runs up the picture.
+    const Qt::Edges ends = texture_.MapEdges;
+    return (x >= w / 4 || ends.testFlag(Qt::LeftEdge)) && (x <= 3 * w / 4 || ends.testFlag(Qt::RightEdge)) &&
+           (y >= h / 4 || ends.testFlag(Qt::BottomEdge)) && (y <= 3 * h / 4 || ends.testFlag(Qt::TopEdge));
 }
 
 void TTerrainScene::SetCameraPosition(const QVector3D& position) {

@@ -27,6 +27,8 @@ QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position);
 struct TDrapeTexture {
     QImage Image;
     std::optional<TMapProjection> Projection;
+    /// The sides of the picture at which the map itself ends: a camera that nears them asks for no new drape.
+    Qt::Edges MapEdges;
 
     bool IsValid() const { return !Image.isNull() && Projection.has_value(); }
     QSize Size() const { return Image.size(); }
