@@ -223,6 +223,7 @@ QString TCvnSwissMap::GetInfoText() const {
 TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
     if (database_ < 0) {
         if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->LatLonToPixel(location);
     }
     const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(location);
@@ -232,6 +233,7 @@ TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
 TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
     if (database_ < 0) {
         if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->PixelToLatLon(pixel);
     }
     return SwissGridProjection().XYToWgs84({pixel.X * metresPerPixel_ + west_, north_ - pixel.Y * metresPerPixel_});
