@@ -131,6 +131,13 @@ std::optional<std::vector<TDoublePoint>> ReadBorderPolygon(const QString& xolFil
 
 TCvnSwissMap::~TCvnSwissMap() {
     Close();
+    if (!libraryLoaded_) return;
+    try {
+        Chv3ShutDown();
+    } catch (const ECorvane&) {
+        // Already unloaded by its other users' count going wrong; nothing is left to shut.
+    }
+    UnloadChv3();
 }
 
 TRasterLayout TCvnSwissMap::OpenFile(const QString& fileName) {
