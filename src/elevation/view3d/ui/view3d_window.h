@@ -55,6 +55,8 @@ public:
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
     bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
+    /// One reading of the joystick, as its timer gives it every 20 ms.
+    void StepJoystick(const TJoystickState& state);
 
     void LoadSettings();
     void SaveSettings() const;
