@@ -362,9 +362,12 @@ TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     EXPECT_NEAR(Gps.Fix().Speed, 36, 1e-4);
     EXPECT_NEAR(Gps.Fix().Altitude, -37, 1e-4);
     EXPECT_TRUE(Gps.IsFixValid());
+    Clock.Advance(4s);
     Device.SendPvt(52.3, 4.8, 3, 10, 0);
     ASSERT_TRUE(WaitUntil([&] { return Gps.Fix().Location.Latitude > 52.29; }));
     EXPECT_NEAR(Gps.Fix().Course, 90, 1e-9);
+    Clock.Advance(4s);
+    EXPECT_EQ(Gps.Altitude(), -37.0) << "each record tells the height anew, though it stays the same";
     Device.SendPvt(52.3, 4.8, 1, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return sentences.size() == 3; }));
     EXPECT_FALSE(Gps.Driver().Fix().Valid);

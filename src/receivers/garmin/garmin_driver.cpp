@@ -491,9 +491,9 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     FixChanges changes = FixChange::Time;
     fix.Valid = fixType >= 2;
     if (fix.Valid != Fix().Valid) changes |= FixChange::Status;
-    const double height = altitude + meanSeaLevel;
-    if (height != fix.Altitude) changes |= FixChange::Altitude;
-    fix.Altitude = height;
+    // Every position record tells the height anew, so that it stays current even while it does not change.
+    changes |= FixChange::Altitude;
+    fix.Altitude = altitude + meanSeaLevel;
     const TLatLong position{latitude, longitude};
     if (position != Fix().Location) changes |= FixChange::Position;
     fix.Location = position;
