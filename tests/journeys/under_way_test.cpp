@@ -4,8 +4,10 @@
 
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
+#include "gps/nmea/nmea_writer.h"
 #include "gps/ui/gps_window.h"
 #include "gps/ui/instruments/readout.h"
+#include "gps/ui/instruments/status_lamp.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -118,6 +120,46 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
         delete notice;
     }
     EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
+}
+
+TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {
+    REQUIRE_SAMPLES();
+    // A plotter under way on the IJsselmeer: GGA at -4 m with 12 satellites and HDOP 0.6; DBT ends at 6.1 m.
+    const QByteArray plotter = ReadWholeFile(SamplePath("nmea/bundg_zeus_9.log"));
+    const auto& receiver = App().Get<TGpsReceiver>();
+    const TCvn3Track* track = nullptr;
+    /// Another receiver that gives only RMC, for ten minutes.
+    const auto sailOnRmcAlone = [&] {
+        TLatLong position = receiver.Fix().Location;
+        for (int fix = 0; fix < 60; ++fix) {
+            position = GreatCircleDestination(position, TenSecondsAtSixKnots, 90);
+            Clock.Advance(10s);
+            Device.Play(BuildRmcSentence(
+                {.Valid = true, .Location = position, .Time = NowUtc(), .Speed = SixKnots, .Course = 90}));
+        }
+        track = App().Get<TTrackLibrary>().ActiveTrack();
+        return track ? track->Points().back().Altitude : 0;
+    };
+    Device.Play(plotter);
+    EXPECT_EQ(Readout("AltitudeReadout"), "-4.0 m");
+    EXPECT_EQ(Readout("DilutionReadout"), "0.6");
+    EXPECT_TRUE(Child<TStatusLamp>(App().Get<TCvnGPSForm>(), "FixStatus").text().endsWith("12 satellites"));
+    EXPECT_EQ(Readout("DepthReadout"), "off") << "the depth sentences are not read until they are chosen";
+
+    Run("TrackRecord");
+    EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude) << "the plotter's altitude is not logged ten minutes on";
+    for (const char* readout : {"AltitudeReadout", "DilutionReadout"}) EXPECT_EQ(Readout(readout), "") << readout;
+    EXPECT_FALSE(Child<TStatusLamp>(App().Get<TCvnGPSForm>(), "FixStatus").text().contains("satellites"));
+
+    // The advanced preferences choose DBT: the sounder's depth shows and is logged in place of the altitude.
+    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [](QDialog& dialog) { Press(dialog, "DBTCheckBox"); });
+    Run("AdvancedPreferences");
+    Device.Play(plotter);
+    EXPECT_EQ(Readout("DepthReadout"), "6.1 m");
+    EXPECT_NEAR(track->Points().back().Altitude, -6.1, 0.15);
+    Screenshot(App().Get<TCvnGPSForm>(), "gps_window_with_depth");
+    EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude);
+    EXPECT_EQ(Readout("DepthReadout"), "");
 }
 
 }  // namespace
