@@ -40,3 +40,19 @@ TEST_F(Journey, AChartOpenedByItsPathTellsItsFileAndScaleInTheMapInformation) {
     EXPECT_THAT(text.toStdString(), testing::HasSubstr("14988_2.KAP"));
     EXPECT_THAT(text.toStdString(), testing::HasSubstr("Scale:"));
 }
+
+TEST_F(Journey, APictureWithoutCalibrationSaysInTheTitleThatItHasNoPosition) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(HomePath("sketch.png")));
+    App().Get<TCvnMap>().OpenMap({.Path = HomePath("sketch.png")});
+    Settle();
+    ASSERT_EQ(App().Get<TCvnMap>().MapKind(), TMapKind::Raster);
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::HasSubstr("sketch"));
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::HasSubstr("the map has no position"));
+
+    const TSyntheticFormat format;
+    User.File(WriteHomeFile("chart.syn", "x"));
+    Run("OpenMapFile");
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::Not(testing::HasSubstr("no position")));
+}
