@@ -56,3 +56,28 @@ TEST_F(Journey, APictureWithoutCalibrationSaysInTheTitleThatItHasNoPosition) {
     Run("OpenMapFile");
     EXPECT_THAT(Window().windowTitle().toStdString(), testing::Not(testing::HasSubstr("no position")));
 }
+
+TEST_F(Journey, TheCompassRoseStandsInTheCornerOfTheMapUntilItIsSwitchedOff) {
+    const TSyntheticFormat format;
+    User.File(WriteHomeFile("chart.syn", "x"));
+    Run("OpenMapFile");
+    TCvnMap& view = App().Get<TCvnMap>();
+    const auto corner = [&](const QString& name) {
+        const QRect viewport = view.Projection().Viewport().toRect();
+        return Screenshot(view.Host(), name).copy(viewport.right() - 99, viewport.bottom() - 99, 100, 100);
+    };
+    ASSERT_TRUE(App().Commands.Find("CompassRose")->isChecked());
+    const QImage withCompass = corner("compass-on");
+    Run("CompassRose");
+    EXPECT_FALSE(App().Commands.Find("CompassRose")->isChecked());
+    const QImage without = corner("compass-off");
+    int changed = 0;
+    for (int y = 0; y < without.height(); ++y) {
+        for (int x = 0; x < without.width(); ++x) changed += withCompass.pixel(x, y) != without.pixel(x, y);
+    }
+    EXPECT_GT(changed, 500);
+    Run("CloseMap");
+
+    Restart();
+    EXPECT_FALSE(App().Get<TCvnLayersForm>().CompassVisible());
+}
