@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonObject>
@@ -156,7 +157,18 @@ TEST_F(MapImport, OtherPublishersChartsStayOpenOnACancelledNotice) {
     WriteChartWithNotice("TEST.KAP");
     WriteChartWithNotice("plain.cap");
     TImportBSBDlg dialog;
+    struct TShownWindows : QObject {
+        QStringList Names;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                Names << watched->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
     dialog.ScanFolder(folder_.path());
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.Names.contains("BSBProgressForm")) << "the charts are read under the BSB progress window";
     ASSERT_EQ(dialog.RowCount(), 1);
     const std::vector<TBSBNotice> notices = dialog.Notices();
     ASSERT_EQ(notices.size(), 1u);

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/profile/app_profile.h"
 #include "maplibrary/map_library.h"
 #include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
@@ -90,6 +91,20 @@ TEST(ChartProducts, ALibraryWithTheOlderOnlineFolderKeepsUsingIt) {
     AddOnlineTopoEntries(fresh);
     EXPECT_EQ(OnlineFolderName(), newer.mid(1));
     EXPECT_TRUE(fresh.FindMapByPath(newer + R"(\USA Topo Map\USA Topo Map)"));
+}
+
+TEST(ChartProducts, TheEditionsCataloguesAreListedUnlessTheUserSaysNo) {
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
+    for (const bool included : {true, false}) {
+        IncludeAvailableProducts.Set(included);
+        GetAppProfile().ChartList = {"not a catalogue", Catalogue(Panel("1", "North"))};
+        TMapLibrary library;
+        AddOnlineProducts(library);
+        EXPECT_EQ(NamesIn(library, folder), included ? QStringList{"1 North"} : QStringList()) << included;
+        EXPECT_EQ(GetAppProfile().ChartList.isEmpty(), included) << "emptied once it was read";
+        GetAppProfile().ClearChartList();
+    }
+    IncludeAvailableProducts.Set(true);
 }
 
 TEST(ChartProducts, NamesPanelsByNumberUnlessAllAreUnnumbered) {

@@ -244,6 +244,9 @@ void AddMapProductCommands(AppContext& app) {
     QObject::connect(&app, &AppContext::MapLibraryPanelMade, &app, addMenus);
 }
 
+/// Whether the library shows the products that are offered, as the online maps' own service calls them.
+const TSetting<bool> DisplayAvailableProducts{"Marrowby", "Display Available", true};
+
 /// The catalogues of the products that the exchange service recorded.
 void LoadRecordedProducts(TMapLibrary& library) {
     const Settings products = AppSettings(R"(Quen-Link\Products)");
@@ -272,7 +275,11 @@ void AddOnlineService(AppContext& app) {
     SetOpenChartCardHandlers([] { return ShownChartCardReader() != nullptr; },
                              [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
     QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
-    app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
+    app.On(&AppContext::Started, [&app] {
+        auto& library = app.Get<TMapLibrary>();
+        LoadRecordedProducts(library);
+        if (GetAppProfile().HasWorldMap() && DisplayAvailableProducts.Get()) AddOnlineProducts(library);
+    });
     if (GetAppProfile().HasOnlineMaps()) {
         // After the opening, or the change to the online mode, has run its course, so that the dialog does not come
         // up inside it.

@@ -22,6 +22,10 @@ namespace {
 /// The scale denominator under which a remembered view of a chart-card chart is not restored.
 constexpr int LeastRestoredChartScale = 15000;
 
+/// The edition mark of the fishing charts, and the zoom at which they open.
+const QString FishingChartSku = "TD-FENWOLD-";
+constexpr double FishingChartZoom = 2.0;
+
 /// Resolutions that differ by less, in metres per pixel, count as the same scale.
 constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
@@ -55,11 +59,19 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     }
     TCvnMapInfo copy = map;
     if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
-    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000"))
-        return view_.OpenMapRecordAt(copy, position, displayScale);
-    const TMapSource source{.Path = copy.FileName,
-                            .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
-                            .TargetScale = std::max(displayScale, 0.0)};
+    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000")) {
+        view_.OpenMapRecordAt(copy, position, displayScale);
+        // Fishing charts are scanned at half their printed scale.
+        const TCvnMapInfo* shown = view_.GetMapRecord();
+        if (!copy.IsVectorMap && displayScale <= 0 && shown && shown->Sku.startsWith(FishingChartSku)) {
+            view_.SetZoom(FishingChartZoom);
+        }
+        return;
+    }
+    TMapSource source{.Path = copy.FileName,
+                      .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
+                      .TargetScale = std::max(displayScale, 0.0)};
+    if (HasExtension(copy.FileName, ".img")) source.Cells = ImgMapsBeside(map, copy.FileName);
     if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
@@ -71,6 +83,20 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
     }
     view_.OpenMap(chart);
+}
+
+QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {
+    const TFolder* folder = library_.FolderOf(&map);
+    if (!folder) {
+        const QString path = library_.GetLibraryPathOfMap(map);
+        if (!path.isEmpty()) folder = library_.FindFolder(path.left(path.lastIndexOf('\\')));
+    }
+    QStringList files;
+    if (folder) {
+        for (const TCvnMapInfo* other : library_.ListImgMapsInFolder(folder->Path())) files << other->FileName;
+    }
+    if (!files.contains(file)) files.prepend(file);
+    return files;
 }
 
 QString TMapOpener::FindLostFile(const QString& lost) {

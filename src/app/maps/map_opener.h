@@ -48,6 +48,9 @@ public:
 
 private:
     QString FindLostFile(const QString& lost);
+    /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
+    /// it is in no folder.
+    QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
     double OpenResolution() const;

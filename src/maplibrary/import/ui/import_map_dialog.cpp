@@ -17,6 +17,7 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
 
@@ -121,14 +122,21 @@ void TImportMapDlg::ScanFolder(const QString& folder) {
     {
         const THourglass hourglass;
         std::unique_ptr<TProgressForm> progress;
+        // Charts of a folder are read under the window of chart imports.
+        const bool bsbProgress = mode_ == TImportMode::BsbCharts;
         int position = 0;
         listing = ListImportableMaps(folder, mode_, [&](const QString& file, int count) {
             if (!progress) {
-                progress = std::make_unique<TProgressForm>(this);
+                progress =
+                    bsbProgress ? std::make_unique<TBSBProgressForm>(this) : std::make_unique<TProgressForm>(this);
                 progress->SetMax(count);
                 progress->show();
             }
-            progress->SetMessage(file);
+            if (bsbProgress) {
+                static_cast<TBSBProgressForm&>(*progress).SetFileName(file);
+            } else {
+                progress->SetMessage(file);
+            }
             progress->SetPosition(++position);
         });
     }

@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include "core/profile/app_profile.h"
 #include "core/profile/version.h"
 #include "core/text/encodings.h"
 #include "core/time/iso8601.h"
@@ -363,6 +365,20 @@ void AddOnlineTopoEntries(TMapLibrary& library) {
             return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
         });
         if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
+    }
+}
+
+void AddOnlineProducts(TMapLibrary& library) {
+    if (!IncludeAvailableProducts.Get()) return;
+    TAppProfile& profile = GetAppProfile();
+    profile.ReloadChartList();
+    const auto emptied = qScopeGuard([&profile] { profile.ClearChartList(); });
+    for (const QString& catalogue : profile.ChartList) {
+        try {
+            LoadProductCatalogue(library, {}, catalogue);
+        } catch (const ECorvane&) {
+            // One catalogue that cannot be read leaves the others.
+        }
     }
 }
 
