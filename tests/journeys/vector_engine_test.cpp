@@ -65,7 +65,7 @@ protected:
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
     if (TComponentLibrary::IsAvailable("vmi")) GTEST_SKIP() << "the engine's double was made reachable before";
     View().OpenFile(TCvnS57Map::WorldMapPath);
-    User.File(WriteGmfMap("streets.gmf")).Message("VMI support library not found.");
+    User.File(WriteGmfMap("streets.gmf")).Message("VMI/GMF Support Library not found.");
     Run("OpenVmiMap");
     EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
 }
