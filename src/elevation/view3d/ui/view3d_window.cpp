@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -27,8 +28,10 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
+#include "mapview/map_view.h"
 #include "platform/settings.h"
 
 namespace {
@@ -387,7 +390,13 @@ QWidget* TCvn3DForm::BuildFlatMap() {
         button->setObjectName(name);
         button->setIcon(ToolIcon(icon));
         button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, pane, [pane, factor] { pane->Zoom(factor); });
+        connect(button, &QToolButton::clicked, pane, [this, pane, factor] {
+            if (drapeMap_ && drapeMap_->isVisible()) {
+                factor > 1 ? drapeMap_->View().ZoomIn() : drapeMap_->View().ZoomOut();
+            } else {
+                pane->Zoom(factor);
+            }
+        });
         buttons->addWidget(button);
     };
     zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
@@ -811,6 +820,29 @@ void TCvn3DForm::SetTitle(const QString& mapName) {
 
 void TCvn3DForm::SetGpsStatusText(const QString& text) {
     gpsPane_->setText(text);
+}
+
+void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
+    if (drapeMap_) return;
+    QWidget* box = flatMap_->parentWidget();
+    drapeMap_ = new TDrapeMapPane(kinds, scene_, box);
+    drapeMap_->hide();
+    static_cast<QBoxLayout*>(box->layout())->insertWidget(0, drapeMap_, 1);
+    const auto follow = [this](const char* name, void (TDrapeMapPane::*set)(bool)) {
+        auto* box = findChild<QAbstractButton*>(name);
+        (drapeMap_->*set)(box->isChecked());
+        connect(box, &QAbstractButton::toggled, drapeMap_, [this, set](bool on) { (drapeMap_->*set)(on); });
+    };
+    follow("CameraLocationCheckBox", &TDrapeMapPane::ShowMarker);
+    follow("Track3DCheckBox", &TDrapeMapPane::FollowCamera);
+    follow("DragButton", &TDrapeMapPane::SetDragging);
+}
+
+void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {
+    const bool raster = drapeMap_ && !fileName.isEmpty();
+    if (raster) drapeMap_->Open(record, fileName, centre);
+    if (drapeMap_) drapeMap_->setVisible(raster);
+    flatMap_->setVisible(!raster);
 }
 
 bool TCvn3DForm::SetMapTexture(bool on) {

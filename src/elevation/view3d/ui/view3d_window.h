@@ -14,6 +14,9 @@
 #include "elevation/view3d/ui/terrain_viewer.h"
 
 class QCheckBox;
+class TCvnMapInfo;
+class TDrapeMapPane;
+class TMapKinds;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -55,6 +58,14 @@ public:
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
     bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
+
+    /// Gives the window a view of its own for raster maps, in which it shows the map that it drapes.
+    void UseMapKinds(const TMapKinds& kinds);
+    /// Shows a raster drape's map in that view, beside the 3D view; with no file, the drape seen from above. Throws
+    /// ECorvane.
+    void ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre);
+    /// The window's own view of a raster map; null until it has one.
+    TDrapeMapPane* DrapeMap() const { return drapeMap_; }
 
     void LoadSettings();
     void SaveSettings() const;
@@ -99,6 +110,7 @@ private:
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
     TFlatMapPane* flatMap_ = nullptr;
+    TDrapeMapPane* drapeMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
