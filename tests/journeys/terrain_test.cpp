@@ -217,7 +217,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
-    Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(QDate(2024, 6, 21), QTime(11, 0)));
+    Child<QDateTimeEdit>(form, "LightingDateEdit").setDate(QDate(2024, 6, 21));
+    Child<QDateTimeEdit>(form, "LightingTimeEdit").setTime(QTime(11, 0));
     ASSERT_TRUE(form.isVisible());
     form.resize(1280, 900);
     TTerrainScene& scene = form.Scene();

@@ -608,15 +608,20 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     };
     ambient_ = slider("AmbientTrackBar", 50);
     diffuse_ = slider("DiffuseTrackBar", 100);
-    lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
-    lightingTime_->setObjectName("LightingDateEdit");
-    lightingTime_->setCalendarPopup(true);
+    const QDateTime now = QDateTime::currentDateTime();
+    lightingDate_ = new QDateEdit(now.date(), page);
+    lightingDate_->setObjectName("LightingDateEdit");
+    lightingDate_->setCalendarPopup(true);
+    lightingTime_ = new QTimeEdit(now.time(), page);
+    lightingTime_->setObjectName("LightingTimeEdit");
     intensity->addRow(Translate("3D00330", "Ambient"), ambient_);
     intensity->addRow(Translate("3D00340", "Sun"), diffuse_);
-    direction->addRow(Translate("3D00360", "Local Date:"), lightingTime_);
+    direction->addRow(Translate("3D00360", "Local Date:"), lightingDate_);
+    direction->addRow(Translate("3D00370", "Local Time:"), lightingTime_);
     connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
-    connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingDate_, &QDateEdit::dateChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingTime_, &QTimeEdit::timeChanged, this, [this] { UpdateSunLight(); });
     return page;
 }
 
@@ -921,7 +926,10 @@ void TCvn3DForm::UpdateInstruments() {
 
 void TCvn3DForm::UpdateSunLight() {
     // The boxes show the local date and time, which the sun's place converts to universal time.
-    if (scene_.HasDrape()) scene_.SunDirection = SunDirectionAt(lightingTime_->dateTime(), scene_.GetCameraLocation());
+    if (scene_.HasDrape()) {
+        const QDateTime local(lightingDate_->date(), lightingTime_->time());
+        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation());
+    }
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
     viewer_->Diffuse = diffuse_->value() / 100.0;

@@ -18,7 +18,7 @@ class TCvnMapInfo;
 class TDrapeMapPane;
 class TMapKinds;
 class QComboBox;
-class QDateTimeEdit;
+class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
@@ -26,6 +26,7 @@ class QSpinBox;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
+class QTimeEdit;
 class QToolButton;
 
 /// The 3D view window: the terrain around the map with the map draped over it, the camera's instruments and the
@@ -130,7 +131,8 @@ private:
     QSpinBox* gpsDistance_ = nullptr;
     QSlider* ambient_ = nullptr;
     QSlider* diffuse_ = nullptr;
-    QDateTimeEdit* lightingTime_ = nullptr;
+    QDateEdit* lightingDate_ = nullptr;
+    QTimeEdit* lightingTime_ = nullptr;
     QCheckBox* mouseThrottle_ = nullptr;
     QSlider* throttleBar_ = nullptr;
     QComboBox* mouseAction_ = nullptr;
