@@ -58,6 +58,16 @@ protected:
         Settle();
     }
 
+    /// A CX4 file of the synthetic chart of that size, open in the view.
+    void OpenRasterChart(QSize size) {
+        const TSyntheticChart chart{.Size = size};
+        TSyntheticMap source(chart);
+        source.Open(WriteHomeFile("source.syn", "x"));
+        const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+        App().Get<TCvnMap>().OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
+        Settle();
+    }
+
     TManualClock Clock;
     TSimulatedNmeaReceiver Device;
 };
@@ -356,13 +366,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {3000, 2400}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
-    auto& view = App().Get<TCvnMap>();
-    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
-    Settle();
+    OpenRasterChart({3000, 2400});
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.isVisible());
@@ -393,17 +397,13 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
 
 TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {900, 700}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
-    App().Get<TCvnMap>().OpenFile(WriteHomeFile("small.cx4", file.Bytes()));
-    Settle();
+    const QSize size(900, 700);
+    OpenRasterChart(size);
     Run("View3D");
     TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
     ASSERT_TRUE(scene.HasDrape());
-    EXPECT_EQ(scene.Texture().Size(), chart.Size);
-    EXPECT_EQ(scene.DetailExtent(), QSizeF(chart.Size));
+    EXPECT_EQ(scene.Texture().Size(), size);
+    EXPECT_EQ(scene.DetailExtent(), QSizeF(size));
     for (const QPoint corner : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 699), QPoint(899, 699)})
         EXPECT_NE(scene.Texture().Image.pixel(corner), qRgb(255, 255, 255)) << "the map, not a margin around it";
 
@@ -421,13 +421,8 @@ TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) 
 
 TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndFollowsItsCentre) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {3000, 2400}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+    OpenRasterChart({3000, 2400});
     auto& view = App().Get<TCvnMap>();
-    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
-    Settle();
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
     form.resize(1280, 900);
