@@ -71,7 +71,8 @@ TEST(TerrainWindow, TheSunStandsHighAtLocalNoonAndLowAtLocalMidnightInEveryZone)
         ASSERT_TRUE(form.SetMapTexture(true));
         ASSERT_NEAR(form.Scene().GetCameraLocation().Longitude, place.Longitude, 0.5);
         const auto sunHeightAt = [&](QTime time) {
-            Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(day, time));
+            Child<QDateTimeEdit>(form, "LightingDateEdit").setDate(day);
+            Child<QDateTimeEdit>(form, "LightingTimeEdit").setTime(time);
             return std::asin(form.Scene().SunDirection.z()) * 180 / std::numbers::pi;
         };
         // The zone's meridian lies within a few degrees of each place, so noon by the clock is near the sun's.

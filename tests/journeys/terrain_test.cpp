@@ -11,6 +11,7 @@
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
@@ -57,6 +58,16 @@ protected:
         auto& view = App().Get<TCvnMap>();
         view.OpenFile(SamplePath("img/monaco_6bit.img"));
         view.ZoomToArea({43.755, 7.395}, {43.722, 7.445});
+        Settle();
+    }
+
+    /// A CX4 file of the synthetic chart of that size, open in the view.
+    void OpenRasterChart(QSize size) {
+        const TSyntheticChart chart{.Size = size};
+        TSyntheticMap source(chart);
+        source.Open(WriteHomeFile("source.syn", "x"));
+        const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+        App().Get<TCvnMap>().OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
         Settle();
     }
 
@@ -244,7 +255,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
-    Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(QDate(2024, 6, 21), QTime(11, 0)));
+    Child<QDateTimeEdit>(form, "LightingDateEdit").setDate(QDate(2024, 6, 21));
+    Child<QDateTimeEdit>(form, "LightingTimeEdit").setTime(QTime(11, 0));
     ASSERT_TRUE(form.isVisible());
     form.resize(1280, 900);
     TTerrainScene& scene = form.Scene();
@@ -382,13 +394,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {3000, 2400}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
-    auto& view = App().Get<TCvnMap>();
-    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
-    Settle();
+    OpenRasterChart({3000, 2400});
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.isVisible());
@@ -419,17 +425,13 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
 
 TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {900, 700}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
-    App().Get<TCvnMap>().OpenFile(WriteHomeFile("small.cx4", file.Bytes()));
-    Settle();
+    const QSize size(900, 700);
+    OpenRasterChart(size);
     Run("View3D");
     TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
     ASSERT_TRUE(scene.HasDrape());
-    EXPECT_EQ(scene.Texture().Size(), chart.Size);
-    EXPECT_EQ(scene.DetailExtent(), QSizeF(chart.Size));
+    EXPECT_EQ(scene.Texture().Size(), size);
+    EXPECT_EQ(scene.DetailExtent(), QSizeF(size));
     for (const QPoint corner : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 699), QPoint(899, 699)})
         EXPECT_NE(scene.Texture().Image.pixel(corner), qRgb(255, 255, 255)) << "the map, not a margin around it";
 
@@ -443,6 +445,70 @@ TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) 
     EXPECT_GT(scene.DetailRevision(), revision);
     EXPECT_NEAR(scene.GetCameraLocation().Latitude, ground.Latitude, 1e-6);
     EXPECT_NEAR(scene.GetCameraLocation().Longitude, ground.Longitude, 1e-6);
+}
+
+TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndFollowsItsCentre) {
+    const TOutsideAllocations openGl;
+    OpenRasterChart({3000, 2400});
+    auto& view = App().Get<TCvnMap>();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    Settle();
+    TTerrainScene& scene = form.Scene();
+    TDrapeMapPane* pane = form.DrapeMap();
+    ASSERT_TRUE(pane && pane->isVisible()) << "the raster map in the window's own view";
+    EXPECT_FALSE(Child<QWidget>(form, "FlatMapPane").isVisible());
+    EXPECT_EQ(pane->View().GetMapFileName(), view.GetMapFileName());
+
+    // The camera's marker stands where the camera is, turned by its heading: its lens lies ahead of its body.
+    const auto lensAhead = [&] {
+        const auto marker = pane->Marker();
+        if (!marker) return false;
+        const QImage frame = pane->View().grab().toImage();
+        const double turn = marker->second / 180 * std::numbers::pi;
+        const QPointF lens = marker->first + 5 * QPointF(std::sin(turn), -std::cos(turn));
+        const QPointF body = marker->first - 3 * QPointF(std::sin(turn), -std::cos(turn));
+        const QColor white = frame.pixelColor(lens.toPoint()), red = frame.pixelColor(body.toPoint());
+        // The lens is white, where the map has no grey.
+        const bool lensWhite = white.lightness() > 200 && std::abs(white.red() - white.blue()) < 12;
+        return lensWhite && red.red() > 180 && red.green() < 100;
+    };
+    for (const double heading : {0.0, 90.0, 225.0}) {
+        scene.SetHeading(heading);
+        Settle();
+        const auto marker = pane->Marker();
+        ASSERT_TRUE(marker);
+        EXPECT_NEAR(std::remainder(marker->second - heading, 360.0), 0, 1) << "a north-up map";
+        EXPECT_TRUE(lensAhead()) << heading;
+        const QPointF camera = *pane->View().LatLonToScreen(scene.GetCameraLocation());
+        EXPECT_LT(QLineF(marker->first, camera).length(), 1);
+    }
+    Screenshot(form, "terrain_3d_raster_pane");
+
+    // "Track 3D Position": the view follows the camera.
+    const QPointF east = scene.LatLonToScene({47.9, -122.7});
+    scene.MoveCamera(true, false, east.x(), east.y(), 0);
+    Settle();
+    EXPECT_NEAR(pane->View().GetCenter().Longitude, scene.GetCameraLocation().Longitude, 1e-3);
+
+    // Without dragging, moving the view leaves the camera; a double click brings it to the view's centre.
+    Press(form, "DragButton");
+    const TLatLong elsewhere{47.85, -122.8};
+    pane->View().CenterOn(elsewhere);
+    Settle();
+    EXPECT_GT(std::abs(scene.GetCameraLocation().Longitude - elsewhere.Longitude), 0.05);
+    QWidget& map = pane->View().Host();
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
+    Settle();
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, pane->View().GetCenter().Latitude, 1e-3);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, pane->View().GetCenter().Longitude, 1e-3);
+    // With dragging, the camera goes along with the view.
+    Press(form, "DragButton");
+    const TLatLong further{47.95, -122.9};
+    pane->View().CenterOn(further);
+    Settle();
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, further.Longitude, 1e-3);
 }
 
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {

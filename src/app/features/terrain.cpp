@@ -23,6 +23,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "mapview/objects/map_icon.h"
 
@@ -225,6 +226,7 @@ TCvn3DForm& Get3DForm(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& form = app.Own<TCvn3DForm>(&app.Window);
     form.hide();
+    form.UseMapKinds(app.Get<TMapKinds>());
     TTerrainScene& scene = form.Scene();
     scene.OnRenderTexture = [&view](TDrapeTexture& texture, const TLatLong& centre) {
         return RenderMapDrape(view, texture, centre);
@@ -258,6 +260,11 @@ void Add3DView(AppContext& app) {
             return;
         }
         form.Scene().SetOverview(MapOverviewOf(view));
+        // A raster map shows in the window's own view of it, a drawn map from above around the camera.
+        ReportErrors([&] {
+            form.ShowDrapeMap(view.GetMapRecord(), view.Host().IsRaster() ? view.GetMapFileName() : QString(),
+                              view.GetCenter());
+        });
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

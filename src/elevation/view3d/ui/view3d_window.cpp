@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -27,8 +28,10 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
+#include "mapview/map_view.h"
 #include "platform/settings.h"
 
 namespace {
@@ -387,7 +390,13 @@ QWidget* TCvn3DForm::BuildFlatMap() {
         button->setObjectName(name);
         button->setIcon(ToolIcon(icon));
         button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, pane, [pane, factor] { pane->Zoom(factor); });
+        connect(button, &QToolButton::clicked, pane, [this, pane, factor] {
+            if (drapeMap_ && drapeMap_->isVisible()) {
+                factor > 1 ? drapeMap_->View().ZoomIn() : drapeMap_->View().ZoomOut();
+            } else {
+                pane->Zoom(factor);
+            }
+        });
         buttons->addWidget(button);
     };
     zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
@@ -599,15 +608,20 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     };
     ambient_ = slider("AmbientTrackBar", 50);
     diffuse_ = slider("DiffuseTrackBar", 100);
-    lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
-    lightingTime_->setObjectName("LightingDateEdit");
-    lightingTime_->setCalendarPopup(true);
+    const QDateTime now = QDateTime::currentDateTime();
+    lightingDate_ = new QDateEdit(now.date(), page);
+    lightingDate_->setObjectName("LightingDateEdit");
+    lightingDate_->setCalendarPopup(true);
+    lightingTime_ = new QTimeEdit(now.time(), page);
+    lightingTime_->setObjectName("LightingTimeEdit");
     intensity->addRow(Translate("3D00330", "Ambient"), ambient_);
     intensity->addRow(Translate("3D00340", "Sun"), diffuse_);
-    direction->addRow(Translate("3D00360", "Local Date:"), lightingTime_);
+    direction->addRow(Translate("3D00360", "Local Date:"), lightingDate_);
+    direction->addRow(Translate("3D00370", "Local Time:"), lightingTime_);
     connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
-    connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingDate_, &QDateEdit::dateChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingTime_, &QTimeEdit::timeChanged, this, [this] { UpdateSunLight(); });
     return page;
 }
 
@@ -818,6 +832,29 @@ void TCvn3DForm::SetGpsStatusText(const QString& text) {
     gpsPane_->setText(text);
 }
 
+void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
+    if (drapeMap_) return;
+    QWidget* box = flatMap_->parentWidget();
+    drapeMap_ = new TDrapeMapPane(kinds, scene_, box);
+    drapeMap_->hide();
+    static_cast<QBoxLayout*>(box->layout())->insertWidget(0, drapeMap_, 1);
+    const auto follow = [this](const char* name, void (TDrapeMapPane::*set)(bool)) {
+        auto* box = findChild<QAbstractButton*>(name);
+        (drapeMap_->*set)(box->isChecked());
+        connect(box, &QAbstractButton::toggled, drapeMap_, [this, set](bool on) { (drapeMap_->*set)(on); });
+    };
+    follow("CameraLocationCheckBox", &TDrapeMapPane::ShowMarker);
+    follow("Track3DCheckBox", &TDrapeMapPane::FollowCamera);
+    follow("DragButton", &TDrapeMapPane::SetDragging);
+}
+
+void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {
+    const bool raster = drapeMap_ && !fileName.isEmpty();
+    if (raster) drapeMap_->Open(record, fileName, centre);
+    if (drapeMap_) drapeMap_->setVisible(raster);
+    flatMap_->setVisible(!raster);
+}
+
 bool TCvn3DForm::SetMapTexture(bool on) {
     const bool drawn = scene_.SetMapTexture(on);
     UpdateInstruments();
@@ -896,7 +933,10 @@ void TCvn3DForm::UpdateInstruments() {
 
 void TCvn3DForm::UpdateSunLight() {
     // The boxes show the local date and time, which the sun's place converts to universal time.
-    if (scene_.HasDrape()) scene_.SunDirection = SunDirectionAt(lightingTime_->dateTime(), scene_.GetCameraLocation());
+    if (scene_.HasDrape()) {
+        const QDateTime local(lightingDate_->date(), lightingTime_->time());
+        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation());
+    }
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
     viewer_->Diffuse = diffuse_->value() / 100.0;
