@@ -138,6 +138,11 @@ TEST(FoundMaps, TakeTheirEncCollectionFromTheNearestOtherFolder) {
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/Data/NOAA/ENC_ROOT/US5MA10M/US5MA10M.000"), "NOAA");
     EXPECT_EQ(EncCollectionNameOfPath("/media/ENC_ROOT/US5MA10M/US5MA10M.000"), "ENC Import");
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/charts/tacoma/US5WA22M.000"), "tacoma");
+    // On a mounted stick the volume is its mount point, and the first folder on it is never the name.
+    const QStringList sticks{"/", "/media/user/STICK/"};
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/ENC_ROOT/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/NOAA/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/Data/NOAA/US5MA10M/US5MA10M.000", sticks), "NOAA");
 }
 
 TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {

@@ -98,11 +98,11 @@ QString GrandparentName(const QString& path, const QStringList& volumeRoots) {
     return parts.size() >= 3 ? parts[parts.size() - 3] : QString();
 }
 
-QString EncCollectionNameOfPath(const QString& path) {
-    const QStringList parts = FolderParts(path);
+QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots) {
+    const QStringList parts = FolderParts(path, volumeRoots);
     const QString cell = BaseNameOf(path);
-    // The outermost two parts are the volume and the first folder on it.
-    for (qsizetype i = parts.size() - 1; i >= 2; --i) {
+    // The volume is never taken, nor the first folder on it.
+    for (qsizetype i = parts.size() - 1; i >= 1; --i) {
         const QString name = BaseNameOf(parts[i]);
         if (name.compare(cell, Qt::CaseInsensitive) == 0 || name.compare("ENC_ROOT", Qt::CaseInsensitive) == 0) {
             continue;

@@ -41,9 +41,9 @@ QString FoundMapFormat(const QString& fileName);
 QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The folder two above the file, or the one above that when it is named BSB_ROOT.
 QString GrandparentName(const QString& path, const QStringList& volumeRoots = {});
-/// The nearest folder of an ENC cell that is neither named after the cell nor ENC_ROOT; the two outermost parts of
-/// the path never count.
-QString EncCollectionNameOfPath(const QString& path);
+/// The nearest folder of an ENC cell that is neither named after the cell nor ENC_ROOT; the volume that holds it (the
+/// longest of `volumeRoots` that the path starts with, else "/") and the first folder on it never count.
+QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The pack title of an ENC archive, or the archive's name without ".ZIP.S63".
 QString EncArchiveTitle(const QString& path);
 /// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`.

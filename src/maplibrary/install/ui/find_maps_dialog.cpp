@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
@@ -30,6 +32,7 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "platform/volumes.h"
+#include "raster/swedish/swede_map.h"
 
 namespace {
 
@@ -66,8 +69,8 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
          Land,
          {".TIFF", ".TIF", ".JPG", ".PNG", ".BMP", ".GIF"}},
         {Translate("INS00230", "Enhanced Compression Wavelet (ECW)"), Land, {".ECW"}},
-        // Their viewer is not part of this program.
-        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}, {}, {}, false, false},
+        // Offered where the program's reader of the sets is installed.
+        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}, {}, {}, true, IsSwedeReaderInstalled()},
         {Translate("INS00250", "Kompass Maps / MagicMaps"), Land, {".GVG"}, {"IK3D.INI", "NORM.INI"}},
         {Translate("INS00255", "Swiss Map 25, Swiss Map 50 v3"), Land, {".VDB"}},
         {"Garmin IMG", Land, {".IMG"}},
@@ -212,8 +215,6 @@ void TFindMapsDlg::BuildWherePage() {
         Make<QCheckBox>(where, "RemovableVolumes", Translate("INS00380", "All Removable/Floppy Drives"));
     networkVolumes_ = Make<QCheckBox>(where, "NetworkVolumes", Translate("INS00390", "All Network Drives"));
     discVolumes_->setChecked(true);
-    // Which volumes are network shares is not known here.
-    networkVolumes_->setEnabled(false);
     for (QCheckBox* box : {fixedVolumes_, discVolumes_, removableVolumes_, networkVolumes_})
         whereLayout->addWidget(box);
     auto* folderRow = new QHBoxLayout;
@@ -535,8 +536,12 @@ void TFindMapsDlg::StartSearch() {
     QStringList roots;
     volumes_ = MountedVolumes();
     for (const TVolume& volume : volumes_) {
-        const bool wanted =
-            volume.Removable ? discVolumes_->isChecked() || removableVolumes_->isChecked() : fixedVolumes_->isChecked();
+        const bool wanted = std::map<TVolumeKind, QCheckBox*>{{TVolumeKind::Fixed, fixedVolumes_},
+                                                              {TVolumeKind::Disc, discVolumes_},
+                                                              {TVolumeKind::Removable, removableVolumes_},
+                                                              {TVolumeKind::Network, networkVolumes_}}
+                                .at(volume.Kind)
+                                ->isChecked();
         if (wanted) {
             roots << volume.Root;
             search_->AddFolder(volume.Root, true);
@@ -616,7 +621,7 @@ void TFindMapsDlg::AddFoundFile(const QString& path) {
     if (map.Format == ".000") {
         map.Checked = true;
         map.LibraryFolder = TMapLibrary::EncFolder;
-        const QString name = EncCollectionNameOfPath(path);
+        const QString name = EncCollectionNameOfPath(path, roots);
         // Named apart from a collection of the library.
         QString unique = name;
         for (int counter = 1; library_.FindMapByPath(QString("\\ENC\\") + unique); ++counter) {
