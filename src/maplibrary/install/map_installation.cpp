@@ -83,6 +83,22 @@ QString FoundMapFormat(const QString& fileName) {
     return ExtensionOf(fileName).toUpper();
 }
 
+bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column) {
+    const auto key = [column](const TFoundMap& map) {
+        switch (column) {
+            case TFoundMapColumn::Format: return map.Format;
+            case TFoundMapColumn::LibraryFolder: return map.LibraryFolder;
+            case TFoundMapColumn::Folder: return map.Folder;
+            default: return QString();
+        }
+    };
+    for (const auto& [left, right] :
+         {std::pair(key(a), key(b)), std::pair(a.FileName, b.FileName), std::pair(a.LibraryFolder, b.LibraryFolder)}) {
+        if (const int order = left.compare(right, Qt::CaseInsensitive)) return order < 0;
+    }
+    return false;
+}
+
 QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots) {
     if (HasExtension(path, ".sv2") || HasExtension(path, ".sv3")) return QStringLiteral("Selvarin\u00ae");
     const QStringList parts = FolderParts(path, volumeRoots);

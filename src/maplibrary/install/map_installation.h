@@ -33,6 +33,13 @@ struct TFoundMap {
     QString Path() const { return Folder + FileName; }
 };
 
+/// The columns of the wizard's install list.
+enum class TFoundMapColumn { FileName, Format, LibraryFolder, Folder, EncCollection };
+
+/// The order of the install list: by the column's text (format, library folder or disk folder, ignoring case), then
+/// by file name, then by library folder. The other columns sort by the last two only.
+bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column);
+
 // The naming rules of the wizard. Paths are native, with '/' between folders.
 
 /// ".S63" for a name ending ".ZIP.S63", else the upper-case extension.

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,6 +43,28 @@ enum Group { Nautical, Land, Street, PlacesAndHeights };
 enum InstallColumn { NameColumn, FormatColumn, LibraryColumn, FolderColumn, CollectionColumn };
 
 constexpr int RowRole = Qt::UserRole;
+
+/// A row of the install list, which sorts by the found map it shows.
+class TInstallItem : public QTreeWidgetItem {
+public:
+    TInstallItem(QTreeWidget* list, const std::vector<TFoundMap>& maps, int row)
+        : QTreeWidgetItem(list, {maps[row].FileName, maps[row].Format, maps[row].LibraryFolder,
+                                 QDir::toNativeSeparators(maps[row].Folder), maps[row].EncCollection}),
+          maps_(maps) {
+        setData(0, RowRole, row);
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const auto row = data(0, RowRole).toUInt(), otherRow = other.data(0, RowRole).toUInt();
+        // A new search empties the list of found maps before the rows go.
+        if (row >= maps_.size() || otherRow >= maps_.size()) return QTreeWidgetItem::operator<(other);
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return FoundMapBefore(maps_[row], maps_[otherRow], TFoundMapColumn(column));
+    }
+
+private:
+    const std::vector<TFoundMap>& maps_;
+};
 
 }  // namespace
 
@@ -551,7 +574,7 @@ void TFindMapsDlg::StartSearch() {
     if (useFolders_->isChecked()) {
         for (int i = 0; i < folderList_->count(); ++i) {
             const QListWidgetItem* item = folderList_->item(i);
-            if (item->checkState() != Qt::Checked) continue;
+            if (item->checkState() != Qt::Checked || !QFileInfo(item->text()).isDir()) continue;
             const QString folder = WithTrailingSlash(item->text());
             // A folder inside a volume that is searched whole is not searched twice.
             if (!roots.contains(VolumeRootOf(folder))) {
@@ -664,9 +687,7 @@ void TFindMapsDlg::FillInstallList() {
     installList_->setSortingEnabled(false);
     for (int row = 0; row < int(found_.size()); ++row) {
         const TFoundMap& map = found_[row];
-        auto* item = new QTreeWidgetItem(installList_, {map.FileName, map.Format, map.LibraryFolder,
-                                                        QDir::toNativeSeparators(map.Folder), map.EncCollection});
-        item->setData(0, RowRole, row);
+        auto* item = new TInstallItem(installList_, found_, row);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, map.Checked ? Qt::Checked : Qt::Unchecked);
     }
