@@ -101,6 +101,9 @@ TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
     listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
     EXPECT_TRUE(listing.Rows.empty());
     EXPECT_EQ(listing.Candidates, 2);
+    // Nor does an engine's chart that fails to load, whether or not the engine is there.
+    Write("damaged.aer", "not a chart");
+    EXPECT_EQ(ListImportableMaps(folder_.path(), TImportMode::Charts).Candidates, 2);
 }
 
 TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {
