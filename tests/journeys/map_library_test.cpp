@@ -223,6 +223,29 @@ TEST_F(MapLibraryJourney, AChartLoadedByItselfKeepsTheDisplayScaleWhenAsked) {
     EXPECT_NEAR(displayScale(), before, before * 0.01);
 }
 
+TEST_F(MapLibraryJourney, AChangedRecordOfTheMapOnScreenOpensItAgainWhereItWas) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    App().Get<TMapOpener>().OpenLibraryMap(Chart("14988_2.KAP"));
+    View().SetZoom(2);
+    const TLatLong centre = View().GetCenter();
+    int opened = 0;
+    QObject::connect(&View(), &TCvnMap::OnMapChange, &View(), [&] { ++opened; });
+    const auto update = [&](const QString& file) {
+        TCvnMapInfo& record = Chart(file);
+        record.Name += " (new edition)";
+        Library().NotifyItemChanged(&record);
+    };
+    update("12205_1.KAP");
+    EXPECT_EQ(opened, 0);
+    update("14988_2.KAP");
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(OpenFile(), "14988_2.KAP");
+    EXPECT_DOUBLE_EQ(View().GetZoom(), 2);
+    EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-4);
+    EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-4);
+}
+
 TEST_F(MapLibraryJourney, TheLibraryMapOfTheLastRunOpensAgainUnlessTheRunBrokeOff) {
     REQUIRE_SAMPLES();
     AddCharts();

@@ -156,6 +156,30 @@ TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
 }
 
+TEST_F(VectorEngineJourney, OverlaysGoOffWhenARasterMapIsEnteredOrLeft) {
+    REQUIRE_SAMPLES();
+    ImportMap();
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    const auto chooseOverlay = [this] {
+        User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+            Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+        });
+        Run("VectorOverlays");
+    };
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    chooseOverlay();
+    ASSERT_NE(overlay(), nullptr);
+    View().OpenFile(SamplePath("bsb/SanDiego_2.KAP"));
+    EXPECT_EQ(overlay(), nullptr);
+    chooseOverlay();
+    ASSERT_NE(overlay(), nullptr);
+    View().OpenFile(SamplePath("bsb/14988_2.KAP"));
+    EXPECT_NE(overlay(), nullptr) << "between two raster maps they stay";
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(User.Finished());
+}
+
 TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {
     ImportMap();
     View().OpenFile(TCvnS57Map::WorldMapPath);

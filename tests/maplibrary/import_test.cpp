@@ -102,6 +102,14 @@ TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
     listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
     EXPECT_TRUE(listing.Rows.empty());
     EXPECT_EQ(listing.Candidates, 2);
+    // Nor does an engine's chart that fails to load, whether it gives nothing or throws.
+    RecordLoaders().Files.Add({".aer"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+        if (path.endsWith("damaged.aer")) throw ECorvane("Error opening chart");
+        return std::nullopt;
+    });
+    Write("damaged.aer", "not a chart");
+    Write("empty.aer", "");
+    EXPECT_EQ(ListImportableMaps(folder_.path(), TImportMode::Charts).Candidates, 2);
 }
 
 TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {

@@ -201,6 +201,10 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
 }
 
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
+    // A record that changes under the map on screen, by a chart update for one, is shown at once.
+    QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
+        ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
+    });
     const auto pick = [&] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;

@@ -99,6 +99,15 @@ QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& fil
     return files;
 }
 
+void TMapOpener::ReopenChangedMap(const TCvnMapInfo& map) {
+    if (view_.MapKind() != TMapKind::Raster || map.FileName.isEmpty() || map.FileName != view_.GetMapFileName()) return;
+    const TLatLong centre = view_.GetCenter();
+    const double zoom = view_.GetZoom();
+    view_.OpenMapRecord(map);
+    view_.SetZoom(zoom);
+    view_.CenterOn(centre);
+}
+
 QString TMapOpener::FindLostFile(const QString& lost) {
     if (HasExtension(lost, ".cap")) {
         throw EFileError(lost + "\n\n" +

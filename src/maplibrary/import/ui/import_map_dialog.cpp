@@ -21,7 +21,13 @@
 
 namespace {
 
-constexpr int ChartsHelp = 1110;
+int HelpContextOf(TImportMode mode) {
+    switch (mode) {
+        case TImportMode::Ecw: return 1136;
+        case TImportMode::EngineMaps: return 1131;
+        default: return 1110;
+    }
+}
 
 }  // namespace
 
@@ -61,12 +67,11 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
-    if (mode == TImportMode::Charts) {
-        buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
-        buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
-        connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(ChartsHelp); });
-        SetHelpContext(*this, ChartsHelp);
-    }
+    buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
+    buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
+    const int help = HelpContextOf(mode);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [help] { ShowHelp(help); });
+    SetHelpContext(*this, help);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(selectAll);
     bottom->addStretch();
