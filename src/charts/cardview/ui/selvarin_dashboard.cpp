@@ -706,7 +706,7 @@ void TSelvarinDashFrame::ShowFeatures() {
 }
 
 void TSelvarinDashFrame::ListStations() {
-    const TDepthUnits units = DepthUnitCode() == 0 ? TDepthUnits::Metres : TDepthUnits::Feet;
+    const auto units = static_cast<ChartCardDepthUnits>(std::clamp(DepthUnitCode(), 0, 2));
     for (TStationTablesTab* tab : {tides_, currents_}) {
         tab->SetDepthUnits(units);
         tab->SetStations(reader_);
