@@ -43,8 +43,11 @@ TEST(ImgDashboard, OffersTheBuiltInStylesAndTheUsersOwn) {
                   "<CORVANEGARMINDISPLAY NAME=\"Night Streets\"><CODE TYPE=\"1\" CODETYPE=\"6\" VISIBLE=\"false\"/>"
                   "</CORVANEGARMINDISPLAY>");
     WriteHomeFile(".local/share/Corvane/Garmin/broken.xml", "<OTHER/>");
+    // All users' sets come after, leaving out the names already offered.
+    for (const char* name : {"Default", "night streets", "Coast"})
+        WriteHomeFile(QString("common/Corvane/Garmin/%1.xml").arg(name), "<CORVANEGARMINDISPLAY/>");
     TGarminImgDashboardFrame panel;
-    EXPECT_EQ(panel.StyleSetNames(), QStringList({"Default", "Night Streets"}));
+    EXPECT_EQ(panel.StyleSetNames(), QStringList({"Default", "Night Streets", "Coast"}));
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
     panel.SelectStyleSet("Night Streets");
     EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);

@@ -473,10 +473,12 @@ void TGarminImgDashboardFrame::LoadStyleSets() {
     const QSignalBlocker quiet(styleBox_);
     auto builtIn = std::make_unique<TCvnGarminResources>();
     builtIn->LoadFromXml(DefaultImgStylesXml());
-    builtIn->Name = "Default";
+    const QString builtInName = "Default";
+    builtIn->Name = builtInName;
     styleBox_->addItem(Translate("Img.DefaultStyles", "Default"));
     styleSets_.push_back(std::move(builtIn));
-    QStringList seen;
+    // The all-users sets leave out the names already in the box, the built-in one's among them.
+    QStringList seen{styleBox_->itemText(0), builtInName};
     for (const QString& root : {GetAppDataFolder(), GetCommonAppDataFolder()}) {
         const bool common = root == GetCommonAppDataFolder();
         for (const QString& path : FindFiles(StyleFolder(root), "*.*")) {
