@@ -67,6 +67,16 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     }
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Area, 0x4600)->Visible);
     EXPECT_EQ(changes, 1);
+
+    // The menu's Visible entry is ticked unless a selected layer is hidden, and shows them all then.
+    auto& visible = Child<QAction>(areas, "AreaLayersVisible");
+    areas.item(areas.row(lakes.front()) == 0 ? 1 : 0)->setSelected(true);
+    EXPECT_TRUE(visible.isChecked());
+    lakes.front()->setSelected(true);
+    EXPECT_FALSE(visible.isChecked());
+    visible.trigger();
+    EXPECT_EQ(lakes.front()->checkState(), Qt::Checked);
+    EXPECT_TRUE(visible.isChecked());
 }
 
 TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
