@@ -114,7 +114,7 @@ void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileBrindmap::AdjustChartDashboard(QWidget& dashboard) const {
-    HideDashboardParts(dashboard, {"GpsFeatureButton", "DepthUnitsComboBox", "DepthUnitsLabel", "PortsGroupBox",
+    HideDashboardParts(dashboard, {"FeatureGpsButton", "DepthUnitsComboBox", "DepthUnitsLabel", "PortsGroupBox",
                                    "PortsTabSheet", "ServicesTabSheet"});
 }
 

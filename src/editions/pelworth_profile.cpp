@@ -224,7 +224,7 @@ void TAppProfileSelvarinPW2::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
-    HideDashboardParts(dashboard, {"GpsFeatureButton"});
+    HideDashboardParts(dashboard, {"FeatureGpsButton"});
 }
 
 std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {

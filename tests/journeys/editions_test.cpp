@@ -1,3 +1,4 @@
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -6,6 +7,7 @@
 #include "app/startup.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/pelworth_profile.h"
@@ -162,6 +164,14 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(listed, QStringList{"North Quay Lake"});
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    // The edition keeps the chart's panel to what it offers: no GPS, no depth units, and no roads at first.
+    auto* card = App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(card && card->Dashboard());
+    for (const char* part : {"FeatureGpsButton", "DepthUnitsComboBox", "DepthUnitsLabel"}) {
+        EXPECT_TRUE(Child<QWidget>(*card->Dashboard(), part).isHidden()) << part;
+        EXPECT_FALSE(Child<QWidget>(*card->Dashboard(), part).isEnabled()) << part;
+    }
+    EXPECT_EQ(Child<QListWidget>(*card->Dashboard(), "LayersCheckListBox").item(16)->checkState(), Qt::Unchecked);
     Screenshot(Window(), "edition_brindmap");
 }
 
@@ -207,6 +217,8 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     ASSERT_TRUE(chart && chart->IsLoaded());
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
     EXPECT_TRUE(chart->IsInfillSuppressed());
+    ASSERT_TRUE(chart->Dashboard());
+    EXPECT_TRUE(Child<QWidget>(*chart->Dashboard(), "FeatureGpsButton").isHidden()) << "an edition without a GPS";
     Screenshot(Window(), "edition_pelworth_base_chart");
 }
 
