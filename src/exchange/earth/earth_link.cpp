@@ -14,6 +14,7 @@
 #include "exchange/earth/earth_component.h"
 #include "exchange/kml/kml.h"
 #include "exchange/ui/earth_image_info.h"
+#include "mapview/export/area_resample.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/component_library.h"
@@ -187,31 +188,42 @@ void TCvnGE::SetRotation(double mapRotation) {
 
 bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     if (!Ready() || !IsPanelVisible() || !view.HasMap() || !layers_) return false;
-    if (std::abs(view.GetRotation()) >= LeastTurn) {
+    const bool turned = std::abs(view.GetRotation()) >= LeastTurn;
+    if (turned && !view.Host().IsRaster()) {
         throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
     }
-    // The view as it shows, so that its corners place the picture.
-    const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
-    QImage whole(view.size(), QImage::Format_RGB32);
-    if (area.isEmpty() || whole.isNull()) {
-        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    QImage image;
+    TOverlayBox box;
+    if (turned) {
+        // The globe lays the picture north up over its box, so a turned view goes on a grid of its own.
+        TLatLonBox area;
+        image = RenderSelectionToBitmap(view, area);
+        if (image.isNull()) return false;
+        box = {.North = area.North, .West = area.West, .South = area.South, .East = area.East};
+    } else {
+        // The view as it shows, so that its corners place the picture.
+        const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
+        QImage whole(view.size(), QImage::Format_RGB32);
+        if (area.isEmpty() || whole.isNull()) {
+            throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+        }
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            view.Render(painter, view.Projection());
+        }
+        image = whole.copy(area);
+        const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
+        const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));
+        if (!IsValidLatLong(topLeft) || !IsValidLatLong(bottomRight)) return false;
+        box = {.North = std::max(topLeft.Latitude, bottomRight.Latitude),
+               .West = std::min(topLeft.Longitude, bottomRight.Longitude),
+               .South = std::min(topLeft.Latitude, bottomRight.Latitude),
+               .East = std::max(topLeft.Longitude, bottomRight.Longitude)};
     }
-    whole.fill(Qt::white);
-    {
-        QPainter painter(&whole);
-        view.Render(painter, view.Projection());
-    }
-    const QImage image = whole.copy(area);
-    const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
-    const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));
-    if (!IsValidLatLong(topLeft) || !IsValidLatLong(bottomRight)) return false;
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
     SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
 
-    const TOverlayBox box{.North = std::max(topLeft.Latitude, bottomRight.Latitude),
-                          .West = std::min(topLeft.Longitude, bottomRight.Longitude),
-                          .South = std::min(topLeft.Latitude, bottomRight.Latitude),
-                          .East = std::max(topLeft.Longitude, bottomRight.Longitude)};
     auto layer =
         std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
                                       LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));
