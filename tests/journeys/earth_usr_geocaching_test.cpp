@@ -50,6 +50,29 @@ TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart)
     EXPECT_TRUE(written.contains("港"));
 }
 
+TEST_F(Journey, ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    TCvnMap& view = App().Get<TCvnMap>();
+    view.OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    Run("GoogleEarthOverlay");
+    const QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+    ASSERT_EQ(pictures.size(), 1);
+    const QImage picture(Earth::DataFolder() + pictures[0]);
+    // Wider than tall, as the chart is, and not the turned window.
+    EXPECT_GT(picture.width(), picture.height());
+    EXPECT_NE(picture.size(), view.size());
+}
+
 TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     if (TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the component is installed";
     User.Message("CorvaneGE");
