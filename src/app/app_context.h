@@ -12,6 +12,7 @@
 #include "platform/extension_registry.h"
 
 class TCorvane45Main;
+class TMapLibraryPanel;
 
 /// What the features of the program share. Each file of `features/` adds its models, windows and commands here and
 /// connects them to those of the features before it.
@@ -68,6 +69,8 @@ signals:
     void SettingsChanged();
     /// A volume or a device came or went.
     void DevicesChanged();
+    /// A view of the map library was made, besides the library window's own: give its menus their commands.
+    void MapLibraryPanelMade(TMapLibraryPanel& panel);
 
 private:
     void* FindOwned(std::type_index type) const;

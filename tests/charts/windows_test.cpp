@@ -105,6 +105,7 @@ TEST(EncCollection, FollowsItsCellsToANewFolder) {
     engine.AddChartFile(WriteCell("old/b/b.000", 10'000), false);
     TCvnMapInfo record;
     StoreEncCollection(engine, record);
+    EXPECT_EQ(record.Scale, 10'000) << "that of its most detailed cell";
     ASSERT_TRUE(QDir().rename(HomePath("old"), HomePath("new")));
     record.FileName = HomePath("new/a/a.000");
     EXPECT_EQ(ChartsOf(record).at(1).FileName, HomePath("new/b/b.000"));

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -5,6 +6,9 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <chrono>
+#include <thread>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -128,6 +132,38 @@ TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {
     EXPECT_EQ(Settings("Software\\Corvane\\Corvane45").Sub("3D").ReadInt("Ambient"), 70)
         << "the settings are kept all the same";
     TCvn3DForm::SetOpenGLProbe({});
+}
+
+TEST(TerrainWindow, APauseInEditModeIsNoStepOfTheJoystick) {
+    TCvn3DForm form;
+    TTerrainScene& scene = form.Scene();
+    scene.DetailTextureSize = {256, 256};
+    scene.OnRenderTexture = PlainDrape;
+    scene.HeightQuery = [](const TLatLong&) { return std::optional(100.0); };
+    scene.SetMapTexture(true);
+    scene.CenterOnArea(PlainDrapeCentre);
+    scene.ApplyInitialView();
+    ASSERT_TRUE(scene.HasDrape());
+    Child<QCheckBox>(form, "JoyEnabledCheckBox").setChecked(true);
+    Child<QCheckBox>(form, "GamePadCheckBox").setChecked(true);
+    // The stick held fully right throughout: 90 degrees a second.
+    const TJoystickState pad{.X = TJoystickState::AxisMax, .Y = 0, .Z = 0};
+    const auto turned = [&](double from) { return std::abs(std::remainder(scene.GetHeading() - from, 360)); };
+    form.SetNavigating(true);
+    form.StepJoystick(pad);
+    form.SetNavigating(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    form.StepJoystick(pad);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = scene.GetHeading();
+    form.SetNavigating(true);
+    form.StepJoystick(pad);
+    EXPECT_EQ(turned(before), 0) << "the first tick after the pause only starts the clock";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    form.StepJoystick(pad);
+    // Over the 20 ms and what the machine adds, not over the 600 ms in EDIT mode.
+    EXPECT_GT(turned(before), 0);
+    EXPECT_LT(turned(before), 90 * 0.2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
@@ -90,6 +92,32 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_EQ(map->Name, "Lake");
     EXPECT_EQ(map->RefPoints.size(), 400u);
     EXPECT_TRUE(map->Calibration.IsValid());
+}
+
+TEST_F(Journey, ATurnedVectorMapGoesToTheGlobeWithNorthUp) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(SamplePath("img/monaco_6bit.img"));
+    view.ZoomToArea({43.755, 7.395}, {43.722, 7.445});
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    Settle();
+    ASSERT_NEAR(view.GetRotation(), 330, 0.5);
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    Run("GoogleEarthOverlay");
+    const QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+    ASSERT_EQ(pictures.size(), 1);
+    const QImage picture(Earth::DataFolder() + pictures[0]);
+    const double cosine = std::cos(30 * M_PI / 180), sine = std::sin(30 * M_PI / 180);
+    EXPECT_NEAR(picture.width(), view.width() * cosine + view.height() * sine, 2);
+    EXPECT_NEAR(picture.height(), view.width() * sine + view.height() * cosine, 2);
+    Screenshot(view, "turned_for_the_globe");
 }
 
 TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {

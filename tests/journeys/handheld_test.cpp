@@ -128,6 +128,17 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_EQ(palmRoute("Trip")->GetPoint(0).Waypoint(), Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"));
     EXPECT_EQ(palmTrack("Walk")->Count(), 2);
 
+    // The organiser's route still passes through Quay: the user's delete is refused here as there.
+    TCvnWP* quay = Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay");
+    ASSERT_NE(quay, nullptr);
+    User.Message("Delete Waypoint?", QMessageBox::Yes);
+    User.Message("This waypoint is part of an active Palm route");
+    App().Get<TCvnWPForm>().DeleteWaypoints({quay});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"), quay);
+    ASSERT_NE(Palm().FindWaypoint("Quay"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Quay")->Status, TPalmStatus::Deleted);
+
     // Copy to Palm from the route list's menu.
     TCvnRoute& home = Routes().NewRouteInFolder(Routes().RootFolder(), "Home");
     home.AddPoint({50, 1});

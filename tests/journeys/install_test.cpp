@@ -56,8 +56,11 @@ protected:
             QTest::mouseDClick(&land, Qt::LeftButton);
             for (int i = 0; i < kinds.count(); ++i) EXPECT_EQ(kinds.item(i)->checkState(), expected) << i;
         }
+        // The program reads the Swedish sets through its plug-in, so they are offered.
+        EXPECT_EQ(kinds.findItems("Swedish Land Maps (RIK)", Qt::MatchExactly).size(), 1);
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
+        EXPECT_TRUE(Child<QCheckBox>(wizard, "NetworkVolumes").isEnabled());
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
         Child<QCheckBox>(wizard, "UseFolders").click();
         Screenshot(wizard, "install_where");

@@ -1,3 +1,5 @@
+#include <QFontDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -8,7 +10,9 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
+#include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -103,4 +107,46 @@ TEST_F(Journey, AChartDroppedOnTheWindowOpens) {
     QApplication::sendEvent(&Window(), &drop);
     Settle();
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), SamplePath("bsb/SanDiego_2.KAP"));
+}
+
+TEST_F(Journey, EveryTypedWordDoesItsJob) {
+    QWidget& map = App().Get<TCvnMap>().Host();
+    const auto type = [&map](const char* word) {
+        QTest::keyClick(&map, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClicks(&map, word);
+    };
+    const struct {
+        const char* Word;
+        const char* Says;
+        QMessageBox::StandardButton Answer = QMessageBox::Ok;
+    } spoken[] = {
+        {"JPR", "JPR Writing Enabled"},
+        {"MWZ", "Mouse Wheel Zooming"},
+        {"MWZ", "Mouse Wheel Zooming"},
+        {"KRW", "is not installed"},
+        {"ENC", "ENC Advanced Options"},
+        {"VMI", "Start VMI Advanced Configuration"},
+        {"VMI", "End VMI Advanced Configuration"},
+        {"BTK", "Claim .BTK File Extension?", QMessageBox::Cancel},
+    };
+    for (const auto& [word, says, answer] : spoken) {
+        User.Message(says, answer);
+        type(word);
+        EXPECT_TRUE(User.Finished()) << word;
+    }
+    EXPECT_TRUE(TMapLibraryPanel::JprWritingEnabled);
+
+    type("TOP");
+    EXPECT_TRUE(Window().windowFlags() & Qt::WindowStaysOnTopHint);
+    type("TOP");
+    EXPECT_FALSE(Window().windowFlags() & Qt::WindowStaysOnTopHint);
+
+    const QFont chosen("DejaVu Serif", 15);
+    User.Accept("FontDialog", [&chosen](QDialog& dialog) { static_cast<QFontDialog&>(dialog).setCurrentFont(chosen); });
+    type("FON");
+    EXPECT_TRUE(User.Finished());
+    for (const char* pane : {"GpsLocationPane", "CursorPane", "TimeStatusPane"}) {
+        EXPECT_EQ(Child<QLabel>(Window(), pane).font().family(), chosen.family()) << pane;
+        EXPECT_EQ(Child<QLabel>(Window(), pane).font().pointSize(), chosen.pointSize()) << pane;
+    }
 }

@@ -85,3 +85,17 @@ TEST_F(PrintingJourney, AVectorChartIsPrintedInDayColoursByNight) {
     User.Accept("VectorPrintDlg", [](QDialog& dialog) { Press(dialog, "DraftCheckBox"); });
     EXPECT_TRUE(ShowsRouteAndMark(PrintedPage("printed_enc_draft")));
 }
+
+TEST_F(PrintingJourney, TheViewIsPrintedAsTheWindowShowsItWithoutADialog) {
+    REQUIRE_SAMPLES();
+    OpenWithRoute("bsb/19347_2.KAP");
+    const QString pdf = HomePath("view.pdf");
+    User.File(pdf);
+    Run("PrintView");
+    const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "130", pdf}));
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty())
+        page.save(folder + "/printed_view.png");
+    EXPECT_TRUE(ShowsRouteAndMark(page));
+    const std::string text = RunTool("pdftotext", {"-raw", pdf, "-"}).toStdString();
+    EXPECT_THAT(text, testing::AllOf(testing::HasSubstr("19347_2.KAP"), testing::HasSubstr("Print Scale 1 : ")));
+}

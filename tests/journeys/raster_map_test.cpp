@@ -40,3 +40,44 @@ TEST_F(Journey, AChartOpenedByItsPathTellsItsFileAndScaleInTheMapInformation) {
     EXPECT_THAT(text.toStdString(), testing::HasSubstr("14988_2.KAP"));
     EXPECT_THAT(text.toStdString(), testing::HasSubstr("Scale:"));
 }
+
+TEST_F(Journey, APictureWithoutCalibrationSaysInTheTitleThatItHasNoPosition) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(HomePath("sketch.png")));
+    App().Get<TCvnMap>().OpenMap({.Path = HomePath("sketch.png")});
+    Settle();
+    ASSERT_EQ(App().Get<TCvnMap>().MapKind(), TMapKind::Raster);
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::HasSubstr("sketch"));
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::HasSubstr("the map has no position"));
+
+    const TSyntheticFormat format;
+    User.File(WriteHomeFile("chart.syn", "x"));
+    Run("OpenMapFile");
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::Not(testing::HasSubstr("no position")));
+}
+
+TEST_F(Journey, TheCompassRoseStandsInTheCornerOfTheMapUntilItIsSwitchedOff) {
+    const TSyntheticFormat format;
+    User.File(WriteHomeFile("chart.syn", "x"));
+    Run("OpenMapFile");
+    TCvnMap& view = App().Get<TCvnMap>();
+    const auto corner = [&](const QString& name) {
+        const QRect viewport = view.Projection().Viewport().toRect();
+        return Screenshot(view.Host(), name).copy(viewport.right() - 99, viewport.bottom() - 99, 100, 100);
+    };
+    ASSERT_TRUE(App().Commands.Find("CompassRose")->isChecked());
+    const QImage withCompass = corner("compass-on");
+    Run("CompassRose");
+    EXPECT_FALSE(App().Commands.Find("CompassRose")->isChecked());
+    const QImage without = corner("compass-off");
+    int changed = 0;
+    for (int y = 0; y < without.height(); ++y) {
+        for (int x = 0; x < without.width(); ++x) changed += withCompass.pixel(x, y) != without.pixel(x, y);
+    }
+    EXPECT_GT(changed, 500);
+    Run("CloseMap");
+
+    Restart();
+    EXPECT_FALSE(App().Get<TCvnLayersForm>().CompassVisible());
+}

@@ -17,8 +17,11 @@
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
@@ -184,6 +187,31 @@ TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
     route.AddPoint({43.7310, 7.4190});
     Settle();
     EXPECT_GT(profile->PointList()->Count(), count) << "the profile follows its route";
+}
+
+TEST_F(TerrainJourney, TheExplorersOfARouteAndATrackOpenTheirProfiles) {
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (const TLatLong& position : OverMonaco) route.AddPoint(position);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    routes.SelectRoute(route);
+    Press(routes, "DetailsButton");
+    Press(*routes.ExplorerOf(&route), "ProfileButton");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->windowTitle().contains("Over Monaco")) << profile->windowTitle().toStdString();
+    profile->close();
+    Settle();
+
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Down to Cap-d'Ail");
+    for (const TLatLong& position : OverMonaco) track.Add(TrackPointAt(position));
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    TTrackExplorer& explorer = tracks.ShowTrackExplorer(track);
+    Press(explorer, "ProfileButton");
+    profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->windowTitle().contains("Down to Cap-d'Ail")) << profile->windowTitle().toStdString();
 }
 
 TEST_F(TerrainJourney, AnOpenProfileTakesTheHeightsThatTheElevationLibraryGains) {

@@ -138,6 +138,32 @@ TEST(FoundMaps, TakeTheirEncCollectionFromTheNearestOtherFolder) {
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/Data/NOAA/ENC_ROOT/US5MA10M/US5MA10M.000"), "NOAA");
     EXPECT_EQ(EncCollectionNameOfPath("/media/ENC_ROOT/US5MA10M/US5MA10M.000"), "ENC Import");
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/charts/tacoma/US5WA22M.000"), "tacoma");
+    // On a mounted stick the volume is its mount point, and the first folder on it is never the name.
+    const QStringList sticks{"/", "/media/user/STICK/"};
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/ENC_ROOT/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/NOAA/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/Data/NOAA/US5MA10M/US5MA10M.000", sticks), "NOAA");
+}
+
+TEST(FoundMaps, SortByTheColumnThenByFileNameThenByLibraryFolder) {
+    const TFoundMap a{.FileName = "b.kap", .Format = ".KAP", .Folder = "/d/x/", .LibraryFolder = "Bay"};
+    const TFoundMap b{.FileName = "A.kap", .Format = ".kap", .Folder = "/d/y/", .LibraryFolder = "Sound"};
+    const TFoundMap c{.FileName = "a.KAP", .Format = ".KAP", .Folder = "/d/x/", .LibraryFolder = "Bay"};
+    using enum TFoundMapColumn;
+    struct TCase {
+        TFoundMapColumn Column;
+        std::vector<const TFoundMap*> Order;
+    };
+    const TCase cases[] = {
+        {Format, {&c, &b, &a}},   {Folder, {&c, &a, &b}},        {LibraryFolder, {&c, &a, &b}},
+        {FileName, {&c, &b, &a}}, {EncCollection, {&c, &b, &a}},
+    };
+    for (const TCase& test : cases) {
+        std::vector<const TFoundMap*> rows{&a, &b, &c};
+        std::ranges::stable_sort(
+            rows, [&](const TFoundMap* x, const TFoundMap* y) { return FoundMapBefore(*x, *y, test.Column); });
+        EXPECT_EQ(rows, test.Order) << int(test.Column);
+    }
 }
 
 TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {

@@ -201,8 +201,19 @@ TEST_F(MapViewTest, AVectorMapsSelectionIsExportedOnAGridOfLatitudeAndLongitude)
     const TDoublePoint centre = map.LatLonToPixel(TTestMap::Island);
     const QImage tile =
         map.GetTile(int(centre.X) / map.TileExtent().width(), int(centre.Y) / map.TileExtent().height());
-    EXPECT_EQ(tile.pixel(int(centre.X) % map.TileExtent().width(), int(centre.Y) % map.TileExtent().height()),
-              TTestMap::LandColor);
+    // In the nearest colour of the export's fixed palette, which its 8-bit tiles of 252 pixels use.
+    const QColor land = tile.pixel(int(centre.X) % map.TileExtent().width(), int(centre.Y) % map.TileExtent().height());
+    EXPECT_LT(std::abs(land.red() - qRed(TTestMap::LandColor)) + std::abs(land.green() - qGreen(TTestMap::LandColor)) +
+                  std::abs(land.blue() - qBlue(TTestMap::LandColor)),
+              60);
+    EXPECT_EQ(tile.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(map.TileExtent(), QSize(252, 252));
+    ASSERT_EQ(map.Palette().size(), 256);
+    EXPECT_EQ(map.Palette()[1], qRgb(239, 223, 206));
+    EXPECT_EQ(map.Palette()[13], qRgb(255, 128, 0));
+    EXPECT_EQ(map.Palette()[14], qRgb(0, 0, 51));
+    EXPECT_EQ(map.Palette()[227], qRgb(255, 255, 204));
+    EXPECT_EQ(map.Palette()[255], qRgb(255, 255, 255));
     EXPECT_EQ(map.Record->Scale, View.GetVectorScale());
 }
 

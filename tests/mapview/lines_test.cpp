@@ -193,3 +193,19 @@ TEST(PathFile, HasItsLayoutAndSurvivesDamage) {
     };
     for (const auto& [bytes, count] : cases) EXPECT_EQ(ReadPaths(bytes).size(), count) << bytes.toHex().data();
 }
+
+TEST_F(LinesTest, TrackAndRouteLinesStayLightEnoughToSeeAtDuskAndByNight) {
+    Track.SetPoints({{At(20, 50)}, {At(300, 50)}});
+    const auto lightnessOfLine = [&] { return QColor(Pixel({150, 50})).lightness(); };
+    for (const DisplayMode mode : {DisplayMode::Dusk, DisplayMode::Night}) {
+        SetDisplayMode(mode);
+        // The default colours of tracks and routes, and black.
+        for (const QColor color : {QColor(0, 0, 255), QColor(255, 0, 0), QColor(Qt::black)}) {
+            Track.SetLineColor(color);
+            EXPECT_GE(lightnessOfLine(), TMapProjection::LeastLineLightness) << qPrintable(color.name());
+        }
+    }
+    SetDisplayMode(DisplayMode::Day);
+    Track.SetLineColor(Qt::black);
+    EXPECT_EQ(Pixel({150, 50}), qRgb(0, 0, 0));
+}

@@ -86,6 +86,23 @@ TEST_F(ProductDialogsTest, TheUpdateDialogLetsTheUserGoOnOnlyOnceTheIndexIsThere
     TQuenlinkUpdateDialog unknown(nullptr);
     unknown.ProductCode = "NONE";
     EXPECT_FALSE(unknown.Execute());
+
+    // The user reads why the index did not come, and the server's error page is not taken for it.
+    service.Server.Route("/index.xml", [](const THttpRequest&) {
+        return THttpReply{404, "text/html", "<html>Not found</html>"};
+    });
+    script.Handle("QuenlinkUpdateDialog", [](QDialog& dialog) {
+        const auto& status = Child<QLabel>(dialog, "StatusLabel");
+        EXPECT_TRUE(WaitUntil([&] { return status.text().contains("answered with the error 404"); }))
+            << status.text().toStdString();
+        EXPECT_FALSE(Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->isEnabled());
+        dialog.reject();
+    });
+    TQuenlinkUpdateDialog failing(nullptr);
+    failing.ProductCode = "FISH";
+    failing.SettleSeconds = 0;
+    EXPECT_FALSE(failing.Execute());
+    EXPECT_EQ(failing.DownloadedIndex, "");
 }
 
 TEST_F(ProductDialogsTest, ThePackDialogReportsChangedPacksAndClosesWhenAsked) {

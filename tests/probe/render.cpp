@@ -1,5 +1,7 @@
 #include "app/main_window.h"
+#include "core/graphics/display_mode.h"
 #include "mapview/map_view.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "probe/probe.h"
@@ -12,7 +14,23 @@ double NumberOf(const QString& text) {
     return *number;
 }
 
-const TProbeCommand render("render", "FILE OUT.png [LAT LON SCALE]", 2, [](const QStringList& arguments) {
+/// Takes the display mode from the options before the other arguments.
+QStringList TakeDisplayMode(QStringList arguments) {
+    for (; !arguments.isEmpty() && arguments.front().startsWith("--"); arguments.pop_front()) {
+        if (arguments.front() == "--night") {
+            SetDisplayMode(DisplayMode::Night);
+        } else if (arguments.front() == "--dusk") {
+            SetDisplayMode(DisplayMode::Dusk);
+        } else {
+            throw ECorvane("Unknown option " + arguments.front());
+        }
+    }
+    if (arguments.size() < 2) throw ECorvane("render needs FILE and OUT.png");
+    return arguments;
+}
+
+const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCALE]", 2, [](QStringList arguments) {
+    arguments = TakeDisplayMode(arguments);
     // The window is never started; it is there for the kinds of map that its features add.
     TCorvane45Main window;
     TCvnMap view(window.App().Get<TCvnMap>().Kinds());

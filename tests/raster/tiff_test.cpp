@@ -1,3 +1,5 @@
+#include <tiffio.h>
+
 #include "geodesy/projections/projection.h"
 #include "platform/files.h"
 #include "raster/tiff/big_tiff.h"
@@ -24,6 +26,30 @@ QString GdalTiff(const QStringList& options) {
     WriteTiffFile(GreyPattern(600, 600), HomePath("source.tif"));
     RunTool("gdal_translate", options + QStringList{"-q", HomePath("source.tif"), HomePath("map.tif")});
     return HomePath("map.tif");
+}
+
+/// The pattern at 600 x 600 on a user-defined Mercator projection, placed by a ModelTransformationTag alone, as
+/// sea-temperature pictures are.
+QString MatrixTiff(const std::vector<double>& matrix) {
+    const QString path = HomePath("matrix.tif");
+    WriteTiffFile(GreyPattern(600, 600), path);
+    static const TIFFFieldInfo Fields[] = {
+        {34264, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, true, true, const_cast<char*>("ModelTransformationTag")},
+        {34735, -1, -1, TIFF_SHORT, FIELD_CUSTOM, true, true, const_cast<char*>("GeoKeyDirectoryTag")},
+        {34736, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, true, true, const_cast<char*>("GeoDoubleParamsTag")}};
+    const std::vector<std::uint16_t> keys{1,     1,     0,    10,   1024,  0,    1,    1,    1025,  0,    1,
+                                          1,     2048,  0,    1,    4326,  3072, 0,    1,    32767, 3074, 0,
+                                          1,     32767, 3075, 0,    1,     7,    3076, 0,    1,     9001, 3080,
+                                          34736, 1,     0,    3082, 34736, 1,    1,    3083, 34736, 1,    2};
+    const std::vector<double> params{-80, 0, 0};
+    TIFF* tiff = TIFFOpen(qPrintable(path), "r+");
+    TIFFMergeFieldInfo(tiff, Fields, std::size(Fields));
+    TIFFSetField(tiff, 34264, static_cast<std::uint16_t>(matrix.size()), matrix.data());
+    TIFFSetField(tiff, 34735, static_cast<std::uint16_t>(keys.size()), keys.data());
+    TIFFSetField(tiff, 34736, static_cast<std::uint16_t>(params.size()), params.data());
+    TIFFRewriteDirectory(tiff);
+    TIFFClose(tiff);
+    return path;
 }
 
 QStringList Placed(const QString& system, const QString& corners) {
@@ -99,6 +125,24 @@ TEST(GeoTiff, AgreesWithGdalOnWherePixelsLie) {
             record->LatLonToPixel({words[1].toDouble(), std::remainder(words[0].toDouble(), 360)});
         EXPECT_LT(std::hypot(pixel.X - 450, pixel.Y - 200), 0.05) << qPrintable(system);
     }
+}
+
+TEST(GeoTiff, AMatrixWithoutRotationPlacesTheMapAsGdalDoes) {
+    // 5 km a pixel from 9000 km west of 80 W and 4000 km north of the equator.
+    const std::vector<double> northUp{5000, 0, 0, -9'000'000, 0, -5000, 0, 4'000'000, 0, 0, 0, 0, 0, 0, 0, 1};
+    const QString path = MatrixTiff(northUp);
+    const auto words = RunTool("gdaltransform", {"-t_srs", "EPSG:4326", path}, "450 200\n").split(' ');
+    const auto record = LoadTiffRecord(path);
+    ASSERT_TRUE(record);
+    const TDoublePoint pixel = record->LatLonToPixel({words[1].toDouble(), words[0].toDouble()});
+    EXPECT_LT(std::hypot(pixel.X - 450, pixel.Y - 200), 0.05) << pixel.X << " " << pixel.Y;
+
+    std::vector<double> turned = northUp;
+    turned[1] = 100;
+    EXPECT_FALSE(LoadTiffRecord(MatrixTiff(turned)));
+    std::vector<double> upsideDown = northUp;
+    upsideDown[5] = 5000;
+    EXPECT_FALSE(LoadTiffRecord(MatrixTiff(upsideDown)));
 }
 
 TEST(GeoTiff, UnsupportedProjectionsAreNotGeoreferenced) {

@@ -14,4 +14,8 @@ void AddMapPrinting(AppContext& app) {
         .WithIcon(ToolIcon("printer"))
         .WithShortcut(QKeySequence::Print)
         .EnabledWhen([&view] { return view.HasMap(); });
+    app.Commands
+        .Add(Menu::File, "PrintView", Translate("Print.ViewCommand", "Print &View"),
+             [&] { printer.Print(layers.GridVisible()); })
+        .EnabledWhen([&view] { return view.HasMap(); });
 }

@@ -10,6 +10,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "maprecord/map_info.h"
+#include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
 #include "platform/numbers.h"
 
@@ -40,6 +41,7 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
 }
 
 void AddCompass(AppContext& app, const TCvnMap& view) {
+    auto& layers = app.Get<TCvnLayersForm>();
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
@@ -49,9 +51,12 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
             view.GetVectorScale() > 0 || !record ? view.GetVectorScale() : Round64(record->Scale / zoom);
         compass.DrawCompass(view.HasMap() ? view.GetMetresPerPixel() / zoom : 0, view.GetRotation());
         compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
+        // The same picture stands in the corner of the map while the compass layer is on.
+        layers.SetCompassBitmap(view.HasMap() ? compass.RenderImage() : QImage());
     };
     QObject::connect(&view, &TCvnMap::OnViewChanged, &compass, refresh);
     QObject::connect(&view, &TCvnMap::OnMapChange, &compass, refresh);
+    QObject::connect(&compass, &TCompassInfoFrame::OnLookChange, &compass, refresh);
 }
 
 void AddSteering(AppContext& app, TGpsReceiver& receiver) {

@@ -15,8 +15,10 @@
 #include "geodesy/text/location_text.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -100,6 +102,11 @@ void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
                             .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
     QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
+    QObject::connect(window, &TGPSTrackForm::ExplorerOpened, &profiles, [&profiles](TTrackExplorer& explorer) {
+        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("TrackTools.Profile", "Plot Profile"),
+                                            ToolIcon("mountain"),
+                                            [&profiles, &explorer] { profiles.ShowTrack(explorer.Track()); }));
+    });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvn3Track& track) { profiles.Refresh(&track); });
     library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvn3Track& track) { profiles.Close(&track); });
 }
@@ -115,6 +122,11 @@ void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
                             .EnabledWhen([window] { return window->SelectedRoutes().size() == 1; });
     QObject::connect(window, &TCvnRouteForm::FillingRouteMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
+    QObject::connect(window, &TCvnRouteForm::ExplorerOpened, &profiles, [&profiles](TRouteExplorer& explorer) {
+        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("F0302001", "Elevation Profile"),
+                                            ToolIcon("mountain"),
+                                            [&profiles, &explorer] { profiles.ShowRoute(explorer.Route()); }));
+    });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvnRoute& route) { profiles.Refresh(&route); });
     library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvnRoute& route) { profiles.Close(&route); });
 }

@@ -15,6 +15,7 @@
 #include "maprecord/record_loaders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "vector/vmi/ui/address_search_window.h"
@@ -254,4 +255,11 @@ void AddVectorEngine(AppContext& app) {
         .WithIcon(ToolIcon("search"));
     AddAdvancedSwitch(app);
     app.On(&AppContext::Started, [&view, &library, overlays] { ReopenOverlays(view, library, *overlays); });
+    // The overlays go off when a raster map is left for a map of another kind, or entered from one; the user's
+    // choice stays for the next start.
+    const auto offOnRaster = [&view, overlays] {
+        if (view.HostAs<TMapScrollBox>()) CloseOverlays(*overlays);
+    };
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, offOnRaster);
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanged, &app, offOnRaster);
 }

@@ -50,6 +50,10 @@ void AddGridLines(AppContext& app, TCvnMap& view) {
              [&layers] { layers.SetGridVisible(!layers.GridVisible()); })
         .WithIcon(ToolIcon("grid-3x3"))
         .CheckedWhen([&layers] { return layers.GridVisible(); });
+    app.Commands
+        .Add(Menu::View, "CompassRose", Translate("View.CompassRose", "Compass on Map"),
+             [&layers] { layers.SetCompassVisible(!layers.CompassVisible()); })
+        .CheckedWhen([&layers] { return layers.CompassVisible(); });
     app.Commands.Add(Menu::View, "GridInterval", Translate("View.GridInterval", "Grid Interval..."), [&] {
         if (GridLinesGridCode() == DisplayGrid::LatLong) {
             EditInterval<TScreenLLGridIntervalDlg>(&app.Window, LLGridInterval);

@@ -1,5 +1,6 @@
 #include "app/frame/status_panes.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -59,6 +60,12 @@ QString SoundingsUnitsOf(const TCvnMap& view) {
     const QString units = view.GetMapRecord() ? view.GetMapRecord()->SoundingsUnits : QString();
     const QStringList none = {"NA", "NONE", "UNKNOWN", "N/A", "NO DEPTHS"};
     return none.contains(units, Qt::CaseInsensitive) ? QString() : units;
+}
+
+/// False for a map that was opened without any calibration, which can tell no position.
+bool TellsPositions(const TCvnMap& view) {
+    const TMapProjection projection = view.Projection();
+    return !view.HasMap() || projection.ToLatLon(projection.Viewport().center()).has_value();
 }
 
 }  // namespace
@@ -131,8 +138,11 @@ void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
 
 void TStatusPanes::ShowFix() {
     const TGpsFix& fix = receiver_.Fix();
-    const QString place = receiver_.FixAge() ? Translate("G00180", "GPS:") + ' ' + FormatLocation(fix.Location)
-                                             : Translate("G00170", "GPS: No Fix");
+    QString place = receiver_.FixAge() ? Translate("G00180", "GPS:") + ' ' + FormatLocation(fix.Location)
+                                       : Translate("G00170", "GPS: No Fix");
+    // Until a map of the position opens, the boat cannot be drawn.
+    if (receiver_.FixAge() && view_.HasMap() && !view_.IsPositionOnMap(fix.Location))
+        place += "  " + Translate("Status.OffMap", "(off the map)");
     ShowText(*location_, GetAppProfile().GpsEnabled ? place : QString());
     const QDateTime local = ToQDateTime(UtcToLocalTime(fix.Time));
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
@@ -145,10 +155,14 @@ void TStatusPanes::ShowFix() {
 
 void TStatusPanes::UpdateCaption() {
     QString caption = GetAppProfile().GetApplicationTitle();
-    if (!view_.MapName().isEmpty()) caption += " - " + view_.MapName();
+    // A picture without a record has no name of its own but its file's.
+    const QString name =
+        view_.MapName().isEmpty() && view_.HasMap() ? QFileInfo(view_.GetMapFileName()).fileName() : view_.MapName();
+    if (!name.isEmpty()) caption += " - " + name;
     if (const TCvnMapInfo* record = view_.GetMapRecord(); record && record->Scale > 0) {
         caption += "  (" + FormatScale(record->Scale) + ')';
     }
+    if (!TellsPositions(view_)) caption += " - " + Translate("Map.NoPosition", "the map has no position");
     window_.setWindowTitle(caption);
 }
 

@@ -14,6 +14,8 @@
 #include "exchange/earth/earth_component.h"
 #include "exchange/kml/kml.h"
 #include "exchange/ui/earth_image_info.h"
+#include "maprecord/map_info.h"
+#include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/component_library.h"
@@ -187,31 +189,43 @@ void TCvnGE::SetRotation(double mapRotation) {
 
 bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     if (!Ready() || !IsPanelVisible() || !view.HasMap() || !layers_) return false;
-    if (std::abs(view.GetRotation()) >= LeastTurn) {
+    // The globe lays the picture into a box of latitudes and longitudes, so the picture must have north up. A view
+    // that is only turned is drawn so; the image of a scanned map that is turned in itself is not.
+    const TCvnMapInfo* record = view.GetMapRecord();
+    if (view.Host().IsRaster() && record && std::abs(record->Rotation()) >= LeastTurn) {
         throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
     }
-    // The view as it shows, so that its corners place the picture.
     const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
-    QImage whole(view.size(), QImage::Format_RGB32);
-    if (area.isEmpty() || whole.isNull()) {
+    const TMapProjection shown = view.Projection();
+    const double northAngle = std::remainder(view.GetRotation(), 360.0);
+    const double turn = std::abs(northAngle) >= LeastTurn ? northAngle : 0;
+    const QPointF centre = QRectF(area).center();
+    const QTransform northUp =
+        QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
+    const QRectF picture = northUp.mapRect(QRectF(area));
+    const QSize size = picture.size().toSize();
+    QImage image(size, QImage::Format_RGB32);
+    if (area.isEmpty() || image.isNull()) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
-    whole.fill(Qt::white);
+    const TMapProjection projection(
+        shown.Plane(), shown.PlaneToDevice() * northUp * QTransform::fromTranslate(-picture.left(), -picture.top()),
+        QRectF(QPointF(), QSizeF(size)), shown.Dpi());
+    image.fill(Qt::white);
     {
-        QPainter painter(&whole);
-        view.Render(painter, view.Projection());
+        QPainter painter(&image);
+        view.Render(painter, projection);
     }
-    const QImage image = whole.copy(area);
-    const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
-    const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));
-    if (!IsValidLatLong(topLeft) || !IsValidLatLong(bottomRight)) return false;
+    const auto topLeft = projection.ToLatLon({0, 0});
+    const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));
+    if (!topLeft || !bottomRight) return false;
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
     SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
 
-    const TOverlayBox box{.North = std::max(topLeft.Latitude, bottomRight.Latitude),
-                          .West = std::min(topLeft.Longitude, bottomRight.Longitude),
-                          .South = std::min(topLeft.Latitude, bottomRight.Latitude),
-                          .East = std::max(topLeft.Longitude, bottomRight.Longitude)};
+    const TOverlayBox box{.North = std::max(topLeft->Latitude, bottomRight->Latitude),
+                          .West = std::min(topLeft->Longitude, bottomRight->Longitude),
+                          .South = std::min(topLeft->Latitude, bottomRight->Latitude),
+                          .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
     auto layer =
         std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
                                       LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));

@@ -455,8 +455,8 @@ TExchangeData TCvn4ExchangeDlg::DeviceData() const {
 
 TCvnExchangeRoute TCvn4ExchangeDlg::NamePointsAfterWaypoints(TCvnExchangeRoute route) const {
     for (TCvnExchangeRoutePoint& point : route.Points) {
-        const TCvnExchangeWaypoint* near = FindDeviceWaypointNear(point.Location);
-        point.Name = near ? near->Name : QString();
+        // A point that no waypoint of the device stands for keeps the name that the device gave it.
+        if (const TCvnExchangeWaypoint* near = FindDeviceWaypointNear(point.Location)) point.Name = near->Name;
         point.Waypoint.reset();
     }
     route.Length = RouteLength(route);

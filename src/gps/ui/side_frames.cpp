@@ -71,6 +71,11 @@ QImage TCompassInfoFrame::RenderImage() const {
     return image;
 }
 
+void TCompassInfoFrame::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) emit OnLookChange();
+}
+
 void TCompassInfoFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Draw(painter, width());

@@ -35,7 +35,12 @@ public:
     QSize sizeHint() const override { return QSize(12, 12) * fontMetrics().height(); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    /// `RenderImage` now gives other colours, those of the display mode that the palette has followed.
+    void OnLookChange();
+
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

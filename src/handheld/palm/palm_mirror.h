@@ -22,6 +22,7 @@ public:
     static constexpr const char* FolderName = "Palm";
 
     TPalmWaypointMirror(TWaypointLibrary& library, TPalmLib& palm, QObject* parent = nullptr);
+    ~TPalmWaypointMirror() override;
 
     /// The top-level folder "Palm", or null.
     TFolder* HandheldFolder() const;

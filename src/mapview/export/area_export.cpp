@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <cstring>
+
 #include "core/crypto/crc.h"
 #include "core/graphics/palette.h"
 #include "core/translate.h"
@@ -118,7 +120,36 @@ constexpr double LeastSelection = 1e-5;
 /// Points along each edge of an area whose place in the window is sought.
 constexpr int EdgeSamples = 16;
 constexpr qint64 MostRenderedPixels = 150'000'000;
-constexpr QSize VectorTile = HandheldTrueColourTile;
+constexpr QSize VectorTile = HandheldPalettedTile;
+
+/// The colours of a vector-map export: the usual colours of charts and street maps, then the colour cube without
+/// black and white, then white. Entries 228 to 254 stay black, where no nearer colour is ever found.
+QList<QRgb> ExportPalette() {
+    constexpr std::array<QRgb, 14> MapColours{
+        qRgb(0, 0, 0),       qRgb(239, 223, 206), qRgb(151, 255, 151), qRgb(170, 0, 0),     qRgb(148, 186, 231),
+        qRgb(255, 255, 226), qRgb(255, 200, 146), qRgb(192, 255, 192), qRgb(251, 241, 211), qRgb(20, 145, 18),
+        qRgb(255, 255, 226), qRgb(177, 127, 77),  qRgb(148, 186, 231), qRgb(255, 128, 0)};
+    QList<QRgb> palette(MapColours.begin(), MapColours.end());
+    for (const QRgb colour : CreateColorCubePalette()) {
+        if ((colour & RGB_MASK) != 0 && (colour & RGB_MASK) != RGB_MASK) palette << colour;
+    }
+    palette.resize(256, qRgb(0, 0, 0));
+    palette.back() = qRgb(255, 255, 255);
+    return palette;
+}
+
+/// `area` of an indexed picture, white where it reaches past the picture's edges.
+QImage CutTile(const QImage& picture, const QRect& area) {
+    QImage tile(area.size(), QImage::Format_Indexed8);
+    tile.setColorTable(picture.colorTable());
+    tile.fill(picture.colorCount() - 1);
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        std::memcpy(tile.scanLine(y - area.top()) + (inside.left() - area.left()),
+                    picture.constScanLine(y) + inside.left(), inside.width());
+    }
+    return tile;
+}
 
 /// A picture of the window's map and its projection.
 class TPictureSource : public TResampleSource {
@@ -341,9 +372,10 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
         throw ECorvane(Translate("Export.NotVector", "No vector map is open."));
     const THourglass hourglass;
     const TLatLonBox box = VectorExportArea(view, useSelection);
-    const QImage picture = LatLonBitmapOf(RenderArea(view, box), box);
-
     TCpb2Layout layout;
+    layout.Palette = ExportPalette();
+    const QImage picture =
+        MapToPalette(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = VectorTile;
     layout.Compression = TCx4Compression::Zlib;
@@ -364,19 +396,13 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     } catch (const ECorvane&) {
         // The export still shows the area, without its record.
     }
-    layout.Overview = ResampleBitmap(picture, OverviewSize, DarkEmphasis::On).convertToFormat(QImage::Format_RGB32);
+    layout.Overview = InFormat(ResampleBitmap(picture, OverviewSize, DarkEmphasis::On), layout.Palette);
     SaveFile(path, [&](QIODevice& out) {
         WriteCpb2(
             out, layout,
             [&](const QRect& area, const QSize& size) {
-                QImage tile(area.size(), QImage::Format_RGB32);
-                tile.fill(Qt::white);
-                const QRect inside = area & picture.rect();
-                {
-                    QPainter painter(&tile);
-                    painter.drawImage(inside.topLeft() - area.topLeft(), picture, inside);
-                }
-                return size == area.size() ? tile : ResampleBitmap(tile, size).convertToFormat(QImage::Format_RGB32);
+                const QImage tile = CutTile(picture, area);
+                return size == area.size() ? tile : InFormat(ResampleBitmap(tile, size), layout.Palette);
             },
             progress);
     });

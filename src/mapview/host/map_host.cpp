@@ -151,6 +151,11 @@ void TMapHost::Redraw() {
     update();
 }
 
+void TMapHost::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) Redraw();
+    QWidget::changeEvent(event);
+}
+
 void TMapHost::paintEvent(QPaintEvent*) {
     const TMapProjection view = Projection();
     QPainter painter(this);

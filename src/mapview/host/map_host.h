@@ -200,6 +200,9 @@ protected:
     virtual void HoverEnded() {}
 
     bool event(QEvent* event) override;
+    /// The palette follows the display mode a moment after the mode changes, and what lies beside the map takes
+    /// its colour.
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -96,6 +96,10 @@ public:
 
     /// A day colour as it is to be painted: dimmed on the screen at dusk and by night.
     QColor Ink(const QColor& dayColor) const;
+    /// The same for a track or route line, which the dimming must not sink into a dark sea: a line that would come
+    /// out darker than `LeastLineLightness` keeps its hue and takes that lightness.
+    QColor LineInk(const QColor& dayColor) const;
+    static constexpr int LeastLineLightness = 96;
 
 private:
     std::shared_ptr<const TMapPlane> plane_;

@@ -13,6 +13,7 @@
 #include "core/ui/timed_message.h"
 #include "core/units/display_settings.h"
 #include "mapview/map_view.h"
+#include "mapview/print/screen_printout.h"
 #include "mapview/print/ui/print_dialogs.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -29,7 +30,8 @@ QString AskForPdfPath(TCvnMap& view) {
     return chosen ? chosen->Path : QString();
 }
 
-void PaintPage(QPagedPaintDevice& device, const TPrintout& printout) {
+template <class TPaper>
+void PaintPage(QPagedPaintDevice& device, const TPaper& printout) {
     const THourglass hourglass;
     QPainter painter;
     if (painter.begin(&device)) {
@@ -38,6 +40,18 @@ void PaintPage(QPagedPaintDevice& device, const TPrintout& printout) {
         if (painter.end()) return;
     }
     throw ECorvane(Translate("Print.TableFailed", "The printer did not take the page."));
+}
+
+template <class TPaper>
+void SaveAsPdf(const TPaper& printout, const QPageLayout& layout, int dpi, const QString& path) {
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&document);
+    writer.setPageLayout(layout);
+    writer.setResolution(dpi);
+    writer.setTitle(printout.JobTitle());
+    PaintPage(writer, printout);
+    SaveFile(path, document.data());
 }
 
 }  // namespace
@@ -107,6 +121,37 @@ std::optional<TPrintGridOptions> TMapPrinter::AskForGrid(const TMapProjection& o
     return dialog.Execute() ? std::optional(dialog.Options()) : std::nullopt;
 }
 
+void TMapPrinter::Print(bool gridVisible) {
+    if (!view_.HasMap()) return;
+    if (!view_.Host().IsRaster()) return PrintWindowAsSelection(gridVisible);
+    // Without a printer of the system's, the page goes to a file.
+    if (Printer().outputFormat() == QPrinter::NativeFormat && !Printer().isValid())
+        Printer().setOutputFormat(QPrinter::PdfFormat);
+    const bool toFile = Printer().outputFormat() == QPrinter::PdfFormat;
+    const QString path = toFile ? AskForPdfPath(view_) : QString();
+    if (toFile && path.isEmpty()) return;
+    ShowTimedMessage(&view_, Translate("G00840", "Printing Map."));
+    const TScreenPrintout printout(view_, Page());
+    if (toFile) return SaveAsPdf(printout, Printer().pageLayout(), Printer().resolution(), path);
+    Printer().setDocName(printout.JobTitle());
+    PaintPage(Printer(), printout);
+}
+
+void TMapPrinter::PrintWindowAsSelection(bool gridVisible) {
+    const bool hadSelection = view_.HasSelection();
+    const TLatLong first = hadSelection ? view_.GetSelectionCorner(0) : TLatLong{};
+    const TLatLong second = hadSelection ? view_.GetSelectionCorner(1) : TLatLong{};
+    const auto putBack = qScopeGuard([&] { view_.SetSelection(first, second); });
+    const TMapProjection window = view_.Projection();
+    const auto northWest = window.ToLatLon(window.Viewport().topLeft());
+    const auto southEast = window.ToLatLon(window.Viewport().bottomRight());
+    // South-west first and north-east second, as the view keeps the corners of a vector map.
+    if (northWest && southEast) {
+        view_.SetSelection({southEast->Latitude, northWest->Longitude}, {northWest->Latitude, southEast->Longitude});
+    }
+    PrintWithDialog(false, gridVisible);
+}
+
 void TMapPrinter::Send(const TPrintArea& area, const TPrintOptions& options) {
     const bool toFile = Printer().outputFormat() == QPrinter::PdfFormat;
     const QString path = toFile ? AskForPdfPath(view_) : QString();
@@ -123,12 +168,5 @@ void TMapPrinter::Send(const TPrintArea& area, const TPrintOptions& options) {
 }
 
 void SavePrintoutAsPdf(const TPrintout& printout, const QPageLayout& layout, int dpi, const QString& path) {
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&document);
-    writer.setPageLayout(layout);
-    writer.setResolution(dpi);
-    writer.setTitle(printout.JobTitle());
-    PaintPage(writer, printout);
-    SaveFile(path, document.data());
+    SaveAsPdf(printout, layout, dpi, path);
 }

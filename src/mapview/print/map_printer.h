@@ -6,6 +6,8 @@
 
 #include "mapview/print/printout.h"
 
+class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class TMapHost;
 
@@ -18,12 +20,16 @@ public:
     /// Asks how, and prints the selection. Without one it prints what the window shows, or the whole of a raster map
     /// when `visibleArea` is off. `gridVisible` offers a map that prints as an image a labelled grid.
     void PrintWithDialog(bool visibleArea, bool gridVisible);
+    /// Prints what the window shows, on the printer chosen last, without asking. A map that is not a raster map goes
+    /// through the dialog with the window as the selected area.
+    void Print(bool gridVisible);
 
 private:
     QPrinter& Printer();
     TPrintPage Page();
     void PrintRaster(const TPrintArea& area, bool withGrid);
     void PrintVector();
+    void PrintWindowAsSelection(bool gridVisible);
     std::optional<TPrintGridOptions> AskForGrid(const TMapProjection& onPage);
     void Send(const TPrintArea& area, const TPrintOptions& options);
 

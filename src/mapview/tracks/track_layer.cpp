@@ -42,12 +42,14 @@ void Stroke(QPainter& painter, const TMapProjection& projection, const TOutline&
             if (!vertex.Joined) points.emplace_back(Gap, Gap);
             points.push_back(vertex.Point);
         }
-        painter.setPen(MapPen(projection, track.LineColor(), track.LineWidth()));
+        QPen pen = MapPen(projection, track.LineColor(), track.LineWidth());
+        pen.setColor(projection.LineInk(track.LineColor()));
+        painter.setPen(pen);
         DrawPolyline(painter, projection.Viewport(), points);
     }
     if (track.MarkerSize() > 0) {
         const double side = track.MarkerSize() * projection.SymbolScale();
-        const QColor fill = projection.Ink(track.FillColor());
+        const QColor fill = projection.LineInk(track.FillColor());
         for (const TTrackVertex& vertex : MarkedVertices(outline, projection, side)) {
             const QPoint corner = (vertex.Point - QPointF(side, side) / 2).toPoint();
             painter.fillRect(QRectF(corner, QSizeF(side, side)), fill);
@@ -58,9 +60,10 @@ void Stroke(QPainter& painter, const TMapProjection& projection, const TOutline&
 void Stamp(TStampSheet& sheet, const TMapProjection& projection, const TOutline& outline) {
     const auto& [track, vertices] = outline;
     const double scale = projection.SymbolScale();
-    if (track.LineWidth() > 0) sheet.DrawLines(vertices, projection.Ink(track.LineColor()), track.LineWidth() * scale);
+    if (track.LineWidth() > 0)
+        sheet.DrawLines(vertices, projection.LineInk(track.LineColor()), track.LineWidth() * scale);
     if (track.MarkerSize() > 0)
-        sheet.DrawMarkers(vertices, projection.Ink(track.FillColor()), track.MarkerSize() * scale);
+        sheet.DrawMarkers(vertices, projection.LineInk(track.FillColor()), track.MarkerSize() * scale);
 }
 
 void Label(QPainter& painter, const TMapProjection& projection, const TOutline& outline, const TRouteLabels& labels) {

@@ -48,6 +48,10 @@ const TProjection& GridOf(const QString& name) {
 
 }  // namespace
 
+bool IsSwedeReaderInstalled() {
+    return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
+}
+
 TCvnSwedeMap::~TCvnSwedeMap() {
     Close();
 }

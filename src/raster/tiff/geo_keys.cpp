@@ -251,11 +251,24 @@ void Calibrate(TTiffGeoreference& map, const TGeoKeys& keys) {
     map.Projection = projection.Clone();
 }
 
+/// x = a column + b row + d, y = e column + f row + h; north up when b and e are 0, a is positive and f negative.
+void ReadTransformation(const std::vector<double>& matrix, TTiffGeoreference& map) {
+    constexpr std::size_t MatrixSize = 16;
+    if (matrix.size() < MatrixSize || !std::ranges::all_of(matrix, [](double value) { return std::isfinite(value); }))
+        return;
+    const double a = matrix[0], b = matrix[1], d = matrix[3];
+    const double e = matrix[4], f = matrix[5], h = matrix[7];
+    if (b != 0 || e != 0 || !(a > 0) || !(f < 0)) return;
+    map.TiePoints = {{.Pixel{0, 0}, .Grid{d, h}}};
+    map.PixelScale = {a, -f};
+}
+
 }  // namespace
 
 void ReadGeoKeys(const TGeoTiffTags& tags, TTiffGeoreference& map) {
     map.TiePoints = ModelTiePoints(tags.TiePoints);
     if (tags.PixelScale.size() >= 2) map.PixelScale = {tags.PixelScale[0], tags.PixelScale[1]};
+    if (map.TiePoints.empty()) ReadTransformation(tags.Transformation, map);
     try {
         const TGeoKeys keys(tags);
         map.DepthUnits = DepthUnitsText(keys.Code(GeoKey::DepthUnits));

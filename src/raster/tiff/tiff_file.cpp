@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t ModelPixelScaleTag = 33550;
 constexpr std::uint32_t ModelTiepointTag = 33922;
+constexpr std::uint32_t ModelTransformationTag = 34264;
 constexpr std::uint32_t GeoKeyDirectoryTag = 34735;
 constexpr std::uint32_t GeoDoubleParamsTag = 34736;
 
@@ -63,7 +64,7 @@ TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(std::make_share
     map_.Title = tiff->Text(TIFFTAG_IMAGEDESCRIPTION);
     map_.RightsNotice = tiff->Text(TIFFTAG_COPYRIGHT);
     ReadGeoKeys({tiff->Shorts(GeoKeyDirectoryTag), tiff->Doubles(GeoDoubleParamsTag), tiff->Doubles(ModelTiepointTag),
-                 tiff->Doubles(ModelPixelScaleTag)},
+                 tiff->Doubles(ModelPixelScaleTag), tiff->Doubles(ModelTransformationTag)},
                 map_);
     if (mode == TiffMode::Strict) PrepareDecoding(*tiff);
     idle_.push_back(std::move(tiff));

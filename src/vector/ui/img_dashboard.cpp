@@ -257,13 +257,22 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
         list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
                                    {}, [list] { list->selectAll(); }));
-        list->addAction(
-            MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {}, [list] {
-                const auto selected = list->selectedItems();
-                const bool allShown = std::ranges::all_of(
-                    selected, [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
-                for (QListWidgetItem* item : selected) item->setCheckState(allShown ? Qt::Unchecked : Qt::Checked);
-            }));
+        const auto allShown = [list] {
+            return std::ranges::all_of(list->selectedItems(),
+                                       [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
+        };
+        QAction* visible = MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {},
+                                      [list, allShown] {
+                                          const bool hide = allShown();
+                                          for (QListWidgetItem* item : list->selectedItems())
+                                              item->setCheckState(hide ? Qt::Unchecked : Qt::Checked);
+                                      });
+        // Ticked unless a selected layer is hidden.
+        visible->setCheckable(true);
+        const auto showState = [visible, allShown] { visible->setChecked(allShown()); };
+        connect(list, &QListWidget::itemSelectionChanged, visible, showState);
+        connect(list, &QListWidget::itemChanged, visible, showState);
+        list->addAction(visible);
         page->addTab(list, captions[kind]);
     }
     return page;
@@ -473,10 +482,12 @@ void TGarminImgDashboardFrame::LoadStyleSets() {
     const QSignalBlocker quiet(styleBox_);
     auto builtIn = std::make_unique<TCvnGarminResources>();
     builtIn->LoadFromXml(DefaultImgStylesXml());
-    builtIn->Name = "Default";
+    const QString builtInName = "Default";
+    builtIn->Name = builtInName;
     styleBox_->addItem(Translate("Img.DefaultStyles", "Default"));
     styleSets_.push_back(std::move(builtIn));
-    QStringList seen;
+    // The all-users sets leave out the names already in the box, the built-in one's among them.
+    QStringList seen{styleBox_->itemText(0), builtInName};
     for (const QString& root : {GetAppDataFolder(), GetCommonAppDataFolder()}) {
         const bool common = root == GetCommonAppDataFolder();
         for (const QString& path : FindFiles(StyleFolder(root), "*.*")) {

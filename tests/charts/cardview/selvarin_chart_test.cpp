@@ -4,8 +4,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
@@ -277,4 +280,65 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
         EXPECT_EQ(!Child<QWidget>(dashboard, "PortsGPSButton").isHidden(), gps);
     }
     GetAppProfile().GpsEnabled = true;
+}
+
+TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& portsGps = Child<QToolButton>(dashboard, "PortsGPSButton");
+    auto& servicesGps = Child<QToolButton>(dashboard, "ServicesGpsButton");
+    auto& featureGps = Child<QToolButton>(dashboard, "FeatureGpsButton");
+    dashboard.SetGpsValid(true);
+    dashboard.SetGpsPosition(Buoy);
+    EXPECT_TRUE(portsGps.isChecked()) << "pressed for the distances, without a query position";
+    EXPECT_TRUE(servicesGps.isChecked());
+    EXPECT_FALSE(featureGps.isChecked());
+    EXPECT_TRUE(dashboard.FeatureCaptions().isEmpty()) << "the features near the GPS are asked for only on request";
+    EXPECT_NE(dashboard.Ports().index(0, 1).data().toString(), "******");
+
+    // The user's own press follows the features too.
+    portsGps.click();
+    portsGps.click();
+    EXPECT_TRUE(featureGps.isChecked());
+    dashboard.SetGpsPosition(Buoy);
+    EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
+    servicesGps.click();
+    EXPECT_FALSE(portsGps.isChecked());
+    EXPECT_FALSE(featureGps.isChecked());
+}
+
+TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
+    auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
+    auto& waypoint = Child<QToolButton>(dashboard, "ServicesWPButton");
+    auto& plot = Child<QToolButton>(dashboard, "ServicesPlotButton");
+    QString created;
+    dashboard.OnCreateWaypoint = [&](const QString& name, const TLatLong&, const QString&) { created = name; };
+    const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
+    const QSignalSpy cleared(&dashboard, &TDashboardFrame::OnClearPlot);
+    filter.findItems("Fuel", Qt::MatchExactly).front()->child(0)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_FALSE(waypoint.isEnabled());
+    found.setCurrentItem(found.topLevelItem(0));
+    EXPECT_EQ(plotted.count(), 0) << "the plot button is up";
+    EXPECT_EQ(cleared.count(), 1);
+    plot.click();
+    ASSERT_EQ(plotted.count(), 1);
+    EXPECT_EQ(plotted.front().at(1).toString(), "North Quay");
+    ASSERT_TRUE(waypoint.isEnabled());
+    waypoint.click();
+    EXPECT_EQ(created, "North Quay");
+}
+
+TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
+    struct TNoRoads : TAppProfile {
+        bool LayerInitiallyOn(int layer) const override { return layer != 16; }
+    };
+    SetAppProfile(std::make_unique<TNoRoads>());
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    const auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
+    ASSERT_EQ(layers.count(), 28);
+    for (int i = 0; i < layers.count(); ++i) EXPECT_EQ(layers.item(i)->checkState() == Qt::Checked, i != 16) << i;
+    SetAppProfile(nullptr);
 }

@@ -150,8 +150,10 @@ private:
     void FillServicesList();
     void FillPortServices();
     const TCvnSlvPort* SelectedPort() const;
-    void PlotSelectedPort();
-    void CreateWaypointOfSelectedPort();
+    const TCvnSlvPort* SelectedServicePort() const;
+    /// Plots the port while its tab's plot button is down, else clears the plot.
+    void PlotPort(const TCvnSlvPort* port, const QToolButton& plotButton);
+    void CreateWaypointOf(const TCvnSlvPort* port);
     void FollowGps(bool on);
     TLatLong DistanceReference() const;
     void UpdateSafetyDepthDisplay();
@@ -181,6 +183,9 @@ private:
     QToolButton* portsGps_ = nullptr;
     QTreeWidget* serviceFilter_ = nullptr;
     QTreeWidget* serviceList_ = nullptr;
+    QToolButton* serviceWaypoint_ = nullptr;
+    QToolButton* servicePlot_ = nullptr;
+    QToolButton* servicesGps_ = nullptr;
     QCheckBox* boundaries_ = nullptr;
     QCheckBox* lightSectors_ = nullptr;
     QCheckBox* infill_ = nullptr;

@@ -750,7 +750,10 @@ void TCvn3DForm::JoystickTick() {
         joystickClock_.invalidate();
         return;
     }
-    const TJoystickState& state = joystick_.State();
+    StepJoystick(joystick_.State());
+}
+
+void TCvn3DForm::StepJoystick(const TJoystickState& state) {
     for (int i = 0; i < state.ButtonCount; ++i) {
         if (state.Buttons & (1u << i)) {
             joyButton_->setCurrentIndex(i);
@@ -759,6 +762,8 @@ void TCvn3DForm::JoystickTick() {
     }
     if (!navigating_ || !joyEnabled_->isChecked()) {
         scene_.SetLookAngle(state.Hat);
+        // The time spent so is no step of the flight.
+        joystickClock_.invalidate();
         return;
     }
     if (!joystickClock_.isValid()) {
@@ -890,7 +895,9 @@ void TCvn3DForm::SetNavigating(bool on) {
     navigateButton_->setChecked(on);
     options_->setEnabled(!on);
     for (QSpinBox* box : {altitudeEdit_, heightEdit_, headingEdit_, pitchEdit_}) box->setEnabled(!on);
+    // The first tick in the new mode only starts the clocks, so that no movement builds up over the pause.
     throttleClock_.invalidate();
+    joystickClock_.invalidate();
     if (on && viewer_) viewer_->setFocus();
 }
 

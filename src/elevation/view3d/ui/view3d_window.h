@@ -59,6 +59,8 @@ public:
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
     bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
+    /// One reading of the joystick, as its timer gives it every 20 ms.
+    void StepJoystick(const TJoystickState& state);
 
     /// Gives the window a view of its own for raster maps, in which it shows the map that it drapes.
     void UseMapKinds(const TMapKinds& kinds);

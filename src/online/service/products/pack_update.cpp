@@ -142,7 +142,13 @@ void UpdatePacks(std::vector<TCvnMapInfo> packs, const TPackUpdateEvents& events
         // The index address without "/index.xml".
         run.Base = run.History.chopped(QString("/history.csv").size());
         QString text;
-        if (!HttpGetText(run.History, text, stop)) {
+        bool fetched = false;
+        try {
+            fetched = HttpGetText(run.History, text, stop);
+        } catch (const EHttp&) {
+            // Not the server's error page in place of the history, whose missing lines would delete every frame.
+        }
+        if (!fetched) {
             run.History.clear();
             continue;
         }
