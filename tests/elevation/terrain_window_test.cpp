@@ -81,6 +81,28 @@ TEST(TerrainWindow, TheSunStandsHighAtLocalNoonAndLowAtLocalMidnightInEveryZone)
     }
 }
 
+TEST(TerrainWindow, TheNoonSunStandsSouthOfAMapWhoseNorthIsNotUp) {
+    const TScopedTimeZone local("CET-1");
+    static constexpr TLatLong Berlin{52.52, 13.40};
+    TCvn3DForm form;
+    // North to the right of the picture, east down it.
+    form.Scene().OnRenderTexture = [](TDrapeTexture& texture, const TLatLong&) {
+        texture.Image.fill(Qt::darkGreen);
+        const QSizeF size = texture.Image.size();
+        const QTransform toPixels = QTransform::fromTranslate(-Berlin.Longitude, -Berlin.Latitude) *
+                                    QTransform(0, 1 / PlainDrapePixelDegrees, 1 / PlainDrapePixelDegrees, 0, 0, 0) *
+                                    QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+        texture.Projection = TMapProjection(GeographicPlane(), toPixels, QRectF(QPointF(), size));
+        return true;
+    };
+    ASSERT_TRUE(form.SetMapTexture(true));
+    Child<QDateTimeEdit>(form, "LightingDateEdit").setDate(QDate(2025, 1, 15));
+    Child<QDateTimeEdit>(form, "LightingTimeEdit").setTime(QTime(12, 15));
+    const QVector3D sun = form.Scene().SunDirection;
+    EXPECT_GT(sun.z(), 0);
+    EXPECT_LT(sun.x(), -3 * std::abs(sun.y())) << "south lies to the left";
+}
+
 TEST(TerrainWindow, OffersItsPagesAndItsHelp) {
     std::vector<int> asked;
     SetHelpHandler([&](int topic) { asked.push_back(topic); });

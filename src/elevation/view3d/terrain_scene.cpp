@@ -56,7 +56,7 @@ double InitialViewValue(const QString& name, const QString& fallback, double bad
 
 }  // namespace
 
-QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position, double northAngle) {
     const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
     const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
     const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
@@ -72,7 +72,10 @@ QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
     const double east = -std::cos(declination) * std::sin(hourAngle);
     const double north =
         std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
-    return QVector3D(east, north, up).normalized();
+    // Turned clockwise by the angle of north: north itself goes to (sin a, cos a).
+    const double turn = northAngle / Degrees;
+    return QVector3D(east * std::cos(turn) + north * std::sin(turn), north * std::cos(turn) - east * std::sin(turn), up)
+        .normalized();
 }
 
 const TMouseActionTable MouseDefaults1{NavFunction::ThrottleUp,  NavFunction::ThrottleDown, NavFunction::TurnLeft,

@@ -19,9 +19,10 @@
 class QDateTime;
 class TTrennikMesh;
 
-/// The direction towards the sun at that moment, of whatever zone, over `position`, in the scene's axes (X east,
-/// Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
-QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position);
+/// The direction towards the sun at that moment, of whatever zone, over `position`, in the scene's axes: X to the
+/// right of the drape, Y up it, Z up, with north `northAngle` degrees clockwise from Y. Low-precision solar
+/// coordinates, good to about a hundredth of a degree.
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position, double northAngle = 0);
 
 /// A picture of a map area for the 3D drape, with the projection that places its pixels (y downward).
 struct TDrapeTexture {

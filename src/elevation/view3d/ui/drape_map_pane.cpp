@@ -65,7 +65,10 @@ TDrapeMapPane::TDrapeMapPane(const TMapKinds& kinds, TTerrainScene& scene, QWidg
 }
 
 TDrapeMapPane::~TDrapeMapPane() {
+    // The view goes first, and says nothing on its way: the window's scene may have gone already.
+    view_->disconnect(this);
     view_->Layers().Remove(*camera_);
+    delete view_;
 }
 
 void TDrapeMapPane::Open(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {

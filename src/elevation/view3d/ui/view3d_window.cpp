@@ -935,7 +935,9 @@ void TCvn3DForm::UpdateSunLight() {
     // The boxes show the local date and time, which the sun's place converts to universal time.
     if (scene_.HasDrape()) {
         const QDateTime local(lightingDate_->date(), lightingTime_->time());
-        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation());
+        // A map need not have north up.
+        const double north = scene_.Texture().Projection->NorthAngle();
+        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation(), north);
     }
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
