@@ -124,7 +124,8 @@ TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {
     Run("GoogleEarth");
     auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
     auto& view = App().Get<TCvnMap>();
-    for (const char* map : {"img/monaco_6bit.img", "bsb/SanDiego_2.KAP"}) {
+    // A turned scanned chart goes on a grid of its own (ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn).
+    for (const char* map : {"img/monaco_6bit.img"}) {
         view.OpenFile(SamplePath(map));
         view.SetOrientation(CVN_OTHER_UP, 30);
         Settle();
