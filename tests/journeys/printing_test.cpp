@@ -99,3 +99,25 @@ TEST_F(PrintingJourney, TheViewIsPrintedAsTheWindowShowsItWithoutADialog) {
     const std::string text = RunTool("pdftotext", {"-raw", pdf, "-"}).toStdString();
     EXPECT_THAT(text, testing::AllOf(testing::HasSubstr("19347_2.KAP"), testing::HasSubstr("Print Scale 1 : ")));
 }
+
+TEST_F(PrintingJourney, AVectorChartPrintsItsViewThroughTheDialogAndKeepsTheSelection) {
+    REQUIRE_SAMPLES();
+    OpenWithRoute("s57/tacoma/US5WA22M/US5WA22M.000");
+    auto& view = App().Get<TCvnMap>();
+    const QRectF window = view.Projection().Viewport();
+    const TLatLong shownNorthWest = view.ScreenToLatLon(window.topLeft());
+    view.SetSelection(view.ScreenToLatLon(window.center()), view.ScreenToLatLon(window.center() + QPointF(40, 30)));
+    const TLatLong first = view.GetSelectionCorner(0);
+    std::optional<TLatLong> selectedWhilePrinting;
+    User.Accept("VectorPrintDlg", [&](QDialog& dialog) {
+        selectedWhilePrinting = view.GetSelectionCorner(1);
+        ChoosePdf(dialog);
+    });
+    User.File(HomePath("view.pdf"));
+    Run("PrintView");
+    ASSERT_TRUE(selectedWhilePrinting);
+    // The window's north-east corner while the dialog was open; the user's selection afterwards.
+    EXPECT_NEAR(selectedWhilePrinting->Latitude, shownNorthWest.Latitude, 1e-6);
+    EXPECT_EQ(view.GetSelectionCorner(0), first);
+    EXPECT_TRUE(QFile::exists(HomePath("view.pdf")));
+}

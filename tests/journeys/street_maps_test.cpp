@@ -8,6 +8,7 @@
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "maplibrary/map_library.h"
+#include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/settings.h"
@@ -25,6 +26,8 @@ protected:
         }
         qputenv("STREETS_LANDMARK", "40.7484 -73.9857");
         Journey::SetUp();
+        // The compass rose in the corner of the view has the streets' grey.
+        App().Get<TCvnLayersForm>().SetCompassVisible(false);
     }
     void TearDown() override {
         Journey::TearDown();

@@ -4,10 +4,14 @@
 
 #include <mutex>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/stored_text.h"
 #include "raster/swedish/rik_plugin.h"
 
 namespace {
@@ -44,6 +48,50 @@ const TProjection& GridOf(const QString& name) {
     if (name.compare("SWEREF 99 TM", Qt::CaseInsensitive) == 0) return Sweref99GridProjection();
     if (name.compare("RT 90 2.5 GON V", Qt::CaseInsensitive) == 0) return SwedishGridProjection();
     throw ESwede("Unrecognized grid system: " + name);
+}
+
+/// A set opened for a while beside the map, as the overview is drawn from it.
+class TOtherSet {
+public:
+    TOtherSet(const QString& path, const QString& format) {
+        handle_ = Plugin().Open(QFile::encodeName(path).constData(), format.toUtf8().constData());
+        if (handle_ > 0 && !Plugin().GetInfo(handle_, &Info)) Close();
+    }
+    ~TOtherSet() { Close(); }
+    TOtherSet(const TOtherSet&) = delete;
+    TOtherSet& operator=(const TOtherSet&) = delete;
+
+    bool IsOpen() const { return handle_ > 0; }
+    std::int32_t Handle() const { return handle_; }
+    qint64 PixelCount() const { return qint64{Info.Width} * Info.Height; }
+
+    CvnRikInfo Info{};
+
+private:
+    void Close() {
+        if (handle_ > 0) Plugin().Close(handle_);
+        handle_ = 0;
+    }
+
+    std::int32_t handle_ = 0;
+};
+
+/// The "Oversikt" value of the section "Settings", a file name relative to the folder.
+std::optional<QString> OverviewOfInitFile(const QString& folder) {
+    const auto init = FindPath(folder + "INIT.KRT");
+    if (!init) return {};
+    bool inSettings = false;
+    for (const QString& raw : SplitLines(FromAnsi(ReadWholeFile(*init)))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSettings = line.compare("[Settings]", Qt::CaseInsensitive) == 0;
+        } else if (inSettings && line.section('=', 0, 0).trimmed().compare("Oversikt", Qt::CaseInsensitive) == 0) {
+            const QString name = line.section('=', 1).trimmed();
+            if (const auto inside = JoinInside(folder, name)) return FindPath(*inside);
+            return {};
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -98,8 +146,76 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     return layout;
 }
 
+QString TCvnSwedeMap::OverviewFile() const {
+    const QString folder = FolderOf(FileName());
+    if (const auto named = OverviewOfInitFile(folder)) return *named;
+    const qint64 screen = qint64{OverviewSize.width()} * OverviewSize.height();
+    QString nearest = FileName();
+    double best = HUGE_VAL;
+    const std::lock_guard lock(PluginLock());
+    for (const QString& path : FindFiles(folder, '*' + ExtensionOf(FileName()))) {
+        const TOtherSet set(path, Format);
+        if (!set.IsOpen() || set.PixelCount() <= 0 || !(set.Info.Resolution > 0)) continue;
+        const double ratio = double(std::max(set.PixelCount(), screen)) / std::min(set.PixelCount(), screen);
+        if (ratio < best) {
+            best = ratio;
+            nearest = path;
+        }
+    }
+    return nearest;
+}
+
+QImage TCvnSwedeMap::GetBitmap() {
+    if (!IsLoaded()) return {};
+    if (overview_.isNull()) overview_ = DrawOverview();
+    // Kept in the day's colours, so that it follows the display mode.
+    QImage shown = overview_;
+    ApplyColorLookupTable(shown);
+    return shown;
+}
+
+QImage TCvnSwedeMap::DrawOverview() {
+    const QSize map = ImageSize();
+    const QSize screen = OverviewSize;
+    const QSize size = double(map.width()) / map.height() > double(screen.width()) / screen.height()
+                           ? QSize(screen.width(), Round(double(screen.width()) / map.width() * map.height()))
+                           : QSize(Round(double(screen.height()) / map.height() * map.width()), screen.height());
+    const double scale = double(size.width()) / map.width();
+    const std::lock_guard lock(PluginLock());
+    const TOtherSet set(OverviewFile(), Format);
+    if (!set.IsOpen() || !(set.Info.Resolution > 0)) return {};
+    QImage overview(size.expandedTo({1, 1}), QImage::Format_RGB32);
+    overview.fill(Qt::white);
+    // The overview set's pixels that lie over this set, and where they go in the picture.
+    const double ratio = resolution_ / set.Info.Resolution;
+    const QRectF wanted((west_ - set.Info.West) / set.Info.Resolution, (set.Info.North - north_) / set.Info.Resolution,
+                        map.width() * ratio, map.height() * ratio);
+    const QRect source = wanted.toAlignedRect() & QRect(0, 0, set.Info.Width, set.Info.Height);
+    const QRect target =
+        QRectF((QPointF(source.topLeft()) - wanted.topLeft()) / ratio * scale, QSizeF(source.size()) / ratio * scale)
+            .toRect() &
+        overview.rect();
+    if (!source.isEmpty() && !target.isEmpty()) {
+        const bool paletted = set.Info.ColourCount > 0;
+        std::vector<std::uint8_t> pixels(std::size_t(target.width()) * target.height() * (paletted ? 1 : 4));
+        if (Plugin().Read(set.Handle(), source.left(), source.top(), source.width(), source.height(), target.width(),
+                          target.height(), pixels.data())) {
+            for (int y = 0; y < target.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(overview.scanLine(target.top() + y)) + target.left();
+                for (int x = 0; x < target.width(); ++x) {
+                    const std::size_t at = std::size_t(y) * target.width() + x;
+                    line[x] = 0xFF000000u | (paletted ? set.Info.Colours[std::min(int(pixels[at]), 255)]
+                                                      : reinterpret_cast<const std::uint32_t*>(pixels.data())[at]);
+                }
+            }
+        }
+    }
+    return overview;
+}
+
 void TCvnSwedeMap::CloseFile() {
     const std::lock_guard lock(PluginLock());
+    overview_ = {};
     if (handle_ > 0) Plugin().Close(handle_);
     handle_ = 0;
     projection_.reset();

@@ -21,6 +21,11 @@ public:
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Swedish; }
     bool IsReferenced() const override { return handle_ > 0; }
+    /// The set that the folder's INIT.KRT names as its overview, or else the one of the folder whose pixel count is
+    /// nearest to `OverviewSize`'s, drawn over this set's area and fitted into `OverviewSize`. Made once.
+    QImage GetBitmap() override;
+    /// The set of the folder that the overview is drawn from.
+    QString OverviewFile() const;
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 
@@ -32,10 +37,12 @@ protected:
 
 private:
     void Read(const QRect& area, QImage& target) const;
+    QImage DrawOverview();
 
     std::int32_t handle_ = 0;
     double west_ = 0;
     double north_ = 0;
     double resolution_ = 0;
     std::optional<TProjection> projection_;
+    QImage overview_;
 };

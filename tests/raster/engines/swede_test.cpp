@@ -6,11 +6,16 @@
 
 namespace {
 
-// GDAL cannot write the national sets, so the reader is proved on an ASCII grid that lies in the same grids.
-QString WriteGrid(const QString& name, const QByteArray& projection) {
-    QByteArray grid = "ncols 40\nnrows 20\nxllcorner 1500000\nyllcorner 6600000\ncellsize 25\n";
-    for (int row = 0; row < 20; ++row) {
-        for (int column = 0; column < 40; ++column) grid += QByteArray::number((row * 40 + column) % 256) + ' ';
+// GDAL cannot write the national sets, so the reader is proved on an ASCII grid that lies in the same grids. Its
+// pixels count up, or all have the value `fill` when that is given; it covers 1000 by 500 metres.
+QString WriteGrid(const QString& name, const QByteArray& projection, int metres = 25, int fill = -1) {
+    const int columns = 1000 / metres;
+    const int rows = 500 / metres;
+    QByteArray grid = "ncols " + QByteArray::number(columns) + "\nnrows " + QByteArray::number(rows) +
+                      "\nxllcorner 1500000\nyllcorner 6600000\ncellsize " + QByteArray::number(metres) + "\n";
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            grid += QByteArray::number(fill >= 0 ? fill : (row * columns + column) % 256) + ' ';
         grid += '\n';
     }
     WriteHomeFile(name + ".prj", projection);
@@ -58,6 +63,27 @@ TEST(SwedeMap, ReadsASetInTheSwedishGrid) {
                            R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],UNIT["metre",1]])");
     EXPECT_THAT([&] { map.Open(utm); }, testing::ThrowsMessage<ESwede>(testing::HasSubstr("Unrecognized grid system")));
     EXPECT_FALSE(map.IsLoaded());
+}
+
+TEST(SwedeMap, TakesItsOverviewFromTheSetThatTheFolderNamesOrElseTheNearestInSize) {
+    if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
+    const QString detail = WriteGrid("sets/detail", Rt90, 25, 7);
+    WriteGrid("sets/coarse", Rt90, 100, 40);
+    WriteGrid("sets/fine", Rt90, 5, 90);
+    TCvnSwedeMap map;
+    map.Format = "AAIGrid";
+    map.OverviewSize = {100, 100};
+    map.Open(detail);
+    // 200 by 100 pixels are nearest to 100 by 100.
+    EXPECT_EQ(map.OverviewFile(), HomePath("sets/fine.asc"));
+    const QImage nearest = map.GetBitmap();
+    EXPECT_EQ(nearest.size(), QSize(100, 50));
+    EXPECT_EQ(nearest.pixel(50, 25), qRgb(90, 90, 90));
+
+    WriteHomeFile("sets/Init.krt", "[Display]\nOversikt=fine.asc\n[Settings]\noversikt = coarse.asc\n");
+    map.Open(detail);
+    EXPECT_EQ(map.OverviewFile(), HomePath("sets/coarse.asc"));
+    EXPECT_EQ(map.GetBitmap().pixel(50, 25), qRgb(40, 40, 40));
 }
 
 }  // namespace
