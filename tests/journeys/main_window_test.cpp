@@ -150,3 +150,15 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
         EXPECT_EQ(Child<QLabel>(Window(), pane).font().pointSize(), chosen.pointSize()) << pane;
     }
 }
+
+TEST_F(Journey, TheGpsTrackAndRouteWindowsSnapToTheScreenEdges) {
+    for (const auto& [command, name] :
+         {std::pair{"Gps", "GPSForm"}, {"Tracks", "GPSTrackForm"}, {"Routes", "CvnRouteForm"}}) {
+        Run(command);
+        auto& window = Child<QWidget>(Window(), name);
+        ASSERT_TRUE(window.isVisible()) << name;
+        window.move(7, 120);
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry().left() == 0; }, 2000)) << name;
+        window.hide();
+    }
+}

@@ -272,6 +272,26 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
     Run("LibraryFolders");
     Restart();
     EXPECT_EQ(GetMapLibraryFolder(), HomePath("boat/"));
+
+    // The waypoints are the file CURRENT.WPT of their folder; a folder that the user browses from is made first.
+    const QString routes = HomePath("boat/routes");
+    WriteHomeFile("boat/CURRENT.WPT", {});
+    User.Accept("LibrariesDlg",
+                [&](QDialog& dialog) {
+                    auto& waypoints = Child<QLineEdit>(dialog, "WPFileEdit");
+                    EXPECT_EQ(waypoints.text(), GetWaypointsFolder() + "CURRENT.WPT");
+                    Press(dialog, "WPFileEditButton");
+                    EXPECT_EQ(waypoints.text(), HomePath("boat/CURRENT.WPT"));
+                    Child<QLineEdit>(dialog, "RouteDirectoryEdit").setText(routes);
+                    Press(dialog, "RouteDirectoryEditButton");
+                })
+        .File(HomePath("boat/CURRENT.WPT"))
+        .Accept("DirSelectDlg", [&](QDialog&) { EXPECT_TRUE(QFileInfo(routes).isDir()); })
+        .Message("Restart now?", QMessageBox::No);
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("boat/"));
+    EXPECT_EQ(AppSettings("Directory").ReadString("Route"), routes + '/');
 }
 
 }  // namespace
