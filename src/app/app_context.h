@@ -57,6 +57,8 @@ public:
 
     /// Runs `action` on a signal, for as long as the features live, and shows the user an exception that it throws.
     void On(void (AppContext::*signal)(), std::function<void()> action);
+    /// How many of those actions have failed so far.
+    int FailedActions() const { return failedActions_; }
 
 signals:
     /// Every feature exists and the window is up: load the user's data.
@@ -76,4 +78,5 @@ private:
     void* FindOwned(std::type_index type) const;
 
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> owned_;
+    int failedActions_ = 0;
 };

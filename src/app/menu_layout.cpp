@@ -34,7 +34,8 @@ const TMenuLayout Menus[] = {
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
      "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
-     "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
+     "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - "
+     "PreviousFrame NextFrame - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "
      "GoogleEarthLayers GoogleEarthImport - DashboardsMenu ToolBars StatusBar"},
     {Menu::Navigate, "NavigateMenu", TText{"Menu.Navigate", "&Navigate"},
@@ -62,7 +63,8 @@ const TMenuLayout Menus[] = {
      Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"},
      "AddMapFiles AddImgMaps AddGmfMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
-     "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportSwedishMaps ImportSwissMaps KrenlowFolders",
+     "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportEcwMaps ImportEngineFolderMaps ImportSwedishMaps "
+     "ImportSwissMaps KrenlowFolders",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},
@@ -75,7 +77,8 @@ const TMenuLayout Menus[] = {
 };
 
 constexpr const char* CommonCommands =
-    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - Gps "
+    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - "
+    "PreviousFrame NextFrame - Gps "
     "Navigation Waypoints Routes Tracks - CenterGps CenterTrack CenterRoute Autoload AutoScale - NewWaypoint "
     "TrackRecord AnchorWatch ManOverboard - View3D Day Dusk Night";
 

@@ -50,6 +50,29 @@ TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart)
     EXPECT_TRUE(written.contains("港"));
 }
 
+TEST_F(Journey, ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    TCvnMap& view = App().Get<TCvnMap>();
+    view.OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    Run("GoogleEarthOverlay");
+    const QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+    ASSERT_EQ(pictures.size(), 1);
+    const QImage picture(Earth::DataFolder() + pictures[0]);
+    // Wider than tall, as the chart is, and not the turned window.
+    EXPECT_GT(picture.width(), picture.height());
+    EXPECT_NE(picture.size(), view.size());
+}
+
 TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     if (TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the component is installed";
     User.Message("CorvaneGE");
@@ -94,30 +117,33 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_TRUE(map->Calibration.IsValid());
 }
 
-TEST_F(Journey, ATurnedVectorMapGoesToTheGlobeWithNorthUp) {
+TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {
     REQUIRE_SAMPLES();
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
-    auto& view = App().Get<TCvnMap>();
-    view.OpenFile(SamplePath("img/monaco_6bit.img"));
-    view.ZoomToArea({43.755, 7.395}, {43.722, 7.445});
-    view.SetOrientation(CVN_OTHER_UP, 30);
-    Settle();
-    ASSERT_NEAR(view.GetRotation(), 330, 0.5);
     Run("GoogleEarth");
     auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
-    ASSERT_TRUE(WaitUntil([&] {
-        overlay->Refresh();
-        return overlay->isEnabled();
-    }));
-    Run("GoogleEarthOverlay");
-    const QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
-    ASSERT_EQ(pictures.size(), 1);
-    const QImage picture(Earth::DataFolder() + pictures[0]);
-    const double cosine = std::cos(30 * M_PI / 180), sine = std::sin(30 * M_PI / 180);
-    EXPECT_NEAR(picture.width(), view.width() * cosine + view.height() * sine, 2);
-    EXPECT_NEAR(picture.height(), view.width() * sine + view.height() * cosine, 2);
-    Screenshot(view, "turned_for_the_globe");
+    auto& view = App().Get<TCvnMap>();
+    // A turned scanned chart goes on a grid of its own (ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn).
+    for (const char* map : {"img/monaco_6bit.img"}) {
+        view.OpenFile(SamplePath(map));
+        view.SetOrientation(CVN_OTHER_UP, 30);
+        Settle();
+        ASSERT_NEAR(view.GetRotation(), 330, 0.5) << map;
+        ASSERT_TRUE(WaitUntil([&] {
+            overlay->Refresh();
+            return overlay->isEnabled();
+        }));
+        const QStringList before = QDir(Earth::DataFolder()).entryList({"*.png"});
+        Run("GoogleEarthOverlay");
+        QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+        for (const QString& old : before) pictures.removeAll(old);
+        ASSERT_EQ(pictures.size(), 1) << map;
+        const QImage picture(Earth::DataFolder() + pictures[0]);
+        const double cosine = std::cos(30 * M_PI / 180), sine = std::sin(30 * M_PI / 180);
+        EXPECT_NEAR(picture.width(), view.width() * cosine + view.height() * sine, 2) << map;
+        EXPECT_NEAR(picture.height(), view.width() * sine + view.height() * cosine, 2) << map;
+    }
 }
 
 TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {

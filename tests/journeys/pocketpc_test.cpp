@@ -4,11 +4,13 @@
 #include <QTreeWidget>
 
 #include "core/profile/handheld_settings.h"
+#include "core/profile/version.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
@@ -70,4 +72,28 @@ TEST_F(Journey, PathAwayTakesTheLibrarysWaypointsIntoItsFirstFolder) {
     const QByteArray file = ReadWholeFile(device + "/Main/My Points.PWPTS");
     EXPECT_TRUE(file.startsWith("46.378700,13.836600,2864.000000,")) << file.toStdString();
     EXPECT_TRUE(file.contains(",Summit  north,")) << "the comma would have split the name";
+}
+
+TEST_F(Journey, AMapGoesToPathAwayAsItsImageWithTheCalibrationOfItsContainer) {
+    REQUIRE_SAMPLES();
+    const QString device = HomePath("pathaway");
+    QDir().mkpath(device + "/Main");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    PathAwaySupport.Set(true);
+    Restart();
+    App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    User.Accept("PathawayMapDestDlg");
+    Run("PathAwayExportMap");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    // The converter's stand-in writes its mark and then the calibration that it found beside the picture.
+    const QStringList lines = QString(ReadWholeFile(device + "/Main/MANELE BAY.PRC")).split("\r\n");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "PRC\n// Software Version" + GetProgramVersion());
+    EXPECT_TRUE(lines.contains("nm=MANELE BAY"));
+    EXPECT_TRUE(lines.contains("pr=Equirectangular"));
+    // Nine points on a grid of 3 by 3 over the image of the chart, near 20.74 N, 156.88 W.
+    const QStringList points =
+        lines.filter(QRegularExpression("^rp[1-9]=20\\.7[0-9]{5},-156\\.8[0-9]{5},[0-9]+,[0-9]+$"));
+    EXPECT_EQ(points.size(), 9) << lines.join('|').toStdString();
 }

@@ -264,6 +264,7 @@ TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
                   "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
                   "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
                   "$PMGNRTE,1,1,c,1,HOME,PIER*04\r\n");
+    WriteHomeFile("CARD/Waypoints/Harbour.upt", "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n");
     QDir().mkpath(HomePath("CARD/Tracks"));
     App().Get<TCardDevices>().Volumes = [] { return std::vector<TVolume>{{HomePath("CARD/"), "EXPLORIST", true}}; };
     Choose("Magellan eXplorist");
@@ -294,6 +295,8 @@ TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
     Press(tracks, "UploadButton");
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(ReadWholeFile(HomePath("CARD/Tracks/Walk.log")).startsWith("$PMGNTRK,5130.000,N,00006.000,W,"));
+    EXPECT_EQ(QDir(HomePath("CARD/Waypoints")).entryList(QDir::Files), QStringList{"Harbour.upt"});
+    EXPECT_EQ(QDir(HomePath("CARD/Routes")).entryList(QDir::Files), QStringList{"Out.rte"});
 }
 
 TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) {

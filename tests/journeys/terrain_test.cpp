@@ -196,6 +196,7 @@ TEST_F(TerrainJourney, TheExplorersOfARouteAndATrackOpenTheirProfiles) {
     auto& routes = App().Get<TCvnRouteForm>();
     routes.SelectRoute(route);
     Press(routes, "DetailsButton");
+    Screenshot(*routes.ExplorerOf(&route), "route_explorer");
     Press(*routes.ExplorerOf(&route), "ProfileButton");
     auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
     ASSERT_TRUE(profile);
@@ -208,6 +209,7 @@ TEST_F(TerrainJourney, TheExplorersOfARouteAndATrackOpenTheirProfiles) {
     Run("Tracks");
     auto& tracks = App().Get<TGPSTrackForm>();
     TTrackExplorer& explorer = tracks.ShowTrackExplorer(track);
+    Screenshot(explorer, "track_explorer");
     Press(explorer, "ProfileButton");
     profile = TopLevel<TCvnProfiler>("CvnProfiler");
     ASSERT_TRUE(profile);

@@ -306,3 +306,28 @@ TEST(Photos, TakeTheCameraTextWhenTheyHaveNoExifPosition) {
     ASSERT_TRUE(exif);
     EXPECT_NEAR(exif->Latitude, 55.6981666666667, 1e-9);
 }
+
+TEST(WaypointIcons, GiveTheSymbolNumbersOfTheReceiversIconFiles) {
+    const struct {
+        const char* Icon;
+        const char* Receiver;
+        int Number;
+    } cases[] = {
+        {"Magellan\\eXplorist\\00018.BMP", "Garmin\\Garmin\\", 18},
+        {"/home/me/icons/magellan/EXPLORIST/00041.bmp", "", 41},
+        {"Magellan\\eXplorist\\00042.BMP", "", 42},
+        {"magellan/explorist/00042.bmp", "", -1},
+        {"Raymarine/00035.bmp", "Raymarine\\", 35},
+        {"Raymarine/00036.bmp", "Raymarine\\", -1},
+        {"Raymarine/00012.bmp", "Humminbird\\", -1},
+        {"Humminbird/00030.bmp", "Humminbird\\", 30},
+        {"MyHumminbird/00003.bmp", "Humminbird\\", -1},
+        {"Garmin\\Garmin\\00018.BMP", "Garmin\\Garmin\\", 18},
+        {"Anchor.bmp", "Magellan\\eXplorist\\", -1},
+        {"Magellan\\eXplorist\\Anchor.bmp", "", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReceiverIconNumber(c.Icon, c.Receiver), c.Number) << c.Icon;
+    EXPECT_EQ(ExploristIconIndexFromPath("Raymarine\\00001.BMP"), -1);
+    EXPECT_EQ(RaymarineIconIndexFromPath("Raymarine\\00001.BMP"), 1);
+    EXPECT_EQ(HumminbirdIconIndexFromPath("Humminbird\\00000.BMP"), 0);
+}

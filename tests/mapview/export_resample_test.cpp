@@ -72,20 +72,24 @@ TEST_P(ResampleTest, APictureOnALatitudeLongitudeGridHasEveryMarkInPlaceAndNoSea
     EXPECT_EQ(UnwrittenPixels(picture), 0);
 }
 
-TEST_P(ResampleTest, ASelectionForTheGlobeIsOnTheGridOfItsBoxAtTheChartsResolution) {
+TEST_P(ResampleTest, ASelectionForTheGlobeIsOnTheUtmGridOfItsLastCornerAtTheViewsResolution) {
     OpenChart();
     View.SetOrientation(CVN_OTHER_UP, 20);
     View.SetSelection({60.18, 13.05}, {59.82, 14.15});
     TLatLonBox box;
     const QImage picture = RenderSelectionToBitmap(View, box);
     ASSERT_FALSE(picture.isNull());
+    // Zone 33, where 13.1 E lies almost two degrees west of the central meridian and the grid turns by about 1.5°.
+    const TProjUTM zone33({.Zone = 33});
+    const double metres = View.GetMetresPerPixel();
+    const QPointF centre = MarkNear(picture, OnGrid(picture, box, Marks.back()));
+    const TDoublePoint centreGrid = zone33.LatLonToXY(Marks.back());
     for (const TLatLong& mark : Marks) {
-        const QPointF expected = OnGrid(picture, box, mark);
-        EXPECT_THAT(MarkNear(picture, expected), IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
+        const TDoublePoint grid = zone33.LatLonToXY(mark);
+        const QPointF expected = centre + QPointF(grid.X - centreGrid.X, centreGrid.Y - grid.Y) / metres;
+        const QPointF found = MarkNear(picture, expected);
+        EXPECT_THAT(found, IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
     }
-    const double chartMetres = SolveGeodesic({60, 13.0}, {60, 14.2}).Distance / 900;
-    EXPECT_NEAR(SolveGeodesic({60, box.West}, {60, box.East}).Distance / picture.width(), chartMetres,
-                chartMetres * 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, ResampleTest, testing::Values(false, true),

@@ -5,6 +5,7 @@
 #include "online/service/remembered_login.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "support/online/kept_secrets.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -152,43 +153,35 @@ TEST(QuenlinkProtocol, KeepsAddressesAndHostNames) {
     EXPECT_EQ(DeviceId().size(), 32);
 }
 
-TEST(QuenlinkLogin, EnciphersPasswordsUnderAPrivateKey) {
-    EXPECT_EQ(EncipherPassword("").size(), 16);
-    EXPECT_EQ(EncipherPassword("12345678").size(), 32);
-    EXPECT_EQ(EncipherPassword("1234567").size(), 16);
-    for (const QString password : {"", "secret", "12345678", "pässwörd with blanks"}) {
-        EXPECT_EQ(DecipherPassword(EncipherPassword(password)), password);
-    }
-    EXPECT_EQ(DecipherPassword("ABC"), "");
-    EXPECT_EQ(DecipherPassword("ABCD"), "");
-    EXPECT_EQ(DecipherPassword("ZZZZZZZZZZZZZZZZ"), "");
-
-    const QFile key(GetConfigFolder() + "Corvane/quenlink.key");
-    ASSERT_TRUE(key.exists());
-    EXPECT_EQ(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
-    // Another installation's key makes the stored text unreadable.
-    const QString stored = EncipherPassword("secret");
-    QFile::remove(key.fileName());
-    EXPECT_NE(DecipherPassword(stored), "secret");
-}
-
-TEST(QuenlinkLogin, RemembersWhatTheFlagsAllow) {
+TEST(QuenlinkLogin, RemembersWhatTheFlagsAllowAndThePasswordOnlyInTheSecretStore) {
+    TKeptSecrets secrets;
     EXPECT_FALSE(LoadRememberedLogin().RememberEmail);
     AppSettings("Quen-Link").WriteBool("Remember", true);
-    StoreLogin("ann@x", "pw");
+    EXPECT_EQ(StoreLogin("ann@x", "pw"), "");
     TRememberedLogin both = LoadRememberedLogin();
     EXPECT_TRUE(both.RememberEmail && both.RememberPassword);
     EXPECT_EQ(both.Email, "ann@x");
     EXPECT_EQ(both.Password, "pw");
-    EXPECT_NE(AppSettings("Quen-Link").ReadString("Password"), "pw");
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
 
     SetRememberLogin(true, false, true);
-    EXPECT_FALSE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_FALSE(secrets.IsEmpty());
     SetRememberLogin(true, false);
-    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_TRUE(secrets.IsEmpty());
     EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), "ann@x");
     SetRememberLogin(false, false);
     EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+TEST(QuenlinkLogin, ThePasswordThatOlderVersionsEncipheredIsForgottenWithItsKeyFile) {
+    TKeptSecrets secrets;
+    SetRememberLogin(true, true);
+    AppSettings("Quen-Link").WriteString("Password", "0123456789ABCDEF");
+    const QString key = WriteHomeFile(".config/Corvane/quenlink.key", QByteArray(32, 'k'));
+    ASSERT_EQ(key, GetConfigFolder() + "Corvane/quenlink.key");
+    EXPECT_EQ(LoadRememberedLogin().Password, "");
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_FALSE(QFile::exists(key));
 }
 
 }  // namespace

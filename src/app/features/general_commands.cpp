@@ -52,8 +52,12 @@ void AddHelpCommands(AppContext& app) {
         .WithIcon(ToolIcon("book-open"))
         .WithShortcut(QKeySequence::HelpContents);
     app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
+        // A new installation knows no address; it tells the user so, and sends nothing anywhere.
         if (UpdateCheckAddress.Get().isEmpty()) {
-            throw ECorvane(Translate("Updates.NoAddress", "No address is set at which to look for updates."));
+            return ShowInformationBox(
+                Translate("Updates.NoAddress", "No address is set at which to look for updates.") + ' ' +
+                Translate("Updates.NothingSent",
+                          "Nothing was sent. The address is the setting UpdateCheckAddress of section Online."));
         }
         if (!GetAppProfile().CheckForUpdates()) {
             throw ECorvane(Translate("Updates.NoBrowser", "The update page could not be opened."));

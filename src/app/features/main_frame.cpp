@@ -146,7 +146,12 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     if (!map && !lastFile.isEmpty()) map = library.FindMapByFilePath(lastFile);
     if (!view.HasMap() && RestoreLastMap.Get() && (map || QFile::exists(lastFile))) {
         ReportErrors([&] {
-            Settings::Flush();
+            try {
+                Settings::Flush();
+            } catch (const EFileError&) {
+                // A full disk keeps the name, so that a map that brings the program down opens again; the map opens
+                // all the same, and the saves tell of the disk.
+            }
             if (map) {
                 app.Get<TMapOpener>().OpenLibraryMap(*map);
             } else {

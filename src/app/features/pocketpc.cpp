@@ -15,7 +15,6 @@
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
-#include "maplibrary/jpr_writer.h"
 #include "maplibrary/map_library.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
@@ -24,6 +23,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "raster/cx4/cx4_container.h"
+#include "raster/cx4/cx4_exports.h"
 
 // The Pocket PC: its exchange window and the installation of the program's handheld application; and the PathAway
 // application on a handheld, through the exchange dialog.
@@ -74,11 +75,11 @@ void AddPathAway(AppContext& app) {
         .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });
 }
 
-/// The view's selection as a calibrated bitmap in a private folder, converted and sent to a PathAway folder.
+/// The view's selection, or its whole map, as a container in a private folder; the container's image as a bitmap with
+/// the calibration text beside it, which the converter turns into a map that is sent to a PathAway folder.
 void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
     if (!CheckPathAwayOnDevice(true)) return;
-    auto* map = view.HostAs<TMapScrollBox>();
-    if (!map) return;
+    if (!view.HostAs<TMapScrollBox>()) return;
     TPathawayMapDestDlg dialog(parent);
     const QStringList folders = ListPathAwayFolders();
     for (const QString& folder : folders) dialog.AddFolder(folder);
@@ -86,20 +87,21 @@ void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
     dialog.SetMapName(view.MapName());
     if (!dialog.Execute()) return;
     const QString name = dialog.GetMapName().isEmpty() ? "Map" : dialog.GetMapName();
-    const QString bitmap = CreateTempFolder() + name + ".bmp";
-    const auto calibration = EncodeJprFile(CropMapRecord(*map, ExportRect(view, true), name));
-    if (!calibration) {
-        throw EPathaway(Translate("PathAway.NoCalibration", "The projection of this map cannot be given to PathAway."));
-    }
+    const QString folder = CreateTempFolder();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     TProgressForm progress(parent);
     progress.show();
-    SaveFile(bitmap, [&](QIODevice& out) { SaveRasterAreaImage(view, out, true); });
-    SaveFile(ChangeExtension(bitmap, ".JPR"), *calibration);
-    SendPathAwayMap(bitmap, dialog.GetFolder(), [&](int position, int maximum) {
+    const auto report = [&](int position, int maximum) {
         progress.SetMax(maximum);
         progress.SetPosition(position);
-    });
-    QDir(FolderOf(bitmap)).removeRecursively();
+    };
+    const QString container = folder + name + ".cx4";
+    ExportRasterArea(view, container, {.UseSelection = true, .Progress = report});
+    const TCx4Map map(container);
+    const QString bitmap = folder + name + ".bmp";
+    ExportCx4Image(map, bitmap);
+    WritePathAwayCalibration(map, ChangeExtension(bitmap, ".JPR"), name);
+    SendPathAwayMap(bitmap, dialog.GetFolder(), report);
 }
 
 }  // namespace

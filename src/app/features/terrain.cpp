@@ -98,13 +98,13 @@ void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
     TCommand& command = app.Commands
                             .Add(Menu::TracksWindow, "TrackProfile", Translate("F0302001", "Elevation Profile"),
                                  [window, &profiles] { profiles.ShowTrack(*window->SelectedTracks().at(0)); })
-                            .WithIcon(ToolIcon("mountain"))
+                            .WithIcon(ToolIcon("chart-area"))
                             .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
     QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
     QObject::connect(window, &TGPSTrackForm::ExplorerOpened, &profiles, [&profiles](TTrackExplorer& explorer) {
         explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("TrackTools.Profile", "Plot Profile"),
-                                            ToolIcon("mountain"),
+                                            ToolIcon("chart-area"),
                                             [&profiles, &explorer] { profiles.ShowTrack(explorer.Track()); }));
     });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvn3Track& track) { profiles.Refresh(&track); });
@@ -118,13 +118,13 @@ void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
     TCommand& command = app.Commands
                             .Add(Menu::RoutesWindow, "RouteProfile", Translate("F0302001", "Elevation Profile"),
                                  [window, &profiles] { profiles.ShowRoute(*window->SelectedRoutes().at(0)); })
-                            .WithIcon(ToolIcon("mountain"))
+                            .WithIcon(ToolIcon("chart-area"))
                             .EnabledWhen([window] { return window->SelectedRoutes().size() == 1; });
     QObject::connect(window, &TCvnRouteForm::FillingRouteMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
     QObject::connect(window, &TCvnRouteForm::ExplorerOpened, &profiles, [&profiles](TRouteExplorer& explorer) {
         explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("F0302001", "Elevation Profile"),
-                                            ToolIcon("mountain"),
+                                            ToolIcon("chart-area"),
                                             [&profiles, &explorer] { profiles.ShowRoute(explorer.Route()); }));
     });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvnRoute& route) { profiles.Refresh(&route); });

@@ -15,6 +15,7 @@
 #include "exchange/kml/kml.h"
 #include "exchange/ui/earth_image_info.h"
 #include "maprecord/map_info.h"
+#include "mapview/export/area_resample.h"
 #include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
@@ -195,37 +196,46 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     if (view.Host().IsRaster() && record && std::abs(record->Rotation()) >= LeastTurn) {
         throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
     }
-    const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
-    const TMapProjection shown = view.Projection();
     const double northAngle = std::remainder(view.GetRotation(), 360.0);
     const double turn = std::abs(northAngle) >= LeastTurn ? northAngle : 0;
-    const QPointF centre = QRectF(area).center();
-    const QTransform northUp =
-        QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
-    const QRectF picture = northUp.mapRect(QRectF(area));
-    const QSize size = picture.size().toSize();
-    QImage image(size, QImage::Format_RGB32);
-    if (area.isEmpty() || image.isNull()) {
-        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    QImage image;
+    TOverlayBox box;
+    if (turn != 0 && view.Host().IsRaster()) {
+        // A turned view of a scanned map goes as its selection resampled on a grid of its own.
+        TLatLonBox area;
+        image = RenderSelectionToBitmap(view, area);
+        if (image.isNull()) return false;
+        box = {.North = area.North, .West = area.West, .South = area.South, .East = area.East};
+    } else {
+        const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
+        const TMapProjection shown = view.Projection();
+        const QPointF centre = QRectF(area).center();
+        const QTransform northUp =
+            QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
+        const QRectF picture = northUp.mapRect(QRectF(area));
+        const QSize size = picture.size().toSize();
+        image = QImage(size, QImage::Format_RGB32);
+        if (area.isEmpty() || image.isNull()) {
+            throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+        }
+        const TMapProjection projection(
+            shown.Plane(), shown.PlaneToDevice() * northUp * QTransform::fromTranslate(-picture.left(), -picture.top()),
+            QRectF(QPointF(), QSizeF(size)), shown.Dpi());
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            view.Render(painter, projection);
+        }
+        const auto topLeft = projection.ToLatLon({0, 0});
+        const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));
+        if (!topLeft || !bottomRight) return false;
+        box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
+               .West = std::min(topLeft->Longitude, bottomRight->Longitude),
+               .South = std::min(topLeft->Latitude, bottomRight->Latitude),
+               .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
     }
-    const TMapProjection projection(
-        shown.Plane(), shown.PlaneToDevice() * northUp * QTransform::fromTranslate(-picture.left(), -picture.top()),
-        QRectF(QPointF(), QSizeF(size)), shown.Dpi());
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        view.Render(painter, projection);
-    }
-    const auto topLeft = projection.ToLatLon({0, 0});
-    const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));
-    if (!topLeft || !bottomRight) return false;
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
     SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
-
-    const TOverlayBox box{.North = std::max(topLeft->Latitude, bottomRight->Latitude),
-                          .West = std::min(topLeft->Longitude, bottomRight->Longitude),
-                          .South = std::min(topLeft->Latitude, bottomRight->Latitude),
-                          .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
     auto layer =
         std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
                                       LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));

@@ -17,13 +17,6 @@
 
 namespace {
 
-/// The organiser's seconds count unsigned; with the top bit set they run from its own epoch.
-TDateTime HandheldTime(std::int32_t stored) {
-    const auto seconds = static_cast<std::uint32_t>(stored);
-    const TDateTime start = seconds > 2147483647u ? ToDateTime(QDate(1903, 12, 31), QTime(12, 0)) : UnixEpoch;
-    return LocalTimeToUtc(start + seconds / SecondsPerDay);
-}
-
 void Apply(TCvnWP& waypoint, const TPalmWaypoint& palm) {
     waypoint.SetComment(palm.Comment);
     waypoint.Description = palm.Description;
@@ -89,6 +82,13 @@ TCvnTrackPoint TrackPointOf(const TPalmTrackPoint& palm) {
 }
 
 }  // namespace
+
+TDateTime HandheldTime(std::int32_t stored) {
+    // The organiser's seconds count unsigned; with the top bit set they run from its own epoch.
+    const auto seconds = static_cast<std::uint32_t>(stored);
+    const TDateTime start = seconds > 2147483647u ? ToDateTime(QDate(1903, 12, 31), QTime(12, 0)) : UnixEpoch;
+    return LocalTimeToUtc(start + seconds / SecondsPerDay);
+}
 
 TPalmWaypointMirror::TPalmWaypointMirror(TWaypointLibrary& library, TPalmLib& palm, QObject* parent)
     : QObject(parent), library_(library), palm_(palm) {}

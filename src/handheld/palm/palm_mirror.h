@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <unordered_map>
+
+#include "platform/date_time.h"
 
 class TCvn3Track;
 class TCvnRoute;
@@ -12,6 +15,9 @@ class TPalmLib;
 class TRouteLibrary;
 class TTrackLibrary;
 class TWaypointLibrary;
+
+/// The time of an organiser's waypoint, kept there in local seconds.
+TDateTime HandheldTime(std::int32_t stored);
 
 /// The waypoint library's top-level folder "Palm" mirrors the organiser's waypoints: `SyncPalmWaypoints` brings the
 /// folder in line with the Palm library, and once `Start` has run, what happens to waypoints in the folder is passed

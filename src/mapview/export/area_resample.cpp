@@ -5,6 +5,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "geodesy/projections/projection.h"
+#include "geodesy/projections/zones.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
@@ -297,14 +298,43 @@ QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box) {
     const TRasterResampleSource source(map->Reader());
     const QRectF pixels(ExportRect(view, true));
     box = BoxOf(source, pixels);
-    // The image's own resolution, across the middle of the area.
-    const double across = SolveGeodesic(source.ToLatLon({pixels.left(), pixels.center().y()}),
-                                        source.ToLatLon({pixels.right(), pixels.center().y()}))
-                              .Distance;
-    const double metresPerPixel = across / pixels.width();
-    const double middle = Mean(box.North, box.South);
-    const double tall = SolveGeodesic({box.North, box.West}, {box.South, box.West}).Distance;
-    const double wide = SolveGeodesic({middle, box.West}, {middle, box.East}).Distance;
-    if (!(metresPerPixel > 0)) return {};
-    return Resampled(source, box, {Round(wide / metresPerPixel), Round(tall / metresPerPixel)});
+    // Each corner in its own zone; the grid keeps the zone of the last one, the bottom right.
+    double west = HUGE_VAL, east = -HUGE_VAL, south = HUGE_VAL, north = -HUGE_VAL;
+    TLatLong last;
+    for (const QPointF corner : {pixels.topLeft(), pixels.topRight(), pixels.bottomLeft(), pixels.bottomRight()}) {
+        last = source.ToLatLon({corner.x(), corner.y()});
+        const TDoublePoint grid = TProjUTM().LatLonToXY(last);
+        west = std::min(west, grid.X);
+        east = std::max(east, grid.X);
+        south = std::min(south, grid.Y);
+        north = std::max(north, grid.Y);
+    }
+    const TProjUTM utm({.Zone = UtmZoneFromLatLon(last), .South = last.Latitude < 0});
+    const double metresPerPixel = view.GetMetresPerPixel();
+    if (!(metresPerPixel > 0) || !(east > west) || !(north > south)) return {};
+    const THourglass hourglass;
+    QImage target = NewTarget(
+        QSize(Round((east - west) / metresPerPixel), Round((north - south) / metresPerPixel)).expandedTo({1, 1}),
+        source.Palette());
+    const auto toPixel = [&](double easting, double northing) {
+        return source.ToPixel(utm.XYToLatLon({easting, northing}));
+    };
+    const TResampleBlock block{.X0 = 0,
+                               .Y0 = 0,
+                               .X1 = target.width(),
+                               .Y1 = target.height(),
+                               .TL = toPixel(west, north),
+                               .TR = toPixel(east, north),
+                               .BL = toPixel(west, south),
+                               .BR = toPixel(east, south),
+                               .Top = north,
+                               .Left = west,
+                               .Bottom = south,
+                               .Right = east};
+    try {
+        ResampleArea(source, target, block, &utm);
+    } catch (const std::bad_alloc&) {
+        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+    }
+    return target;
 }

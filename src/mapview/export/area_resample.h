@@ -71,6 +71,6 @@ QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TL
 /// as many as the source gives the box. The box is the picture's outer edge.
 QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box);
 
-/// The raster map's selection, or its whole image, on a grid of latitude and longitude at the map's own metres per
-/// pixel; `box` is that grid's. Null with no raster map.
+/// The raster map's selection, or its whole image, on a UTM grid at the view's metres per pixel, in the zone of the
+/// area's bottom-right corner; `box` encloses the area's corners in latitude and longitude. Null with no raster map.
 QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box);

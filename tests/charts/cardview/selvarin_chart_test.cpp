@@ -328,6 +328,15 @@ TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     ASSERT_TRUE(waypoint.isEnabled());
     waypoint.click();
     EXPECT_EQ(created, "North Quay");
+
+    // Measured from a query, in degrees when the options ask; the list keeps its selection when it is refilled.
+    View.Host().QueryFeaturesAt(Buoy);
+    auto& direction = Child<QComboBox>(dashboard, "DirectionDisplayComboBox");
+    direction.setCurrentIndex(direction.findData(1));
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_TRUE(found.topLevelItem(0)->text(2).endsWith(QChar(0xB0))) << found.topLevelItem(0)->text(2).toStdString();
+    EXPECT_EQ(found.currentItem(), found.topLevelItem(0));
+    EXPECT_TRUE(waypoint.isEnabled());
 }
 
 TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {

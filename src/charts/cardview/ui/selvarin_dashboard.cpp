@@ -583,7 +583,7 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
     QTreeWidgetItem* topLevel = nullptr;
     for (int i = 0; i < reader->GetServiceCount(); ++i) {
         const TCvnSlvService* service = reader->GetService(i);
-        const bool sub = service->Level != 0 && topLevel;
+        const bool sub = service->Level > 0 && topLevel;
         auto* item = sub ? new QTreeWidgetItem(topLevel) : new QTreeWidgetItem(serviceFilter_);
         if (!sub) topLevel = item;
         item->setText(0, service->Name);
@@ -923,7 +923,7 @@ void TSelvarinDashFrame::FillPortServices() {
     if (!port) return;
     QTreeWidgetItem* topLevel = nullptr;
     for (const TCvnSlvService& service : port->Services) {
-        const bool sub = service.Level != 0 && topLevel;
+        const bool sub = service.Level > 0 && topLevel;
         auto* item =
             sub ? new QTreeWidgetItem(topLevel, {service.Name}) : new QTreeWidgetItem(portServices_, {service.Name});
         if (!sub) topLevel = item;

@@ -209,7 +209,7 @@ void TCvnWPForm::SetUpBrowser() {
         if (!items.empty()) SetDraggedWaypoint(data, TWaypointLibrary::ItemOf(items.front()));
     };
     browser_->AcceptsDrop = [](const QMimeData& data) {
-        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty();
+        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty() || !DraggedWaypoints(data).empty();
     };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) { TakeDrop(data, target); };
 
@@ -482,6 +482,14 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
     ImportFiles(FilesOf(data));
     const TTreeUpdate update(library_);
     for (const auto& [location, altitude] : DraggedPoints(data)) library_.AddWaypointAt(location, altitude);
+    for (const TDraggedWaypoint& dragged : DraggedWaypoints(data)) {
+        TCvnWP& waypoint = library_.AddWaypoint(&target, dragged.Name, dragged.Location);
+        waypoint.Altitude = dragged.Altitude;
+        waypoint.SetComment(dragged.Comment);
+        waypoint.Description = dragged.Description;
+        if (dragged.Time != 0) waypoint.Time = dragged.Time;
+        waypoint.Changed();
+    }
 }
 
 void TCvnWPForm::showEvent(QShowEvent* event) {
