@@ -81,6 +81,14 @@ TEST(SampleCells, ACellCutShortIsNamedAndCalledDamaged) {
             testing::ThrowsMessage<ECorvane>(testing::StrEq("US5WA22M.000: The chart is damaged or incomplete")));
         EXPECT_TRUE(engine.Charts().empty());
     }
+    // A sound cell whose first update is cut short: the update is named.
+    const QString cell = WriteHomeFile("update/US5WA22M.000", whole);
+    const QByteArray update = ReadWholeFile(SamplePath(QString(TacomaCell).replace(".000", ".001")));
+    WriteHomeFile("update/US5WA22M.001", update.left(update.size() / 2));
+    TS57 engine;
+    EXPECT_THAT([&] { engine.AddChartFile(cell, true); },
+                testing::ThrowsMessage<ECorvane>(
+                    testing::StrEq("US5WA22M.000: US5WA22M.001: The chart is damaged or incomplete")));
 }
 
 TEST(SampleCells, ABuoyIsQueriedWithItsLightAndHighlighted) {

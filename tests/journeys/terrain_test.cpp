@@ -488,6 +488,13 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     }
     Screenshot(form, "terrain_3d_raster_pane");
 
+    // The pane's zoom buttons zoom the map's own view.
+    const double before = pane->View().Host().GetZoom();
+    Press(form, "FlatZoomIn");
+    EXPECT_GT(pane->View().Host().GetZoom(), before * 1.25);
+    Press(form, "FlatZoomOut");
+    EXPECT_NEAR(pane->View().Host().GetZoom(), before, before * 0.01);
+
     // "Track 3D Position": the view follows the camera.
     const QPointF east = scene.LatLonToScene({47.9, -122.7});
     scene.MoveCamera(true, false, east.x(), east.y(), 0);

@@ -22,7 +22,10 @@ public:
         if (!shown_ || !scene_.HasDrape()) return std::nullopt;
         const QVector3D camera = scene_.CameraPosition();
         const QVector3D ahead = camera + scene_.ViewDirection().toVector2D().normalized().toVector3D() * 10;
-        const auto at = projection.ToDevice(scene_.SceneToLatLon(camera.x(), camera.y()));
+        // Off the map, as over the drape's margin, the camera has no place on it.
+        const TLatLong position = scene_.SceneToLatLon(camera.x(), camera.y());
+        if (!projection.IsOnMap(position)) return std::nullopt;
+        const auto at = projection.ToDevice(position);
         const auto towards = projection.ToDevice(scene_.SceneToLatLon(ahead.x(), ahead.y()));
         if (!at || !towards || *at == *towards) return std::nullopt;
         const QPointF step = *towards - *at;
