@@ -1,8 +1,17 @@
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 #include "core/tools/file_tools.h"
 #include "online/service/quenlink_protocol.h"
 #include "online/service/remembered_login.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/online/kept_secrets.h"
@@ -171,6 +180,53 @@ TEST(QuenlinkLogin, RemembersWhatTheFlagsAllowAndThePasswordOnlyInTheSecretStore
     EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), "ann@x");
     SetRememberLogin(false, false);
     EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+/// Starts a session bus of the process's own with the desktop's keyring on it, unlocked, as a desktop session has
+/// them; their files lie in the test's HOME. Both stay until the process ends, and end with it: the bus connection of
+/// the secret store's library ends the process when its bus goes.
+bool StartPrivateKeyring() {
+    QDir().mkpath(HomePath(".run"));
+    QFile::setPermissions(HomePath(".run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", HomePath(".run"));
+    const auto start = [&](const QString& program, const QStringList& arguments) {
+        // Never destroyed, which would end the bus; their children end with this process.
+        static std::vector<QProcess*> kept;
+        auto* process = kept.emplace_back(new QProcess);
+        process->setProcessEnvironment(environment);
+        process->setChildProcessModifier([] {
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        process->start(program, arguments);
+        return process->waitForStarted() ? process : nullptr;
+    };
+    QProcess* bus = start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus || !bus->waitForReadyRead(10'000)) return false;
+    const QByteArray address = bus->readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
+    QProcess* keyring = start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+    if (!keyring) return false;
+    keyring->write("keyring password");
+    keyring->closeWriteChannel();
+    // The login keyring is made, unlocked, from the password.
+    return WaitUntil([] { return QFile::exists(HomePath(".local/share/keyrings/login.keyring")); });
+}
+
+TEST(QuenlinkLogin, TheDesktopsSecretStoreKeepsThePasswordAndNoFileOfTheProgramHoldsIt) {
+    ASSERT_TRUE(StartPrivateKeyring()) << "dbus-daemon and gnome-keyring-daemon are needed";
+    SetRememberLogin(true, true);
+    ASSERT_EQ(StoreLogin("ann@x", "pw-kept"), "");
+    EXPECT_EQ(LoadRememberedLogin().Password, "pw-kept");
+    Settings::Flush();
+    QDirIterator files(GetConfigFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(ReadWholeFile(files.next()).contains("pw-kept")) << files.filePath().toStdString();
+    SetRememberLogin(true, false);
+    SetRememberLogin(true, true, true);
+    EXPECT_EQ(LoadRememberedLogin().Password, "") << "a cleared box erased it from the store";
 }
 
 TEST(QuenlinkLogin, ThePasswordThatOlderVersionsEncipheredIsForgottenWithItsKeyFile) {

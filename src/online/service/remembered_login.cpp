@@ -26,22 +26,28 @@ void ForgetEncipheredPassword(const Settings& stored) {
     QFile::remove(GetConfigFolder() + "Corvane/quenlink.key");
 }
 
+/// The flags only; older versions kept one for both.
+TRememberedLogin FlagsOf(const Settings& stored) {
+    const bool remember = stored.ReadBool("Remember", false);
+    return {.RememberEmail = stored.ReadBool("Remember E-Mail", remember),
+            .RememberPassword = stored.ReadBool("Remember Password", remember)};
+}
+
 }  // namespace
 
 TRememberedLogin LoadRememberedLogin(const QString& currentEmail) {
     const Settings stored = Stored();
     ForgetEncipheredPassword(stored);
-    const bool remember = stored.ReadBool("Remember", false);
-    TRememberedLogin login{.RememberEmail = stored.ReadBool("Remember E-Mail", remember),
-                           .RememberPassword = stored.ReadBool("Remember Password", remember)};
+    TRememberedLogin login = FlagsOf(stored);
     if (login.RememberEmail) login.Email = stored.ReadString("E-Mail Address", currentEmail);
     if (login.RememberPassword) login.Password = GetSecretStore().Read(PasswordKey).value_or(QString());
     return login;
 }
 
 QString StoreLogin(const QString& email, const QString& password) {
-    const TRememberedLogin flags = LoadRememberedLogin();
     const Settings stored = Stored();
+    ForgetEncipheredPassword(stored);
+    const TRememberedLogin flags = FlagsOf(stored);
     stored.WriteString("E-Mail Address", flags.RememberEmail ? email : QString());
     if (!flags.RememberPassword) {
         GetSecretStore().Erase(PasswordKey);
