@@ -174,3 +174,18 @@ TEST_F(Journey, AChartCardOpensAgainWhereTheUserLeftIt) {
     Settle();
     EXPECT_GT(view.GetVectorScale(), 15000 * 0.7);
 }
+
+TEST_F(Journey, ZoomInOnAChartCardReleasesAutoScaleSoTheZoomStays) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    Run("AutoScale");
+    ASSERT_TRUE(view.AutoScale());
+    const double before = view.GetVectorScale();
+    Run("ZoomIn");
+    EXPECT_FALSE(view.AutoScale());
+    EXPECT_FALSE(App().Commands.Find("AutoScale")->isChecked());
+    EXPECT_LT(view.GetVectorScale(), before);
+}
