@@ -189,3 +189,22 @@ TEST_F(Journey, ZoomInOnAChartCardReleasesAutoScaleSoTheZoomStays) {
     EXPECT_FALSE(App().Commands.Find("AutoScale")->isChecked());
     EXPECT_LT(view.GetVectorScale(), before);
 }
+
+TEST_F(Journey, ANoticeShowsWhileAChartCardsChartOpens) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    // Notes each window that shows, by its name.
+    struct TShown : QObject {
+        QStringList Names;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) Names << watched->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.Names.contains("SelvarinWaitDlg"));
+    EXPECT_FALSE(Window().findChild<QWidget*>("SelvarinWaitDlg")) << "it goes once the chart is open";
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+}
