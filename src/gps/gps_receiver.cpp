@@ -197,6 +197,10 @@ std::optional<double> TGpsReceiver::Depth() const {
     return lastDepth_ && Ticks() - *lastDepth_ < OldAfter && !simulating_ ? driver_->Nmea().Depth() : std::nullopt;
 }
 
+double TGpsReceiver::DifferentialAge() const {
+    return Fix().Differential && !simulating_ ? driver_->Nmea().DifferentialAge() : 0;
+}
+
 void TGpsReceiver::HandleAisLocation(const QByteArray& sentence) {
     if (GpsUseAisLocation.Get() && !simulating_) aisInput_.ProcessInput(sentence);
 }

@@ -76,6 +76,9 @@ public:
     std::optional<std::chrono::milliseconds> FixAge() const;
     /// Empty while the sounder is silent.
     std::optional<double> Depth() const;
+    /// Seconds since the differential correction of the fix was made, as the receiver says; 0 for a fix that is not
+    /// differential or a receiver that does not say.
+    double DifferentialAge() const;
     std::chrono::milliseconds TimeSinceLastSentence() const { return driver_->TimeSinceLastSentence(); }
 
     // Both count only with `GpsUseAisLocation`.
