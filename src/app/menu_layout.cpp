@@ -30,7 +30,8 @@ const TMenuLayout Menus[] = {
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenRasterImages OpenSwedishMaps OpenSwissMaps OpenKrenlowMap "
      "WorldMap "
-     "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
+     "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack DownloadInternetMaps ImportMapsMenu NewMap "
+     "MapToolsMenu "
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
      "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
@@ -56,7 +57,7 @@ const TMenuLayout Menus[] = {
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "
      "TrackOptions DrawingOptions GeocachingSettings - VmiAdvancedConfiguration"},
-    {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
+    {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide GettingElevationData EncLegend CheckForUpdates About"},
 
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",

@@ -223,6 +223,10 @@ int TGpsReceiver::SatellitesUsed() const {
     return IsFresh(FixChange::Satellites) ? driver_->GetSatellitesUsed() : 0;
 }
 
+double TGpsReceiver::DifferentialAge() const {
+    return Fix().Differential && !simulating_ ? driver_->Nmea().DifferentialAge() : 0;
+}
+
 void TGpsReceiver::HandleAisLocation(const QByteArray& sentence) {
     if (GpsUseAisLocation.Get() && !simulating_) aisInput_.ProcessInput(sentence);
 }

@@ -183,3 +183,37 @@ TEST_F(Journey, AChartCardOpensAgainWhereTheUserLeftIt) {
     Settle();
     EXPECT_GT(view.GetVectorScale(), 15000 * 0.7);
 }
+
+TEST_F(Journey, ZoomInOnAChartCardReleasesAutoScaleSoTheZoomStays) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    Run("AutoScale");
+    ASSERT_TRUE(view.AutoScale());
+    const double before = view.GetVectorScale();
+    Run("ZoomIn");
+    EXPECT_FALSE(view.AutoScale());
+    EXPECT_FALSE(App().Commands.Find("AutoScale")->isChecked());
+    EXPECT_LT(view.GetVectorScale(), before);
+}
+
+TEST_F(Journey, ANoticeShowsWhileAChartCardsChartOpens) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    // Notes each window that shows, by its name.
+    struct TShown : QObject {
+        QStringList Names;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) Names << watched->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.Names.contains("SelvarinWaitDlg"));
+    EXPECT_FALSE(Window().findChild<QWidget*>("SelvarinWaitDlg")) << "it goes once the chart is open";
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+}

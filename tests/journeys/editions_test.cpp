@@ -86,6 +86,8 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     EXPECT_FALSE(Offered("ImportBsbCharts"));
     EXPECT_FALSE(Offered("AddMapFiles"));
     EXPECT_FALSE(Offered("InstallMapsAndData"));
+    EXPECT_FALSE(Offered("DownloadInternetMaps"));
+    EXPECT_FALSE(Offered("GettingElevationData"));
     EXPECT_TRUE(Offered("Gps"));
     // Without the online maps the library has no entries for them.
     EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)"));

@@ -1,10 +1,12 @@
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <map>
@@ -237,3 +239,18 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 }
 
 }  // namespace
+
+TEST_F(Journey, DownloadInternetMapsAsksForItsPageOnceAndThenOpensIt) {
+    // A text browser has a slot of the right kind to stand in for the browser.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    User.Accept("EditStringDlg",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "TextEdit").setText("https://maps.example/free"); });
+    Run("DownloadInternetMaps");
+    Run("DownloadInternetMaps");
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://maps.example/free"), QUrl("https://maps.example/free")}));
+    EXPECT_TRUE(User.Finished());
+}

@@ -45,12 +45,18 @@ void AddToolCommands(AppContext& app) {
         .WithIcon(ToolIcon("clock"));
 }
 
+/// The topic of the guide's section on heights.
+constexpr int HeightsHelp = 2740;
+
 void AddHelpCommands(AppContext& app) {
     SetHelpHandler(ShowGuide);
     InstallHelpKey();
     app.Commands.Add(Menu::Help, "Guide", Translate("Menu.Guide", "&Guide"), [] { ShowGuide(0); })
         .WithIcon(ToolIcon("book-open"))
         .WithShortcut(QKeySequence::HelpContents);
+    // Where heights come from and how they go into the elevation library.
+    app.Commands.Add(Menu::Help, "GettingElevationData",
+                     Translate("Menu.GettingElevationData", "Getting &Elevation Data"), [] { ShowGuide(HeightsHelp); });
     app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
         // A new installation knows no address; it tells the user so, and sends nothing anywhere.
         if (UpdateCheckAddress.Get().isEmpty()) {

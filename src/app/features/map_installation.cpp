@@ -6,6 +6,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/ui/prompts.h"
 #include "elevation/data/cel_library.h"
 #include "maplibrary/install/ui/data_pack_dialogs.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
@@ -16,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -106,4 +108,12 @@ void AddMapInstallation(AppContext& app) {
         .WithIcon(ToolIcon("folder-plus"));
     app.Commands.Add(Menu::Maps, "InstallDataPack", Translate("Install.PackCommand", "Install Data Pack..."),
                      [&app] { InstallPack(app); });
+    // A page of maps to download, which the user gives the first time.
+    static const TSetting<QString> InternetMapsAddress{"Addresses", "DownloadInternetMaps", {}};
+    app.Commands.Add(Menu::Maps, "DownloadInternetMaps",
+                     Translate("Install.DownloadInternetMaps", "Download Internet Maps..."), [&app] {
+                         OpenResourcesPage(&app.Window, InternetMapsAddress,
+                                           Translate("Install.InternetMapsTitle", "Download Internet Maps"),
+                                           Translate("Install.InternetMapsPrompt", "Web page of maps to download:"));
+                     });
 }

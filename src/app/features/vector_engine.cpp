@@ -5,6 +5,7 @@
 #include "app/maps/map_opener.h"
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/s57_map.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
@@ -254,7 +255,9 @@ void AddVectorEngine(AppContext& app) {
              [&app, &view, &library, search] { ReportErrors([&] { ShowAddressSearch(app, view, library, search); }); })
         .WithIcon(ToolIcon("search"));
     AddAdvancedSwitch(app);
-    app.On(&AppContext::Started, [&view, &library, overlays] { ReopenOverlays(view, library, *overlays); });
+    app.On(&AppContext::Started, [&view, &library, overlays] {
+        if (!GetAppProfile().OverlaysOffAtStart) ReopenOverlays(view, library, *overlays);
+    });
     // The overlays go off when a raster map is left for a map of another kind, or entered from one; the user's
     // choice stays for the next start.
     const auto offOnRaster = [&view, overlays] {
