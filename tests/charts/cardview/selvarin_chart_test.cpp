@@ -193,6 +193,12 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_TRUE(pages.isTabVisible(tides));
     dashboard.ShowTides();
     EXPECT_EQ(pages.currentIndex(), tides);
+    // Without a query position there are no stations.
+    dashboard.SetQueryPosition({-361, -361});
+    EXPECT_FALSE(pages.isTabVisible(tides));
+    EXPECT_EQ(Child<QComboBox>(dashboard, "TideComboBox").count(), 0);
+    View.Host().QueryFeaturesAt({50.1185, -5.0945});
+    EXPECT_TRUE(pages.isTabVisible(tides));
 
     // The pilot book of a port that has one; a note for one that has none.
     auto& list = Child<QAbstractItemView>(dashboard, "PortsListView");

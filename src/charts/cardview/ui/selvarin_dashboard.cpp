@@ -705,11 +705,11 @@ void TSelvarinDashFrame::ShowFeatures() {
     Expand();
 }
 
-void TSelvarinDashFrame::ListStations() {
+void TSelvarinDashFrame::ListStations(TCvnSelvarinMap* reader) {
     const auto units = static_cast<ChartCardDepthUnits>(std::clamp(DepthUnitCode(), 0, 2));
     for (TStationTablesTab* tab : {tides_, currents_}) {
         tab->SetDepthUnits(units);
-        tab->SetStations(reader_);
+        tab->SetStations(reader);
         const int index = pages_->indexOf(tab);
         const bool active = pages_->currentIndex() == index;
         pages_->setTabVisible(index, tab->HasStations());
@@ -807,9 +807,12 @@ void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
             servicesGps_->setChecked(false);
             featureGps_->setChecked(false);
         }
-        if (reader_ && IsValidLatLong(position)) {
+        if (!IsValidLatLong(position)) {
+            // No position, no stations: their lists empty and their tabs go.
+            ListStations(nullptr);
+        } else if (reader_) {
             reader_->QueryStations(position);
-            ListStations();
+            ListStations(reader_);
             reader_->QueryFeaturesAt(position);
             ListFeatures(false);
             emit OnShowQueryMarker(position);
