@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -178,6 +180,10 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
     dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
+    const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), TSelvarinPortsModel::PortColumn);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
 
     const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
     const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
@@ -352,8 +358,10 @@ TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
     SetAppProfile(std::make_unique<TNoRoads>());
     TSelvarinDashFrame dashboard;
     dashboard.InitControls();
-    const auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
+    auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
     ASSERT_EQ(layers.count(), 28);
     for (int i = 0; i < layers.count(); ++i) EXPECT_EQ(layers.item(i)->checkState() == Qt::Checked, i != 16) << i;
+    emit layers.itemDoubleClicked(layers.item(16));
+    EXPECT_EQ(layers.item(16)->checkState(), Qt::Checked) << "a double click switches a layer";
     SetAppProfile(nullptr);
 }

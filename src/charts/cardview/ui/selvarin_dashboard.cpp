@@ -453,6 +453,10 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         emit OnAerialBlendChanged();
     });
     connect(layers_, &QListWidget::itemChanged, this, [this] { ApplyLayers(); });
+    // A double click on a layer switches it too, as a click on its box does.
+    connect(layers_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
     connect(layers_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         QMenu menu(layers_);
         int checked = 0;
@@ -916,6 +920,15 @@ void TSelvarinDashFrame::ResortPorts() {
     if (selected) {
         const int row = reader_->IndexOfPort(selected);
         if (row >= 0) portList_->selectRow(row);
+    }
+    // The arrow shows the order on "Port" or "Dist", downwards for Z-A and farthest first.
+    const bool byName = sortMode_ == NameAscending || sortMode_ == NameDescending;
+    const bool sorted = byName || sortMode_ == NearestFirst || sortMode_ == FarthestFirst;
+    const Qt::SortOrder order =
+        sortMode_ == NameDescending || sortMode_ == FarthestFirst ? Qt::DescendingOrder : Qt::AscendingOrder;
+    for (QHeaderView* header : {portList_->horizontalHeader(), serviceList_->header()}) {
+        header->setSortIndicatorShown(sorted);
+        header->setSortIndicator(byName ? TSelvarinPortsModel::PortColumn : TSelvarinPortsModel::DistanceColumn, order);
     }
     if (pages_->currentWidget() == servicesPage_) FillServicesList();
 }
