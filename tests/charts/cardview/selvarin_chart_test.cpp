@@ -349,6 +349,9 @@ TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     EXPECT_TRUE(found.topLevelItem(0)->text(2).endsWith(QChar(0xB0))) << found.topLevelItem(0)->text(2).toStdString();
     EXPECT_EQ(found.currentItem(), found.topLevelItem(0));
     EXPECT_TRUE(waypoint.isEnabled());
+    Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
+    dashboard.resize(420, 360);
+    Screenshot(dashboard, "chart_card_services");
 }
 
 TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
