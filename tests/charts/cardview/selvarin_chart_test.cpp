@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -178,6 +180,10 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
     dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
+    const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), TSelvarinPortsModel::PortColumn);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
 
     const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
     const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
@@ -193,6 +199,12 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_TRUE(pages.isTabVisible(tides));
     dashboard.ShowTides();
     EXPECT_EQ(pages.currentIndex(), tides);
+    // Without a query position there are no stations.
+    dashboard.SetQueryPosition({-361, -361});
+    EXPECT_FALSE(pages.isTabVisible(tides));
+    EXPECT_EQ(Child<QComboBox>(dashboard, "TideComboBox").count(), 0);
+    View.Host().QueryFeaturesAt({50.1185, -5.0945});
+    EXPECT_TRUE(pages.isTabVisible(tides));
 
     // The pilot book of a port that has one; a note for one that has none.
     auto& list = Child<QAbstractItemView>(dashboard, "PortsListView");
@@ -337,6 +349,9 @@ TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     EXPECT_TRUE(found.topLevelItem(0)->text(2).endsWith(QChar(0xB0))) << found.topLevelItem(0)->text(2).toStdString();
     EXPECT_EQ(found.currentItem(), found.topLevelItem(0));
     EXPECT_TRUE(waypoint.isEnabled());
+    Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
+    dashboard.resize(420, 360);
+    Screenshot(dashboard, "chart_card_services");
 }
 
 TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
@@ -346,8 +361,10 @@ TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
     SetAppProfile(std::make_unique<TNoRoads>());
     TSelvarinDashFrame dashboard;
     dashboard.InitControls();
-    const auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
+    auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
     ASSERT_EQ(layers.count(), 28);
     for (int i = 0; i < layers.count(); ++i) EXPECT_EQ(layers.item(i)->checkState() == Qt::Checked, i != 16) << i;
+    emit layers.itemDoubleClicked(layers.item(16));
+    EXPECT_EQ(layers.item(16)->checkState(), Qt::Checked) << "a double click switches a layer";
     SetAppProfile(nullptr);
 }

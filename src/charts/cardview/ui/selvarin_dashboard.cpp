@@ -453,6 +453,10 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         emit OnAerialBlendChanged();
     });
     connect(layers_, &QListWidget::itemChanged, this, [this] { ApplyLayers(); });
+    // A double click on a layer switches it too, as a click on its box does.
+    connect(layers_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
     connect(layers_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         QMenu menu(layers_);
         int checked = 0;
@@ -705,11 +709,11 @@ void TSelvarinDashFrame::ShowFeatures() {
     Expand();
 }
 
-void TSelvarinDashFrame::ListStations() {
+void TSelvarinDashFrame::ListStations(TCvnSelvarinMap* reader) {
     const auto units = static_cast<ChartCardDepthUnits>(std::clamp(DepthUnitCode(), 0, 2));
     for (TStationTablesTab* tab : {tides_, currents_}) {
         tab->SetDepthUnits(units);
-        tab->SetStations(reader_);
+        tab->SetStations(reader);
         const int index = pages_->indexOf(tab);
         const bool active = pages_->currentIndex() == index;
         pages_->setTabVisible(index, tab->HasStations());
@@ -807,9 +811,12 @@ void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
             servicesGps_->setChecked(false);
             featureGps_->setChecked(false);
         }
-        if (reader_ && IsValidLatLong(position)) {
+        if (!IsValidLatLong(position)) {
+            // No position, no stations: their lists empty and their tabs go.
+            ListStations(nullptr);
+        } else if (reader_) {
             reader_->QueryStations(position);
-            ListStations();
+            ListStations(reader_);
             reader_->QueryFeaturesAt(position);
             ListFeatures(false);
             emit OnShowQueryMarker(position);
@@ -913,6 +920,15 @@ void TSelvarinDashFrame::ResortPorts() {
     if (selected) {
         const int row = reader_->IndexOfPort(selected);
         if (row >= 0) portList_->selectRow(row);
+    }
+    // The arrow shows the order on "Port" or "Dist", downwards for Z-A and farthest first.
+    const bool byName = sortMode_ == NameAscending || sortMode_ == NameDescending;
+    const bool sorted = byName || sortMode_ == NearestFirst || sortMode_ == FarthestFirst;
+    const Qt::SortOrder order =
+        sortMode_ == NameDescending || sortMode_ == FarthestFirst ? Qt::DescendingOrder : Qt::AscendingOrder;
+    for (QHeaderView* header : {portList_->horizontalHeader(), serviceList_->header()}) {
+        header->setSortIndicatorShown(sorted);
+        header->setSortIndicator(byName ? TSelvarinPortsModel::PortColumn : TSelvarinPortsModel::DistanceColumn, order);
     }
     if (pages_->currentWidget() == servicesPage_) FillServicesList();
 }

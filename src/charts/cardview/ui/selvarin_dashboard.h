@@ -159,7 +159,8 @@ private:
     void UpdateSafetyDepthDisplay();
     void LoadAerialSettings();
     void FillPopupMenu();
-    void ListStations();
+    /// The stations that the reader found, or none without one.
+    void ListStations(TCvnSelvarinMap* reader);
 
     TCvnSelvarinMap* reader_ = nullptr;
     TSelvarinPortsModel ports_;
