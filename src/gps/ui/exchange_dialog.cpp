@@ -796,6 +796,8 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
         writer.Clear();
         throw;
     }
+    // The device may have written under another name than the one asked for.
+    const QString written = writer.FileName;
     if (!becomeFile) {
         writer.FileName = before;
         return true;
@@ -804,7 +806,7 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
     // The side now stands for the new file.
     for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
                               static_cast<TFolderTree*>(&tracks_)}) {
-        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(path));
+        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(written));
     }
     SetModified(false);
     UpdateCaptions();
