@@ -90,6 +90,8 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
     EXPECT_GT(track.Points().back().Location.Latitude, 32.655) << "the track goes on past the chart's edge";
     Screenshot(Window(), "off_the_chart");
+    Sail(end, 180, 40);
+    EXPECT_EQ(View().GetMapFileName(), chart) << "the chart comes back with the boat";
 
     // Without the automatic loading the view keeps its chart, and says that the boat is not on it.
     View().OpenMapRecord(record);
