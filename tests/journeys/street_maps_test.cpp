@@ -56,7 +56,7 @@ TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
     }
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     // The compass rose in the corner of the map has greys of the streets' own.
-    Run("CompassRose");
+    App().Get<TCvnLayersForm>().SetCompassVisible(false);
     AppSettings("Map").WriteString("USStreetsPath", HomePath("USAMaps"));
     AppSettings("Map").WriteString("SAStreetsPath", HomePath("SMap"));
     Run("USStreets");
