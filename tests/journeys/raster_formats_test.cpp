@@ -8,6 +8,7 @@
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/raster/matrix_tiff.h"
 
 namespace {
 
@@ -108,3 +109,21 @@ TEST_F(RasterFormatsJourney, ASkewedChartZoomsTurnsAndDims) {
 }
 
 }  // namespace
+
+TEST_F(Journey, ASeaTemperaturePictureOpensWhereItsMatrixPlacesIt) {
+    // 5 km a pixel on Mercator from 9000 km west of 80 W and 4000 km north of the equator; gdalinfo puts the centre
+    // of its 600 by 600 pixels at 147°22'25.13" W, 22°02'14.93" N.
+    QImage picture(600, 600, QImage::Format_Indexed8);
+    for (int i = 0; i < 256; ++i) picture.setColor(i, qRgb(i, 255 - i, 128));
+    picture.fill(40);
+    const QString path = HomePath("sst.tif");
+    WriteMatrixGeoTiff(picture, {5000, 0, 0, -9'000'000, 0, -5000, 0, 4'000'000, 0, 0, 0, 0, 0, 0, 0, 1}, path);
+    TCvnMap& view = App().Get<TCvnMap>();
+    view.OpenMap({.Path = path});
+    Settle();
+    ASSERT_EQ(view.MapKind(), TMapKind::Raster);
+    EXPECT_THAT(Window().windowTitle().toStdString(), testing::Not(testing::HasSubstr("no position")));
+    const TLatLong centre = view.MapXYToLatLon({300, 300});
+    EXPECT_NEAR(centre.Latitude, 22 + 2 / 60.0 + 14.93 / 3600, 1e-5);
+    EXPECT_NEAR(centre.Longitude, -(147 + 22 / 60.0 + 25.13 / 3600), 1e-5);
+}

@@ -7,7 +7,9 @@
 #include "geodesy/entry/number_edits.h"
 #include "mapview/print/map_printer.h"
 #include "mapview/print/page_captions.h"
+#include "mapview/print/screen_printout.h"
 #include "mapview/print/ui/print_dialogs.h"
+#include "platform/numbers.h"
 #include "support/dialog_script.h"
 #include "support/mapview/raster_view_test.h"
 
@@ -315,4 +317,35 @@ TEST(PrintDialogs, AHandheldPictureNeedsAScaleOfAThousand) {
     Screenshot(dialog, "pda_scale");
     EXPECT_NEAR(dialog.ImageSize().width(), 0.22264 / 0.0254 * dialog.logicalDpiX(), 1);
     EXPECT_NEAR(dialog.ImageSize().height(), 0.11057 / 0.0254 * dialog.logicalDpiX(), 1);
+}
+
+TEST_F(PrintTest, TheWindowFillsTheWidthOfAnUprightPageWithItsCreditBesideTheLogo) {
+    TTestMap& map = *View.HostAs<TTestMap>();
+    map.Credit = "Sea Charts";
+    map.Logo = QImage(40, 20, QImage::Format_RGB32);
+    map.Logo.fill(Qt::green);
+    const TScreenPrintout printout(View, {{600, 900}});
+    const QSizeF window = View.Projection().Viewport().size();
+    ASSERT_GT(window.width() / window.height(), 600.0 / 900);
+    EXPECT_EQ(printout.Frame().width(), 600);
+    EXPECT_NEAR(printout.Frame().height(), 600 * window.height() / window.width(), 1e-6);
+    EXPECT_NEAR(printout.Frame().center().y(), 450, 1e-6);
+    const TLatLong west = View.ScreenToLatLon({0, window.height() / 2});
+    const TLatLong east = View.ScreenToLatLon({window.width(), window.height() / 2});
+    EXPECT_EQ(printout.Scale(), Round64(GreatCircleDistanceBearing(west, east).Distance / (600.0 / 96 * 0.0254)));
+
+    QImage sheet(600, 900, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        printout.Paint(painter);
+    }
+    const QRectF logo = BoundsOf(sheet, qRgb(0, 255, 0));
+    EXPECT_EQ(logo.right(), 600);
+    EXPECT_EQ(logo.bottom(), 900);
+    int letters = 0;
+    for (int y = int(logo.top()); y < 900; ++y) {
+        for (int x = 300; x < int(logo.left()); ++x) letters += IsDark(sheet.pixel(x, y));
+    }
+    EXPECT_GT(letters, 20);
 }

@@ -1,10 +1,9 @@
-#include <tiffio.h>
-
 #include "geodesy/projections/projection.h"
 #include "platform/files.h"
 #include "raster/tiff/big_tiff.h"
 #include "raster/tiff/geo_keys.h"
 #include "raster/tiff/tiff_writer.h"
+#include "support/raster/matrix_tiff.h"
 #include "support/test_support.h"
 
 namespace {
@@ -28,28 +27,10 @@ QString GdalTiff(const QStringList& options) {
     return HomePath("map.tif");
 }
 
-/// The pattern at 600 x 600 on a user-defined Mercator projection, placed by a ModelTransformationTag alone, as
-/// sea-temperature pictures are.
+/// The pattern at 600 x 600, placed by a transformation matrix alone.
 QString MatrixTiff(const std::vector<double>& matrix) {
-    const QString path = HomePath("matrix.tif");
-    WriteTiffFile(GreyPattern(600, 600), path);
-    static const TIFFFieldInfo Fields[] = {
-        {34264, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, true, true, const_cast<char*>("ModelTransformationTag")},
-        {34735, -1, -1, TIFF_SHORT, FIELD_CUSTOM, true, true, const_cast<char*>("GeoKeyDirectoryTag")},
-        {34736, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, true, true, const_cast<char*>("GeoDoubleParamsTag")}};
-    const std::vector<std::uint16_t> keys{1,     1,     0,    10,   1024,  0,    1,    1,    1025,  0,    1,
-                                          1,     2048,  0,    1,    4326,  3072, 0,    1,    32767, 3074, 0,
-                                          1,     32767, 3075, 0,    1,     7,    3076, 0,    1,     9001, 3080,
-                                          34736, 1,     0,    3082, 34736, 1,    1,    3083, 34736, 1,    2};
-    const std::vector<double> params{-80, 0, 0};
-    TIFF* tiff = TIFFOpen(qPrintable(path), "r+");
-    TIFFMergeFieldInfo(tiff, Fields, std::size(Fields));
-    TIFFSetField(tiff, 34264, static_cast<std::uint16_t>(matrix.size()), matrix.data());
-    TIFFSetField(tiff, 34735, static_cast<std::uint16_t>(keys.size()), keys.data());
-    TIFFSetField(tiff, 34736, static_cast<std::uint16_t>(params.size()), params.data());
-    TIFFRewriteDirectory(tiff);
-    TIFFClose(tiff);
-    return path;
+    WriteMatrixGeoTiff(GreyPattern(600, 600), matrix, HomePath("matrix.tif"));
+    return HomePath("matrix.tif");
 }
 
 QStringList Placed(const QString& system, const QString& corners) {

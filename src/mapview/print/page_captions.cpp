@@ -132,14 +132,17 @@ void DrawCaptions(QPainter& painter, const TPrintPage& page, const QRectF& frame
         painter.drawText(page.Rect().adjusted(0, 0, 0, -line), Qt::AlignLeft | Qt::AlignBottom,
                          Translate("G00830", "Grid:") + ' ' + *captions.GridName);
     }
+    QPointF creditCorner = corner;
     if (!captions.Logo.isNull()) {
         const QPointF size(line * captions.Logo.width() / captions.Logo.height(), line);
         painter.drawImage(QRectF(corner - size, corner), captions.Logo);
-        return;
+        if (!captions.CreditBesideLogo) return;
+        creditCorner.rx() -= size.x() + page.Units(Gap);
     }
     const QPointF topLeft(std::max(corner.x() / 2, scaleEnd + page.Units(Gap)),
                           std::max(corner.y() - line - page.Units(Headroom), frame.bottom()));
-    DrawTextBlockBottomRight(painter, QRectF(topLeft, corner), captions.Credit);
+    if (creditCorner.x() > topLeft.x())
+        DrawTextBlockBottomRight(painter, QRectF(topLeft, creditCorner), captions.Credit);
 }
 
 void DrawTextBlockBottomRight(QPainter& painter, const QRectF& rect, const QString& text) {

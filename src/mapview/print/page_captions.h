@@ -17,8 +17,9 @@ struct TPageCaptions {
     qint64 Scale = 0;
     std::optional<QString> GridName = {};
     QString Credit = {};
-    /// Takes the place of the credit.
+    /// Takes the place of the credit, or stands right of it with `CreditBesideLogo`.
     QImage Logo = {};
+    bool CreditBesideLogo = false;
     bool WithScaleBar = false;
 };
 

@@ -65,5 +65,6 @@ void TScreenPrintout::Paint(QPainter& painter) const {
                   .Title = view_.MapName(),
                   .Scale = Scale(),
                   .Credit = view_.Host().GetCreditText(),
-                  .Logo = view_.Host().GetMapLogo()});
+                  .Logo = view_.Host().GetMapLogo(),
+                  .CreditBesideLogo = true});
 }

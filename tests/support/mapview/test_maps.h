@@ -18,10 +18,14 @@ public:
     void Open(const TMapSource& source) override;
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
     QString GetPrintWarning() const override { return PrintWarning; }
+    QString GetCreditText() const override { return Credit; }
+    QImage GetMapLogo() const override { return Logo; }
     bool PrintsAsImage() const override { return AsImage; }
 
     int Renders = 0;
     QString PrintWarning;
+    QString Credit;
+    QImage Logo;
     bool AsImage = false;
     int Hovers = 0;
     int Margin = 0;
