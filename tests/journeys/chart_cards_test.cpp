@@ -384,6 +384,7 @@ QStringList MenuShownBy(const std::function<void()>& request, QString* menuName 
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         if (menuName) *menuName = menu->objectName();
+        Screenshot(*menu, "library_" + menu->objectName());
         for (const QAction* action : menu->actions()) {
             if (action->isVisible()) names << (action->isSeparator() ? "-" : action->objectName());
         }

@@ -13,6 +13,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -136,6 +137,10 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
     }
     EXPECT_TRUE(TMapLibraryPanel::JprWritingEnabled);
 
+    User.Handle("KappCalibrationSetupDlg", [](QDialog& dialog) { dialog.reject(); });
+    type("KAP");
+    EXPECT_TRUE(User.Finished()) << "KAP";
+
     type("TOP");
     EXPECT_TRUE(Window().windowFlags() & Qt::WindowStaysOnTopHint);
     type("TOP");
@@ -149,6 +154,16 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
         EXPECT_EQ(Child<QLabel>(Window(), pane).font().family(), chosen.family()) << pane;
         EXPECT_EQ(Child<QLabel>(Window(), pane).font().pointSize(), chosen.pointSize()) << pane;
     }
+
+    // The datum word is there only when the support switch was on at the start.
+    Quit();
+    AppSettings("Support").WriteBool("datum", true);
+    Start();
+    User.Handle("DatumInfoDlg", [](QDialog& dialog) { dialog.reject(); });
+    QWidget& restarted = App().Get<TCvnMap>().Host();
+    QTest::keyClick(&restarted, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClicks(&restarted, "DAT");
+    EXPECT_TRUE(User.Finished()) << "DAT";
 }
 
 TEST_F(Journey, TheGpsTrackAndRouteWindowsSnapToTheScreenEdges) {
