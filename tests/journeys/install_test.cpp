@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -205,6 +206,7 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 
     const auto pick = [&] {
         User.Handle("FindDataPackDlg", [](QDialog& dialog) {
+            EXPECT_FALSE(Child<QLabel>(dialog, "LogoImage").pixmap().isNull());
             Screenshot(dialog, "datapack_find");
             Press(dialog, "BrowseButton");
         });
