@@ -1,12 +1,16 @@
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
 #include "editions/brindmap_profile.h"
 #include "editions/editions.h"
 #include "editions/pelworth_profile.h"
 #include "editions/uk_profile.h"
 #include "maplibrary/library_file.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,7 +96,14 @@ TEST(Editions, EachEditionsFeaturesFollowItsProfile) {
     EXPECT_TRUE(TidelaneMode());
     EXPECT_EQ(GetAppProfile().GetServiceAppId(), 5200);
     EXPECT_FALSE(GetAppProfile().AskDataPackSource());
-    EXPECT_TRUE(GetAppProfile().GetHelpFileName().endsWith("EN/Plotwise-EN.CHM"));
+    // French has no help file of its own, so the English one serves; once there is one, it is taken.
+    SetLanguage(LanguageOfCode("FR"));
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), GetHelpFolder() + "EN/Plotwise-EN.CHM");
+    const QString french = GetHelpFolder() + "FR/Plotwise-FR.CHM";
+    QDir().mkpath(GetHelpFolder() + "FR");
+    SaveFile(french, "help");
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), french);
+    SetLanguage(Language::English);
 
     SetAppProfile(CreateAppProfile({"Brindmap"}));
     const TAppProfile& lakes = GetAppProfile();
