@@ -102,7 +102,10 @@ TEST(DataPack, PurchaseOpensTheMakersPageOrTheOneAnInstallationGave) {
     QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
     QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
     TDialogScript user;
-    const auto purchase = [](QDialog& dialog) { emit Child<QLabel>(dialog, "PurchaseLink").linkActivated("#"); };
+    const auto purchase = [](QDialog& dialog) {
+        Screenshot(dialog, "datapack_source");
+        emit Child<QLabel>(dialog, "PurchaseLink").linkActivated("#");
+    };
     user.Handle("SelectDataPackDlg", purchase);
     EXPECT_FALSE(TSelectDataPackDlg().Execute());
     AppSettings("Addresses").WriteString("DataPackPurchase", "https://shop.example/pack");

@@ -1,8 +1,10 @@
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "editions/brindmap_profile.h"
 #include "editions/editions.h"
@@ -96,7 +98,14 @@ TEST(Editions, EachEditionsFeaturesFollowItsProfile) {
     EXPECT_TRUE(TidelaneMode());
     EXPECT_EQ(GetAppProfile().GetServiceAppId(), 5200);
     EXPECT_FALSE(GetAppProfile().AskDataPackSource());
-    EXPECT_TRUE(GetAppProfile().GetHelpFileName().endsWith("EN/Plotwise-EN.CHM"));
+    // French has no help file of its own, so the English one serves; once there is one, it is taken.
+    SetLanguage(LanguageOfCode("FR"));
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), GetHelpFolder() + "EN/Plotwise-EN.CHM");
+    const QString french = GetHelpFolder() + "FR/Plotwise-FR.CHM";
+    QDir().mkpath(GetHelpFolder() + "FR");
+    SaveFile(french, "help");
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), french);
+    SetLanguage(Language::English);
 
     SetAppProfile(CreateAppProfile({"Brindmap"}));
     const TAppProfile& lakes = GetAppProfile();

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <map>
 
 #include "app/maps/map_opener.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -94,6 +97,11 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     REQUIRE_SAMPLES();
     Put(SaveTestPoiDatabase({.Title = "Harbours"}), "Places/harbours.cpi");
     WriteHomeFile("disc/Places/notes.cpi", "not a database of places");
+    // A picture whose world file names no grid: the user is asked for it, with no "use for all".
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    ASSERT_TRUE(plain.save(Disc + "Topo/plain.tif"));
+    WriteHomeFile("disc/Topo/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
     QStringList listed;
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
@@ -105,13 +113,21 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     User.Accept("S57NameDialog", [](QDialog& dialog) {
         EXPECT_EQ(Child<QLineEdit>(dialog, "NameEdit").text(), "tacoma") << "named after the cells' folder";
     });
-    User.Message("broken.kap");
+    User.MessageInAnyOrder("broken.kap");
+    User.Accept("TFWInfoForm", [](QDialog& form) {
+        EXPECT_FALSE(Child<QCheckBox>(form, "GlobalCheckBox").isVisibleTo(&form));
+        static_cast<TTFWInfoForm&>(form).SelectGrid(5);
+        static_cast<TTFWInfoForm&>(form).SetZone(33, false);
+    });
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
 
     // Updates are not maps of their own; the broken chart is offered, and then named.
     EXPECT_EQ(listed, QStringList({"14988_2.KAP", "19347_2.KAP", "US5WA22M.000", "broken.kap", "harbours.cpi",
-                                   "monaco_route.img", "utm.tif"}));
+                                   "monaco_route.img", "plain.tif", "utm.tif"}));
+    const TCvnMapInfo* placed = App().Get<TMapLibrary>().FindMapByFilePath(Disc + "Topo/plain.tif");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Projection()->Params().Zone, 33);
     auto& places = App().Get<TPoiLookup>();
     places.WaitForLoads();
     ASSERT_EQ(places.DatabaseCount(), 1);
@@ -205,6 +221,7 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 
     const auto pick = [&] {
         User.Handle("FindDataPackDlg", [](QDialog& dialog) {
+            EXPECT_FALSE(Child<QLabel>(dialog, "LogoImage").pixmap().isNull());
             Screenshot(dialog, "datapack_find");
             Press(dialog, "BrowseButton");
         });

@@ -51,6 +51,20 @@ TEST_F(Journey, TheMiddleButtonShowsAScannedMapAtItsOwnSizeInTheZoomMode) {
     EXPECT_EQ(view.GetZoom(), 1.0);
 }
 
+TEST_F(Journey, AZoomModeClickThatMovesTenPixelsCentresAndElevenZoomsToTheBox) {
+    TBlankMap chart{.MapName = "Lake", .Area = {47.1, 8.0, 47.0, 8.1}};
+    chart.FitHeight();
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecord(*App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
+    Run("ZoomMode");
+    for (const auto& [moved, zooms] : {std::pair(QPoint(6, 4), false), {QPoint(6, 5), true}}) {
+        view.SetZoom(1);
+        const QPoint start = view.rect().center() - QPoint(40, 30);
+        DragMouse(view, {start, start + moved});
+        EXPECT_EQ(view.GetZoom() != 1.0, zooms) << moved.x() + moved.y();
+    }
+}
+
 TEST_F(Journey, AFreeDrawingStaysADrawingAndJoinsNoRouteOrTrack) {
     AddTestKinds(App().Get<TMapKinds>());
     auto& view = App().Get<TCvnMap>();

@@ -116,6 +116,9 @@ TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
 }
 
 TEST_F(MovingMap, ARecordedDifferentialFixKeepsTheAgeOfItsCorrection) {
+    // Before the first position there is nothing to mark, not even 0/0.
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("ManOverboard")->isEnabled());
     Run("TrackRecord");
     const auto fix = [this](const QByteArray& latitude, char quality, const QByteArray& age) {
         const QByteArray mode = quality == '2' ? "D" : "A";
@@ -128,6 +131,8 @@ TEST_F(MovingMap, ARecordedDifferentialFixKeepsTheAgeOfItsCorrection) {
     const TCvnTrackPoint corrected = fix("4807.038", '2', "6.6");
     EXPECT_TRUE(corrected.IsDifferential());
     EXPECT_EQ(corrected.DifferentialAge, 7);
+    App().Commands.Refresh();
+    EXPECT_TRUE(App().Commands.Find("ManOverboard")->isEnabled());
     const TCvnTrackPoint plain = fix("4807.538", '1', "");
     EXPECT_FALSE(plain.IsDifferential());
     EXPECT_EQ(plain.DifferentialAge, 0);

@@ -11,7 +11,7 @@
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
-#include "editions/ui/edition_banner.h"
+#include "core/ui/edition_banner.h"
 #include "platform/launch.h"
 #include "platform/settings.h"
 

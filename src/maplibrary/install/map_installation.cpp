@@ -330,6 +330,8 @@ void TMapInstaller::Import(TFoundMap& row) {
             if (targets_.AddElevationFile) targets_.AddElevationFile(path);
         } else if (row.Format == ".CPI") {
             if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
+        } else if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid)) {
+            if (library_.AddMapToFolder('\\' + row.LibraryFolder, *placed)) ++added_;
         } else if (library_.ImportMapFile(path, '\\' + row.LibraryFolder)) {
             ++added_;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "maplibrary/import/drg_import.h"
 #include "maprecord/map_info.h"
 
 class TMapLibrary;
@@ -69,6 +70,8 @@ struct TInstallTargets {
     std::function<QString(const QString& suggested)> AskCollectionName;
     std::function<void(const QString& file)> AddElevationFile;
     std::function<void(const QString& file)> OpenPlacesFile;
+    /// Asks the grid of an image whose world file names none; without it such images are not placed.
+    TAskGrid AskGrid;
 };
 
 /// Copies the checked rows and brings them into the library, one step at a time, so that the window stays alive
@@ -117,6 +120,8 @@ private:
     bool AcceptNotices();
     void Copy(const TCopy& copy);
     void Import(TFoundMap& row);
+    /// The grid given for the last world file that named none.
+    TGridAnswer grid_ = TDrgScanner::InitialGrid();
     void ImportArchive(const TFoundMap& row);
     void AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells);
     void AddCollection(const TCollection& collection);

@@ -1,4 +1,4 @@
-#include "editions/ui/edition_banner.h"
+#include "core/ui/edition_banner.h"
 
 #include <QLabel>
 #include <QPainter>
