@@ -104,6 +104,26 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
         EXPECT_EQ(white > int(c.Segments.size()) * first.width() * first.height() / 4, c.Framed) << c.VertexMode;
         EXPECT_EQ(picture.pixel(first.center().x(), first.top()) == qRgb(0, 0, 0), c.Framed) << c.VertexMode;
     }
+
+    // A label that reaches past the view is drawn all the same: the first segment's middle on the right edge.
+    const double dx = frame.width() - segment / 2 - startX;
+    const TMapProjection edge(GeographicPlane(), toDevice * QTransform::fromTranslate(dx, 0), QRectF(QPointF(), frame));
+    TCvnGarminResources styles;
+    styles.LoadFromXml(
+        "<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFF0000FF\" WIDTH=\"1\"/><FONT COLOR=\"0xFF000000\" SIZE=\"10\"/>"
+        "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"1\" POSITION=\"1\" VERTEX=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+        "</CORVANEGARMINDISPLAY>");
+    TCvnGarminScreenLabels labels;
+    TGarminImgFile file;
+    file.SetResources(&styles);
+    file.ScreenLabels = &labels;
+    file.LoadFromFile(path);
+    QImage picture(frame, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    ASSERT_TRUE(file.Draw(painter, painter, 0, edge, 10'000));
+    ASSERT_EQ(labels.Labels().size(), 1u);
+    const QRect label = labels.Labels().front().Rect;
+    EXPECT_TRUE(label.left() < frame.width() && label.right() >= frame.width()) << label.left() << ' ' << label.right();
 }
 
 TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {

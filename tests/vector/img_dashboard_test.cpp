@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <tuple>
@@ -107,7 +108,11 @@ TEST(ImgDashboard, TheHiddenTuningPageSetsTheDrawingPass) {
     int changes = 0;
     QObject::connect(&panel, &TDashboardFrame::OnChange, [&] { ++changes; });
     Child<QSpinBox>(panel, "OpenFileLimit").setValue(7);
-    Child<QSpinBox>(panel, "MinimumMapSize").setValue(300);
+    auto& size = Child<QSpinBox>(panel, "MinimumMapSize");
+    QTest::keyClick(&size, Qt::Key_PageUp);
+    QTest::keyClick(&size, Qt::Key_Up);
+    EXPECT_EQ(size.value(), 230) << "from 200, a page of 25 and a step of 5";
+    size.setValue(300);
     EXPECT_EQ(changes, 0);
     // The level alone asks for no new picture while it is not forced.
     Child<QSpinBox>(panel, "ForcedLevel").setValue(2);

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +32,22 @@
 #include "vector/ui/custom_colours.h"
 
 namespace {
+
+/// A spin box whose Page Up and Page Down move by a page of its own.
+class TPagedSpinBox : public QSpinBox {
+public:
+    TPagedSpinBox(QWidget* parent, int pageStep) : QSpinBox(parent), pageStep_(pageStep) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_PageUp && event->key() != Qt::Key_PageDown) return QSpinBox::keyPressEvent(event);
+        setValue(value() + (event->key() == Qt::Key_PageUp ? pageStep_ : -pageStep_));
+        event->accept();
+    }
+
+private:
+    int pageStep_;
+};
 
 constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
 constexpr int TuningPage = 4;
@@ -378,7 +395,9 @@ QWidget* TGarminImgDashboardFrame::MakeTuningPage() {
     limit->setValue(settings.OpenFileLimit);
     connect(limit, &QSpinBox::valueChanged, this, [this](int value) { maps_.Settings.OpenFileLimit = value; });
     form->addRow(Translate("Img.OpenFileLimit", "Open files at most"), limit);
-    auto* size = Make<QSpinBox>(page, "MinimumMapSize");
+    // Steps of 5 pixels, pages of 25.
+    auto* size = new TPagedSpinBox(page, 25);
+    size->setObjectName("MinimumMapSize");
     size->setRange(0, 10000);
     size->setSingleStep(5);
     size->setSuffix(Translate("Img.Pixels", " px"));

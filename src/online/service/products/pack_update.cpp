@@ -146,7 +146,7 @@ void UpdatePacks(std::vector<TCvnMapInfo> packs, const TPackUpdateEvents& events
         try {
             fetched = HttpGetText(run.History, text, stop);
         } catch (const EHttp&) {
-            // Not the server's error page in place of the history, whose missing lines would delete every frame.
+            // A history that cannot be fetched leaves the pack out of this run; the others go on.
         }
         if (!fetched) {
             run.History.clear();
