@@ -102,6 +102,7 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     Settle();
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
+    Screenshot(Window(), "off_the_map");
 }
 
 TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatComesNear) {
