@@ -10,8 +10,8 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
-#include "core/ui/message_box.h"
 #include "core/ui/edition_banner.h"
+#include "core/ui/message_box.h"
 #include "platform/launch.h"
 #include "platform/settings.h"
 
