@@ -18,6 +18,8 @@
 #include <QVector4D>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -838,14 +840,15 @@ void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
     drapeMap_ = new TDrapeMapPane(kinds, scene_, box);
     drapeMap_->hide();
     static_cast<QBoxLayout*>(box->layout())->insertWidget(0, drapeMap_, 1);
-    const auto follow = [this](const char* name, void (TDrapeMapPane::*set)(bool)) {
-        auto* box = findChild<QAbstractButton*>(name);
-        (drapeMap_->*set)(box->isChecked());
-        connect(box, &QAbstractButton::toggled, drapeMap_, [this, set](bool on) { (drapeMap_->*set)(on); });
+    const auto follow = [this](const char* name, const std::function<void(bool)>& set) {
+        auto* button = findChild<QAbstractButton*>(name);
+        set(button->isChecked());
+        connect(button, &QAbstractButton::toggled, drapeMap_, set);
     };
-    follow("CameraLocationCheckBox", &TDrapeMapPane::ShowMarker);
-    follow("Track3DCheckBox", &TDrapeMapPane::FollowCamera);
-    follow("DragButton", &TDrapeMapPane::SetDragging);
+    TDrapeMapPane* pane = drapeMap_;
+    follow("CameraLocationCheckBox", [pane](bool on) { pane->ShowMarker(on); });
+    follow("Track3DCheckBox", [pane](bool on) { pane->FollowCamera(on); });
+    follow("DragButton", [pane](bool on) { pane->SetDragging(on); });
 }
 
 void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {

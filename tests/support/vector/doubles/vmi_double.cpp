@@ -226,20 +226,21 @@ struct Painter {
     /// Lines are two pixels wide on the screen, and as wide for the eye on paper.
     int Width = 2;
 
-    void Plot(int x, int y, uint32_t color) const {
+    void Plot(long long x, long long y, uint32_t color) const {
         if (x < Clip.Left || y < Clip.Top || x >= Clip.Right || y >= Clip.Bottom) return;
         if (x < 0 || y < 0 || x >= Canvas.Width || y >= Canvas.Height) return;
         reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(Canvas.Pixels) + y * Canvas.Stride)[x] = color;
     }
-    void Line(int x0, int y0, int x1, int y1, uint32_t color) const {
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    /// In 64 bits, since a point far off the canvas comes as the least or greatest int.
+    void Line(long long x0, long long y0, long long x1, long long y1, uint32_t color) const {
+        const long long dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int error = dx + dy;
+        long long error = dx + dy;
         for (int steps = 0; steps < 100000; ++steps) {
             for (int dy = 0; dy < Width; ++dy)
                 for (int dx = 0; dx < Width; ++dx) Plot(x0 + dx - Width / 2, y0 + dy - Width / 2, color);
             if (x0 == x1 && y0 == y1) break;
-            const int e2 = 2 * error;
+            const long long e2 = 2 * error;
             if (e2 >= dy) error += dy, x0 += sx;
             if (e2 <= dx) error += dx, y0 += sy;
         }
