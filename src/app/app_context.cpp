@@ -12,7 +12,9 @@ AppContext::~AppContext() {
 }
 
 void AppContext::On(void (AppContext::*signal)(), std::function<void()> action) {
-    connect(this, signal, this, [action = std::move(action)] { ReportErrors(action); });
+    connect(this, signal, this, [this, action = std::move(action)] {
+        if (!ReportErrors(action)) ++failedActions_;
+    });
 }
 
 void* AppContext::FindOwned(std::type_index type) const {

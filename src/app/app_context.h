@@ -12,6 +12,7 @@
 #include "platform/extension_registry.h"
 
 class TCorvane45Main;
+class TMapLibraryPanel;
 
 /// What the features of the program share. Each file of `features/` adds its models, windows and commands here and
 /// connects them to those of the features before it.
@@ -56,6 +57,8 @@ public:
 
     /// Runs `action` on a signal, for as long as the features live, and shows the user an exception that it throws.
     void On(void (AppContext::*signal)(), std::function<void()> action);
+    /// How many of those actions have failed so far.
+    int FailedActions() const { return failedActions_; }
 
 signals:
     /// Every feature exists and the window is up: load the user's data.
@@ -68,9 +71,12 @@ signals:
     void SettingsChanged();
     /// A volume or a device came or went.
     void DevicesChanged();
+    /// A view of the map library was made, besides the library window's own: give its menus their commands.
+    void MapLibraryPanelMade(TMapLibraryPanel& panel);
 
 private:
     void* FindOwned(std::type_index type) const;
 
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> owned_;
+    int failedActions_ = 0;
 };

@@ -43,8 +43,9 @@ bool BecomeTheInstance(TRunningInstance& instance) {
 }
 
 void RunMainWindow(TRunningInstance& instance) {
-    auto splash = HasSwitch("/Splash") ? nullptr : ShowSplashScreen();
+    // Before the splash, which stays on top and would hide the box that waits for the user.
     if (IsOddReleaseBuild() && !HasSwitch("/HIDEBETA")) ShowAbout(nullptr, true);
+    auto splash = HasSwitch("/Splash") ? nullptr : ShowSplashScreen();
     TCorvane45Main window;
     window.Start();
     splash.reset();

@@ -41,6 +41,15 @@ void RememberVisibility(AppContext& app, QDockWidget& dock) {
     });
 }
 
+/// The saves have shown their errors already. Cancel is the default, so that a hasty key keeps the data.
+bool CloseDespiteUnsavedData() {
+    return ShowMessageBox(Translate("Exit.Unsaved",
+                                    "Some of your data could not be saved. If you close the program "
+                                    "now, what was not saved is lost.\n\nClose anyway?"),
+                          MessageKind::Warning, QMessageBox::Close | QMessageBox::Cancel, 0,
+                          QMessageBox::Cancel) == QMessageBox::Close;
+}
+
 }  // namespace
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
@@ -105,9 +114,15 @@ QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QStri
 void TCorvane45Main::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!secondTimer_.IsActive()) return;
+    const int failedBefore = app_->FailedActions();
+    emit app_->SaveLibraries();
+    if (app_->FailedActions() > failedBefore && !CloseDespiteUnsavedData()) {
+        event->ignore();
+        restartRequested_ = false;
+        return;
+    }
     secondTimer_.Stop();
     saveTimer_.Stop();
-    emit app_->SaveLibraries();
     emit app_->Closing();
     SavePlacement();
     for (TToolWindow* window : findChildren<TToolWindow*>()) window->hide();

@@ -30,11 +30,13 @@ const TMenuLayout Menus[] = {
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenRasterImages OpenSwedishMaps OpenSwissMaps OpenKrenlowMap "
      "WorldMap "
-     "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack ImportMapsMenu NewMap MapToolsMenu "
+     "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack DownloadInternetMaps ImportMapsMenu NewMap "
+     "MapToolsMenu "
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
      "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},
     {Menu::View, "ViewMenu", TText{"Menu.View", "&View"},
-     "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - Overview "
+     "ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap DisplayScale PreserveScale - "
+     "PreviousFrame NextFrame - Overview "
      "Orientation GridLines GridInterval - Day Dusk Night - View3D GoogleEarth GoogleEarthSync GoogleEarthOverlay "
      "GoogleEarthLayers GoogleEarthImport - DashboardsMenu ToolBars StatusBar"},
     {Menu::Navigate, "NavigateMenu", TText{"Menu.Navigate", "&Navigate"},
@@ -55,14 +57,15 @@ const TMenuLayout Menus[] = {
      "Preferences AdvancedPreferences LibraryFolders UserGrids - GpsSettings Dgps AisSettings - WaypointOptions "
      "RouteOptions "
      "TrackOptions DrawingOptions GeocachingSettings - VmiAdvancedConfiguration"},
-    {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide EncLegend CheckForUpdates About"},
+    {Menu::Help, "HelpMenu", TText{"Menu.Help", "&Help"}, "Guide GettingElevationData EncLegend CheckForUpdates About"},
 
     {Menu::Import, "ImportMenu", TText{"Menu.Import", "&Import"}, "", Menu::File},
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"},
      "AddMapFiles AddImgMaps AddGmfMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
-     "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportSwedishMaps ImportSwissMaps KrenlowFolders",
+     "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportEcwMaps ImportEngineFolderMaps ImportSwedishMaps "
+     "ImportSwissMaps KrenlowFolders",
      Menu::Maps},
     {Menu::MapTools, "MapToolsMenu", TText{"Menu.MapTools", "Map &Tools"}, "", Menu::Maps},
     {Menu::StreetMaps, "StreetMaps", TText{"Menu.StreetMaps", "&Street Maps"},
@@ -75,7 +78,8 @@ const TMenuLayout Menus[] = {
 };
 
 constexpr const char* CommonCommands =
-    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - Gps "
+    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - "
+    "PreviousFrame NextFrame - Gps "
     "Navigation Waypoints Routes Tracks - CenterGps CenterTrack CenterRoute Autoload AutoScale - NewWaypoint "
     "TrackRecord AnchorWatch ManOverboard - View3D Day Dusk Night";
 

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -81,6 +82,16 @@ private:
     QHash<QString, QString> texts_;
     bool loaded_ = false;
 };
+
+QString TranslatePlatformText(PlatformText text) {
+    switch (text) {
+        case PlatformText::TempFileFailed: return Translate("G00730", "GetTempFileName failed");
+    }
+    return {};
+}
+
+/// The platform's own texts speak the user's language from the start on.
+[[maybe_unused]] const bool PlatformTextsInstalled = (SetPlatformTextSource(TranslatePlatformText), true);
 
 TTranslationData& Translations() {
     static TTranslationData translations;

@@ -114,15 +114,17 @@ void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileBrindmap::AdjustChartDashboard(QWidget& dashboard) const {
-    HideDashboardParts(dashboard, {"GpsFeatureButton", "DepthUnitsComboBox", "DepthUnitsLabel", "PortsGroupBox",
+    HideDashboardParts(dashboard, {"FeatureGpsButton", "DepthUnitsComboBox", "DepthUnitsLabel", "PortsGroupBox",
                                    "PortsTabSheet", "ServicesTabSheet"});
 }
 
 std::vector<TChartFirmProfile::TWebItem> TAppProfileBrindmap::DoMoreItems() const {
     return {
         {"BrindmapInstallGoogleEarthMenuItem", TText{"Brindmap00040", "Install Free Google Earth Plug-In"},
-         "https://www.google.com/earth/"},
-        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"}},
-        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"}},
+         TText{"Brindmap02000", "https://www.google.com/earth/"}},
+        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"},
+         TText{"Brindmap02010", "https://www.selvarin.com/brindmap/upgrade"}},
+        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"},
+         TText{"Brindmap02020", "https://www.selvarin.com/iphone"}},
     };
 }

@@ -159,7 +159,8 @@ QMenu* TChartFirmProfile::GetEditionMenuItem(QWidget& parent) {
     doMore_ = new QMenu(TranslateKey(DoMoreCaption()), &parent);
     doMore_->setObjectName("DoMoreMenu");
     for (const TWebItem& item : DoMoreItems()) {
-        const QString address = TSetting<QString>{"Addresses", item.ObjectName, item.DefaultAddress}.Get().trimmed();
+        const QString address =
+            TSetting<QString>{"Addresses", item.ObjectName, TranslateKey(item.Address)}.Get().trimmed();
         if (address.isEmpty()) continue;
         QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address] {
             if (!OpenAddress(QUrl(address))) {

@@ -33,12 +33,13 @@ public:
     const std::vector<TBrindmapLake>& InstalledLakes() const { return installedLakes_; }
 
 protected:
-    /// A web page of the "Do More!" menu. Its address is the setting of its object name in "Addresses", which starts
-    /// as the default; an item without an address is not shown.
+    /// A web page of the "Do More!" menu. Its address is a text of the edition's tables, so that each language can
+    /// have its own page; the setting of its object name in "Addresses" takes its place where an installation wrote
+    /// one. An item whose address comes out empty is not shown.
     struct TWebItem {
         const char* ObjectName;
         TText Caption;
-        const char* DefaultAddress = "";
+        TText Address;
     };
 
     /// Opens the edition's chooser at the map centre, as its menu item and tool button do.

@@ -55,6 +55,8 @@ bool Holds(const std::vector<TCvnMapInfo>& charts, const QString& path) {
 
 }  // namespace
 
+const QString TAppProfileSelvarinPW2::BuiltInListFolder = ":/edition_lists/";
+
 TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : dataFolder_(dataFolder) {
     RegistryRoot = R"(Software\Corvane\SELVARIN-PW2)";
     MapIndexFileName = "SELVARIN-PW2-Index.Cvn";
@@ -69,10 +71,10 @@ TAppProfileSelvarinPW2::TAppProfileSelvarinPW2(const QString& dataFolder) : data
 }
 
 const std::vector<TBrindmapLake>& TAppProfileSelvarinPW2::Lakes() const {
-    // The data folder is known once the edition's settings are in force.
+    // The list ships inside the program; a folder handed to the profile holds one in its place.
     if (!lakes_) {
         lakes_ = ParsePlanningLakeList(
-            ReadLakeListText(dataFolder_.isEmpty() ? EditionDataFolder() : dataFolder_, "PELWORTHLIST"));
+            ReadLakeListText(dataFolder_.isEmpty() ? BuiltInListFolder : dataFolder_, "PELWORTHLIST"));
     }
     return *lakes_;
 }
@@ -222,15 +224,18 @@ void TAppProfileSelvarinPW2::AddMainMenuItems(QMenuBar& bar) {
 }
 
 void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
-    HideDashboardParts(dashboard, {"GpsFeatureButton"});
+    HideDashboardParts(dashboard, {"FeatureGpsButton"});
 }
 
 std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {
     return {
         {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
-         "https://www.google.com/earth/"},
-        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"}},
-        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"}},
-        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"}},
+         TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}},
+        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"},
+         TText{"SELVARIN-PW2-90040", "https://www.selvarin.com/pelworth/upgrade"}},
+        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"},
+         TText{"SELVARIN-PW2-90060", "https://www.selvarin.com/charts"}},
+        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"},
+         TText{"SELVARIN-PW2-90080", "https://www.selvarin.com/iphone"}},
     };
 }

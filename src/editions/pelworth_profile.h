@@ -12,7 +12,9 @@ public:
     enum ChartKind { DefaultCharts, BrindmapCharts, OrvelCharts, ChartKindCount };
 
     /// Reads the lake list from `dataFolder`, or from the edition's data folder when it is empty.
+    /// The lakes come from the list compiled into the program, or from the one in `dataFolder` when it is given.
     explicit TAppProfileSelvarinPW2(const QString& dataFolder = {});
+    static const QString BuiltInListFolder;
 
     QString GetProductId() const override { return "SELVARIN-PW2"; }
     QString GetProductName() const override { return "Selvarin Pelworth 2"; }

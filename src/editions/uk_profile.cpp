@@ -7,6 +7,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/map_search.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "raster/cx4/cx4_container.h"
 
 namespace {
@@ -72,7 +73,7 @@ QString UkPatchFolder() {
         const QString folder = Settings(UkKey, scope).ReadString("Cx4PatchDir");
         if (!folder.isEmpty() && QDir(folder).exists()) return WithTrailingSlash(folder);
     }
-    return GetCommonDataFolder() + "Corvane/Corvane UK/Patch/";
+    return GetCommonAppDataFolder() + "Corvane/Corvane UK/Patch/";
 }
 
 void AddUkPatches(const QString& patchFolder, const QString& mapFile, QStringList& sheetFiles) {

@@ -79,8 +79,11 @@ void TGpsReceiver::CreateDriver() {
     const TReceiverModel& model = Model();
     logger_ = model.CreateLogger ? model.CreateLogger() : nullptr;
     driver_ = model.CreateDriver ? model.CreateDriver() : std::make_unique<TCvnGPS>();
+    changed_.clear();
     connect(driver_.get(), &TFixSource::OnChange, this, [this](FixChanges changes) {
-        if (changes & FixChange::Depth) lastDepth_ = Ticks();
+        for (const FixChange value : {FixChange::Altitude, FixChange::Satellites, FixChange::Depth}) {
+            if (changes & value) changed_[value] = Ticks();
+        }
         if (!simulating_) Take(driver_->Fix(), changes);
     });
     connect(driver_.get(), &TFixSource::OnRecReceived, this, &TGpsReceiver::HearSentence);
@@ -193,8 +196,35 @@ std::optional<std::chrono::milliseconds> TGpsReceiver::FixAge() const {
     return lastPosition_ ? std::optional(Ticks() - *lastPosition_) : std::nullopt;
 }
 
+bool TGpsReceiver::IsFresh(FixChange value) const {
+    const auto changed = changed_.find(value);
+    const auto heard = std::max(driver_->Nmea().LastHeard(value),
+                                changed == changed_.end() ? std::nullopt : std::optional(changed->second));
+    return heard && Ticks() - *heard < OldAfter && !simulating_;
+}
+
 std::optional<double> TGpsReceiver::Depth() const {
-    return lastDepth_ && Ticks() - *lastDepth_ < OldAfter && !simulating_ ? driver_->Nmea().Depth() : std::nullopt;
+    return IsFresh(FixChange::Depth) ? driver_->Nmea().Depth() : std::nullopt;
+}
+
+std::optional<double> TGpsReceiver::Altitude() const {
+    return IsFresh(FixChange::Altitude) ? std::optional(Fix().Altitude) : std::nullopt;
+}
+
+std::optional<double> TGpsReceiver::HorizontalDilution() const {
+    return IsFresh(FixChange::Satellites) ? driver_->Nmea().HorizontalDilution() : std::nullopt;
+}
+
+std::vector<TSatellite> TGpsReceiver::Satellites() const {
+    return IsFresh(FixChange::Satellites) ? driver_->GetSatellites() : std::vector<TSatellite>();
+}
+
+int TGpsReceiver::SatellitesUsed() const {
+    return IsFresh(FixChange::Satellites) ? driver_->GetSatellitesUsed() : 0;
+}
+
+double TGpsReceiver::DifferentialAge() const {
+    return Fix().Differential && !simulating_ ? driver_->Nmea().DifferentialAge() : 0;
 }
 
 void TGpsReceiver::HandleAisLocation(const QByteArray& sentence) {

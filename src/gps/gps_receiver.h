@@ -74,8 +74,20 @@ public:
     FixState State() const { return state_; }
     /// Since the last valid position; empty until there was one.
     std::optional<std::chrono::milliseconds> FixAge() const;
-    /// Empty while the sounder is silent.
+    // A value that no sentence or packet told within the old-age limit of a fix is unknown, so that what another
+    // receiver said long ago is neither shown nor logged as current.
+
+    /// Metres below the transducer; empty while the sounder is silent.
     std::optional<double> Depth() const;
+    /// Metres.
+    std::optional<double> Altitude() const;
+    std::optional<double> HorizontalDilution() const;
+    /// Those in view.
+    std::vector<TSatellite> Satellites() const;
+    int SatellitesUsed() const;
+    /// Seconds since the differential correction of the fix was made, as the receiver says; 0 for a fix that is not
+    /// differential or a receiver that does not say.
+    double DifferentialAge() const;
     std::chrono::milliseconds TimeSinceLastSentence() const { return driver_->TimeSinceLastSentence(); }
 
     // Both count only with `GpsUseAisLocation`.
@@ -114,6 +126,7 @@ private:
     void EverySecond();
     void SearchIfSilent();
     void SwitchRateIfSilent();
+    bool IsFresh(FixChange value) const;
 
     TCvnCommPool& pool_;
     std::unique_ptr<TCvnGPS> driver_;
@@ -131,7 +144,8 @@ private:
     bool cutOff_ = false;
     FixState state_ = FixState::NoFix;
     std::optional<std::chrono::milliseconds> lastPosition_;
-    std::optional<std::chrono::milliseconds> lastDepth_;
+    /// When the driver last reported a change of these values; its parser knows when a sentence repeated them.
+    std::map<FixChange, std::chrono::milliseconds> changed_;
     std::chrono::milliseconds lastBaudChange_{};
     TClockTimer secondTimer_{[this] { EverySecond(); }};
 };

@@ -11,6 +11,10 @@ inline const TSetting<int> GpsModel{"GPS", "Model", 0};
 inline const TSetting<QString> GpsPortSettings{"GPS", "COMM", "None,4800,N,8,1,N"};
 inline const TSetting<bool> GpsAutoDetect{"GPS", "Auto Detect", false};
 inline const TSetting<int> GpsSentenceMask{"GPS", "Sentences", SentenceSetToInteger(DefaultSentences)};
+/// Whether the sounder's sentences are read. Its depth then takes the place of the altitude in the track log.
+inline bool ReadsDepthSentences() {
+    return IntegerToSentenceSet(GpsSentenceMask.Get()).testAnyFlags(DepthSentences);
+}
 inline const TSetting<bool> GpsAnyTalker{"GPS", "Any Talker", true};
 inline const TSetting<bool> GpsEnforceChecksum{"GPS", "Enforce Checksum", true};
 /// Positions that arrive on the AIS input count as the receiver's.

@@ -1,12 +1,18 @@
 #include "maplibrary/library_file.h"
 
+#include <QFileInfo>
+
+#include <unordered_set>
+
 #include "core/crypto/crc.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/splash_screen.h"
+#include "maprecord/record_loaders.h"
 #include "platform/byte_stream.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
+#include "platform/volumes.h"
 
 namespace {
 
@@ -51,6 +57,38 @@ bool IsStored(const TCvnMapInfo& map) {
                                  map.FileName.startsWith("Marrowby-$$$:"));
 }
 
+/// A path on a disk of this machine, rather than on a card, stick or disc, or a drive of another system.
+bool IsOnFixedDisk(const QString& path) {
+    return path.startsWith('/') && !IsOnRemovableVolume(path);
+}
+
+/// The chart-card charts that a run keeps listing: a chart's file once in the library, and not when it is gone from a
+/// disk that stays in the machine. The scan of the cards lists the others anew.
+class TChartCardRule {
+public:
+    explicit TChartCardRule(const TMapTree& tree) : tree_(tree) {}
+
+    bool Keeps(const TCvnMapInfo& map) {
+        if (!IsSelvarinChartFile(ExtensionOf(map.FileName))) return true;
+        if (!QFileInfo::exists(map.FileName) && IsOnFixedDisk(map.FileName)) return false;
+        if (!GetAppProfile().ChartCardIndexing) return true;
+        if (listed_.empty()) {
+            for (const TCvnMapInfo* other : tree_.AllItems()) listed_.insert(FileNameOf(other->FileName).toUpper());
+        }
+        return listed_.insert(FileNameOf(map.FileName).toUpper()).second;
+    }
+
+    /// Another map of any kind was kept.
+    void Kept(const TCvnMapInfo& map) {
+        if (!listed_.empty()) listed_.insert(FileNameOf(map.FileName).toUpper());
+    }
+
+private:
+    const TMapTree& tree_;
+    /// Upper-cased file names, without folder, of the maps in the tree; filled when the first chart is met.
+    std::unordered_set<QString> listed_;
+};
+
 }  // namespace
 
 bool IsMarrowbyMapId(const QString& text) {
@@ -65,12 +103,17 @@ int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseF
     const TTreeUpdate update(tree);
     const QString tileHost = OnlineTileHost.Get();
     const bool keepsEnc = GetAppProfile().HasFeature(Feature::Enc);
+    TChartCardRule chartCards(tree);
     const auto readMap = [&](const QByteArray& payload, TFolder& folder) {
         auto map = std::make_shared<TCvnMapInfo>();
         map->ReadRecord(payload);
         if (!tileHost.isEmpty() && map->FileName.startsWith(tileHost)) return;
         if ((!keepsEnc && map->IsEncCellMap()) || folder.HasItemNamed(map->Name)) return;
         if (map->FileName.startsWith('0')) map->FileName = baseFolder + FileNameOf(map->FileName);
+        if (!chartCards.Keeps(*map)) return;
+        if (map->IsEncCellMap() && RecordLoaders().EncCollectionScale)
+            map->Scale = RecordLoaders().EncCollectionScale(*map);
+        chartCards.Kept(*map);
         tree.Add(folder, std::move(map));
     };
 

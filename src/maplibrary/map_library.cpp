@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/profile/app_profile.h"
 #include "core/tools/file_tools.h"
@@ -133,12 +134,26 @@ void TMapLibrary::MergeLibraryFile(const QString& path) {
 
 void TMapLibrary::SaveLibrary() {
     if (!unsaved_ || file_.isEmpty() || GetAppProfile().IsReadOnlyLibrary()) return;
-    saveFailed_ = true;
-    if (QFile::exists(file_)) {
-        if (unread_) KeepUnreadFile();
-        CopyFileSafely(file_, MakeBackupFileName(file_));
+    const QByteArray contents = WriteMapLibrary(*this);
+    // The generated entries are made again at each start and are not stored: the file often stays as it was.
+    if (!unread_ && QFileInfo(file_).size() == contents.size() && ReadWholeFile(file_) == contents) {
+        unsaved_ = false;
+        saveFailed_ = false;
+        return;
     }
-    SaveFile(file_, WriteMapLibrary(*this));
+    saveFailed_ = true;
+    try {
+        if (QFile::exists(file_)) {
+            if (unread_) KeepUnreadFile();
+            CopyFileSafely(file_, MakeBackupFileName(file_));
+        }
+        SaveFile(file_, contents);
+    } catch (const EFileError& error) {
+        throw EFileError(Format(Translate("MapLibrary.NotSaved",
+                                          "The map library %s could not be saved; its changes are kept until it can "
+                                          "be.\n\n%s"),
+                                file_, error.Message()));
+    }
     fileTime_ = GetFileDateTime(file_);
     unsaved_ = false;
     saveFailed_ = false;

@@ -16,6 +16,8 @@ struct TRecordLoaders {
     std::function<void(TCvnMapInfo&)> LoadKrenlowMap;
     /// Fills the record again from the header of its KAP file.
     std::function<void(TCvnMapInfo&)> ReloadChart;
+    /// The scale denominator of an ENC collection record, which its stored form does not hold; 0 when unknown.
+    std::function<int(const TCvnMapInfo&)> EncCollectionScale;
 };
 
 TRecordLoaders& RecordLoaders();

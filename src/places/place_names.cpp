@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/translate.h"
 #include "platform/byte_stream.h"
@@ -176,6 +177,8 @@ QStringList SplitCloBlock(const QByteArray& text) {
         if (i > start) lines.append(QString::fromLatin1(text.mid(start, i - start)));
         start = i + 1;
     }
+    // Text after the last line end is the block's last place, not to be lost.
+    if (lines.size() < LinesPerBlock && start < text.size()) lines.append(QString::fromLatin1(text.mid(start)));
     return lines;
 }
 
@@ -239,9 +242,8 @@ void TCloReader::LoadBlock(int block) {
 TCloRec TCloReader::GetRecord(qint32 number) {
     if (number == cached_.RecordNumber && number >= 0) return cached_;
     const quint32 n = static_cast<quint32>(number);
-    const int block = static_cast<int>(n / LinesPerBlock);
-    if (block >= BlockCount()) throw ECloError(Translate("G07540", "Invalid Record Number"));
-    LoadBlock(block);
+    // A block past the table is the block's error, not the record's.
+    LoadBlock(static_cast<int>(std::min<quint32>(n / LinesPerBlock, std::numeric_limits<int>::max())));
     const int line = static_cast<int>(n % LinesPerBlock);
     if (line >= lines_.size()) throw ECloError(Translate("G07540", "Invalid Record Number"));
     const QString& text = lines_[line];

@@ -115,7 +115,7 @@ QString FloatToText(double value) {
 }
 
 QString DoubleToHex(double value) {
-    return QString::number(qbswap(std::bit_cast<quint64>(value)), 16).toUpper().rightJustified(16, '0');
+    return QString::number(qbswap(std::bit_cast<quint64>(value)), 16).rightJustified(16, '0');
 }
 
 std::optional<double> ParseHexDouble(QStringView text) {

@@ -53,6 +53,6 @@ std::optional<std::int64_t> ParseInt64(QStringView text);
 /// At most fifteen significant digits and no trailing zeros; very large and very small values get an exponent.
 QString FloatToText(double value);
 
-/// The eight bytes of the number as sixteen upper-case hex digits, lowest byte first.
+/// The eight bytes of the number as sixteen lower-case hex digits, lowest byte first. The reader takes either case.
 QString DoubleToHex(double value);
 std::optional<double> ParseHexDouble(QStringView text);

@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QString TempPattern(const QString& folder) {
 }
 
 [[noreturn]] void ThrowCannotCreate(const QString& pattern, const QString& reason) {
-    throw EFileError(QString("Cannot create a temporary file in \"%1\": %2").arg(FolderOf(pattern), reason));
+    throw EFileError(QString("%1: \"%2\": %3").arg(TextOf(PlatformText::TempFileFailed), FolderOf(pattern), reason));
 }
 
 }  // namespace

@@ -11,16 +11,33 @@ bool IsBelowAny(const QString& root, const QStringList& folders) {
     return std::ranges::any_of(folders, [&](const QString& folder) { return root.startsWith(folder); });
 }
 
+const QStringList RemovableMountFolders{"/media/", "/run/media/", "/mnt/"};
+
 }  // namespace
+
+bool IsOnRemovableVolume(const QString& path) {
+    return IsBelowAny(path, RemovableMountFolders);
+}
+
+TVolumeKind VolumeKindOf(const QString& root, const QByteArray& fileSystemType) {
+    static const QList<QByteArray> shares{"nfs",   "nfs4",  "cifs", "smb3",       "smbfs",       "afs",
+                                          "ncpfs", "davfs", "9p",   "fuse.sshfs", "fuse.davfs2", "fuse.rclone"};
+    static const QList<QByteArray> discs{"iso9660", "udf"};
+    const QByteArray type = fileSystemType.toLower();
+    if (shares.contains(type)) return TVolumeKind::Network;
+    if (discs.contains(type)) return TVolumeKind::Disc;
+    return IsBelowAny(root, RemovableMountFolders) ? TVolumeKind::Removable : TVolumeKind::Fixed;
+}
 
 std::vector<TVolume> MountedVolumes() {
     std::vector<TVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         const QString root = WithTrailingSlash(storage.rootPath());
-        const bool removable = IsBelowAny(root, {"/media/", "/run/media/", "/mnt/"});
+        const TVolumeKind kind = VolumeKindOf(root, storage.fileSystemType());
+        const bool removable = IsBelowAny(root, RemovableMountFolders);
         const bool system = IsBelowAny(root, {"/boot/", "/dev/", "/proc/", "/run/", "/snap/", "/sys/"});
         if (storage.isReady() && QFileInfo(root).isDir() && (removable || !system)) {
-            volumes.push_back({root, storage.name(), removable});
+            volumes.push_back({root, storage.name(), removable || kind == TVolumeKind::Disc, kind});
         }
     }
     return volumes;

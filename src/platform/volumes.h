@@ -7,13 +7,24 @@
 
 #include <vector>
 
+/// Where a volume lies, as a search of all volumes of one kind needs to know.
+enum class TVolumeKind { Fixed, Removable, Disc, Network };
+
 struct TVolume {
     /// Ends in '/'.
     QString Root;
     QString Label;
-    /// Mounted where desktops put cards, sticks and discs.
+    /// Mounted where desktops put cards, sticks and discs; a disc is removable too.
     bool Removable = false;
+    TVolumeKind Kind = TVolumeKind::Fixed;
 };
+
+/// True for a path below the folders where desktops mount cards, sticks and discs, whether one is mounted there or not.
+bool IsOnRemovableVolume(const QString& path);
+
+/// A share of another machine by its file system, else a disc by its file system, else removable by where desktops
+/// mount cards and sticks, else fixed.
+TVolumeKind VolumeKindOf(const QString& root, const QByteArray& fileSystemType);
 
 /// The mounted volumes that can hold the user's files.
 std::vector<TVolume> MountedVolumes();

@@ -2,7 +2,9 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
@@ -51,10 +53,45 @@ void ReadInBands(TTilePyramid& pyramid, const QRect& rect, QImage& image, const 
     }
 }
 
+/// What the overview's worker keeps of the tiles it has read.
+constexpr qint64 OverviewCacheSize = LeastCacheSize;
+
+QSize OverviewSizeOf(const QSize& imageSize, const QSize& room) {
+    return imageSize.scaled(room, Qt::KeepAspectRatio).boundedTo(imageSize).expandedTo({1, 1});
+}
+
 }  // namespace
 
+/// Hands the pyramids' calls to the format, one at a time when it cannot take more.
+class TCvnBaseMap::TSerialSource : public TRasterSource {
+public:
+    TSerialSource(TRasterSource& format, std::mutex& lock, bool concurrent)
+        : format_(format), lock_(lock), concurrent_(concurrent) {}
+
+    void DecodeRect(const QRect& rect, QImage& target) override {
+        const auto guard = Guard();
+        format_.DecodeRect(rect, target);
+    }
+    QImage DecodeReduced(int level, const QRect& rect) override {
+        const auto guard = Guard();
+        return format_.DecodeReduced(level, rect);
+    }
+
+private:
+    std::unique_lock<std::mutex> Guard() const {
+        return concurrent_ ? std::unique_lock<std::mutex>() : std::unique_lock<std::mutex>(lock_);
+    }
+
+    TRasterSource& format_;
+    std::mutex& lock_;
+    bool concurrent_;
+};
+
 TCvnBaseMap::TCvnBaseMap() = default;
-TCvnBaseMap::~TCvnBaseMap() = default;
+
+TCvnBaseMap::~TCvnBaseMap() {
+    StopOverview();
+}
 
 void TCvnBaseMap::Open(const QString& fileName) {
     const QString path = fileName;
@@ -67,7 +104,8 @@ void TCvnBaseMap::Open(const QString& fileName) {
     if (layout_.Size.isEmpty() || std::max(ImageWidth(), ImageHeight()) > LongestSide) {
         throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
     }
-    pyramid_ = std::make_unique<TTilePyramid>(static_cast<TRasterSource&>(*this), layout_, cacheSize_);
+    serial_ = std::make_unique<TSerialSource>(static_cast<TRasterSource&>(*this), formatLock_, layout_.Concurrent);
+    pyramid_ = std::make_unique<TTilePyramid>(*serial_, layout_, cacheSize_);
     fileName_ = path;
     closeOnFailure.dismiss();
 }
@@ -81,7 +119,10 @@ void TCvnBaseMap::Reload() {
 }
 
 void TCvnBaseMap::Close() {
+    StopOverview();
+    overview_ = {};
     pyramid_.reset();
+    serial_.reset();
     CloseFile();
     TypeExtension.clear();
     fileName_.clear();
@@ -247,11 +288,66 @@ QImage TCvnBaseMap::DrawRect(const QRect& rect) {
 QImage TCvnBaseMap::GetBitmap() {
     if (!pyramid_) return {};
     const THourglass hourglass;
-    const QSize size = ImageSize().scaled(OverviewSize, Qt::KeepAspectRatio).boundedTo(ImageSize()).expandedTo({1, 1});
+    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
     const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
     QImage whole = NewMapImage(pyramid_->LevelRect(level).size(), QImage::Format_RGB32);
     pyramid_->Read(level, {0, 0}, whole, DisplayPalette());
     QImage overview = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (IsTrueColour()) ApplyColorLookupTable(overview);
     return overview;
+}
+
+QImage TCvnBaseMap::GetOverview() {
+    if (!pyramid_ || !HasOverview()) return {};
+    if (!BuildsOverviewInBackground()) return GetBitmap();
+    if (overviewFor_ != std::pair(OverviewSize, GetDisplayMode())) StartOverview();
+    return overview_;
+}
+
+void TCvnBaseMap::StartOverview() {
+    StopOverview();
+    overviewFor_ = {OverviewSize, GetDisplayMode()};
+    if (!overviewReceiver_) overviewReceiver_ = std::make_unique<QObject>();
+    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
+    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    const int generation = overviewGeneration_;
+    // The worker reads through a pyramid of its own, so that the painting's tiles stay as they are; the two take
+    // turns at the format. Each band is handed over scaled, and the interface thread only stores it.
+    overviewWorker_.reset(QThread::create([this, size, level, generation, layout = layout_, palette = DisplayPalette(),
+                                           receiver = overviewReceiver_.get()] {
+        try {
+            TTilePyramid pyramid(*serial_, layout, OverviewCacheSize);
+            QImage whole = NewMapImage(pyramid.LevelRect(level).size(), QImage::Format_RGB32);
+            whole.fill(Qt::white);
+            for (int top = 0; top < whole.height(); top += TileSize) {
+                if (QThread::currentThread()->isInterruptionRequested()) return;
+                QImage band(whole.scanLine(top), whole.width(), std::min(TileSize, whole.height() - top),
+                            whole.bytesPerLine(), whole.format());
+                pyramid.Read(level, {0, top}, band, palette);
+                const QImage shown = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QMetaObject::invokeMethod(
+                    receiver, [this, shown, generation] { TakeOverview(shown, generation); }, Qt::QueuedConnection);
+            }
+        } catch (const std::exception&) {
+            // A failing part of the map stays white; the view shows the same.
+        }
+    }));
+    overviewWorker_->start(QThread::LowestPriority);
+}
+
+void TCvnBaseMap::TakeOverview(const QImage& picture, int generation) {
+    if (generation != overviewGeneration_) return;
+    overview_ = picture;
+    if (IsTrueColour()) ApplyColorLookupTable(overview_);
+    if (OnOverviewChange) OnOverviewChange();
+}
+
+void TCvnBaseMap::StopOverview() {
+    // Bands already handed over belong to the picture that is given up.
+    ++overviewGeneration_;
+    overviewFor_.reset();
+    if (!overviewWorker_) return;
+    overviewWorker_->requestInterruption();
+    overviewWorker_->wait();
+    overviewWorker_.reset();
 }

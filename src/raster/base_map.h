@@ -2,11 +2,15 @@
 
 #include <QImage>
 
+#include <mutex>
+
 #include "maprecord/map_info.h"
 #include "raster/frame_cache.h"
 #include "raster/raster_source.h"
 
 enum class DisplayMode;
+class QObject;
+class QThread;
 class TTilePyramid;
 
 struct ECvnMapError : ECorvane {
@@ -127,6 +131,10 @@ public:
     QImage DrawRect(const QRect& rect);
     /// The whole map in display colours, fitted into `OverviewSize`.
     virtual QImage GetBitmap();
+    /// The picture of the overview window: `GetBitmap`, except that a format whose every pixel is costly builds it on
+    /// a worker at the lowest priority. Then the answer is what is ready so far, null at first, and
+    /// `OnOverviewChange` tells of each further band. Null for a format that has no overview.
+    QImage GetOverview();
 
 protected:
     /// Reads the file's header, and calls `SetMapInfo` when it tells where the map lies.
@@ -135,6 +143,15 @@ protected:
     virtual void CloseFile() {}
     /// The palette for the display mode in force, for a format that has its own for dusk and night.
     virtual QList<QRgb> DisplayPalette() const;
+    /// Whether `GetOverview` builds its picture on a worker.
+    virtual bool BuildsOverviewInBackground() const { return false; }
+    virtual bool HasOverview() const { return true; }
+    /// Ends the overview's worker. A reader whose decoding needs members of its own calls it in its destructor, before
+    /// they go.
+    void StopOverview();
+    /// Held around each call of a format's decoding that is not `Concurrent`, so that the overview's worker and the
+    /// painting take turns. A reader holds it as well around other calls into the same component.
+    std::mutex& FormatLock() const { return formatLock_; }
 
 private:
     const TCvnMapInfo& RequireMapInfo() const;
@@ -142,11 +159,24 @@ private:
     void PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapColours colours);
     QImage PictureForPainting(const QPainter& painter, const QSize& size);
     void PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect, TMapColours colours);
+    void StartOverview();
+    void TakeOverview(const QImage& picture, int generation);
+
+    class TSerialSource;
 
     QString fileName_;
     TRasterLayout layout_;
     std::optional<TCvnMapInfo> mapInfo_;
+    mutable std::mutex formatLock_;
+    std::unique_ptr<TSerialSource> serial_;
     std::unique_ptr<TTilePyramid> pyramid_;
+    /// The overview's worker, and the object on the interface thread to which it hands its bands.
+    std::unique_ptr<QThread> overviewWorker_;
+    std::unique_ptr<QObject> overviewReceiver_;
+    QImage overview_;
+    /// What the picture being built was asked for: `OverviewSize` and the display mode.
+    std::optional<std::pair<QSize, DisplayMode>> overviewFor_;
+    int overviewGeneration_ = 0;
     qint64 cacheSize_ = DefaultCacheSize;
     int zoomScale_ = ZoomUnit;
     int zone_ = 0;

@@ -1,6 +1,7 @@
 #include "bench/bench.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +11,10 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <fstream>
+#include <iostream>
 #include <map>
+#include <memory>
 
 #include "support/environment.h"
 #include "support/test_support.h"
@@ -60,21 +64,83 @@ void Blit(benchmark::State& state) {
 /// One line of a benchmark's results: a repetition (no aggregate) or a mean, median, ...
 struct TResult {
     QString Name;
+    QString TimeType;
     QString Aggregate;
+    /// A spread in per cent has the unit "percentage"; anything else is in milliseconds.
+    bool InPercent = false;
+    qint64 Iterations = 0;
+    qint64 Repetitions = 1;
+    qint64 RepetitionIndex = -1;
     double RealMs = 0;
     double CpuMs = 0;
     double PeakMb = 0;
 
     QString ToLine() const {
-        return QStringList{Name, Aggregate, QString::number(RealMs, 'g', 10), QString::number(CpuMs, 'g', 10),
-                           QString::number(PeakMb, 'g', 10)}
+        return QStringList{Name,
+                           TimeType,
+                           Aggregate,
+                           QString::number(InPercent),
+                           QString::number(Iterations),
+                           QString::number(Repetitions),
+                           QString::number(RepetitionIndex),
+                           QString::number(RealMs, 'g', 17),
+                           QString::number(CpuMs, 'g', 17),
+                           QString::number(PeakMb, 'g', 17)}
             .join('\t');
     }
 
     static std::optional<TResult> FromLine(const QString& line) {
         const QStringList cells = line.split('\t');
-        if (cells.size() != 5) return std::nullopt;
-        return TResult{cells[0], cells[1], cells[2].toDouble(), cells[3].toDouble(), cells[4].toDouble()};
+        if (cells.size() != 10) return std::nullopt;
+        return TResult{cells[0],
+                       cells[1],
+                       cells[2],
+                       cells[3] == "1",
+                       cells[4].toLongLong(),
+                       cells[5].toLongLong(),
+                       cells[6].toLongLong(),
+                       cells[7].toDouble(),
+                       cells[8].toDouble(),
+                       cells[9].toDouble()};
+    }
+
+    static TResult FromRun(const benchmark::BenchmarkReporter::Run& run) {
+        const auto peak = run.counters.find("peak_mb");
+        return {QString::fromStdString(run.run_name.function_name),
+                QString::fromStdString(run.run_name.time_type),
+                QString::fromStdString(run.aggregate_name),
+                run.aggregate_unit == benchmark::kPercentage,
+                run.iterations,
+                run.repetitions,
+                run.repetition_index,
+                run.aggregate_unit == benchmark::kPercentage ? run.real_accumulated_time : run.GetAdjustedRealTime(),
+                run.aggregate_unit == benchmark::kPercentage ? run.cpu_accumulated_time : run.GetAdjustedCPUTime(),
+                peak == run.counters.end() ? 0.0 : double(peak->second)};
+    }
+
+    /// As the library's reporters take it, in milliseconds. `blits` becomes the counter "B".
+    benchmark::BenchmarkReporter::Run ToRun(std::int64_t family, std::optional<double> blits) const {
+        using Run = benchmark::BenchmarkReporter::Run;
+        Run run;
+        run.run_name.function_name = Name.toStdString();
+        run.run_name.time_type = TimeType.toStdString();
+        run.family_index = family;
+        run.per_family_instance_index = 0;
+        run.run_type = Aggregate.isEmpty() ? Run::RT_Iteration : Run::RT_Aggregate;
+        run.aggregate_name = Aggregate.toStdString();
+        run.aggregate_unit = InPercent ? benchmark::kPercentage : benchmark::kTime;
+        run.iterations = Iterations;
+        run.repetitions = Repetitions;
+        run.repetition_index = RepetitionIndex;
+        run.time_unit = benchmark::kMillisecond;
+        // The reporters divide the accumulated seconds by the iterations.
+        const double seconds = InPercent ? 1 : std::max<qint64>(Iterations, 1) / 1000.0;
+        run.real_accumulated_time = RealMs * seconds;
+        run.cpu_accumulated_time = CpuMs * seconds;
+        run.statistics = nullptr;
+        if (PeakMb > 0) run.counters.emplace("peak_mb", PeakMb);
+        if (blits) run.counters.emplace("B", *blits);
+        return run;
     }
 };
 
@@ -86,11 +152,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const auto peak = run.counters.find("peak_mb");
-            results_.push_back({QString::fromStdString(run.run_name.function_name),
-                                QString::fromStdString(run.aggregate_name), run.GetAdjustedRealTime(),
-                                run.GetAdjustedCPUTime(), peak == run.counters.end() ? 0.0 : double(peak->second)});
+            if (!run.error_occurred) results_.push_back(TResult::FromRun(run));
         }
     }
 
@@ -100,10 +162,22 @@ private:
     std::vector<TResult> results_;
 };
 
-/// Each result in B beside its limit. A mean or median is set against the fastest Blit of the same kind in the run:
-/// the Blit is bound by memory, and slows down the most when other work shares the machine.
-void PrintLimitTable(const std::vector<TResult>& results) {
-    std::printf("\n%-28s %10s %10s %10s %9s\n", "", "B", "processor", "limit", "peak_mb");
+/// The fastest Blit of the same kind in the run as `result`: a mean or median is set against the Blit's, since the
+/// Blit is bound by memory, and slows down the most when other work shares the machine. None for a spread, which says
+/// nothing in B.
+std::optional<double> BlitsOf(const TResult& result, const std::vector<TResult>& results) {
+    if (result.Aggregate == "stddev" || result.Aggregate == "cv") return std::nullopt;
+    std::optional<TResult> fastest;
+    for (const TResult& blit : results)
+        if (blit.Name == "Blit" && blit.Aggregate == result.Aggregate && (!fastest || blit.RealMs < fastest->RealMs))
+            fastest = blit;
+    if (!fastest || fastest->RealMs <= 0) return std::nullopt;
+    return result.RealMs / fastest->RealMs;
+}
+
+/// Each result in B beside its limit.
+void PrintLimitTable(const std::vector<TResult>& results, std::FILE* out = stdout) {
+    std::fprintf(out, "\n%-28s %10s %10s %10s %9s\n", "", "B", "processor", "limit", "peak_mb");
     const auto blitOf = [&results](const QString& aggregate) {
         std::optional<TResult> fastest;
         for (const TResult& result : results)
@@ -113,22 +187,57 @@ void PrintLimitTable(const std::vector<TResult>& results) {
     };
     for (const TResult& result : results) {
         const auto limits = Limits().find(result.Name.toStdString());
-        // A spread says nothing in B.
-        if (limits == Limits().end() || result.Aggregate == "stddev" || result.Aggregate == "cv") continue;
-        const std::optional<TResult> blit = blitOf(result.Aggregate);
-        if (!blit) continue;
-        const double blits = result.RealMs / blit->RealMs;
+        const std::optional<double> blits = BlitsOf(result, results);
+        if (limits == Limits().end() || !blits) continue;
+        const TResult blit = *blitOf(result.Aggregate);
         const auto [blitLimit, memoryLimit] = limits->second;
-        const bool missed = blits > blitLimit || (memoryLimit > 0 && result.PeakMb > memoryLimit);
+        const bool missed = *blits > blitLimit || (memoryLimit > 0 && result.PeakMb > memoryLimit);
         const std::string name =
             limits->first + (result.Aggregate.isEmpty() ? "" : ' ' + result.Aggregate.toStdString());
-        std::printf("%-28s %10.2f %10.2f %10.0f %9.0f%s\n", name.c_str(), blits, result.CpuMs / blit->CpuMs, blitLimit,
-                    result.PeakMb, missed ? "  over its limit" : "");
+        std::fprintf(out, "%-28s %10.2f %10.2f %10.0f %9.0f%s\n", name.c_str(), *blits, result.CpuMs / blit.CpuMs,
+                     blitLimit, result.PeakMb, missed ? "  over its limit" : "");
     }
     if (const auto blit = blitOf("median"))
-        std::printf("\nB: a Blit median of %.3f ms\n", blit->RealMs);
+        std::fprintf(out, "\nB: a Blit median of %.3f ms\n", blit->RealMs);
     else if (const auto single = blitOf({}))
-        std::printf("\nB: a Blit of %.3f ms\n", single->RealMs);
+        std::fprintf(out, "\nB: a Blit of %.3f ms\n", single->RealMs);
+}
+
+/// The value of an option `--name=value` of the library's, or `fallback`.
+QString OptionValue(const QStringList& arguments, const QString& name, const QString& fallback) {
+    for (const QString& argument : arguments)
+        if (argument.startsWith("--" + name + '=')) return argument.section('=', 1);
+    return fallback;
+}
+
+/// The library's reporter for "console", "json" or "csv"; null for another name.
+std::unique_ptr<benchmark::BenchmarkReporter> ReporterFor(const QString& format, bool toTerminal) {
+    if (format == "console") {
+        return std::make_unique<benchmark::ConsoleReporter>(toTerminal ? benchmark::ConsoleReporter::OO_Defaults
+                                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    }
+    if (format == "json") return std::make_unique<benchmark::JSONReporter>();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (format == "csv") return std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+    return nullptr;
+}
+
+/// Hands the results of every process to a reporter of the library, as one run of them all would have.
+void Report(benchmark::BenchmarkReporter& reporter, const std::vector<TResult>& results) {
+    benchmark::BenchmarkReporter::Context context;
+    for (const TResult& result : results)
+        context.name_field_width = std::max<std::size_t>(context.name_field_width, result.Name.size() + 16);
+    if (!reporter.ReportContext(context)) return;
+    std::map<QString, std::int64_t> families;
+    std::vector<benchmark::BenchmarkReporter::Run> runs;
+    for (const TResult& result : results) {
+        const std::int64_t family = families.emplace(result.Name, std::int64_t(families.size())).first->second;
+        runs.push_back(result.ToRun(family, BlitsOf(result, results)));
+    }
+    reporter.ReportRuns(runs);
+    reporter.Finalize();
 }
 
 /// Runs the benchmarks that the filter selects, and the Blit, here.
@@ -155,8 +264,21 @@ std::vector<std::string> Selected(const std::string& filter) {
 /// fonts, the allocator's arenas of threads that have ended) neither slows the next nor counts in its peak memory.
 /// Gives whether all of them ran.
 bool RunEachApart(const QStringList& arguments, const std::string& filter) {
+    // The reports are made here, of all the processes' results; a process prints only its own table.
+    const QString format = OptionValue(arguments, "benchmark_format", "console");
+    const QString out = OptionValue(arguments, "benchmark_out", {});
+    const QString outFormat = OptionValue(arguments, "benchmark_out_format", "json");
+    auto display = ReporterFor(format, isatty(fileno(stdout)) != 0);
+    auto fileReporter = ReporterFor(outFormat, false);
+    if (!display || (!out.isEmpty() && !fileReporter)) {
+        std::fprintf(stderr, "The formats are console, json and csv.\n");
+        return false;
+    }
     QStringList passed = arguments;
-    passed.removeIf([](const QString& argument) { return argument.startsWith("--benchmark_filter"); });
+    passed.removeIf([](const QString& argument) {
+        return argument.startsWith("--benchmark_filter") || argument.startsWith("--benchmark_format") ||
+               argument.startsWith("--benchmark_out");
+    });
     QTemporaryFile file;
     if (!file.open()) {
         std::fprintf(stderr, "There is no room for a temporary file of results.\n");
@@ -165,7 +287,12 @@ bool RunEachApart(const QStringList& arguments, const std::string& filter) {
     bool succeeded = true;
     for (const std::string& name : Selected(filter)) {
         QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (format == "console") {
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+        } else {
+            run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            run.setStandardOutputFile(QProcess::nullDevice());
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(InProcess, file.fileName());
         run.setProcessEnvironment(environment);
@@ -181,7 +308,23 @@ bool RunEachApart(const QStringList& arguments, const std::string& filter) {
     QTextStream lines(&file);
     while (!lines.atEnd())
         if (const auto result = TResult::FromLine(lines.readLine())) results.push_back(*result);
-    PrintLimitTable(results);
+    if (format == "console") {
+        PrintLimitTable(results);
+    } else {
+        Report(*display, results);
+        std::fflush(stdout);
+        PrintLimitTable(results, stderr);
+    }
+    if (!out.isEmpty()) {
+        std::ofstream stream(out.toStdString());
+        fileReporter->SetOutputStream(&stream);
+        fileReporter->SetErrorStream(&std::cerr);
+        Report(*fileReporter, results);
+        if (!stream.flush()) {
+            std::fprintf(stderr, "%s could not be written.\n", qPrintable(out));
+            succeeded = false;
+        }
+    }
     return succeeded;
 }
 

@@ -5,6 +5,7 @@
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/s57.h"
 #include "charts/s57/s57_dictionary.h"
+#include "platform/files.h"
 #include "support/charts/enc_views.h"
 #include "support/test_support.h"
 
@@ -65,6 +66,29 @@ TEST(SampleCells, GiveTheirFeaturesWithUpdatesApplied) {
         for (const QJsonValue& feature : expected["sample_features"].toArray())
             ExpectGeometry(cell, feature.toObject());
     }
+}
+
+TEST(SampleCells, ACellCutShortIsNamedAndCalledDamaged) {
+    REQUIRE_SAMPLES();
+    const QByteArray whole = ReadWholeFile(SamplePath(TacomaCell));
+    // Within the last record, within one in the middle, and within the description of the fields.
+    for (const qsizetype kept : {whole.size() - 1, whole.size() / 2, qsizetype{30}}) {
+        SCOPED_TRACE(kept);
+        const QString path = WriteHomeFile("cut/US5WA22M.000", whole.left(kept));
+        TS57 engine;
+        EXPECT_THAT(
+            [&] { engine.AddChartFile(path, true); },
+            testing::ThrowsMessage<ECorvane>(testing::StrEq("US5WA22M.000: The chart is damaged or incomplete")));
+        EXPECT_TRUE(engine.Charts().empty());
+    }
+    // A sound cell whose first update is cut short: the update is named.
+    const QString cell = WriteHomeFile("update/US5WA22M.000", whole);
+    const QByteArray update = ReadWholeFile(SamplePath(QString(TacomaCell).replace(".000", ".001")));
+    WriteHomeFile("update/US5WA22M.001", update.left(update.size() / 2));
+    TS57 engine;
+    EXPECT_THAT([&] { engine.AddChartFile(cell, true); },
+                testing::ThrowsMessage<ECorvane>(
+                    testing::StrEq("US5WA22M.000: US5WA22M.001: The chart is damaged or incomplete")));
 }
 
 TEST(SampleCells, ABuoyIsQueriedWithItsLightAndHighlighted) {

@@ -16,6 +16,7 @@
 #include "charts/ui/query_form.h"
 #include "charts/ui/settings_dialog.h"
 #include "core/crypto/blowfish.h"
+#include "core/profile/app_profile.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "platform/archive.h"
 #include "support/charts/s57_builder.h"
@@ -104,6 +105,7 @@ TEST(EncCollection, FollowsItsCellsToANewFolder) {
     engine.AddChartFile(WriteCell("old/b/b.000", 10'000), false);
     TCvnMapInfo record;
     StoreEncCollection(engine, record);
+    EXPECT_EQ(record.Scale, 10'000) << "that of its most detailed cell";
     ASSERT_TRUE(QDir().rename(HomePath("old"), HomePath("new")));
     record.FileName = HomePath("new/a/a.000");
     EXPECT_EQ(ChartsOf(record).at(1).FileName, HomePath("new/b/b.000"));
@@ -127,8 +129,15 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
     tree.setCurrentItem(tree.topLevelItem(1)->child(0));
     TDialogScript user;
     user.Reject("ShowFileForm",
-                [](QDialog& viewer) { EXPECT_EQ(Child<QTextEdit>(viewer, "Memo").toPlainText(), "right chart"); })
-        .Reject("ShowFileForm", [](QDialog& viewer) { EXPECT_EQ(Child<QLabel>(viewer, "Picture").width(), 30); })
+                [](QDialog& viewer) {
+                    EXPECT_EQ(Child<QTextEdit>(viewer, "Memo").toPlainText(), "right chart");
+                    EXPECT_EQ(viewer.windowTitle(), "Corvane Chart File - note.txt");
+                })
+        .Reject("ShowFileForm",
+                [](QDialog& viewer) {
+                    EXPECT_EQ(Child<QLabel>(viewer, "Picture").width(), 30);
+                    EXPECT_EQ(viewer.windowTitle(), GetAppProfile().GetApplicationTitle() + " - view.tif");
+                })
         .Message("holds no file")
         .Message("holds no file");
     auto& list = Child<QListWidget>(form, "AttributeList");

@@ -3,10 +3,12 @@
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
+#include "core/ui/edge_snap.h"
 #include "core/ui/print_table.h"
 #include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
@@ -141,4 +143,35 @@ TEST(SharedWindows, TableRunsOverPages) {
     for (int row = 0; row < 120; ++row) table.Rows.push_back({QString("Mark %1").arg(row), QString::number(row * 9)});
     QPdfWriter pdf(HomePath("table.pdf"));
     EXPECT_EQ(PrintTable(pdf, table, QFont("DejaVu Sans", 12), QFont("DejaVu Sans", 12), true), 3);
+}
+
+TEST(SharedWindows, AWindowDraggedToAScreenEdgeHoldsThereUntilTheDragOutgrowsTheSnapDistance) {
+    const QSize screen(1000, 800);
+    const struct {
+        QPoint Proposed;
+        QPoint Placed;
+    } drag[] = {
+        {{5, 300}, {0, 300}},                              // pulled onto the left edge
+        {{4, 300}, {0, 300}},                              // four more to the right are swallowed
+        {{2, 300}, {11, 300}},                             // two more, and it is where the drag would have put it
+        {{11, 695}, {11, 700}},                            // the bottom edge: 100 high, so its bottom is 800
+        {{11, 705}, {11, 700}}, {{897, 690}, {900, 690}},  // the right edge, while the bottom one lets go
+    };
+    TSnapState state;
+    for (const auto& [proposed, placed] : drag) {
+        QRect frame(proposed, QSize(100, 100));
+        SnapFormToScreenEdges(frame, state, screen);
+        EXPECT_EQ(frame.topLeft(), placed) << proposed.x() << ' ' << proposed.y();
+        EXPECT_EQ(frame.size(), QSize(100, 100));
+    }
+}
+
+TEST(SharedWindows, AMovedWindowSnapsToTheScreenEdge) {
+    QWidget window;
+    window.resize(200, 150);
+    SnapToScreenEdges(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(6, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry().left() == 0; }, 2000));
 }

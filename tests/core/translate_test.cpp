@@ -1,5 +1,7 @@
 #include "core/translate.h"
 
+#include "platform/errors.h"
+#include "platform/user_folders.h"
 #include "support/test_support.h"
 
 TEST(Translate, AnEditionOverridesTheMainTableAndEnglishFillsGaps) {
@@ -27,4 +29,14 @@ TEST(Translate, EachLanguageTakesItsOwnColumn) {
     }
     SetLanguage(Language::English);
     SetEditionTranslationTable(HomePath("missing.tsv"));
+}
+
+TEST(Translate, AFailedTemporaryFileIsReportedInTheProgramsWords) {
+    try {
+        CreateTempFileName(HomePath("no such folder"));
+        ADD_FAILURE() << "a file was made in a folder that is not there";
+    } catch (const EFileError& error) {
+        EXPECT_TRUE(error.Message().startsWith(Translate("G00730", "?") + ": ")) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains("no such folder"));
+    }
 }

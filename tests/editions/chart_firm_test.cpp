@@ -1,5 +1,7 @@
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QtEndian>
 
 #include "editions/chart_index_file.h"
@@ -91,4 +93,25 @@ TEST(ChartIndex, RecordsComeBackAndLostChartsAndDamageEndTheList) {
         EXPECT_EQ(ReadChartIndex(HomePath("maps/test.Idx")).size(), std::size_t(file.Charts))
             << file.Bytes.toHex().constData();
     }
+}
+
+TEST(DataPack, PurchaseOpensTheMakersPageOrTheOneAnInstallationGave) {
+    // A text browser has a slot of the right kind to stand in for the browser.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    TDialogScript user;
+    const auto purchase = [](QDialog& dialog) {
+        Screenshot(dialog, "datapack_source");
+        emit Child<QLabel>(dialog, "PurchaseLink").linkActivated("#");
+    };
+    user.Handle("SelectDataPackDlg", purchase);
+    EXPECT_FALSE(TSelectDataPackDlg().Execute());
+    AppSettings("Addresses").WriteString("DataPackPurchase", "https://shop.example/pack");
+    user.Handle("SelectDataPackDlg", purchase);
+    EXPECT_FALSE(TSelectDataPackDlg().Execute());
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.corvane.com/datapack"), QUrl("https://shop.example/pack")}));
+    EXPECT_TRUE(user.Finished());
 }

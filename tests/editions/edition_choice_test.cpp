@@ -1,12 +1,18 @@
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 
+#include "core/profile/program_folders.h"
+#include "core/translate.h"
 #include "editions/brindmap_profile.h"
 #include "editions/editions.h"
 #include "editions/pelworth_profile.h"
 #include "editions/uk_profile.h"
 #include "maplibrary/library_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,7 +98,14 @@ TEST(Editions, EachEditionsFeaturesFollowItsProfile) {
     EXPECT_TRUE(TidelaneMode());
     EXPECT_EQ(GetAppProfile().GetServiceAppId(), 5200);
     EXPECT_FALSE(GetAppProfile().AskDataPackSource());
-    EXPECT_TRUE(GetAppProfile().GetHelpFileName().endsWith("EN/Plotwise-EN.CHM"));
+    // French has no help file of its own, so the English one serves; once there is one, it is taken.
+    SetLanguage(LanguageOfCode("FR"));
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), GetHelpFolder() + "EN/Plotwise-EN.CHM");
+    const QString french = GetHelpFolder() + "FR/Plotwise-FR.CHM";
+    QDir().mkpath(GetHelpFolder() + "FR");
+    SaveFile(french, "help");
+    EXPECT_EQ(GetAppProfile().GetHelpFileName(), french);
+    SetLanguage(Language::English);
 
     SetAppProfile(CreateAppProfile({"Brindmap"}));
     const TAppProfile& lakes = GetAppProfile();
@@ -188,4 +201,57 @@ TEST(Editions, PlotwiseAndPelworthSpeakTheirOwnWordingWhereTheirTablesHaveIt) {
     EXPECT_EQ(Translate("f0606010", "?"), "Starting Brontal Plotwise");
     SetAppProfile(nullptr);
     EXPECT_EQ(Translate("F0606010", "?"), "Starting Corvane");
+}
+
+TEST(Editions, PlotwiseNamesItselfWhereTheProgramNamesCorvane) {
+    // Names of other products and of file formats, which keep their maker's name in every edition.
+    const QStringList othersNames{"CVN3LIB00020",
+                                  "ELEV01000",
+                                  "EXPORT.CANNOTEXPORT",
+                                  "EXPORT.CX3FILTER",
+                                  "EXPORT.CX4FILTER",
+                                  "F0100080",
+                                  "F0100081",
+                                  "F0100131",
+                                  "F0300152",
+                                  "F0306950",
+                                  "FORMAT.CX4",
+                                  "G04500",
+                                  "G10210",
+                                  "INS00210",
+                                  "MAPIMPORT.LEGACYFILTER",
+                                  "MAPIMPORT.LEGACYLIBRARY",
+                                  "MAPIMPORT.LEGACYTITLE",
+                                  "MAPIMPORT.OPENLEGACY",
+                                  "MARROWBY_02210",
+                                  "PLACES.CPIFILES",
+                                  "PLACES.OPENHINT",
+                                  "PLACES.POIFILES",
+                                  "PPC00010",
+                                  "PPC00020",
+                                  "PPC00030",
+                                  "PPC00070",
+                                  "PREF01010",
+                                  "PREF01020"};
+    QStringList naming;
+    for (const QString& table : FindFiles(":/translations", "*.tsv")) {
+        for (const QString& line : QString::fromUtf8(ReadWholeFile(table)).split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (cells.size() > 1 && cells[1].contains("Corvane") && !othersNames.contains(cells[0].toUpper()))
+                naming << cells[0];
+        }
+    }
+    ASSERT_GT(naming.size(), 30);
+    const QRegularExpression ownName("Corvane(?! Quen-Link)");
+    SetAppProfile(CreateAppProfile({"Plotwise"}));
+    for (const Language language : {Language::English, Language::French, Language::Greek}) {
+        SetLanguage(language);
+        for (const QString& key : naming) {
+            EXPECT_FALSE(Translate(key, "").contains(ownName)) << key.toStdString() << ' ' << int(language);
+        }
+    }
+    SetLanguage(Language::English);
+    EXPECT_EQ(Translate("Formats.Routes", ""), "Plotwise Route Files");
+    SetAppProfile(nullptr);
+    EXPECT_EQ(Translate("Formats.Routes", ""), "Corvane Route Files");
 }

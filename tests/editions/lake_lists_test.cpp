@@ -1,4 +1,7 @@
+#include <QFile>
+
 #include "editions/lake_catalogue.h"
+#include "editions/pelworth_profile.h"
 #include "platform/compression.h"
 #include "support/test_support.h"
 
@@ -93,4 +96,19 @@ TEST(LakeLists, TheNearestLakeWithinAHundredKilometresNamesTheChart) {
     EXPECT_EQ(NearestLakeChart(lakes, {48, -94}), "");
     EXPECT_EQ(NearestLakeChart(lakes, InvalidLatLong), "");
     EXPECT_EQ(LakesWithCharts(lakes, {"/cards/neartoo.sv2"}).size(), 1u);
+}
+
+TEST(LakeLists, ThePlanningEditionShipsALakeListWhoseEveryLineIsALake) {
+    QFile shipped(TAppProfileSelvarinPW2::BuiltInListFolder + "PELWORTHLIST.csv");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const auto lines = QString::fromUtf8(shipped.readAll()).split('\n', Qt::SkipEmptyParts);
+    const TAppProfileSelvarinPW2 profile;
+    const std::vector<TBrindmapLake>& lakes = profile.Lakes();
+    ASSERT_EQ(lakes.size(), std::size_t(lines.size() - 1));
+    const auto gull = std::ranges::find(lakes, QString("Gull Lake"), &TBrindmapLake::Name);
+    ASSERT_NE(gull, lakes.end());
+    EXPECT_EQ(gull->State, "Minnesota");
+    EXPECT_EQ(gull->ChartFile, "MNGULL01.SV2");
+    EXPECT_NEAR(gull->Position.Latitude, 46 + 25 / 60.0, 1e-9);
+    EXPECT_NEAR(gull->Position.Longitude, -(94 + 21 / 60.0), 1e-9);
 }

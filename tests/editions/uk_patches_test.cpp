@@ -1,4 +1,5 @@
 #include "editions/uk_profile.h"
+#include "platform/user_folders.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
@@ -39,7 +40,7 @@ TEST(UkPatches, OnlySheetsThatContinueTheMapOnItsOwnGridAreAdded) {
 
 TEST(UkPatches, ThePatchFolderIsTheMachinesSettingThenTheUsersThenTheSharedOne) {
     const QString shared = UkPatchFolder();
-    EXPECT_TRUE(shared.endsWith("Corvane/Corvane UK/Patch/")) << qPrintable(shared);
+    EXPECT_EQ(shared, GetCommonAppDataFolder() + "Corvane/Corvane UK/Patch/");
     const Settings key(R"(SOFTWARE\Corvane\CorvaneUK45)");
     key.WriteString("Cx4PatchDir", HomePath("missing"));
     EXPECT_EQ(UkPatchFolder(), shared);

@@ -1,5 +1,12 @@
 #include "elevation/profile/trail_profile.h"
 
+#include <QLabel>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+
 #include "core/geo/great_circle.h"
 #include "core/objects/base_route.h"
 #include "core/objects/base_track.h"
@@ -184,6 +191,33 @@ TEST(ProfileWindow, ShowsStatisticsAndNoValueForAProfileWithoutHeights) {
     EXPECT_EQ(window->findChild<QLabel*>("lblAscent")->text(), "200.00 m");
     EXPECT_EQ(window->findChild<QLabel*>("lblDescent")->text(), "100.00 m");
     EXPECT_EQ(window->findChild<QLabel*>("lblMaxAlt")->text(), "300.00 m");
+}
+
+/// The largest value that the axis writes beside a tick.
+double LastLabel(const QValueAxis& axis) {
+    if (axis.tickType() == QValueAxis::TicksFixed) return axis.max();
+    return axis.tickAnchor() + std::floor((axis.max() - axis.tickAnchor()) / axis.tickInterval()) * axis.tickInterval();
+}
+
+TEST(ProfileWindow, LabelsRoundValuesAndNoDistanceBeyondTheLine) {
+    const auto walk = TrackEast({12, 611.5, 200}, 41'220);
+    std::unique_ptr<TCvnProfiler> window(
+        TCvnProfiler::CreateForTracks(nullptr, walk.get(), "long", Metres, Kilometres, {}, Nothing));
+    window->resize(800, 600);
+    window->show();
+    window->SetDataSource(TrailDataSource::Track);
+    QApplication::processEvents();
+    EXPECT_EQ(window->findChild<QLabel*>("lblDistance")->text(), "82.44 km");
+    QChart& chart = *window->findChild<QChartView*>("chrTrail")->chart();
+    const auto& distance = *qobject_cast<QValueAxis*>(chart.axes(Qt::Horizontal).at(0));
+    EXPECT_NEAR(distance.max(), 1.03 * 82.44, 0.01) << "the margin stays";
+    EXPECT_LE(LastLabel(distance), 82.44);
+    EXPECT_EQ(std::fmod(LastLabel(distance), 10), 0);
+    for (QAbstractAxis* axis : chart.axes(Qt::Vertical)) {
+        const auto& height = *qobject_cast<QValueAxis*>(axis);
+        EXPECT_LT(LastLabel(height), height.max());
+        EXPECT_EQ(std::fmod(LastLabel(height), 100), 0);
+    }
 }
 
 TEST(ProfileWindow, KeepsTheTrueExaggerationAboveTen) {

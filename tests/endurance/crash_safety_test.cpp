@@ -347,6 +347,48 @@ TEST_F(FullDisk, EverySaveThatFailsIsReportedAndLeavesTheFilesThatWereThere) {
     EXPECT_EQ(ExpectOneRound(1), 2) << "what could not be saved at first was saved later";
 }
 
+TEST_F(FullDisk, ExitAfterAFailedSaveAsksAndCancelKeepsTheProgramAndItsNewData) {
+    Change(1);
+    Save();
+    Change(2);
+    {
+        const TFullDisk full(16);
+        User.Message("MapIndex")
+            .Message("Tracks")
+            .Message("The waypoints could not be saved")
+            .Message("Routes")
+            .Handle("MessageBox", [](QDialog& dialog) {
+                auto& box = static_cast<QMessageBox&>(dialog);
+                EXPECT_THAT(box.text().toStdString(), testing::HasSubstr("Close anyway?"));
+                EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Cancel));
+                box.button(QMessageBox::Cancel)->click();
+            });
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(Window().isVisible()) << "Cancel keeps the program open";
+    }
+    Run("Exit");
+    EXPECT_FALSE(Window().isVisible());
+    Restart();
+    EXPECT_EQ(ExpectOneRound(2), 2) << "the new data were saved at the second try";
+}
+
+TEST_F(FullDisk, AStartThatChangesNothingSaysNothingAndOpensTheLastMap) {
+    Change(1);
+    Save();
+    const QString chart = App().Get<TCvnMap>().GetMapFileName();
+    Restart();
+    ASSERT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    Quit();
+    {
+        const TFullDisk full(16);
+        // The map library's generated entries are made again, and its file stays as it was.
+        Start();
+        EXPECT_FALSE(WaitUntil([] { return false; }, std::chrono::milliseconds(1500)));
+        EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    }
+}
+
 class FirstStartOnAFullDisk : public Journey {
 protected:
     void SetUp() override {}

@@ -315,6 +315,21 @@ TEST_F(GpxExchange, ALibraryFolderStaysWhenItsDeletionIsRefused) {
     EXPECT_EQ(RouteLibrary.CurrentFolder(), &folder);
 }
 
+TEST_F(GpxExchange, ADeletedLibraryFolderGivesWayToTheNextThenThePreviousThenItsParent) {
+    for (const char* name : {"A", "B", "C"}) RouteLibrary.FolderOfPath(QString("\\Routes\\Trips\\") + name);
+    const std::pair<const char*, const char*> deletions[] = {
+        {"B", "\\Routes\\Trips\\C"}, {"C", "\\Routes\\Trips\\A"}, {"A", "\\Routes\\Trips"}};
+    for (const auto& [name, shown] : deletions) {
+        RouteLibrary.SetCurrentFolder(RouteLibrary.FolderOfPath(QString("\\Routes\\Trips\\") + name));
+        TDialogScript script;
+        script.Message("Delete folder", QMessageBox::Yes);
+        emit Dialog.LibrarySide(Routes).DeleteFolderRequested();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(RouteLibrary.FindFolder(QString("\\Routes\\Trips\\") + name), nullptr) << name;
+        EXPECT_EQ(RouteLibrary.CurrentFolder()->Path(), shown) << name;
+    }
+}
+
 TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     REQUIRE_SAMPLES();
     const QString path = SamplePath("kml/kmlsamples.kml");

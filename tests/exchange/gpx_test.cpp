@@ -91,7 +91,9 @@ TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {
     const TDateTime time = ToDateTime(QDate(2008, 5, 17), QTime(14, 3, 9, 250));
     gpx.Data.Waypoints = {{.Name = "Αθήνα <東京>\x01", .Location = {47.5, -8.25}, .Altitude = 12.5, .Time = time},
                           {.Location = {1, 2}, .Time = 1}};
-    gpx.Data.Routes = {{"Out", {{.Location = {3, 4}}, {.Location = {47.5, -8.25}, .Waypoint = gpx.Data.Waypoints[0]}}}};
+    gpx.Data.Routes = {
+        {"Out",
+         {{.Name = "Buoy 7", .Location = {3, 4}}, {.Location = {47.5, -8.25}, .Waypoint = gpx.Data.Waypoints[0]}}}};
     gpx.Data.Tracks = {
         {"Log", {TrackPointAt({1, 1}), TrackPointAt({2, 2}), TrackPointAt({3, 3}, true), TrackPointAt({4, 4})}},
         {"Empty"}};
@@ -101,9 +103,11 @@ TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {
     const std::string text = ReadWholeFile(path).toStdString();
     EXPECT_THAT(text, HasSubstr("<time>2008-05-17T14:03:09.250Z</time>"));
     EXPECT_THAT(text, HasSubstr(R"(<wpt lat="1.000000" lon="2.000000"/>)"));
+    EXPECT_THAT(text, HasSubstr("<rtept lat=\"3.000000\" lon=\"4.000000\">\n      <name>Buoy 7</name>"));
     const TExchangeData read = Load(path);
-    ASSERT_EQ(read.Waypoints.size(), 2u);
+    ASSERT_EQ(read.Waypoints.size(), 3u);
     EXPECT_EQ(read.Waypoints[0].Name, "Αθήνα <東京>");
+    EXPECT_EQ(read.Waypoints[2].Name, "Buoy 7");
     EXPECT_EQ(read.Waypoints[0].Altitude, 12.5);
     const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
     EXPECT_THAT(report, HasSubstr("Αθήνα <東京>"));

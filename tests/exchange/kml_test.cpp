@@ -72,7 +72,9 @@ TEST(Kml, FindsLinesAfterFoldersAndNumbersWhatHasNoName) {
 
 TEST(Kml, RefusesDamagedFiles) {
     EXPECT_THROW(Parse(QByteArray("<Folder>").repeated(100000)), EBadData);
-    EXPECT_THROW(ReadKmlFile(WriteHomeFile("in.kmz", "no archive")), EGE);
+    const QString archive = WriteHomeFile("in.kmz", "no archive");
+    EXPECT_THAT([&] { ReadKmlFile(archive); },
+                testing::ThrowsMessage<EGE>(testing::StartsWith("Failed to read the file " + archive.toStdString())));
 }
 
 TEST(Kml, AHostileArchiveReachesNothingOutsideTheMediaFolder) {

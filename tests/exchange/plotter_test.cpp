@@ -96,6 +96,19 @@ TEST(Plotter, TracksKeepUtcTimesAndNoTimeStaysNone) {
     EXPECT_FLOAT_EQ(back.Points[2].Altitude, -2.5f);
 }
 
+TEST(Plotter, PointsAtTheLeastStoredValueAreLeftOut) {
+    TCvnExchangeTrack track{.Name = "LOG"};
+    for (int index = 0; index < 3; ++index) track.Points.push_back(TrackPointAt({54 + index * 0.001, 10}));
+    QByteArray file = TBrontalExchange::TrackFile(track);
+    // The points of 28 bytes, x and y first, stand before a trailer of 40 bytes.
+    const QByteArray least = ByteWriter().I32(std::numeric_limits<std::int32_t>::min()).Data();
+    const qsizetype firstPoint = file.size() - 40 - 3 * 28;
+    file.replace(firstPoint, 4, least).replace(firstPoint + 28 + 4, 4, least);
+    const TCvnExchangeTrack back = TBrontalExchange::ReadTrack(file);
+    ASSERT_EQ(back.Points.size(), 1u);
+    EXPECT_NEAR(back.Points[0].Location.Latitude, 54.002, 1e-4);
+}
+
 TEST(Plotter, EmptyAndOverlongTracksAreRefusedBeforeTheFileIsTouched) {
     TCvnExchangeTrack tooLong{.Name = "LONG"};
     tooLong.Points.assign(65536, TrackPointAt({54, 10}));

@@ -17,3 +17,18 @@ CVN_FUZZ_TARGET(dted) {
     }
     IsValidDemFile(FuzzCompanion(data, "quad.dem"));
 }
+
+CVN_FUZZ_SEEDS(dted) {
+    // A cell: its user header label, then the identification record with the datums and the corners, counted from 1.
+    QByteArray cell(80 + 648 + 100, ' ');
+    cell.replace(0, 3, "UHL");
+    const auto put = [&](int from, const QByteArray& text) { cell.replace(80 + from - 1, text.size(), text); };
+    put(142, "MSL");
+    put(145, "WGS84");
+    put(220, "460000N0060000E");
+    put(250, "450000N0070000E");
+    // A DEM's record A: the south-west corner's longitude and latitude in degrees, minutes and seconds, from 0.
+    QByteArray dem(864, ' ');
+    dem.replace(109, 13, "-122 730.0000").replace(122, 13, "  4612 0.0000");
+    return {cell, dem};
+}

@@ -161,10 +161,20 @@ TEST(PalmRecords, MapRecordKeepsItsZoomLevelsInOrder) {
     EXPECT_EQ(read.ZoomLevels().size(), 3u);
 }
 
+TEST(PalmRecords, AShortRouteOfTheOlderEncodingIsRead) {
+    // 16 bytes of header and a name of 3, no points: 19 bytes in all.
+    TPalmRoute route;
+    route.LoadFromString(I32(1) + I32(0) + I32(3) + I32(0) + "abc");
+    EXPECT_EQ(route.Name, "abc");
+    EXPECT_EQ(route.FullName, "abc");
+    EXPECT_EQ(route.GetWaypointCount(), 0);
+    route.LoadFromString(I32(1) + I32(0) + I32(0) + I32(0));
+    EXPECT_EQ(route.Name, "");
+}
+
 TEST(PalmRecords, DamagedRecordsAreRefusedWithTheirMessages) {
     const QByteArray waypoint = SampleWaypointRecord();
-    // Its own lengths would fit: 16 bytes of header and a name of 3.
-    const QByteArray route = I32(1) + I32(0) + I32(3) + I32(0) + "abc";
+    const QByteArray route = I32(2) + I32(0) + I32(3) + I32(0) + "abc";
     const QByteArray track = I32(1) + I32(0) + I32(0) + I32(0) + I32(0) + I32(32) + I32(0);
     struct TCase {
         const char* Kind;
@@ -178,6 +188,7 @@ TEST(PalmRecords, DamagedRecordsAreRefusedWithTheirMessages) {
         {"waypoint", waypoint + "x", "Invalid waypoint data"},
         {"waypoint", waypoint.first(waypoint.size() - 1), "Invalid waypoint data"},
         {"route", route, "Invalid Palm Route"},
+        {"route", I32(1) + I32(0) + I32(0) + "abc", "Invalid Palm Route"},
         {"route", I32(3) + QByteArray(16, '\0'), "Invalid Palm Route"},
         {"route", I32(2) + I32(0) + I32(-1) + I32(1) + I32(0), "Invalid Palm Route"},
         {"track", track, "Invalid Palm Track"},

@@ -38,11 +38,21 @@ TEST_F(Journey, SanFranciscoBayShowsOnTheMapAndInTheList) {
     EXPECT_TRUE(traffic.FindVessel(1)->Danger);
 
     const TLatLong centre = view.GetCenter();
+    auto& list = Child<QTreeView>(Window(), "VesselList");
     QMenu menu;
+    // Ashore, with no vessel within a search window of a few pixels: nothing happens.
+    TAisSettings settings = traffic.GetSettings();
+    settings.SearchPixels = 10;
+    traffic.SetSettings(settings);
+    const bool shown = list.isVisible();
+    App().Get<TMapModes>().FillMenu(menu, view.LatLonToScreen({37.76, -122.44})->toPoint(), nullptr);
+    Run("QueryAisTargets");
+    Settle();
+    EXPECT_EQ(list.isVisible(), shown);
+    EXPECT_FALSE(traffic.SelectedMmsi());
     App().Get<TMapModes>().FillMenu(menu, view.LatLonToScreen(crossing)->toPoint(), nullptr);
     Run("QueryAisTargets");
     Settle();
-    auto& list = Child<QTreeView>(Window(), "VesselList");
     const auto currentMmsi = [&] { return list.currentIndex().siblingAtColumn(2).data().toInt(); };
     EXPECT_TRUE(list.isVisible());
     EXPECT_GT(list.model()->rowCount(), 150);

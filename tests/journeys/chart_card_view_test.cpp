@@ -7,6 +7,7 @@
 #include "charts/cards/shown_chart.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/projections/trennik_mercator.h"
@@ -133,6 +134,14 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.isVisible());
     ASSERT_TRUE(form.Scene().HasDrape());
+    // The chart is draped at the edition's scale, not at the window's.
+    EXPECT_GT(view.Projection().Scale(), 30'000);
+    for (const double scale : {24'000.0, 12'000.0}) {
+        GetAppProfile().ChartTextureScale = scale;
+        ASSERT_TRUE(form.SetMapTexture(true));
+        EXPECT_NEAR(form.Scene().Texture().Projection->Scale(), scale, scale * 0.01);
+    }
+    GetAppProfile().ChartTextureScale = 24'000;
     // South of the buoy, looking north over the terrain.
     const QPointF below = form.Scene().LatLonToScene({50.07, -5.05});
     form.Scene().MoveCamera(false, true, below.x(), below.y(), form.Scene().CameraPosition().z());
@@ -173,4 +182,38 @@ TEST_F(Journey, AChartCardOpensAgainWhereTheUserLeftIt) {
     App().Get<TMapOpener>().OpenLibraryMap(*chart);
     Settle();
     EXPECT_GT(view.GetVectorScale(), 15000 * 0.7);
+}
+
+TEST_F(Journey, ZoomInOnAChartCardReleasesAutoScaleSoTheZoomStays) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    Run("AutoScale");
+    ASSERT_TRUE(view.AutoScale());
+    const double before = view.GetVectorScale();
+    Run("ZoomIn");
+    EXPECT_FALSE(view.AutoScale());
+    EXPECT_FALSE(App().Commands.Find("AutoScale")->isChecked());
+    EXPECT_LT(view.GetVectorScale(), before);
+}
+
+TEST_F(Journey, ANoticeShowsWhileAChartCardsChartOpens) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    // Notes each window that shows, by its name.
+    struct TShown : QObject {
+        QStringList Names;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) Names << watched->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.Names.contains("SelvarinWaitDlg"));
+    EXPECT_FALSE(Window().findChild<QWidget*>("SelvarinWaitDlg")) << "it goes once the chart is open";
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
 }

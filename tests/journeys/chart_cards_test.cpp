@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -371,6 +373,71 @@ TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole)
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(IsDownloadEntry(failed));
     EXPECT_FALSE(App().Get<TCvnMap>().GetMapFileName().startsWith(DownloadEntryPrefix));
+}
+
+namespace {
+
+/// The names of the actions of the menu that `request` pops up, which is then closed; empty when none pops up.
+QStringList MenuShownBy(const std::function<void()>& request, QString* menuName = nullptr) {
+    QStringList names;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        if (menuName) *menuName = menu->objectName();
+        Screenshot(*menu, "library_" + menu->objectName());
+        for (const QAction* action : menu->actions()) {
+            if (action->isVisible()) names << (action->isSeparator() ? "-" : action->objectName());
+        }
+        menu->close();
+    });
+    request();
+    QCoreApplication::processEvents();
+    return names;
+}
+
+}  // namespace
+
+TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
+    AppSettings(R"(Quen-Link\Products\FISH)")
+        .WriteString("Data",
+                     "<marrowby><maplib code=\"FISH\" name=\"Fishing Charts\" basedir=\"http://127.0.0.1:9/"
+                     "charts\"/></marrowby>");
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = "\\" + OnlineFolderName() + R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ006"}) {
+        ASSERT_TRUE(library.AddMapToFolder(folder, FishingChartToDownload(chart, "http://127.0.0.1:9/")));
+    }
+    struct {
+        QString Name;
+        QStringList Actions;
+    } mapMenu, folderMenu, unlockedMenu;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        auto& panel = *dialog.findChild<TMapLibraryPanel*>();
+        ASSERT_TRUE(panel.Locked());
+        library.SetCurrentFolder(*library.FindFolder(folder));
+        Settle();
+        panel.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
+        const auto mapMenuOf = [&panel](QString* name) {
+            return MenuShownBy([&panel] { emit panel.Browser().ItemMenuRequested(panel.mapToGlobal(QPoint(40, 40))); },
+                               name);
+        };
+        mapMenu.Actions = mapMenuOf(&mapMenu.Name);
+        folderMenu.Actions =
+            MenuShownBy([&panel] { emit panel.Browser().FolderMenuRequested(panel.mapToGlobal(QPoint(20, 40))); },
+                        &folderMenu.Name);
+        Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
+        unlockedMenu.Actions = mapMenuOf(&unlockedMenu.Name);
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(mapMenu.Name, "ListLockedPopupMenu");
+    EXPECT_EQ(mapMenu.Actions, (QStringList{"DownloadCharts", "DownloadAllCharts", "UpdateCharts"}));
+    EXPECT_EQ(folderMenu.Name, "TreeLockedPopupMenu");
+    EXPECT_EQ(folderMenu.Actions, (QStringList{"DownloadAllCharts", "UpdateCharts"}));
+    EXPECT_EQ(unlockedMenu.Name, "ListPopupMenu");
+    EXPECT_EQ(unlockedMenu.Actions.first(), "DeleteMapsAction");
+    EXPECT_TRUE(unlockedMenu.Actions.contains("DownloadCharts"));
 }
 
 TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {

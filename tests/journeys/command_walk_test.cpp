@@ -534,7 +534,9 @@ protected:
     /// Commands whose work the user sees only afterwards or elsewhere: the files written, the cards found in the
     /// background, the pages opened in the web browser.
     QStringList outOfSight_ = {"SaveLibraries", "ScanChartCards", "BrindmapInstallGoogleEarthMenuItem",
-                               "PW2InstallGoogleEarthMenuItem",
+                               "BrindmapUpgradeMenuItem", "BrindmapUseWithIPhoneMenuItem",
+                               "PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem",
+                               "PW2UseWithIPhoneMenuItem",
                                // Those that may find their work done: the dock shown, the defaults set, the
                                // whole map in view.
                                "Ais", "DefaultSettings", "ZoomAll"};

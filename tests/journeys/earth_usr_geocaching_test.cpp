@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -114,6 +115,35 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_EQ(map->Name, "Lake");
     EXPECT_EQ(map->RefPoints.size(), 400u);
     EXPECT_TRUE(map->Calibration.IsValid());
+}
+
+TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    auto& view = App().Get<TCvnMap>();
+    // A turned scanned chart goes on a grid of its own (ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn).
+    for (const char* map : {"img/monaco_6bit.img"}) {
+        view.OpenFile(SamplePath(map));
+        view.SetOrientation(CVN_OTHER_UP, 30);
+        Settle();
+        ASSERT_NEAR(view.GetRotation(), 330, 0.5) << map;
+        ASSERT_TRUE(WaitUntil([&] {
+            overlay->Refresh();
+            return overlay->isEnabled();
+        }));
+        const QStringList before = QDir(Earth::DataFolder()).entryList({"*.png"});
+        Run("GoogleEarthOverlay");
+        QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+        for (const QString& old : before) pictures.removeAll(old);
+        ASSERT_EQ(pictures.size(), 1) << map;
+        const QImage picture(Earth::DataFolder() + pictures[0]);
+        const double cosine = std::cos(30 * M_PI / 180), sine = std::sin(30 * M_PI / 180);
+        EXPECT_NEAR(picture.width(), view.width() * cosine + view.height() * sine, 2) << map;
+        EXPECT_NEAR(picture.height(), view.width() * sine + view.height() * cosine, 2) << map;
+    }
 }
 
 TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {

@@ -1,3 +1,4 @@
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -6,6 +7,7 @@
 #include "app/startup.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/pelworth_profile.h"
@@ -84,6 +86,8 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     EXPECT_FALSE(Offered("ImportBsbCharts"));
     EXPECT_FALSE(Offered("AddMapFiles"));
     EXPECT_FALSE(Offered("InstallMapsAndData"));
+    EXPECT_FALSE(Offered("DownloadInternetMaps"));
+    EXPECT_FALSE(Offered("GettingElevationData"));
     EXPECT_TRUE(Offered("Gps"));
     // Without the online maps the library has no entries for them.
     EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)"));
@@ -133,9 +137,10 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     }
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);
     ASSERT_TRUE(TopMenu("DoMoreMenu"));
-    // Only the pages whose address is known are offered.
-    EXPECT_TRUE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapInstallGoogleEarthMenuItem"));
-    EXPECT_FALSE(TopMenu("DoMoreMenu")->findChild<QAction*>("BrindmapUpgradeMenuItem"));
+    for (const char* item :
+         {"BrindmapInstallGoogleEarthMenuItem", "BrindmapUpgradeMenuItem", "BrindmapUseWithIPhoneMenuItem"}) {
+        EXPECT_TRUE(TopMenu("DoMoreMenu")->findChild<QAction*>(item)) << item;
+    }
     QAction* findLake = Window().menuBar()->findChild<QAction*>("FindLake");
     ASSERT_TRUE(findLake);
     EXPECT_TRUE(TopMenu("PlacesMenu")->actions().contains(findLake));
@@ -161,6 +166,14 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(listed, QStringList{"North Quay Lake"});
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), chart);
+    // The edition keeps the chart's panel to what it offers: no GPS, no depth units, and no roads at first.
+    auto* card = App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(card && card->Dashboard());
+    for (const char* part : {"FeatureGpsButton", "DepthUnitsComboBox", "DepthUnitsLabel"}) {
+        EXPECT_TRUE(Child<QWidget>(*card->Dashboard(), part).isHidden()) << part;
+        EXPECT_FALSE(Child<QWidget>(*card->Dashboard(), part).isEnabled()) << part;
+    }
+    EXPECT_EQ(Child<QListWidget>(*card->Dashboard(), "LayersCheckListBox").item(16)->checkState(), Qt::Unchecked);
     Screenshot(Window(), "edition_brindmap");
 }
 
@@ -172,6 +185,12 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\SELVARIN-PW2)");
     EXPECT_FALSE(Offered("Gps"));
     EXPECT_TRUE(Window().menuBar()->findChild<QAction*>("OpenChart"));
+    // Every "Do More!" page has an address of its own.
+    ASSERT_TRUE(TopMenu("DoMoreMenu"));
+    QStringList pages;
+    for (const QAction* action : TopMenu("DoMoreMenu")->actions()) pages << action->objectName();
+    EXPECT_EQ(pages, (QStringList{"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem",
+                                  "PW2UseWithIPhoneMenuItem"}));
     ASSERT_TRUE(TopMenu("ToolsMenu"));
     EXPECT_TRUE(TopMenu("ToolsMenu")->findChild<QMenu*>("GribMenu"));
     // The chart index files are written at the start.
@@ -200,6 +219,8 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     ASSERT_TRUE(chart && chart->IsLoaded());
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
     EXPECT_TRUE(chart->IsInfillSuppressed());
+    ASSERT_TRUE(chart->Dashboard());
+    EXPECT_TRUE(Child<QWidget>(*chart->Dashboard(), "FeatureGpsButton").isHidden()) << "an edition without a GPS";
     Screenshot(Window(), "edition_pelworth_base_chart");
 }
 

@@ -6,6 +6,7 @@
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
 #include "mapview/map_view.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
@@ -70,6 +71,13 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
 
     Restart();
     EXPECT_NEAR(HeightAt({44.0, 7.0}).value_or(0), 771, 0.5) << "the library is kept over a restart";
+
+    // The pane is the user's to turn off in the settings file; the switch is written back at every end.
+    EXPECT_TRUE(AppSettings("Preferences").ReadBool("Elevation Display", false));
+    Quit();
+    AppSettings("Preferences").WriteBool("Elevation Display", false);
+    Start();
+    EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListView>
+#include <QPushButton>
+#include <QTreeWidget>
 
+#include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
@@ -52,6 +55,27 @@ protected:
         Journey::SetUp();
     }
 };
+
+TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
+    // See the ECW renderer's double.
+    WriteHomeFile("photos/photo.ecw", "1000 800 800");
+    WriteHomeFile("photos/photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
+    WriteHomeFile("photos/chart.kap", "a chart is not offered here");
+    User.Accept("ImportMapDlg", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Import ECW Maps");
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("HelpButton"));
+        auto& import = static_cast<TImportMapDlg&>(dialog);
+        import.ScanFolder(HomePath("photos"));
+        ASSERT_EQ(import.RowCount(), 1);
+        import.findChild<QTreeWidget*>("MapList")->selectAll();
+    });
+    Run("ImportEcwMaps");
+    ASSERT_TRUE(User.Finished());
+    TCvnMapInfo* photo = App().Get<TMapLibrary>().FindMapByFileName("photo.ecw");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(App().Get<TMapLibrary>().PathOf(photo).startsWith("\\ECW\\"))
+        << App().Get<TMapLibrary>().PathOf(photo).toStdString();
+}
 
 TEST_F(EngineJourney, AChartOfTheChartLibraryOpensImportsAndShowsItsPlaces) {
     const QString chart = WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1");
@@ -156,7 +180,7 @@ TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
 
-    User.File(WriteHomeFile("Solent.gvg", SolentImage)).Message("VMI support library not found.");
+    User.File(WriteHomeFile("Solent.gvg", SolentImage)).Message("VMI/GMF Support Library not found.");
     Run("OpenRasterImages");
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }

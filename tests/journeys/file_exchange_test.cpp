@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 
 #include "core/ui/library_browser.h"
@@ -46,6 +48,31 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
     const TExchangeData expected = ReadKmlFile(exported);
     EXPECT_EQ(written.Waypoints.size(), expected.Waypoints.size());
     EXPECT_EQ(written.Tracks.size(), expected.Tracks.size());
+}
+
+TEST_F(FileExchange, AGpxFileNamedInOneCaseIsSavedUnderACapitalAndSmallLetters) {
+    App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
+    TGpx{}.SaveToFile(HomePath("TRIP.GPX"));
+    ASSERT_TRUE(QDir().mkpath(HomePath("copies")));
+    const auto shownFile = [](QDialog& dialog) { return Child<QLabel>(dialog, "WaypointStatusLabel").text(); };
+    User.File(HomePath("TRIP.GPX"))
+        .Handle("ExchangeDialog",
+                [&](QDialog& dialog) {
+                    Press(dialog, "UploadAllWaypointButton");
+                    Press(dialog, "SaveButton");
+                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << shownFile(dialog).toStdString();
+                    Press(dialog, "SaveAsButton");
+                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << "Save As keeps the file of the dialog";
+                    dialog.reject();
+                })
+        .File(HomePath("copies/copy.gpx"));
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QDir(HomePath()).entryList({"*.gpx", "*.GPX"}, QDir::Files), QStringList({"TRIP.GPX", "Trip.gpx"}));
+    EXPECT_EQ(QDir(HomePath("copies")).entryList(QDir::Files), QStringList({"Copy.gpx"}));
+    TGpx trip;
+    trip.LoadFromFile(HomePath("Trip.gpx"));
+    EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
 }
 
 TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {

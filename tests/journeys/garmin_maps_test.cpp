@@ -124,6 +124,28 @@ TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {
             EXPECT_EQ(printed.at(0)[kind], detailed.value(kind)) << name.toStdString() << ' ' << kind;
         }
     }
+    // Each object of the most detailed level, placed. An area's ring does not repeat its first vertex here.
+    for (const QString name : {"monaco_6bit.img", "helsinki_latin1.img"}) {
+        const QJsonObject sample = expected.value(name).toObject();
+        const QJsonArray objects = Probe({"img", SamplePath("img/" + name), "--objects"});
+        const auto near = [](const QJsonValue& a, const QJsonValue& b) {
+            return std::abs(a[0].toDouble() - b[0].toDouble()) < 1e-5 &&
+                   std::abs(a[1].toDouble() - b[1].toDouble()) < 1e-5;
+        };
+        for (const auto& [kind, key, repeated] : {std::tuple{"point", "level0_sample_points", 0},
+                                                  {"line", "level0_sample_lines", 0},
+                                                  {"polygon", "level0_sample_polygons", 1}}) {
+            for (const QJsonValue wanted : sample.value(key).toArray()) {
+                const auto found = std::ranges::find_if(objects, [&](const QJsonValue& object) {
+                    return object["kind"] == kind && object["type"] == wanted["type"] &&
+                           object["label"] == wanted["label"] && near(object["first"], wanted["first"]);
+                });
+                ASSERT_NE(found, objects.end()) << kind << ' ' << wanted["label"].toString().toStdString();
+                EXPECT_EQ(found->toObject()["vertices"].toInt(), wanted["vertices"].toInt(1) - repeated)
+                    << wanted["label"].toString().toStdString();
+            }
+        }
+    }
     const QString picture = HomePath("monaco.png");
     Probe({"render", SamplePath("img/monaco_6bit.img"), picture, "43.7395", "7.4249", "5000"});
     EXPECT_GT(ColourCount(QImage(picture)), 20);

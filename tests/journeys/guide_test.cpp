@@ -102,3 +102,8 @@ TEST_F(Journey, EveryTopicLeadsToASectionOfTheGuide) {
         EXPECT_TRUE(section == "online" || anchors.contains(section)) << topic << " " << qPrintable(section);
     }
 }
+
+TEST_F(Journey, GettingElevationDataOpensTheGuideAtItsHeights) {
+    Run("GettingElevationData");
+    EXPECT_EQ(SectionInView(), "Heights, profiles and 3D");
+}

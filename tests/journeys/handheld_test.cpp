@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QTableView>
 
@@ -65,6 +66,8 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
         TPalmWaypoint buoy;
         buoy.Name = "Buoy";
         buoy.Latitude = 515100000;
+        buoy.Altitude = 125;
+        buoy.Comment = "Red can";
         other.AddWaypoint(buoy);
     }
     ASSERT_TRUE(WaitUntil([&] { return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Buoy"); }));
@@ -87,6 +90,22 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     Child<QTabWidget>(PalmWindow(), "PageControl").setCurrentIndex(1);
     EXPECT_EQ(Child<QTableView>(PalmWindow(), "WaypointListView").model()->rowCount(), 3);
     Screenshot(PalmWindow(), "palm_library");
+
+    // A row dragged from the organiser's list onto the waypoint list comes in as the organiser keeps it.
+    const QAbstractItemModel& rows = *Child<QTableView>(PalmWindow(), "WaypointListView").model();
+    const QModelIndexList buoyRow = rows.match(rows.index(0, 0), Qt::DisplayRole, "Buoy", 1, Qt::MatchExactly);
+    ASSERT_EQ(buoyRow.size(), 1);
+    const std::unique_ptr<QMimeData> dragged(rows.mimeData(buoyRow));
+    ASSERT_TRUE(dragged);
+    TFolder& main = Waypoints().MainFolder();
+    auto& waypointWindow = App().Get<TCvnWPForm>();
+    waypointWindow.Browser().Drop(*dragged, main);
+    const TCvnWP* taken = Waypoints().FindItem(main, "Buoy");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NEAR(taken->Location().Latitude, 51.51, 1e-9);
+    EXPECT_DOUBLE_EQ(taken->Altitude, 12.5) << "tenths of a metre";
+    EXPECT_EQ(taken->Comment(), "Red can");
+    EXPECT_EQ(Palm().GetWaypointCount(), 3) << "nothing goes back to the organiser";
 
     // The next run reads it all again.
     Restart();
@@ -127,6 +146,17 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     ASSERT_EQ(palmRoute("Trip")->Count(), 1);
     EXPECT_EQ(palmRoute("Trip")->GetPoint(0).Waypoint(), Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"));
     EXPECT_EQ(palmTrack("Walk")->Count(), 2);
+
+    // The organiser's route still passes through Quay: the user's delete is refused here as there.
+    TCvnWP* quay = Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay");
+    ASSERT_NE(quay, nullptr);
+    User.Message("Delete Waypoint?", QMessageBox::Yes);
+    User.Message("This waypoint is part of an active Palm route");
+    App().Get<TCvnWPForm>().DeleteWaypoints({quay});
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"), quay);
+    ASSERT_NE(Palm().FindWaypoint("Quay"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Quay")->Status, TPalmStatus::Deleted);
 
     // Copy to Palm from the route list's menu.
     TCvnRoute& home = Routes().NewRouteInFolder(Routes().RootFolder(), "Home");

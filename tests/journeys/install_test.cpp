@@ -1,15 +1,20 @@
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <map>
 
 #include "app/maps/map_opener.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -56,8 +61,11 @@ protected:
             QTest::mouseDClick(&land, Qt::LeftButton);
             for (int i = 0; i < kinds.count(); ++i) EXPECT_EQ(kinds.item(i)->checkState(), expected) << i;
         }
+        // The program reads the Swedish sets through its plug-in, so they are offered.
+        EXPECT_EQ(kinds.findItems("Swedish Land Maps (RIK)", Qt::MatchExactly).size(), 1);
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
+        EXPECT_TRUE(Child<QCheckBox>(wizard, "NetworkVolumes").isEnabled());
         Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
         Child<QCheckBox>(wizard, "UseFolders").click();
         Screenshot(wizard, "install_where");
@@ -89,6 +97,11 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     REQUIRE_SAMPLES();
     Put(SaveTestPoiDatabase({.Title = "Harbours"}), "Places/harbours.cpi");
     WriteHomeFile("disc/Places/notes.cpi", "not a database of places");
+    // A picture whose world file names no grid: the user is asked for it, with no "use for all".
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    ASSERT_TRUE(plain.save(Disc + "Topo/plain.tif"));
+    WriteHomeFile("disc/Topo/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
     QStringList listed;
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
@@ -100,13 +113,21 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     User.Accept("S57NameDialog", [](QDialog& dialog) {
         EXPECT_EQ(Child<QLineEdit>(dialog, "NameEdit").text(), "tacoma") << "named after the cells' folder";
     });
-    User.Message("broken.kap");
+    User.MessageInAnyOrder("broken.kap");
+    User.Accept("TFWInfoForm", [](QDialog& form) {
+        EXPECT_FALSE(Child<QCheckBox>(form, "GlobalCheckBox").isVisibleTo(&form));
+        static_cast<TTFWInfoForm&>(form).SelectGrid(5);
+        static_cast<TTFWInfoForm&>(form).SetZone(33, false);
+    });
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
 
     // Updates are not maps of their own; the broken chart is offered, and then named.
     EXPECT_EQ(listed, QStringList({"14988_2.KAP", "19347_2.KAP", "US5WA22M.000", "broken.kap", "harbours.cpi",
-                                   "monaco_route.img", "utm.tif"}));
+                                   "monaco_route.img", "plain.tif", "utm.tif"}));
+    const TCvnMapInfo* placed = App().Get<TMapLibrary>().FindMapByFilePath(Disc + "Topo/plain.tif");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Projection()->Params().Zone, 33);
     auto& places = App().Get<TPoiLookup>();
     places.WaitForLoads();
     ASSERT_EQ(places.DatabaseCount(), 1);
@@ -200,6 +221,7 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 
     const auto pick = [&] {
         User.Handle("FindDataPackDlg", [](QDialog& dialog) {
+            EXPECT_FALSE(Child<QLabel>(dialog, "LogoImage").pixmap().isNull());
             Screenshot(dialog, "datapack_find");
             Press(dialog, "BrowseButton");
         });
@@ -234,3 +256,18 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 }
 
 }  // namespace
+
+TEST_F(Journey, DownloadInternetMapsAsksForItsPageOnceAndThenOpensIt) {
+    // A text browser has a slot of the right kind to stand in for the browser.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    User.Accept("EditStringDlg",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "TextEdit").setText("https://maps.example/free"); });
+    Run("DownloadInternetMaps");
+    Run("DownloadInternetMaps");
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://maps.example/free"), QUrl("https://maps.example/free")}));
+    EXPECT_TRUE(User.Finished());
+}

@@ -1,3 +1,5 @@
+#include <QFontDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -8,7 +10,10 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -44,6 +49,20 @@ TEST_F(Journey, TheMiddleButtonShowsAScannedMapAtItsOwnSizeInTheZoomMode) {
     Run("ZoomMode");
     middleClick();
     EXPECT_EQ(view.GetZoom(), 1.0);
+}
+
+TEST_F(Journey, AZoomModeClickThatMovesTenPixelsCentresAndElevenZoomsToTheBox) {
+    TBlankMap chart{.MapName = "Lake", .Area = {47.1, 8.0, 47.0, 8.1}};
+    chart.FitHeight();
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecord(*App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
+    Run("ZoomMode");
+    for (const auto& [moved, zooms] : {std::pair(QPoint(6, 4), false), {QPoint(6, 5), true}}) {
+        view.SetZoom(1);
+        const QPoint start = view.rect().center() - QPoint(40, 30);
+        DragMouse(view, {start, start + moved});
+        EXPECT_EQ(view.GetZoom() != 1.0, zooms) << moved.x() + moved.y();
+    }
 }
 
 TEST_F(Journey, AFreeDrawingStaysADrawingAndJoinsNoRouteOrTrack) {
@@ -103,4 +122,72 @@ TEST_F(Journey, AChartDroppedOnTheWindowOpens) {
     QApplication::sendEvent(&Window(), &drop);
     Settle();
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), SamplePath("bsb/SanDiego_2.KAP"));
+}
+
+TEST_F(Journey, EveryTypedWordDoesItsJob) {
+    QWidget& map = App().Get<TCvnMap>().Host();
+    const auto type = [&map](const char* word) {
+        QTest::keyClick(&map, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClicks(&map, word);
+    };
+    const struct {
+        const char* Word;
+        const char* Says;
+        QMessageBox::StandardButton Answer = QMessageBox::Ok;
+    } spoken[] = {
+        {"JPR", "JPR Writing Enabled"},
+        {"MWZ", "Mouse Wheel Zooming"},
+        {"MWZ", "Mouse Wheel Zooming"},
+        {"KRW", "is not installed"},
+        {"ENC", "ENC Advanced Options"},
+        {"VMI", "Start VMI Advanced Configuration"},
+        {"VMI", "End VMI Advanced Configuration"},
+        {"BTK", "Claim .BTK File Extension?", QMessageBox::Cancel},
+    };
+    for (const auto& [word, says, answer] : spoken) {
+        User.Message(says, answer);
+        type(word);
+        EXPECT_TRUE(User.Finished()) << word;
+    }
+    EXPECT_TRUE(TMapLibraryPanel::JprWritingEnabled);
+
+    User.Handle("KappCalibrationSetupDlg", [](QDialog& dialog) { dialog.reject(); });
+    type("KAP");
+    EXPECT_TRUE(User.Finished()) << "KAP";
+
+    type("TOP");
+    EXPECT_TRUE(Window().windowFlags() & Qt::WindowStaysOnTopHint);
+    type("TOP");
+    EXPECT_FALSE(Window().windowFlags() & Qt::WindowStaysOnTopHint);
+
+    const QFont chosen("DejaVu Serif", 15);
+    User.Accept("FontDialog", [&chosen](QDialog& dialog) { static_cast<QFontDialog&>(dialog).setCurrentFont(chosen); });
+    type("FON");
+    EXPECT_TRUE(User.Finished());
+    for (const char* pane : {"GpsLocationPane", "CursorPane", "TimeStatusPane"}) {
+        EXPECT_EQ(Child<QLabel>(Window(), pane).font().family(), chosen.family()) << pane;
+        EXPECT_EQ(Child<QLabel>(Window(), pane).font().pointSize(), chosen.pointSize()) << pane;
+    }
+
+    // The datum word is there only when the support switch was on at the start.
+    Quit();
+    AppSettings("Support").WriteBool("datum", true);
+    Start();
+    User.Handle("DatumInfoDlg", [](QDialog& dialog) { dialog.reject(); });
+    QWidget& restarted = App().Get<TCvnMap>().Host();
+    QTest::keyClick(&restarted, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClicks(&restarted, "DAT");
+    EXPECT_TRUE(User.Finished()) << "DAT";
+}
+
+TEST_F(Journey, TheGpsTrackAndRouteWindowsSnapToTheScreenEdges) {
+    for (const auto& [command, name] :
+         {std::pair{"Gps", "GPSForm"}, {"Tracks", "GPSTrackForm"}, {"Routes", "CvnRouteForm"}}) {
+        Run(command);
+        auto& window = Child<QWidget>(Window(), name);
+        ASSERT_TRUE(window.isVisible()) << name;
+        window.move(7, 120);
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry().left() == 0; }, 2000)) << name;
+        window.hide();
+    }
 }

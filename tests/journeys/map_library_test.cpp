@@ -124,6 +124,8 @@ TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
     Run("AddMapFiles");
     Restart();
     ASSERT_TRUE(Library().FindMapByFileName("US5WA22M.000"));
+    EXPECT_EQ(Chart("US5WA22M.000").Name, "US5WA22M");
+    EXPECT_EQ(Chart("US5WA22M.000").Scale, 15'000);
     emit Browser().ItemActivated(&Chart("US5WA22M.000"));
     EXPECT_EQ(OpenFile(), "US5WA22M.000");
     EXPECT_EQ(View().MapKind(), TMapKind::Vector);
@@ -221,6 +223,29 @@ TEST_F(MapLibraryJourney, AChartLoadedByItselfKeepsTheDisplayScaleWhenAsked) {
     EXPECT_NEAR(displayScale(), before, before * 0.01);
 }
 
+TEST_F(MapLibraryJourney, AChangedRecordOfTheMapOnScreenOpensItAgainWhereItWas) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    App().Get<TMapOpener>().OpenLibraryMap(Chart("14988_2.KAP"));
+    View().SetZoom(2);
+    const TLatLong centre = View().GetCenter();
+    int opened = 0;
+    QObject::connect(&View(), &TCvnMap::OnMapChange, &View(), [&] { ++opened; });
+    const auto update = [&](const QString& file) {
+        TCvnMapInfo& record = Chart(file);
+        record.Name += " (new edition)";
+        Library().NotifyItemChanged(&record);
+    };
+    update("12205_1.KAP");
+    EXPECT_EQ(opened, 0);
+    update("14988_2.KAP");
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(OpenFile(), "14988_2.KAP");
+    EXPECT_DOUBLE_EQ(View().GetZoom(), 2);
+    EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-4);
+    EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-4);
+}
+
 TEST_F(MapLibraryJourney, TheLibraryMapOfTheLastRunOpensAgainUnlessTheRunBrokeOff) {
     REQUIRE_SAMPLES();
     AddCharts();
@@ -247,6 +272,26 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
     Run("LibraryFolders");
     Restart();
     EXPECT_EQ(GetMapLibraryFolder(), HomePath("boat/"));
+
+    // The waypoints are the file CURRENT.WPT of their folder; a folder that the user browses from is made first.
+    const QString routes = HomePath("boat/routes");
+    WriteHomeFile("boat/CURRENT.WPT", {});
+    User.Accept("LibrariesDlg",
+                [&](QDialog& dialog) {
+                    auto& waypoints = Child<QLineEdit>(dialog, "WPFileEdit");
+                    EXPECT_EQ(waypoints.text(), GetWaypointsFolder() + "CURRENT.WPT");
+                    Press(dialog, "WPFileEditButton");
+                    EXPECT_EQ(waypoints.text(), HomePath("boat/CURRENT.WPT"));
+                    Child<QLineEdit>(dialog, "RouteDirectoryEdit").setText(routes);
+                    Press(dialog, "RouteDirectoryEditButton");
+                })
+        .File(HomePath("boat/CURRENT.WPT"))
+        .Accept("DirSelectDlg", [&](QDialog&) { EXPECT_TRUE(QFileInfo(routes).isDir()); })
+        .Message("Restart now?", QMessageBox::No);
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("boat/"));
+    EXPECT_EQ(AppSettings("Directory").ReadString("Route"), routes + '/');
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 #include "support/mapview/map_view_test.h"
+#include "vector/ui/img_map.h"
 
 namespace {
 
@@ -73,6 +74,39 @@ TEST_F(MapOpening, ALostCapChartIsReportedAndNotSearchedFor) {
     User.Message("BSB CAP files cannot be moved");
     OpenFromLibrary(Chart("CHART.CAP"));
     EXPECT_EQ(View().GetMapFileName(), before);
+}
+
+TEST_F(MapOpening, AFishingChartOpensAtTwiceItsScale) {
+    REQUIRE_SAMPLES();
+    AddCharts({"SanDiego_2.KAP", "14988_2.KAP"});
+    Chart("14988_2.KAP").Sku = "TD-FENWOLD-0042";
+    OpenFromLibrary(Chart("14988_2.KAP"));
+    EXPECT_EQ(View().GetZoom(), 2.0);
+    OpenFromLibrary(Chart("SanDiego_2.KAP"));
+    EXPECT_NE(View().GetZoom(), 2.0);
+}
+
+TEST_F(MapOpening, AGarminMapOpensWithTheGarminMapsOfItsLibraryFolder) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("img/monaco_route.img"), SamplePath("img/helsinki_latin1.img")});
+    Run("AddImgMaps");
+    const auto shownMaps = [this] {
+        QStringList names;
+        if (auto* map = View().HostAs<TGarminImgMap>()) {
+            for (int i = 0; i < map->Dashboard().Maps().MapCount(); ++i)
+                names << FileNameOf(map->Dashboard().Maps().GetMap(i).Record.FileName);
+        }
+        names.sort();
+        return names;
+    };
+    OpenFromLibrary(Chart("monaco_route.img"));
+    EXPECT_EQ(shownMaps(), (QStringList{"helsinki_latin1.img", "monaco_route.img"}));
+
+    Library().MoveMaps({&Chart("helsinki_latin1.img")}, Library().FolderOfPath("\\Finland"));
+    OpenFromLibrary(Chart("helsinki_latin1.img"));
+    EXPECT_EQ(shownMaps(), QStringList{"helsinki_latin1.img"});
+    OpenFromLibrary(Chart("monaco_route.img"));
+    EXPECT_EQ(shownMaps(), QStringList{"monaco_route.img"});
 }
 
 TEST_F(MapOpening, TheChartThatIsOpenIsNotOpenedAgain) {

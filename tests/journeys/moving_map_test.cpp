@@ -115,6 +115,29 @@ TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
     EXPECT_GT(track.GetLength(), SolveGeodesic(start, end).Distance * 0.9);
 }
 
+TEST_F(MovingMap, ARecordedDifferentialFixKeepsTheAgeOfItsCorrection) {
+    // Before the first position there is nothing to mark, not even 0/0.
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("ManOverboard")->isEnabled());
+    Run("TrackRecord");
+    const auto fix = [this](const QByteArray& latitude, char quality, const QByteArray& age) {
+        const QByteArray mode = quality == '2' ? "D" : "A";
+        Device.Play(Sentence("$GPGGA,123519," + latitude + ",N,01131.000,E," + QByteArray(1, quality) +
+                             ",08,0.9,545.4,M,46.9,M," + age + ",0120") +
+                    Sentence("$GPRMC,123519,A," + latitude + ",N,01131.000,E,5.0,84.4,291226,,," + mode));
+        const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
+        return track.GetPoint(track.Count() - 1);
+    };
+    const TCvnTrackPoint corrected = fix("4807.038", '2', "6.6");
+    EXPECT_TRUE(corrected.IsDifferential());
+    EXPECT_EQ(corrected.DifferentialAge, 7);
+    App().Commands.Refresh();
+    EXPECT_TRUE(App().Commands.Find("ManOverboard")->isEnabled());
+    const TCvnTrackPoint plain = fix("4807.538", '1', "");
+    EXPECT_FALSE(plain.IsDifferential());
+    EXPECT_EQ(plain.DifferentialAge, 0);
+}
+
 TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     REQUIRE_SAMPLES();
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "app/maps/map_opener.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/enc_query.h"
+#include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "maprecord/record_loaders.h"
@@ -23,6 +25,37 @@ protected:
     QImage Chart() { return View().grab().toImage(); }
     void OpenTacoma() { View().OpenMapRecordAt(LoadMapRecord(SamplePath(TacomaCell)).value(), TacomaHarbour, 10'000); }
 };
+
+TEST_F(NauticalCharts, TheProbeListsEveryFeatureWithTheUpdatesApplied) {
+    REQUIRE_SAMPLES();
+    const QJsonObject expected = ReadSampleJson("s57/tacoma/expected.json").object();
+    const QJsonArray printed = Probe({"enc", SamplePath(TacomaCell), "--features"});
+    EXPECT_EQ(printed.size(), expected["updates_applied"]["features"].toInt());
+    std::map<QString, QJsonObject> byName;
+    for (const QJsonValue& line : printed) {
+        byName[line["class"].toString() + ' ' + QString::number(line["rcid"].toInteger())] = line.toObject();
+    }
+    const QJsonObject changed = expected["changed_by_updates"].toObject();
+    for (const QJsonValue name : changed["inserted"].toArray()) EXPECT_TRUE(byName.contains(name.toString()));
+    for (const QJsonValue name : changed["deleted"].toArray()) EXPECT_FALSE(byName.contains(name.toString()));
+    int points = 0;
+    for (const QJsonValue sample : expected["updates_applied"]["sample_features"].toArray()) {
+        const QString name = sample["class"].toString() + ' ' + QString::number(sample["rcid"].toInteger());
+        ASSERT_TRUE(byName.contains(name)) << name.toStdString();
+        const QJsonObject& line = byName[name];
+        const QString geometry = sample["geometry"].toString();
+        EXPECT_EQ(line["geometry"].toString(), geometry) << name.toStdString();
+        if (sample.toObject().contains("lat_lon") && geometry == "POINT") {
+            ++points;
+            for (int i : {0, 1}) EXPECT_NEAR(line["first"][i].toDouble(), sample["lat_lon"][i].toDouble(), 1e-7);
+        }
+        if (sample["attributes"].toObject().contains("OBJNAM")) {
+            EXPECT_EQ(line["attributes"][QString::number(static_cast<int>(S57Attr::OBJNAM))],
+                      sample["attributes"]["OBJNAM"]);
+        }
+    }
+    EXPECT_GT(points, 0);
+}
 
 TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     REQUIRE_SAMPLES();

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/online/exchange_service.h"
+#include "support/online/kept_secrets.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ protected:
         Journey::SetUp();
         Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
         SetRememberLogin(true, true);
-        StoreLogin(service.Email, service.Password);
+        ASSERT_EQ(StoreLogin(service.Email, service.Password), "");
     }
 
+    TKeptSecrets secrets;
     TExchangeService service;
 };
 
@@ -157,7 +159,7 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
 
     // Back from the offline mode, the account is asked again.
     SetRememberLogin(true, true);
-    StoreLogin(service.Email, service.Password);
+    ASSERT_EQ(StoreLogin(service.Email, service.Password), "");
     Run("OnlineOffline");
     map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
     ASSERT_NE(map, nullptr);

@@ -1,8 +1,12 @@
+#include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
+#include "maprecord/map_info.h"
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
+#include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/raster/synthetic_map.h"
 
@@ -80,4 +84,41 @@ TEST_F(Journey, TheCompassRoseStandsInTheCornerOfTheMapUntilItIsSwitchedOff) {
 
     Restart();
     EXPECT_FALSE(App().Get<TCvnLayersForm>().CompassVisible());
+}
+
+TEST_F(Journey, AnAnimatedMapStepsThroughItsFramesAndTellsTheEditionShown) {
+    const TSyntheticFormat format;
+    TCvnMapInfo record = TSyntheticChart().Record(WriteHomeFile("pack.syn", "x"));
+    for (const auto& [name, time] :
+         {std::pair("newest.syn", "2026-12-25T10:00:00Z"), {"older.syn", "2026-12-01T10:00:00Z"}}) {
+        TCvnMapFrame frame;
+        frame.FileName = WriteHomeFile(name, "x");
+        frame.SetTimeText(time);
+        record.AddFrame(frame);
+    }
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecordAt(record, InvalidLatLong, 0);
+    App().Commands.Refresh();
+    auto& pane = Child<QLabel>(Window(), "FramesPane");
+    const auto edition = [](const char* utc) {
+        const QDateTime local = QDateTime::fromString(utc, Qt::ISODate).toLocalTime();
+        return "Edition Date: " + QLocale().toString(local.date(), QLocale::ShortFormat) + "  " +
+               QLocale().toString(local.time(), QLocale::ShortFormat);
+    };
+    EXPECT_EQ(pane.text(), edition("2026-12-25T10:00:00Z"));
+    EXPECT_TRUE(pane.isVisibleTo(&Window()));
+    EXPECT_FALSE(App().Commands.Find("NextFrame")->isEnabled()) << "the newest frame is shown";
+    Run("PreviousFrame");
+    Screenshot(Window(), "raster_frames");
+    EXPECT_EQ(FileNameOf(view.GetMapFileName()), "older.syn");
+    EXPECT_EQ(pane.text(), edition("2026-12-01T10:00:00Z"));
+    EXPECT_FALSE(App().Commands.Find("PreviousFrame")->isEnabled());
+    Run("NextFrame");
+    EXPECT_EQ(FileNameOf(view.GetMapFileName()), "newest.syn");
+
+    // A map without frames has neither the commands nor the pane.
+    view.OpenMap({.Path = WriteHomeFile("plain.syn", "x")});
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("PreviousFrame")->isVisible());
+    EXPECT_FALSE(pane.isVisibleTo(&Window()));
 }

@@ -2,12 +2,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 
+#include "gps/devices/card_devices.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
@@ -254,6 +257,46 @@ TEST_F(ReceiverWindows, MagellanTakesAndGivesWaypointsRoutesAndTracks) {
     int trackSentences = 0;
     for (const QByteArray& taken : device.Taken) trackSentences += taken.startsWith("$PMGNTRK");
     EXPECT_EQ(trackSentences, 2);
+}
+
+TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
+    WriteHomeFile("CARD/Routes/Out.rte",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+                  "$PMGNRTE,1,1,c,1,HOME,PIER*04\r\n");
+    WriteHomeFile("CARD/Waypoints/Harbour.upt", "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n");
+    QDir().mkpath(HomePath("CARD/Tracks"));
+    App().Get<TCardDevices>().Volumes = [] { return std::vector<TVolume>{{HomePath("CARD/"), "EXPLORIST", true}}; };
+    Choose("Magellan eXplorist");
+    TCvn3Track& walk = TrackLibrary().NewTrackInSelectedFolder("Walk");
+    for (const TLatLong& position : {TLatLong{51.5, -0.1}, TLatLong{51.51, -0.11}}) walk.Add(TrackPointAt(position));
+
+    User.Accept("SelectDeviceDialog").Handle("ExchangeDialog", [](QDialog& dialog) {
+        EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), 1);
+        Press(dialog, "DownloadAllRouteButton");
+        dialog.reject();
+    });
+    Press(Routes(), "DownloadButton");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    const TCvnRoute& out = *RouteLibrary().AllItems().front();
+    EXPECT_EQ(out.Name, "Out");
+    ASSERT_EQ(out.Count(), 2);
+    EXPECT_EQ(out.GetPoint(1).DisplayName(), "PIER");
+    EXPECT_NEAR(out.GetPoint(1).Location().Longitude, -0.1875, 1e-9);
+
+    auto& tracks = Tracks();
+    tracks.SelectTrack(walk);
+    User.Accept("SelectDeviceDialog").Handle("ExchangeDialog", [](QDialog& dialog) {
+        Press(dialog, "UploadAllTrackButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Press(tracks, "UploadButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(ReadWholeFile(HomePath("CARD/Tracks/Walk.log")).startsWith("$PMGNTRK,5130.000,N,00006.000,W,"));
+    EXPECT_EQ(QDir(HomePath("CARD/Waypoints")).entryList(QDir::Files), QStringList{"Harbour.upt"});
+    EXPECT_EQ(QDir(HomePath("CARD/Routes")).entryList(QDir::Files), QStringList{"Out.rte"});
 }
 
 TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) {

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
 
@@ -83,8 +84,14 @@ TEST_F(Journey, TheSmallWindowsOpen) {
         User.Accept(window, [name = window](QDialog& dialog) { Screenshot(dialog, name); });
         Run(command);
     }
-    User.Message("No address is set");
+    User.Handle("MessageBox", [](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        EXPECT_TRUE(box.text().startsWith("No address is set at which to look for updates. Nothing was sent."));
+        EXPECT_EQ(box.icon(), QMessageBox::Information) << "a plain notice, not an error";
+        box.accept();
+    });
     Run("CheckForUpdates");
+    EXPECT_TRUE(User.Finished());
 
     Run("MagneticVariation");
     auto& variation = Child<QWidget>(Window(), "MagVarForm");

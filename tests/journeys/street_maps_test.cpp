@@ -55,6 +55,8 @@ TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
         EXPECT_EQ(&View().Host(), before);
     }
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    // The compass rose in the corner of the map has greys of the streets' own.
+    App().Get<TCvnLayersForm>().SetCompassVisible(false);
     AppSettings("Map").WriteString("USStreetsPath", HomePath("USAMaps"));
     AppSettings("Map").WriteString("SAStreetsPath", HomePath("SMap"));
     Run("USStreets");

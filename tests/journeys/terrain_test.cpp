@@ -2,6 +2,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -10,18 +11,24 @@
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
+#include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
+#include "support/elevation/plain_drape.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/outside_allocations.h"
 #include "support/raster/cx4_writer.h"
@@ -54,6 +61,16 @@ protected:
         Settle();
     }
 
+    /// A CX4 file of the synthetic chart of that size, open in the view.
+    void OpenRasterChart(QSize size) {
+        const TSyntheticChart chart{.Size = size};
+        TSyntheticMap source(chart);
+        source.Open(WriteHomeFile("source.syn", "x"));
+        const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+        App().Get<TCvnMap>().OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
+        Settle();
+    }
+
     TManualClock Clock;
     TSimulatedNmeaReceiver Device;
 };
@@ -63,6 +80,90 @@ T* TopLevel(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == name && widget->isVisible()) return qobject_cast<T*>(widget);
     return nullptr;
+}
+
+/// A drape of four coloured quarters with a cyan square on a hill in its middle, and a magenta track across its
+/// southern half, seen from the south and from above in full ambient light, so that each shows in its own colour.
+TEST(TerrainFrame, ShowsTheTerrainItsDrapeAndATrackWhereTheSceneHasThem) {
+    const TOutsideAllocations openGl;
+    TCvn3DForm form;
+    TTerrainScene& scene = form.Scene();
+    constexpr int Side = 512;
+    constexpr QRect Square(Side / 2 - 10, Side / 2 - 10, 20, 20);
+    scene.DetailTextureSize = {Side, Side};
+    scene.OnRenderTexture = [&](TDrapeTexture& texture, const TLatLong& centre) {
+        PlainDrape(texture, centre);
+        QPainter painter(&texture.Image);
+        painter.fillRect(0, 0, Side / 2, Side / 2, Qt::red);
+        painter.fillRect(Side / 2, 0, Side / 2, Side / 2, Qt::yellow);
+        painter.fillRect(0, Side / 2, Side / 2, Side / 2, Qt::green);
+        painter.fillRect(Side / 2, Side / 2, Side / 2, Side / 2, Qt::white);
+        painter.fillRect(Square, Qt::cyan);
+        return true;
+    };
+    // 400 m high in the middle, falling away over some 100 pixels.
+    scene.HeightQuery = [](const TLatLong& position) -> std::optional<double> {
+        const double d =
+            std::hypot(position.Latitude - PlainDrapeCentre.Latitude, position.Longitude - PlainDrapeCentre.Longitude) /
+            (100 * PlainDrapePixelDegrees);
+        return 400 * std::exp(-d * d);
+    };
+    const auto pixelPosition = [](double x, double y) {
+        return TLatLong{PlainDrapeCentre.Latitude - (y - Side / 2) * PlainDrapePixelDegrees,
+                        PlainDrapeCentre.Longitude + (x - Side / 2) * PlainDrapePixelDegrees};
+    };
+    scene.CollectTrails = [&](const TLatLongBox&) {
+        TTrail3D track{.LineColor = Qt::magenta, .LineWidth = 3, .MarkerSize = 0};
+        for (int x = 64; x <= Side - 64; x += 32) track.Points.push_back({pixelPosition(x, 0.62 * Side)});
+        return std::vector{track};
+    };
+    scene.CollectWaypoints = [](const TLatLongBox&) { return std::vector<TWaypoint3D>{}; };
+    form.resize(800, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* viewer = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(viewer) << "Mesa draws OpenGL under Xvfb";
+    ASSERT_TRUE(form.SetMapTexture(true));
+    Child<QSlider>(form, "AmbientTrackBar").setValue(100);
+    Child<QSlider>(form, "DiffuseTrackBar").setValue(0);
+    scene.RebuildOverlays();
+    ASSERT_EQ(scene.Tubes().size(), 1u);
+    const double pitch = 60 / 180.0 * std::numbers::pi;
+    const QVector3D direction(0, float(std::cos(pitch)), float(-std::sin(pitch)));
+    scene.SetCameraDirection(direction);
+    scene.SetCameraUp({0, float(std::sin(pitch)), float(std::cos(pitch))});
+    scene.SetCameraPosition(QVector3D(Side / 2.0f, Side / 2.0f, 0) - direction * 520);
+
+    const QImage frame = viewer->grabFramebuffer();
+    Screenshot(*viewer, "terrain_3d_frame");
+    const QMatrix4x4 toScreen = viewer->ToScreen();
+    const auto pixelAt = [&](const QVector3D& point) {
+        const QVector4D clip = toScreen * QVector4D(point, 1);
+        const QPointF screen((clip.x() / clip.w() + 1) / 2 * frame.width(),
+                             (1 - clip.y() / clip.w()) / 2 * frame.height());
+        return frame.rect().contains(screen.toPoint()) ? frame.pixelColor(screen.toPoint()) : QColor();
+    };
+    // The ground under a pixel of the drape, where the scene puts it.
+    const auto ground = [&](double x, double y) {
+        const QPointF at = scene.LatLonToScene(pixelPosition(x, y));
+        return QVector3D(float(at.x()), float(at.y()),
+                         float(scene.SceneHeightAt(at.x(), at.y()) * scene.GetVerticalExaggeration()));
+    };
+    const auto expectColour = [&](const QVector3D& point, QColor expected, const char* what) {
+        const QColor seen = pixelAt(point);
+        EXPECT_TRUE(seen.isValid() && std::abs(seen.red() - expected.red()) < 40 &&
+                    std::abs(seen.green() - expected.green()) < 40 && std::abs(seen.blue() - expected.blue()) < 40)
+            << what << ": " << seen.name().toStdString() << " where " << expected.name().toStdString() << " lies";
+    };
+    expectColour(ground(Side / 4, Side / 4), Qt::red, "north-west");
+    expectColour(ground(3 * Side / 4, Side / 4), Qt::yellow, "north-east");
+    expectColour(ground(Side / 4, 3 * Side / 4 + 40), Qt::green, "south-west");
+    expectColour(ground(3 * Side / 4, 3 * Side / 4 + 40), Qt::white, "south-east");
+    expectColour(ground(Side / 2, Side / 2), Qt::cyan, "the top of the hill");
+    const std::vector<QVector3D>& tube = scene.Tubes().front().Points;
+    expectColour(tube[tube.size() / 2], Qt::magenta, "the middle of the track");
+    expectColour(tube[tube.size() / 4], Qt::magenta, "a quarter along the track");
+    EXPECT_EQ(frame.pixelColor(frame.width() / 2, 2), viewer->SkyColor) << "the sky above the horizon";
 }
 
 TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
@@ -86,6 +187,33 @@ TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {
     route.AddPoint({43.7310, 7.4190});
     Settle();
     EXPECT_GT(profile->PointList()->Count(), count) << "the profile follows its route";
+}
+
+TEST_F(TerrainJourney, TheExplorersOfARouteAndATrackOpenTheirProfiles) {
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (const TLatLong& position : OverMonaco) route.AddPoint(position);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    routes.SelectRoute(route);
+    Press(routes, "DetailsButton");
+    Screenshot(*routes.ExplorerOf(&route), "route_explorer");
+    Press(*routes.ExplorerOf(&route), "ProfileButton");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->windowTitle().contains("Over Monaco")) << profile->windowTitle().toStdString();
+    profile->close();
+    Settle();
+
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Down to Cap-d'Ail");
+    for (const TLatLong& position : OverMonaco) track.Add(TrackPointAt(position));
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    TTrackExplorer& explorer = tracks.ShowTrackExplorer(track);
+    Screenshot(explorer, "track_explorer");
+    Press(explorer, "ProfileButton");
+    profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->windowTitle().contains("Down to Cap-d'Ail")) << profile->windowTitle().toStdString();
 }
 
 TEST_F(TerrainJourney, AnOpenProfileTakesTheHeightsThatTheElevationLibraryGains) {
@@ -129,7 +257,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
-    Child<QDateTimeEdit>(form, "LightingDateEdit").setDateTime(QDateTime(QDate(2024, 6, 21), QTime(11, 0)));
+    Child<QDateTimeEdit>(form, "LightingDateEdit").setDate(QDate(2024, 6, 21));
+    Child<QDateTimeEdit>(form, "LightingTimeEdit").setTime(QTime(11, 0));
     ASSERT_TRUE(form.isVisible());
     form.resize(1280, 900);
     TTerrainScene& scene = form.Scene();
@@ -267,13 +396,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
-    const TSyntheticChart chart{.Size = {3000, 2400}};
-    TSyntheticMap source(chart);
-    source.Open(WriteHomeFile("source.syn", "x"));
-    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
-    auto& view = App().Get<TCvnMap>();
-    view.OpenFile(WriteHomeFile("sound.cx4", file.Bytes()));
-    Settle();
+    OpenRasterChart({3000, 2400});
     Run("View3D");
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.isVisible());
@@ -300,6 +423,101 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
     for (int i = 0; i < 6; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     for (int i = 0; i < 30; ++i) QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
     Screenshot(form, "terrain_3d_overview");
+}
+
+TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {
+    const TOutsideAllocations openGl;
+    const QSize size(900, 700);
+    OpenRasterChart(size);
+    Run("View3D");
+    TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
+    ASSERT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.Texture().Size(), size);
+    EXPECT_EQ(scene.DetailExtent(), QSizeF(size));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(899, 0), QPoint(0, 699), QPoint(899, 699)})
+        EXPECT_NE(scene.Texture().Image.pixel(corner), qRgb(255, 255, 255)) << "the map, not a margin around it";
+
+    // The camera goes to the map's corner without asking for another drape; a forced one keeps it over its ground.
+    const int revision = scene.DetailRevision();
+    scene.MoveCamera(true, false, 30, 40, 0);
+    EXPECT_EQ(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.CameraPosition().toVector2D(), QVector2D(30, 40));
+    const TLatLong ground = scene.GetCameraLocation();
+    scene.MoveCamera(true, true, 30, 40, 0);
+    EXPECT_GT(scene.DetailRevision(), revision);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, ground.Latitude, 1e-6);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, ground.Longitude, 1e-6);
+}
+
+TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndFollowsItsCentre) {
+    const TOutsideAllocations openGl;
+    OpenRasterChart({3000, 2400});
+    auto& view = App().Get<TCvnMap>();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    Settle();
+    TTerrainScene& scene = form.Scene();
+    TDrapeMapPane* pane = form.DrapeMap();
+    ASSERT_TRUE(pane && pane->isVisible()) << "the raster map in the window's own view";
+    EXPECT_FALSE(Child<QWidget>(form, "FlatMapPane").isVisible());
+    EXPECT_EQ(pane->View().GetMapFileName(), view.GetMapFileName());
+
+    // The camera's marker stands where the camera is, turned by its heading: its lens lies ahead of its body.
+    const auto lensAhead = [&] {
+        const auto marker = pane->Marker();
+        if (!marker) return false;
+        const QImage frame = pane->View().grab().toImage();
+        const double turn = marker->second / 180 * std::numbers::pi;
+        const QPointF lens = marker->first + 5 * QPointF(std::sin(turn), -std::cos(turn));
+        const QPointF body = marker->first - 3 * QPointF(std::sin(turn), -std::cos(turn));
+        const QColor white = frame.pixelColor(lens.toPoint()), red = frame.pixelColor(body.toPoint());
+        // The lens is white, where the map has no grey.
+        const bool lensWhite = white.lightness() > 200 && std::abs(white.red() - white.blue()) < 12;
+        return lensWhite && red.red() > 180 && red.green() < 100;
+    };
+    for (const double heading : {0.0, 90.0, 225.0}) {
+        scene.SetHeading(heading);
+        Settle();
+        const auto marker = pane->Marker();
+        ASSERT_TRUE(marker);
+        EXPECT_NEAR(std::remainder(marker->second - heading, 360.0), 0, 1) << "a north-up map";
+        EXPECT_TRUE(lensAhead()) << heading;
+        const QPointF camera = *pane->View().LatLonToScreen(scene.GetCameraLocation());
+        EXPECT_LT(QLineF(marker->first, camera).length(), 1);
+    }
+    Screenshot(form, "terrain_3d_raster_pane");
+
+    // The pane's zoom buttons zoom the map's own view.
+    const double before = pane->View().Host().GetZoom();
+    Press(form, "FlatZoomIn");
+    EXPECT_GT(pane->View().Host().GetZoom(), before * 1.25);
+    Press(form, "FlatZoomOut");
+    EXPECT_NEAR(pane->View().Host().GetZoom(), before, before * 0.01);
+
+    // "Track 3D Position": the view follows the camera.
+    const QPointF east = scene.LatLonToScene({47.9, -122.7});
+    scene.MoveCamera(true, false, east.x(), east.y(), 0);
+    Settle();
+    EXPECT_NEAR(pane->View().GetCenter().Longitude, scene.GetCameraLocation().Longitude, 1e-3);
+
+    // Without dragging, moving the view leaves the camera; a double click brings it to the view's centre.
+    Press(form, "DragButton");
+    const TLatLong elsewhere{47.85, -122.8};
+    pane->View().CenterOn(elsewhere);
+    Settle();
+    EXPECT_GT(std::abs(scene.GetCameraLocation().Longitude - elsewhere.Longitude), 0.05);
+    QWidget& map = pane->View().Host();
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
+    Settle();
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, pane->View().GetCenter().Latitude, 1e-3);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, pane->View().GetCenter().Longitude, 1e-3);
+    // With dragging, the camera goes along with the view.
+    Press(form, "DragButton");
+    const TLatLong further{47.95, -122.9};
+    pane->View().CenterOn(further);
+    Settle();
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, further.Longitude, 1e-3);
 }
 
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {

@@ -21,6 +21,11 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     auto& form = Child<QWidget>(Window(), "FinishTrackForm");
     Press(form, "EditRadioButton");
     DragMouse(view, {{190, 190}, {190, 190}});
+    // The click picked a point and shows it in the track's explorer.
+    ASSERT_TRUE(library.Picked());
+    const TTrackExplorer* explorer = App().Get<TGPSTrackForm>().ExplorerOf(library.Picked()->Track);
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_TRUE(explorer->isVisible());
     const TLatLong target = view.ScreenToLatLon({260, 240});
     DragMouse(view, {{200, 200}, {230, 220}, {260, 240}});
     Screenshot(form, "finish_track");
@@ -29,17 +34,30 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     Press(form, "DoneButton");
     Settle();
 
+    // Its row still selected, the next strokes extend the track; Cancel takes back only what they drew.
+    TCvn3Track* bay = library.FindItem(library.RootFolder(), "Round the bay");
+    ASSERT_NE(bay, nullptr);
+    const int drawn = bay->Count();
+    DragMouse(view, {{270, 250}, {300, 280}, {330, 330}});
+    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
+    Settle();
+    const int extended = bay->Count();
+    EXPECT_GT(extended, drawn);
     DragMouse(view, {{50, 50}, {60, 90}});
     User.Message("Delete Track Points?", QMessageBox::Yes);
     Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+    EXPECT_TRUE(User.Finished());
     EXPECT_EQ(library.FindItem(library.RootFolder(), "New Track"), nullptr);
+    ASSERT_EQ(library.FindItem(library.RootFolder(), "Round the bay"), bay);
+    EXPECT_EQ(bay->Count(), extended);
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
     const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
     ASSERT_NE(track, nullptr);
-    EXPECT_NEAR(track->Points().back().Location.Latitude, target.Latitude, 1e-3);
-    EXPECT_NEAR(track->Points().back().Location.Longitude, target.Longitude, 1e-3);
+    ASSERT_EQ(track->Count(), extended);
+    EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
+    EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
 }
 

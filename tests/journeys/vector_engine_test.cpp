@@ -65,7 +65,7 @@ protected:
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
     if (TComponentLibrary::IsAvailable("vmi")) GTEST_SKIP() << "the engine's double was made reachable before";
     View().OpenFile(TCvnS57Map::WorldMapPath);
-    User.File(WriteGmfMap("streets.gmf")).Message("VMI support library not found.");
+    User.File(WriteGmfMap("streets.gmf")).Message("VMI/GMF Support Library not found.");
     Run("OpenVmiMap");
     EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
 }
@@ -154,6 +154,30 @@ TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
     Run("GmfMapSettings");
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
+}
+
+TEST_F(VectorEngineJourney, OverlaysGoOffWhenARasterMapIsEnteredOrLeft) {
+    REQUIRE_SAMPLES();
+    ImportMap();
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    const auto chooseOverlay = [this] {
+        User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+            Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+        });
+        Run("VectorOverlays");
+    };
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    chooseOverlay();
+    ASSERT_NE(overlay(), nullptr);
+    View().OpenFile(SamplePath("bsb/SanDiego_2.KAP"));
+    EXPECT_EQ(overlay(), nullptr);
+    chooseOverlay();
+    ASSERT_NE(overlay(), nullptr);
+    View().OpenFile(SamplePath("bsb/14988_2.KAP"));
+    EXPECT_NE(overlay(), nullptr) << "between two raster maps they stay";
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {

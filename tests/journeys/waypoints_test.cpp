@@ -1,7 +1,12 @@
+#include "libraries/waypoints/waypoint.h"
+
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -38,4 +43,27 @@ TEST_F(WaypointsJourney, AWaypointIsPlacedEditedDraggedAndThereAfterARestart) {
     EXPECT_EQ(loaded[0]->Name(), "Anchorage");
     EXPECT_EQ(loaded[0]->Location(), dropped);
     EXPECT_FALSE(loaded[0]->Hidden());
+}
+
+TEST_F(WaypointsJourney, APhotoNearAWaypointJoinsItUnlessTheUserWantsANewOne) {
+    REQUIRE_SAMPLES();
+    const QByteArray photo = ReadWholeFile(SamplePath("photo/lund.jpg"));
+    const QStringList photos = {WriteHomeFile("a.jpg", photo), WriteHomeFile("b.jpg", photo),
+                                WriteHomeFile("c.jpg", photo)};
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    auto& library = App().Get<TWaypointLibrary>();
+    User.Files({photos[0]});
+    Press(window, "ImportButton");
+    ASSERT_EQ(library.ItemCount(), 1);
+    const QString first = library.AllItems().front()->Name();
+    User.Files({photos[1], photos[2]})
+        .Message(first + " is less than 50 m from the import image.", QMessageBox::No)
+        .Message(first + " is less than 50 m from the import image.", QMessageBox::Yes);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    const std::vector<TCvnWP*> made = library.AllItems();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0]->Links(), QStringList({photos[0], photos[1]}));
+    EXPECT_EQ(made[1]->Links(), QStringList({photos[2]}));
 }

@@ -201,6 +201,21 @@ TEST_F(TrackLibrary, BoundsAndMapLineFollowLoadsAndEdits) {
     EXPECT_EQ(line.GetPoint(3).Location, (TLatLong{1, -170}));
 }
 
+TEST_F(TrackLibrary, AViewAcrossTheDateLineFindsTheTracksNearIt) {
+    const auto addTrack = [this](const QString& name, std::initializer_list<double> longitudes) {
+        TCvn3Track& track = Library.NewTrackInFolderPath(name, "\\Tracks");
+        for (double longitude : longitudes) track.Add(TrackPointAt({-17, longitude}));
+    };
+    addTrack("west of it", {175, 178});
+    addTrack("east of it", {-178, -175});
+    addTrack("over it", {179.5, -179.5, 179.8});
+    addTrack("far away", {10, 11});
+    QStringList found;
+    for (const TCvn3Track* track : Library.CollectTracksInRect({-10, 170, -20, -170})) found << track->Name;
+    found.sort();
+    EXPECT_THAT(found, ElementsAre("east of it", "over it", "west of it"));
+}
+
 TEST_F(TrackLibrary, ReadsTheOlderFileAndRefusesNonsense) {
     const auto file = [](double latitude) {
         ByteWriter out;

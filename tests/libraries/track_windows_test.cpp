@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -43,6 +44,28 @@ protected:
     TGPSTrackForm Window{Library, Commands, nullptr};
     TCvn3Track& Track = Library.NewTrackInSelectedFolder("Morning walk");
 };
+
+TEST_F(TracksWindow, TheExplorerOpensBelowTheWindowOrAboveItWhereTheScreenEnds) {
+    const QRect screen = Window.screen()->availableGeometry();
+    struct TCase {
+        int Top;
+        bool Below;
+    };
+    for (const TCase& c : {TCase{screen.top() + 10, true}, TCase{screen.bottom() - 150, false}}) {
+        Window.resize(300, 120);
+        Window.move(screen.right() - 200, c.Top);
+        Settle();
+        TCvn3Track& track = Library.NewTrackInSelectedFolder("Evening walk");
+        track.Add(TrackPointAt({47, 8}));
+        const TTrackExplorer& explorer = Window.ShowTrackExplorer(track);
+        const QRect window = Window.frameGeometry(), placed = explorer.frameGeometry();
+        EXPECT_EQ(placed.top() > window.top(), c.Below) << c.Top;
+        EXPECT_LE(placed.right(), screen.right()) << "kept on the screen";
+        EXPECT_GE(placed.top(), screen.top());
+        Library.DeleteTrack(&track);
+        Settle();
+    }
+}
 
 TEST_F(TracksWindow, ReducesUndoesSplitsAndInverts) {
     TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 
 #include <csignal>
 #include <set>
@@ -240,23 +242,92 @@ TEST(ProximityWatch, AlarmsOnceOnTheWayIn) {
     EXPECT_EQ(watch.rowCount(), 0);
 }
 
-TEST(Photos, BecomeWaypointsWithTheirOwnSounds) {
+TEST(Photos, BecomeWaypointsWithTheirOwnSoundsUnlessTheUserTakesOneNearby) {
     REQUIRE_SAMPLES();
     const QByteArray photo = ReadWholeFile(SamplePath("photo/lund.jpg"));
     TWaypointLibrary library;
-    EXPECT_FALSE(ImportPhotoOrSound(library, WriteHomeFile("cut.jpg", photo.left(60)), nullptr));
+    QStringList asked;
+    bool answer = false;
+    const auto stillCreate = [&](const TCvnWP& nearest) {
+        asked << nearest.Name();
+        return answer;
+    };
+    EXPECT_FALSE(ImportPhotoOrSound(library, WriteHomeFile("cut.jpg", photo.left(60)), nullptr, stillCreate));
     if (!TComponentLibrary::IsAvailable("ImageIO")) {
         EXPECT_THROW(ExtractSounds(WriteHomeFile("talk.jpg", photo + "WAVEfmt ")), EMissingComponent);
     }
 
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
-    ImportPhotoOrSound(library, WriteHomeFile("a.jpg", photo + "<sound><sound><sound>"), nullptr);
-    ImportPhotoOrSound(library, WriteHomeFile("b.jpg", photo), nullptr);
+    ImportPhotoOrSound(library, WriteHomeFile("a.jpg", photo + "<sound><sound><sound>"), nullptr, stillCreate);
+    EXPECT_TRUE(asked.isEmpty());
+    ImportPhotoOrSound(library, WriteHomeFile("b.jpg", photo), nullptr, stillCreate);
+    answer = true;
+    ImportPhotoOrSound(library, WriteHomeFile("c.jpg", photo), nullptr, stillCreate);
     const std::vector<TCvnWP*> made = library.AllItems();
     ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(asked, QStringList({made[0]->Name(), made[0]->Name()}));
     EXPECT_NEAR(made[0]->Location().Latitude, 55.6981666666667, 1e-9);
     EXPECT_NEAR(made[0]->Location().Longitude, 13.1953888888889, 1e-9);
-    EXPECT_THAT(made[0]->Links(), ElementsAre(HomePath("a.jpg"), HomePath("a-0000.WAV"), HomePath("a-0002.WAV")));
+    EXPECT_THAT(made[0]->Links(),
+                ElementsAre(HomePath("a.jpg"), HomePath("a-0000.WAV"), HomePath("a-0002.WAV"), HomePath("b.jpg")));
     EXPECT_EQ(ReadWholeFile(HomePath("a-0002.WAV")), "ccc");
-    EXPECT_THAT(made[1]->Links(), ElementsAre(HomePath("b.jpg")));
+    EXPECT_THAT(made[1]->Links(), ElementsAre(HomePath("c.jpg")));
+    EXPECT_EQ(made[1]->Location(), made[0]->Location());
+}
+
+TEST(Photos, TakeTheCameraTextWhenTheyHaveNoExifPosition) {
+    const auto none = std::optional<TLatLong>();
+    const std::vector<std::pair<QByteArray, std::optional<TLatLong>>> cases = {
+        {"@990101000000N0000000E00000000", TLatLong{0, 0}},
+        {"@980228235959S5530000W01315000", TLatLong{-(55 + 30 / 60.0), -(13 + 15 / 60.0)}},
+        {"@000101000000n0000000E00000000", none},
+        {"@990230000000N0000000E00000000", none},
+        {"@990101240000N0000000E00000000", none},
+        {"@990101000000N00000x0E00000000", none},
+        {"@990101000000N0000000X00000000", none},
+        {"990101000000N0000000E000000000", none},
+        {"@990101000000N0000000E0000", none},
+    };
+    for (const auto& [text, position] : cases) EXPECT_EQ(DecodeCameraGpsText(text), position) << text.constData();
+    EXPECT_EQ(DecodeCameraGpsText("@980229000000N0000000E00000000"), none) << "2098 is not a leap year";
+
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPG"));
+    const auto read = ReadImageGps(WriteHomeFile("text.jpg", plain + "<gps>@080517140309N4730000E00815000"));
+    ASSERT_TRUE(read);
+    EXPECT_NEAR(read->Latitude, 47.5, 1e-12);
+    EXPECT_NEAR(read->Longitude, 8.25, 1e-12);
+    EXPECT_FALSE(ReadImageGps(WriteHomeFile("none.jpg", plain)));
+    REQUIRE_SAMPLES();
+    const auto exif = ReadImageGps(
+        WriteHomeFile("both.jpg", ReadWholeFile(SamplePath("photo/lund.jpg")) + "<gps>@080517140309N4730000E00815000"));
+    ASSERT_TRUE(exif);
+    EXPECT_NEAR(exif->Latitude, 55.6981666666667, 1e-9);
+}
+
+TEST(WaypointIcons, GiveTheSymbolNumbersOfTheReceiversIconFiles) {
+    const struct {
+        const char* Icon;
+        const char* Receiver;
+        int Number;
+    } cases[] = {
+        {"Magellan\\eXplorist\\00018.BMP", "Garmin\\Garmin\\", 18},
+        {"/home/me/icons/magellan/EXPLORIST/00041.bmp", "", 41},
+        {"Magellan\\eXplorist\\00042.BMP", "", 42},
+        {"magellan/explorist/00042.bmp", "", -1},
+        {"Raymarine/00035.bmp", "Raymarine\\", 35},
+        {"Raymarine/00036.bmp", "Raymarine\\", -1},
+        {"Raymarine/00012.bmp", "Humminbird\\", -1},
+        {"Humminbird/00030.bmp", "Humminbird\\", 30},
+        {"MyHumminbird/00003.bmp", "Humminbird\\", -1},
+        {"Garmin\\Garmin\\00018.BMP", "Garmin\\Garmin\\", 18},
+        {"Anchor.bmp", "Magellan\\eXplorist\\", -1},
+        {"Magellan\\eXplorist\\Anchor.bmp", "", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReceiverIconNumber(c.Icon, c.Receiver), c.Number) << c.Icon;
+    EXPECT_EQ(ExploristIconIndexFromPath("Raymarine\\00001.BMP"), -1);
+    EXPECT_EQ(RaymarineIconIndexFromPath("Raymarine\\00001.BMP"), 1);
+    EXPECT_EQ(HumminbirdIconIndexFromPath("Humminbird\\00000.BMP"), 0);
 }

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include "core/commands.h"
 #include "core/ui/library_browser.h"
@@ -15,6 +17,7 @@
 #include "libraries/waypoints/ui/open_links.h"
 #include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_look.h"
+#include "platform/paths.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
 
@@ -138,14 +141,40 @@ TEST_F(WaypointsWindow, LinksOpenSafely) {
     const TSoundPlayer before = SetSoundPlayer([&](const QString& path) { played << path; });
     const QString sound = WriteHomeFile("bell.wav", "RIFF");
     const QString script = WriteHomeFile("run.sh", "#!/bin/sh\n");
-    User.Message("gone.jpg\n" + script + " was not opened");
-    OpenAlarmLinks({HomePath("gone.jpg"), script, sound, WritePhoto("view.jpg")}, &Window);
+    RaiseProximityAlarm("Bell", {HomePath("gone.jpg"), script, sound, WritePhoto("view.jpg")}, &Window);
     EXPECT_THAT(played, ElementsAre(sound));
     EXPECT_EQ(Child<QWidget>(Window, "JpegForm").size(), QSize(320, 200));
+    auto& notice = Child<QMessageBox>(Window, "ProximityNotice");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_TRUE(notice.informativeText().contains("gone.jpg\n" + script + " was not opened"))
+        << notice.informativeText().toStdString();
+    delete &notice;
 
+    // An alarm is never silent: without a link that plays, the program's own sound and a notice.
+    for (const QStringList& links : {QStringList(), QStringList{HomePath("gone.wav")}, QStringList{script}}) {
+        played.clear();
+        RaiseProximityAlarm("Buoy", links, &Window);
+        EXPECT_EQ(played.size() == 1 ? FileNameOf(played[0]) : played.join(' '), "alarm.wav")
+            << links.join(' ').toStdString();
+        auto& silent = Child<QMessageBox>(Window, "ProximityNotice");
+        EXPECT_TRUE(silent.isVisible());
+        EXPECT_EQ(silent.text(), "Proximity alarm: Buoy is near.");
+        delete &silent;
+    }
+
+    played.clear();
     OpenWaypointAttachments({HomePath("gone.jpg"), sound}, &Window);
-    EXPECT_THAT(played, ElementsAre(sound, sound));
+    EXPECT_THAT(played, ElementsAre(sound));
     EXPECT_THROW(OpenWaypointAttachments({script}, &Window), ECorvane);
+    // The links page makes the same check.
+    TCvnWP& waypoint = Add("Camp");
+    waypoint.AddLinks({script});
+    Window.SelectWaypoint(waypoint);
+    auto& links = Child<QTreeWidget>(Window, "LinksList");
+    links.setCurrentItem(links.topLevelItem(0));
+    User.Message(script + " was not opened");
+    Press(Window, "DisplayButton");
+    EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(IsWebAddress("HTTPS://example.org"));
     SetSoundPlayer(before);
 }

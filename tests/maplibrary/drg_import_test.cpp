@@ -8,7 +8,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "geodesy/datums/datum_registry.h"
 #include "geodesy/projections/shared_grids.h"
+#include "geodesy/projections/user_grid.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -186,6 +188,19 @@ TEST(WorldFileGrid, MakesTheProjectionOfTheChosenGrid) {
     EXPECT_EQ(WorldFileGridOf(SwedishGridProjection()), 3);
     EXPECT_EQ(WorldFileGridOf(GaussKrugerGridProjection()), 14);
     EXPECT_THROW(MakeWorldFileProjection(31, 1, false, TDatum(), "no such grid"), ECorvane);
+
+    // A user grid on WGS84 takes the datum that the user chose for the image.
+    UserGridList().Add(TUserGrid("Harbour grid", {.CentralMeridian = 9, .ScaleFactor = 1}, TDatum()));
+    const TDatum& tokyo = *DatumRegistry().FindDatum("Tokyo (Mean)");
+    const TProjection user = MakeWorldFileProjection(31, 1, false, tokyo, "Harbour grid");
+    EXPECT_EQ(user.Params().CentralMeridian, 9);
+    EXPECT_EQ(user.GetDatum().GetName(), tokyo.GetName());
+}
+
+TEST(WorldFileGrid, TheDialogStartsOnWgs84) {
+    const TTFWInfoForm form;
+    EXPECT_TRUE(form.Datum().IsWGS84());
+    EXPECT_TRUE(form.Answer().Datum.IsWGS84());
 }
 
 TEST(WorldFileGrid, DialogGivesTheGridZoneAndScaleEntered) {

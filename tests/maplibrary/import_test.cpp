@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonObject>
@@ -101,6 +102,14 @@ TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
     listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
     EXPECT_TRUE(listing.Rows.empty());
     EXPECT_EQ(listing.Candidates, 2);
+    // Nor does an engine's chart that fails to load, whether it gives nothing or throws.
+    RecordLoaders().Files.Add({".aer"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+        if (path.endsWith("damaged.aer")) throw ECorvane("Error opening chart");
+        return std::nullopt;
+    });
+    Write("damaged.aer", "not a chart");
+    Write("empty.aer", "");
+    EXPECT_EQ(ListImportableMaps(folder_.path(), TImportMode::Charts).Candidates, 2);
 }
 
 TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {
@@ -156,7 +165,18 @@ TEST_F(MapImport, OtherPublishersChartsStayOpenOnACancelledNotice) {
     WriteChartWithNotice("TEST.KAP");
     WriteChartWithNotice("plain.cap");
     TImportBSBDlg dialog;
+    struct TShownWindows : QObject {
+        QStringList Names;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                Names << watched->objectName();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
     dialog.ScanFolder(folder_.path());
+    qApp->removeEventFilter(&shown);
+    EXPECT_TRUE(shown.Names.contains("BSBProgressForm")) << "the charts are read under the BSB progress window";
     ASSERT_EQ(dialog.RowCount(), 1);
     const std::vector<TBSBNotice> notices = dialog.Notices();
     ASSERT_EQ(notices.size(), 1u);

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 
+#include "geodesy/projections/shared_grids.h"
 #include "maplibrary/install/file_search.h"
 #include "maplibrary/install/map_installation.h"
 #include "maplibrary/map_library.h"
@@ -138,6 +140,32 @@ TEST(FoundMaps, TakeTheirEncCollectionFromTheNearestOtherFolder) {
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/Data/NOAA/ENC_ROOT/US5MA10M/US5MA10M.000"), "NOAA");
     EXPECT_EQ(EncCollectionNameOfPath("/media/ENC_ROOT/US5MA10M/US5MA10M.000"), "ENC Import");
     EXPECT_EQ(EncCollectionNameOfPath("/home/u/charts/tacoma/US5WA22M.000"), "tacoma");
+    // On a mounted stick the volume is its mount point, and the first folder on it is never the name.
+    const QStringList sticks{"/", "/media/user/STICK/"};
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/ENC_ROOT/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/NOAA/US5MA10M/US5MA10M.000", sticks), "ENC Import");
+    EXPECT_EQ(EncCollectionNameOfPath("/media/user/STICK/Data/NOAA/US5MA10M/US5MA10M.000", sticks), "NOAA");
+}
+
+TEST(FoundMaps, SortByTheColumnThenByFileNameThenByLibraryFolder) {
+    const TFoundMap a{.FileName = "b.kap", .Format = ".KAP", .Folder = "/d/x/", .LibraryFolder = "Bay"};
+    const TFoundMap b{.FileName = "A.kap", .Format = ".kap", .Folder = "/d/y/", .LibraryFolder = "Sound"};
+    const TFoundMap c{.FileName = "a.KAP", .Format = ".KAP", .Folder = "/d/x/", .LibraryFolder = "Bay"};
+    using enum TFoundMapColumn;
+    struct TCase {
+        TFoundMapColumn Column;
+        std::vector<const TFoundMap*> Order;
+    };
+    const TCase cases[] = {
+        {Format, {&c, &b, &a}},   {Folder, {&c, &a, &b}},        {LibraryFolder, {&c, &a, &b}},
+        {FileName, {&c, &b, &a}}, {EncCollection, {&c, &b, &a}},
+    };
+    for (const TCase& test : cases) {
+        std::vector<const TFoundMap*> rows{&a, &b, &c};
+        std::ranges::stable_sort(
+            rows, [&](const TFoundMap* x, const TFoundMap* y) { return FoundMapBefore(*x, *y, test.Column); });
+        EXPECT_EQ(rows, test.Order) << int(test.Column);
+    }
 }
 
 TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {
@@ -230,6 +258,36 @@ TEST_F(Installer, NamesWhatItCouldNotTakeAndAddsTheRest) {
     ASSERT_EQ(collections.size(), 1u);
     EXPECT_EQ(collections.front().Name, "Bay");
     EXPECT_EQ(collections.front().Folder, "\\ENC");
+}
+
+TEST_F(Installer, AsksTheGridOfEachImageWhoseWorldFileNamesNone) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    std::vector<TFoundMap> rows;
+    for (const char* name : {"north.tif", "south.tif", "skipped.tif"}) {
+        const QString image = HomePath(QString("disc/") + name);
+        QDir().mkpath(FolderOf(image));
+        ASSERT_TRUE(picture.save(image));
+        WriteHomeFile(QString("disc/") + QString(name).replace(".tif", ".tfw"), "10\n0\n0\n-10\n500000\n4500000\n");
+        rows.push_back(Row(image, "Topo"));
+    }
+    QList<int> zones{33, 32};
+    int questions = 0;
+    targets.AskGrid = [&](const TGridAnswer& current) -> std::optional<TGridAnswer> {
+        ++questions;
+        if (zones.isEmpty()) return std::nullopt;
+        TGridAnswer answer = current;
+        answer.Projection = std::make_shared<TProjection>(UtmWgs84Projection().With({.Zone = zones.takeFirst()}));
+        return answer;
+    };
+    Run(rows);
+    EXPECT_EQ(questions, 3);
+    const TCvnMapInfo* north = library.FindMapByPath("\\Topo\\north");
+    const TCvnMapInfo* south = library.FindMapByPath("\\Topo\\south");
+    ASSERT_TRUE(north && south);
+    EXPECT_EQ(north->Projection()->Params().Zone, 33);
+    EXPECT_EQ(south->Projection()->Params().Zone, 32);
+    EXPECT_EQ(library.FindMapByPath("\\Topo\\skipped"), nullptr);
 }
 
 TEST_F(Installer, ImportsNothingWhoseCopyFailed) {

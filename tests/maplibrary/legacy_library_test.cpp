@@ -237,6 +237,11 @@ TEST_F(LegacyLibrary, SelectionListsMissingImagesLastAndFindsByName) {
     EXPECT_EQ(names(), QStringList{"Beta Bay"});
     dialog.SetFindText("");
     EXPECT_EQ(names().size(), 3);
+    // Maps of one scale stay in the library's order, whichever way the column sorts.
+    for (int pass = 0; pass < 2; ++pass) {
+        dialog.SortByColumn(2);
+        EXPECT_EQ(names(), (QStringList{"Zeta", "Beta Bay", "Alpha"})) << pass;
+    }
 
     // OK with nothing selected asks, and Retry keeps the dialog open.
     dialog.show();

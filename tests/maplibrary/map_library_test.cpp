@@ -68,6 +68,28 @@ TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     EXPECT_THROW(Library.RetrySave(), EFileError);
 }
 
+TEST_F(MapLibrary, ChartCardChartsGoneFromTheDiskOrListedTwiceAreNotReadBack) {
+    const auto addChart = [this](const QString& folder, const QString& name, const QString& file) {
+        TCvnMapInfo chart = SquareMap(name, {50, 8}, 1);
+        chart.FileName = file;
+        Library.AddMapToFolder(folder, chart);
+    };
+    addChart("\\Maps\\Cards", "Here", WriteHomeFile("cards/NQ005.SV2", "chart"));
+    addChart("\\Maps\\Cards", "Gone", HomePath("cards/NQ006.SV2"));
+    addChart("\\Maps\\Cards", "On a card that is out", "/media/user/CARD/NQ007.SV3");
+    addChart("\\Maps\\Cards", "On another system", "E:\\Charts\\NQ008.SV2");
+    addChart("\\Maps\\Copies", "Twice", WriteHomeFile("copies/nq005.sv2", "chart"));
+    addChart("\\Maps\\Copies", "Not a chart of a card", HomePath("copies/gone.kap"));
+    Library.SaveLibrary();
+    TMapLibrary other;
+    other.LoadLibrary(File);
+    QStringList names;
+    for (const TCvnMapInfo* map : other.AllItems()) names << map->Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Here", "Not a chart of a card", "On a card that is out", "On another system",
+                                  "World Map"}));
+}
+
 TEST_F(MapLibrary, DamageAnywhereIsReportedOrHarmlessAndTheFileIsKept) {
     Library.AddMapToFolder("\\Maps\\A", SquareMap("One", {50, 8}, 1));
     Library.AddMapToFolder("\\Maps\\B", SquareMap("Two", {50, 8}, 1));

@@ -14,6 +14,18 @@
 
 namespace {
 
+TEST_F(RasterViewTest, ASelectionOfOneColumnOrRowIsNotDrawn) {
+    Open();
+    View.resize(400, 300);
+    const QImage bare = View.grab().toImage();
+    for (const auto& [first, second] : {std::pair(QPointF(100, 50), QPointF(100, 250)), {{50, 120}, {300, 120}}}) {
+        View.SetSelection(At(first.x(), first.y()), At(second.x(), second.y()));
+        EXPECT_EQ(View.grab().toImage(), bare) << first.x() << ", " << first.y();
+    }
+    View.SetSelection(At(100, 50), At(200, 250));
+    EXPECT_NE(View.grab().toImage(), bare);
+}
+
 TEST_F(RasterViewTest, AMarkerStaysOnItsFeatureOfANad27MapThroughZoomAndRotation) {
     const TLatLong feature{47.9, -122.8};
     Open({.Datum = GridDatum(GridDatumId::Nad27), .Marks = {feature}});

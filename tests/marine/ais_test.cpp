@@ -2,6 +2,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/text/nmea_fields.h"
+#include "gps/nmea/sentence.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/vessel_columns.h"
@@ -110,7 +111,7 @@ TEST_F(Ais, OnlyMatchingFragmentsAreJoined) {
     const auto otherChannel = part("!AIVDM,2,2,1,B,11111111110,2");
     std::string damaged = AisSentence({1, {1, 1}});
     damaged[20] ^= 1;
-    Traffic.ProcessText(tail + head + head + tail + damaged + part("!AIVDM,1,1,,A,13mqS8,0"));
+    Traffic.ProcessText(tail + damaged + part("!AIVDM,1,1,,A,13mqS8,0"));
     EXPECT_EQ(Traffic.GetVesselCount(), 0);
 
     for (const char c : head + otherId + otherChannel + AisSentence({1, {1, 1}}) + tail) Traffic.ProcessText({&c, 1});
@@ -119,6 +120,46 @@ TEST_F(Ais, OnlyMatchingFragmentsAreJoined) {
     EXPECT_EQ(GetColumnText(Vessel(351759000), VesselColumn::Eta), "05/15/14:00");
     EXPECT_EQ(GetColumnText(Vessel(351759000), VesselColumn::ShipType), "Cargo Ship");
     EXPECT_FALSE(Traffic.IsShown(Vessel(351759000)));
+}
+
+TEST(AisFragments, APartThatComesAgainReplacesTheOneHeld) {
+    // A position report of 28 characters sent in two parts: the first seven carry the type and the MMSI.
+    const auto halves = [](int mmsi, const char* id) {
+        const std::string whole(TNmeaFields(AisSentence({mmsi, {52.5, 4.25}}))[5]);
+        const auto part = [&](int number, std::string_view payload) {
+            const QByteArray text = QByteArray("!AIVDM,2,") + QByteArray::number(number) + ',' + id + ",A," +
+                                    QByteArray(payload.data(), payload.size()) + ",0";
+            return AppendNmeaChecksum(QByteArrayView(text)).toStdString();
+        };
+        return std::pair(part(1, std::string_view(whole).substr(0, 7)), part(2, std::string_view(whole).substr(7)));
+    };
+    const auto [first, second] = halves(211000001, "5");
+    const auto [repeated, secondAgain] = halves(211000002, "5");
+    const auto [otherFirst, otherSecond] = halves(211000003, "6");
+    const std::string single = AisSentence({211000004, {52.5, 4.25}});
+    const struct {
+        const char* Order;
+        std::vector<std::string> Sentences;
+        std::vector<int> Decoded;
+    } cases[] = {
+        {"1-1-2", {first, repeated, second}, {211000002}},
+        {"1-2-2", {first, second, secondAgain}, {211000001}},
+        {"2-1-2", {second, first, second}, {211000001}},
+        {"1-single-2", {first, single, second}, {211000004, 211000001}},
+        {"1-other 1-2-other 2", {first, otherFirst, second, otherSecond}, {211000001, 211000003}},
+    };
+    for (const auto& [order, sentences, decoded] : cases) {
+        SCOPED_TRACE(order);
+        TAisSentenceReader reader;
+        std::vector<int> got;
+        for (const std::string& sentence : sentences) {
+            const auto message = reader.Read(QByteArray::fromStdString(sentence).trimmed().toStdString());
+            if (!message) continue;
+            got.push_back(message->Mmsi);
+            EXPECT_NEAR(std::get<TAisNavPoint>(message->Report).Position.Latitude, 52.5, 1e-6);
+        }
+        EXPECT_EQ(got, decoded);
+    }
 }
 
 TEST_F(Ais, VesselsAreReckonedUntilLostAndThenRemoved) {

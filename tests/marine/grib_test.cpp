@@ -27,6 +27,7 @@ struct TMessage {
     std::array<int, 4> UnitP1P2Range{1, 0, 0, 0};
     std::array<int, 2> Millidegrees{0, 2000};
     int Padding = 0;
+    std::array<int, 2> ColumnsRows{3, 2};
 
     QByteArray Bytes() const {
         ByteWriter out(ByteOrder::Big);
@@ -35,7 +36,15 @@ struct TMessage {
         out.U24(28).Fill(4).U8(0x80).U8(Parameter).U24(0).U8(24).U8(6).U8(1).U16(0);
         for (const int octet : UnitP1P2Range) out.U8(octet);
         out.Fill(3).U8(21).Fill(3);
-        out.U24(32).Fill(3).U16(3).U16(2).U24(0).U24(Millidegrees[0]).U8(0).U24(1000).U24(Millidegrees[1]);
+        out.U24(32)
+            .Fill(3)
+            .U16(ColumnsRows[0])
+            .U16(ColumnsRows[1])
+            .U24(0)
+            .U24(Millidegrees[0])
+            .U8(0)
+            .U24(1000)
+            .U24(Millidegrees[1]);
         out.U32(0xFFFFFFFF).U8(Scanning).Fill(4);
         out.U24(dataSize).U8(DataFlags).U16(0).U32(0x41100000).U8(Bits);
         for (const std::uint32_t value : Values) {
@@ -140,6 +149,15 @@ TEST(GribRecord, MessagesAreFoundAmongOtherBytesAndBadOnesRefused) {
     const std::pair<int, QByteArray> damage[] = {{7, "\x02"}, {21, "\x0D"}, {41, "\x03"}, {42, "\x7F\xFF\x7F\xFF"}};
     for (const auto& [at, bytes] : damage)
         EXPECT_THROW(Read(QByteArray(plain).replace(at, bytes.size(), bytes)), ECorvane) << at;
+}
+
+TEST(GribRecord, AConstantFieldOverAHugeGridIsRefused) {
+    // A field of one value takes no bytes of data, whatever its grid.
+    const TMessage quarterDegree{.Values{}, .Bits = 0, .ColumnsRows{1440, 721}};
+    EXPECT_EQ(Read(quarterDegree).Grid.Cells.size(), 1440U * 721);
+    const QByteArray huge = TMessage{.Values{}, .Bits = 0, .ColumnsRows{16384, 16384}}.Bytes();
+    EXPECT_LT(huge.size(), 100);
+    EXPECT_THAT([&] { Read(huge); }, testing::ThrowsMessage<ECorvane>(testing::HasSubstr("too large")));
 }
 
 TEST(GribSet, FieldsAreConvertedPairedAndInterpolated) {

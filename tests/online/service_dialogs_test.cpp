@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,14 +12,17 @@
 #include "online/service/ui/login_dialogs.h"
 #include "online/service/ui/product_dialogs.h"
 #include "platform/archive.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
 #include "support/online/exchange_service.h"
+#include "support/online/kept_secrets.h"
 #include "support/test_support.h"
 
 namespace {
 
 TEST(QuenlinkLoginDialogs, TheDialogClearsWhatIsNotRememberedAndTheFrameErasesAtOnce) {
+    TKeptSecrets secrets;
     TQuenlinkLoginDialog dialog(nullptr);
     dialog.SetEmail("typed@x");
     dialog.SetPassword("typed");
@@ -27,28 +31,54 @@ TEST(QuenlinkLoginDialogs, TheDialogClearsWhatIsNotRememberedAndTheFrameErasesAt
     EXPECT_EQ(dialog.GetPassword(), "");
 
     SetRememberLogin(true, true);
-    StoreLogin("ann@x", "pw");
+    EXPECT_EQ(StoreLogin("ann@x", "pw"), "");
     TQuenlinkLoginFrame frame(nullptr);
     EXPECT_EQ(frame.GetEmail(), "ann@x");
     EXPECT_EQ(frame.GetPassword(), "pw");
     auto& remember = Child<QCheckBox>(frame, "RememberMeCheckBox");
     EXPECT_TRUE(remember.isChecked());
     remember.click();
-    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_TRUE(secrets.IsEmpty());
     EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
 
     // The dialog's box writes only the flags; the values go when it next closes with OK.
     SetRememberLogin(true, true);
-    StoreLogin("ann@x", "pw");
+    EXPECT_EQ(StoreLogin("ann@x", "pw"), "");
     TDialogScript script;
-    script.Accept("QuenlinkLoginDialog", [](QDialog& shown) {
+    script.Accept("QuenlinkLoginDialog", [&](QDialog& shown) {
         EXPECT_EQ(Child<QLineEdit>(shown, "EmailEdit").text(), "ann@x");
         Child<QCheckBox>(shown, "RememberMeCheckBox").click();
-        EXPECT_FALSE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+        EXPECT_FALSE(secrets.IsEmpty());
     });
     TQuenlinkLoginDialog asking(nullptr);
     EXPECT_TRUE(asking.AskLogin());
-    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_TRUE(secrets.IsEmpty());
+}
+
+TEST(QuenlinkLoginDialogs, WithoutTheDesktopsSecretStoreThePasswordIsNotRememberedAndTheUserIsToldWhy) {
+    // No session bus, so no Secret Service: the desktop's store cannot be reached.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    SetRememberLogin(true, true);
+    TDialogScript script;
+    script
+        .Accept("QuenlinkLoginDialog",
+                [](QDialog& shown) {
+                    Child<QLineEdit>(shown, "EmailEdit").setText("ann@x");
+                    Child<QLineEdit>(shown, "PasswordEdit").setText("pw-not-kept");
+                })
+        .Message("The password was not remembered");
+    TQuenlinkLoginDialog asking(nullptr);
+    EXPECT_TRUE(asking.AskLogin());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(asking.GetPassword(), "pw-not-kept");
+    const TRememberedLogin remembered = LoadRememberedLogin();
+    EXPECT_EQ(remembered.Email, "ann@x");
+    EXPECT_FALSE(remembered.RememberPassword);
+    EXPECT_EQ(remembered.Password, "");
+    Settings::Flush();
+    QDirIterator files(HomePath(""), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(ReadWholeFile(files.next()).contains("pw-not-kept")) << files.filePath().toStdString();
 }
 
 class ProductDialogsTest : public testing::Test {
@@ -86,6 +116,23 @@ TEST_F(ProductDialogsTest, TheUpdateDialogLetsTheUserGoOnOnlyOnceTheIndexIsThere
     TQuenlinkUpdateDialog unknown(nullptr);
     unknown.ProductCode = "NONE";
     EXPECT_FALSE(unknown.Execute());
+
+    // The user reads why the index did not come, and the server's error page is not taken for it.
+    service.Server.Route("/index.xml", [](const THttpRequest&) {
+        return THttpReply{404, "text/html", "<html>Not found</html>"};
+    });
+    script.Handle("QuenlinkUpdateDialog", [](QDialog& dialog) {
+        const auto& status = Child<QLabel>(dialog, "StatusLabel");
+        EXPECT_TRUE(WaitUntil([&] { return status.text().contains("answered with the error 404"); }))
+            << status.text().toStdString();
+        EXPECT_FALSE(Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->isEnabled());
+        dialog.reject();
+    });
+    TQuenlinkUpdateDialog failing(nullptr);
+    failing.ProductCode = "FISH";
+    failing.SettleSeconds = 0;
+    EXPECT_FALSE(failing.Execute());
+    EXPECT_EQ(failing.DownloadedIndex, "");
 }
 
 TEST_F(ProductDialogsTest, ThePackDialogReportsChangedPacksAndClosesWhenAsked) {

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "support/dialog_script.h"
 #include "support/online/exchange_service.h"
+#include "support/online/kept_secrets.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -33,7 +34,7 @@ protected:
 
     void RememberAccount() {
         SetRememberLogin(true, true);
-        StoreLogin(service.Email, service.Password);
+        ASSERT_EQ(StoreLogin(service.Email, service.Password), "");
     }
 
     std::string ErrorOfListing() {
@@ -45,6 +46,7 @@ protected:
         return "listed";
     }
 
+    TKeptSecrets secrets;
     TExchangeService service;
     TQuenlinkFiles files{nullptr};
 };

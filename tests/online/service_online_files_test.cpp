@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "support/dialog_script.h"
 #include "support/online/exchange_service.h"
+#include "support/online/kept_secrets.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,10 +53,11 @@ protected:
     void SetUp() override {
         Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
         SetRememberLogin(true, true);
-        StoreLogin(service.Email, service.Password);
+        ASSERT_EQ(StoreLogin(service.Email, service.Password), "");
         TQuenlinkDialog::ForgetRunAccount();
     }
 
+    TKeptSecrets secrets;
     TExchangeService service;
 };
 

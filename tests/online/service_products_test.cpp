@@ -1,8 +1,11 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
+#include "core/profile/app_profile.h"
 #include "maplibrary/map_library.h"
 #include "online/maps/online_products.h"
+#include "online/service/https_requests.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/archive.h"
@@ -90,6 +93,20 @@ TEST(ChartProducts, ALibraryWithTheOlderOnlineFolderKeepsUsingIt) {
     EXPECT_TRUE(fresh.FindMapByPath(newer + R"(\USA Topo Map\USA Topo Map)"));
 }
 
+TEST(ChartProducts, TheEditionsCataloguesAreListedUnlessTheUserSaysNo) {
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
+    for (const bool included : {true, false}) {
+        IncludeAvailableProducts.Set(included);
+        GetAppProfile().ChartList = {"not a catalogue", Catalogue(Panel("1", "North"))};
+        TMapLibrary library;
+        AddOnlineProducts(library);
+        EXPECT_EQ(NamesIn(library, folder), included ? QStringList{"1 North"} : QStringList()) << included;
+        EXPECT_EQ(GetAppProfile().ChartList.isEmpty(), included) << "emptied once it was read";
+        GetAppProfile().ClearChartList();
+    }
+    IncludeAvailableProducts.Set(true);
+}
+
 TEST(ChartProducts, NamesPanelsByNumberUnlessAllAreUnnumbered) {
     TMapLibrary library;
     const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
@@ -163,6 +180,52 @@ TEST_F(ProductDownloadTest, ADownloadWritesNothingOutsideTheProductsCacheFolder)
     info.PanelFileName = "a.kap";
     info.ProductCode = "../../escape";
     EXPECT_THROW(DownloadZipProduct(info), EFileError);
+}
+
+TEST_F(ProductDownloadTest, AFailedDownloadNamesItsCauseAndLeavesNoArchive) {
+    THttpsServer closed;
+    ASSERT_TRUE(closed.Start());
+    const QString closedBase = closed.BaseUrl() + "/charts";
+    closed.Stop();
+    struct TCase {
+        int Status;
+        bool Untrusted;
+        QString Base;
+        const char* Cause;
+    };
+    const QString base = service.BaseUrl() + "charts";
+    for (const TCase& c :
+         {TCase{404, false, base, "answered with the error 404"},
+          TCase{500, false, base, "answered with the error 500"}, TCase{200, true, base, "certificate is not trusted"},
+          TCase{200, false, closedBase, "could not be reached"}}) {
+        service.Server.SetUntrusted(c.Untrusted);
+        service.Server.Route("/charts/", [c](const THttpRequest&) {
+            return THttpReply{c.Status, "text/html", "<html>Not here</html>"};
+        });
+        TMarrowbyKappInfoX info;
+        info.ProductCode = "FISH";
+        info.ProductBaseUrl = c.Base;
+        info.BzbName = "pack.zip";
+        info.PanelFileName = "a.kap";
+        try {
+            DownloadZipProduct(info);
+            ADD_FAILURE() << "downloaded " << c.Cause;
+        } catch (const EHttp& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.Cause));
+        } catch (const ECorvane& error) {
+            ADD_FAILURE() << c.Cause << ": " << error.what();
+        }
+        EXPECT_FALSE(QFile::exists(ProductCacheFolder("FISH") + "pack.zip")) << c.Cause;
+
+        QBuffer earlier;
+        earlier.setData("earlier");
+        earlier.open(QIODevice::ReadWrite);
+        EXPECT_THROW(HttpGetToStream(c.Base + "/pack.zip", &earlier), EHttp) << c.Cause;
+        EXPECT_TRUE(earlier.data().isEmpty()) << c.Cause;
+        QString text = "earlier";
+        EXPECT_THROW(GetHttpCache().Fetch(c.Base + "/index.xml", text), EHttp) << c.Cause;
+        EXPECT_TRUE(text.isEmpty()) << c.Cause;
+    }
 }
 
 TEST_F(ProductDownloadTest, AnIndexFetchedLessThanADayAgoIsNotFetchedAgain) {

@@ -1,10 +1,20 @@
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 #include "core/tools/file_tools.h"
 #include "online/service/quenlink_protocol.h"
 #include "online/service/remembered_login.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "support/online/kept_secrets.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -152,43 +162,82 @@ TEST(QuenlinkProtocol, KeepsAddressesAndHostNames) {
     EXPECT_EQ(DeviceId().size(), 32);
 }
 
-TEST(QuenlinkLogin, EnciphersPasswordsUnderAPrivateKey) {
-    EXPECT_EQ(EncipherPassword("").size(), 16);
-    EXPECT_EQ(EncipherPassword("12345678").size(), 32);
-    EXPECT_EQ(EncipherPassword("1234567").size(), 16);
-    for (const QString password : {"", "secret", "12345678", "pässwörd with blanks"}) {
-        EXPECT_EQ(DecipherPassword(EncipherPassword(password)), password);
-    }
-    EXPECT_EQ(DecipherPassword("ABC"), "");
-    EXPECT_EQ(DecipherPassword("ABCD"), "");
-    EXPECT_EQ(DecipherPassword("ZZZZZZZZZZZZZZZZ"), "");
-
-    const QFile key(GetConfigFolder() + "Corvane/quenlink.key");
-    ASSERT_TRUE(key.exists());
-    EXPECT_EQ(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
-    // Another installation's key makes the stored text unreadable.
-    const QString stored = EncipherPassword("secret");
-    QFile::remove(key.fileName());
-    EXPECT_NE(DecipherPassword(stored), "secret");
-}
-
-TEST(QuenlinkLogin, RemembersWhatTheFlagsAllow) {
+TEST(QuenlinkLogin, RemembersWhatTheFlagsAllowAndThePasswordOnlyInTheSecretStore) {
+    TKeptSecrets secrets;
     EXPECT_FALSE(LoadRememberedLogin().RememberEmail);
     AppSettings("Quen-Link").WriteBool("Remember", true);
-    StoreLogin("ann@x", "pw");
+    EXPECT_EQ(StoreLogin("ann@x", "pw"), "");
     TRememberedLogin both = LoadRememberedLogin();
     EXPECT_TRUE(both.RememberEmail && both.RememberPassword);
     EXPECT_EQ(both.Email, "ann@x");
     EXPECT_EQ(both.Password, "pw");
-    EXPECT_NE(AppSettings("Quen-Link").ReadString("Password"), "pw");
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
 
     SetRememberLogin(true, false, true);
-    EXPECT_FALSE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_FALSE(secrets.IsEmpty());
     SetRememberLogin(true, false);
-    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_TRUE(secrets.IsEmpty());
     EXPECT_EQ(AppSettings("Quen-Link").ReadString("E-Mail Address"), "ann@x");
     SetRememberLogin(false, false);
     EXPECT_TRUE(AppSettings("Quen-Link").ReadString("E-Mail Address").isEmpty());
+}
+
+/// Starts a session bus of the process's own with the desktop's keyring on it, unlocked, as a desktop session has
+/// them; their files lie in the test's HOME. Both stay until the process ends, and end with it: the bus connection of
+/// the secret store's library ends the process when its bus goes.
+bool StartPrivateKeyring() {
+    QDir().mkpath(HomePath(".run"));
+    QFile::setPermissions(HomePath(".run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", HomePath(".run"));
+    const auto start = [&](const QString& program, const QStringList& arguments) {
+        // Never destroyed, which would end the bus; their children end with this process.
+        static std::vector<QProcess*> kept;
+        auto* process = kept.emplace_back(new QProcess);
+        process->setProcessEnvironment(environment);
+        process->setChildProcessModifier([] {
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        process->start(program, arguments);
+        return process->waitForStarted() ? process : nullptr;
+    };
+    QProcess* bus = start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus || !bus->waitForReadyRead(10'000)) return false;
+    const QByteArray address = bus->readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
+    QProcess* keyring = start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+    if (!keyring) return false;
+    keyring->write("keyring password");
+    keyring->closeWriteChannel();
+    // The login keyring is made, unlocked, from the password.
+    return WaitUntil([] { return QFile::exists(HomePath(".local/share/keyrings/login.keyring")); });
+}
+
+TEST(QuenlinkLogin, TheDesktopsSecretStoreKeepsThePasswordAndNoFileOfTheProgramHoldsIt) {
+    ASSERT_TRUE(StartPrivateKeyring()) << "dbus-daemon and gnome-keyring-daemon are needed";
+    SetRememberLogin(true, true);
+    ASSERT_EQ(StoreLogin("ann@x", "pw-kept"), "");
+    EXPECT_EQ(LoadRememberedLogin().Password, "pw-kept");
+    Settings::Flush();
+    QDirIterator files(GetConfigFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(ReadWholeFile(files.next()).contains("pw-kept")) << files.filePath().toStdString();
+    SetRememberLogin(true, false);
+    SetRememberLogin(true, true, true);
+    EXPECT_EQ(LoadRememberedLogin().Password, "") << "a cleared box erased it from the store";
+}
+
+TEST(QuenlinkLogin, ThePasswordThatOlderVersionsEncipheredIsForgottenWithItsKeyFile) {
+    TKeptSecrets secrets;
+    SetRememberLogin(true, true);
+    AppSettings("Quen-Link").WriteString("Password", "0123456789ABCDEF");
+    const QString key = WriteHomeFile(".config/Corvane/quenlink.key", QByteArray(32, 'k'));
+    ASSERT_EQ(key, GetConfigFolder() + "Corvane/quenlink.key");
+    EXPECT_EQ(LoadRememberedLogin().Password, "");
+    EXPECT_TRUE(AppSettings("Quen-Link").ReadString("Password").isEmpty());
+    EXPECT_FALSE(QFile::exists(key));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(PlaceNames, ReadsEachLineForm) {
 }
 
 TEST(PlaceNames, SplitsBlocksIntoLines) {
-    EXPECT_EQ(SplitCloBlock("a\r\nb\r\n\r\nc"), (QStringList{"a", "b"}));
+    EXPECT_EQ(SplitCloBlock("a\r\nb\r\n\r\nc"), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(SplitCloBlock("a\rb\n"), (QStringList{"a", "b"}));
     QByteArray many;
     for (int i = 0; i < 300; ++i) many += QByteArray::number(i) + "\n";
@@ -94,8 +94,17 @@ TEST(PlaceNames, ReadsRecordsByNumberAcrossBlocks) {
     EXPECT_EQ(reader.GetRecord(255).Name, "Place 255");
     EXPECT_EQ(reader.GetRecord(256).Name, "Place 256");
     EXPECT_EQ(reader.GetRecord(599).RecordNumber, 599);
-    EXPECT_THROW(reader.GetRecord(600), ECloError);
-    EXPECT_THROW(reader.GetRecord(-1), ECloError);
+    const auto failure = [&](qint32 number) {
+        try {
+            reader.GetRecord(number);
+        } catch (const ECloError& error) {
+            return std::string(error.what());
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(failure(600), "Invalid Record Number");
+    EXPECT_EQ(failure(768), "Invalid Block Number");
+    EXPECT_EQ(failure(-1), "Invalid Block Number");
     EXPECT_EQ(reader.GetRecord(599).Name, "Place 599");
     EXPECT_THROW(reader.LoadBlock(3), ECloError);
     EXPECT_THROW(TCloReader(Save("not a place-name file", "foreign.clo")), ECloError);

@@ -45,6 +45,19 @@ TEST(Numbers, ReadDecimalsToTheNearestNumber) {
     }
 }
 
+TEST(Numbers, HexDoublesAreWrittenInLowerCaseAndReadInEither) {
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {{1.0, "000000000000f03f"}, {-2.5, "00000000000004c0"}, {0.1, "9a9999999999b93f"}};
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(DoubleToHex(value), text);
+        EXPECT_EQ(ParseHexDouble(QString(text)), value) << text;
+        EXPECT_EQ(ParseHexDouble(QString(text).toUpper()), value) << text;
+    }
+    EXPECT_FALSE(ParseHexDouble(u"000000000000f03"));
+}
+
 TEST(DateTime, CountsDaysFromTheEndOf1899) {
     const QDateTime moment({2000, 1, 1}, {18, 0, 0, 1}, Qt::UTC);
     EXPECT_NEAR(ToDateTime(moment), 36526.75, 1e-7);

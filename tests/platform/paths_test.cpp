@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/files.h"
+#include "platform/volumes.h"
 #include "support/test_support.h"
 
 TEST(Paths, FindsFilesWhateverTheirCase) {
@@ -31,4 +32,24 @@ TEST(Paths, AnOutsideNameStaysInsideItsFolder) {
         EXPECT_EQ(JoinInside(folder, name), std::nullopt) << name;
     }
     EXPECT_EQ(JoinInside(folder, "./files\\a..b.jpg"), folder + "/files/a..b.jpg");
+}
+
+TEST(Volumes, AreSharesDiscsRemovableOrFixedByTheirFileSystemAndMountPoint) {
+    struct TCase {
+        const char* Root;
+        const char* Type;
+        TVolumeKind Kind;
+    };
+    const TCase cases[] = {
+        {"/", "ext4", TVolumeKind::Fixed},
+        {"/home/", "btrfs", TVolumeKind::Fixed},
+        {"/media/u/STICK/", "vfat", TVolumeKind::Removable},
+        {"/run/media/u/CARD/", "exfat", TVolumeKind::Removable},
+        {"/media/u/CHARTS_2009/", "iso9660", TVolumeKind::Disc},
+        {"/media/u/BLURAY/", "UDF", TVolumeKind::Disc},
+        {"/mnt/office/", "nfs4", TVolumeKind::Network},
+        {"/home/u/share/", "cifs", TVolumeKind::Network},
+        {"/home/u/remote/", "fuse.sshfs", TVolumeKind::Network},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(VolumeKindOf(c.Root, c.Type), c.Kind) << c.Root << " " << c.Type;
 }

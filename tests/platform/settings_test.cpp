@@ -14,7 +14,7 @@ TEST(Settings, ValuesSurviveARestartWhateverTheyHold) {
 
     EXPECT_EQ(Settings("SOFTWARE\\test").Sub("sub [1]").ReadString("[NA=ME]"), awkward);
     EXPECT_EQ(limit.Get(), 0.1);
-    EXPECT_EQ(AppSettings("Track").ReadString("XTE"), "9A9999999999B93F");
+    EXPECT_EQ(AppSettings("Track").ReadString("XTE"), "9a9999999999b93f");
     EXPECT_EQ(AppSettings("Track").ReadInt("LineColor"), 0xFF0000);
     EXPECT_EQ(AppSettings("Track").ReadInt("XTE", 7), 7);
     EXPECT_FALSE(Settings("Software\\Test", SettingsScope::Machine).Exists());

@@ -5,15 +5,58 @@
 
 namespace {
 
-const TProbeCommand enc("enc", "FILE", 1, [](const QStringList& arguments) {
+QString GeometryOf(const TEncFeature& feature) {
+    switch (feature.Primitive) {
+        case S57Primitive::Point: return feature.Points.size() > 1 ? "MULTIPOINT" : "POINT";
+        case S57Primitive::Line: return "LINESTRING";
+        case S57Primitive::Area: return "POLYGON";
+        default: return "NONE";
+    }
+}
+
+/// Latitude and longitude of the first point, or null for a feature without a place.
+QJsonValue FirstPointOf(const TEncCell& cell, const TEncFeature& feature) {
+    std::optional<TLatLong> first;
+    if (!feature.Points.empty()) {
+        first = feature.Points.front();
+    } else if (!feature.Chains.empty()) {
+        const TLatLongArray points = cell.PointsOf(feature.Chains.front());
+        if (!points.empty()) first = points.front();
+    }
+    return first ? QJsonValue(QJsonArray{first->Latitude, first->Longitude}) : QJsonValue();
+}
+
+/// By the attributes' codes, the values as stored; null for an unknown value.
+QJsonObject AttributesOf(const TEncFeature& feature) {
+    QJsonObject attributes;
+    for (const TS57Attribute& attribute : feature.Attributes) {
+        attributes[QString::number(static_cast<int>(attribute.Code))] =
+            attribute.Value.isEmpty() ? QJsonValue() : QJsonValue(attribute.Value);
+    }
+    return attributes;
+}
+
+// Without options, the count of features of each class; with --features, one line a feature. The cell's updates are
+// applied in both.
+const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arguments) {
     TS57 engine;
     if (!engine.AddChartFile(arguments[0], true)) throw ECorvane(arguments[0] + ": Unrecognized file");
+    const TEncCell& cell = engine.Charts().front().Chart->Cell();
+    const bool eachFeature = arguments.contains("--features");
     QJsonObject counts;
-    for (const TEncFeature& feature : engine.Charts().front().Chart->Cell().Features) {
+    for (const TEncFeature& feature : cell.Features) {
         const QString acronym = S57ClassAcronym(feature.ObjectClass);
-        counts[acronym] = counts.value(acronym).toInt() + 1;
+        if (!eachFeature) {
+            counts[acronym] = counts.value(acronym).toInt() + 1;
+            continue;
+        }
+        PrintJson(QJsonObject{{"class", acronym},
+                              {"rcid", static_cast<qint64>(feature.RecordId)},
+                              {"geometry", GeometryOf(feature)},
+                              {"first", FirstPointOf(cell, feature)},
+                              {"attributes", AttributesOf(feature)}});
     }
-    PrintJson(counts);
+    if (!eachFeature) PrintJson(counts);
 });
 
 }  // namespace

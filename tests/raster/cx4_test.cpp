@@ -51,6 +51,7 @@ TEST(Cx4, ReadsEveryOptionalSectionAndZoomsOutFromTheQuarterTiles) {
         EXPECT_EQ(container.LatLonToPixel({2, 0}, false).X, 4 + 20 + 72);
 
         TCp2Map map;
+        EXPECT_TRUE(map.GetAuxBitmap1().isNull()) << "nothing is open yet";
         map.Open(path);
         map.OverviewSize = {75, 73};
         EXPECT_EQ(map.GetBitmap().pixel(30, 30), qRgb(0, 255, 0));

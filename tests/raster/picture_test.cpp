@@ -9,6 +9,7 @@
 
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -78,6 +79,24 @@ TEST(BitmapMap, ADamagedPictureIsNotOpened) {
     EXPECT_THAT([&] { TBitmapMap().Open(path); },
                 ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: Unrecognized image file")));
     EXPECT_TRUE(GetImageFileInfo(path).isEmpty());
+}
+
+TEST(BitmapMap, APictureThatDeclaresMoreThanItsBytesHoldIsRefusedByNameAndSize) {
+    // 166 bytes of a 24-bit BMP that declares 16384 x 16384 pixels, a gigabyte once decoded.
+    ByteWriter bmp(ByteOrder::Little);
+    bmp.Bytes("BM").U32(166).U32(0).U32(54);
+    bmp.U32(40).U32(16384).U32(16384).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).Fill(112);
+    const QString huge = WriteHomeFile("huge.bmp", bmp.Data());
+    EXPECT_THAT([&] { TBitmapMap().Open(huge); },
+                ThrowsMessage<ECvnMapError>(AllOf(HasSubstr("huge.bmp"), HasSubstr("16384 x 16384"))));
+
+    // A real picture of one colour, though its file is small for its pixels, is no such file.
+    QImage plain(3000, 2000, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    plain.save(HomePath("plain.png"));
+    TBitmapMap map;
+    map.Open(HomePath("plain.png"));
+    EXPECT_EQ(map.ImageSize(), QSize(3000, 2000));
 }
 
 TEST(PackBits, FillsPaddedRowsAndNoMore) {

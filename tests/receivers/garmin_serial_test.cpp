@@ -218,39 +218,52 @@ TEST_F(GarminSerial, AReceiverInNmeaModeTimesOut) {
     EXPECT_TRUE(Waypoints.AllItems().empty());
 }
 
-TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndLeaveTheLibrariesWhole) {
+TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndKeepWhatHadArrived) {
     enum class Ending { Cancel, Pull, Silence };
-    for (const Ending ending : {Ending::Cancel, Ending::Pull, Ending::Silence}) {
-        Device.LoseNext = 0;
-        Gps.Driver().Transfer().Reset();
-        const std::size_t before = Tracks.AllItems().size();
-        Gps.Driver().DownloadTracks();
-        ASSERT_TRUE(WaitUntil([&] {
-            Clock.Advance(20ms);
-            return Tracks.AllItems().size() > before && Tracks.AllItems().back()->Count() > 0;
-        }));
-        // The rest stays on the line.
-        Device.LoseNext = 1000;
-        if (ending == Ending::Cancel) Gps.Driver().Transfer().Cancel();
-        if (ending == Ending::Pull) Device.Unplug();
-        ASSERT_TRUE(WaitUntil([&] {
-            Clock.Advance(500ms);
-            return !Gps.Driver().Transfer().IsRunning();
-        }));
-        EXPECT_EQ(Gps.Driver().Transfer().State(),
-                  ending == Ending::Cancel ? TransferState::Cancelled : TransferState::Failed);
-        if (ending == Ending::Silence) {
-            EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("stopped answering"));
-        }
-        for (const TCvn3Track* track : Tracks.AllItems()) EXPECT_FALSE(track->IsUpdating());
-        const std::size_t count = Tracks.AllItems().size();
-        Clock.Advance(10s);
-        Settle();
-        EXPECT_EQ(Tracks.AllItems().size(), count);
-        if (ending == Ending::Pull) {
-            Device.Plug();
-            Clock.Advance(2s);
-            ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+    for (int number = 0; number < 6; ++number)
+        Device.Waypoints.push_back({"MARK " + QByteArray::number(number), {}, 52, 4 + number * 0.01});
+    for (const bool waypoints : {false, true}) {
+        for (const Ending ending : {Ending::Cancel, Ending::Pull, Ending::Silence}) {
+            SCOPED_TRACE(testing::Message() << (waypoints ? "waypoints, ending " : "tracks, ending ") << int(ending));
+            Device.LoseNext = 0;
+            Gps.Driver().Transfer().Reset();
+            const std::size_t tracksBefore = Tracks.AllItems().size();
+            const std::size_t waypointsBefore = Waypoints.AllItems().size();
+            waypoints ? Gps.Driver().DownloadWaypoints() : Gps.Driver().DownloadTracks();
+            // Two waypoints, or the first point of a track.
+            ASSERT_TRUE(WaitUntil([&] {
+                Clock.Advance(20ms);
+                if (waypoints) return Gps.Driver().Transfer().GetProgress() >= 2;
+                return Tracks.AllItems().size() > tracksBefore && Tracks.AllItems().back()->Count() > 0;
+            }));
+            // The rest stays on the line.
+            Device.LoseNext = 1000;
+            if (ending == Ending::Cancel) Gps.Driver().Transfer().Cancel();
+            if (ending == Ending::Pull) Device.Unplug();
+            ASSERT_TRUE(WaitUntil([&] {
+                Clock.Advance(500ms);
+                return !Gps.Driver().Transfer().IsRunning();
+            }));
+            EXPECT_EQ(Gps.Driver().Transfer().State(),
+                      ending == Ending::Cancel ? TransferState::Cancelled : TransferState::Failed);
+            if (ending == Ending::Silence) {
+                EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("stopped answering"));
+            }
+            for (const TCvn3Track* track : Tracks.AllItems()) EXPECT_FALSE(track->IsUpdating());
+            if (waypoints) {
+                EXPECT_GE(Waypoints.AllItems().size(), waypointsBefore + 2) << "those that had come stay";
+            }
+            const std::size_t tracks = Tracks.AllItems().size();
+            const std::size_t kept = Waypoints.AllItems().size();
+            Clock.Advance(10s);
+            Settle();
+            EXPECT_EQ(Tracks.AllItems().size(), tracks);
+            EXPECT_EQ(Waypoints.AllItems().size(), kept);
+            if (ending == Ending::Pull) {
+                Device.Plug();
+                Clock.Advance(2s);
+                ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+            }
         }
     }
     Device.LoseNext = 0;
@@ -362,9 +375,12 @@ TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     EXPECT_NEAR(Gps.Fix().Speed, 36, 1e-4);
     EXPECT_NEAR(Gps.Fix().Altitude, -37, 1e-4);
     EXPECT_TRUE(Gps.IsFixValid());
+    Clock.Advance(4s);
     Device.SendPvt(52.3, 4.8, 3, 10, 0);
     ASSERT_TRUE(WaitUntil([&] { return Gps.Fix().Location.Latitude > 52.29; }));
     EXPECT_NEAR(Gps.Fix().Course, 90, 1e-9);
+    Clock.Advance(4s);
+    EXPECT_EQ(Gps.Altitude(), -37.0) << "each record tells the height anew, though it stays the same";
     Device.SendPvt(52.3, 4.8, 1, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return sentences.size() == 3; }));
     EXPECT_FALSE(Gps.Driver().Fix().Valid);

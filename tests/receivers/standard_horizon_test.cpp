@@ -74,6 +74,18 @@ TEST_F(StandardHorizon, AnUploadBringsBackNothingThatWasDeleted) {
     EXPECT_EQ(Bench.AllWaypoints().size(), 3u);
 }
 
+TEST_F(StandardHorizon, AWaypointDeletedAfterADownloadStaysDeletedInTheNext) {
+    Receive(Abc);
+    ASSERT_EQ(Bench.AllWaypoints().size(), 3u);
+    Bench.Waypoints.DeleteWaypoint(*Bench.AllWaypoints().front());
+    Receive({"$GPWPL,1000.000,N,01005.000,E,Z"});
+    EXPECT_EQ(Driver.ReceivedWaypointCount(), 1);
+    QStringList names;
+    for (const TCvnWP* waypoint : Bench.AllWaypoints()) names << waypoint->Name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"B", "C", "Z"}));
+}
+
 TEST_F(StandardHorizon, BadChecksumsAreLeftOut) {
     Bench.Transfer().Reset();
     Driver.DownloadWaypoints();

@@ -1,8 +1,10 @@
 #include <QCheckBox>
 #include <QPainter>
 
+#include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
+#include "vector/img/img_drawing.h"
 #include "vector/img/img_file.h"
 #include "vector/img/img_styles.h"
 #include "vector/ui/img_map.h"
@@ -43,6 +45,85 @@ TEST(ImgBuiltMap, StepsThroughCopyrightsByTheirRecordSize) {
         TGarminImgFile file;
         EXPECT_EQ(file.Open(WriteHomeFile("rights.img", map.Build())).Copyright, c.Copyright) << c.RecordSize;
     }
+}
+
+TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
+    // Five segments of 150 map units east, about 95 pixels each at 1:10000.
+    TImgBuilder builder;
+    builder.Steps = 5;
+    builder.StepUnits = 150;
+    const QString path = WriteHomeFile("segments.img", builder.Build());
+    const QSize frame(800, 600);
+    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
+    const double latitude = builder.Latitude * ImgDegreesPerUnit;
+    const double west = builder.Longitude * ImgDegreesPerUnit;
+    const double east = (builder.Longitude + 5 * 150) * ImgDegreesPerUnit;
+    QTransform toDevice = QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
+                              .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree);
+    const TMapProjection projection(GeographicPlane(), toDevice.translate(-(west + east) / 2, -latitude),
+                                    QRectF(QPointF(), frame));
+    const double startX = projection.ToDevice({latitude, west})->x();
+    const double segment = (projection.ToDevice({latitude, east})->x() - startX) / 5;
+    struct TCase {
+        int VertexMode;
+        bool Framed;
+        std::vector<int> Segments;
+    };
+    for (const TCase& c :
+         {TCase{1, false, {0}}, TCase{2, false, {0, 1, 2, 3, 4}}, TCase{3, true, {0, 2, 4}}, TCase{4, true, {0, 3}}}) {
+        TCvnGarminResources styles;
+        styles.LoadFromXml(QString("<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFF0000FF\" WIDTH=\"1\"/>"
+                                   "<FONT COLOR=\"0xFF000000\" SIZE=\"10\"/>"
+                                   "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"1\" POSITION=\"1\" VERTEX=\"%1\" "
+                                   "OPAQUEBACKGROUND=\"%2\" BOX=\"%2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+                                   "</CORVANEGARMINDISPLAY>")
+                               .arg(c.VertexMode)
+                               .arg(c.Framed ? "true" : "false"));
+        TCvnGarminScreenLabels labels;
+        TGarminImgFile file;
+        file.SetResources(&styles);
+        file.ScreenLabels = &labels;
+        file.LoadFromFile(path);
+        QImage picture(frame, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QPainter painter(&picture);
+        file.BackgroundColor = 0xFF0000FF;
+        ASSERT_TRUE(file.Draw(painter, painter, 0, projection, 10'000));
+        std::vector<int> segments;
+        for (const TCvnGarminLabel& label : labels.Labels())
+            segments.push_back(int((label.Rect.center().x() - startX) / segment));
+        std::ranges::sort(segments);
+        EXPECT_EQ(segments, c.Segments) << c.VertexMode;
+        labels.DrawLabels(painter, projection, std::nullopt, 255);
+        painter.end();
+        int white = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) white += picture.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        const QRect first = labels.Labels().front().Rect;
+        EXPECT_EQ(white > int(c.Segments.size()) * first.width() * first.height() / 4, c.Framed) << c.VertexMode;
+        EXPECT_EQ(picture.pixel(first.center().x(), first.top()) == qRgb(0, 0, 0), c.Framed) << c.VertexMode;
+    }
+
+    // A label that reaches past the view is drawn all the same: the first segment's middle on the right edge.
+    const double dx = frame.width() - segment / 2 - startX;
+    const TMapProjection edge(GeographicPlane(), toDevice * QTransform::fromTranslate(dx, 0), QRectF(QPointF(), frame));
+    TCvnGarminResources styles;
+    styles.LoadFromXml(
+        "<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFF0000FF\" WIDTH=\"1\"/><FONT COLOR=\"0xFF000000\" SIZE=\"10\"/>"
+        "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"1\" POSITION=\"1\" VERTEX=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+        "</CORVANEGARMINDISPLAY>");
+    TCvnGarminScreenLabels labels;
+    TGarminImgFile file;
+    file.SetResources(&styles);
+    file.ScreenLabels = &labels;
+    file.LoadFromFile(path);
+    QImage picture(frame, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    ASSERT_TRUE(file.Draw(painter, painter, 0, edge, 10'000));
+    ASSERT_EQ(labels.Labels().size(), 1u);
+    const QRect label = labels.Labels().front().Rect;
+    EXPECT_TRUE(label.left() < frame.width() && label.right() >= frame.width()) << label.left() << ' ' << label.right();
 }
 
 TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {

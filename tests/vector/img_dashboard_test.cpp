@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <tuple>
@@ -43,8 +44,11 @@ TEST(ImgDashboard, OffersTheBuiltInStylesAndTheUsersOwn) {
                   "<CORVANEGARMINDISPLAY NAME=\"Night Streets\"><CODE TYPE=\"1\" CODETYPE=\"6\" VISIBLE=\"false\"/>"
                   "</CORVANEGARMINDISPLAY>");
     WriteHomeFile(".local/share/Corvane/Garmin/broken.xml", "<OTHER/>");
+    // All users' sets come after, leaving out the names already offered.
+    for (const char* name : {"Default", "night streets", "Coast"})
+        WriteHomeFile(QString("common/Corvane/Garmin/%1.xml").arg(name), "<CORVANEGARMINDISPLAY/>");
     TGarminImgDashboardFrame panel;
-    EXPECT_EQ(panel.StyleSetNames(), QStringList({"Default", "Night Streets"}));
+    EXPECT_EQ(panel.StyleSetNames(), QStringList({"Default", "Night Streets", "Coast"}));
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
     panel.SelectStyleSet("Night Streets");
     EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
@@ -64,6 +68,16 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     }
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Area, 0x4600)->Visible);
     EXPECT_EQ(changes, 1);
+
+    // The menu's Visible entry is ticked unless a selected layer is hidden, and shows them all then.
+    auto& visible = Child<QAction>(areas, "AreaLayersVisible");
+    areas.item(areas.row(lakes.front()) == 0 ? 1 : 0)->setSelected(true);
+    EXPECT_TRUE(visible.isChecked());
+    lakes.front()->setSelected(true);
+    EXPECT_FALSE(visible.isChecked());
+    visible.trigger();
+    EXPECT_EQ(lakes.front()->checkState(), Qt::Checked);
+    EXPECT_TRUE(visible.isChecked());
 }
 
 TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
@@ -94,7 +108,11 @@ TEST(ImgDashboard, TheHiddenTuningPageSetsTheDrawingPass) {
     int changes = 0;
     QObject::connect(&panel, &TDashboardFrame::OnChange, [&] { ++changes; });
     Child<QSpinBox>(panel, "OpenFileLimit").setValue(7);
-    Child<QSpinBox>(panel, "MinimumMapSize").setValue(300);
+    auto& size = Child<QSpinBox>(panel, "MinimumMapSize");
+    QTest::keyClick(&size, Qt::Key_PageUp);
+    QTest::keyClick(&size, Qt::Key_Up);
+    EXPECT_EQ(size.value(), 230) << "from 200, a page of 25 and a step of 5";
+    size.setValue(300);
     EXPECT_EQ(changes, 0);
     // The level alone asks for no new picture while it is not forced.
     Child<QSpinBox>(panel, "ForcedLevel").setValue(2);

@@ -4,6 +4,7 @@
 
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
+#include "support/vector/img_builder.h"
 #include "vector/img/img_file.h"
 #include "vector/img/img_map_list.h"
 #include "vector/img/img_styles.h"
@@ -135,6 +136,44 @@ TEST_F(ImgDrawing, ThePassDrawsTheOtherMapsWhenOneIsMissing) {
     }
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(maps.OpenFileCount(), 1);
+}
+
+TEST_F(ImgDrawing, TheDetailedMapsCoverTheBaseMap) {
+    // A base map, more than ten times the city's box, whose one road runs east across the city centre.
+    TImgBuilder road;
+    road.Latitude = static_cast<int>(60.1680 / ImgDegreesPerUnit);
+    road.Longitude = static_cast<int>(24.9420 / ImgDegreesPerUnit);
+    road.LineLabel.clear();
+    TCvnMapInfo base;
+    base.FileName = WriteHomeFile("base.img", road.Build());
+    base.Bounds = TMapBounds{61.2, 23.9, 59.2, 25.9};
+    base.InfoText =
+        "<GARMIN_IMG><COVERAGE NORTH=\"61.2\" SOUTH=\"59.2\" WEST=\"23.9\" EAST=\"25.9\"/>"
+        "<SCALES MIN=\"0\" MAX=\"100000\"/></GARMIN_IMG>";
+    TCvnMapInfo city;
+    city.FileName = SamplePath("img/helsinki_latin1.img");
+    const auto draw = [&](bool withBase, bool onThreads) {
+        TGarminMapList maps;
+        maps.SetResources(&styles_);
+        maps.Settings.OnThreads = onThreads;
+        maps.AddMap(city);
+        if (withBase) maps.AddMap(base);
+        EXPECT_EQ(maps.BaseMapIndex(), withBase ? 1 : -1);
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        maps.DrawMaps(painter, Around({60.1680, 24.9420}, 111'000 * 96 / 0.0254 / 5000), 5000);
+        return picture;
+    };
+    for (const bool onThreads : {true, false}) {
+        const QImage alone = draw(false, onThreads);
+        const QImage both = draw(true, onThreads);
+        int differing = 0;
+        for (int y = 0; y < Frame.height(); ++y) {
+            for (int x = 0; x < Frame.width(); ++x) differing += alone.pixel(x, y) != both.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << onThreads;
+    }
 }
 
 TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {

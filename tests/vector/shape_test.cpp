@@ -119,6 +119,47 @@ TEST(ShapePainter, AnEdgeThroughACornerStillCrossesTheView) {
     EXPECT_FALSE(clipped.containsPoint({2, 8}, Qt::OddEvenFill));
 }
 
+/// Twice the area, positive for either direction of the ring.
+double Area(const QPolygonF& ring) {
+    double twice = 0;
+    for (qsizetype i = 0; i < ring.size(); ++i) {
+        const QPointF& from = ring[i];
+        const QPointF& to = ring[(i + 1) % ring.size()];
+        twice += from.x() * to.y() - to.x() * from.y();
+    }
+    return std::abs(twice) / 2;
+}
+
+TEST(ShapePainter, ClippedRingsFillWhatTheRingFillsInsideTheView) {
+    const QRectF view(0, 0, 8, 8);
+    struct TCase {
+        const char* What;
+        QPolygonF Ring;
+        double Area;
+    };
+    const std::vector<TCase> cases = {
+        {"a square inside draws as itself", QPolygonF({{2, 2}, {6, 2}, {6, 6}, {2, 6}}), 16},
+        {"a ring about the view fills it", QPolygonF({{-5, -5}, {20, -5}, {20, 20}, {-5, 20}}), 64},
+        {"a ring outside, not about the centre, draws nothing", QPolygonF({{10, 10}, {20, 10}, {20, 20}}), 0},
+        {"a ring over one edge closes along it", QPolygonF({{2, 2}, {12, 2}, {12, 6}, {2, 6}}), 24},
+        {"a ring that comes in twice gives two pieces",
+         QPolygonF({{1, -4}, {1, 3}, {3, 3}, {3, -2}, {5, -2}, {5, 3}, {7, 3}, {7, -4}}), 12},
+        {"an edge through a corner", QPolygonF({{-5, -5}, {15, 15}, {15, -5}}), 32},
+    };
+    for (const TCase& test : cases) {
+        const QPolygonF clipped = ClipPolygon(test.Ring, view);
+        EXPECT_NEAR(Area(clipped), test.Area, 1e-9) << test.What;
+        for (double x = 0.25; x < 8; x += 0.5) {
+            for (double y = 0.25; y < 8; y += 0.5) {
+                EXPECT_EQ(clipped.containsPoint({x, y}, Qt::WindingFill),
+                          test.Ring.containsPoint({x, y}, Qt::WindingFill))
+                    << test.What << " at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(ClipPolygon(cases[0].Ring, view), cases[0].Ring);
+}
+
 TEST(DrawingStyles, APenFromXmlDrawsWithItsWidthAndDashes) {
     QXmlStreamReader xml(R"(<PEN COLOR="-939589632" WIDTH="2.5" DASH="2"/>)");
     xml.readNextStartElement();

@@ -48,11 +48,7 @@ void AddQuery(AppContext& app, const std::function<void()>& present) {
                      [pointer](QMenu&, const TLatLong& position) { *pointer = position; });
     const auto query = [&, pointer, present] {
         const TLatLongBox shown = view.Projection().VisibleBox();
-        const auto* vessel = traffic.FindVesselAt(*pointer, (shown.North - shown.South) / view.height());
-        if (!vessel) return;
-        const int mmsi = vessel->Mmsi;
-        present();
-        app.Get<TAISDashFrame>().ShowVessel(mmsi);
+        app.Get<TAISDashFrame>().SelectVesselAt(*pointer, (shown.North - shown.South) / view.height(), present);
     };
     app.Commands.Add(Menu::MapContext, "QueryAisTargets", Translate("Ais.Query", "Query AIS Targets"), query)
         .VisibleWhen([&] { return traffic.GetVesselCount() > 0; });

@@ -30,7 +30,8 @@ void AddBackups(AppContext& app) {
     ReportErrors(FinishRestore);
     try {
         BackupLibrariesDaily();
-    } catch (const ECorvane& error) {
+    } catch (const std::exception& error) {
+        // The program starts whatever went wrong; the libraries themselves are untouched.
         qWarning("No backup was made: %s", error.what());
     }
     app.Commands

@@ -136,11 +136,19 @@ public:
     bool Exists() const { return window_ != nullptr; }
     void Toggle() {
         if (!window_) return;
-        if (window_->isVisible()) {
-            window_->hide();
-        } else {
+        const bool show = !window_->isVisible();
+        if (show) {
             window_->Present();
+        } else {
+            window_->hide();
         }
+        PicturesWindowVisible.Set(show);
+    }
+
+    /// The user who closes the window does not want it with the next chart either.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) PicturesWindowVisible.Set(false);
+        return false;
     }
 
 private:
@@ -164,6 +172,7 @@ private:
         connect(window_, &TMaptechPicturesForm::ShowOnChartChanged, this, [this](bool shown) {
             for (TCvnMapObject* marker : markers_) marker->SetHidden(!shown);
         });
+        window_->installEventFilter(this);
         window_->LoadPictures(folder);
         if (window_->GetPictureCount() == 0) {
             delete window_.data();

@@ -92,6 +92,8 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         {&TAppProfile::ShowInstallMaps, true, {"InstallMapsAndData"}},
         {&TAppProfile::ShowBonusDiskInstall, true, {"InstallDataPack"}},
         {&TAppProfile::ShowElevationLibrary, true, {"ElevationLibrary"}},
+        {&TAppProfile::ShowDownloadInternetMaps, true, {"DownloadInternetMaps"}},
+        {&TAppProfile::ShowElevationData, true, {"GettingElevationData"}},
         {&TAppProfile::UserPlaceFiles, true, {"ImportPlaceNames"}},
     };
     const auto hide = [](TCommand& command) {

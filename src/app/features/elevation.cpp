@@ -16,11 +16,19 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
+#include "platform/settings.h"
 
 namespace {
 
-/// The height under the pointer, in a pane of the status bar.
+/// Whether the status bar shows the ground height under the pointer.
+const TSetting<bool> ElevationDisplay{"Preferences", "Elevation Display", true};
+
+/// The height under the pointer, in a pane of the status bar, unless the user turned that off.
 void ShowHeightAtCursor(AppContext& app) {
+    const bool shown = ElevationDisplay.Get();
+    // Written back at the end of every run, so that the user finds the switch in the settings file.
+    app.On(&AppContext::Closing, [shown] { ElevationDisplay.Set(shown); });
+    if (!shown) return;
     auto* pane = new QLabel(&app.Window);
     pane->setObjectName("HeightPane");
     pane->setToolTip(Translate("Elev.CursorHeight", "Ground height at the pointer, from the elevation library"));

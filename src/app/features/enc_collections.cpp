@@ -70,13 +70,16 @@ void AddEncCollections(AppContext& app) {
         if (SaveViewToRecord(app, view)) app.Get<TMapLibrary>().RetrySave();
     });
 
-    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
-    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&](QMenu& menu) {
-        const TCvnMapInfo* map = panel.SelectedMap();
-        if (!map || !map->IsEncCellMap()) return;
-        const bool isShown = view.GetMapRecord() && view.GetMapRecord()->GetGuid() == map->GetGuid();
-        menu.addSeparator();
-        menu.addAction(MakeAction(&menu, "EditS57", Translate("Enc.EditInLibrary", "Edit S57 Chart Collection..."), {},
-                                  [&app, record = *map, isShown] { EditCollection(app, record, isShown); }));
-    });
+    const auto addMenu = [&app, &view](TMapLibraryPanel& panel) {
+        QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&app, &view, &panel](QMenu& menu) {
+            const TCvnMapInfo* map = panel.SelectedMap();
+            if (panel.Locked() || !map || !map->IsEncCellMap()) return;
+            const bool isShown = view.GetMapRecord() && view.GetMapRecord()->GetGuid() == map->GetGuid();
+            menu.addSeparator();
+            menu.addAction(MakeAction(&menu, "EditS57", Translate("Enc.EditInLibrary", "Edit S57 Chart Collection..."),
+                                      {}, [&app, record = *map, isShown] { EditCollection(app, record, isShown); }));
+        });
+    };
+    addMenu(app.Get<TCvnLibForm>().Panel());
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &view, addMenu);
 }

@@ -8,5 +8,5 @@
 void AddFileExchange(AppContext& app) {
     if (!app.Find<TCardDevices>()) app.Own<TCardDevices>();
     app.Commands.Add(Menu::File, "GpxExchange", Translate("Exchange.Command", "&GPX Exchange..."),
-                     [&app] { OpenGpxExchange(&app.Window, app.Get<TLibraries>()); });
+                     [&app] { OpenGpxExchange(&app.Window, app.Get<TLibraries>(), true); });
 }

@@ -169,7 +169,7 @@ void AddGarminMaps(AppContext& app) {
     TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
     QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&app, &panel](QMenu& menu) {
         const TCvnMapInfo* map = panel.SelectedMap();
-        if (!map || !HasExtension(map->FileName, ".img")) return;
+        if (panel.Locked() || !map || !HasExtension(map->FileName, ".img")) return;
         menu.addSeparator();
         menu.addAction(MakeAction(&menu, "UploadImgMap", Translate("GARMIN-10080", "Upload To GPS"),
                                   ToolIcon("file-output"), [&app, record = *map] { Upload(app, {record}); }));

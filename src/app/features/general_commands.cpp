@@ -45,15 +45,25 @@ void AddToolCommands(AppContext& app) {
         .WithIcon(ToolIcon("clock"));
 }
 
+/// The topic of the guide's section on heights.
+constexpr int HeightsHelp = 2740;
+
 void AddHelpCommands(AppContext& app) {
     SetHelpHandler(ShowGuide);
     InstallHelpKey();
     app.Commands.Add(Menu::Help, "Guide", Translate("Menu.Guide", "&Guide"), [] { ShowGuide(0); })
         .WithIcon(ToolIcon("book-open"))
         .WithShortcut(QKeySequence::HelpContents);
+    // Where heights come from and how they go into the elevation library.
+    app.Commands.Add(Menu::Help, "GettingElevationData",
+                     Translate("Menu.GettingElevationData", "Getting &Elevation Data"), [] { ShowGuide(HeightsHelp); });
     app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
+        // A new installation knows no address; it tells the user so, and sends nothing anywhere.
         if (UpdateCheckAddress.Get().isEmpty()) {
-            throw ECorvane(Translate("Updates.NoAddress", "No address is set at which to look for updates."));
+            return ShowInformationBox(
+                Translate("Updates.NoAddress", "No address is set at which to look for updates.") + ' ' +
+                Translate("Updates.NothingSent",
+                          "Nothing was sent. The address is the setting UpdateCheckAddress of section Online."));
         }
         if (!GetAppProfile().CheckForUpdates()) {
             throw ECorvane(Translate("Updates.NoBrowser", "The update page could not be opened."));

@@ -1,6 +1,7 @@
 #include "app/features/features.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/edge_snap.h"
 #include "core/ui/icons.h"
 #include "gps/ui/dgps_dialog.h"
 #include "gps/ui/gps_window.h"
@@ -19,6 +20,7 @@ void AddGps(AppContext& app) {
     auto& receiver = app.Own<TGpsReceiver>(app.Own<TCvnCommPool>());
     if (!GetAppProfile().GpsEnabled) return;
     auto& window = app.Own<TCvnGPSForm>(receiver, &app.Window);
+    SnapToScreenEdges(window);
     auto& brief = app.Own<TBriefGPSForm>(receiver, &app.Window);
     app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"),
                             Make<TGpsInfoFrame>(&app.Window, "GpsInfoFrame", receiver));

@@ -5,6 +5,7 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/handheld_settings.h"
 #include "core/translate.h"
+#include "core/ui/edge_snap.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "handheld/palm/palm_installer.h"
@@ -110,6 +111,7 @@ void AddHandheld(AppContext& app) {
         return;
     }
     auto& form = app.Own<TCvnPalmLibForm>(std::move(palm), &app.Window);
+    SnapToScreenEdges(form);
     auto& mirror = app.Own<TPalmWaypointMirror>(app.Get<TWaypointLibrary>(), form.Library());
     auto& routeMirror = app.Own<TPalmRouteMirror>(app.Get<TRouteLibrary>(), mirror, form.Library());
     auto& trackMirror = app.Own<TPalmTrackMirror>(app.Get<TTrackLibrary>(), form.Library());

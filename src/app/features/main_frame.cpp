@@ -114,7 +114,12 @@ void AddTypedWords(AppContext& app) {
     if (GetAppProfile().GpsEnabled) words.Add("LOG", [&] { ToggleProtocolLog(window, app.Get<TGpsReceiver>()); });
     if (DatumKeysEnabled.Get()) words.Add("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
     words.Add("KAP", [&] { app.Commands.Run("KappCalibration"); });
-    words.Add("JPR", [] { TMapLibraryPanel::JprWritingEnabled = true; });
+    words.Add("JPR", [] {
+        ShowInformationBox(Translate("Words.JprOn", "JPR Writing Enabled"));
+        TMapLibraryPanel::JprWritingEnabled = true;
+    });
+    // The command is there only in editions with the outside map engine; it says so when the engine is missing.
+    words.Add("KRW", [&] { app.Commands.Run("OpenKrenlowMap"); });
     words.Add("BTK", ClaimBikeTracks);
     words.Add("MWZ", ToggleWheelZoom);
     words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
@@ -122,8 +127,10 @@ void AddTypedWords(AppContext& app) {
         window.setWindowFlags(window.windowFlags() ^ Qt::WindowStaysOnTopHint);
         window.show();
     });
+    // The panes of the status bar, the location, cursor and time among them, take its font and their sizes from it.
     words.Add("FON", [&] {
         QFontDialog dialog(window.statusBar()->font(), &window);
+        dialog.setObjectName("FontDialog");
         if (dialog.exec()) window.statusBar()->setFont(dialog.selectedFont());
     });
 }
@@ -139,7 +146,12 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     if (!map && !lastFile.isEmpty()) map = library.FindMapByFilePath(lastFile);
     if (!view.HasMap() && RestoreLastMap.Get() && (map || QFile::exists(lastFile))) {
         ReportErrors([&] {
-            Settings::Flush();
+            try {
+                Settings::Flush();
+            } catch (const EFileError&) {
+                // A full disk keeps the name, so that a map that brings the program down opens again; the map opens
+                // all the same, and the saves tell of the disk.
+            }
             if (map) {
                 app.Get<TMapOpener>().OpenLibraryMap(*map);
             } else {

@@ -31,8 +31,9 @@ void ShowAdded(AppContext& app, const std::vector<TItemId>& added) {
     window.Panel().Browser().Select(added);
 }
 
-void ImportCharts(AppContext& app) {
-    TImportMapDlg dialog(TImportMode::Charts, ChartImportFolder.Get(), &app.Window);
+/// The maps of a folder that the user picks in the import dialog, filed under `libraryFolder`.
+void ImportFolderMaps(AppContext& app, TImportMode mode, const QString& libraryFolder) {
+    TImportMapDlg dialog(mode, ChartImportFolder.Get(), &app.Window);
     if (!dialog.Execute()) return;
     ChartImportFolder.Set(dialog.LastFolder());
     if (dialog.Maps().empty()) return;
@@ -41,7 +42,7 @@ void ImportCharts(AppContext& app) {
     {
         const TTreeUpdate update(library);
         for (const TCvnMapInfo& map : dialog.Maps()) {
-            if (TCvnMapInfo* record = library.AddMapToFolder("BSB", map)) added.push_back(record);
+            if (TCvnMapInfo* record = library.AddMapToFolder(libraryFolder, map)) added.push_back(record);
         }
     }
     ShowAdded(app, added);
@@ -154,7 +155,16 @@ void OpenLegacyMap(AppContext& app) {
 void AddMapImport(AppContext& app) {
     if (!GetAppProfile().ShowMapImport) return;
     app.Commands.Add(Menu::ImportMaps, "ImportBsbCharts", Translate("MapImport.Charts", "Import &BSB Charts..."),
-                     [&app] { ReportErrors([&] { ImportCharts(app); }); });
+                     [&app] { ReportErrors([&] { ImportFolderMaps(app, TImportMode::Charts, "BSB"); }); });
+    app.Commands.Add(Menu::ImportMaps, "ImportEcwMaps", Translate("G06181", "Import ECW Maps") + "...",
+                     [&app] { ReportErrors([&] { ImportFolderMaps(app, TImportMode::Ecw, "\\ECW"); }); });
+    app.Commands.Add(Menu::ImportMaps, "ImportEngineFolderMaps",
+                     Translate("G06182", "Import Kompass Maps / MagicMaps") + "...", [&app] {
+                         ReportErrors([&] {
+                             ImportFolderMaps(app, TImportMode::EngineMaps,
+                                              '\\' + Translate("G06201", "Kompass Maps and MagicMaps"));
+                         });
+                     });
     if (GetAppProfile().HasFeature(Feature::BsbCharts)) {
         app.Commands.Add(Menu::ImportMaps, "ImportOtherBsbCharts",
                          Translate("MapImport.OtherBsb", "BSB (&Non-MapTech)..."),

@@ -1,3 +1,5 @@
+#include <QApplication>
+
 #include "app/features/features.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
@@ -6,7 +8,9 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/ui/prompts.h"
 #include "elevation/data/cel_library.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/install/ui/data_pack_dialogs.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
@@ -16,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -34,7 +39,7 @@ bool IsAcceptedFile(const QString& path, const TInstallTargets& targets) {
     static const QStringList readersDecide{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG", ".RIK"};
     if (!readersDecide.contains(format)) return false;
     try {
-        return LoadMapRecord(path).has_value();
+        return LoadMapRecord(path).has_value() || (targets.AskGrid && HasPlainWorldFile(path));
     } catch (const ECorvane&) {
         return false;
     }
@@ -62,6 +67,16 @@ TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
             }
         };
     }
+    // Each image whose world file names no grid is asked for on its own; the installation has no "use for all".
+    targets.AskGrid = [&app](const TGridAnswer& current) -> std::optional<TGridAnswer> {
+        TTFWInfoForm form(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &app.Window);
+        form.SetShowUseForAll(false);
+        form.SetProjection(current.Projection.get());
+        form.SetDatum(&current.Datum);
+        form.Scale = current.Scale;
+        if (!form.Execute()) return std::nullopt;
+        return form.Answer();
+    };
     targets.AskCollectionName = [&app](const QString& suggested) {
         TS57NameDialog dialog(&app.Window, suggested);
         return dialog.Execute() ? dialog.CollectionName() : QString();
@@ -106,4 +121,12 @@ void AddMapInstallation(AppContext& app) {
         .WithIcon(ToolIcon("folder-plus"));
     app.Commands.Add(Menu::Maps, "InstallDataPack", Translate("Install.PackCommand", "Install Data Pack..."),
                      [&app] { InstallPack(app); });
+    // A page of maps to download, which the user gives the first time.
+    static const TSetting<QString> InternetMapsAddress{"Addresses", "DownloadInternetMaps", {}};
+    app.Commands.Add(Menu::Maps, "DownloadInternetMaps",
+                     Translate("Install.DownloadInternetMaps", "Download Internet Maps..."), [&app] {
+                         OpenResourcesPage(&app.Window, InternetMapsAddress,
+                                           Translate("Install.InternetMapsTitle", "Download Internet Maps"),
+                                           Translate("Install.InternetMapsPrompt", "Web page of maps to download:"));
+                     });
 }

@@ -201,10 +201,15 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
 }
 
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
+    // A record that changes under the map on screen, by a chart update for one, is shown at once.
+    QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
+        ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
+    });
     const auto pick = [&] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
         TOpenMapDlg dialog(library, &app.Window);
+        emit app.MapLibraryPanelMade(dialog.Panel());
         TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
         if (!chosen) return;
         PrepareMapForOpening(*chosen, &app.Window);

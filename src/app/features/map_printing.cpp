@@ -15,7 +15,7 @@ void AddMapPrinting(AppContext& app) {
         .WithShortcut(QKeySequence::Print)
         .EnabledWhen([&view] { return view.HasMap(); });
     app.Commands
-        .Add(Menu::File, "PrintView", Translate("Print.ViewCommand", "Print View"),
+        .Add(Menu::File, "PrintView", Translate("Print.ViewCommand", "Print Vie&w"),
              [&] { printer.Print(layers.GridVisible()); })
         .EnabledWhen([&view] { return view.HasMap(); });
 }

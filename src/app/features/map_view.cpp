@@ -1,6 +1,8 @@
 #include "mapview/map_view.h"
 
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
+#include "charts/cardview/selvarin_chart.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -25,7 +27,15 @@ QString StartFolder(const TSetting<QString>& last) {
 
 void AddZoomCommands(AppContext& app, TCvnMap& view) {
     const auto hasMap = [&view] { return view.HasMap(); };
-    app.Commands.Add(Menu::View, "ZoomIn", Translate("F0101230", "Zoom In"), [&view] { view.Host().ScaleUp(); })
+    // A chart card's chart under Auto Scale would step back to its own scale at the next centring, undoing the zoom.
+    const auto zoomIn = [&view] {
+        if (view.HostAs<TCvnSelvarinChart>() && AutoScaleMaps.Get()) {
+            AutoScaleMaps.Set(false);
+            view.SetAutoScale(false);
+        }
+        view.Host().ScaleUp();
+    };
+    app.Commands.Add(Menu::View, "ZoomIn", Translate("F0101230", "Zoom In"), zoomIn)
         .WithIcon(ToolIcon("zoom-in"))
         .WithShortcut(QKeySequence::ZoomIn)
         .EnabledWhen(hasMap);

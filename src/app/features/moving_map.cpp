@@ -32,9 +32,13 @@ namespace {
 TCvnTrackPoint TrackPointOf(const TGpsReceiver& receiver) {
     const TGpsFix& fix = receiver.Fix();
     TCvnTrackPoint point{.RecordSize = sizeof(TCvnTrackPoint), .Location = fix.Location, .Time = fix.Time};
-    if (fix.Differential) point.Flags = TCvnTrackPoint::DifferentialFlag;
-    const bool logsDepths = IntegerToSentenceSet(GpsSentenceMask.Get()).testAnyFlags(DepthSentences);
-    point.Altitude = !logsDepths ? fix.Altitude : receiver.Depth() ? -*receiver.Depth() : UnknownAltitude;
+    if (fix.Differential) {
+        point.Flags = TCvnTrackPoint::DifferentialFlag;
+        point.DifferentialAge = static_cast<std::uint8_t>(std::clamp(Round(receiver.DifferentialAge()), 0, 255));
+    }
+    const auto depth = receiver.Depth();
+    const auto altitude = !ReadsDepthSentences() ? receiver.Altitude() : depth ? std::optional(-*depth) : std::nullopt;
+    point.Altitude = altitude.value_or(UnknownAltitude);
     point.Speed = fix.Speed;
     if (!point.HasTime()) point.Time = NowUtc();
     return point;

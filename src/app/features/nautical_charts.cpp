@@ -116,6 +116,7 @@ void AddNauticalCharts(AppContext& app) {
     kinds.Add({".000"}, MakeHost<TCvnS57Map>, Translate("Enc.Files", "ENC Charts"));
     kinds.AddWhen(IsCollectionOrCellRecord, MakeHost<TCvnS57Map>);
     RecordLoaders().Files.Add({".000"}, LoadEncRecord);
+    RecordLoaders().EncCollectionScale = EncCollectionScale;
     app.FileOpeners.Add({".000"}, [&view](const QString& path) { view.OpenFile(path); });
     FollowDisplayMode(view);
     app.On(&AppContext::Started, CheckEncCrashMarker);

@@ -176,24 +176,9 @@ QString CurrentFolderPath(const TMapLibrary& library) {
     return library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
 }
 
-void AddMapProductCommands(AppContext& app) {
+/// The downloads and updates of a library view's menus, which are offered also while the view is locked.
+void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     auto& library = app.Get<TMapLibrary>();
-    app.Commands
-        .Add(Menu::Maps, "UpdateChartProducts", Translate("MARROWBY_04060", "Update Charts..."),
-             [&] { UpdateChartProducts(app, CurrentFolderPath(library)); })
-        .EnabledWhen([&] { return !FindProductOfFolder(CurrentFolderPath(library)).isEmpty(); });
-    app.Commands
-        .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
-             [&] { UpdateFishingCharts(app); })
-        .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
-    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
-    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
-        if (!IsDownloadEntry(map)) return;
-        DownloadCharts(library, {&map}, parent);
-        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
-    });
-    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
-    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
     const auto addFolderCommands = [&app, &library, &panel](QMenu& menu, bool withDownloads) {
         const QString folder = CurrentFolderPath(library);
         const bool isProduct = !FindProductOfFolder(folder).isEmpty();
@@ -237,6 +222,31 @@ void AddMapProductCommands(AppContext& app) {
     });
 }
 
+void AddMapProductCommands(AppContext& app) {
+    auto& library = app.Get<TMapLibrary>();
+    app.Commands
+        .Add(Menu::Maps, "UpdateChartProducts", Translate("MARROWBY_04060", "Update Charts..."),
+             [&] { UpdateChartProducts(app, CurrentFolderPath(library)); })
+        .EnabledWhen([&] { return !FindProductOfFolder(CurrentFolderPath(library)).isEmpty(); });
+    app.Commands
+        .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
+             [&] { UpdateFishingCharts(app); })
+        .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
+    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
+    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+        if (!IsDownloadEntry(map)) return;
+        DownloadCharts(library, {&map}, parent);
+        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
+    });
+    QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
+    const auto addMenus = [&app](TMapLibraryPanel& panel) { AddProductMenus(app, panel); };
+    addMenus(app.Get<TCvnLibForm>().Panel());
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &app, addMenus);
+}
+
+/// Whether the library shows the products that are offered, as the online maps' own service calls them.
+const TSetting<bool> DisplayAvailableProducts{"Marrowby", "Display Available", true};
+
 /// The catalogues of the products that the exchange service recorded.
 void LoadRecordedProducts(TMapLibrary& library) {
     const Settings products = AppSettings(R"(Quen-Link\Products)");
@@ -265,7 +275,11 @@ void AddOnlineService(AppContext& app) {
     SetOpenChartCardHandlers([] { return ShownChartCardReader() != nullptr; },
                              [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
     QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
-    app.On(&AppContext::Started, [&app] { LoadRecordedProducts(app.Get<TMapLibrary>()); });
+    app.On(&AppContext::Started, [&app] {
+        auto& library = app.Get<TMapLibrary>();
+        LoadRecordedProducts(library);
+        if (GetAppProfile().HasWorldMap() && DisplayAvailableProducts.Get()) AddOnlineProducts(library);
+    });
     if (GetAppProfile().HasOnlineMaps()) {
         // After the opening, or the change to the online mode, has run its course, so that the dialog does not come
         // up inside it.

@@ -8,6 +8,7 @@
 #include "receivers/furuno/furuno.h"
 #include "receivers/lowrance/lowrance.h"
 #include "receivers/lowrance/ui/merge_dialog.h"
+#include "receivers/magellan/explorist_card.h"
 #include "receivers/magellan/magellan.h"
 #include "receivers/mlr/mlr.h"
 #include "receivers/raymarine/raymarine.h"
@@ -34,12 +35,15 @@ TReceiverModel LowranceModel(TLibraries libraries) {
     return model;
 }
 
-/// The eXplorist keeps its data on a card, which the device list offers; no kind of card file of it is known, so the
-/// list finds none.
+/// The eXplorist keeps its data on a card, or in its memory mounted as a drive, which the device list offers.
 TReceiverModel ExploristModel(AppContext& app, TLibraries libraries) {
     auto& cards = app.Find<TCardDevices>() ? app.Get<TCardDevices>() : app.Own<TCardDevices>();
-    cards.Add(
-        {.Type = ExploristCards, .Name = "Magellan eXplorist", .Detect = [] { return std::vector<TDetectedCard>(); }});
+    cards.Add({.Type = ExploristCards,
+               .Name = "Magellan eXplorist",
+               .Detect = [&cards] { return DetectExploristCards(cards.Volumes()); },
+               .Create = [](const TDetectedCard& card) -> std::unique_ptr<TCvnDevice> {
+                   return std::make_unique<TExploristCard>(card.Root);
+               }});
     TReceiverModel model = ModelOf<TMagellanExplorist>(TMagellanExplorist::Model, "Magellan eXplorist", libraries, 4800,
                                                        "Magellan\\eXplorist\\");
     model.CreateDriver = [&app, &cards, libraries] {

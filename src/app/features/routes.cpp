@@ -1,6 +1,7 @@
 #include "app/features/features.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
+#include "core/ui/edge_snap.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "libraries/libraries.h"
@@ -45,6 +46,7 @@ void AddRoutes(AppContext& app) {
     auto& library = app.Own<TRouteLibrary>(waypoints);
     app.Own<TLibraries>(TLibraries{waypoints, library, app.Get<TTrackLibrary>()});
     auto& window = app.Own<TCvnRouteForm>(library, app.Commands, &app.Window);
+    SnapToScreenEdges(window);
     auto& editor = app.Own<TRouteMapEditor>(library, window, view, app.Get<TMapModes>(), app.Get<TPointMarker>());
     AddRouteCommands(app, window, editor);
 

@@ -15,12 +15,15 @@
 #include "geodesy/text/location_text.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "mapview/objects/map_icon.h"
 
@@ -95,10 +98,15 @@ void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
     TCommand& command = app.Commands
                             .Add(Menu::TracksWindow, "TrackProfile", Translate("F0302001", "Elevation Profile"),
                                  [window, &profiles] { profiles.ShowTrack(*window->SelectedTracks().at(0)); })
-                            .WithIcon(ToolIcon("mountain"))
+                            .WithIcon(ToolIcon("chart-area"))
                             .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
     QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
+    QObject::connect(window, &TGPSTrackForm::ExplorerOpened, &profiles, [&profiles](TTrackExplorer& explorer) {
+        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("TrackTools.Profile", "Plot Profile"),
+                                            ToolIcon("chart-area"),
+                                            [&profiles, &explorer] { profiles.ShowTrack(explorer.Track()); }));
+    });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvn3Track& track) { profiles.Refresh(&track); });
     library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvn3Track& track) { profiles.Close(&track); });
 }
@@ -110,10 +118,15 @@ void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
     TCommand& command = app.Commands
                             .Add(Menu::RoutesWindow, "RouteProfile", Translate("F0302001", "Elevation Profile"),
                                  [window, &profiles] { profiles.ShowRoute(*window->SelectedRoutes().at(0)); })
-                            .WithIcon(ToolIcon("mountain"))
+                            .WithIcon(ToolIcon("chart-area"))
                             .EnabledWhen([window] { return window->SelectedRoutes().size() == 1; });
     QObject::connect(window, &TCvnRouteForm::FillingRouteMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });
+    QObject::connect(window, &TCvnRouteForm::ExplorerOpened, &profiles, [&profiles](TRouteExplorer& explorer) {
+        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("F0302001", "Elevation Profile"),
+                                            ToolIcon("chart-area"),
+                                            [&profiles, &explorer] { profiles.ShowRoute(explorer.Route()); }));
+    });
     library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvnRoute& route) { profiles.Refresh(&route); });
     library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvnRoute& route) { profiles.Close(&route); });
 }
@@ -213,6 +226,7 @@ TCvn3DForm& Get3DForm(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     auto& form = app.Own<TCvn3DForm>(&app.Window);
     form.hide();
+    form.UseMapKinds(app.Get<TMapKinds>());
     TTerrainScene& scene = form.Scene();
     scene.OnRenderTexture = [&view](TDrapeTexture& texture, const TLatLong& centre) {
         return RenderMapDrape(view, texture, centre);
@@ -246,6 +260,11 @@ void Add3DView(AppContext& app) {
             return;
         }
         form.Scene().SetOverview(MapOverviewOf(view));
+        // A raster map shows in the window's own view of it, a drawn map from above around the camera.
+        ReportErrors([&] {
+            form.ShowDrapeMap(view.GetMapRecord(), view.Host().IsRaster() ? view.GetMapFileName() : QString(),
+                              view.GetCenter());
+        });
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

@@ -2,6 +2,7 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
+#include "core/ui/edge_snap.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
@@ -96,6 +97,7 @@ void AddTracks(AppContext& app) {
     auto& modes = app.Get<TMapModes>();
     auto& library = app.Own<TTrackLibrary>();
     auto& window = app.Own<TGPSTrackForm>(library, app.Commands, &app.Window);
+    SnapToScreenEdges(window);
     app.Own<TTrackMapEditor>(library, window, view, modes, app.Own<TPointMarker>(view, modes));
     ApplyRouteLabels(view);
     AddTrackCommands(app);

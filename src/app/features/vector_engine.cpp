@@ -5,6 +5,7 @@
 #include "app/maps/map_opener.h"
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/s57_map.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
@@ -15,6 +16,7 @@
 #include "maprecord/record_loaders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "vector/vmi/ui/address_search_window.h"
@@ -253,5 +255,14 @@ void AddVectorEngine(AppContext& app) {
              [&app, &view, &library, search] { ReportErrors([&] { ShowAddressSearch(app, view, library, search); }); })
         .WithIcon(ToolIcon("search"));
     AddAdvancedSwitch(app);
-    app.On(&AppContext::Started, [&view, &library, overlays] { ReopenOverlays(view, library, *overlays); });
+    app.On(&AppContext::Started, [&view, &library, overlays] {
+        if (!GetAppProfile().OverlaysOffAtStart) ReopenOverlays(view, library, *overlays);
+    });
+    // The overlays go off when a raster map is left for a map of another kind, or entered from one; the user's
+    // choice stays for the next start.
+    const auto offOnRaster = [&view, overlays] {
+        if (view.HostAs<TMapScrollBox>()) CloseOverlays(*overlays);
+    };
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, offOnRaster);
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanged, &app, offOnRaster);
 }

@@ -170,7 +170,8 @@ void AddWaypoints(AppContext& app) {
     // Queued, so that no viewer or message holds up the handling of the fix.
     QObject::connect(
         &watch, &TProximityWatch::OnAlarm, &window,
-        [&app](const QStringList& links) { OpenAlarmLinks(links, &app.Window); }, Qt::QueuedConnection);
+        [&app](const QString& name, const QStringList& links) { RaiseProximityAlarm(name, links, &app.Window); },
+        Qt::QueuedConnection);
 
     AddCommands(app, window);
     AddModes(app, window);

@@ -138,8 +138,11 @@ void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
 
 void TStatusPanes::ShowFix() {
     const TGpsFix& fix = receiver_.Fix();
-    const QString place = receiver_.FixAge() ? Translate("G00180", "GPS:") + ' ' + FormatLocation(fix.Location)
-                                             : Translate("G00170", "GPS: No Fix");
+    QString place = receiver_.FixAge() ? Translate("G00180", "GPS:") + ' ' + FormatLocation(fix.Location)
+                                       : Translate("G00170", "GPS: No Fix");
+    // Until a map of the position opens, the boat cannot be drawn.
+    const bool offMap = receiver_.FixAge() && view_.HasMap() && !view_.IsPositionOnMap(fix.Location);
+    if (offMap) place += "  " + Translate("Status.OffMap", "(off the map)");
     ShowText(*location_, GetAppProfile().GpsEnabled ? place : QString());
     const QDateTime local = ToQDateTime(UtcToLocalTime(fix.Time));
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");

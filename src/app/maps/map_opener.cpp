@@ -22,6 +22,10 @@ namespace {
 /// The scale denominator under which a remembered view of a chart-card chart is not restored.
 constexpr int LeastRestoredChartScale = 15000;
 
+/// The edition mark of the fishing charts, and the zoom at which they open.
+const QString FishingChartSku = "TD-FENWOLD-";
+constexpr double FishingChartZoom = 2.0;
+
 /// Resolutions that differ by less, in metres per pixel, count as the same scale.
 constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
@@ -55,10 +59,19 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     }
     TCvnMapInfo copy = map;
     if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
-    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000"))
-        return view_.OpenMapRecordAt(copy, position, displayScale);
-    const TMapSource source{.Path = copy.FileName,
-                            .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt};
+    if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000")) {
+        view_.OpenMapRecordAt(copy, position, displayScale);
+        // Fishing charts are scanned at half their printed scale.
+        const TCvnMapInfo* shown = view_.GetMapRecord();
+        if (!copy.IsVectorMap && displayScale <= 0 && shown && shown->Sku.startsWith(FishingChartSku)) {
+            view_.SetZoom(FishingChartZoom);
+        }
+        return;
+    }
+    TMapSource source{.Path = copy.FileName,
+                      .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
+                      .TargetScale = std::max(displayScale, 0.0)};
+    if (HasExtension(copy.FileName, ".img")) source.Cells = ImgMapsBeside(map, copy.FileName);
     if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
@@ -70,6 +83,29 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
     }
     view_.OpenMap(chart);
+}
+
+QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {
+    const TFolder* folder = library_.FolderOf(&map);
+    if (!folder) {
+        const QString path = library_.GetLibraryPathOfMap(map);
+        if (!path.isEmpty()) folder = library_.FindFolder(path.left(path.lastIndexOf('\\')));
+    }
+    QStringList files;
+    if (folder) {
+        for (const TCvnMapInfo* other : library_.ListImgMapsInFolder(folder->Path())) files << other->FileName;
+    }
+    if (!files.contains(file)) files.prepend(file);
+    return files;
+}
+
+void TMapOpener::ReopenChangedMap(const TCvnMapInfo& map) {
+    if (view_.MapKind() != TMapKind::Raster || map.FileName.isEmpty() || map.FileName != view_.GetMapFileName()) return;
+    const TLatLong centre = view_.GetCenter();
+    const double zoom = view_.GetZoom();
+    view_.OpenMapRecord(map);
+    view_.SetZoom(zoom);
+    view_.CenterOn(centre);
 }
 
 QString TMapOpener::FindLostFile(const QString& lost) {
@@ -115,9 +151,13 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
 }
 
 double TMapOpener::PreservedScale() const {
-    const TCvnMapInfo* open = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
-    if (!PreserveScale.Get() || !open || open->Scale <= 0 || view_.GetZoom() <= 0) return 0;
-    return std::round(open->Scale / view_.GetZoom());
+    return PreserveScale.Get() && view_.MapKind() == TMapKind::Raster ? ShownScale() : 0;
+}
+
+double TMapOpener::ShownScale() const {
+    if (view_.MapKind() != TMapKind::Raster) return view_.GetVectorScale();
+    const TCvnMapInfo* open = view_.GetMapRecord();
+    return open && open->Scale > 0 && view_.GetZoom() > 0 ? std::round(open->Scale / view_.GetZoom()) : 0;
 }
 
 double TMapOpener::OpenResolution() const {
@@ -168,6 +208,9 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
         map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
     }
+    // Where no chart holds the position, the world map does, so that the boat is never drawn off the map.
+    if (!map && (AutoScaleMaps.Get() || AutoloadMaps.Get()) && !view_.IsPositionOnMap(position))
+        map = library_.FindMapByFilePath(WorldMapPath);
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
@@ -177,7 +220,8 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
     failed_ << file;
-    const double scale = PreservedScale();
+    // The world map, where no chart holds the boat, goes on at the scale of the chart that it left.
+    const double scale = file == WorldMapPath ? ShownScale() : PreservedScale();
     if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
 }
 

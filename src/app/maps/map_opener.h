@@ -24,6 +24,9 @@ public:
     /// Asks the user for a file that is lost, and throws ECancelled when none is given.
     /// A display scale above 0 is kept where the map's kind allows it.
     void OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position = InvalidLatLong, double displayScale = 0);
+    /// Reads the raster map on screen again from its record, which has just changed, where and as near as the view
+    /// shows it. Any other record, or a map of another kind, is left alone.
+    void ReopenChangedMap(const TCvnMapInfo& map);
     /// Centres on the position, on the edition's chart of it or else on the best map of the library when the open
     /// one does not hold it.
     void ShowPosition(const TLatLong& position);
@@ -48,11 +51,16 @@ public:
 
 private:
     QString FindLostFile(const QString& lost);
+    /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
+    /// it is in no folder.
+    QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
     double OpenResolution() const;
     /// The scale denominator that the open raster map shows now, when it is to be kept; else 0.
     double PreservedScale() const;
+    /// The scale denominator that the view shows now; 0 where the map does not tell it.
+    double ShownScale() const;
 
     TMapLibrary& library_;
     TMapSearch& search_;

@@ -25,8 +25,8 @@ constexpr TSection Sections[] = {
     {850, "exchange"},  {900, "routes"},    {1000, "exchange"}, {1100, "maps"},     {1200, "library"},
     {1220, "maps"},     {1280, "data"},     {1340, "settings"}, {1345, "receiver"}, {2630, "places"},
     {2670, "data"},     {2700, "places"},   {2720, "settings"}, {2740, "heights"},  {2790, "vector"},
-    {2900, "exchange"}, {3100, "ais"},      {3130, "weather"},  {3300, "enc"},      {5000, "exchange"},
-    {6000, "vector"},   {7000, "online"},   {9000, "enc"},
+    {2900, "exchange"}, {3000, "heights"},  {3001, "exchange"}, {3100, "ais"},      {3130, "weather"},
+    {3300, "enc"},      {5000, "exchange"}, {6000, "vector"},   {7000, "online"},   {9000, "enc"},
 };
 
 constexpr const char* GuideAddress = "qrc:/guide/guide.html";

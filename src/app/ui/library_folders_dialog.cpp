@@ -1,11 +1,13 @@
 #include "app/ui/library_folders_dialog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
+#include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
 #include "core/ui/prompts.h"
 #include "platform/files.h"
@@ -22,13 +24,18 @@ struct TPlace {
     const char* BelowBase;
     TText Caption;
     TText Title;
+    /// The file that the field names in the folder, for the one place that is a file.
+    const char* File = nullptr;
 };
+
+/// The waypoint library is its file CURRENT.WPT; the field names the file, and the folder is kept.
+constexpr char WaypointFile[] = "CURRENT.WPT";
 
 const std::array<TPlace, 5> Places{{
     {"MapDirectoryEdit", "Maps", GetMapLibraryFolder, "MapLibrary/", TText{"F0303410", "Maps:"},
      TText{"F0303470", "Select Map Directory"}},
     {"WPFileEdit", "Waypoint", GetWaypointsFolder, "MapLibrary/", TText{"F0303420", "Waypoints:"},
-     TText{"Libraries.WaypointFolder", "Select Waypoint Directory"}},
+     TText{"F0303510", "Select Waypoint File"}, WaypointFile},
     {"RouteDirectoryEdit", "Route", GetRoutesFolder, "MapLibrary/Routes/", TText{"F0303430", "Routes:"},
      TText{"F0303480", "Select Route Directory"}},
     {"TrackDirectoryEdit", "Track", GetTracksFolder, "MapLibrary/Tracks/", TText{"F0303440", "Tracks:"},
@@ -42,20 +49,30 @@ QString ChosenFolder(const TPlace& place) {
     return chosen.isEmpty() ? place.Current() : WithTrailingSlash(chosen);
 }
 
+/// What the field shows of a folder.
+QString FieldText(const TPlace& place, const QString& folder) {
+    return place.File ? WithTrailingSlash(folder) + place.File : folder;
+}
+
+/// The folder that a field's text names: for the waypoint file, the folder of the file, or the folder itself.
+QString FolderOfField(const TPlace& place, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!place.File || trimmed.isEmpty() || QFileInfo(trimmed).isDir()) return WithTrailingSlash(trimmed);
+    return FolderOf(trimmed);
+}
+
 }  // namespace
 
 TLibrariesDlg::TLibrariesDlg(QWidget* parent)
     : TDialog(parent, "LibrariesDlg", Translate("F0303400", "Set Library Directories")) {
     QFormLayout* form = AddForm();
     for (std::size_t i = 0; i < Places.size(); ++i) {
-        QLineEdit* edit = edits_[i] = Make<QLineEdit>(this, Places[i].EditName, ChosenFolder(Places[i]));
+        const TPlace& place = Places[i];
+        QLineEdit* edit = edits_[i] = Make<QLineEdit>(this, place.EditName, FieldText(place, ChosenFolder(place)));
         edit->setMinimumWidth(fontMetrics().averageCharWidth() * 60);
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
-        row->addWidget(MakeButton(this, edit->objectName() + "Button", "...", [this, edit, i] {
-            if (const auto folder = ChooseFolder(this, Translate(Places[i].Title), edit->text()))
-                edit->setText(*folder);
-        }));
+        row->addWidget(MakeButton(this, edit->objectName() + "Button", "...", [this, i] { Browse(i); }));
         form->addRow(Translate(Places[i].Caption), row);
     }
     Body()->addWidget(
@@ -64,20 +81,37 @@ TLibrariesDlg::TLibrariesDlg(QWidget* parent)
     AddHelpButton(*this, 1280);
 }
 
+void TLibrariesDlg::Browse(std::size_t index) {
+    const TPlace& place = Places[index];
+    QLineEdit& edit = *edits_[index];
+    if (place.File) {
+        const QString filter = Translate("F0303520", "Current Waypoint File") + " (" + place.File + ')';
+        if (const auto file = ChooseFileToOpen(this, {Translate(place.Title), {filter}, edit.text()})) {
+            edit.setText(FolderOf(file->Path) + place.File);
+        }
+        return;
+    }
+    // The dialog opens in the folder that the field names, which is made first when it is not there yet.
+    const QString folder = edit.text().trimmed();
+    if (QDir::isAbsolutePath(folder) && !QFileInfo(folder).isDir()) QDir().mkdir(folder);
+    if (const auto chosen = ChooseFolder(this, Translate(place.Title), folder)) edit.setText(*chosen);
+}
+
 void TLibrariesDlg::SetBaseFolder() {
     const auto base = ChooseFolder(this, Translate("F0303460", "Set Base Directory"),
                                    FolderOf(QDir::cleanPath(edits_.front()->text())));
     if (!base) return;
     for (std::size_t i = 0; i < Places.size(); ++i) {
-        edits_[i]->setText(WithTrailingSlash(*base) + Places[i].BelowBase);
-        ForceFolders(edits_[i]->text());
+        const QString folder = WithTrailingSlash(*base) + Places[i].BelowBase;
+        edits_[i]->setText(FieldText(Places[i], folder));
+        ForceFolders(folder);
     }
 }
 
 void TLibrariesDlg::Apply() {
     std::vector<std::pair<const char*, QString>> changes;
     for (std::size_t i = 0; i < Places.size(); ++i) {
-        const QString folder = WithTrailingSlash(edits_[i]->text().trimmed());
+        const QString folder = FolderOfField(Places[i], edits_[i]->text());
         if (folder == ChosenFolder(Places[i])) continue;
         if (!QDir::isAbsolutePath(folder) || !QDir(folder).exists()) {
             throw ECorvane(Format(Translate("Libraries.NoSuchFolder", "The folder \"%s\" does not exist."), folder));

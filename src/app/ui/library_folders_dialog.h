@@ -19,6 +19,8 @@ protected:
     void Apply() override;
 
 private:
+    /// The browse button of the field of place `index`.
+    void Browse(std::size_t index);
     void SetBaseFolder();
 
     std::array<QLineEdit*, 5> edits_;

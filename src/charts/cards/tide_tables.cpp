@@ -6,6 +6,8 @@
 
 #include "core/translate.h"
 #include "core/units/measurement_text.h"
+#include "core/units/units.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ int MinutesOf(double timeOfDay, int base) {
     return base + static_cast<int>(std::lround(timeOfDay * MinutesPerDay));
 }
 
+/// In the panel's depth unit: metres, feet, or fathoms of six feet.
+QString FormatTideHeight(double metres, ChartCardDepthUnits units) {
+    if (units == ChartCardDepthUnits::Feet) return FormatDepth(metres, TDepthUnits::Feet);
+    if (units != ChartCardDepthUnits::Fathoms || !IsKnownValue(metres)) return FormatDepth(metres, TDepthUnits::Metres);
+    return Format("%.1n %s", metres / MetresPerFoot / 6, Translate("Units.Fathoms", "fathoms"));
+}
+
 /// Both days in time order: the events of the second pair may come first.
 template <class Event>
 std::vector<const Event*> InTimeOrder(const Event (&events)[4], int first, int second) {
@@ -36,11 +45,12 @@ std::vector<const Event*> InTimeOrder(const Event (&events)[4], int first, int s
     return sorted;
 }
 
-void AddTideEvents(const TCvnSlvTideObject& station, int base, TDepthUnits units, std::vector<TTideTableRow>& rows) {
+void AddTideEvents(const TCvnSlvTideObject& station, int base, ChartCardDepthUnits units,
+                   std::vector<TTideTableRow>& rows) {
     for (const auto* event : InTimeOrder(station.Events, 0, 2)) {
         if (event->Kind == static_cast<std::uint8_t>(TideKind::None)) continue;
         rows.push_back({TideKindText(event->Kind),
-                        {ClockText(event->TimeOfDay), FormatDepth(event->Height, units)},
+                        {ClockText(event->TimeOfDay), FormatTideHeight(event->Height, units)},
                         MinutesOf(event->TimeOfDay, base)});
     }
 }
@@ -101,11 +111,11 @@ QString NextDayText(const QDate& day) {
         .replace("%s", QLocale().toString(day.addDays(1), QLocale::ShortFormat));
 }
 
-TTideTables BuildTideTables(TCvnSlvTideObject& station, const QDate& day, TDepthUnits units) {
+TTideTables BuildTideTables(TCvnSlvTideObject& station, const QDate& day, ChartCardDepthUnits units) {
     TTideTables tables;
     const TDateTime chosen = ToDateTime(day);
     const auto height = [units](const TCvnSlvTideObject::TStep& step) {
-        return QStringList{FormatDepth(step.Height, units)};
+        return QStringList{FormatTideHeight(step.Height, units)};
     };
     AskFor(station, chosen + 1);
     AddTideEvents(station, MinutesPerDay, units, tables.Tomorrow);

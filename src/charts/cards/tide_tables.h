@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charts/cards/chart_card_queries.h"
+#include "charts/cards/chart_card_reader.h"
 #include "core/units/display_settings.h"
 
 // The tide and current tables of a station for a chosen day and the day after: the four events of each day, a
@@ -35,7 +36,7 @@ QString CurrentKindText(std::uint8_t kind);
 QString NextDayText(const QDate& day);
 
 /// Asks the station for both days; it is left at the chosen day.
-TTideTables BuildTideTables(TCvnSlvTideObject& station, const QDate& day, TDepthUnits units);
+TTideTables BuildTideTables(TCvnSlvTideObject& station, const QDate& day, ChartCardDepthUnits units);
 TTideTables BuildCurrentTables(TCvnSlvCurrentObject& station, const QDate& day);
 
 /// The row nearest to `minutes`, a tie going to the later; -1 for no rows.

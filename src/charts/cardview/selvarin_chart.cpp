@@ -10,6 +10,7 @@
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/splash_screen.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 
@@ -246,6 +247,9 @@ void TCvnSelvarinChart::ConnectDashboard() {
 
 void TCvnSelvarinChart::Open(const TMapSource& source) {
     if (!reader_) throw ECvnSelvarin(missing_);
+    // Reading a card takes a while; the notice tells the user why the program waits, and goes with this call.
+    TSelvarinWaitDlg notice(window());
+    notice.show();
     if (dashboard_) dashboard_->SetCaption(Translate("SEL00010", "Selvarin\u00ae"));
     loaded_ = false;
     MapFileName = source.Path;
@@ -480,6 +484,10 @@ double TCvnSelvarinChart::GetScale() const {
     const TLatLong west = ToLatLon({0, middle}), east = ToLatLon({w - 1, middle});
     if (!IsConverted(west) || !IsConverted(east)) return 0;
     return SolveGeodesic(west, east).Distance * InchesPerMetre / (w / static_cast<double>(logicalDpiX()));
+}
+
+std::optional<double> TCvnSelvarinChart::TextureScale() const {
+    return GetAppProfile().ChartTextureScale;
 }
 
 void TCvnSelvarinChart::SetScale(double target) {

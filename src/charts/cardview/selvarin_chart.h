@@ -58,6 +58,8 @@ public:
     void SetScale(double denominator) override;
     /// Over ten pixels across the middle of the view.
     double GetMetresPerPixel() const override;
+    /// The edition's: the library's charts are drawn for the ground at one scale, whatever the window shows.
+    std::optional<double> TextureScale() const override;
     void SetUpDirection(std::optional<double> bearing) override;
     double GetCompassRotation() const override;
 

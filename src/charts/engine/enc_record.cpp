@@ -22,6 +22,15 @@ void FollowMovedCells(TS57& engine, const QString& recordFile) {
     engine.CollectionFromString(moved.CollectionToString());
 }
 
+int MostDetailedScale(const std::vector<TS57MapInfo>& charts) {
+    int scale = 0;
+    for (const TS57MapInfo& chart : charts) {
+        if (chart.CompilationScale > 0 && (scale == 0 || chart.CompilationScale < scale))
+            scale = chart.CompilationScale;
+    }
+    return scale;
+}
+
 }  // namespace
 
 void LoadEncCollection(TS57& engine, const TCvnMapInfo& record) {
@@ -40,7 +49,19 @@ void StoreEncCollection(TS57& engine, TCvnMapInfo& record) {
     record.IsVectorMap = true;
     record.FileName = engine.Charts().front().FileName;
     record.SourceData = engine.CollectionToString();
+    record.Scale = MostDetailedScale(engine.Charts());
     record.Bounds = TMapBounds{extent.North, extent.West, extent.South, extent.East};
+}
+
+int EncCollectionScale(const TCvnMapInfo& record) {
+    if (!record.IsEncCellMap()) return 0;
+    try {
+        TS57 engine;
+        engine.CollectionFromString(record.SourceData);
+        return MostDetailedScale(engine.Charts());
+    } catch (const ECorvane&) {
+        return 0;
+    }
 }
 
 std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath) {

@@ -8,5 +8,7 @@ class TS57;
 void LoadEncCollection(TS57& engine, const TCvnMapInfo& record);
 /// Makes the record that of the engine's charts, which first get their default limits. There must be a chart.
 void StoreEncCollection(TS57& engine, TCvnMapInfo& record);
+/// The scale of a collection record: that of its most detailed cell, 0 when the record holds no readable collection.
+int EncCollectionScale(const TCvnMapInfo& record);
 /// A collection of one cell, named after it. Nothing for a file that the engine passes over.
 std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath);

@@ -5,6 +5,7 @@
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/enc_renderer.h"
 #include "charts/s57/s57_dictionary.h"
+#include "core/translate.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
@@ -99,6 +100,9 @@ bool TS57::AddChartFile(const QString& fileName, bool keepOpen) {
         chart = OpenChart(fileName);
     } catch (const ECancelled&) {
         throw;
+    } catch (const EBadData&) {
+        // A cell cut short in a copy or a download, or one whose records are garbled.
+        throw ECorvane(FileNameOf(fileName) + Translate("Chart.Damaged", ": The chart is damaged or incomplete"));
     } catch (const ECorvane& error) {
         throw ECorvane(FileNameOf(fileName) + ": " + error.Message());
     }

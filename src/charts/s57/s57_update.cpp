@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "charts/s57/s57_file.h"
+#include "core/translate.h"
 #include "platform/paths.h"
 
 using namespace std::string_view_literals;
@@ -247,9 +248,14 @@ void TS57File::ApplyUpdateFile(const QString& fileName, QStringList* messages) {
 void TS57File::ApplyNewerUpdateFiles(const QStringList& fileNames, QStringList* messages) {
     std::optional<std::vector<TRecordIdentity>> identities;
     for (const QString& fileName : fileNames) {
-        if (TS57Info::LoadFromFile(fileName).UpdateNumber <= Info.UpdateNumber) continue;
         TS57PatchFile patch;
-        patch.LoadFromFile(fileName);
+        try {
+            if (TS57Info::LoadFromFile(fileName).UpdateNumber <= Info.UpdateNumber) continue;
+            patch.LoadFromFile(fileName);
+        } catch (const EBadData&) {
+            // Named, since the cell that it updates may be sound.
+            throw ES57File(FileNameOf(fileName) + Translate("Chart.Damaged", ": The chart is damaged or incomplete"));
+        }
         if (!Accepts(patch, messages)) continue;
         if (!identities) identities = IdentitiesOf(*this);
         if (!Merge(patch, *identities)) return;

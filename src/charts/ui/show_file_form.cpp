@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -71,7 +72,12 @@ void TShowFileForm::LoadPicture(const QString& path) {
     scroller->setAlignment(Qt::AlignCenter);
     scroller->setWidget(picture_);
     Body()->addWidget(scroller);
-    SetFileName(path);
+    const QString title = GetAppProfile().GetApplicationTitle();
+    if (title.isEmpty()) {
+        SetFileName(path);
+    } else {
+        setWindowTitle(title + " - " + FileNameOf(path));
+    }
     resize(fittedSize_ + Surround);
 }
 

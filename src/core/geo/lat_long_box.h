@@ -4,8 +4,8 @@
 
 #include "core/types.h"
 
-/// Degrees. The point and containment tests read West > East as crossing the 180° meridian; extending, uniting and
-/// intersecting treat the longitudes as plain numbers.
+/// Degrees. A box whose West is greater than its East crosses the 180° meridian: it holds the longitudes from West up
+/// to 180 and from -180 up to East. Every routine below reads it so.
 struct TLatLongBox {
     double North = 0;
     double West = 0;
@@ -31,15 +31,23 @@ constexpr TLatLongBox LatLongBoxOfPoint(const TLatLong& location) {
 
 TLatLongBox LatLongBoxOfCorners(const TLatLong& first, const TLatLong& second, const TLatLong& third,
                                 const TLatLong& fourth);
+/// A longitude that the box already holds leaves it as it is. Outside it, the nearer side moves out; a box that does
+/// not cross the 180° meridian is never made to cross it.
 void ExtendLatLongBox(TLatLongBox& box, const TLatLong& location);
 /// Starts the box at the location when there is none yet.
 void ExtendLatLongBox(std::optional<TLatLongBox>& box, const TLatLong& location);
 /// X is the longitude and Y the latitude.
 void ExtendBoxWithPoint(TLatLongBox& box, const TDoublePoint& point);
+/// Two boxes that do not cross the 180° meridian give their plain extremes. When one crosses, the union is the shorter
+/// span of longitude that holds both, and the whole circle when there is none.
 TLatLongBox UnionLatLongBoxes(const TLatLongBox& first, const TLatLongBox& second);
 
-/// Boxes that touch intersect.
-constexpr bool LatLongBoxesIntersect(const TLatLongBox& first, const TLatLongBox& second) {
+/// Boxes that touch intersect. A box across the 180° meridian is taken as its two halves on either side.
+bool LatLongBoxesIntersectAcrossDateLine(const TLatLongBox& first, const TLatLongBox& second);
+
+/// Boxes that touch intersect. Inline, as it culls every edge and object that is drawn.
+inline bool LatLongBoxesIntersect(const TLatLongBox& first, const TLatLongBox& second) {
+    if (first.West > first.East || second.West > second.East) return LatLongBoxesIntersectAcrossDateLine(first, second);
     return !(first.West > second.East || first.East < second.West || first.North < second.South ||
              first.South > second.North);
 }
@@ -57,5 +65,5 @@ constexpr bool FloatPointInLatLongBox(const TFloatPoint& location, const TLatLon
     return PointInLatLongBox({location.X, location.Y}, box);
 }
 
-/// False when only one of the two crosses the 180° meridian.
+/// True when every location of the inner box lies in the outer one.
 bool LatLongBoxContains(const TLatLongBox& inner, const TLatLongBox& outer);

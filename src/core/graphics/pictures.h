@@ -2,7 +2,15 @@
 
 #include <QImage>
 
-/// Decodes BMP, GIF, JPEG, PCX, PNG or TIFF, known by its contents. Throws EBadData.
+#include "platform/errors.h"
+
+/// A picture that declares more pixels than its file can hold, or more than any map has.
+struct EPictureTooLarge : EBadData {
+    using EBadData::EBadData;
+};
+
+/// Decodes BMP, GIF, JPEG, PCX, PNG or TIFF, known by its contents. Throws EBadData, EPictureTooLarge for a size that
+/// its bytes do not justify.
 QImage DecodePicture(const QByteArray& bytes);
 /// Throws EFileError or EBadData, naming the file.
 QImage ReadPicture(const QString& path);

@@ -12,7 +12,7 @@ struct TCvnTrackPoint {
     static constexpr std::uint8_t DifferentialFlag = 2;
 
     std::uint8_t Flags = 0;
-    /// Seconds; 255 when the fix was not differential.
+    /// Seconds. A live fix that was not differential leaves 0; the imports of logs write 255.
     std::uint8_t DifferentialAge = 0;
     /// 48 or 0; never read.
     std::uint16_t RecordSize = 0;

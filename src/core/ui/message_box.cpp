@@ -28,7 +28,7 @@ std::pair<QString, QMessageBox::Icon> CaptionAndIcon(MessageKind kind) {
 }  // namespace
 
 QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
-                                           int helpContext) {
+                                           int helpContext, QMessageBox::StandardButton defaultButton) {
     PushCursor(Qt::ArrowCursor);
     const auto restoreCursor = qScopeGuard(PopCursor);
 
@@ -41,6 +41,7 @@ QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     NameStandardButtons(*box.findChild<QDialogButtonBox*>());
     if (helpContext != 0) SetHelpContext(box, helpContext);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
 
     int answer = box.exec();
     for (; answer == QMessageBox::Help; answer = box.exec()) ShowHelp(helpContext);

@@ -7,9 +7,10 @@
 enum class MessageKind { Warning, Error, Information, Confirmation, Plain };
 
 /// The program's one message box. The text is plain, never markup. Closing the box counts as Cancel. A help context
-/// other than 0 adds a Help button.
+/// other than 0 adds a Help button. Without `defaultButton`, Qt chooses the first that accepts.
 QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok, int helpContext = 0);
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok, int helpContext = 0,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 void ShowErrorBox(const QString& text);
 void ShowWarningBox(const QString& text);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/ui/dialog.h"
-#include "editions/ui/edition_banner.h"
+#include "core/ui/edition_banner.h"
 
 namespace {
 

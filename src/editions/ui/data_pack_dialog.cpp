@@ -11,14 +11,20 @@
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
-#include "editions/ui/edition_banner.h"
+#include "core/ui/edition_banner.h"
 #include "platform/launch.h"
 #include "platform/settings.h"
 
 namespace {
 
-/// No shop is known for every edition: the page is a setting, empty until an edition or the user gives one.
+/// The maker's shop is a text of the tables, so that each language can have its own page; an installation that knows
+/// the edition's own shop writes it in this setting instead.
 const TSetting<QString> DataPackPurchaseAddress{"Addresses", "DataPackPurchase", {}};
+
+QUrl DataPackPurchasePage() {
+    const QString chosen = DataPackPurchaseAddress.Get().trimmed();
+    return QUrl(chosen.isEmpty() ? Translate("DataPack00090", "https://www.corvane.com/datapack") : chosen);
+}
 
 const TSetting<bool> OfferDataPack{"Install", "DataPack", false};
 
@@ -33,6 +39,13 @@ QLabel* MakeLink(QWidget* parent, const QString& objectName, const QString& capt
 TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("SelectDataPackDlg");
     setWindowTitle(Translate("DataPack00010", "Select Data Pack Source"));
+    // It comes up at the first activation of the main window and must not hide behind it.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+    setAutoFillBackground(true);
     auto* columns = new QHBoxLayout(this);
     columns->addWidget(MakeEditionBanner(this), 0, Qt::AlignTop);
 
@@ -81,7 +94,7 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
 
     connect(install, &QLabel::linkActivated, this, &QDialog::accept);
     connect(purchase, &QLabel::linkActivated, this, [this] {
-        const QUrl page(DataPackPurchaseAddress.Get().trimmed());
+        const QUrl page = DataPackPurchasePage();
         if (page.isEmpty() || !OpenAddress(page)) {
             ShowErrorBox(Translate("DataPack00100", "The purchase page could not be opened."));
         }

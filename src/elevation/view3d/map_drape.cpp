@@ -15,26 +15,33 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
         const TMapProjection native = raster->NativeProjection();
         const auto pixel = native.Plane()->ToPlane(centre);
         if (!pixel) return false;
-        QRect rect(qRound(pixel->x() - size.width() / 2.0), qRound(pixel->y() - size.height() / 2.0), size.width(),
-                   size.height());
+        // A window of the map's own pixels that stays inside the map; a smaller map is taken whole, at its size.
+        const QSize map = raster->Reader().ImageSize();
+        const QSize detail = size.boundedTo(map);
+        if (detail.isEmpty()) return false;
+        const QPoint corner(std::clamp(qRound(pixel->x() - detail.width() / 2.0), 0, map.width() - detail.width()),
+                            std::clamp(qRound(pixel->y() - detail.height() / 2.0), 0, map.height() - detail.height()));
+        QRect rect(corner, detail);
         QImage picture = GetAreaBitmap(view, false, rect);
         if (picture.isNull()) return false;
-        // Beyond the map's edges the ground shows plain, as beside a vector map.
-        const QRegion beyond =
-            QRegion(picture.rect()) - QRegion(QRect({}, raster->Reader().ImageSize()).translated(-rect.topLeft()));
-        if (!beyond.isEmpty()) {
-            QPainter painter(&picture);
-            for (const QRect& part : beyond) painter.fillRect(part, Qt::white);
-        }
         texture.Image = std::move(picture);
         texture.Projection = TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
                                             QRectF(QPointF(), rect.size()));
+        texture.MapEdges = {};
+        if (rect.left() == 0) texture.MapEdges |= Qt::LeftEdge;
+        if (rect.top() == 0) texture.MapEdges |= Qt::TopEdge;
+        if (rect.right() == map.width() - 1) texture.MapEdges |= Qt::RightEdge;
+        if (rect.bottom() == map.height() - 1) texture.MapEdges |= Qt::BottomEdge;
         return true;
     }
     const TMapProjection projection = view.Projection();
     const auto device = projection.ToDevice(centre);
     if (!device) return false;
-    const QRectF source(*device - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size));
+    // A kind may be draped at a scale of its own, whatever the view shows.
+    const std::optional<double> scale = view.Host().TextureScale();
+    const double zoom = scale && *scale > 0 && projection.Scale() > 0 ? *scale / projection.Scale() : 1;
+    const QSizeF seen = QSizeF(size) * zoom;
+    const QRectF source(*device - QPointF(seen.width() / 2, seen.height() / 2), seen);
     const TMapProjection fitted = projection.Fitted(source, QRectF(QPointF(), QSizeF(size)));
     texture.Image.fill(Qt::white);
     {

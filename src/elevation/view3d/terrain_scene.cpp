@@ -1,5 +1,6 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QQuaternion>
 
@@ -54,6 +55,28 @@ double InitialViewValue(const QString& name, const QString& fallback, double bad
 }
 
 }  // namespace
+
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position, double northAngle) {
+    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
+    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
+    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
+    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
+    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
+    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
+    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
+    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
+    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
+    const double latitude = position.Latitude / Degrees;
+    const double up =
+        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
+    const double east = -std::cos(declination) * std::sin(hourAngle);
+    const double north =
+        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
+    // Turned clockwise by the angle of north: north itself goes to (sin a, cos a).
+    const double turn = northAngle / Degrees;
+    return QVector3D(east * std::cos(turn) + north * std::sin(turn), north * std::cos(turn) - east * std::sin(turn), up)
+        .normalized();
+}
 
 const TMouseActionTable MouseDefaults1{NavFunction::ThrottleUp,  NavFunction::ThrottleDown, NavFunction::TurnLeft,
                                        NavFunction::TurnRight,   NavFunction::LookDown,     NavFunction::LookUp,
@@ -205,9 +228,12 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         drapeHasHoles_ = false;
         drapeHoles_ = {};
         chartMesh_ = {};
-        // The scene is re-based on the new drape, the camera over its centre.
-        position_.setX(static_cast<float>(detailExtent_.width() / 2));
-        position_.setY(static_cast<float>(detailExtent_.height() / 2));
+        // The scene is re-based on the new drape, the camera over the same ground: the drape's centre, unless the
+        // map ended short of it.
+        const QPointF camera = LatLonToScene(centre);
+        const bool onDrape = QRectF(QPointF(), detailExtent_).contains(camera);
+        position_.setX(static_cast<float>(onDrape ? camera.x() : detailExtent_.width() / 2));
+        position_.setY(static_cast<float>(onDrape ? camera.y() : detailExtent_.height() / 2));
         RebuildOverlays();
         emit DrapeChanged();
     }
@@ -290,7 +316,10 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
 
 bool TTerrainScene::IsInsideDetail(double x, double y) const {
     const double w = detailExtent_.width(), h = detailExtent_.height();
-    return x >= w / 4 && x <= 3 * w / 4 && y >= h / 4 && y <= 3 * h / 4;
+    // Beyond a side at which the map ends, a new drape would show no more of it. Scene Y runs up the picture.
+    const Qt::Edges ends = texture_.MapEdges;
+    return (x >= w / 4 || ends.testFlag(Qt::LeftEdge)) && (x <= 3 * w / 4 || ends.testFlag(Qt::RightEdge)) &&
+           (y >= h / 4 || ends.testFlag(Qt::BottomEdge)) && (y <= 3 * h / 4 || ends.testFlag(Qt::TopEdge));
 }
 
 void TTerrainScene::SetCameraPosition(const QVector3D& position) {

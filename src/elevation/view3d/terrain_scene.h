@@ -16,12 +16,20 @@
 #include "elevation/view3d/overview_terrain.h"
 #include "mapview/paint/map_projection.h"
 
+class QDateTime;
 class TTrennikMesh;
+
+/// The direction towards the sun at that moment, of whatever zone, over `position`, in the scene's axes: X to the
+/// right of the drape, Y up it, Z up, with north `northAngle` degrees clockwise from Y. Low-precision solar
+/// coordinates, good to about a hundredth of a degree.
+QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position, double northAngle = 0);
 
 /// A picture of a map area for the 3D drape, with the projection that places its pixels (y downward).
 struct TDrapeTexture {
     QImage Image;
     std::optional<TMapProjection> Projection;
+    /// The sides of the picture at which the map itself ends: a camera that nears them asks for no new drape.
+    Qt::Edges MapEdges;
 
     bool IsValid() const { return !Image.isNull() && Projection.has_value(); }
     QSize Size() const { return Image.size(); }
@@ -187,6 +195,8 @@ public:
     const TChartMesh& ChartMesh() const { return chartMesh_; }
     /// "Embedded Map Elevation Data": the mesh is shown, and the drape has holes where it lies.
     bool ShowChartMesh = true;
+    /// Towards the sun that lights the terrain; its Z below 0 means night.
+    QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
     /// The mesh's heights are the library's own; a tenth of the divisor's share of them is one unit.
     static constexpr double ChartMeshHeightDivisor = 66;
     double ChartMeshHeightScale() const { return exaggeration_ * 10 / ChartMeshHeightDivisor; }

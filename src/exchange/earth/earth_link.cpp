@@ -14,7 +14,9 @@
 #include "exchange/earth/earth_component.h"
 #include "exchange/kml/kml.h"
 #include "exchange/ui/earth_image_info.h"
+#include "maprecord/map_info.h"
 #include "mapview/export/area_resample.h"
+#include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/component_library.h"
@@ -188,42 +190,52 @@ void TCvnGE::SetRotation(double mapRotation) {
 
 bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     if (!Ready() || !IsPanelVisible() || !view.HasMap() || !layers_) return false;
-    const bool turned = std::abs(view.GetRotation()) >= LeastTurn;
-    if (turned && !view.Host().IsRaster()) {
+    // The globe lays the picture into a box of latitudes and longitudes, so the picture must have north up. A view
+    // that is only turned is drawn so; the image of a scanned map that is turned in itself is not.
+    const TCvnMapInfo* record = view.GetMapRecord();
+    if (view.Host().IsRaster() && record && std::abs(record->Rotation()) >= LeastTurn) {
         throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
     }
+    const double northAngle = std::remainder(view.GetRotation(), 360.0);
+    const double turn = std::abs(northAngle) >= LeastTurn ? northAngle : 0;
     QImage image;
     TOverlayBox box;
-    if (turned) {
-        // The globe lays the picture north up over its box, so a turned view goes on a grid of its own.
+    if (turn != 0 && view.Host().IsRaster()) {
+        // A turned view of a scanned map goes as its selection resampled on a grid of its own.
         TLatLonBox area;
         image = RenderSelectionToBitmap(view, area);
         if (image.isNull()) return false;
         box = {.North = area.North, .West = area.West, .South = area.South, .East = area.East};
     } else {
-        // The view as it shows, so that its corners place the picture.
         const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
-        QImage whole(view.size(), QImage::Format_RGB32);
-        if (area.isEmpty() || whole.isNull()) {
+        const TMapProjection shown = view.Projection();
+        const QPointF centre = QRectF(area).center();
+        const QTransform northUp =
+            QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
+        const QRectF picture = northUp.mapRect(QRectF(area));
+        const QSize size = picture.size().toSize();
+        image = QImage(size, QImage::Format_RGB32);
+        if (area.isEmpty() || image.isNull()) {
             throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
         }
-        whole.fill(Qt::white);
+        const TMapProjection projection(
+            shown.Plane(), shown.PlaneToDevice() * northUp * QTransform::fromTranslate(-picture.left(), -picture.top()),
+            QRectF(QPointF(), QSizeF(size)), shown.Dpi());
+        image.fill(Qt::white);
         {
-            QPainter painter(&whole);
-            view.Render(painter, view.Projection());
+            QPainter painter(&image);
+            view.Render(painter, projection);
         }
-        image = whole.copy(area);
-        const TLatLong topLeft = view.ScreenToLatLon(area.topLeft());
-        const TLatLong bottomRight = view.ScreenToLatLon(QPointF(area.right() + 1, area.bottom() + 1));
-        if (!IsValidLatLong(topLeft) || !IsValidLatLong(bottomRight)) return false;
-        box = {.North = std::max(topLeft.Latitude, bottomRight.Latitude),
-               .West = std::min(topLeft.Longitude, bottomRight.Longitude),
-               .South = std::min(topLeft.Latitude, bottomRight.Latitude),
-               .East = std::max(topLeft.Longitude, bottomRight.Longitude)};
+        const auto topLeft = projection.ToLatLon({0, 0});
+        const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));
+        if (!topLeft || !bottomRight) return false;
+        box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
+               .West = std::min(topLeft->Longitude, bottomRight->Longitude),
+               .South = std::min(topLeft->Latitude, bottomRight->Latitude),
+               .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
     }
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
     SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
-
     auto layer =
         std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
                                       LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));

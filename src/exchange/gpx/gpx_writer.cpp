@@ -37,8 +37,10 @@ void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWa
 void WriteRoute(TXmlWriter& xml, const TCvnExchangeRoute& route) {
     xml.Open("rte");
     xml.Element("name", route.Name);
+    // A point without a waypoint still gives its own name, so that the next program does not invent one.
     for (const auto& point : route.Points) {
-        WriteGpxPoint(xml, "rtept", point.Waypoint.value_or(TCvnExchangeWaypoint{.Location = point.Location}));
+        WriteGpxPoint(xml, "rtept",
+                      point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location}));
     }
     xml.Close();
 }

@@ -20,7 +20,7 @@ void WithArchive(const QString& path, const std::function<void(const TZipReader&
     try {
         use(TZipReader::Open(path));
     } catch (const EBadData& error) {
-        throw EGE(Format(Translate("Kml.ReadFailed", "Faild to read %s file."), path) + '\n' + error.Message());
+        throw EGE(Format(Translate("Kml.ReadFailed", "Failed to read the file %s."), path) + '\n' + error.Message());
     }
 }
 

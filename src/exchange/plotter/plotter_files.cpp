@@ -60,10 +60,15 @@ void WritePosition(ByteWriter& out, const TLatLong& location) {
 }
 
 std::optional<TLatLong> ReadPosition(ByteReader& in) {
-    const std::int32_t x = in.I32();
-    const std::int32_t y = in.I32();
+    // Wider than the stored values, whose least has no predecessor.
+    const std::int64_t x = std::int64_t{in.I32()} - 1;
+    const std::int64_t y = std::int64_t{in.I32()} - 1;
     TLatLong location;
-    if (!Trennik::TrennikMercatorToLatLon(x - 1, y - 1, location.Latitude, location.Longitude)) return std::nullopt;
+    if (x < std::numeric_limits<std::int32_t>::min() || y < std::numeric_limits<std::int32_t>::min() ||
+        !Trennik::TrennikMercatorToLatLon(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), location.Latitude,
+                                          location.Longitude)) {
+        return std::nullopt;
+    }
     return location;
 }
 

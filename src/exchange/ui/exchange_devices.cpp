@@ -124,14 +124,19 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
     dialog.Execute();
 }
 
-bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start) {
+bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start) {
     const auto chosen = ChooseFileToOpen(parent, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
                                                   .Filters = ExchangeFileFilter().split(";;"),
                                                   .Start = start});
     if (!chosen) return false;
     TCvn4ExchangeDlg dialog(libraries, parent);
-    dialog.DeviceForFile = ExchangeDeviceForFile;
-    std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(chosen->Path);
+    // Every file that the dialog goes on to write, by Save or Save As, is named the same way.
+    dialog.DeviceForFile = [normalizeNames](const QString& path) {
+        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(path);
+        if (auto* gpx = dynamic_cast<TGpxFileDevice*>(device.get())) gpx->NormalizeNames = normalizeNames;
+        return device;
+    };
+    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(chosen->Path);
     device->FileName = chosen->Path;
     dialog.SetDevice(std::move(device));
     dialog.Execute();

@@ -59,5 +59,6 @@ std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path);
 /// does not exist yet gives an empty side. Throws when the file cannot be read.
 void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use, ExchangePage start);
 
-/// Asks for a file and opens the exchange of the libraries with it. Gives whether the dialog was shown.
-bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, const QString& start = {});
+/// Asks for a file and opens the exchange of the libraries with it. With `normalizeNames` the GPX files that it writes
+/// are named by `NormalizeGpxFileName`. Gives whether the dialog was shown.
+bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start = {});

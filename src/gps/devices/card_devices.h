@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gps/devices/device.h"
+#include "platform/volumes.h"
 
 /// A card or drive on which a device keeps its files.
 struct TDetectedCard {
@@ -26,6 +27,9 @@ struct TCardDeviceKind {
 
 class TCardDevices {
 public:
+    /// Where the kinds look for their cards.
+    std::function<std::vector<TVolume>()> Volumes = MountedVolumes;
+
     void Add(TCardDeviceKind kind) { kinds_.push_back(std::move(kind)); }
     /// Null for a type that nobody registered.
     const TCardDeviceKind* Find(int type) const;

@@ -66,21 +66,6 @@ TExchangeData ImportNmeaFile(const TReadRequest& request) {
     return OneTrack(std::move(points));
 }
 
-std::optional<TCvnTrackPoint> ParsePmgnTrkLine(std::string_view line) {
-    enum { Position = 1, Altitude = 5, Unit, Time, Date = 10 };
-    if (!line.starts_with(MagellanStart) || !IsNmeaChecksumValid(line)) return std::nullopt;
-    const TNmeaFields fields(line);
-    const auto position = fields.Position(Position);
-    if (!position) return std::nullopt;
-    TCvnTrackPoint point = TrackPointAt(*position);
-    if (const auto altitude = ParseDouble(fields[Altitude])) {
-        point.Altitude = static_cast<float>(*altitude * (fields[Unit] == "F" ? MetresPerFoot : 1));
-    }
-    if (const auto time = fields.TimeOfDay(Time))
-        point.Time = fields.Day(Date).value_or(Floor(NowUtc())) + *time / DayMilliseconds;
-    return point;
-}
-
 TExchangeData ImportMagellanFile(const TReadRequest& request) {
     std::vector<TCvnTrackPoint> points;
     for (const QByteArray& line : ReadWholeFile(request.Path).replace('\r', '\n').split('\n')) {
@@ -95,6 +80,21 @@ bool HasPositionSentence(const QByteArray& start) {
 }
 
 }  // namespace
+
+std::optional<TCvnTrackPoint> ParsePmgnTrkLine(std::string_view line) {
+    enum { Position = 1, Altitude = 5, Unit, Time, Date = 10 };
+    if (!line.starts_with(MagellanStart) || !IsNmeaChecksumValid(line)) return std::nullopt;
+    const TNmeaFields fields(line);
+    const auto position = fields.Position(Position);
+    if (!position) return std::nullopt;
+    TCvnTrackPoint point = TrackPointAt(*position);
+    if (const auto altitude = ParseDouble(fields[Altitude])) {
+        point.Altitude = static_cast<float>(*altitude * (fields[Unit] == "F" ? MetresPerFoot : 1));
+    }
+    if (const auto time = fields.TimeOfDay(Time))
+        point.Time = fields.Day(Date).value_or(Floor(NowUtc())) + *time / DayMilliseconds;
+    return point;
+}
 
 TDataFormat NmeaLogFormat() {
     return {.Title = Translate("Formats.Nmea", "NMEA Logs"),

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/units/units.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -71,24 +72,29 @@ void TCvnNMEA::ReadGga(const TNmeaFields& fields) {
     TakeTime(time);
     const int used = fields.Whole(7, 999);
     if (std::exchange(usedByGga_, used) != used) changes_ |= FixChange::Satellites;
+    Hear(FixChange::Satellites);
 
     const int quality = fields.Whole(6, 9);
     const bool differential = quality == 2 || quality == 4 || quality == 5;  // DGPS, and fixed and float RTK.
     if (!TakePosition(quality > 0 ? fields.Position(2) : std::nullopt, time.has_value(), differential)) return;
     dilution_ = fields.Number(8, 0, 999);
     differentialAge_ = fields.Number(13, 0, 9999).value_or(0);
-    TakeValue(fix_.Altitude, fields.Number(9, -MaxHeight, MaxHeight), FixChange::Altitude);
+    const auto altitude = fields.Number(9, -MaxHeight, MaxHeight);
+    if (altitude) Hear(FixChange::Altitude);
+    TakeValue(fix_.Altitude, altitude, FixChange::Altitude);
     TakeValue(fix_.GeoidSeparation, fields.Number(11, -MaxHeight, MaxHeight), FixChange::Geoid);
 }
 
 void TCvnNMEA::ReadGsv(const TNmeaFields& fields) {
     if (satellites_.ReadGsv(fields)) changes_ |= FixChange::Satellites;
+    Hear(FixChange::Satellites);
 }
 
 void TCvnNMEA::ReadGsa(const TNmeaFields& fields) {
     satellites_.ReadGsa(fields);
     if (const auto dilution = fields.Number(16, 0.01, 999)) dilution_ = dilution;
     changes_ |= FixChange::Satellites;
+    Hear(FixChange::Satellites);
 }
 
 void TCvnNMEA::ReadRmb(const TNmeaFields& fields) {
@@ -123,12 +129,14 @@ void TCvnNMEA::ReadDbt(const TNmeaFields& fields) {
     depth_ = fields.Number(3, 0, MaxDepth);
     if (!depth_) depth_ = Times(fields.Number(1, 0, MaxDepth / MetresPerFoot), MetresPerFoot);
     if (!depth_) depth_ = Times(fields.Number(5, 0, MaxDepth / MetresPerFathom), MetresPerFathom);
+    if (depth_) Hear(FixChange::Depth);
     changes_ |= FixChange::Depth;
 }
 
 void TCvnNMEA::ReadDpt(const TNmeaFields& fields) {
     depth_ = fields.Number(1, 0, MaxDepth);
     if (depth_) *depth_ += fields.Number(2, -100, 100).value_or(0);
+    if (depth_) Hear(FixChange::Depth);
     changes_ |= FixChange::Depth;
 }
 
@@ -168,6 +176,15 @@ void TCvnNMEA::TakeVector(std::optional<double> kmPerHour, std::optional<double>
     if (kmPerHour) fix_.Speed = *kmPerHour;
     if (course) fix_.Course = *course < 360 ? *course : 0;
     if (kmPerHour || course) changes_ |= FixChange::Vector;
+}
+
+void TCvnNMEA::Hear(FixChange value) {
+    heard_[value] = Ticks();
+}
+
+std::optional<std::chrono::milliseconds> TCvnNMEA::LastHeard(FixChange value) const {
+    const auto heard = heard_.find(value);
+    return heard == heard_.end() ? std::nullopt : std::optional(heard->second);
 }
 
 void TCvnNMEA::TakeValue(double& field, std::optional<double> value, FixChange change) {

@@ -2,6 +2,9 @@
 
 #include <QFlags>
 
+#include <chrono>
+#include <map>
+
 #include "core/objects/gps_fix.h"
 #include "gps/nmea/line_splitter.h"
 #include "gps/nmea/satellites.h"
@@ -96,6 +99,9 @@ public:
     int SatellitesUsed() const { return usedByGga_.value_or(satellites_.UsedCount()); }
     std::vector<TSatellite> Satellites() const { return satellites_.InView(); }
     const std::optional<TReceiverSteering>& Steering() const { return steering_; }
+    /// When a sentence last told the altitude, the satellites (with the dilution) or the depth, on the program's
+    /// clock, whether or not the value changed. Empty until one did.
+    std::optional<std::chrono::milliseconds> LastHeard(FixChange value) const;
 
 private:
     void ReadRmc(const TNmeaFields& fields);
@@ -113,6 +119,7 @@ private:
     bool TakePosition(const std::optional<TLatLong>& position, bool isTimed, std::optional<bool> differential);
     void TakeVector(std::optional<double> kmPerHour, std::optional<double> course);
     void TakeValue(double& field, std::optional<double> value, FixChange change);
+    void Hear(FixChange value);
     std::optional<bool> IsDifferentialMode(char mode) const;
 
     bool checksumRequired_ = true;
@@ -129,6 +136,7 @@ private:
     std::optional<int> usedByGga_;
     std::optional<TReceiverSteering> steering_;
     TSatelliteTable satellites_;
+    std::map<FixChange, std::chrono::milliseconds> heard_;
 };
 
 /// By the time of day alone, since the date may become known between two sentences of one fix.

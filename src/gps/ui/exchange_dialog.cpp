@@ -156,6 +156,16 @@ double RouteLength(const TCvnExchangeRoute& route) {
     return length;
 }
 
+/// The folder that the view goes on to when `folder`, which has a parent, is deleted: the next one below the same
+/// parent, else the one before it, else the parent.
+TFolder& FolderShownAfter(const TFolder& folder) {
+    const auto& siblings = folder.Parent()->Children();
+    const auto at = std::ranges::find(siblings, &folder, &std::unique_ptr<TFolder>::get);
+    if (at != siblings.end() && at + 1 != siblings.end()) return **(at + 1);
+    if (at != siblings.end() && at != siblings.begin()) return **(at - 1);
+    return *folder.Parent();
+}
+
 }  // namespace
 
 TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
@@ -455,8 +465,8 @@ TExchangeData TCvn4ExchangeDlg::DeviceData() const {
 
 TCvnExchangeRoute TCvn4ExchangeDlg::NamePointsAfterWaypoints(TCvnExchangeRoute route) const {
     for (TCvnExchangeRoutePoint& point : route.Points) {
-        const TCvnExchangeWaypoint* near = FindDeviceWaypointNear(point.Location);
-        point.Name = near ? near->Name : QString();
+        // A point that no waypoint of the device stands for keeps the name that the device gave it.
+        if (const TCvnExchangeWaypoint* near = FindDeviceWaypointNear(point.Location)) point.Name = near->Name;
         point.Waypoint.reset();
     }
     route.Length = RouteLength(route);
@@ -662,8 +672,7 @@ void TCvn4ExchangeDlg::DeleteLibraryFolder(ExchangePage page) {
         !Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) {
         return;
     }
-    TFolder& next = *folder->Parent();
-    LibraryTree(page).SetCurrentFolder(next);
+    LibraryTree(page).SetCurrentFolder(FolderShownAfter(*folder));
     switch (page) {
         case ExchangePage::Waypoints: libraries_.Waypoints.DeleteFolderContents(*folder); break;
         case ExchangePage::Routes: libraries_.Routes.DeleteFolder(*folder); break;
@@ -796,6 +805,8 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
         writer.Clear();
         throw;
     }
+    // The device may have written under another name than the one asked for.
+    const QString written = writer.FileName;
     if (!becomeFile) {
         writer.FileName = before;
         return true;
@@ -804,7 +815,7 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
     // The side now stands for the new file.
     for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
                               static_cast<TFolderTree*>(&tracks_)}) {
-        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(path));
+        if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(written));
     }
     SetModified(false);
     UpdateCaptions();

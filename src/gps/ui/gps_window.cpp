@@ -81,10 +81,7 @@ QWidget* TCvnGPSForm::BuildPositionPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Make<TFixPanel>(page, "FixPanel", receiver_, TFixPanel::Detail::All));
     layout->addWidget(sky, 1);
-    FollowReceiver(*sky, receiver_, [this, sky] {
-        const bool isHeard = receiver_.TimeSinceLastSentence() < std::chrono::seconds(10);
-        sky->SetSatellites(isHeard ? receiver_.Driver().GetSatellites() : std::vector<TSatellite>());
-    });
+    FollowReceiver(*sky, receiver_, [this, sky] { sky->SetSatellites(receiver_.Satellites()); });
     return page;
 }
 

@@ -25,7 +25,8 @@ TTripForm::TTripForm(const TGpsReceiver& receiver, TTrip& trip, QWidget* parent)
         average->SetText(FormatSpeed(trip.AverageSpeed()));
         maximum->SetText(FormatSpeed(trip.MaxSpeed()));
         speed->SetText(receiver.IsFixCurrent() ? FormatSpeed(receiver.Fix().Speed) : QString());
-        altitude->SetText(receiver.IsFixCurrent() ? FormatDepth(receiver.Fix().Altitude) : QString());
+        altitude->SetText(receiver.IsFixCurrent() && receiver.Altitude() ? FormatDepth(*receiver.Altitude())
+                                                                         : QString());
         odometer->SetText(FormatDistance(trip.Odometer()));
     };
     auto* reset = MakeButton(this, "ResetButton", Translate("Trip.Reset", "&New Trip"), [refresh, &trip] {

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "core/time/local_time.h"
+#include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/palm/palm_transfer.h"
@@ -15,13 +16,6 @@
 #include "libraries/waypoints/waypoint_library.h"
 
 namespace {
-
-/// The organiser's seconds count unsigned; with the top bit set they run from its own epoch.
-TDateTime HandheldTime(std::int32_t stored) {
-    const auto seconds = static_cast<std::uint32_t>(stored);
-    const TDateTime start = seconds > 2147483647u ? ToDateTime(QDate(1903, 12, 31), QTime(12, 0)) : UnixEpoch;
-    return LocalTimeToUtc(start + seconds / SecondsPerDay);
-}
 
 void Apply(TCvnWP& waypoint, const TPalmWaypoint& palm) {
     waypoint.SetComment(palm.Comment);
@@ -89,8 +83,19 @@ TCvnTrackPoint TrackPointOf(const TPalmTrackPoint& palm) {
 
 }  // namespace
 
+TDateTime HandheldTime(std::int32_t stored) {
+    // The organiser's seconds count unsigned; with the top bit set they run from its own epoch.
+    const auto seconds = static_cast<std::uint32_t>(stored);
+    const TDateTime start = seconds > 2147483647u ? ToDateTime(QDate(1903, 12, 31), QTime(12, 0)) : UnixEpoch;
+    return LocalTimeToUtc(start + seconds / SecondsPerDay);
+}
+
 TPalmWaypointMirror::TPalmWaypointMirror(TWaypointLibrary& library, TPalmLib& palm, QObject* parent)
     : QObject(parent), library_(library), palm_(palm) {}
+
+TPalmWaypointMirror::~TPalmWaypointMirror() {
+    if (started_) library_.CheckDelete = {};
+}
 
 TFolder* TPalmWaypointMirror::HandheldFolder() const {
     for (const auto& folder : library_.TopFolders()) {
@@ -159,6 +164,15 @@ void TPalmWaypointMirror::Start() {
     library_.On(&TFolderTree::ItemChanged, this, [this](TCvnWP& w) { Changed(w); });
     library_.On(&TFolderTree::ItemMoved, this, [this](TCvnWP& w) { Moved(w); });
     library_.On(&TFolderTree::ItemRemoving, this, [this](TCvnWP& w) { Removing(w); });
+    // The organiser refuses to delete a waypoint that one of its routes passes through; so the folder keeps it too.
+    library_.CheckDelete = [this](const TCvnWP& waypoint) {
+        if (!IsHandheldFolder(library_.FolderOf(&waypoint))) return;
+        const auto old = sent_.find(&waypoint);
+        const QString name = old == sent_.end() ? waypoint.Name() : old->second;
+        if (palm_.IsWaypointInRoute(name)) {
+            throw ECorvane(name + ": " + Translate("F0306410", "This waypoint is part of an active Palm route"));
+        }
+    };
     connect(&library_, &TFolderTree::UpdateEnded, this, [this] {
         if (!batchOpen_) return;
         batchOpen_ = false;

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <unordered_map>
+
+#include "platform/date_time.h"
 
 class TCvn3Track;
 class TCvnRoute;
@@ -13,6 +16,9 @@ class TRouteLibrary;
 class TTrackLibrary;
 class TWaypointLibrary;
 
+/// The time of an organiser's waypoint, kept there in local seconds.
+TDateTime HandheldTime(std::int32_t stored);
+
 /// The waypoint library's top-level folder "Palm" mirrors the organiser's waypoints: `SyncPalmWaypoints` brings the
 /// folder in line with the Palm library, and once `Start` has run, what happens to waypoints in the folder is passed
 /// on to the Palm library.
@@ -22,6 +28,7 @@ public:
     static constexpr const char* FolderName = "Palm";
 
     TPalmWaypointMirror(TWaypointLibrary& library, TPalmLib& palm, QObject* parent = nullptr);
+    ~TPalmWaypointMirror() override;
 
     /// The top-level folder "Palm", or null.
     TFolder* HandheldFolder() const;

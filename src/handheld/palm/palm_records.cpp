@@ -164,10 +164,12 @@ QByteArray TPalmRoute::SaveToString() {
 
 void TPalmRoute::LoadFromString(const QByteArray& record) {
     const auto invalid = [] { return ECorvane("Invalid Palm Route"); };
-    if (record.size() < static_cast<qsizetype>(RouteHeader2)) throw invalid();
+    if (record.size() < 4) throw invalid();
     ByteReader in(record);
     const std::int32_t encoding = in.I32();
     if (encoding != 1 && encoding != 2) throw invalid();
+    // Each encoding by its own header: an older route of 16 to 19 bytes (no points, a short name) is valid.
+    if (record.size() < static_cast<qsizetype>(encoding == 2 ? RouteHeader2 : RouteHeader1)) throw invalid();
     Status = static_cast<TPalmStatus>(in.I32());
     const std::int32_t nameLength = in.I32();
     const std::int32_t blockLength = in.I32();

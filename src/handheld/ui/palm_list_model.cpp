@@ -1,10 +1,16 @@
 #include "handheld/ui/palm_list_model.h"
 
+#include <QMimeData>
+
+#include <set>
+
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "handheld/palm/palm_bitmap.h"
+#include "handheld/palm/palm_mirror.h"
 #include "handheld/palm/palm_transfer.h"
+#include "libraries/waypoints/dragged_points.h"
 
 namespace {
 
@@ -120,4 +126,38 @@ QVariant TPalmListModel::headerData(int section, Qt::Orientation orientation, in
                                Translate("F0306120", "Compression")}
                 .value(section);
     }
+}
+
+Qt::ItemFlags TPalmListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return kind_ == Kind::Waypoints && index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
+QStringList TPalmListModel::mimeTypes() const {
+    QMimeData probe;
+    SetDraggedWaypoints(probe, {});
+    return probe.formats();
+}
+
+QMimeData* TPalmListModel::mimeData(const QModelIndexList& indexes) const {
+    if (kind_ != Kind::Waypoints) return nullptr;
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes) rows.insert(index.row());
+    std::vector<TDraggedWaypoint> dragged;
+    for (const int row : rows) {
+        const QString caption = Caption(row);
+        const TPalmWaypoint* palm = palm_.FindWaypoint(caption);
+        if (!palm) continue;
+        // As the folder "Palm" takes them: tenths of a metre, the organiser's local seconds.
+        dragged.push_back({.Name = palm->Name.isEmpty() ? caption : palm->Name,
+                           .Location = palm->GetLatLon(),
+                           .Altitude = palm->Altitude / 10.0,
+                           .Comment = palm->Comment,
+                           .Description = palm->Description,
+                           .Time = HandheldTime(palm->Time)});
+    }
+    if (dragged.empty()) return nullptr;
+    auto* data = new QMimeData;
+    SetDraggedWaypoints(*data, dragged);
+    return data;
 }

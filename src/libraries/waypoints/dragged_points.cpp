@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char* PointsFormat = "application/x-corvane-points";
+constexpr const char* WaypointsFormat = "application/x-corvane-waypoints";
 constexpr std::size_t PointSize = 3 * sizeof(double);
 
 }  // namespace
@@ -24,4 +25,36 @@ std::vector<TDraggedPoint> DraggedPoints(const QMimeData& data) {
         if (IsValidLatLong(point.Location)) points.push_back(point);
     }
     return points;
+}
+
+void SetDraggedWaypoints(QMimeData& data, const std::vector<TDraggedWaypoint>& waypoints) {
+    ByteWriter out;
+    out.U32(static_cast<std::uint32_t>(waypoints.size()));
+    for (const TDraggedWaypoint& waypoint : waypoints) {
+        out.Text32(waypoint.Name).F64(waypoint.Location.Latitude).F64(waypoint.Location.Longitude);
+        out.F64(waypoint.Altitude).Text32(waypoint.Comment).Text32(waypoint.Description).F64(waypoint.Time);
+    }
+    data.setData(WaypointsFormat, out.Data());
+}
+
+std::vector<TDraggedWaypoint> DraggedWaypoints(const QMimeData& data) {
+    std::vector<TDraggedWaypoint> waypoints;
+    const QByteArray bytes = data.data(WaypointsFormat);
+    if (bytes.isEmpty()) return waypoints;
+    try {
+        ByteReader in(bytes);
+        for (std::uint32_t count = in.U32(); count > 0; --count) {
+            TDraggedWaypoint waypoint;
+            waypoint.Name = in.Text32();
+            waypoint.Location = {in.F64(), in.F64()};
+            waypoint.Altitude = in.F64();
+            waypoint.Comment = in.Text32();
+            waypoint.Description = in.Text32();
+            waypoint.Time = in.F64();
+            if (IsValidLatLong(waypoint.Location)) waypoints.push_back(std::move(waypoint));
+        }
+    } catch (const EBadData&) {
+        // A drag of another build: what was read stays.
+    }
+    return waypoints;
 }

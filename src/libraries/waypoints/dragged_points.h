@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "core/units/units.h"
+#include "platform/date_time.h"
 
 class QMimeData;
 
@@ -13,3 +16,18 @@ struct TDraggedPoint {
 void SetDraggedPoints(QMimeData& data, const std::vector<TDraggedPoint>& points);
 /// Empty for any other drag.
 std::vector<TDraggedPoint> DraggedPoints(const QMimeData& data);
+
+/// A waypoint of another list, such as a handheld's, that the waypoints window takes in as it is.
+struct TDraggedWaypoint {
+    QString Name;
+    TLatLong Location;
+    double Altitude = UnknownAltitude;
+    QString Comment;
+    QString Description;
+    /// UTC; 0 when unknown.
+    TDateTime Time = 0;
+};
+
+void SetDraggedWaypoints(QMimeData& data, const std::vector<TDraggedWaypoint>& waypoints);
+/// Empty for any other drag.
+std::vector<TDraggedWaypoint> DraggedWaypoints(const QMimeData& data);

@@ -25,12 +25,12 @@ TProximityWatch::TProximityWatch(TWaypointLibrary& library) {
 void TProximityWatch::CheckProximityAlarms(const TLatLong& position, double course) {
     fix_ = position;
     course_ = course;
-    std::vector<QStringList> alarms;
+    std::vector<std::pair<QString, QStringList>> alarms;
     for (TRow& row : rows_) {
-        if (Measure(row)) alarms.push_back(row.Waypoint->Links());
+        if (Measure(row)) alarms.emplace_back(row.Waypoint->Name(), row.Waypoint->Links());
     }
     RowsChanged();
-    for (const QStringList& links : alarms) emit OnAlarm(links);
+    for (const auto& [name, links] : alarms) emit OnAlarm(name, links);
 }
 
 void TProximityWatch::LoseFix() {
@@ -80,7 +80,7 @@ void TProximityWatch::Follow(TCvnWP& waypoint) {
     const bool alarm = fix_ && row->LastDistance && Measure(*row);
     const int number = row - rows_.begin();
     emit dataChanged(index(number, 0), index(number, ColumnCount - 1));
-    if (alarm) emit OnAlarm(waypoint.Links());
+    if (alarm) emit OnAlarm(waypoint.Name(), waypoint.Links());
 }
 
 void TProximityWatch::Drop(const TCvnWP& waypoint) {

@@ -33,7 +33,7 @@ public:
 
 signals:
     /// The position has just come within a waypoint's radius. Sent when all waypoints have been checked.
-    void OnAlarm(const QStringList& links);
+    void OnAlarm(const QString& name, const QStringList& links);
 
 private:
     struct TRow {

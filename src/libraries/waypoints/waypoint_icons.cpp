@@ -14,6 +14,7 @@
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 
@@ -102,4 +103,41 @@ const QImage& TWaypointPictures::Of(const TCvnWP& waypoint) {
     if (picture.isNull()) picture = PictureNamed(DefaultIconFile);
     if (picture.isNull()) picture = Draw("waypoint");
     return picture;
+}
+
+namespace {
+
+/// The number of a file directly below `folder`, when it is at most `highest`.
+int SymbolNumberBelow(const QString& path, const QString& folder, int highest) {
+    QString normal = QString(path).replace('\\', '/');
+    const qsizetype at = normal.lastIndexOf('/');
+    if (at < 0) return -1;
+    const QString parent = normal.left(at + 1);
+    if (!parent.endsWith(folder, Qt::CaseInsensitive)) return -1;
+    // Nothing but the icons folder, or a separator, may come before the receiver's folder.
+    if (parent.size() > folder.size() && parent[parent.size() - folder.size() - 1] != '/') return -1;
+    const auto number = ParseInt(BaseNameOf(normal.mid(at + 1)));
+    return number && *number >= 0 && *number <= highest ? *number : -1;
+}
+
+}  // namespace
+
+int ExploristIconIndexFromPath(const QString& path) {
+    return SymbolNumberBelow(path, "Magellan/eXplorist/", 41);
+}
+
+int RaymarineIconIndexFromPath(const QString& path) {
+    return SymbolNumberBelow(path, "Raymarine/", 35);
+}
+
+int HumminbirdIconIndexFromPath(const QString& path) {
+    return SymbolNumberBelow(path, "Humminbird/", 30);
+}
+
+int ReceiverIconNumber(const QString& iconName, const QString& deviceSubfolder) {
+    int number = ExploristIconIndexFromPath(iconName);
+    if (number < 0 && deviceSubfolder.contains("Raymarine")) number = RaymarineIconIndexFromPath(iconName);
+    if (number < 0 && deviceSubfolder.contains("Humminbird")) number = HumminbirdIconIndexFromPath(iconName);
+    if (number < 0 && iconName.contains('\\')) number = ParseInt(BaseNameOf(iconName)).value_or(-1);
+    return number;
 }

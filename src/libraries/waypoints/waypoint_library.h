@@ -78,6 +78,9 @@ public:
 
     /// Metres above the sea, or `UnknownAltitude`. Set by whoever knows heights.
     std::function<double(const TLatLong&)> QueryElevation;
+    /// Throws ECorvane, naming why, when the user may not delete the waypoint: one that a handheld's route still
+    /// passes through. Set by whoever mirrors a folder.
+    std::function<void(const TCvnWP&)> CheckDelete;
 
 private:
     QString NextNumberedName(const TFolder& folder, const QString& stem);

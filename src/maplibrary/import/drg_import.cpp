@@ -158,6 +158,46 @@ void TDrgScanner::ScanWorldFiles(const QString& folder, const QString& base, boo
     }
 }
 
+namespace {
+
+/// The world file beside a TIFF, JPEG or PNG image that holds no georeference of its own, when it names no grid.
+std::optional<QString> PlainWorldFileOf(const QString& image, TTiffTFW& file) {
+    const bool tiff = HasExtension(image, ".TIF") || HasExtension(image, ".TIFF");
+    const std::optional<QString> world = tiff                          ? FirstCompanion(image, {".TFW"})
+                                         : HasExtension(image, ".JPG") ? FirstCompanion(image, {".JPGW", ".JGW"})
+                                         : HasExtension(image, ".PNG") ? FirstCompanion(image, {".PNGW", ".PGW"})
+                                                                       : std::nullopt;
+    if (!world || (tiff && TTiffFile(image, TiffMode::HeaderOnly).IsGeoreferenced())) return std::nullopt;
+    file.LoadFromJprFile(*world);
+    if (!file.Valid || file.HasNamedHeader()) return std::nullopt;
+    return world;
+}
+
+}  // namespace
+
+bool HasPlainWorldFile(const QString& image) {
+    TTiffTFW file;
+    return PlainWorldFileOf(image, file).has_value();
+}
+
+std::optional<TCvnMapInfo> PlaceWorldFileImage(const QString& image, TGridAnswer& state, const TAskGrid& askGrid) {
+    if (!askGrid) return std::nullopt;
+    TTiffTFW file;
+    const std::optional<QString> world = PlainWorldFileOf(image, file);
+    if (!world) return std::nullopt;
+    const auto answer = askGrid(state);
+    if (!answer || !answer->Projection) return std::nullopt;
+    state = *answer;
+    TCvnMapInfo record;
+    if (HasExtension(image, ".TIF") || HasExtension(image, ".TIFF")) {
+        record.LoadFromTfw(image, ImageSize(image), *world, state.Scale, state.Datum, *state.Projection);
+    } else {
+        record.LoadFromJpegWorldFile(image, ImageSize(image), file, state.Scale, state.Datum, *state.Projection);
+    }
+    record.SetName(BaseNameOf(image));
+    return record;
+}
+
 TDrgDescription ParseDrgDescription(const QString& imageDescription) {
     TDrgDescription result;
     QString text = imageDescription;

@@ -52,6 +52,13 @@ private:
     std::set<QString> visited_;
 };
 
+/// Whether a TIFF, JPEG or PNG image without a georeference of its own lies beside a world file that names no grid.
+bool HasPlainWorldFile(const QString& image);
+/// The record of a TIFF, JPEG or PNG image beside a world file that names no grid, placed on the grid that `askGrid`
+/// gives, starting from `state`, which then holds the answer. Nothing for any other image, or when the user gives no
+/// grid. Throws for a damaged image or world file.
+std::optional<TCvnMapInfo> PlaceWorldFileImage(const QString& image, TGridAnswer& state, const TAskGrid& askGrid);
+
 /// What the image description of a DRG's GeoTIFF says: its name, and the scale when it gives one (0 when that is
 /// unreadable).
 struct TDrgDescription {

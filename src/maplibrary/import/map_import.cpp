@@ -80,6 +80,7 @@ TImportListing ListImportableMaps(const QString& folder, TImportMode mode,
     for (const QString& path : candidates) {
         if (step) step(FileNameOf(path), listing.Candidates);
         const QString extension = ExtensionOf(path);
+        const bool engineMap = !IsHeaderChart(extension) && IsEngineMap(FileNameOf(path), extension);
         try {
             if (IsHeaderChart(extension)) {
                 if (auto row = ReadHeaderChart(path, mode)) listing.Rows.push_back(std::move(*row));
@@ -91,7 +92,8 @@ TImportListing ListImportableMaps(const QString& folder, TImportMode mode,
                 }
             }
         } catch (const ECorvane&) {
-            // Dropped like any unreadable file.
+            // Dropped like any unreadable file; an engine's map that fails to load is no candidate, as above.
+            if (engineMap) --listing.Candidates;
         }
     }
     return listing;

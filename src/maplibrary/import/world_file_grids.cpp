@@ -93,7 +93,8 @@ TProjection MakeWorldFileProjection(int code, int zone, bool south, const TDatum
             default: return StandardProjection(code);
         }
     }();
-    if (code != UserGridCode) projection.SetDatum(datum);
+    // A user grid brings its own datum into the dialog, but the datum that the user settles on is the one used.
+    projection.SetDatum(datum);
     if (const TWorldFileGrid* grid = FindWorldFileGrid(code)) {
         TProjectionParams params = projection.Params();
         switch (grid->Zone) {

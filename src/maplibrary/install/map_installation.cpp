@@ -83,6 +83,22 @@ QString FoundMapFormat(const QString& fileName) {
     return ExtensionOf(fileName).toUpper();
 }
 
+bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column) {
+    const auto key = [column](const TFoundMap& map) {
+        switch (column) {
+            case TFoundMapColumn::Format: return map.Format;
+            case TFoundMapColumn::LibraryFolder: return map.LibraryFolder;
+            case TFoundMapColumn::Folder: return map.Folder;
+            default: return QString();
+        }
+    };
+    for (const auto& [left, right] :
+         {std::pair(key(a), key(b)), std::pair(a.FileName, b.FileName), std::pair(a.LibraryFolder, b.LibraryFolder)}) {
+        if (const int order = left.compare(right, Qt::CaseInsensitive)) return order < 0;
+    }
+    return false;
+}
+
 QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots) {
     if (HasExtension(path, ".sv2") || HasExtension(path, ".sv3")) return QStringLiteral("Selvarin\u00ae");
     const QStringList parts = FolderParts(path, volumeRoots);
@@ -98,11 +114,11 @@ QString GrandparentName(const QString& path, const QStringList& volumeRoots) {
     return parts.size() >= 3 ? parts[parts.size() - 3] : QString();
 }
 
-QString EncCollectionNameOfPath(const QString& path) {
-    const QStringList parts = FolderParts(path);
+QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots) {
+    const QStringList parts = FolderParts(path, volumeRoots);
     const QString cell = BaseNameOf(path);
-    // The outermost two parts are the volume and the first folder on it.
-    for (qsizetype i = parts.size() - 1; i >= 2; --i) {
+    // The volume is never taken, nor the first folder on it.
+    for (qsizetype i = parts.size() - 1; i >= 1; --i) {
         const QString name = BaseNameOf(parts[i]);
         if (name.compare(cell, Qt::CaseInsensitive) == 0 || name.compare("ENC_ROOT", Qt::CaseInsensitive) == 0) {
             continue;
@@ -314,6 +330,8 @@ void TMapInstaller::Import(TFoundMap& row) {
             if (targets_.AddElevationFile) targets_.AddElevationFile(path);
         } else if (row.Format == ".CPI") {
             if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
+        } else if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid)) {
+            if (library_.AddMapToFolder('\\' + row.LibraryFolder, *placed)) ++added_;
         } else if (library_.ImportMapFile(path, '\\' + row.LibraryFolder)) {
             ++added_;
         }

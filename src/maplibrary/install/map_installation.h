@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "maplibrary/import/drg_import.h"
 #include "maprecord/map_info.h"
 
 class TMapLibrary;
@@ -33,6 +34,13 @@ struct TFoundMap {
     QString Path() const { return Folder + FileName; }
 };
 
+/// The columns of the wizard's install list.
+enum class TFoundMapColumn { FileName, Format, LibraryFolder, Folder, EncCollection };
+
+/// The order of the install list: by the column's text (format, library folder or disk folder, ignoring case), then
+/// by file name, then by library folder. The other columns sort by the last two only.
+bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column);
+
 // The naming rules of the wizard. Paths are native, with '/' between folders.
 
 /// ".S63" for a name ending ".ZIP.S63", else the upper-case extension.
@@ -41,9 +49,9 @@ QString FoundMapFormat(const QString& fileName);
 QString LibraryFolderOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The folder two above the file, or the one above that when it is named BSB_ROOT.
 QString GrandparentName(const QString& path, const QStringList& volumeRoots = {});
-/// The nearest folder of an ENC cell that is neither named after the cell nor ENC_ROOT; the two outermost parts of
-/// the path never count.
-QString EncCollectionNameOfPath(const QString& path);
+/// The nearest folder of an ENC cell that is neither named after the cell nor ENC_ROOT; the volume that holds it (the
+/// longest of `volumeRoots` that the path starts with, else "/") and the first folder on it never count.
+QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The pack title of an ENC archive, or the archive's name without ".ZIP.S63".
 QString EncArchiveTitle(const QString& path);
 /// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`.
@@ -62,6 +70,8 @@ struct TInstallTargets {
     std::function<QString(const QString& suggested)> AskCollectionName;
     std::function<void(const QString& file)> AddElevationFile;
     std::function<void(const QString& file)> OpenPlacesFile;
+    /// Asks the grid of an image whose world file names none; without it such images are not placed.
+    TAskGrid AskGrid;
 };
 
 /// Copies the checked rows and brings them into the library, one step at a time, so that the window stays alive
@@ -110,6 +120,8 @@ private:
     bool AcceptNotices();
     void Copy(const TCopy& copy);
     void Import(TFoundMap& row);
+    /// The grid given for the last world file that named none.
+    TGridAnswer grid_ = TDrgScanner::InitialGrid();
     void ImportArchive(const TFoundMap& row);
     void AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells);
     void AddCollection(const TCollection& collection);

@@ -307,8 +307,13 @@ void TMapLibraryPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
-    if (locked_) return;
     QMenu menu(this);
+    if (locked_) {
+        menu.setObjectName("TreeLockedPopupMenu");
+        if (library_.CurrentFolder()) emit FillingFolderMenu(menu);
+        ShowFilledMenu(menu, at);
+        return;
+    }
     menu.setObjectName("TreePopupMenu");
     menu.addAction(Translate("MapLibrary.NewFolder", "&New Folder"), [this] { NewFolder(false); })
         ->setObjectName("NewFolderAction");
@@ -330,8 +335,14 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
 }
 
 void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
-    if (locked_ || browser_->SelectedCount() == 0) return;
+    if (browser_->SelectedCount() == 0) return;
     QMenu menu(this);
+    if (locked_) {
+        menu.setObjectName("ListLockedPopupMenu");
+        emit FillingMapMenu(menu);
+        ShowFilledMenu(menu, at);
+        return;
+    }
     menu.setObjectName("ListPopupMenu");
     menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); })
         ->setObjectName("DeleteMapsAction");
@@ -347,6 +358,16 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
     }
     emit FillingMapMenu(menu);
     menu.exec(at);
+}
+
+void TMapLibraryPanel::ShowFilledMenu(QMenu& menu, const QPoint& at) {
+    // The fillers open with a separator; a menu that starts with one would show a bare line.
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions) {
+        if (!action->isSeparator()) break;
+        menu.removeAction(action);
+    }
+    if (!menu.isEmpty()) menu.exec(at);
 }
 
 void TMapLibraryPanel::NewFolder(bool atTopLevel) {

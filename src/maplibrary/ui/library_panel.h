@@ -37,17 +37,18 @@ public:
     TSelvarinListView& ChartList() const { return *chartList_; }
     /// Null unless exactly one is selected.
     TCvnMapInfo* SelectedMap() const;
-    /// While locked, nothing is renamed, moved or deleted.
+    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates.
     void SetLocked(bool locked);
+    bool Locked() const { return locked_; }
 
     /// Offers to write the calibration of a map to a JPR file.
     static inline bool JprWritingEnabled = false;
 
 signals:
     void MapActivated(TCvnMapInfo& map);
-    /// For further items of the selected maps' menu.
+    /// For further items of the selected maps' menu. While `Locked`, only downloads and updates belong in it.
     void FillingMapMenu(QMenu& menu);
-    /// For further items of the selected folder's menu.
+    /// For further items of the selected folder's menu. While `Locked`, only downloads and updates belong in it.
     void FillingFolderMenu(QMenu& menu);
     void FilesDropped(const QStringList& files, const QString& folderPath);
 
@@ -62,6 +63,8 @@ private:
     void RefreshChartList();
     void ShowFolderMenu(const QPoint& at);
     void ShowMapMenu(const QPoint& at);
+    /// The menu as its fillers left it, unless they left nothing in it.
+    void ShowFilledMenu(QMenu& menu, const QPoint& at);
     void NewFolder(bool atTopLevel);
     void DeleteFolder();
     void DeleteMaps();

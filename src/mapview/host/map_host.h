@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include "mapview/host/mouse_tool.h"
 #include "mapview/paint/vector_buffer.h"
 #include "platform/clock.h"
@@ -107,6 +109,8 @@ public:
     /// Of an image pixel on a raster map, else of a window pixel.
     virtual double GetMetresPerPixel() const { return NativeProjection().MetresPerPixel(); }
     virtual void SetAutoScale(bool /*on*/) {}
+    /// The scale denominator at which the 3D view drapes the map; none drapes it as the view shows it.
+    virtual std::optional<double> TextureScale() const { return std::nullopt; }
 
     // Rotation
 

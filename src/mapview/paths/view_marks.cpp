@@ -14,9 +14,12 @@ void TSelectionLayer::Paint(QPainter& painter, const TMapProjection& projection)
     if (!first || !second) return;
     // It is a box of latitudes and longitudes on a vector map, and of the shown image's pixels on a raster map.
     const QTransform& toDevice = projection.PlaneToDevice();
-    const QPolygonF frame = projection.Plane()->IsGeographic()
-                                ? toDevice.map(QPolygonF(QRectF(*first, *second)))
-                                : QPolygonF(QRectF(toDevice.map(*first), toDevice.map(*second)));
+    const bool geographic = projection.Plane()->IsGeographic();
+    const QPoint from = toDevice.map(*first).toPoint(), to = toDevice.map(*second).toPoint();
+    // A box of image pixels that is no wider or taller than one column or row is no box.
+    if (!geographic && (from.x() == to.x() || from.y() == to.y())) return;
+    const QPolygonF frame = geographic ? toDevice.map(QPolygonF(QRectF(*first, *second)))
+                                       : QPolygonF(QRectF(toDevice.map(*first), toDevice.map(*second)));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(MapPen(projection, Qt::white, 3));
     DrawPolyline(painter, projection.Viewport(), frame);

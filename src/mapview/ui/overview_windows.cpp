@@ -123,7 +123,7 @@ void TCorvaneOVForm::BuildPicture() {
     const int side = std::max(picture.width(), picture.height());
     if (side > sourceSide_) {
         map->Reader().OverviewSize = {side, side};
-        source_ = map->Reader().GetBitmap();
+        source_ = map->Reader().GetOverview();
         sourceSide_ = side;
     }
     QPainter painter(&picture);

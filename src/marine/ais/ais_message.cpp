@@ -1,5 +1,6 @@
 #include "marine/ais/ais_message.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/units/units.h"
@@ -11,6 +12,8 @@ enum MessageType { Scheduled = 1, Assigned, Polled, BaseStation, StaticVoyage, C
 enum SentenceField { Address, FragmentCount, FragmentNumber, SequenceId, Channel, Payload, FieldsNeeded };
 
 constexpr int MaxFragments = 9;
+/// Two channels with ten sequence ids each.
+constexpr int MaxPendingMessages = 20;
 constexpr int BitsPerCharacter = 6;
 constexpr double UnitsPerDegree = 600'000;
 constexpr int SpeedNotAvailable = 1023;
@@ -162,15 +165,31 @@ std::optional<TAisMessage> TAisSentenceReader::Read(std::string_view sentence) {
     if ((kind != "VDM" && !ownShip) || fields.Count() < FieldsNeeded || number == 0) return std::nullopt;
     if (count == 1) return DecodePayload(fields[Payload], ownShip);
 
-    TPending& pending = pending_[{fields.Letter(Channel), ownShip}];
-    const bool sameMessage = pending.Count == count && pending.SequenceId == fields[SequenceId];
-    if (number == 1 && !sameMessage) pending = {std::string(fields[SequenceId]), count, 0, {}};
-    if (number > 1 && !sameMessage) return std::nullopt;
-    if (number != ++pending.Received) {
-        pending = {};
+    const char channel = fields.Letter(Channel);
+    const auto held = std::ranges::find_if(pending_, [&](const TPending& message) {
+        return message.Channel == channel && message.OwnShip == ownShip && message.SequenceId == fields[SequenceId];
+    });
+    if (number == 1) {
+        if (held != pending_.end()) pending_.erase(held);
+        if (std::ssize(pending_) == MaxPendingMessages) pending_.pop_front();
+        pending_.push_back({channel, ownShip, std::string(fields[SequenceId]), count, {std::string(fields[Payload])}});
         return std::nullopt;
     }
-    pending.Payload += fields[Payload];
+    if (held == pending_.end()) return std::nullopt;
+    const int have = static_cast<int>(held->Parts.size());
+    if (held->Count != count || number > have + 1) {
+        pending_.erase(held);
+        return std::nullopt;
+    }
+    if (number == have) {
+        held->Parts.back() = fields[Payload];
+        return std::nullopt;
+    }
+    if (number < have) return std::nullopt;
+    held->Parts.emplace_back(fields[Payload]);
     if (number < count) return std::nullopt;
-    return DecodePayload(std::exchange(pending, {}).Payload, ownShip);
+    std::string payload;
+    for (const std::string& part : held->Parts) payload += part;
+    pending_.erase(held);
+    return DecodePayload(payload, ownShip);
 }

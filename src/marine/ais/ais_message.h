@@ -1,10 +1,11 @@
 #pragma once
 
-#include <map>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/types.h"
 #include "platform/date_time.h"
@@ -90,13 +91,15 @@ public:
     std::optional<TAisMessage> Read(std::string_view sentence);
 
 private:
+    /// A message of which the first parts have come. A part that comes again replaces the one held.
     struct TPending {
+        char Channel = 0;
+        bool OwnShip = false;
         std::string SequenceId;
         int Count = 0;
-        int Received = 0;
-        std::string Payload;
+        std::vector<std::string> Parts;
     };
 
-    /// By channel, and whether it is the own ship's.
-    std::map<std::pair<char, bool>, TPending> pending_;
+    /// Messages told apart by their sequence ids may come interleaved; the oldest goes when more are waiting.
+    std::deque<TPending> pending_;
 };

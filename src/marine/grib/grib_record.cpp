@@ -14,7 +14,11 @@ constexpr int LatLonGrid = 0;
 constexpr int NotGiven = 0xFFFF;
 constexpr int MaxBitsPerValue = 32;
 constexpr double Millidegrees = 1000;
-/// A constant field takes no room in the file, so the file's size is no limit.
+/// A constant field takes no room in the file, so that a few bytes may describe any grid: the cells of a file are
+/// limited to those of a few global forecasts at a tenth of a degree (4 bytes each), and one more cell for each bit
+/// of the file, which is what a field of values of one bit takes.
+constexpr std::size_t CellsOfAnyFile = std::size_t{1} << 24;
+constexpr std::size_t CellsOfAnyFileByte = 8;
 constexpr std::size_t MaxCellsInFile = std::size_t{1} << 28;
 
 enum SectionFlags { HasGridDescription = 0x80, HasBitmap = 0x40 };
@@ -192,7 +196,8 @@ std::optional<TCvnGRIBRecord> ReadMessage(ByteReader message, const std::functio
 
 std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted) {
     std::vector<TCvnGRIBRecord> records;
-    std::size_t cellsLeft = MaxCellsInFile;
+    std::size_t cellsLeft =
+        std::min(MaxCellsInFile, CellsOfAnyFile + static_cast<std::size_t>(file.size()) * CellsOfAnyFileByte);
     ByteReader in(file, ByteOrder::Big);
     qsizetype next = 0;
     for (qsizetype at; (at = file.indexOf(Magic, next)) >= 0 && at + IndicatorSize <= file.size();) {

@@ -204,7 +204,9 @@ THttpResult HttpGet(const QString& address, std::stop_token stop) {
 }
 
 bool HttpGetText(const QString& address, QString& text, std::stop_token stop) {
-    text = QString::fromUtf8(HttpGet(address, stop).Body);
+    text.clear();
+    // An error status carries the server's error page as its body, which is no reply to the request.
+    text = QString::fromUtf8(HttpGet(address, stop).Check().Body);
     return !text.isEmpty();
 }
 
@@ -214,6 +216,7 @@ bool HttpGetToStream(const QString& address, QIODevice* stream, std::stop_token 
     if (auto* file = qobject_cast<QFileDevice*>(stream)) file->resize(0);
     if (auto* buffer = qobject_cast<QBuffer*>(stream)) buffer->buffer().clear();
     const THttpResult result = HttpGet(address, stop);
+    result.Check();
     stream->write(result.Body);
     return stream->size() > 0;
 }

@@ -98,16 +98,19 @@ THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& tex
 /// Waits on any thread, without a window; a stop request cancels it.
 THttpResult AwaitReply(TWebRequest* request, std::stop_token stop);
 
-/// A GET with redirects followed, on any thread. Gives the body, empty when the request failed.
+/// A GET with redirects followed, on any thread; gives whether the body is not empty. A failed connection, an
+/// untrusted server or an error status throws EHttp, with the text left empty.
 bool HttpGetText(const QString& address, QString& text, std::stop_token stop = {});
+/// The same, giving the failure instead of throwing it.
 THttpResult HttpGet(const QString& address, std::stop_token stop = {});
-/// The same into a device, which is emptied first; gives whether it holds anything afterwards.
+/// As HttpGetText into a device, which is emptied first, also when the request fails; gives whether it holds
+/// anything afterwards.
 bool HttpGetToStream(const QString& address, QIODevice* stream, std::stop_token stop = {});
 /// Posts a form of encoded lines and gives the reply; a password may be among them, so redirects stay on the host.
 THttpResult HttpPostForm(const QString& address, const QByteArrayList& encodedLines, QWidget* parent,
                          const QString& waitText);
 
-/// The single fetcher of documents of a run; nothing is cached.
+/// The single fetcher of documents of a run; nothing is cached, and failures throw as in HttpGetText.
 class THttpCache {
 public:
     bool Fetch(const QString& address, QString& text, double maximumAge = 0);

@@ -1,102 +1,67 @@
 #include "online/service/remembered_login.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
-#include "core/crypto/blowfish.h"
-#include "platform/files.h"
+#include "core/translate.h"
+#include "online/service/secret_store.h"
+#include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 
 namespace {
 
 constexpr char Section[] = "Quen-Link";
-constexpr int KeySize = 32;
+/// The name of the password in the desktop's secret store.
+constexpr char PasswordKey[] = "Quen-Link password";
 
 Settings Stored() {
     return AppSettings(Section);
 }
 
-QString KeyPath() {
-    return GetConfigFolder() + "Corvane/quenlink.key";
+/// Older versions kept the password enciphered in the settings, under a key in a file beside them, which guarded
+/// nothing. Both go; the password is asked once more.
+void ForgetEncipheredPassword(const Settings& stored) {
+    if (stored.ReadString("Password").isEmpty()) return;
+    stored.WriteString("Password", {});
+    QFile::remove(GetConfigFolder() + "Corvane/quenlink.key");
 }
 
-/// Made once, in a file that only the user may read; a key file of another size is replaced.
-QByteArray InstallationKey() {
-    const QString path = KeyPath();
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        const QByteArray key = existing.read(KeySize + 1);
-        if (key.size() == KeySize) return key;
-        existing.close();
-        QFile::remove(path);
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QByteArray key(KeySize, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(key.begin(), key.end());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(key) != KeySize || !file.flush()) {
-        throw EFileError(path + ": " + file.errorString());
-    }
-    return key;
+/// The flags only; older versions kept one for both.
+TRememberedLogin FlagsOf(const Settings& stored) {
+    const bool remember = stored.ReadBool("Remember", false);
+    return {.RememberEmail = stored.ReadBool("Remember E-Mail", remember),
+            .RememberPassword = stored.ReadBool("Remember Password", remember)};
 }
 
 }  // namespace
 
-QString EncipherPassword(const QString& password) {
-    QByteArray bytes = password.toUtf8();
-    const int pad = BlowfishBlockSize - static_cast<int>(bytes.size() % BlowfishBlockSize);
-    bytes.append(pad, static_cast<char>(pad));
-    const QByteArray key = InstallationKey();
-    QByteArray enciphered;
-    for (qsizetype at = 0; at < bytes.size(); at += BlowfishBlockSize) {
-        TBlowfishVector chain{};
-        enciphered += BlowfishEncrypt(QByteArrayView(bytes).sliced(at, BlowfishBlockSize), key, false, chain);
-    }
-    return QString::fromLatin1(enciphered.toHex().toUpper());
-}
-
-QString DecipherPassword(const QString& hex) {
-    static const QRegularExpression HexDigits("^[0-9A-Fa-f]*$");
-    if (hex.size() % 2 != 0 || !HexDigits.match(hex).hasMatch()) return {};
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    if (bytes.isEmpty() || bytes.size() % BlowfishBlockSize != 0) return {};
-    QByteArray plain;
-    try {
-        const QByteArray key = InstallationKey();
-        for (qsizetype at = 0; at < bytes.size(); at += BlowfishBlockSize) {
-            plain += BlowfishDecryptTextKey(QByteArrayView(bytes).sliced(at, BlowfishBlockSize), key);
-        }
-    } catch (const ECorvane&) {
-        return {};
-    }
-    const int pad = static_cast<unsigned char>(plain.back());
-    if (pad >= 1 && pad <= BlowfishBlockSize && plain.size() >= pad &&
-        plain.endsWith(QByteArray(pad, static_cast<char>(pad)))) {
-        plain.chop(pad);
-    }
-    return QString::fromUtf8(plain);
-}
-
 TRememberedLogin LoadRememberedLogin(const QString& currentEmail) {
     const Settings stored = Stored();
-    const bool remember = stored.ReadBool("Remember", false);
-    TRememberedLogin login{.RememberEmail = stored.ReadBool("Remember E-Mail", remember),
-                           .RememberPassword = stored.ReadBool("Remember Password", remember)};
+    ForgetEncipheredPassword(stored);
+    TRememberedLogin login = FlagsOf(stored);
     if (login.RememberEmail) login.Email = stored.ReadString("E-Mail Address", currentEmail);
-    if (login.RememberPassword) login.Password = DecipherPassword(stored.ReadString("Password"));
+    if (login.RememberPassword) login.Password = GetSecretStore().Read(PasswordKey).value_or(QString());
     return login;
 }
 
-void StoreLogin(const QString& email, const QString& password) {
-    const TRememberedLogin flags = LoadRememberedLogin();
+QString StoreLogin(const QString& email, const QString& password) {
     const Settings stored = Stored();
+    ForgetEncipheredPassword(stored);
+    const TRememberedLogin flags = FlagsOf(stored);
     stored.WriteString("E-Mail Address", flags.RememberEmail ? email : QString());
-    stored.WriteString("Password", flags.RememberPassword ? EncipherPassword(password) : QString());
+    if (!flags.RememberPassword) {
+        GetSecretStore().Erase(PasswordKey);
+        return {};
+    }
+    const QString failure = GetSecretStore().Write(PasswordKey, password);
+    if (failure.isEmpty()) return {};
+    stored.WriteBool("Remember Password", false);
+    GetSecretStore().Erase(PasswordKey);
+    return Format(Translate("Quenlink.PasswordNotRemembered",
+                            "The password was not remembered: only the desktop's secret store (the Secret Service) "
+                            "keeps it, and it could not be reached (%s). Type the password at each login, or start "
+                            "the desktop's keyring and tick the box again."),
+                  failure);
 }
 
 void SetRememberLogin(bool email, bool password, bool keepValues) {
@@ -105,7 +70,7 @@ void SetRememberLogin(bool email, bool password, bool keepValues) {
     stored.WriteBool("Remember Password", password);
     if (keepValues) return;
     if (!email) stored.WriteString("E-Mail Address", {});
-    if (!password) stored.WriteString("Password", {});
+    if (!password) GetSecretStore().Erase(PasswordKey);
 }
 
 bool DisplayServicesDialog() {

@@ -17,8 +17,9 @@ public:
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Cx4; }
     QString ReaderText() const override;
-    QImage GetAuxBitmap1() const override { return sheets_.at(0).File->GetAuxBitmap(0); }
-    QImage GetAuxBitmap2() const override { return sheets_.at(0).File->GetAuxBitmap(1); }
+    /// The main sheet's pictures; none while nothing is open.
+    QImage GetAuxBitmap1() const override { return sheets_.empty() ? QImage() : sheets_[0].File->GetAuxBitmap(0); }
+    QImage GetAuxBitmap2() const override { return sheets_.empty() ? QImage() : sheets_[0].File->GetAuxBitmap(1); }
     QPoint PixelOffset() const override { return sheets_.empty() ? QPoint() : sheets_.front().Origin; }
     std::vector<TMapSheet> Sheets() const override;
 

@@ -97,12 +97,18 @@ QString TMapTechMap::GetInfoText() const {
     return engine_ ? engine_->InfoText() : TCvnBaseMap::GetInfoText();
 }
 
+TMapTechMap::~TMapTechMap() {
+    StopOverview();
+}
+
 TDoublePoint TMapTechMap::LatLonToPixel(const TLatLong& location) const {
+    const std::scoped_lock engineInUse(FormatLock());
     const TDoublePoint pixel = RequireEngine().LatLonToPixel(location);
     return {pixel.X + PixelOffset().x(), pixel.Y + PixelOffset().y()};
 }
 
 TLatLong TMapTechMap::PixelToLatLon(const TDoublePoint& pixel) const {
+    const std::scoped_lock engineInUse(FormatLock());
     return RequireEngine().PixelToLatLon({pixel.X - PixelOffset().x(), pixel.Y - PixelOffset().y()});
 }
 

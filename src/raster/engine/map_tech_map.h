@@ -7,6 +7,8 @@
 /// from the record's, so that the record's engine is never opened for drawing.
 class TMapTechMap : public TCvnBaseMap {
 public:
+    ~TMapTechMap() override;
+
     TRasterMapType GetMapType() const override { return TRasterMapType::Engine; }
     QString GetInfoText() const override;
     bool IsReferenced() const override { return engine_ && engine_->IsLoaded(); }
@@ -22,6 +24,8 @@ protected:
     void CloseFile() override { engine_.reset(); }
     void DecodeRect(const QRect& rect, QImage& target) override;
     QList<QRgb> DisplayPalette() const override;
+    /// The engine reaches every pixel of a chart to draw its overview.
+    bool BuildsOverviewInBackground() const override { return true; }
 
 private:
     const TMapTech& RequireEngine() const;

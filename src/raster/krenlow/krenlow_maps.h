@@ -45,6 +45,8 @@ protected:
     TRasterLayout OpenFile(const QString& name) override;
     void CloseFile() override;
     void DecodeRect(const QRect& rect, QImage& target) override;
+    /// The engine draws a map only piece by piece at its own scale; the product has no overview.
+    bool HasOverview() const override { return false; }
 
 private:
     std::int32_t RequireMap() const;

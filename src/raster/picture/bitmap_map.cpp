@@ -44,6 +44,8 @@ QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
             bytes.truncate(ByteReader(bytes.right(4)).U32());
         }
         return DecodePicture(bytes);
+    } catch (const EPictureTooLarge& error) {
+        throw ECvnMapError(path + ": " + error.Message());
     } catch (const EBadData&) {
         throw UnrecognizedMapFile(path);
     }

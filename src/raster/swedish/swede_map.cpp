@@ -96,6 +96,10 @@ std::optional<QString> OverviewOfInitFile(const QString& folder) {
 
 }  // namespace
 
+bool IsSwedeReaderInstalled() {
+    return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
+}
+
 TCvnSwedeMap::~TCvnSwedeMap() {
     Close();
 }

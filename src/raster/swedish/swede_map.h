@@ -7,6 +7,9 @@ struct ESwede : ECorvane {
     using ECorvane::ECorvane;
 };
 
+/// Whether the plug-in that reads the sets is installed.
+bool IsSwedeReaderInstalled();
+
 /// The reader of the Swedish national map sets (".rik"), which a plug-in over GDAL reads. The sets lie in the Swedish
 /// grid on RT90 or in SWEREF 99 TM.
 class TCvnSwedeMap : public TCvnBaseMap {

@@ -1,8 +1,12 @@
 #include "raster/swiss/swiss_bindings.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <mutex>
 
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
@@ -97,14 +101,20 @@ TSwissMap::TSwissMap() {
     library.Bind(bound.CloseMap, "CloseMap");
     library.Bind(bound.KillServer, "KillServer");
     library.Bind(bound.LastError, "GetMPLastError");
-    server = bound;
+    // Nothing stays bound to a server that did not start, so that the next instance starts it again.
     if (!init(0, 0, 0)) {
-        throw ECvnSwiss("SwissMap_InitServer: " + QString::number(server.LastError()));
+        throw ECvnSwiss("SwissMap_InitServer: " + QString::number(bound.LastError()));
     }
+    server = bound;
+    started_ = true;
 }
 
 TSwissMap::~TSwissMap() {
     CloseMap();
+    if (!started_) return;
+    const std::lock_guard lock(ServerLock());
+    if (Server().KillServer) Server().KillServer();
+    Server() = {};
 }
 
 TSwissMap* TSwissMap::Instance() {
@@ -112,8 +122,9 @@ TSwissMap* TSwissMap::Instance() {
     if (!instance && !Disabled && TComponentLibrary::IsAvailable("mpPixSrv")) {
         try {
             instance = std::make_unique<TSwissMap>();
-        } catch (const ECorvane&) {
-            instance.reset();
+        } catch (const ECorvane& error) {
+            // The user learns why the product's maps are missing; a later call tries again.
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(error.Message());
         }
     }
     return instance.get();

@@ -60,6 +60,8 @@ public:
 private:
     int active_ = -1;
     TSwissMapInfo info_;
+    /// Whether this instance started the server, and so stops it.
+    bool started_ = false;
 };
 
 // The tile database "CHV3". Every call is serialised; an open file is counted by its users.

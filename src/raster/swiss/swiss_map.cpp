@@ -131,6 +131,13 @@ std::optional<std::vector<TDoublePoint>> ReadBorderPolygon(const QString& xolFil
 
 TCvnSwissMap::~TCvnSwissMap() {
     Close();
+    if (!libraryLoaded_) return;
+    try {
+        Chv3ShutDown();
+    } catch (const ECorvane&) {
+        // Already unloaded by its other users' count going wrong; nothing is left to shut.
+    }
+    UnloadChv3();
 }
 
 TRasterLayout TCvnSwissMap::OpenFile(const QString& fileName) {
@@ -223,6 +230,7 @@ QString TCvnSwissMap::GetInfoText() const {
 TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
     if (database_ < 0) {
         if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->LatLonToPixel(location);
     }
     const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(location);
@@ -232,6 +240,7 @@ TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
 TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
     if (database_ < 0) {
         if (!server_) throw ECvnSwiss("No Active Map Selected.");
+        const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->PixelToLatLon(pixel);
     }
     return SwissGridProjection().XYToWgs84({pixel.X * metresPerPixel_ + west_, north_ - pixel.Y * metresPerPixel_});

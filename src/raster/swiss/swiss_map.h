@@ -29,6 +29,8 @@ protected:
     TRasterLayout OpenFile(const QString& fileName) override;
     void CloseFile() override;
     void DecodeRect(const QRect& rect, QImage& target) override;
+    /// A database map is read tile by tile from the library to draw its overview.
+    bool BuildsOverviewInBackground() const override { return true; }
 
 private:
     TRasterLayout OpenDatabase(const QString& path);

@@ -430,15 +430,7 @@ void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
 void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
     if (data.size() >= 2 && ByteReader(data).U16() == GarminCommand::TransferWaypoints &&
         pending_ == Pending::WaypointDownload) {
-        const TTreeUpdate update(libraries_.Waypoints);
-        for (const TGarminWaypoint& record : pendingWaypoints_) {
-            try {
-                AddToLibrary(record);
-            } catch (const ECorvane&) {
-                // The others still go in.
-            }
-        }
-        pendingWaypoints_.clear();
+        AddPendingWaypoints();
     }
     SetTrackInProgress(nullptr);
     SetRouteInProgress(nullptr);
@@ -446,6 +438,19 @@ void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
                              pending_ == Pending::TrackDownload;
     if (downloading) Transfer().Finish();
     TransferCompleted();
+}
+
+void TGarminDriver::AddPendingWaypoints() {
+    if (pendingWaypoints_.empty()) return;
+    const TTreeUpdate update(libraries_.Waypoints);
+    for (const TGarminWaypoint& record : pendingWaypoints_) {
+        try {
+            AddToLibrary(record);
+        } catch (const ECorvane&) {
+            // The others still go in.
+        }
+    }
+    pendingWaypoints_.clear();
 }
 
 void TGarminDriver::WatchTransfer() {
@@ -459,7 +464,8 @@ void TGarminDriver::EndTransfer() {
     watchdog_.Stop();
     SetTrackInProgress(nullptr);
     SetRouteInProgress(nullptr);
-    pendingWaypoints_.clear();
+    // What arrived before a cancel, a pulled cable or the receiver's silence is kept, as the tracks and routes are.
+    AddPendingWaypoints();
     uploadWaypoints_.clear();
     uploadRoute_.reset();
     uploadTrack_.reset();
@@ -491,9 +497,9 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     FixChanges changes = FixChange::Time;
     fix.Valid = fixType >= 2;
     if (fix.Valid != Fix().Valid) changes |= FixChange::Status;
-    const double height = altitude + meanSeaLevel;
-    if (height != fix.Altitude) changes |= FixChange::Altitude;
-    fix.Altitude = height;
+    // Every position record tells the height anew, so that it stays current even while it does not change.
+    changes |= FixChange::Altitude;
+    fix.Altitude = altitude + meanSeaLevel;
     const TLatLong position{latitude, longitude};
     if (position != Fix().Location) changes |= FixChange::Position;
     fix.Location = position;

@@ -86,6 +86,8 @@ private:
     void HandleTrackHeader(const QByteArray& data);
     void HandleTrackPoint(const QByteArray& data);
     void HandleTransferComplete(const QByteArray& data);
+    /// Puts the waypoints that have come so far into the library.
+    void AddPendingWaypoints();
     void HandlePvt(const QByteArray& data);
     void HandleSatellites(const QByteArray& data);
     void AfterDiscovery();

@@ -332,9 +332,17 @@ int TMagellan::IconFromLetters(const QByteArray& letters) {
 }
 
 QByteArray TMagellan::FormatWaypoint(const TCvnBaseWaypoint& waypoint) {
-    return "$PMGNWPL," + FormatNmeaLatLong(waypoint.Location()).toLatin1() + ',' + AltitudePart(waypoint.Altitude) +
-           ToAnsi(CleanReceiverName(waypoint.Name())) + ',' + ToAnsi(BlankSeparators(waypoint.Comment())) + ',' +
-           IconLetters(waypoint.IconIndex) + ',';
+    return FormatWaypoint(TReceivedWaypoint{.Name = waypoint.Name(),
+                                            .Comment = waypoint.Comment(),
+                                            .Location = waypoint.Location(),
+                                            .Altitude = waypoint.Altitude,
+                                            .Icon = waypoint.IconIndex});
+}
+
+QByteArray TMagellan::FormatWaypoint(const TReceivedWaypoint& waypoint) {
+    return "$PMGNWPL," + FormatNmeaLatLong(waypoint.Location).toLatin1() + ',' + AltitudePart(waypoint.Altitude) +
+           ToAnsi(CleanReceiverName(waypoint.Name)) + ',' + ToAnsi(BlankSeparators(waypoint.Comment)) + ',' +
+           IconLetters(waypoint.Icon) + ',';
 }
 
 QByteArray TMagellan::FormatTrackPoint(const TCvnTrackPoint& point, const QString& name) {

@@ -30,6 +30,7 @@ public:
 
     // The sentence layouts, which tests check against the receiver's.
     static QByteArray FormatWaypoint(const TCvnBaseWaypoint& waypoint);
+    static QByteArray FormatWaypoint(const TReceivedWaypoint& waypoint);
     static QByteArray FormatTrackPoint(const TCvnTrackPoint& point, const QString& name);
     /// Throws EBadData for fewer than 5 fields or an unreadable position.
     static TReceivedWaypoint ParseWaypoint(const QList<QByteArray>& fields);

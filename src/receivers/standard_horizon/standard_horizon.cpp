@@ -106,7 +106,9 @@ void TStandardHorizon::ShowCounts() {
 
 void TStandardHorizon::Download() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    // A route taken before is taken again when it is sent again, changed or not.
+    // Each download takes what the unit sends this time: a waypoint of an earlier one that the user has deleted
+    // since stays deleted, and a route taken before is taken again when it is sent again, changed or not.
+    waypoints_.clear();
     routes_.clear();
     completeRoutes_ = 0;
     downloading_ = true;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 
 #include "mapview/paint/map_projection.h"
@@ -155,7 +156,9 @@ private:
     void DrawLine(const TCvnGarminPolyline& line, bool frames);
     void DrawPoint(const TCvnGarminPoint& point);
     void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text, int code);
-    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank);
+    /// A line's label may have a ground and a box: `backgroundAndBox`.
+    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank,
+                 std::pair<bool, bool> backgroundAndBox = {});
 
     TGarminImgFile& file_;
     TCvnGarminScreenLabels* labels_;
@@ -400,7 +403,8 @@ void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QStri
     if (resource.LabelPosition == 0) {
         const QRectF box = screen_.boundingRect();
         if (rect_.width() <= w || rect_.height() <= h) return;
-        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size), rank);
+        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size), rank,
+                {resource.OpaqueBackground, resource.Box});
         return;
     }
     if (resource.LabelPosition != 1 || screen_.size() < 2) return;
@@ -447,17 +451,23 @@ void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QStri
                               text,
                               angle,
                               origin,
-                              rank};
-        if (!rect_.contains(label.Rect)) continue;
+                              rank,
+                              resource.OpaqueBackground,
+                              resource.Box};
+        // Partly in view is enough: the part within is read.
+        if (!rect_.intersects(label.Rect)) continue;
         label.Font.Opacity = file_.TextAlpha;
-        // One label a line is enough to read it; more would crowd the streets.
-        if (labels_->AddLabel(label)) return;
+        // Each chosen segment is labelled, and the collector leaves out those that would cover one another; the
+        // chord stands for the whole line, which it labels once.
+        if (labels_->AddLabel(label) && i < 0) return;
     }
 }
 
-void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank) {
+void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank,
+                          std::pair<bool, bool> backgroundAndBox) {
     TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text};
     label.Rank = rank;
+    std::tie(label.Background, label.Box) = backgroundAndBox;
     label.Origin = rect.topLeft();
     label.Font.Opacity = file_.TextAlpha;
     labels_->AddLabel(label);
@@ -567,7 +577,9 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
                          projection.SymbolScale(),
                          label.Angle,
                          phase.x(),
-                         phase.y()};
+                         phase.y(),
+                         label.Background,
+                         label.Box};
     if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
     // Kept across frames, within reason.
     if (sprites_.size() > MaxLabelSprites) sprites_.clear();
@@ -589,6 +601,17 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(chosen);
     const QPointF baseline(margin, margin + metrics.ascent());
+    if (label.Background || label.Box) {
+        const QRectF ground(margin, margin, metrics.horizontalAdvance(label.Text), metrics.height());
+        QColor white = projection.Ink(Qt::white), black = projection.Ink(Qt::black);
+        white.setAlpha(opacity);
+        black.setAlpha(opacity);
+        if (label.Background) painter.fillRect(ground, white);
+        if (label.Box) {
+            painter.setPen(QPen(black, projection.SymbolScale()));
+            painter.drawRect(ground);
+        }
+    }
     if (halo) {
         QColor ring = projection.Ink(*halo);
         ring.setAlpha(Round(ring.alpha() * opacity / 255.0));

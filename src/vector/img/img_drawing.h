@@ -26,6 +26,9 @@ struct TCvnGarminLabel {
     QPointF Origin;
     /// Labels of a lower rank are placed first: places, then roads, then areas, then other points.
     int Rank = 0;
+    /// A line's label may stand on a white ground, and in a black box of one pixel, both thinned as its text.
+    bool Background = false;
+    bool Box = false;
 };
 
 /// Which of the placed labels to draw: those whose pictures lie within a rectangle of the device, or the others.
@@ -78,6 +81,7 @@ private:
         double Angle;
         /// The quarters of the pixel at which a turned label begins.
         double PhaseX, PhaseY;
+        bool Background, Box;
 
         bool operator==(const TSpriteKey&) const = default;
     };
@@ -85,7 +89,7 @@ private:
         std::size_t operator()(const TSpriteKey& key) const {
             return qHashMulti(0, key.Text, key.FontName, key.Size, key.Style, key.Ink, key.Opacity,
                               key.Halo.value_or(0), key.Halo.has_value(), key.Ratio, key.SymbolScale, key.Angle,
-                              key.PhaseX, key.PhaseY);
+                              key.PhaseX, key.PhaseY, key.Background, key.Box);
         }
     };
     const TSprite& Sprite(const TCvnGarminLabel& label, const TMapProjection& projection, std::optional<QColor> halo,

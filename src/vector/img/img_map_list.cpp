@@ -345,7 +345,8 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
 /// lies below every line, every line below every point and every point below every label, whichever map they
 /// belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
-                              const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay) {
+                              const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay,
+                              const std::vector<TDrawJob>& labelled) {
     const std::optional<QColor> halo = Settings.OutlineLabels ? std::optional(QColor(Qt::white)) : std::nullopt;
     const int alpha = AlphaOf(Settings.Master, Settings.Text);
     constexpr TImgPhase Phases[] = {AreasPhase,      MinorFramesPhase, MajorFramesPhase,
@@ -380,10 +381,16 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
         painter.save();
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         for (const TImgPhase phase : Phases) {
-            for (const TDrawJob& job : jobs)
-                job.File->DrawPhases(&painter, job.Zoom, phase, projection, scale, &labels_);
+            for (const TDrawJob& job : labelled) {
+                if (std::ranges::find(jobs, job.File, &TDrawJob::File) == jobs.end())
+                    job.File->DrawPhases(nullptr, job.Zoom, phase, projection, scale, &labels_);
+            }
+            for (const TDrawJob& job : jobs) {
+                const bool labels = std::ranges::find(labelled, job.File, &TDrawJob::File) != labelled.end();
+                job.File->DrawPhases(&painter, job.Zoom, phase, projection, scale, labels ? &labels_ : nullptr);
+            }
         }
-        labels_.DrawLabels(painter, projection, halo, alpha);
+        if (!labelled.empty()) labels_.DrawLabels(painter, projection, halo, alpha);
         painter.restore();
         return;
     }
@@ -399,7 +406,7 @@ void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projectio
             ~TSignal() { Done.count_down(); }
         } signal{collected.Latch};
         for (const TImgPhase phase : LabelledPhases) {
-            for (const TDrawJob& job : jobs)
+            for (const TDrawJob& job : labelled)
                 job.File->DrawPhases(nullptr, job.Zoom, phase, projection, scale, &labels_);
         }
         labels_.Place();
@@ -476,9 +483,20 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
     std::vector<TDrawJob> jobs;
     std::vector<std::pair<TLatLongBox, QColor>> outlines;
 
+    // The base map is drawn first and apart, with its land, so that the detailed maps' land covers its coarse
+    // roads and points; its labels are placed with all the others at the end.
+    std::vector<TDrawJob> baseJobs;
     const int base = BaseMapIndex();
     if (base >= 0 && maps_[base]->Visible && OpenFile(*maps_[base])) {
-        DrawMap(*maps_[base], projection, effective, level, jobs);
+        DrawMap(*maps_[base], projection, effective, level, baseJobs);
+    }
+    if (!baseJobs.empty()) {
+        DrawJobs(painter, projection, effective, baseJobs,
+                 [&] {
+                     if (underlay) underlay();
+                     for (const TDrawJob& job : baseJobs) job.File->FillBackground(painter, projection);
+                 },
+                 {});
     }
     std::vector<TGarminMapInfo*> deferred;
     std::optional<double> deferredScale;
@@ -525,11 +543,16 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
             map->Age = 0;
         }
     }
-    DrawJobs(painter, projection, effective, jobs, [&] {
-        if (underlay) underlay();
-        for (const auto& [box, colour] : outlines) Outline(painter, projection, box, colour);
-        for (const TDrawJob& job : jobs) job.File->FillBackground(painter, projection);
-    });
+    std::vector<TDrawJob> labelled = baseJobs;
+    labelled.insert(labelled.end(), jobs.begin(), jobs.end());
+    DrawJobs(
+        painter, projection, effective, jobs,
+        [&] {
+            if (underlay && baseJobs.empty()) underlay();
+            for (const auto& [box, colour] : outlines) Outline(painter, projection, box, colour);
+            for (const TDrawJob& job : jobs) job.File->FillBackground(painter, projection);
+        },
+        labelled);
     if (Settings.FeaturesShown && Settings.Highlight && !SelectedResults.empty()) DrawHighlight(painter, projection);
     painter.restore();
     if (openFiles_ < Settings.OpenFileLimit / 2) {

@@ -49,7 +49,7 @@ struct TImgDrawSettings {
     int Master = 255, Areas = 255, Lines = 255, Points = 255, Text = 255;
     int OpenFileLimit = 100;
     /// Pixels: a map smaller on the screen is only outlined.
-    int MinimumSize = 64;
+    int MinimumSize = 200;
     bool OutlineLabels = true;
     bool ForceLevel = false;
     int ForcedLevel = 0;
@@ -134,8 +134,9 @@ private:
     /// Queues the map's objects; gives whether any lie in view.
     bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
+    /// Draws the jobs' objects over `underlay`, and the labels of `labelled`, which may hold other jobs too.
     void DrawJobs(QPainter& painter, const TMapProjection& projection, double scale, const std::vector<TDrawJob>& jobs,
-                  const std::function<void()>& underlay);
+                  const std::function<void()>& underlay, const std::vector<TDrawJob>& labelled);
     void CloseStalest();
     void Trim(const TLatLongBox& view, int level, double scale);
     void Outline(QPainter& painter, const TMapProjection& projection, const TLatLongBox& box, QColor color) const;

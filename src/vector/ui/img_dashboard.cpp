@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +32,22 @@
 #include "vector/ui/custom_colours.h"
 
 namespace {
+
+/// A spin box whose Page Up and Page Down move by a page of its own.
+class TPagedSpinBox : public QSpinBox {
+public:
+    TPagedSpinBox(QWidget* parent, int pageStep) : QSpinBox(parent), pageStep_(pageStep) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_PageUp && event->key() != Qt::Key_PageDown) return QSpinBox::keyPressEvent(event);
+        setValue(value() + (event->key() == Qt::Key_PageUp ? pageStep_ : -pageStep_));
+        event->accept();
+    }
+
+private:
+    int pageStep_;
+};
 
 constexpr double DetailFactors[] = {4, 2, 1, 0.5, 0.25};
 constexpr int TuningPage = 4;
@@ -257,13 +274,22 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
         list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
                                    {}, [list] { list->selectAll(); }));
-        list->addAction(
-            MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {}, [list] {
-                const auto selected = list->selectedItems();
-                const bool allShown = std::ranges::all_of(
-                    selected, [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
-                for (QListWidgetItem* item : selected) item->setCheckState(allShown ? Qt::Unchecked : Qt::Checked);
-            }));
+        const auto allShown = [list] {
+            return std::ranges::all_of(list->selectedItems(),
+                                       [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
+        };
+        QAction* visible = MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {},
+                                      [list, allShown] {
+                                          const bool hide = allShown();
+                                          for (QListWidgetItem* item : list->selectedItems())
+                                              item->setCheckState(hide ? Qt::Unchecked : Qt::Checked);
+                                      });
+        // Ticked unless a selected layer is hidden.
+        visible->setCheckable(true);
+        const auto showState = [visible, allShown] { visible->setChecked(allShown()); };
+        connect(list, &QListWidget::itemSelectionChanged, visible, showState);
+        connect(list, &QListWidget::itemChanged, visible, showState);
+        list->addAction(visible);
         page->addTab(list, captions[kind]);
     }
     return page;
@@ -369,7 +395,9 @@ QWidget* TGarminImgDashboardFrame::MakeTuningPage() {
     limit->setValue(settings.OpenFileLimit);
     connect(limit, &QSpinBox::valueChanged, this, [this](int value) { maps_.Settings.OpenFileLimit = value; });
     form->addRow(Translate("Img.OpenFileLimit", "Open files at most"), limit);
-    auto* size = Make<QSpinBox>(page, "MinimumMapSize");
+    // Steps of 5 pixels, pages of 25.
+    auto* size = new TPagedSpinBox(page, 25);
+    size->setObjectName("MinimumMapSize");
     size->setRange(0, 10000);
     size->setSingleStep(5);
     size->setSuffix(Translate("Img.Pixels", " px"));
@@ -473,10 +501,12 @@ void TGarminImgDashboardFrame::LoadStyleSets() {
     const QSignalBlocker quiet(styleBox_);
     auto builtIn = std::make_unique<TCvnGarminResources>();
     builtIn->LoadFromXml(DefaultImgStylesXml());
-    builtIn->Name = "Default";
+    const QString builtInName = "Default";
+    builtIn->Name = builtInName;
     styleBox_->addItem(Translate("Img.DefaultStyles", "Default"));
     styleSets_.push_back(std::move(builtIn));
-    QStringList seen;
+    // The all-users sets leave out the names already in the box, the built-in one's among them.
+    QStringList seen{styleBox_->itemText(0), builtInName};
     for (const QString& root : {GetAppDataFolder(), GetCommonAppDataFolder()}) {
         const bool common = root == GetCommonAppDataFolder();
         for (const QString& path : FindFiles(StyleFolder(root), "*.*")) {

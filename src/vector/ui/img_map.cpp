@@ -37,6 +37,13 @@ void TGarminImgMap::Open(const TMapSource& source) {
     if (record_->FileName.isEmpty()) record_->FileName = source.Path;
     const QString path = record_->FileName;
     std::vector<TCvnMapInfo> others = libraryMaps_ ? libraryMaps_() : std::vector<TCvnMapInfo>{};
+    // A map opened from a library folder comes with the maps of that folder, and opens with only those.
+    if (!source.Cells.isEmpty()) {
+        std::erase_if(others, [&source](const TCvnMapInfo& other) {
+            return std::ranges::none_of(source.Cells,
+                                        [&other](const QString& cell) { return SamePath(cell, other.FileName); });
+        });
+    }
     TGarminMapList& maps = dashboard_->Maps();
     maps.CloseMapFiles();
     dashboard_->BeginUpdate();

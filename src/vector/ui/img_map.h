@@ -11,6 +11,8 @@ using TImgRecordSource = std::function<std::vector<TCvnMapInfo>()>;
 class TGarminImgMap : public TNewVectorMap {
     Q_OBJECT
 public:
+    /// `libraryMaps` gives the records of the library's IMG maps, of which it opens those that its source names as
+    /// `Cells`, or all when it names none.
     explicit TGarminImgMap(TImgRecordSource libraryMaps = {}, QWidget* parent = nullptr);
     ~TGarminImgMap() override;
 

@@ -123,7 +123,7 @@ void TVmiLibrary::Load() {
         try {
             return std::make_unique<TComponentLibrary>(component_);
         } catch (const EMissingComponent&) {
-            throw EVmi(component_ + ":\n\n" + "VMI support library not found.");
+            throw EVmi(component_ + ":\n\n" + Translate("F0300400", "VMI/GMF Support Library not found."));
         }
     }();
     auto entries = std::make_unique<TEntryPoints>();
@@ -133,7 +133,7 @@ void TVmiLibrary::Load() {
     };
     library->BindOptional(entries->Version, "vmiVersion");
     const std::uint64_t version = entries->Version ? entries->Version() : 0;
-    if (!IsAcceptedVmiVersion(version)) refuse("Invalid VMI Support Library Version.");
+    if (!IsAcceptedVmiVersion(version)) refuse(Translate("Vmi.BadVersion", "Invalid VMI Support Library Version."));
     LoadedVersion = version;
 
     library->BindOptional(entries->Init, "vmiInit");

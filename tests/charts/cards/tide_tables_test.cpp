@@ -73,7 +73,7 @@ TEST_F(StationTables, ListsEachDaysEventsInTimeOrder) {
     for (int day = 0; day < 8; ++day) {
         const QDate date = QDate(2026, 12, 1).addDays(day);
         for (const TTideTables& tables :
-             {BuildTideTables(tide, date, TDepthUnits::Metres), BuildCurrentTables(current, date)}) {
+             {BuildTideTables(tide, date, ChartCardDepthUnits::Metres), BuildCurrentTables(current, date)}) {
             EXPECT_TRUE(std::ranges::is_sorted(MinutesOf(tables.Today))) << day;
             EXPECT_TRUE(std::ranges::is_sorted(MinutesOf(tables.Tomorrow))) << day;
             ASSERT_EQ(tables.Predictions.size(), 96u);
@@ -87,9 +87,24 @@ TEST_F(StationTables, ListsEachDaysEventsInTimeOrder) {
     EXPECT_DOUBLE_EQ(tide.Date, ToDateTime(QDate(2026, 12, 8)));
 }
 
+TEST_F(StationTables, TideHeightsFollowThePanelsDepthUnit) {
+    TCvnSlvTideObject& tide = *reader_->GetTideStation(0);
+    const QDate date(2026, 12, 1);
+    const TTideTables metres = BuildTideTables(tide, date, ChartCardDepthUnits::Metres);
+    const TTideTables feet = BuildTideTables(tide, date, ChartCardDepthUnits::Feet);
+    const TTideTables fathoms = BuildTideTables(tide, date, ChartCardDepthUnits::Fathoms);
+    ASSERT_FALSE(metres.Today.empty());
+    const auto number = [](const QString& text) { return QLocale().toDouble(text.section(' ', 0, 0)); };
+    const double inMetres = number(metres.Today.front().Cells[1]);
+    EXPECT_TRUE(feet.Today.front().Cells[1].endsWith(" feet"));
+    EXPECT_NEAR(number(feet.Today.front().Cells[1]), inMetres / 0.3048, 0.2);
+    EXPECT_TRUE(fathoms.Today.front().Cells[1].endsWith(" fathoms")) << fathoms.Today.front().Cells[1].toStdString();
+    EXPECT_NEAR(number(fathoms.Today.front().Cells[1]), inMetres / 0.3048 / 6, 0.06);
+}
+
 TEST_F(StationTables, TheTabFollowsTheStationDayAndSelection) {
     TStationTablesTab tab(TStationTablesTab::Kind::Tides);
-    tab.SetDepthUnits(TDepthUnits::Metres);
+    tab.SetDepthUnits(ChartCardDepthUnits::Metres);
     tab.SetDay(QDate(2026, 12, 14));
     tab.SetStations(reader_.get());
     EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");

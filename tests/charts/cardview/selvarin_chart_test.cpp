@@ -3,9 +3,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
@@ -175,6 +180,10 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
     dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
+    const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), TSelvarinPortsModel::PortColumn);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
 
     const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
     const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
@@ -190,6 +199,12 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     EXPECT_TRUE(pages.isTabVisible(tides));
     dashboard.ShowTides();
     EXPECT_EQ(pages.currentIndex(), tides);
+    // Without a query position there are no stations.
+    dashboard.SetQueryPosition({-361, -361});
+    EXPECT_FALSE(pages.isTabVisible(tides));
+    EXPECT_EQ(Child<QComboBox>(dashboard, "TideComboBox").count(), 0);
+    View.Host().QueryFeaturesAt({50.1185, -5.0945});
+    EXPECT_TRUE(pages.isTabVisible(tides));
 
     // The pilot book of a port that has one; a note for one that has none.
     auto& list = Child<QAbstractItemView>(dashboard, "PortsListView");
@@ -277,4 +292,79 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
         EXPECT_EQ(!Child<QWidget>(dashboard, "PortsGPSButton").isHidden(), gps);
     }
     GetAppProfile().GpsEnabled = true;
+}
+
+TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& portsGps = Child<QToolButton>(dashboard, "PortsGPSButton");
+    auto& servicesGps = Child<QToolButton>(dashboard, "ServicesGpsButton");
+    auto& featureGps = Child<QToolButton>(dashboard, "FeatureGpsButton");
+    dashboard.SetGpsValid(true);
+    dashboard.SetGpsPosition(Buoy);
+    EXPECT_TRUE(portsGps.isChecked()) << "pressed for the distances, without a query position";
+    EXPECT_TRUE(servicesGps.isChecked());
+    EXPECT_FALSE(featureGps.isChecked());
+    EXPECT_TRUE(dashboard.FeatureCaptions().isEmpty()) << "the features near the GPS are asked for only on request";
+    EXPECT_NE(dashboard.Ports().index(0, 1).data().toString(), "******");
+
+    // The user's own press follows the features too.
+    portsGps.click();
+    portsGps.click();
+    EXPECT_TRUE(featureGps.isChecked());
+    dashboard.SetGpsPosition(Buoy);
+    EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
+    servicesGps.click();
+    EXPECT_FALSE(portsGps.isChecked());
+    EXPECT_FALSE(featureGps.isChecked());
+}
+
+TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
+    auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
+    auto& waypoint = Child<QToolButton>(dashboard, "ServicesWPButton");
+    auto& plot = Child<QToolButton>(dashboard, "ServicesPlotButton");
+    QString created;
+    dashboard.OnCreateWaypoint = [&](const QString& name, const TLatLong&, const QString&) { created = name; };
+    const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
+    const QSignalSpy cleared(&dashboard, &TDashboardFrame::OnClearPlot);
+    filter.findItems("Fuel", Qt::MatchExactly).front()->child(0)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_FALSE(waypoint.isEnabled());
+    found.setCurrentItem(found.topLevelItem(0));
+    EXPECT_EQ(plotted.count(), 0) << "the plot button is up";
+    EXPECT_EQ(cleared.count(), 1);
+    plot.click();
+    ASSERT_EQ(plotted.count(), 1);
+    EXPECT_EQ(plotted.front().at(1).toString(), "North Quay");
+    ASSERT_TRUE(waypoint.isEnabled());
+    waypoint.click();
+    EXPECT_EQ(created, "North Quay");
+
+    // Measured from a query, in degrees when the options ask; the list keeps its selection when it is refilled.
+    View.Host().QueryFeaturesAt(Buoy);
+    auto& direction = Child<QComboBox>(dashboard, "DirectionDisplayComboBox");
+    direction.setCurrentIndex(direction.findData(1));
+    ASSERT_EQ(found.topLevelItemCount(), 1);
+    EXPECT_TRUE(found.topLevelItem(0)->text(2).endsWith(QChar(0xB0))) << found.topLevelItem(0)->text(2).toStdString();
+    EXPECT_EQ(found.currentItem(), found.topLevelItem(0));
+    EXPECT_TRUE(waypoint.isEnabled());
+    Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
+    dashboard.resize(420, 360);
+    Screenshot(dashboard, "chart_card_services");
+}
+
+TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
+    struct TNoRoads : TAppProfile {
+        bool LayerInitiallyOn(int layer) const override { return layer != 16; }
+    };
+    SetAppProfile(std::make_unique<TNoRoads>());
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& layers = Child<QListWidget>(dashboard, "LayersCheckListBox");
+    ASSERT_EQ(layers.count(), 28);
+    for (int i = 0; i < layers.count(); ++i) EXPECT_EQ(layers.item(i)->checkState() == Qt::Checked, i != 16) << i;
+    emit layers.itemDoubleClicked(layers.item(16));
+    EXPECT_EQ(layers.item(16)->checkState(), Qt::Checked) << "a double click switches a layer";
+    SetAppProfile(nullptr);
 }

@@ -30,6 +30,52 @@ TEST(LatLongBox, GrowsOverlapsAndCrossesTheDateLine) {
     EXPECT_FALSE(LatLongBoxContains({9, -175, 1, 175}, crossing));
 }
 
+TEST(LatLongBox, KeepsWhatLiesAcrossTheDateLine) {
+    const TLatLongBox crossing{10, 170, 0, -170};
+    const struct {
+        TLatLong Location;
+        TLatLongBox Grown;
+    } extended[] = {
+        {{5, 175}, crossing},
+        {{5, -175}, crossing},
+        {{12, 180}, {12, 170, 0, -170}},
+        {{5, 160}, {10, 160, 0, -170}},
+        {{-1, -150}, {10, 170, -1, -150}},
+    };
+    for (const auto& [location, grown] : extended) {
+        TLatLongBox box = crossing;
+        ExtendLatLongBox(box, location);
+        EXPECT_EQ(box, grown) << location.Longitude;
+    }
+
+    const struct {
+        TLatLongBox Other;
+        bool Meets;
+        bool Inside;
+        TLatLongBox United;
+    } others[] = {
+        {{8, 175, 2, 178}, true, true, crossing},
+        {{8, -178, 2, -175}, true, true, crossing},
+        {{8, 178, 2, -178}, true, true, crossing},
+        {{8, 160, 2, 170}, true, false, {10, 160, 0, -170}},
+        {{8, -10, 2, 20}, false, false, {10, -10, 0, -170}},
+        {{20, 175, 11, 178}, false, false, {20, 170, 0, -170}},
+        {{8, -179, 2, 179}, true, false, {10, -180, 0, 180}},
+    };
+    for (const auto& [other, meets, inside, united] : others) {
+        EXPECT_EQ(LatLongBoxesIntersect(crossing, other), meets) << other.West;
+        EXPECT_EQ(LatLongBoxesIntersect(other, crossing), meets) << other.West;
+        EXPECT_EQ(LatLongBoxContains(other, crossing), inside) << other.West;
+        EXPECT_EQ(UnionLatLongBoxes(crossing, other), united) << other.West;
+        EXPECT_EQ(UnionLatLongBoxes(other, crossing), united) << other.West;
+    }
+    EXPECT_TRUE(LatLongBoxContains(crossing, {90, -180, -90, 180}));
+    // The start of a growing extent: South above North.
+    const TLatLongBox empty{-1000, 1000, 1000, -1000};
+    EXPECT_EQ(UnionLatLongBoxes(empty, crossing), crossing);
+    EXPECT_EQ(UnionLatLongBoxes(crossing, empty), crossing);
+}
+
 TEST(TrackArea, AgreesWithPlanimeter) {
     const std::vector<TLatLongArray> outlines{
         {{0, 0}, {0, 0.01}, {0.01, 0.01}, {0.01, 0}},

@@ -62,6 +62,8 @@ TEST_F(KrenlowMaps, DrawsAndPlacesAMapByItsName) {
     EXPECT_NEAR(middle.Latitude, 47.5, 1e-9);
     EXPECT_NEAR(middle.Longitude, 8.5, 1e-9);
     EXPECT_NEAR(map.LatLonToPixel({47, 9}).X, 800, 1e-9);
+    // The product has no overview: the window would otherwise have the engine draw the whole map.
+    EXPECT_TRUE(map.GetOverview().isNull());
 
     ASSERT_NE(map.MapInfo(), nullptr);
     const TCvnMapInfo& record = *map.MapInfo();

@@ -181,6 +181,31 @@ TEST(MapTechMap, DrawsTheChartAndLeavesUnreadableTilesBlank) {
     EXPECT_NEAR(pixel.Y, 600, 1e-6);
 }
 
+TEST(MapTechMap, BuildsItsOverviewOnAWorkerBandByBandAndStopsItOnClosing) {
+    UseDoubles();
+    TMapTechMap map;
+    map.Open(WriteChart("wide.cap", "4000 3000 256 256 25000 1 50.5 -2 50 -1"));
+    map.OverviewSize = {500, 500};
+    int bands = 0;
+    map.OnOverviewChange = [&] { ++bands; };
+    // The chart is read at an eighth of its size, 375 rows: two bands of 256.
+    EXPECT_TRUE(map.GetOverview().isNull());
+    ASSERT_TRUE(WaitUntil([&] { return bands == 2; }));
+    const QImage overview = map.GetOverview();
+    EXPECT_EQ(overview.size(), QSize(500, 375));
+    EXPECT_EQ(overview, map.GetBitmap());
+    Settle();
+    EXPECT_EQ(bands, 2);
+
+    // A new size starts again; closing waits for the worker, and what it had handed over is dropped.
+    map.OverviewSize = {250, 250};
+    EXPECT_EQ(map.GetOverview(), overview);
+    map.Close();
+    Settle();
+    EXPECT_LE(bands, 3);
+    EXPECT_TRUE(map.GetOverview().isNull());
+}
+
 TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
     UseDoubles();
     TCvnMapInfo record = *LoadEngineRecord(WriteChart("harbour.cap"));

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QPainter>
 
@@ -6,6 +7,7 @@
 #include "platform/component_library.h"
 #include "raster/swiss/swiss_bindings.h"
 #include "raster/swiss/swiss_map.h"
+#include "support/dialog_script.h"
 #include "support/raster/doubles/swiss_colours.h"
 #include "support/test_support.h"
 
@@ -100,6 +102,20 @@ TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {
     EXPECT_THROW(map.Open(WriteDatabase("pima0025be0004", "0 25 5")), ECvnSwiss);
 }
 
+TEST_F(SwissMaps, TheTileLibraryIsUnloadedWithItsLastMap) {
+    ASSERT_TRUE(LoadChv3());
+    {
+        TCvnSwissMap first;
+        first.Open(WriteDatabase());
+        TCvnSwissMap second;
+        second.Open(WriteDatabase("pima0025be0002"));
+    }
+    // Only the test's own load is left.
+    EXPECT_NO_THROW(Chv3Init(1));
+    UnloadChv3();
+    EXPECT_THROW(Chv3Init(1), ECHV3);
+}
+
 TEST_F(SwissMaps, OpensMapsOfTheServer) {
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
     TSwissMap* server = TSwissMap::Instance();
@@ -137,6 +153,26 @@ TEST_F(SwissMaps, CountTheUsersOfADatabase) {
     EXPECT_TRUE(Chv3GetTile(first, 600).isEmpty());
     EXPECT_EQ(Chv3Open(HomePath("none.vdb")), -1);
     UnloadChv3();
+}
+
+TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndStartedAgainLaterAndStoppedAtTheEnd) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    const QString fails = WriteHomeFile("swiss_server_fails.txt", "");
+    TDialogScript user;
+    user.Message("SwissMap_InitServer: 7");
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_THROW(TSwissMap().GetMapCount(), ECvnSwiss);
+
+    QFile::remove(fails);
+    {
+        TSwissMap server;
+        EXPECT_EQ(server.GetMapCount(), 1);
+        EXPECT_FALSE(QFile::exists(HomePath("swiss_server_killed.txt")));
+    }
+    EXPECT_TRUE(QFile::exists(HomePath("swiss_server_killed.txt")));
+    ASSERT_NE(TSwissMap::Instance(), nullptr);
+    EXPECT_EQ(TSwissMap::Instance()->GetMapCount(), 1);
 }
 
 TEST(SwissServer, IsNotLoadedWhenSwitchedOff) {

@@ -59,8 +59,10 @@ QByteArray TImgBuilder::Build() const {
     bits.Put(0, 1);
     bits.Put(1, 1);
     bits.Put(0, 1);
+    int width = 2;
+    while (StepUnits >> width) ++width;
     for (int i = 0; i < Steps; ++i) {
-        bits.Put(1, 2);
+        bits.Put(StepUnits, width);
         bits.Put(0, 2);
     }
     ByteWriter line;
@@ -71,7 +73,7 @@ QByteArray TImgBuilder::Build() const {
     } else {
         line.U8(bits.Bytes().size());
     }
-    line.U8(0x00).Bytes(bits.Bytes());
+    line.U8(width - 2).Bytes(bits.Bytes());
     ByteWriter rgn;
     CommonHeader(rgn, 0x1D, "RGN");
     rgn.U32(0x1D).U32(line.Size()).Bytes(line.Data());

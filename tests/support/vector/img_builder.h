@@ -3,13 +3,15 @@
 #include <QByteArray>
 #include <QStringList>
 
-/// A small IMG map of one level and one subdivision: one line of `Steps` vertices after its first, each one map unit
-/// east of the last, and copyright entries `CopyrightRecordSize` bytes apart.
+/// A small IMG map of one level and one subdivision: one line of `Steps` vertices after its first, each `StepUnits` map
+/// units east of the last, and copyright entries `CopyrightRecordSize` bytes apart.
 struct TImgBuilder {
     /// Map units of the first vertex.
     int Longitude = -123 * (1 << 24) / 360;
     int Latitude = 45 * (1 << 24) / 360;
     int Steps = 229;
+    /// Map units east of each vertex, below 256.
+    int StepUnits = 1;
     QString LineLabel = "MAIN ST";
     QStringList Copyrights{"FIRST HOLDER", "SECOND HOLDER"};
     int CopyrightRecordSize = 4;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibrary>
 
+#include "core/translate.h"
 #include "support/test_support.h"
 #include "support/vector/gmf_fixtures.h"
 
@@ -40,9 +41,19 @@ TEST(VmiLibrary, MissingLibraryIsNamedAndTriedAgain) {
     TVmiLibrary library("vmi_that_is_not_there");
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_THAT([&] { library.BeginSession(); },
-                    ThrowsMessage<EVmi>(HasSubstr("vmi_that_is_not_there:\n\nVMI support library not found.")));
+                    ThrowsMessage<EVmi>(HasSubstr("vmi_that_is_not_there:\n\nVMI/GMF Support Library not found.")));
         EXPECT_FALSE(library.IsLoaded());
     }
+}
+
+TEST(VmiLibrary, SaysWhyItRefusesALibraryInTheUsersLanguage) {
+    UseVmiDoubles();
+    SetLanguage(LanguageOfCode("DE"));
+    EXPECT_THAT([] { TVmiLibrary("vmi_that_is_not_there").BeginSession(); },
+                ThrowsMessage<EVmi>(HasSubstr("VMI/GMF-Unterstützungsbibliothek nicht gefunden.")));
+    EXPECT_THAT([] { TVmiLibrary("vmi_early").BeginSession(); },
+                ThrowsMessage<EVmi>("Ungültige Version der VMI-Unterstützungsbibliothek."));
+    SetLanguage(Language::English);
 }
 
 TEST(VmiLibrary, RefusedLibrariesAreUnloadedWithoutInit) {

@@ -130,7 +130,7 @@ bool TStationTablesTab::HasStations() const {
     return stations_->count() > 0;
 }
 
-void TStationTablesTab::SetDepthUnits(TDepthUnits units) {
+void TStationTablesTab::SetDepthUnits(ChartCardDepthUnits units) {
     if (units == units_) return;
     units_ = units;
     if (kind_ == Kind::Tides) StationSelected();

@@ -23,7 +23,7 @@ public:
     /// Lists the stations of the reader's last station query, keeping the chosen one by its name, and shows it.
     void SetStations(TCvnSelvarinMap* reader);
     bool HasStations() const;
-    void SetDepthUnits(TDepthUnits units);
+    void SetDepthUnits(ChartCardDepthUnits units);
     void SetDay(const QDate& day);
     QDate Day() const;
 
@@ -50,7 +50,7 @@ private:
 
     Kind kind_;
     TCvnSelvarinMap* reader_ = nullptr;
-    TDepthUnits units_ = TDepthUnits::Feet;
+    ChartCardDepthUnits units_ = ChartCardDepthUnits::Feet;
     TTideTables tables_;
     QComboBox* stations_;
     QDateEdit* day_;

@@ -62,6 +62,11 @@ QToolButton* Button(QWidget* parent, const QString& name, const QString& caption
     return button;
 }
 
+/// A port's direction as the Ports / Services group asks: degrees, or the compass point.
+QString DirectionText(double bearing, bool inDegrees) {
+    return inDegrees ? QString::number(bearing, 'f', 0) + QChar(0xB0) : FormatCompassPoint({}, {}, bearing);
+}
+
 bool SameObject(const TCvnSlvQueryGeoObject& a, const TCvnSlvQueryGeoObject& b, bool compareNames) {
     if (a.Name != b.Name || a.GetAttrCount() != b.GetAttrCount()) return false;
     for (int i = 0; i < a.GetAttrCount(); ++i) {
@@ -116,8 +121,7 @@ QVariant TSelvarinPortsModel::data(const QModelIndex& index, int role) const {
         case DistanceColumn: return known_ ? FormatDistanceFixed(port->Distance) : QString("******");
         default:
             if (!known_) return QString("***");
-            return bearings_ ? QString::number(port->Bearing, 'f', 0) + QChar(0xB0)
-                             : FormatCompassPoint({}, {}, port->Bearing);
+            return DirectionText(port->Bearing, bearings_);
     }
 }
 
@@ -190,6 +194,7 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     infill_->setChecked(Settings(ChartCardKey).Sub("Infill").ReadBool("Enabled", true));
     // Only an edition with a GPS measures from it.
     portsGps_->setVisible(GetAppProfile().GpsEnabled);
+    servicesGps_->setVisible(GetAppProfile().GpsEnabled);
     popup_ = new QMenu(this);
     popup_->setObjectName("SelvarinPopupMenu");
     connect(popup_, &QMenu::aboutToShow, this, [this] { FillPopupMenu(); });
@@ -267,18 +272,18 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     connect(portList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         portWaypoint_->setEnabled(SelectedPort() != nullptr);
         FillPortServices();
-        PlotSelectedPort();
+        PlotPort(SelectedPort(), *portPlot_);
         ShowPilotBook();
     });
     connect(portList_, &QTableView::doubleClicked, this, [this] {
         if (const TCvnSlvPort* port = SelectedPort()) {
             emit OnShowPosition(port->Position);
             portPlot_->setChecked(true);
-            PlotSelectedPort();
+            PlotPort(port, *portPlot_);
         }
     });
-    connect(portPlot_, &QToolButton::toggled, this, [this] { PlotSelectedPort(); });
-    connect(portWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOfSelectedPort(); });
+    connect(portPlot_, &QToolButton::toggled, this, [this] { PlotPort(SelectedPort(), *portPlot_); });
+    connect(portWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOf(SelectedPort()); });
     connect(portsGps_, &QToolButton::toggled, this, [this](bool on) { FollowGps(on); });
     return page;
 }
@@ -292,8 +297,18 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     serviceList_->setHeaderLabels({Translate("SelvarinDash.Port", "Port"), Translate("SelvarinDash.Distance", "Dist"),
                                    Translate("SelvarinDash.Direction", "Dir")});
     serviceList_->setRootIsDecorated(false);
+    auto* buttons = new QHBoxLayout;
+    serviceWaypoint_ = Button(page, "ServicesWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
+    serviceWaypoint_->setEnabled(false);
+    servicePlot_ = Button(page, "ServicesPlotButton", Translate("SelvarinDash.PlotPort", "Plot Port Location"), true);
+    servicesGps_ = Button(page, "ServicesGpsButton",
+                          Translate("SelvarinDash.DistanceFromGps", "Calculate Distance From GPS"), true);
+    servicesGps_->setEnabled(false);
+    for (QToolButton* button : {serviceWaypoint_, servicePlot_, servicesGps_}) buttons->addWidget(button);
+    buttons->addStretch();
     row->addWidget(serviceFilter_, 1);
     row->addWidget(serviceList_, 2);
+    row->addLayout(buttons);
     connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         // A category may be ticked only when all of its services are.
         if (!item->parent() && item->checkState(0) == Qt::Checked) {
@@ -308,10 +323,22 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
         }
         FillServicesList();
     });
-    connect(serviceList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!item) return;
-        const auto* port = reader_ ? reader_->GetPort(item->data(0, Qt::UserRole).toInt()) : nullptr;
-        if (port) emit OnPlotPoint(port->Position, port->Name);
+    connect(serviceList_, &QTreeWidget::currentItemChanged, this, [this] {
+        serviceWaypoint_->setEnabled(SelectedServicePort() != nullptr);
+        PlotPort(SelectedServicePort(), *servicePlot_);
+    });
+    connect(serviceList_, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (const TCvnSlvPort* port = SelectedServicePort()) {
+            emit OnShowPosition(port->Position);
+            servicePlot_->setChecked(true);
+            PlotPort(port, *servicePlot_);
+        }
+    });
+    connect(servicePlot_, &QToolButton::toggled, this, [this] { PlotPort(SelectedServicePort(), *servicePlot_); });
+    connect(serviceWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOf(SelectedServicePort()); });
+    connect(servicesGps_, &QToolButton::toggled, this, [this](bool on) {
+        FollowGps(on);
+        FillServicesList();
     });
     return page;
 }
@@ -341,7 +368,7 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     form->addRow(lightSectors_);
     form->addRow(infill_);
     form->addRow(Translate("SEL01000", "Overzoom:"), overzoom_);
-    form->addRow(Translate("SEL01100", "Depth Units:"), depthUnits_);
+    form->addRow(Make<QLabel>(display, "DepthUnitsLabel", Translate("SEL01100", "Depth Units:")), depthUnits_);
     form->addRow(Translate("SEL01200", "Presentation:"), presentation_);
     form->addRow(safetyDepthBox_, safetyDepthEdit_);
     if (GetAppProfile().HideSafetyDepth) {
@@ -413,8 +440,10 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
                                                      : value * MetresPerFoot * FeetPerFathom;
         SetSafetyDepth(metres);
     });
-    connect(direction_, &QComboBox::currentIndexChanged, this,
-            [this] { ports_.SetBearings(direction_->currentData().toInt() == 1); });
+    connect(direction_, &QComboBox::currentIndexChanged, this, [this] {
+        ports_.SetBearings(direction_->currentData().toInt() == 1);
+        FillServicesList();
+    });
     connect(aerialMode_, &QComboBox::activated, this, [this] {
         Settings(AerialKey).WriteInt("Mode", AerialMode());
         emit OnAerialModeChanged();
@@ -424,6 +453,10 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         emit OnAerialBlendChanged();
     });
     connect(layers_, &QListWidget::itemChanged, this, [this] { ApplyLayers(); });
+    // A double click on a layer switches it too, as a click on its box does.
+    connect(layers_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
     connect(layers_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
         QMenu menu(layers_);
         int checked = 0;
@@ -487,7 +520,7 @@ void TSelvarinDashFrame::InitControls() {
         for (int i = 0; i < ChartCardLayerGroupCount; ++i) {
             auto* item = new QListWidgetItem(Translate(groups[static_cast<std::size_t>(i)]), layers_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
+            item->setCheckState(GetAppProfile().LayerInitiallyOn(i) ? Qt::Checked : Qt::Unchecked);
         }
     }
     const Settings options = Options();
@@ -676,11 +709,11 @@ void TSelvarinDashFrame::ShowFeatures() {
     Expand();
 }
 
-void TSelvarinDashFrame::ListStations() {
-    const TDepthUnits units = DepthUnitCode() == 0 ? TDepthUnits::Metres : TDepthUnits::Feet;
+void TSelvarinDashFrame::ListStations(TCvnSelvarinMap* reader) {
+    const auto units = static_cast<ChartCardDepthUnits>(std::clamp(DepthUnitCode(), 0, 2));
     for (TStationTablesTab* tab : {tides_, currents_}) {
         tab->SetDepthUnits(units);
-        tab->SetStations(reader_);
+        tab->SetStations(reader);
         const int index = pages_->indexOf(tab);
         const bool active = pages_->currentIndex() == index;
         pages_->setTabVisible(index, tab->HasStations());
@@ -773,13 +806,17 @@ void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
     try {
         TDashboardFrame::SetQueryPosition(position);
         {
-            const QSignalBlocker a(portsGps_), b(featureGps_);
+            const QSignalBlocker a(portsGps_), b(featureGps_), c(servicesGps_);
             portsGps_->setChecked(false);
+            servicesGps_->setChecked(false);
             featureGps_->setChecked(false);
         }
-        if (reader_ && IsValidLatLong(position)) {
+        if (!IsValidLatLong(position)) {
+            // No position, no stations: their lists empty and their tabs go.
+            ListStations(nullptr);
+        } else if (reader_) {
             reader_->QueryStations(position);
-            ListStations();
+            ListStations(reader_);
             reader_->QueryFeaturesAt(position);
             ListFeatures(false);
             emit OnShowQueryMarker(position);
@@ -796,7 +833,13 @@ void TSelvarinDashFrame::SetGpsValid(bool valid) {
     TDashboardFrame::SetGpsValid(valid);
     if (!portsGps_->isEnabled()) {
         portsGps_->setEnabled(valid);
-        if (valid && !HasQueryPosition()) portsGps_->setChecked(true);
+        servicesGps_->setEnabled(valid);
+        // Only the distances then follow the GPS: the features are not asked again at every fix.
+        if (valid && !HasQueryPosition()) {
+            const QSignalBlocker a(portsGps_), b(servicesGps_);
+            portsGps_->setChecked(true);
+            servicesGps_->setChecked(true);
+        }
     }
     ports_.SetDistancesKnown((portsGps_->isChecked() && GetGpsValid()) ||
                              (!portsGps_->isChecked() && HasQueryPosition()));
@@ -822,8 +865,9 @@ void TSelvarinDashFrame::SetGpsPosition(const TLatLong& position) {
 }
 
 void TSelvarinDashFrame::FollowGps(bool on) {
-    const QSignalBlocker a(portsGps_), b(featureGps_);
+    const QSignalBlocker a(portsGps_), b(featureGps_), c(servicesGps_);
     portsGps_->setChecked(on);
+    servicesGps_->setChecked(on);
     featureGps_->setChecked(on);
     if (on) {
         if (reader_) reader_->UpdatePortDistances(GetGpsPosition());
@@ -877,6 +921,15 @@ void TSelvarinDashFrame::ResortPorts() {
         const int row = reader_->IndexOfPort(selected);
         if (row >= 0) portList_->selectRow(row);
     }
+    // The arrow shows the order on "Port" or "Dist", downwards for Z-A and farthest first.
+    const bool byName = sortMode_ == NameAscending || sortMode_ == NameDescending;
+    const bool sorted = byName || sortMode_ == NearestFirst || sortMode_ == FarthestFirst;
+    const Qt::SortOrder order =
+        sortMode_ == NameDescending || sortMode_ == FarthestFirst ? Qt::DescendingOrder : Qt::AscendingOrder;
+    for (QHeaderView* header : {portList_->horizontalHeader(), serviceList_->header()}) {
+        header->setSortIndicatorShown(sorted);
+        header->setSortIndicator(byName ? TSelvarinPortsModel::PortColumn : TSelvarinPortsModel::DistanceColumn, order);
+    }
     if (pages_->currentWidget() == servicesPage_) FillServicesList();
 }
 
@@ -894,23 +947,29 @@ void TSelvarinDashFrame::FillPortServices() {
     portServices_->expandAll();
 }
 
-void TSelvarinDashFrame::PlotSelectedPort() {
-    const TCvnSlvPort* port = SelectedPort();
+const TCvnSlvPort* TSelvarinDashFrame::SelectedServicePort() const {
+    const QTreeWidgetItem* item = serviceList_->currentItem();
+    return reader_ && item ? reader_->GetPort(item->data(0, Qt::UserRole).toInt()) : nullptr;
+}
+
+void TSelvarinDashFrame::PlotPort(const TCvnSlvPort* port, const QToolButton& plotButton) {
     if (!port) return;
-    if (portPlot_->isChecked()) {
+    if (plotButton.isChecked()) {
         emit OnPlotPoint(port->Position, port->Name);
     } else {
         emit OnClearPlot();
     }
 }
 
-void TSelvarinDashFrame::CreateWaypointOfSelectedPort() {
-    const TCvnSlvPort* port = SelectedPort();
+void TSelvarinDashFrame::CreateWaypointOf(const TCvnSlvPort* port) {
     if (port && OnCreateWaypoint) OnCreateWaypoint(port->Name, port->Position, port->GetServicesText());
 }
 
 void TSelvarinDashFrame::FillServicesList() {
+    const QString selected = serviceList_->currentItem() ? serviceList_->currentItem()->text(0) : QString();
+    const QSignalBlocker quiet(serviceList_);
     serviceList_->clear();
+    serviceWaypoint_->setEnabled(false);
     if (!reader_) return;
     std::vector<const TCvnSlvService*> wanted;
     const auto collect = [&](bool children) {
@@ -932,10 +991,14 @@ void TSelvarinDashFrame::FillServicesList() {
     for (int i = 0; i < reader_->GetPortCount(); ++i) {
         const TCvnSlvPort* port = reader_->GetPort(i);
         if (!std::ranges::all_of(wanted, [&](const TCvnSlvService* s) { return port->HasService(*s); })) continue;
-        auto* item =
-            new QTreeWidgetItem(serviceList_, {port->Name, known ? FormatDistanceFixed(port->Distance) : "******",
-                                               known ? FormatCompassPoint({}, {}, port->Bearing) : QString()});
+        auto* item = new QTreeWidgetItem(
+            serviceList_, {port->Name, known ? FormatDistanceFixed(port->Distance) : "******",
+                           known ? DirectionText(port->Bearing, direction_->currentData().toInt() == 1) : QString()});
         item->setData(0, Qt::UserRole, i);
+        if (!selected.isEmpty() && port->Name == selected) {
+            serviceList_->setCurrentItem(item);
+            serviceWaypoint_->setEnabled(true);
+        }
     }
 }
 

@@ -150,14 +150,17 @@ private:
     void FillServicesList();
     void FillPortServices();
     const TCvnSlvPort* SelectedPort() const;
-    void PlotSelectedPort();
-    void CreateWaypointOfSelectedPort();
+    const TCvnSlvPort* SelectedServicePort() const;
+    /// Plots the port while its tab's plot button is down, else clears the plot.
+    void PlotPort(const TCvnSlvPort* port, const QToolButton& plotButton);
+    void CreateWaypointOf(const TCvnSlvPort* port);
     void FollowGps(bool on);
     TLatLong DistanceReference() const;
     void UpdateSafetyDepthDisplay();
     void LoadAerialSettings();
     void FillPopupMenu();
-    void ListStations();
+    /// The stations that the reader found, or none without one.
+    void ListStations(TCvnSelvarinMap* reader);
 
     TCvnSelvarinMap* reader_ = nullptr;
     TSelvarinPortsModel ports_;
@@ -181,6 +184,9 @@ private:
     QToolButton* portsGps_ = nullptr;
     QTreeWidget* serviceFilter_ = nullptr;
     QTreeWidget* serviceList_ = nullptr;
+    QToolButton* serviceWaypoint_ = nullptr;
+    QToolButton* servicePlot_ = nullptr;
+    QToolButton* servicesGps_ = nullptr;
     QCheckBox* boundaries_ = nullptr;
     QCheckBox* lightSectors_ = nullptr;
     QCheckBox* infill_ = nullptr;

@@ -16,6 +16,10 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -47,6 +51,27 @@ void SetRange(QValueAxis* axis, double minimum, double maximum) {
         axis->setMax(maximum);
         axis->setMin(minimum);
     }
+}
+
+/// Labels at round values counted from 0 (1, 2 or 5 times a power of ten), so that no label names an axis end that
+/// lies in the margin beyond the line as if it were a distance or a height of it. Turned labels of one character make
+/// the chart elide the axis title, so those get `leastDecimals`.
+void SetRoundTicks(QValueAxis* axis, int leastDecimals = 0) {
+    constexpr int MostIntervals = 8;
+    const double span = axis->max() - axis->min();
+    if (!(span > 0) || !std::isfinite(span)) {
+        axis->setTickType(QValueAxis::TicksFixed);
+        return;
+    }
+    const double least = span / MostIntervals;
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    constexpr std::array Factors{1.0, 2.0, 5.0, 10.0};
+    const double step = *std::ranges::find_if(Factors, [&](double factor) { return factor * power >= least; }) * power;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(
+        QString("%.%1f").arg(std::max(leastDecimals, -static_cast<int>(std::floor(std::log10(step) + 1e-9)))));
 }
 
 QComboBox* UnitBox(QWidget* parent, const QString& name) {
@@ -422,6 +447,8 @@ void TCvnProfiler::SetupAxes() {
     } else {
         for (QValueAxis* axis : {altitudeAxis_, rightAxis_}) SetRange(axis, 0, 0);
     }
+    SetRoundTicks(distanceAxis_, 1);
+    for (QValueAxis* axis : {altitudeAxis_, rightAxis_}) SetRoundTicks(axis);
     altitudeAxis_->setTitleText(Translate("F0302010", "Elevation") + " (" + TrailUnitWord(list.AltUnits()) + ")");
     distanceAxis_->setTitleText(Translate("F0302015", "Distance") + " (" + TrailUnitWord(list.DistUnits()) + ")");
     const QString altitudeWord = TrailUnitWord(list.AltUnits());
@@ -475,8 +502,10 @@ void TCvnProfiler::SetVerticalExaggeration(double value) {
     const double distanceRange = distanceAxis_->max() - distanceAxis_->min();
     const double altitudeRange = ratio * (distanceRange / plot.width()) * plot.height() /
                                  UnitConversionFactor(points_->AltUnits(), points_->DistUnits());
-    for (QValueAxis* axis : {altitudeAxis_, rightAxis_})
+    for (QValueAxis* axis : {altitudeAxis_, rightAxis_}) {
         SetRange(axis, altitudeAxis_->min(), altitudeAxis_->min() + altitudeRange);
+        SetRoundTicks(axis);
+    }
     UpdateVerticalExaggeration();
 }
 

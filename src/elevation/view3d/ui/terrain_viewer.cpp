@@ -146,9 +146,9 @@ void TTerrainViewer::paintGL() {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(view.constData());
 
-    const float sun[4] = {SunDirection.x(), SunDirection.y(), SunDirection.z(), 0};
+    const float sun[4] = {scene_.SunDirection.x(), scene_.SunDirection.y(), scene_.SunDirection.z(), 0};
     const float ambient[4] = {float(Ambient), float(Ambient), float(Ambient), 1};
-    const float diffuse = SunDirection.z() >= 0 ? float(Diffuse) : 0;
+    const float diffuse = scene_.SunDirection.z() >= 0 ? float(Diffuse) : 0;
     const float diffuseColour[4] = {diffuse, diffuse, diffuse, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, sun);
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);

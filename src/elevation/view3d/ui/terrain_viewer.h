@@ -23,8 +23,6 @@ public:
     /// 0..1 each.
     double Ambient = 0.5;
     double Diffuse = 1;
-    /// Towards the sun; its Z below 0 means night.
-    QVector3D SunDirection{-0.4f, -0.4f, 0.8f};
 
     const TTerrainScene& Scene() const { return scene_; }
     AntiAliasing Mode() const { return mode_; }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTabWidget>
-#include <QTimeZone>
 #include <QVBoxLayout>
 #include <QVector4D>
 #include <QWheelEvent>
@@ -24,10 +24,14 @@
 #include "core/ui/color_button.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/help_button.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
+#include "mapview/map_view.h"
 #include "platform/settings.h"
 
 namespace {
@@ -38,6 +42,7 @@ const QString ViewKey = "Software\\Corvane\\Corvane45\\3D";
 const QString MouseKey = "Software\\Corvane\\Mouse";
 /// Milliseconds between the steps of the mouse throttle.
 constexpr int ThrottleInterval = 50;
+constexpr int View3DHelp = 3000;
 
 const QStringList& MouseFunctionNames() {
     static const QStringList names{Translate("3D11000", "Unused"),
@@ -77,27 +82,6 @@ const QStringList& MouseActionNames() {
         Translate("3D12006", "Right Drag Left"),    Translate("3D12007", "Right Drag Right"),
         Translate("3D12008", "Right Drag Forward"), Translate("3D12009", "Right Drag Backward")};
     return names;
-}
-
-/// The direction towards the sun for a time taken as universal time, over `position`, in the scene's axes
-/// (X east, Y north, Z up). Low-precision solar coordinates, good to about a hundredth of a degree.
-QVector3D SunDirectionAt(const QDateTime& time, const TLatLong& position) {
-    const double days = time.toSecsSinceEpoch() / 86400.0 - 10957.5;  // since J2000.0
-    const double meanLongitude = std::fmod(280.460 + 0.9856474 * days, 360.0);
-    const double anomaly = std::fmod(357.528 + 0.9856003 * days, 360.0) / Degrees;
-    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) / Degrees;
-    const double obliquity = (23.439 - 0.0000004 * days) / Degrees;
-    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude));
-    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude));
-    const double sidereal = std::fmod(280.46061837 + 360.98564736629 * days, 360.0) / Degrees;
-    const double hourAngle = sidereal + position.Longitude / Degrees - rightAscension;
-    const double latitude = position.Latitude / Degrees;
-    const double up =
-        std::sin(latitude) * std::sin(declination) + std::cos(latitude) * std::cos(declination) * std::cos(hourAngle);
-    const double east = -std::cos(declination) * std::sin(hourAngle);
-    const double north =
-        std::cos(latitude) * std::sin(declination) - std::sin(latitude) * std::cos(declination) * std::cos(hourAngle);
-    return QVector3D(east, north, up).normalized();
 }
 
 /// A compass rose turned by minus the heading, with a fixed arrow at the top.
@@ -248,7 +232,6 @@ void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
     viewer->SkyColor = viewer_->SkyColor;
     viewer->Ambient = viewer_->Ambient;
     viewer->Diffuse = viewer_->Diffuse;
-    viewer->SunDirection = viewer_->SunDirection;
     connect(viewer, &TTerrainViewer::Clicked, this, [this] { SetNavigating(true); });
     delete layout()->replaceWidget(viewer_, viewer);
     delete viewer_;
@@ -300,8 +283,17 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
         button->setMinimumWidth(90);
         modes->addWidget(button);
     }
+    auto* help = new QToolButton(lower);
+    help->setObjectName("HelpButton");
+    help->setText(Translate("G00140", "&Help..."));
+    help->setToolTip(Translate("3D00165", "Open the guide at the 3D view"));
+    help->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    help->setMinimumWidth(90);
+    connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
+    modes->addWidget(help);
     modes->addStretch();
     row->addLayout(modes);
+    SetHelpContext(*this, View3DHelp);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
     // A bar between the view and the controls: its button hides the controls, a double click moves them to the
@@ -398,7 +390,13 @@ QWidget* TCvn3DForm::BuildFlatMap() {
         button->setObjectName(name);
         button->setIcon(ToolIcon(icon));
         button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, pane, [pane, factor] { pane->Zoom(factor); });
+        connect(button, &QToolButton::clicked, pane, [this, pane, factor] {
+            if (drapeMap_ && drapeMap_->isVisible()) {
+                factor > 1 ? drapeMap_->View().ZoomIn() : drapeMap_->View().ZoomOut();
+            } else {
+                pane->Zoom(factor);
+            }
+        });
         buttons->addWidget(button);
     };
     zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
@@ -499,7 +497,8 @@ QWidget* TCvn3DForm::BuildOptions() {
     options_->addTab(BuildLightingPage(), Translate("3D00120", "Lighting"));
     options_->addTab(BuildControlsPage(), Translate("3D00130", "Controls"));
     options_->addTab(BuildElevationPage(), Translate("3D00140", "Elevation"));
-    options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced"));
+    // The advanced page holds settings that keep their stored values; it is not offered.
+    options_->setTabVisible(options_->addTab(BuildAdvancedPage(), Translate("3D00145", "Advanced")), false);
     return options_;
 }
 
@@ -609,15 +608,20 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     };
     ambient_ = slider("AmbientTrackBar", 50);
     diffuse_ = slider("DiffuseTrackBar", 100);
-    lightingTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), page);
-    lightingTime_->setObjectName("LightingDateEdit");
-    lightingTime_->setCalendarPopup(true);
+    const QDateTime now = QDateTime::currentDateTime();
+    lightingDate_ = new QDateEdit(now.date(), page);
+    lightingDate_->setObjectName("LightingDateEdit");
+    lightingDate_->setCalendarPopup(true);
+    lightingTime_ = new QTimeEdit(now.time(), page);
+    lightingTime_->setObjectName("LightingTimeEdit");
     intensity->addRow(Translate("3D00330", "Ambient"), ambient_);
     intensity->addRow(Translate("3D00340", "Sun"), diffuse_);
-    direction->addRow(Translate("3D00360", "Local Date:"), lightingTime_);
+    direction->addRow(Translate("3D00360", "Local Date:"), lightingDate_);
+    direction->addRow(Translate("3D00370", "Local Time:"), lightingTime_);
     connect(ambient_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
     connect(diffuse_, &QSlider::valueChanged, this, [this] { UpdateSunLight(); });
-    connect(lightingTime_, &QDateTimeEdit::dateTimeChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingDate_, &QDateEdit::dateChanged, this, [this] { UpdateSunLight(); });
+    connect(lightingTime_, &QTimeEdit::timeChanged, this, [this] { UpdateSunLight(); });
     return page;
 }
 
@@ -746,7 +750,10 @@ void TCvn3DForm::JoystickTick() {
         joystickClock_.invalidate();
         return;
     }
-    const TJoystickState& state = joystick_.State();
+    StepJoystick(joystick_.State());
+}
+
+void TCvn3DForm::StepJoystick(const TJoystickState& state) {
     for (int i = 0; i < state.ButtonCount; ++i) {
         if (state.Buttons & (1u << i)) {
             joyButton_->setCurrentIndex(i);
@@ -755,6 +762,8 @@ void TCvn3DForm::JoystickTick() {
     }
     if (!navigating_ || !joyEnabled_->isChecked()) {
         scene_.SetLookAngle(state.Hat);
+        // The time spent so is no step of the flight.
+        joystickClock_.invalidate();
         return;
     }
     if (!joystickClock_.isValid()) {
@@ -823,6 +832,29 @@ void TCvn3DForm::SetGpsStatusText(const QString& text) {
     gpsPane_->setText(text);
 }
 
+void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
+    if (drapeMap_) return;
+    QWidget* box = flatMap_->parentWidget();
+    drapeMap_ = new TDrapeMapPane(kinds, scene_, box);
+    drapeMap_->hide();
+    static_cast<QBoxLayout*>(box->layout())->insertWidget(0, drapeMap_, 1);
+    const auto follow = [this](const char* name, void (TDrapeMapPane::*set)(bool)) {
+        auto* box = findChild<QAbstractButton*>(name);
+        (drapeMap_->*set)(box->isChecked());
+        connect(box, &QAbstractButton::toggled, drapeMap_, [this, set](bool on) { (drapeMap_->*set)(on); });
+    };
+    follow("CameraLocationCheckBox", &TDrapeMapPane::ShowMarker);
+    follow("Track3DCheckBox", &TDrapeMapPane::FollowCamera);
+    follow("DragButton", &TDrapeMapPane::SetDragging);
+}
+
+void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {
+    const bool raster = drapeMap_ && !fileName.isEmpty();
+    if (raster) drapeMap_->Open(record, fileName, centre);
+    if (drapeMap_) drapeMap_->setVisible(raster);
+    flatMap_->setVisible(!raster);
+}
+
 bool TCvn3DForm::SetMapTexture(bool on) {
     const bool drawn = scene_.SetMapTexture(on);
     UpdateInstruments();
@@ -863,7 +895,9 @@ void TCvn3DForm::SetNavigating(bool on) {
     navigateButton_->setChecked(on);
     options_->setEnabled(!on);
     for (QSpinBox* box : {altitudeEdit_, heightEdit_, headingEdit_, pitchEdit_}) box->setEnabled(!on);
+    // The first tick in the new mode only starts the clocks, so that no movement builds up over the pause.
     throttleClock_.invalidate();
+    joystickClock_.invalidate();
     if (on && viewer_) viewer_->setFocus();
 }
 
@@ -898,15 +932,16 @@ void TCvn3DForm::UpdateInstruments() {
 }
 
 void TCvn3DForm::UpdateSunLight() {
+    // The boxes show the local date and time, which the sun's place converts to universal time.
+    if (scene_.HasDrape()) {
+        const QDateTime local(lightingDate_->date(), lightingTime_->time());
+        // A map need not have north up.
+        const double north = scene_.Texture().Projection->NorthAngle();
+        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation(), north);
+    }
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
     viewer_->Diffuse = diffuse_->value() / 100.0;
-    if (scene_.HasDrape()) {
-        // The local time stands for universal time, as the date and time boxes show it.
-        QDateTime time = lightingTime_->dateTime();
-        time.setTimeZone(QTimeZone::utc());
-        viewer_->SunDirection = SunDirectionAt(time, scene_.GetCameraLocation());
-    }
     viewer_->update();
 }
 

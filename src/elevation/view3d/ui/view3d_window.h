@@ -14,8 +14,11 @@
 #include "elevation/view3d/ui/terrain_viewer.h"
 
 class QCheckBox;
+class TCvnMapInfo;
+class TDrapeMapPane;
+class TMapKinds;
 class QComboBox;
-class QDateTimeEdit;
+class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QSlider;
@@ -23,6 +26,7 @@ class QSpinBox;
 class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
+class QTimeEdit;
 class QToolButton;
 
 /// The 3D view window: the terrain around the map with the map draped over it, the camera's instruments and the
@@ -55,6 +59,16 @@ public:
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
     bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
+    /// One reading of the joystick, as its timer gives it every 20 ms.
+    void StepJoystick(const TJoystickState& state);
+
+    /// Gives the window a view of its own for raster maps, in which it shows the map that it drapes.
+    void UseMapKinds(const TMapKinds& kinds);
+    /// Shows a raster drape's map in that view, beside the 3D view; with no file, the drape seen from above. Throws
+    /// ECorvane.
+    void ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre);
+    /// The window's own view of a raster map; null until it has one.
+    TDrapeMapPane* DrapeMap() const { return drapeMap_; }
 
     void LoadSettings();
     void SaveSettings() const;
@@ -99,6 +113,7 @@ private:
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
     TFlatMapPane* flatMap_ = nullptr;
+    TDrapeMapPane* drapeMap_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
@@ -118,7 +133,8 @@ private:
     QSpinBox* gpsDistance_ = nullptr;
     QSlider* ambient_ = nullptr;
     QSlider* diffuse_ = nullptr;
-    QDateTimeEdit* lightingTime_ = nullptr;
+    QDateEdit* lightingDate_ = nullptr;
+    QTimeEdit* lightingTime_ = nullptr;
     QCheckBox* mouseThrottle_ = nullptr;
     QSlider* throttleBar_ = nullptr;
     QComboBox* mouseAction_ = nullptr;

@@ -33,6 +33,7 @@ struct TFixValue {
     TText Caption;
     TFixPanel::Detail From;
     QString (*Text)(const TGpsReceiver&);
+    TText Hint = {};
 };
 
 const TFixValue FixValues[] = {
@@ -41,7 +42,7 @@ const TFixValue FixValues[] = {
     {"CourseReadout", TText{"Gps.Course", "Course"}, TFixPanel::Detail::Motion,
      [](const TGpsReceiver& gps) { return FormatBearing(gps.Fix().Location, gps.Fix().Course); }},
     {"AltitudeReadout", TText{"Gps.Altitude", "Altitude"}, TFixPanel::Detail::Motion,
-     [](const TGpsReceiver& gps) { return FormatDepth(gps.Fix().Altitude); }},
+     [](const TGpsReceiver& gps) { return gps.Altitude() ? FormatDepth(*gps.Altitude()) : QString(); }},
     {"TimeReadout", TText{"Gps.Time", "Time"}, TFixPanel::Detail::Motion,
      [](const TGpsReceiver& gps) {
          const TDateTime time = gps.Fix().Time;
@@ -50,10 +51,14 @@ const TFixValue FixValues[] = {
                     : QString();
      }},
     {"DepthReadout", TText{"Gps.Depth", "Depth"}, TFixPanel::Detail::All,
-     [](const TGpsReceiver& gps) { return gps.Depth() ? FormatDepth(*gps.Depth()) : QString(); }},
+     [](const TGpsReceiver& gps) {
+         if (!ReadsDepthSentences()) return Translate("Gps.DepthOff", "off");
+         return gps.Depth() ? FormatDepth(*gps.Depth()) : QString();
+     },
+     TText{"Gps.DepthHint", "The depth comes from $GPDBT or $GPDPT, once one is chosen in the advanced preferences."}},
     {"DilutionReadout", TText{"Gps.Dilution", "HDOP"}, TFixPanel::Detail::All,
      [](const TGpsReceiver& gps) {
-         const auto dilution = gps.Driver().Nmea().HorizontalDilution();
+         const auto dilution = gps.HorizontalDilution();
          return dilution ? Format("%.1f", *dilution) : QString();
      }},
 };
@@ -96,7 +101,7 @@ QString FixStatusText(const TGpsReceiver& receiver) {
     }
     const QString kind =
         state == FixState::Fix ? Translate("Gps.Fix", "Fix") : Translate("Gps.DifferentialFix", "Differential fix");
-    const int used = receiver.Driver().GetSatellitesUsed();
+    const int used = receiver.SatellitesUsed();
     return used > 0 ? Format(Translate("Gps.FixSatellites", "%s, %d satellites"), kind, used) : kind;
 }
 
@@ -119,7 +124,9 @@ TFixPanel::TFixPanel(const TGpsReceiver& receiver, Detail detail, QWidget* paren
                               [](const TGpsReceiver& gps) { return FormatLocation(gps.Fix().Location); });
     }
     for (const TFixValue& value : FixValues) {
-        if (detail >= value.From) readouts.emplace_back(panel->Add(value.Name, Translate(value.Caption)), value.Text);
+        if (detail < value.From) continue;
+        readouts.emplace_back(panel->Add(value.Name, Translate(value.Caption)), value.Text);
+        if (value.Hint.Key) readouts.back().first->setToolTip(Translate(value.Hint));
     }
     FollowReceiver(*this, receiver, [=, &receiver] {
         status->Show(receiver.IsSimulating() ? Lamp::Caution : LampOf(receiver.State()), FixStatusText(receiver));

@@ -41,8 +41,11 @@ void TTrackMapEditor::AddModes() {
     const auto stroke = [this](const TLatLongArray& line) {
         if (drawn_) AddPolyline(*drawn_, line, strokeStartsSegment_);
     };
+    // A click picks the nearest point and shows it in its track's explorer, opened when it was not.
     const auto pick = [this](const TMapMouseEvent& event) {
-        if (IsValidLatLong(event.Position)) library_.PickNearestTrackPoint(event.Position);
+        if (!IsValidLatLong(event.Position)) return;
+        if (const auto picked = library_.PickNearestTrackPoint(event.Position))
+            window_.ShowTrackExplorer(*picked->Track);
     };
     modes_.Add(MapMode::TrackDraw, {.Tool = TMouseTool::Path,
                                     .Cursor = MapCursor::TrackDraw,
@@ -95,15 +98,28 @@ void TTrackMapEditor::ExplorePickedPoint() {
 }
 
 void TTrackMapEditor::BeginDrawing() {
-    if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
-    drawn_ = &library_.NewTrackInSelectedFolder();
+    // The strokes extend the track of the selected row; without one they make a new track.
+    const std::vector<TCvn3Track*> selected = window_.SelectedTracks();
+    if (!selected.empty()) {
+        drawn_ = selected.front();
+        pointsBefore_ = drawn_->Count();
+    } else {
+        if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
+        drawn_ = &library_.NewTrackInSelectedFolder();
+        pointsBefore_.reset();
+    }
     window_.SelectTrack(*drawn_);
     window_.SetLocked(true);
     modes_.LockDrawing({MapMode::TrackDraw, MapMode::TrackEdit});
 
     form_ = new TFinishTrackForm(*drawn_, view_.window());
     connect(form_, &TFinishTrackForm::OnDone, this, &TTrackMapEditor::FinishDrawing);
-    connect(form_, &TFinishTrackForm::OnCancel, this, [this] { library_.DeleteTrack(drawn_); });
+    // Cancel takes back the points drawn; a track that was there before keeps its own.
+    connect(form_, &TFinishTrackForm::OnCancel, this, [this] {
+        if (!pointsBefore_) return library_.DeleteTrack(drawn_);
+        const TUpdateLock lock(*drawn_);
+        drawn_->DeletePoints(*pointsBefore_, drawn_->Count() - 1);
+    });
     connect(form_, &TFinishTrackForm::OnClose, this, &TTrackMapEditor::EndDrawing);
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
     connect(form_, &TFinishTrackForm::OnEdit, this, [this] { SetMode(MapMode::TrackEdit); });

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 #include "mapview/map_modes.h"
 
 class TCvn3Track;
@@ -38,6 +40,8 @@ private:
     TPointMarker& marker_;
     /// Both are null unless a track is being drawn.
     TCvn3Track* drawn_ = nullptr;
+    /// The points of the track drawn on when it was there before the drawing.
+    std::optional<int> pointsBefore_;
     TFinishTrackForm* form_ = nullptr;
     bool strokeStartsSegment_ = false;
 };

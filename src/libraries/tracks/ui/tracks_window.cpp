@@ -1,6 +1,7 @@
 #include "libraries/tracks/ui/tracks_window.h"
 
 #include <QMenu>
+#include <QScreen>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -205,9 +206,12 @@ void TGPSTrackForm::ToggleExplorer() {
 }
 
 TTrackExplorer& TGPSTrackForm::ShowTrackExplorer(TCvn3Track& track) {
-    if (!ExplorerOf(&track)) OpenExplorer(track);
+    const bool opened = !ExplorerOf(&track);
+    if (opened) OpenExplorer(track);
     TTrackExplorer& explorer = *ExplorerOf(&track);
     explorer.Present();
+    // Once shown, with the size it keeps from its last time.
+    if (opened && isVisible()) PlaceBeside(explorer);
     SelectPickedPoint();
     UpdateActions();
     return explorer;
@@ -217,13 +221,26 @@ void TGPSTrackForm::OpenExplorer(TCvn3Track& track) {
     TTrackExplorer* explorer =
         &explorers_.Add(track, std::make_unique<TTrackExplorer>(track, Services, parentWidget()));
     RenameExplorers();
-    if (isVisible()) explorer->move(frameGeometry().bottomLeft());
     connect(explorer, &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
     connect(explorer, &TTrackExplorer::OnExplorerClose, this, [this, &track] { ExplorerClosed(track); });
     connect(explorer, &TTrackExplorer::OnPointSelected, this, [this, &track](int index) {
         library_.Pick(index < 0 ? std::nullopt : std::optional(TTrackPick{&track, index}));
     });
     emit ExplorerOpened(*explorer);
+}
+
+void TGPSTrackForm::PlaceBeside(QWidget& explorer) const {
+    // Below this window when it fits above the screen's bottom, else above it, then kept on the screen.
+    const QRect frame = frameGeometry();
+    const QSize size = explorer.frameGeometry().size();
+    QPoint at(frame.left(), frame.bottom() + 1);
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        if (at.y() + size.height() - 1 > area.bottom()) at.setY(frame.top() - size.height());
+        at.setX(std::max(std::min(at.x(), area.right() + 1 - size.width()), area.left()));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    explorer.move(at);
 }
 
 void TGPSTrackForm::ExplorerClosed(TCvn3Track& track) {

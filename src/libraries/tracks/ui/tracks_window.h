@@ -58,6 +58,7 @@ private:
     void RenameTrack(TCvn3Track& track, const QString& name);
     void MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& target);
 
+    void PlaceBeside(QWidget& explorer) const;
     void OpenExplorer(TCvn3Track& track);
     void ExplorerClosed(TCvn3Track& track);
     void RenameExplorers();

@@ -7,6 +7,9 @@
 extern "C" {
 #endif
 
+/* Fills `text` with the position that the camera wrote into the photo, or with anything else when it wrote none.
+   The result means nothing. */
+int ReadImageGPS(const char* path, char* text, int size);
 /* Opens a photo for the two calls below, and gives its number of sounds. */
 int ParseAudioSegments(const char* path);
 int GetAudioSegmentSize(int index);

@@ -3,6 +3,9 @@
 #include <libexif/exif-data.h>
 #include <libexif/exif-loader.h>
 
+#include <QDate>
+#include <QTime>
+
 #include "libraries/waypoints/photos/image_io.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
@@ -50,7 +53,62 @@ std::optional<double> ReadAngle(ExifData& exif, int tag, char positive, char neg
     return hemisphere.startsWith(negative) ? -degrees : degrees;
 }
 
+std::optional<TLatLong> ReadExifPosition(const QString& photo) {
+    const TExifData exif = ReadExif(photo);
+    if (!exif) return {};
+    const auto latitude = ReadAngle(*exif, EXIF_TAG_GPS_LATITUDE, 'N', 'S');
+    const auto longitude = ReadAngle(*exif, EXIF_TAG_GPS_LONGITUDE, 'E', 'W');
+    if (!latitude || !longitude || !IsValidLatLong({*latitude, *longitude})) return {};
+    return TLatLong{*latitude, *longitude};
+}
+
+std::optional<TLatLong> ReadCameraPosition(const QString& photo) {
+    constexpr int TextSize = 32;
+    if (!TComponentLibrary::IsAvailable(SoundComponent)) return {};
+    TComponentLibrary component(SoundComponent);
+    decltype(ReadImageGPS)* read = nullptr;
+    component.BindOptional(read, "ReadImageGPS");
+    if (!read) return {};
+    QByteArray text(TextSize, '\0');
+    read(photo.toUtf8().constData(), text.data(), TextSize);
+    return DecodeCameraGpsText(text);
+}
+
+/// Digits only; -1 for anything else.
+int DecimalField(const QByteArray& text, int from, int length) {
+    int value = 0;
+    for (const char digit : text.mid(from, length)) {
+        if (digit < '0' || digit > '9') return -1;
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
+/// Degrees and thousandths of minutes behind the hemisphere's letter at `at`.
+std::optional<double> CameraAngle(const QByteArray& text, int at, int degreeDigits, char positive, char negative) {
+    constexpr int ThousandthDigits = 5;
+    const char hemisphere = text[at];
+    const int degrees = DecimalField(text, at + 1, degreeDigits);
+    const int thousandths = DecimalField(text, at + 1 + degreeDigits, ThousandthDigits);
+    if ((hemisphere != positive && hemisphere != negative) || degrees < 0 || thousandths < 0) return {};
+    const double angle = degrees + thousandths / 60000.0;
+    return hemisphere == negative ? -angle : angle;
+}
+
 }  // namespace
+
+std::optional<TLatLong> DecodeCameraGpsText(const QByteArray& text) {
+    constexpr int TextLength = 30;
+    if (text.size() < TextLength || text[0] != '@') return {};
+    const int year = DecimalField(text, 1, 2);
+    const QDate date(year == 99 ? 1999 : 2000 + year, DecimalField(text, 3, 2), DecimalField(text, 5, 2));
+    const QTime time(DecimalField(text, 7, 2), DecimalField(text, 9, 2), DecimalField(text, 11, 2));
+    const auto latitude = CameraAngle(text, 13, 2, 'N', 'S');
+    const auto longitude = CameraAngle(text, 21, 3, 'E', 'W');
+    if (year < 0 || !date.isValid() || !time.isValid() || !latitude || !longitude) return {};
+    if (!IsValidLatLong({*latitude, *longitude})) return {};
+    return TLatLong{*latitude, *longitude};
+}
 
 bool IsPhoto(const QString& path) {
     return HasExtension(path, ".JPG") || HasExtension(path, ".JPEG");
@@ -61,12 +119,8 @@ bool IsSound(const QString& path) {
 }
 
 std::optional<TLatLong> ReadImageGps(const QString& photo) {
-    const TExifData exif = ReadExif(photo);
-    if (!exif) return {};
-    const auto latitude = ReadAngle(*exif, EXIF_TAG_GPS_LATITUDE, 'N', 'S');
-    const auto longitude = ReadAngle(*exif, EXIF_TAG_GPS_LONGITUDE, 'E', 'W');
-    if (!latitude || !longitude || !IsValidLatLong({*latitude, *longitude})) return {};
-    return TLatLong{*latitude, *longitude};
+    if (auto position = ReadExifPosition(photo)) return position;
+    return ReadCameraPosition(photo);
 }
 
 QStringList ExtractSounds(const QString& photo) {
@@ -93,9 +147,13 @@ QStringList ExtractSounds(const QString& photo) {
     return sounds;
 }
 
-bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* selected) {
+bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* selected,
+                        const TStillCreateWaypoint& stillCreate) {
     if (const auto position = IsPhoto(path) ? ReadImageGps(path) : std::nullopt) {
-        TCvnWP& waypoint = library.AddWaypointAt(*position);
+        const auto nearest = library.FindNearestWaypoint(*position);
+        const bool near = nearest && nearest->Distance < PhotoNearWaypointMetres;
+        TCvnWP& waypoint =
+            near && !stillCreate(*nearest->Waypoint) ? *nearest->Waypoint : library.AddWaypointAt(*position);
         waypoint.AddWaypointLink(path);
         waypoint.AddLinks(ExtractSounds(path));
         return true;

@@ -15,6 +15,7 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "libraries/waypoints/ui/waypoint_info_page.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/objects/map_icon.h"
 #include "platform/numbers.h"
@@ -88,11 +89,6 @@ TColorButton* MakeColorButton(QWidget* page, const QString& name, QColor& color,
     return button;
 }
 
-/// A receiver's icons are named by their symbol numbers.
-int IconNumberOf(const QString& iconName) {
-    return iconName.contains('\\') ? ParseInt(BaseNameOf(iconName)).value_or(-1) : -1;
-}
-
 }  // namespace
 
 TSelectIconDlg::TSelectIconDlg(QWidget* parent, const QString& title, const TWaypointLook& look, Purpose purpose)
@@ -139,7 +135,7 @@ QWidget* TSelectIconDlg::MakeIconPage(Purpose purpose) {
     connect(icons_, &QListWidget::itemSelectionChanged, this, [this] {
         if (icons_->selectedItems().isEmpty()) return;
         look_.IconName = icons_->selectedItems().first()->toolTip();
-        look_.IconNumber = IconNumberOf(look_.IconName);
+        look_.IconNumber = ReceiverIconNumber(look_.IconName, DeviceIconSubfolder.Get());
         preview_->update();
     });
     return icons_;

@@ -209,7 +209,7 @@ void TCvnWPForm::SetUpBrowser() {
         if (!items.empty()) SetDraggedWaypoint(data, TWaypointLibrary::ItemOf(items.front()));
     };
     browser_->AcceptsDrop = [](const QMimeData& data) {
-        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty();
+        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty() || !DraggedWaypoints(data).empty();
     };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) { TakeDrop(data, target); };
 
@@ -342,10 +342,24 @@ void TCvnWPForm::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
     const QString question = waypoints.size() == 1 ? Translate("Waypoints.DeleteOne", "Delete Waypoint?")
                                                    : Translate("Waypoints.DeleteSeveral", "Delete Waypoints?");
     if (!Confirm(question)) return;
-    // One alone is taken out in place, so that the list stays where it was scrolled to.
-    std::optional<TTreeUpdate> update;
-    if (waypoints.size() > 1) update.emplace(library_);
-    for (TCvnWP* waypoint : waypoints | std::views::reverse) library_.RemoveItem(waypoint);
+    // A waypoint whose delete is refused stays, here as where it is mirrored.
+    std::vector<TCvnWP*> deleted;
+    QStringList refusals;
+    for (TCvnWP* waypoint : waypoints) {
+        try {
+            if (library_.CheckDelete) library_.CheckDelete(*waypoint);
+            deleted.push_back(waypoint);
+        } catch (const ECorvane& refusal) {
+            refusals << refusal.Message();
+        }
+    }
+    {
+        // One alone is taken out in place, so that the list stays where it was scrolled to.
+        std::optional<TTreeUpdate> update;
+        if (deleted.size() > 1) update.emplace(library_);
+        for (TCvnWP* waypoint : deleted | std::views::reverse) library_.RemoveItem(waypoint);
+    }
+    if (!refusals.isEmpty()) ShowErrorBox(refusals.join('\n'));
 }
 
 void TCvnWPForm::DeleteFolder() {
@@ -439,12 +453,17 @@ void TCvnWPForm::ChoosePhotos() {
 
 void TCvnWPForm::ImportFiles(const QStringList& paths) {
     const auto selected = library_.Share(SingleSelection());
+    const auto stillCreate = [](const TCvnWP& nearest) {
+        return Confirm(
+            Format(Translate("G02220", "%s is less than 50 m from the import image.\nStill create the new waypoint?"),
+                   nearest.Name()));
+    };
     QStringList problems;
     for (const QString& path : paths) {
         try {
             if (!IsPhoto(path) && !IsSound(path)) {
                 emit OnImportFile(path);
-            } else if (!ImportPhotoOrSound(library_, path, selected.get())) {
+            } else if (!ImportPhotoOrSound(library_, path, selected.get(), stillCreate)) {
                 problems << Format(
                     Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
                     FileNameOf(path));
@@ -463,6 +482,14 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
     ImportFiles(FilesOf(data));
     const TTreeUpdate update(library_);
     for (const auto& [location, altitude] : DraggedPoints(data)) library_.AddWaypointAt(location, altitude);
+    for (const TDraggedWaypoint& dragged : DraggedWaypoints(data)) {
+        TCvnWP& waypoint = library_.AddWaypoint(&target, dragged.Name, dragged.Location);
+        waypoint.Altitude = dragged.Altitude;
+        waypoint.SetComment(dragged.Comment);
+        waypoint.Description = dragged.Description;
+        if (dragged.Time != 0) waypoint.Time = dragged.Time;
+        waypoint.Changed();
+    }
 }
 
 void TCvnWPForm::showEvent(QShowEvent* event) {

@@ -17,10 +17,17 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
 
-constexpr int ChartsHelp = 1110;
+int HelpContextOf(TImportMode mode) {
+    switch (mode) {
+        case TImportMode::Ecw: return 1136;
+        case TImportMode::EngineMaps: return 1131;
+        default: return 1110;
+    }
+}
 
 }  // namespace
 
@@ -60,12 +67,11 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
-    if (mode == TImportMode::Charts) {
-        buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
-        buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
-        connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(ChartsHelp); });
-        SetHelpContext(*this, ChartsHelp);
-    }
+    buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
+    buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
+    const int help = HelpContextOf(mode);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [help] { ShowHelp(help); });
+    SetHelpContext(*this, help);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(selectAll);
     bottom->addStretch();
@@ -121,14 +127,21 @@ void TImportMapDlg::ScanFolder(const QString& folder) {
     {
         const THourglass hourglass;
         std::unique_ptr<TProgressForm> progress;
+        // Charts of a folder are read under the window of chart imports.
+        const bool bsbProgress = mode_ == TImportMode::BsbCharts;
         int position = 0;
         listing = ListImportableMaps(folder, mode_, [&](const QString& file, int count) {
             if (!progress) {
-                progress = std::make_unique<TProgressForm>(this);
+                progress =
+                    bsbProgress ? std::make_unique<TBSBProgressForm>(this) : std::make_unique<TProgressForm>(this);
                 progress->SetMax(count);
                 progress->show();
             }
-            progress->SetMessage(file);
+            if (bsbProgress) {
+                static_cast<TBSBProgressForm&>(*progress).SetFileName(file);
+            } else {
+                progress->SetMessage(file);
+            }
             progress->SetPosition(++position);
         });
     }

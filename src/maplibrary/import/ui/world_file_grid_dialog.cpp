@@ -71,6 +71,9 @@ TTFWInfoForm::TTFWInfoForm(QWidget* parent) : TDialog(parent, "TFWInfoForm", Tra
     connect(projectionCombo_, &QComboBox::currentIndexChanged, this, [this] { GridChosen(); });
     SetProjection(nullptr);
     GridChosen();
+    // The first grid's own datum only comes with choosing it; a fresh dialog starts on WGS84.
+    datum_ = TDatum();
+    ShowDatum();
     ShowDatum();
 }
 

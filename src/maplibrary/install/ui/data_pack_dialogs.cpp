@@ -11,6 +11,7 @@
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/edition_banner.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
@@ -64,6 +65,7 @@ QString AskForPackDisc(const QString& label) {
 
 TFindDataPackDlg::TFindDataPackDlg(QWidget* parent)
     : TDialog(parent, "FindDataPackDlg", Translate("DataPack01000", "Find Data Pack"), QDialogButtonBox::Cancel) {
+    Body()->addWidget(MakeEditionBanner(this), 0, Qt::AlignLeft);
     headline_ = Make<QLabel>(this, "DiscHeadline");
     QFont bold = headline_->font();
     bold.setBold(true);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <map>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -30,6 +33,7 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "platform/volumes.h"
+#include "raster/swedish/swede_map.h"
 
 namespace {
 
@@ -39,6 +43,28 @@ enum Group { Nautical, Land, Street, PlacesAndHeights };
 enum InstallColumn { NameColumn, FormatColumn, LibraryColumn, FolderColumn, CollectionColumn };
 
 constexpr int RowRole = Qt::UserRole;
+
+/// A row of the install list, which sorts by the found map it shows.
+class TInstallItem : public QTreeWidgetItem {
+public:
+    TInstallItem(QTreeWidget* list, const std::vector<TFoundMap>& maps, int row)
+        : QTreeWidgetItem(list, {maps[row].FileName, maps[row].Format, maps[row].LibraryFolder,
+                                 QDir::toNativeSeparators(maps[row].Folder), maps[row].EncCollection}),
+          maps_(maps) {
+        setData(0, RowRole, row);
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const auto row = data(0, RowRole).toUInt(), otherRow = other.data(0, RowRole).toUInt();
+        // A new search empties the list of found maps before the rows go.
+        if (row >= maps_.size() || otherRow >= maps_.size()) return QTreeWidgetItem::operator<(other);
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return FoundMapBefore(maps_[row], maps_[otherRow], TFoundMapColumn(column));
+    }
+
+private:
+    const std::vector<TFoundMap>& maps_;
+};
 
 }  // namespace
 
@@ -66,8 +92,8 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
          Land,
          {".TIFF", ".TIF", ".JPG", ".PNG", ".BMP", ".GIF"}},
         {Translate("INS00230", "Enhanced Compression Wavelet (ECW)"), Land, {".ECW"}},
-        // Their viewer is not part of this program.
-        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}, {}, {}, false, false},
+        // Offered where the program's reader of the sets is installed.
+        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}, {}, {}, true, IsSwedeReaderInstalled()},
         {Translate("INS00250", "Kompass Maps / MagicMaps"), Land, {".GVG"}, {"IK3D.INI", "NORM.INI"}},
         {Translate("INS00255", "Swiss Map 25, Swiss Map 50 v3"), Land, {".VDB"}},
         {"Garmin IMG", Land, {".IMG"}},
@@ -212,8 +238,6 @@ void TFindMapsDlg::BuildWherePage() {
         Make<QCheckBox>(where, "RemovableVolumes", Translate("INS00380", "All Removable/Floppy Drives"));
     networkVolumes_ = Make<QCheckBox>(where, "NetworkVolumes", Translate("INS00390", "All Network Drives"));
     discVolumes_->setChecked(true);
-    // Which volumes are network shares is not known here.
-    networkVolumes_->setEnabled(false);
     for (QCheckBox* box : {fixedVolumes_, discVolumes_, removableVolumes_, networkVolumes_})
         whereLayout->addWidget(box);
     auto* folderRow = new QHBoxLayout;
@@ -535,8 +559,12 @@ void TFindMapsDlg::StartSearch() {
     QStringList roots;
     volumes_ = MountedVolumes();
     for (const TVolume& volume : volumes_) {
-        const bool wanted =
-            volume.Removable ? discVolumes_->isChecked() || removableVolumes_->isChecked() : fixedVolumes_->isChecked();
+        const bool wanted = std::map<TVolumeKind, QCheckBox*>{{TVolumeKind::Fixed, fixedVolumes_},
+                                                              {TVolumeKind::Disc, discVolumes_},
+                                                              {TVolumeKind::Removable, removableVolumes_},
+                                                              {TVolumeKind::Network, networkVolumes_}}
+                                .at(volume.Kind)
+                                ->isChecked();
         if (wanted) {
             roots << volume.Root;
             search_->AddFolder(volume.Root, true);
@@ -546,7 +574,7 @@ void TFindMapsDlg::StartSearch() {
     if (useFolders_->isChecked()) {
         for (int i = 0; i < folderList_->count(); ++i) {
             const QListWidgetItem* item = folderList_->item(i);
-            if (item->checkState() != Qt::Checked) continue;
+            if (item->checkState() != Qt::Checked || !QFileInfo(item->text()).isDir()) continue;
             const QString folder = WithTrailingSlash(item->text());
             // A folder inside a volume that is searched whole is not searched twice.
             if (!roots.contains(VolumeRootOf(folder))) {
@@ -616,7 +644,7 @@ void TFindMapsDlg::AddFoundFile(const QString& path) {
     if (map.Format == ".000") {
         map.Checked = true;
         map.LibraryFolder = TMapLibrary::EncFolder;
-        const QString name = EncCollectionNameOfPath(path);
+        const QString name = EncCollectionNameOfPath(path, roots);
         // Named apart from a collection of the library.
         QString unique = name;
         for (int counter = 1; library_.FindMapByPath(QString("\\ENC\\") + unique); ++counter) {
@@ -659,9 +687,7 @@ void TFindMapsDlg::FillInstallList() {
     installList_->setSortingEnabled(false);
     for (int row = 0; row < int(found_.size()); ++row) {
         const TFoundMap& map = found_[row];
-        auto* item = new QTreeWidgetItem(installList_, {map.FileName, map.Format, map.LibraryFolder,
-                                                        QDir::toNativeSeparators(map.Folder), map.EncCollection});
-        item->setData(0, RowRole, row);
+        auto* item = new TInstallItem(installList_, found_, row);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, map.Checked ? Qt::Checked : Qt::Unchecked);
     }

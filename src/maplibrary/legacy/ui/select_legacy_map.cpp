@@ -99,7 +99,10 @@ bool TSelectCvn2Dlg::Precedes(const TCvn2Map* a, const TCvn2Map* b) const {
     int order = 0;
     switch (sortColumn_) {
         case ImageColumn: order = FileNameOf(a->FileName).compare(FileNameOf(b->FileName), Qt::CaseInsensitive); break;
-        case ScaleColumn: order = a->MetresPerPixel > b->MetresPerPixel ? 1 : -1; break;
+        // Equal scales keep the library's order, either way round.
+        case ScaleColumn:
+            order = (a->MetresPerPixel > b->MetresPerPixel) - (a->MetresPerPixel < b->MetresPerPixel);
+            break;
         default: order = a->Name.compare(b->Name, Qt::CaseInsensitive); break;
     }
     return descending_ ? order > 0 : order < 0;

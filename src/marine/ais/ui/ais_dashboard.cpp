@@ -219,7 +219,12 @@ void TAISDashFrame::RefreshVesselList() {
     }
 }
 
-void TAISDashFrame::ShowVessel(int mmsi) {
+bool TAISDashFrame::SelectVesselAt(const TLatLong& position, double degreesPerPixel,
+                                   const std::function<void()>& present) {
+    const TNmeaVdmVessel* vessel = traffic_.FindVesselAt(position, degreesPerPixel);
+    if (!vessel) return false;
+    const int mmsi = vessel->Mmsi;
+    if (present) present();
     tabs_->setCurrentRow(AllVesselsPage);
     RefreshVesselList();
     BeginUpdate();
@@ -227,6 +232,7 @@ void TAISDashFrame::ShowVessel(int mmsi) {
     EndUpdate();
     list_->scrollTo(list_->currentIndex());
     list_->setFocus();
+    return true;
 }
 
 void TAISDashFrame::ShowOptionsPage() {

@@ -23,8 +23,9 @@ public:
 
     void ShowOptionsPage();
     void ChangePort();
-    /// Selects the vessel in the list, and leaves the map where it is.
-    void ShowVessel(int mmsi);
+    /// "Query AIS Targets": selects the vessel nearest to the map position within the search window in the list, and
+    /// leaves the map where it is; `present` first shows the panel. False, with nothing changed, where there is none.
+    bool SelectVesselAt(const TLatLong& position, double degreesPerPixel, const std::function<void()>& present);
     void RefreshVesselList();
     void LoadOptionControls();
 

@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include "core/profile/app_profile.h"
 #include "core/profile/version.h"
 #include "core/text/encodings.h"
 #include "core/time/iso8601.h"
@@ -366,6 +368,20 @@ void AddOnlineTopoEntries(TMapLibrary& library) {
     }
 }
 
+void AddOnlineProducts(TMapLibrary& library) {
+    if (!IncludeAvailableProducts.Get()) return;
+    TAppProfile& profile = GetAppProfile();
+    profile.ReloadChartList();
+    const auto emptied = qScopeGuard([&profile] { profile.ClearChartList(); });
+    for (const QString& catalogue : profile.ChartList) {
+        try {
+            LoadProductCatalogue(library, {}, catalogue);
+        } catch (const ECorvane&) {
+            // One catalogue that cannot be read leaves the others.
+        }
+    }
+}
+
 void LoadProductCatalogue(TMapLibrary& library, const QString& productCode, const QString& catalogueText,
                           const QString& indexText) {
     ResetProductIndexTimes();
@@ -490,7 +506,13 @@ std::optional<TCvnMapInfo> DownloadZipProduct(const TMarrowbyKappInfoX& info) {
         QFile file(*archive);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFileError(*archive + ": " + file.errorString());
-        HttpGetToStream(address, &file);
+        try {
+            HttpGetToStream(address, &file);
+        } catch (...) {
+            // The user learns why the download failed, not that an empty archive cannot be read.
+            file.remove();
+            throw;
+        }
     }
     QStringList refused;
     try {

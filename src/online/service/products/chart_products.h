@@ -7,6 +7,7 @@
 
 #include "maplibrary/map_library.h"
 #include "online/service/products/product_info.h"
+#include "platform/settings.h"
 
 // The online entries of the map library: the four online topographic maps, and the download and purchase entries
 // made from the catalogues of the chart products that the exchange service recorded.
@@ -22,6 +23,11 @@ void AddOnlineTopoEntries(TMapLibrary& library);
 /// a map-library catalogue names. Throws for a catalogue text that is not XML.
 void LoadProductCatalogue(TMapLibrary& library, const QString& productCode, const QString& catalogueText,
                           const QString& indexText = {});
+/// Whether the library lists the edition's catalogue products for sale, beside the products of the user.
+inline const TSetting<bool> IncludeAvailableProducts{"Quen-Link", "Include Available Products In Library", true};
+/// Adds the entries of each catalogue of the edition's chart list; a catalogue that cannot be read adds nothing.
+/// The list is emptied afterwards.
+void AddOnlineProducts(TMapLibrary& library);
 /// The recorded product whose folder this is, or empty.
 QString FindProductOfFolder(const QString& folderPath);
 /// The "Data" of a recorded product.

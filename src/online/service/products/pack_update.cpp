@@ -142,7 +142,13 @@ void UpdatePacks(std::vector<TCvnMapInfo> packs, const TPackUpdateEvents& events
         // The index address without "/index.xml".
         run.Base = run.History.chopped(QString("/history.csv").size());
         QString text;
-        if (!HttpGetText(run.History, text, stop)) {
+        bool fetched = false;
+        try {
+            fetched = HttpGetText(run.History, text, stop);
+        } catch (const EHttp&) {
+            // A history that cannot be fetched leaves the pack out of this run; the others go on.
+        }
+        if (!fetched) {
             run.History.clear();
             continue;
         }

@@ -28,6 +28,11 @@ void AddFields(QWidget* parent, QFormLayout& form, QLineEdit*& email, QLineEdit*
     form.addRow(remember);
 }
 
+/// The login goes on when the password could not be remembered; the user is told why.
+void RememberLogin(const QString& email, const QString& password) {
+    if (const QString failure = StoreLogin(email, password); !failure.isEmpty()) ShowWarningBox(failure);
+}
+
 }  // namespace
 
 QWidget* MakeServiceLink(QWidget* parent, const QString& objectName, const QString& caption, const QString& path) {
@@ -87,7 +92,7 @@ bool TQuenlinkLoginDialog::AskLogin() {
     LoadRemembered();
     if (!email_->text().isEmpty()) password_->setFocus();
     if (!TDialog::Execute()) return false;
-    StoreLogin(email_->text(), password_->text());
+    RememberLogin(email_->text(), password_->text());
     return true;
 }
 
@@ -139,6 +144,6 @@ void TQuenlinkLoginFrame::SetPassword(const QString& password) {
 }
 
 void TQuenlinkLoginFrame::Submit() {
-    StoreLogin(email_->text(), password_->text());
+    RememberLogin(email_->text(), password_->text());
     if (OnLogin) OnLogin(*this);
 }

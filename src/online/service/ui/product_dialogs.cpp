@@ -71,19 +71,20 @@ bool TQuenlinkUpdateDialog::Execute() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         },
-        [this, fetched](const QString&) { IndexArrived(*fetched); });
+        [this, fetched](const QString& error) { IndexArrived(*fetched, error); });
     const bool accepted = TDialog::Execute();
     // A fetch that is still running is dropped with its result.
     worker_.Stop();
     return accepted;
 }
 
-void TQuenlinkUpdateDialog::IndexArrived(const QString& index) {
+void TQuenlinkUpdateDialog::IndexArrived(const QString& index, const QString& error) {
     DownloadedIndex = index;
     QPushButton* ok = Buttons()->button(QDialogButtonBox::Ok);
     ok->setEnabled(!index.isEmpty());
     if (index.isEmpty()) {
-        status_->setText(Translate("MARROWBY_04050", "Could not retrieve Product Information"));
+        const QString failed = Translate("MARROWBY_04050", "Could not retrieve Product Information");
+        status_->setText(error.isEmpty() ? failed : failed + "\n" + error);
     } else {
         status_->hide();
         ok->setFocus();

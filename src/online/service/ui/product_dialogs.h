@@ -29,7 +29,7 @@ public:
     bool Execute();
 
 private:
-    void IndexArrived(const QString& index);
+    void IndexArrived(const QString& index, const QString& error);
 
     QLabel* status_;
     std::shared_ptr<QString> fetched_;

@@ -23,16 +23,23 @@ int Active = -1;
 std::vector<uint8_t> Data;
 int32_t LastError = 0;
 
+std::string HomeFile(const char* name) {
+    return std::string(std::getenv("HOME")) + "/" + name;
+}
+
 }  // namespace
 
+// The server fails to start while the file "swiss_server_fails.txt" is in the home folder, and a stopped server leaves
+// "swiss_server_killed.txt" there.
 int32_t InitServer(int32_t, int32_t, int32_t) {
+    if (std::ifstream(HomeFile("swiss_server_fails.txt"))) return LastError = 7, 0;
     return 1;
 }
 
 // The list is read again each time, as the product's discs may change.
 int32_t GetMapCount(void) {
     Maps.clear();
-    std::ifstream in(std::string(std::getenv("HOME")) + "/swiss_server.txt");
+    std::ifstream in(HomeFile("swiss_server.txt"));
     TMap map;
     while (in >> map.Name >> map.Width >> map.Height >> map.Scale >> map.Left >> map.Top >> map.Dpi)
         Maps.push_back(map);
@@ -93,6 +100,7 @@ int32_t CloseMap(int32_t) {
 }
 
 int32_t KillServer(void) {
+    std::ofstream(HomeFile("swiss_server_killed.txt")) << "stopped\n";
     return 1;
 }
 

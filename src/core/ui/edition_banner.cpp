@@ -1,4 +1,4 @@
-#include "editions/ui/edition_banner.h"
+#include "core/ui/edition_banner.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -6,17 +6,11 @@
 #include "core/profile/app_profile.h"
 #include "core/ui/dialog.h"
 
-namespace {
-
-/// The banner stands beside a few lines of text: half the splash picture's size.
-constexpr double BannerScale = 0.5;
-
-}  // namespace
-
 QLabel* MakeEditionBanner(QWidget* parent) {
     const qreal ratio = parent ? parent->devicePixelRatio() : 1;
     const QPixmap picture = SplashPixmap(GetAppProfile().GetSplashResourceName(), ratio);
-    const QSize size = (picture.deviceIndependentSize() * BannerScale).toSize();
+    // The banner takes the splash picture's own size.
+    const QSize size = picture.deviceIndependentSize().toSize();
     QPixmap framed((size + QSize(2, 2)) * ratio);
     framed.setDevicePixelRatio(ratio);
     framed.fill(Qt::black);

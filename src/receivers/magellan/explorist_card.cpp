@@ -1,0 +1,281 @@
+#include "receivers/magellan/explorist_card.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include "core/text/nmea_fields.h"
+#include "core/translate.h"
+#include "gps/nmea/log_formats.h"
+#include "gps/nmea/sentence.h"
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/stored_text.h"
+#include "receivers/common/text_link.h"
+#include "receivers/magellan/magellan.h"
+
+namespace {
+
+using enum DeviceCapability;
+
+/// One of the three folders of the data folder, with the extension of its files.
+struct TCardFolder {
+    const char* Name;
+    const char* Extension;
+};
+constexpr TCardFolder WaypointFolder{"Waypoints", ".upt"};
+constexpr TCardFolder RouteFolder{"Routes", ".rte"};
+constexpr TCardFolder TrackFolder{"Tracks", ".log"};
+constexpr std::array CardFolders{WaypointFolder, RouteFolder, TrackFolder};
+/// The group of waypoints that have none.
+constexpr const char* DefaultGroup = "Waypoints";
+/// Larger files are no data of the receiver.
+constexpr qint64 LargestCardFile = 64 << 20;
+
+bool IsFolder(const std::optional<QString>& path) {
+    return path && QFileInfo(*path).isDir();
+}
+
+/// The data folder of a volume, when it is a card.
+std::optional<QString> DataFolderOf(const QString& volumeRoot) {
+    const auto holdsData = [](const QString& folder) {
+        return std::ranges::any_of(CardFolders,
+                                   [&](const TCardFolder& kind) { return IsFolder(FindPath(folder + kind.Name)); });
+    };
+    if (const auto own = FindPath(volumeRoot + "Magellan"); IsFolder(own) && holdsData(WithTrailingSlash(*own))) {
+        return WithTrailingSlash(*own);
+    }
+    if (holdsData(volumeRoot)) return volumeRoot;
+    return std::nullopt;
+}
+
+/// The folder of that kind, made when it is not there.
+QString FolderOf(const QString& root, const TCardFolder& kind) {
+    if (const auto found = FindPath(root + kind.Name); IsFolder(found)) return WithTrailingSlash(*found);
+    ForceFolders(root + kind.Name);
+    return root + kind.Name + '/';
+}
+
+QStringList FilesOf(const QString& root, const TCardFolder& kind) {
+    const auto folder = FindPath(root + kind.Name);
+    return IsFolder(folder) ? FindFiles(*folder, QString("*") + kind.Extension) : QStringList();
+}
+
+/// The whole lines of a file, each from its '$'; a line whose checksum does not hold is left out.
+std::vector<QByteArray> ReadLines(const QString& path) {
+    TLineSplitter splitter;
+    std::vector<QByteArray> lines = splitter.Feed(ReadWholeFile(path, LargestCardFile) + '\n');
+    std::erase_if(lines, [](const QByteArray& line) {
+        const bool hasChecksum = line.size() >= 4 && line[line.size() - 3] == '*';
+        return hasChecksum && !IsNmeaChecksumValid(SentenceView(line));
+    });
+    return lines;
+}
+
+/// Their fields, checksum removed.
+std::vector<QList<QByteArray>> ReadSentences(const QString& path) {
+    std::vector<QList<QByteArray>> sentences;
+    for (const QByteArray& line : ReadLines(path)) sentences.push_back(SplitSentence(line));
+    return sentences;
+}
+
+bool IsOfType(const QList<QByteArray>& fields, const char* type) {
+    return fields.front().compare(type, Qt::CaseInsensitive) == 0;
+}
+
+/// Nothing for a sentence that does not hold a position.
+std::optional<TCvnExchangeWaypoint> ReadWaypoint(const QList<QByteArray>& fields, const QString& group) {
+    try {
+        const TReceivedWaypoint read = TMagellan::ParseWaypoint(fields);
+        return TCvnExchangeWaypoint{.Name = read.Name,
+                                    .Comment = read.Comment,
+                                    .Location = read.Location,
+                                    .Altitude = read.Altitude,
+                                    .IconIndex = read.Icon,
+                                    .Folder = group};
+    } catch (const ECorvane&) {
+        return std::nullopt;
+    }
+}
+
+TCvnExchangeRoute ReadRoute(const QString& path) {
+    TCvnExchangeRoute route{.Name = BaseNameOf(path)};
+    std::vector<TCvnExchangeWaypoint> points;
+    QStringList names;
+    for (const QList<QByteArray>& fields : ReadSentences(path)) {
+        if (IsOfType(fields, "$PMGNWPL")) {
+            if (auto point = ReadWaypoint(fields, {})) points.push_back(std::move(*point));
+        } else if (IsOfType(fields, "$PMGNRTE") && fields.size() >= 5) {
+            for (qsizetype index = 5; index < fields.size(); ++index) {
+                if (!fields[index].isEmpty()) names << FromAnsi(fields[index]);
+            }
+        }
+    }
+    const auto pointOf = [&](const TCvnExchangeWaypoint& waypoint) {
+        route.Points.push_back({.Name = waypoint.Name, .Location = waypoint.Location, .Waypoint = waypoint});
+    };
+    if (names.isEmpty()) std::ranges::for_each(points, pointOf);
+    for (const QString& name : names) {
+        const auto found = std::ranges::find_if(
+            points, [&](const auto& point) { return point.Name.compare(name, Qt::CaseInsensitive) == 0; });
+        if (found != points.end()) pointOf(*found);
+    }
+    return route;
+}
+
+TCvnExchangeTrack ReadTrack(const QString& path) {
+    TCvnExchangeTrack track{.Name = BaseNameOf(path)};
+    for (const QByteArray& line : ReadLines(path)) {
+        if (auto point = ParsePmgnTrkLine(SentenceView(line))) {
+            point->SetStartsSegment(track.Points.empty());
+            track.Points.push_back(*point);
+        }
+    }
+    return track;
+}
+
+/// A name that the card's file system takes, and that stays inside its folder.
+QString CardFileName(QString name, const char* extension, QSet<QString>& taken) {
+    for (QChar& character : name) {
+        if (QString(R"(\/:*?"<>|)").contains(character) || character.unicode() < 0x20) character = '_';
+    }
+    name = name.trimmed();
+    if (name.isEmpty() || name.startsWith('.')) name.prepend('_');
+    QString candidate = name + extension;
+    for (int number = 2; taken.contains(candidate.toCaseFolded()); ++number) {
+        candidate = name + QString(" (%1)").arg(number) + extension;
+    }
+    taken.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
+QByteArray Lines(const std::vector<QByteArray>& sentences) {
+    QByteArray text;
+    for (const QByteArray& sentence : sentences) text += CompleteSentence(sentence);
+    return text;
+}
+
+TReceivedWaypoint SentWaypoint(const TCvnExchangeWaypoint& waypoint) {
+    return {.Name = waypoint.Name,
+            .Comment = waypoint.Comment,
+            .Location = waypoint.Location,
+            .Altitude = waypoint.Altitude,
+            .Icon = waypoint.IconIndex};
+}
+
+/// The points as waypoint sentences, then the route sentences that name them, two to a sentence. A point whose
+/// name the receiver would not tell apart from another's gets a number.
+QByteArray RouteText(const TCvnExchangeRoute& route, int number) {
+    std::vector<QByteArray> sentences;
+    QStringList names;
+    QSet<QString> taken;
+    for (const TCvnExchangeRoutePoint& point : route.Points) {
+        TReceivedWaypoint sent = point.Waypoint ? SentWaypoint(*point.Waypoint) : TReceivedWaypoint{.Name = point.Name};
+        if (IsValidLatLong(point.Location)) sent.Location = point.Location;
+        sent.Name = CleanReceiverName(sent.Name).trimmed();
+        const QString base = sent.Name.isEmpty() ? QString("RP") : sent.Name;
+        for (int suffix = 1; sent.Name.isEmpty() || taken.contains(sent.Name.toCaseFolded()); ++suffix) {
+            sent.Name = base + QString::number(suffix);
+        }
+        taken.insert(sent.Name.toCaseFolded());
+        names << sent.Name;
+        sentences.push_back(TMagellan::FormatWaypoint(sent));
+    }
+    constexpr int NamesPerSentence = 2;
+    const qsizetype total = std::max<qsizetype>(1, (names.size() + 1) / NamesPerSentence);
+    for (qsizetype sentence = 0; sentence < total; ++sentence) {
+        QByteArray text = "$PMGNRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence + 1) + ",c," +
+                          QByteArray::number(number);
+        for (const QString& name : names.mid(sentence * NamesPerSentence, NamesPerSentence)) text += ',' + ToAnsi(name);
+        sentences.push_back(text);
+    }
+    return Lines(sentences);
+}
+
+QByteArray TrackText(const TCvnExchangeTrack& track) {
+    std::vector<QByteArray> sentences;
+    for (const TCvnTrackPoint& point : track.Points) {
+        const QString date = ToQDateTime(point.Time).date().toString("ddMMyy");
+        sentences.push_back(TMagellan::FormatTrackPoint(point, sentences.empty() ? track.Name : QString()) + ',' +
+                            date.toLatin1());
+    }
+    return Lines(sentences);
+}
+
+}  // namespace
+
+std::vector<TDetectedCard> DetectExploristCards(const std::vector<TVolume>& volumes) {
+    std::vector<TDetectedCard> cards;
+    for (const TVolume& volume : volumes) {
+        const QString root = WithTrailingSlash(volume.Root);
+        const auto data = DataFolderOf(root);
+        if (!data) continue;
+        const QString name = volume.Label.isEmpty() ? FileNameOf(root.chopped(1)) : volume.Label;
+        cards.push_back({QString("%1 (%2)").arg(name, QDir::toNativeSeparators(root.chopped(1))), *data});
+    }
+    return cards;
+}
+
+TExploristCard::TExploristCard(const QString& root) {
+    Name = "Magellan eXplorist";
+    FileName = WithTrailingSlash(root);
+    SaysSave = false;
+    Capabilities = PutWaypoints | PutRoutes | PutTracks | TakeWaypoints | TakeRoutes | TakeTracks | DeleteWaypoints |
+                   DeleteRoutes | DeleteTracks;
+}
+
+void TExploristCard::ReadDevice() {
+    TExchangeData data;
+    for (const QString& path : FilesOf(FileName, WaypointFolder)) {
+        ReportProgress(FileNameOf(path));
+        for (const QList<QByteArray>& fields : ReadSentences(path)) {
+            if (!IsOfType(fields, "$PMGNWPL")) continue;
+            if (auto waypoint = ReadWaypoint(fields, BaseNameOf(path))) data.Waypoints.push_back(std::move(*waypoint));
+        }
+    }
+    for (const QString& path : FilesOf(FileName, RouteFolder)) {
+        ReportProgress(FileNameOf(path));
+        data.Routes.push_back(ReadRoute(path));
+    }
+    for (const QString& path : FilesOf(FileName, TrackFolder)) {
+        ReportProgress(FileNameOf(path));
+        data.Tracks.push_back(ReadTrack(path));
+    }
+    Data = std::move(data);
+}
+
+void TExploristCard::WriteDevice() {
+    // All files are made first, so that a name or a conversion cannot fail halfway through the writing.
+    std::vector<std::pair<QString, QByteArray>> files;
+    QSet<QString> taken;
+    std::vector<std::pair<QString, std::vector<QByteArray>>> groups;
+    for (const TCvnExchangeWaypoint& waypoint : Data.Waypoints) {
+        const QString group = waypoint.Folder.isEmpty() ? QString(DefaultGroup) : waypoint.Folder;
+        auto found = std::ranges::find_if(groups, [&](const auto& known) { return known.first == group; });
+        if (found == groups.end()) found = groups.insert(groups.end(), {group, {}});
+        found->second.push_back(TMagellan::FormatWaypoint(SentWaypoint(waypoint)));
+    }
+    const auto add = [&](const TCardFolder& kind, const QString& name, QByteArray contents) {
+        const auto path = JoinInside(FolderOf(FileName, kind), CardFileName(name, kind.Extension, taken));
+        if (!path) throw ECvn4Dev(Format(Translate("Device.BadName", "%s cannot be a file name."), name));
+        files.emplace_back(*path, std::move(contents));
+    };
+    for (const auto& [group, sentences] : groups) add(WaypointFolder, group, Lines(sentences));
+    int number = 0;
+    for (const TCvnExchangeRoute& route : Data.Routes) add(RouteFolder, route.Name, RouteText(route, ++number));
+    for (const TCvnExchangeTrack& track : Data.Tracks) add(TrackFolder, track.Name, TrackText(track));
+
+    QSet<QString> written;
+    for (const auto& [path, contents] : files) {
+        ReportProgress(FileNameOf(path));
+        SaveFile(path, contents);
+        written.insert(QFileInfo(path).absoluteFilePath());
+    }
+    for (const TCardFolder& kind : CardFolders) {
+        for (const QString& path : FilesOf(FileName, kind)) {
+            if (!written.contains(QFileInfo(path).absoluteFilePath())) QFile::remove(path);
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "gps/devices/card_devices.h"
+#include "gps/devices/device.h"
+#include "platform/volumes.h"
+
+// The eXplorist keeps its data as files on its card, or in its own memory when it is mounted as a drive. Below the
+// data folder, which is the volume's root or its sub-folder "Magellan", lie the folders "Waypoints", "Routes" and
+// "Tracks" (in whatever case). Each file holds the "$PMGN" sentences that the receiver speaks on its port, one a line
+// with its checksum, in Windows-1252:
+//
+// - Waypoints/NAME.upt: "$PMGNWPL" lines; the file is a group of waypoints, named NAME.
+// - Routes/NAME.rte: the route NAME, its points as "$PMGNWPL" lines and then "$PMGNRTE" lines that name them in order.
+// - Tracks/NAME.log: the track NAME as "$PMGNTRK" lines, each with its UTC date (ddmmyy) after the name field.
+
+/// A volume is a card of the eXplorist when its data folder holds one of the three folders.
+std::vector<TDetectedCard> DetectExploristCards(const std::vector<TVolume>& volumes);
+
+class TExploristCard : public TCvnDevice {
+public:
+    /// `root` is the data folder, as `DetectExploristCards` gives it.
+    explicit TExploristCard(const QString& root);
+
+    /// Files that are not whole sentences are passed over line by line. Throws when a folder cannot be read.
+    void ReadDevice() override;
+    /// Writes one file for each group, route and track, and then removes those of the three kinds that no longer hold
+    /// anything.
+    void WriteDevice() override;
+};

@@ -1,0 +1,168 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+
+#include "core/geo/great_circle.h"
+#include "gps/gps_receiver.h"
+#include "gps/nmea/nmea_writer.h"
+#include "gps/ui/gps_window.h"
+#include "gps/ui/instruments/readout.h"
+#include "gps/ui/instruments/status_lamp.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_view.h"
+#include "platform/files.h"
+#include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
+#include "support/sound_log.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Six knots, in km/h.
+constexpr double SixKnots = 6 * 1.852;
+/// How far the boat sails between two fixes ten seconds apart, in metres.
+constexpr double TenSecondsAtSixKnots = SixKnots / 3.6 * 10;
+
+/// A day on the water: a receiver on a pseudo-terminal sails the boat at six knots with every switch a skipper uses.
+class UnderWay : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    QString Pane(const char* name) { return Child<QLabel>(Window(), name).text(); }
+    bool Shows(const TLatLong& position) {
+        const auto point = View().LatLonToScreen(position);
+        return point && View().Projection().Viewport().contains(*point);
+    }
+
+    /// Sails from `from` on the course for so many fixes, ten seconds apart, and gives where the boat ends.
+    TLatLong Sail(TLatLong from, double course, int fixes) {
+        for (int fix = 0; fix < fixes; ++fix) {
+            from = GreatCircleDestination(from, TenSecondsAtSixKnots, course);
+            Clock.Advance(10s);
+            Device.Report(from, SixKnots, course);
+            Settle();
+        }
+        return from;
+    }
+
+    QString Readout(const char* name) {
+        auto& gps = App().Get<TCvnGPSForm>();
+        Run("Gps");
+        Settle();
+        return Child<TReadout>(gps, name).Text();
+    }
+
+    TManualClock Clock;
+    TSimulatedNmeaReceiver Device;
+};
+
+TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
+    REQUIRE_SAMPLES();
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    User.Files({chart});
+    Run("AddMapFiles");
+    const TCvnMapInfo& record = *App().Get<TMapLibrary>().FindMapByFilePath(chart);
+    for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+
+    // Some 330 m below the chart's top edge, heading north across it.
+    const TLatLong start{32.650, -117.123};
+    ASSERT_TRUE(record.ContainsLatLon(start));
+    Clock.Advance(10s);
+    Device.Report(start, SixKnots, 0);
+    ASSERT_TRUE(WaitUntil([&] { return View().GetMapFileName() == chart; }));
+    const double chartScale = record.Scale / View().GetZoom();
+    EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
+
+    const TLatLong end = Sail(start, 0, 40);
+    ASSERT_FALSE(record.ContainsLatLon(end));
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath) << "only the world map holds the boat now";
+    EXPECT_NEAR(View().GetVectorScale(), chartScale, chartScale * 0.05) << "the view keeps its scale";
+    EXPECT_TRUE(Shows(end));
+    EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
+    const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
+    EXPECT_GT(track.Points().back().Location.Latitude, 32.655) << "the track goes on past the chart's edge";
+    Screenshot(Window(), "off_the_chart");
+    Sail(end, 180, 40);
+    EXPECT_EQ(View().GetMapFileName(), chart) << "the chart comes back with the boat";
+
+    // Without the automatic loading the view keeps its chart, and says that the boat is not on it.
+    View().OpenMapRecord(record);
+    Run("Autoload");
+    const TLatLong finland{60.15, 24.95};
+    Clock.Advance(10s);
+    Device.Report(finland, SixKnots, 90);
+    Settle();
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
+    Screenshot(Window(), "off_the_map");
+}
+
+TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatComesNear) {
+    TSoundLog sounds;
+    const TLatLong buoy{32.62, -117.12};
+    App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
+    // Three passes from the south-west through the middle of its 100 m circle, each from 300 m away.
+    for (int pass = 0; pass < 3; ++pass) {
+        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
+        Clock.Advance(10s);
+        Device.Report(away, SixKnots, 45);
+        Sail(away, 45, 20);
+        Settle();
+        auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
+        ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
+        EXPECT_TRUE(notice->text().contains("near")) << notice->text().toStdString();
+        if (pass == 0) Screenshot(*notice, "proximity_notice");
+        delete notice;
+    }
+    EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
+}
+
+TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {
+    REQUIRE_SAMPLES();
+    // A plotter under way on the IJsselmeer: GGA at -4 m with 12 satellites and HDOP 0.6; DBT ends at 6.1 m.
+    const QByteArray plotter = ReadWholeFile(SamplePath("nmea/bundg_zeus_9.log"));
+    const auto& receiver = App().Get<TGpsReceiver>();
+    const TCvn3Track* track = nullptr;
+    /// Another receiver that gives only RMC, for ten minutes.
+    const auto sailOnRmcAlone = [&] {
+        TLatLong position = receiver.Fix().Location;
+        for (int fix = 0; fix < 60; ++fix) {
+            position = GreatCircleDestination(position, TenSecondsAtSixKnots, 90);
+            Clock.Advance(10s);
+            Device.Play(BuildRmcSentence(
+                {.Valid = true, .Location = position, .Time = NowUtc(), .Speed = SixKnots, .Course = 90}));
+        }
+        track = App().Get<TTrackLibrary>().ActiveTrack();
+        return track ? track->Points().back().Altitude : 0;
+    };
+    Device.Play(plotter);
+    EXPECT_EQ(Readout("AltitudeReadout"), "-4.0 m");
+    EXPECT_EQ(Readout("DilutionReadout"), "0.6");
+    EXPECT_TRUE(Child<TStatusLamp>(App().Get<TCvnGPSForm>(), "FixStatus").text().endsWith("12 satellites"));
+    EXPECT_EQ(Readout("DepthReadout"), "off") << "the depth sentences are not read until they are chosen";
+
+    Run("TrackRecord");
+    EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude) << "the plotter's altitude is not logged ten minutes on";
+    for (const char* readout : {"AltitudeReadout", "DilutionReadout"}) EXPECT_EQ(Readout(readout), "") << readout;
+    EXPECT_FALSE(Child<TStatusLamp>(App().Get<TCvnGPSForm>(), "FixStatus").text().contains("satellites"));
+
+    // The advanced preferences choose DBT: the sounder's depth shows and is logged in place of the altitude.
+    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [](QDialog& dialog) { Press(dialog, "DBTCheckBox"); });
+    Run("AdvancedPreferences");
+    Device.Play(plotter);
+    EXPECT_EQ(Readout("DepthReadout"), "6.1 m");
+    EXPECT_NEAR(track->Points().back().Altitude, -6.1, 0.15);
+    Screenshot(App().Get<TCvnGPSForm>(), "gps_window_with_depth");
+    EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude);
+    EXPECT_EQ(Readout("DepthReadout"), "");
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "receivers/magellan/explorist_card.h"
+
+#include <QDir>
+
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "support/test_support.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+/// A card as the receiver leaves it, folders in its own case, with one line whose checksum is wrong.
+void WriteCard(const QString& root) {
+    WriteHomeFile(root + "WAYPOINTS/Harbour.upt",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,my house,a*2C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n");
+    WriteHomeFile(root + "Routes/Out.rte",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+                  "$PMGNWPL,5132.000,N,00012.000,W,0,M,BUOY,,a*41\r\n"
+                  "$PMGNRTE,2,1,c,1,HOME,PIER*07\r\n"
+                  "$PMGNRTE,2,2,c,1,BUOY*28\r\n");
+    WriteHomeFile(root + "Tracks/Morning.log",
+                  "$PMGNTRK,5130.000,N,00010.000,W,15,M,081500.00,A,,170508*57\r\n"
+                  "$PMGNTRK,5139.000,N,00010.000,W,15,M,081515.00,A,,170508*00\r\n"
+                  "$PMGNTRK,5130.100,N,00010.200,W,16,M,081530.00,A,,170508*54\r\n");
+}
+
+std::vector<QString> Names(const TExchangeData& data) {
+    std::vector<QString> names;
+    for (const auto& waypoint : data.Waypoints) names.push_back(waypoint.Folder + ':' + waypoint.Name);
+    for (const auto& route : data.Routes) {
+        QString text = "route " + route.Name;
+        for (const auto& point : route.Points) text += ' ' + point.Name;
+        names.push_back(text);
+    }
+    for (const auto& track : data.Tracks)
+        names.push_back(QString("track %1 %2").arg(track.Name).arg(track.Points.size()));
+    return names;
+}
+
+TEST(ExploristCard, IsFoundByItsFoldersAndReadsAndWritesItsFiles) {
+    WriteCard("CARD/");
+    WriteHomeFile("Own/Magellan/Tracks/x.txt", "");
+    WriteHomeFile("Stick/Photos/a.jpg", "");
+    const std::vector<TVolume> volumes{
+        {HomePath("Stick/"), "STICK", true}, {HomePath("CARD/"), "EXPLORIST", true}, {HomePath("Own/"), {}, true}};
+    const std::vector<TDetectedCard> cards = DetectExploristCards(volumes);
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].Root, HomePath("CARD/"));
+    EXPECT_EQ(cards[0].Label, "EXPLORIST (" + QDir::toNativeSeparators(HomePath("CARD")) + ")");
+    EXPECT_EQ(cards[1].Root, HomePath("Own/Magellan/"));
+
+    TExploristCard card(cards[0].Root);
+    card.ReadDevice();
+    EXPECT_THAT(Names(card.Data),
+                ElementsAre("Harbour:HOME", "Harbour:PIER", "route Out HOME PIER BUOY", "track Morning 2"));
+    const TCvnExchangeWaypoint& home = card.Data.Waypoints[0];
+    EXPECT_NEAR(home.Location.Latitude, 51.5, 1e-9);
+    EXPECT_NEAR(home.Location.Longitude, -1 / 6.0, 1e-9);
+    EXPECT_EQ(home.Altitude, 12);
+    EXPECT_EQ(home.Comment, "my house");
+    EXPECT_EQ(card.Data.Waypoints[1].IconIndex, 2);
+    ASSERT_TRUE(card.Data.Routes[0].Points[2].Waypoint);
+    EXPECT_NEAR(card.Data.Routes[0].Points[2].Location.Longitude, -0.2, 1e-9);
+    const TCvnTrackPoint& last = card.Data.Tracks[0].Points[1];
+    EXPECT_EQ(ToQDateTime(last.Time), QDateTime(QDate(2008, 5, 17), QTime(8, 15, 30), Qt::UTC));
+    EXPECT_TRUE(card.Data.Tracks[0].Points[0].StartsSegment());
+    EXPECT_FALSE(last.StartsSegment());
+
+    card.Data.Routes.clear();
+    card.Data.Waypoints.push_back({.Name = "Inn", .Location = {54, 10}, .Folder = "Trip\\Day 1"});
+    card.Data.Routes.push_back(
+        {"Back: home", {{.Name = "Pier", .Location = {51.525, -0.1875}}, {.Name = "", .Location = {51.5, -0.1}}}});
+    card.Data.Tracks[0].Name = "../Evening";
+    card.WriteDevice();
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Routes/Out.rte")));
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Tracks/Morning.log")));
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Routes/Back_ home.rte")).toStdString(),
+                HasSubstr("$PMGNRTE,1,1,c,1,Pier,RP1*"));
+
+    TExploristCard again(cards[0].Root);
+    again.ReadDevice();
+    EXPECT_THAT(Names(again.Data), ElementsAre("Harbour:HOME", "Harbour:PIER", "Trip_Day 1:Inn",
+                                               "route Back_ home Pier RP1", "track _.._Evening 2"));
+    EXPECT_EQ(again.Data.Tracks[0].Points[1].Time, last.Time);
+    EXPECT_EQ(again.Data.Waypoints[0].Comment, "my house");
+}
+
+}  // namespace
