@@ -52,6 +52,21 @@ TEST_P(NightDisplay, DarkensTheWholeWindowAroundTheMap) {
     EXPECT_LT(light["Night"], 0.5);
 }
 
+TEST(ProbeRender, DrawsInTheDisplayModeThatItIsGiven) {
+    REQUIRE_SAMPLES();
+    std::map<QString, double> light;
+    for (const QString mode : {"", "--dusk", "--night"}) {
+        const QString picture = HomePath("chart" + mode + ".png");
+        QStringList arguments{"render", SamplePath("bsb/19347_2.KAP"), picture, "20.74", "-156.885", "200000"};
+        if (!mode.isEmpty()) arguments.insert(1, mode);
+        Probe(arguments);
+        light[mode] = LightShare(QImage(picture));
+    }
+    EXPECT_GT(light[""], 50);
+    EXPECT_LT(light["--dusk"], 2);
+    EXPECT_LT(light["--night"], 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, NightDisplay,
                          testing::Values(TMapCase{"chart", "bsb/19347_2.KAP"},
                                          TMapCase{"enc", "s57/tacoma/US5WA22M/US5WA22M.000"},

@@ -100,7 +100,7 @@ TEST(Cx4Exports, TheImageIsOneBmpWrittenInBandsFromTheBottom) {
         SCOPED_TRACE(height);
         const TCx4Map map(WriteContainer(LayoutOf({210, height}, {64, 64})));
         const QString bmp = HomePath("image.bmp");
-        ExportCx4Image(map, bmp);
+        ExportImage(map, bmp);
         QFile file(bmp);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -123,7 +123,7 @@ TEST(Cx4Exports, ATileThatCannotBeReadLeavesWhiteAndNotTheBandBelow) {
     }
     const TCx4Map map(path);
     const QString bmp = HomePath("image.bmp");
-    ExportCx4Image(map, bmp);
+    ExportImage(map, bmp);
     const QImage image = QImage(bmp).convertToFormat(QImage::Format_RGB32);
     QImage white(64, 64, QImage::Format_RGB32);
     white.fill(Qt::white);

@@ -99,7 +99,7 @@ void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
     ExportRasterArea(view, container, {.UseSelection = true, .Progress = report});
     const TCx4Map map(container);
     const QString bitmap = folder + name + ".bmp";
-    ExportCx4Image(map, bitmap);
+    ExportImage(map, bitmap);
     WritePathAwayCalibration(map, ChangeExtension(bitmap, ".JPR"), name);
     SendPathAwayMap(bitmap, dialog.GetFolder(), report);
 }

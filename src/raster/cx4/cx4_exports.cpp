@@ -49,7 +49,7 @@ void DrawTiles(const TCx4Map& map, QImage& band, int top) {
 
 }  // namespace
 
-void ExportCx4Image(const TCx4Map& map, QIODevice& out) {
+void ExportImage(const TCx4Map& map, QIODevice& out) {
     const QSize size = map.ImageSize();
     const QList<QRgb>& palette = map.Palette();
     TBmpBandWriter bmp(out, size, palette);
@@ -70,8 +70,8 @@ void ExportCx4Image(const TCx4Map& map, QIODevice& out) {
     }
 }
 
-void ExportCx4Image(const TCx4Map& map, const QString& path) {
-    SaveFile(path, [&](QIODevice& out) { ExportCx4Image(map, out); });
+void ExportImage(const TCx4Map& map, const QString& path) {
+    SaveFile(path, [&](QIODevice& out) { ExportImage(map, out); });
 }
 
 QByteArray PathAwayCalibration(const TCx4Map& map, const QString& name) {
