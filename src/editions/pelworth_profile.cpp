@@ -1,10 +1,13 @@
 #include "editions/pelworth_profile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 
 #include "core/profile/program_folders.h"
+#include "core/translate.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "editions/brindmap_profile.h"
 #include "editions/chart_index_file.h"
 #include "editions/edition_help.h"
@@ -124,19 +127,31 @@ void TAppProfileSelvarinPW2::RefreshChartIndex() {
 void TAppProfileSelvarinPW2::IndexChartFolders() {
     const auto& read = EditionServices().ReadChartCardRecord;
     if (!read) return;
+    std::vector<std::pair<QString, ChartKind>> pending;
     for (const TChartFolder& source : ChartFolders) {
         const QString folder = ChartFolder(source.Value);
         if (folder.isEmpty() || !QDir(folder).exists()) continue;
-        std::vector<TCvnMapInfo>& charts = charts_[source.Kind];
         for (const char* mask : {"*.SV2", "*.SV3"}) {
             for (const QString& file : FindFiles(folder, mask)) {
-                if (Holds(charts, file)) continue;
-                if (auto record = read(file)) {
-                    record->FileName = file;
-                    charts.push_back(std::move(*record));
-                }
+                const bool known = Holds(charts_[source.Kind], file) ||
+                                   std::ranges::any_of(pending, [&](const auto& entry) { return entry.first == file; });
+                if (!known) pending.emplace_back(file, source.Kind);
             }
         }
+    }
+    if (pending.empty()) return;
+    // Reading a chart card takes a while; the user sees how far it has got.
+    TProgressForm progress(QApplication::activeWindow());
+    progress.SetHeading(Translate("Pelworth.Indexing", "Indexing Charts"));
+    progress.SetMax(int(pending.size()));
+    progress.show();
+    for (const auto& [file, kind] : pending) {
+        progress.SetMessage(FileNameOf(file));
+        if (auto record = read(file)) {
+            record->FileName = file;
+            charts_[kind].push_back(std::move(*record));
+        }
+        progress.StepIt();
     }
 }
 

@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QDir>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "core/ui/progress_form.h"
 #include "editions/chart_index_file.h"
 #include "editions/edition_services.h"
 #include "editions/pelworth_profile.h"
@@ -53,6 +55,25 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(Pelworth, NewChartsAreIndexedUnderAProgressWindow) {
+    // Notes each progress window that shows.
+    struct TShown : QObject {
+        int Count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<TProgressForm*>(watched)) ++Count;
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    profile_->RefreshChartIndex();
+    EXPECT_EQ(shown.Count, 0) << "nothing new to read";
+    WriteHomeFile("cards/lakes/PIKE.SV2", "chart");
+    profile_->RefreshChartIndex();
+    qApp->removeEventFilter(&shown);
+    EXPECT_EQ(shown.Count, 1);
+    EXPECT_EQ(readCount_, 4);
+}
 
 TEST_F(Pelworth, TheChartFoldersAreIndexedOnceAndLakesWithoutAChartAreDropped) {
     EXPECT_EQ(readCount_, 3);

@@ -87,6 +87,9 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     EXPECT_FALSE(Offered("AddMapFiles"));
     EXPECT_FALSE(Offered("InstallMapsAndData"));
     EXPECT_FALSE(Offered("DownloadInternetMaps"));
+    // Its own maps come in under their own name.
+    ASSERT_TRUE(Offered("ImportCx4Maps"));
+    EXPECT_EQ(App().Commands.Find("ImportCx4Maps")->text(), "&Corvane UK Digital Maps");
     EXPECT_FALSE(Offered("GettingElevationData"));
     EXPECT_TRUE(Offered("Gps"));
     // Without the online maps the library has no entries for them.

@@ -6,6 +6,7 @@
 
 #include "core/translate.h"
 #include "maplibrary/import/ui/previous_version_dialog.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -75,6 +76,25 @@ TEST_F(PreviousVersion, DialogImportsTheTickedLibraries) {
     });
     EXPECT_TRUE(unticked.Execute());
     EXPECT_TRUE(imported_.isEmpty());
+}
+
+TEST_F(PreviousVersion, AFailingImportEndsTheOthersAndClosesTheDialog) {
+    CommonSettings("Directory").WriteString("Track", folder_.path());
+    Settings("Software\\Corvane\\Corvane3").Sub("Elevation").WriteInt("Count", 2);
+    for (const bool ours : {true, false}) {
+        imported_.clear();
+        TPreviousVersionImports imports = Recording();
+        imports.Tracks = [ours](const QString&) {
+            if (ours) throw ECorvane("The tracks could not be read.");
+            throw std::runtime_error("The tracks ran out of memory.");
+        };
+        TImportCvn3Dlg dialog(nullptr, imports);
+        TDialogScript script;
+        script.Accept("ImportCvn3Dlg").Message(ours ? "could not be read" : "ran out of memory");
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_TRUE(script.Finished());
+        EXPECT_TRUE(imported_.isEmpty()) << "the elevations come after the tracks";
+    }
 }
 
 TEST_F(PreviousVersion, DialogSaysSoWhenNothingIsFound) {

@@ -179,6 +179,21 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
     if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
 }
 
+/// The program's own map files, which editions that sell them offer under their own name.
+void AddCx4Import(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
+    const TAppProfile& profile = GetAppProfile();
+    if (!profile.HasFeature(Feature::LegacyLibrary) && !profile.HasFeature(Feature::Cx4Import)) return;
+    app.Commands.Add(Menu::Import, "ImportCx4Maps", profile.TranslateKey(TText{"F0100080", "&Corvane CX4..."}), [&] {
+        const QStringList files = ChooseFilesToOpen(
+            &app.Window, {Translate("MapLibrary.Cx4Title", "Add Corvane Maps to the Library"),
+                          {Translate("MapLibrary.Cx4Files", "Corvane maps") + " (*.cx4 *.cx3 *.cp2)"},
+                          ImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImportFolder.Get()});
+        if (files.isEmpty()) return;
+        ImportFolder.Set(FolderOf(files.front()));
+        ImportFiles(window, library, files, {});
+    });
+}
+
 void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
     const auto choose = [&] {
         const QString masks = RecordLoaders().Files.Masks().replace(';', ' ') + " *.cx3";
@@ -306,6 +321,7 @@ void AddMapLibrary(AppContext& app) {
     AddOpening(app, library, opener, view);
     AddSwitches(app, view);
     if (GetAppProfile().ShowMapImport) AddImport(app, window, library);
+    AddCx4Import(app, window, library);
     if (GetAppProfile().ShowLibraries) {
         app.Commands.Add(Menu::Settings, "LibraryFolders", Translate("Libraries.Command", "Libraries..."),
                          [&] { ChooseLibraryFolders(app); });

@@ -86,6 +86,8 @@ void TImportCvn3Dlg::Apply() {
         RunImports();
     } catch (const ECorvane& error) {
         ShowErrorBox(error.Message());
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
 }
 
