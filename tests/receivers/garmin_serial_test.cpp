@@ -159,6 +159,11 @@ TEST_F(GarminSerial, UploadsFromTheLibraries) {
     EXPECT_EQ(Device.Waypoints[3].Name, QByteArray(201, 'F'));
     EXPECT_TRUE(Device.Waypoints[3].Comment.isEmpty());
     EXPECT_NEAR(Device.Waypoints[3].Longitude, 151.25, 1e-6);
+    // The bar goes to the number of items and one for the end of the transfer.
+    const auto bar = [&] {
+        return std::pair(Gps.Driver().Transfer().GetProgress(), Gps.Driver().Transfer().GetMaximum());
+    };
+    EXPECT_EQ(bar(), std::pair(3, 3));
 
     TCvnRoute& route = Routes.NewRouteInSelectedFolder("Across");
     route.AddWaypoint(near);
@@ -168,6 +173,7 @@ TEST_F(GarminSerial, UploadsFromTheLibraries) {
     EXPECT_EQ(Device.Routes[1].Name, "ACROSS");
     ASSERT_EQ(Device.Routes[1].Points.size(), 2U);
     EXPECT_EQ(Device.Routes[1].Points[1].Name, "Middle");
+    EXPECT_EQ(bar(), std::pair(5, 5)) << "two points, a link and their header";
 
     TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Evening");
     for (int index = 0; index < 10; ++index) track.Add(TrackPointAt({50 + index * 0.01, 3}));
@@ -176,6 +182,7 @@ TEST_F(GarminSerial, UploadsFromTheLibraries) {
     EXPECT_EQ(Device.Tracks[1].Name, "Evening");
     ASSERT_EQ(Device.Tracks[1].Points.size(), 10U);
     EXPECT_NEAR(Device.Tracks[1].Points[9].Latitude, 50.09, 1e-6);
+    EXPECT_EQ(bar(), std::pair(12, 12));
     // An undated point goes up as "no time".
     EXPECT_EQ(Device.Tracks[1].Points[9].Time, 0U);
 }

@@ -82,6 +82,13 @@ TEST_F(Brunton, ReportsTheFixFromItsPackets) {
     EXPECT_EQ(Driver.Fix().Altitude, UnknownAltitude);
     EXPECT_NEAR(Driver.Fix().Speed, 18.52, 1e-9);
     EXPECT_NEAR(Driver.Fix().Course, 90, 1e-9);
+
+    // A height that stays the same is told each time, so that it stays current.
+    int heights = 0;
+    QObject::connect(&Driver, &TFixSource::OnChange,
+                     [&](FixChanges changes) { heights += changes.testFlag(FixChange::Altitude); });
+    for (int packet = 0; packet < 2; ++packet) Device.Report(22, QByteArray::fromHex("0a00"));
+    ASSERT_TRUE(WaitUntil([&] { return heights == 2; })) << heights;
 }
 
 TEST_F(Brunton, DownloadsWaypointsRoutesAndTheTrackLog) {

@@ -155,7 +155,8 @@ void TGarminDriver::StartPendingTransfer() {
 void TGarminDriver::SendAll(const TPackets& packets) {
     if (!Transfer().IsRunning()) return;
     packetsToSend_ = static_cast<int>(packets.size());
-    Transfer().SetMaximum(packetsToSend_);
+    // The bar counts what follows the records packet, which only tells the receiver how many will come.
+    Transfer().SetMaximum(packetsToSend_ - 1);
     Transfer().SetProgress(0);
     Transfer().SetStatusText(Translate("Garmin.Sending", "Sending to the GPS"));
     for (const auto& [id, data] : packets) {
@@ -175,7 +176,7 @@ void TGarminDriver::PacketsRemaining(int count) {
     const bool uploading =
         pending_ == Pending::WaypointUpload || pending_ == Pending::RouteUpload || pending_ == Pending::TrackUpload;
     if (!uploading || packetsToSend_ == 0 || !Transfer().IsRunning()) return;
-    Transfer().SetProgress(std::max(packetsToSend_ - count, 0));
+    Transfer().SetProgress(std::clamp(packetsToSend_ - count - 1, 0, packetsToSend_ - 1));
     if (count == 0) Transfer().Finish();
 }
 

@@ -272,9 +272,8 @@ void TBrunton::HandleFix(const QByteArray& data) {
 
 void TBrunton::HandleAltitude(const QByteArray& data) {
     if (data.size() < 2) return;
-    const double altitude = AltitudeOf(static_cast<std::int16_t>(U16At(data, 0)));
-    if (altitude == fix_.Altitude) return;
-    fix_.Altitude = altitude;
+    // Told anew even when it stays the same, so that it counts as current.
+    fix_.Altitude = AltitudeOf(static_cast<std::int16_t>(U16At(data, 0)));
     PublishFix(fix_, FixChange::Altitude);
 }
 
