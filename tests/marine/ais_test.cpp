@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include "core/geo/great_circle.h"
@@ -5,6 +6,7 @@
 #include "gps/nmea/sentence.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ais_layer.h"
+#include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/vessel_columns.h"
 #include "platform/numbers.h"
 #include "support/gps/nmea_receiver.h"
@@ -103,10 +105,22 @@ protected:
     TCvnNmeaVdm Traffic;
 };
 
+namespace {
+
+std::string Checked(const char* text) {
+    return AppendNmeaChecksum(QByteArrayView(text)).toStdString();
+}
+
+/// The static and voyage data of vessel 351759000, in two parts.
+const std::string StaticHead = Checked("!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0");
+const std::string StaticTail = Checked("!AIVDM,2,2,1,A,88888888880,2");
+
+}  // namespace
+
 TEST_F(Ais, OnlyMatchingFragmentsAreJoined) {
-    const auto part = [](const char* text) { return AppendNmeaChecksum(QByteArrayView(text)).toStdString(); };
-    const auto head = part("!AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0");
-    const auto tail = part("!AIVDM,2,2,1,A,88888888880,2");
+    const auto part = Checked;
+    const auto& head = StaticHead;
+    const auto& tail = StaticTail;
     const auto otherId = part("!AIVDM,2,2,2,A,11111111110,2");
     const auto otherChannel = part("!AIVDM,2,2,1,B,11111111110,2");
     std::string damaged = AisSentence({1, {1, 1}});
@@ -186,8 +200,81 @@ TEST_F(Ais, VesselsAreReckonedUntilLostAndThenRemoved) {
     EXPECT_EQ(TAisSettings::Load().PathPredictPen.Color, 0xFFFF0000);
     Hear({2, start});
     Clock.Advance(5min);
+    EXPECT_TRUE(Traffic.RemoveStaleVessels());
     EXPECT_EQ(Traffic.FindVessel(1), nullptr);
     EXPECT_EQ(Traffic.GetVesselCount(), 1);
+}
+
+TEST_F(Ais, SilentVesselsLeaveAsTheListRefreshesAndNotBefore) {
+    Hear({1, {50, -4}});
+    Hear({2, {50.1, -4}});
+    Traffic.SelectVessel(1);
+    Traffic.ProcessText(StaticHead + StaticTail);
+    Clock.Advance(11min);
+    EXPECT_EQ(Traffic.GetVesselCount(), 3) << "the decoder keeps them until the list refreshes";
+
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    TAISDashFrame frame(Traffic, input);
+    Hear({2, {50.1, -4}});
+    EXPECT_EQ(Traffic.FindVessel(1), nullptr);
+    EXPECT_FALSE(Traffic.SelectedMmsi());
+    EXPECT_TRUE(Traffic.FindVessel(2));
+    EXPECT_TRUE(Traffic.FindVessel(351759000)) << "a vessel known only from static data stays";
+}
+
+TEST_F(Ais, OnlyAListedVesselIsSelectedAndEachChoiceIsAnnounced) {
+    Hear({1, {50, -4}});
+    QSignalSpy selected(&Traffic, &TCvnNmeaVdm::OnVesselSelected);
+    Traffic.SelectVessel(1);
+    Traffic.SelectVessel(1);
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(Traffic.SelectedMmsi(), 1);
+    Traffic.SelectVessel(7);
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_FALSE(Traffic.SelectedMmsi());
+}
+
+TEST(AisColumns, ShipTypesFollowTheTableAndCodesBeyondItShowNothing) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "-"},
+        {19, "-"},
+        {20, "WIG"},
+        {24, "WIG carrying HS of type D"},
+        {33, "Vessel for UW operarations"},
+        {59, "Ship (Mob 83)"},
+        {61, "Passenger Ship carrying HS of type A"},
+        {89, "Tanker"},
+        {90, "-"},
+        {99, "-"},
+        {100, ""},
+        {255, ""},
+        {-1, ""},
+    };
+    for (const auto& [code, text] : cases) {
+        TNmeaVdmVessel vessel(1);
+        vessel.Particulars.ShipType = code;
+        EXPECT_EQ(GetColumnText(vessel, VesselColumn::ShipType), text) << code;
+    }
+}
+
+TEST(AisSearch, TheWindowGoesByTheViewGrownByTheDrawingsMargin) {
+    // 400 x 200 pixels of a thousandth of a degree, upright and turned a quarter so that latitude runs across.
+    constexpr double Degree = 0.001;
+    const QRectF viewport(0, 0, 400, 200);
+    const struct {
+        const char* View;
+        QTransform PlaneToDevice;
+        double DegreesPerPixel;
+    } cases[] = {
+        {"upright", QTransform(1 / Degree, 0, 0, -1 / Degree, 4 / Degree + 200, 50 / Degree + 100), Degree},
+        {"turned", QTransform(0, 1 / Degree, 1 / Degree, 0, -50 / Degree + 200, 4 / Degree + 100), 600 * Degree / 400},
+    };
+    for (const auto& [view, planeToDevice, degreesPerPixel] : cases) {
+        const TMapProjection projection(GeographicPlane(), planeToDevice, viewport);
+        EXPECT_NEAR(SearchDegreesPerPixel(projection), degreesPerPixel, 1e-9) << view;
+    }
 }
 
 TEST_F(Ais, ACrossingRaisesTheAlarm) {

@@ -215,6 +215,12 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     EXPECT_EQ(westerly.pixel(180, 200), 0U);
     const QImage waves = PaintTurned({Constant(100, 7), Constant(107, 270)}, 0);
     EXPECT_EQ(waves.pixel(200, 220), MagnitudeToRGB(7, 12.2, 0.3));
+    // The staff of 40 pixels runs down from the head, whose strokes are a sixth of it, 30 degrees either side.
+    const auto alongStroke = [&](double pixels) {
+        return waves.pixel(QPointF(200.5 + pixels / 2, 200.5 + pixels * std::sqrt(0.75)).toPoint());
+    };
+    EXPECT_EQ(alongStroke(5), MagnitudeToRGB(7, 12.2, 0.3));
+    EXPECT_EQ(alongStroke(9), 0U);
     const QImage isobar = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, -179.5);
     EXPECT_EQ(isobar.pixel(170, 200), qRgb(0, 0, 0));
 }

@@ -47,8 +47,7 @@ void AddQuery(AppContext& app, const std::function<void()>& present) {
     QObject::connect(&app.Get<TMapModes>(), &TMapModes::FillingMenu, &traffic,
                      [pointer](QMenu&, const TLatLong& position) { *pointer = position; });
     const auto query = [&, pointer, present] {
-        const TLatLongBox shown = view.Projection().VisibleBox();
-        app.Get<TAISDashFrame>().SelectVesselAt(*pointer, (shown.North - shown.South) / view.height(), present);
+        app.Get<TAISDashFrame>().SelectVesselAt(*pointer, SearchDegreesPerPixel(view.Projection()), present);
     };
     app.Commands.Add(Menu::MapContext, "QueryAisTargets", Translate("Ais.Query", "Query AIS Targets"), query)
         .VisibleWhen([&] { return traffic.GetVesselCount() > 0; });

@@ -593,6 +593,12 @@ void TAisLayer::Repaint() {
     emit OnChange();
 }
 
+double SearchDegreesPerPixel(const TMapProjection& view) {
+    const QRectF grown = view.Viewport() + QMarginsF(ViewMargin, ViewMargin, ViewMargin, ViewMargin);
+    const TLatLongBox box = view.WithViewport(grown).VisibleBox();
+    return (box.North - box.South) / grown.height();
+}
+
 QString VesselLabel(const TNmeaVdmVessel& vessel) {
     QString label = vessel.Name.isEmpty() ? QString::number(vessel.Mmsi) : vessel.Name;
     label += vessel.ClassB ? " (B)" : " (A)";

@@ -78,6 +78,9 @@ private:
     }};
 };
 
+/// For the search window of "Query AIS Targets": the latitude span of the view grown by the drawing's margin of 100
+/// pixels on each side, over the grown height.
+double SearchDegreesPerPixel(const TMapProjection& view);
 /// The name and class, and for a dangerous vessel two more lines with its TCPA and CPA.
 QString VesselLabel(const TNmeaVdmVessel& vessel);
 /// In metres east (x) and north (y) of the vessel, which must have a speed and a course.

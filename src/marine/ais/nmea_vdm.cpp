@@ -91,7 +91,10 @@ TLatLong TCvnNmeaVdm::PositionOf(const TNmeaVdmVessel& vessel, TDateTime now) co
 }
 
 void TCvnNmeaVdm::SelectVessel(int mmsi) {
-    if (std::exchange(selected_, mmsi) != mmsi) emit OnVesselSelected();
+    selected_.reset();
+    if (!FindVessel(mmsi)) return;
+    selected_ = mmsi;
+    emit OnVesselSelected();
 }
 
 void TCvnNmeaVdm::UpdateOwnShip(const std::optional<TOwnShipFix>& fix) {
@@ -128,11 +131,10 @@ void TCvnNmeaVdm::SoundAlarm() {
     PlaySoundFile(settings_.AudibleAlertFileCPA, AlertTone::Alarm);
 }
 
-void TCvnNmeaVdm::RemoveStaleVessels() {
+bool TCvnNmeaVdm::RemoveStaleVessels() {
     const TDateTime now = NowUtc();
     const auto isStale = [&](const TNmeaVdmVessel& one) { return one.MessageAge(now) > settings_.MinsForNotDisplay; };
-    if (RemoveVessels(isStale)) emit OnChange();
-    if (!vessels_.empty()) emit OnVesselsUpdated();
+    return RemoveVessels(isStale);
 }
 
 void TCvnNmeaVdm::ClearVessels() {
@@ -144,5 +146,6 @@ void TCvnNmeaVdm::ClearVessels() {
 
 bool TCvnNmeaVdm::RemoveVessels(const std::function<bool(const TNmeaVdmVessel&)>& unwanted) {
     std::erase_if(byMmsi_, [&](const auto& entry) { return unwanted(*entry.second); });
+    if (selected_ && !FindVessel(*selected_)) selected_.reset();
     return std::erase_if(vessels_, [&](const auto& vessel) { return unwanted(*vessel); }) > 0;
 }

@@ -41,13 +41,15 @@ public:
     TLatLong PositionOf(const TNmeaVdmVessel& vessel, TDateTime now) const;
 
     std::optional<int> SelectedMmsi() const { return selected_; }
+    /// Raises `OnVesselSelected` each time a listed vessel is chosen; an MMSI that is not listed leaves none selected.
     void SelectVessel(int mmsi);
 
     /// Works out each vessel's range, bearing, CPA and danger, and sounds the alarm. Without a fix, the marks of danger
     /// stay as they were.
     void UpdateOwnShip(const std::optional<TOwnShipFix>& fix);
-    /// Also happens by itself.
-    void RemoveStaleVessels();
+    /// Those silent for longer than `MinsForNotDisplay`; true when one went. Left to the list's refreshes, so that a
+    /// row never goes while nothing refreshes the list; the map no longer draws them meanwhile.
+    bool RemoveStaleVessels();
     void ClearVessels();
 
 signals:
@@ -75,5 +77,8 @@ private:
     std::unordered_map<int, TNmeaVdmVessel*> byMmsi_;
     std::optional<int> selected_;
     std::optional<std::chrono::milliseconds> lastAlarm_;
-    TClockTimer ageTimer_{[this] { RemoveStaleVessels(); }};
+    /// Ages, lost signals and reckoned positions change with time alone.
+    TClockTimer ageTimer_{[this] {
+        if (!vessels_.empty()) emit OnVesselsUpdated();
+    }};
 };

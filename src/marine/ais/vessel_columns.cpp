@@ -134,6 +134,9 @@ bool IsNumberColumn(VesselColumn column) {
 
 QString GetColumnText(const TNmeaVdmVessel& vessel, VesselColumn column) {
     if (!IsNumberColumn(column)) {
+        // The table of types ends at 99; a code beyond it is shown as nothing at all, not as "-".
+        const int type = vessel.Particulars.ShipType;
+        if (column == ShipType && (type < 0 || type > 99)) return {};
         const QString text = TextOf(vessel, column);
         return text.isEmpty() ? NoValueText : text;
     }

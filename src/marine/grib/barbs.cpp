@@ -22,7 +22,6 @@ constexpr double StaffShare = 0.8;
 constexpr double SlotShare = 2.0 / 18;
 constexpr double FeatherShare = 0.3;
 constexpr double SmallShare = 1.0 / 6;
-constexpr double HeadShare = 0.25;
 
 constexpr double HeadAngle = 30;
 constexpr int CircleSides = 10;
@@ -59,7 +58,7 @@ void AddCalm(std::vector<QLineF>& lines, const QPointF& point, double angle, dou
 void AddArrow(std::vector<QLineF>& lines, const QPointF& point, double angle, double length) {
     lines.emplace_back(point, point + ScreenVector(angle, length));
     for (const double turn : {-HeadAngle, HeadAngle}) {
-        lines.emplace_back(point, point + ScreenVector(angle + turn, length * HeadShare));
+        lines.emplace_back(point, point + ScreenVector(angle + turn, length * SmallShare));
     }
 }
 

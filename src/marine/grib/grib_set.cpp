@@ -8,6 +8,7 @@ namespace {
 using enum WeatherType;
 
 constexpr double PascalsPerMillibar = 100;
+/// Kelvin; 273.16 K is the triple point of water, a hundredth of a degree above it.
 constexpr double ZeroCelsius = 273.15;
 
 void ConvertUnits(WeatherType type, std::vector<float>& cells) {

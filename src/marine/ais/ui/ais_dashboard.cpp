@@ -26,6 +26,8 @@ enum Page { AllVesselsPage, SelectedVesselPage, OptionsPage };
 enum HelpContext { AllVesselsHelp = 3100, OptionsHelp, DisplayHelp, ReceiverHelp = 3104, SelectedVesselHelp };
 
 constexpr std::chrono::seconds RefreshInterval{2};
+/// Between removals of silent vessels while reports come in and the list may be hidden.
+constexpr std::chrono::seconds ReportRefreshInterval{5};
 constexpr int DetailRows = 7;
 constexpr QSize ToolIconSize{18, 18};
 
@@ -93,6 +95,11 @@ TAISDashFrame::TAISDashFrame(TCvnNmeaVdm& traffic, TAisInput& input, QWidget* pa
     DashPanel()->layout()->setContentsMargins(4, 4, 0, 4);
 
     connect(&traffic, &TCvnNmeaVdm::OnChange, this, &TAISDashFrame::RefreshVesselList);
+    connect(&traffic, &TCvnNmeaVdm::OnVesselsUpdated, this, [this] {
+        if (Ticks() < nextRemoval_) return;
+        nextRemoval_ = Ticks() + ReportRefreshInterval;
+        if (traffic_.RemoveStaleVessels()) RefreshVesselList();
+    });
     refreshTimer_.Start(RefreshInterval);
     LoadOptionControls();
 }
@@ -209,6 +216,7 @@ void TAISDashFrame::ShowSelectedVessel() {
 }
 
 void TAISDashFrame::RefreshVesselList() {
+    traffic_.RemoveStaleVessels();
     BeginUpdate();
     model_->Refresh();
     EndUpdate();

@@ -26,6 +26,7 @@ public:
     /// "Query AIS Targets": selects the vessel nearest to the map position within the search window in the list, and
     /// leaves the map where it is; `present` first shows the panel. False, with nothing changed, where there is none.
     bool SelectVesselAt(const TLatLong& position, double degreesPerPixel, const std::function<void()>& present);
+    /// Removes the vessels silent for too long first.
     void RefreshVesselList();
     void LoadOptionControls();
 
@@ -53,6 +54,7 @@ private:
     QTreeWidget* lastPoints_ = nullptr;
     int sortColumn_;
     bool descending_ = false;
+    std::chrono::milliseconds nextRemoval_{};
     TClockTimer refreshTimer_{[this] {
         if (pages_->isVisible()) RefreshVesselList();
     }};
