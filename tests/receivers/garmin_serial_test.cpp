@@ -115,6 +115,34 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
     EXPECT_EQ(sent.size(), before + 2);
 }
 
+TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
+    TManualClock clock;
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TGarBin driver({waypoints, routes, tracks});
+    driver.OnTx = [](const QByteArray&) {};
+    QStringList messages;
+    QObject::connect(&driver, &TCvnGPS::OnMessage, [&](const QString& text, MessageKind) { messages << text; });
+    const auto record = [](const char* name) { return QByteArray(name) + QByteArray(12, '\0') + QByteArray(40, ' '); };
+    driver.DownloadWaypoints();
+    driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+    // An older receiver from the product table: D100 waypoints, of 58 bytes.
+    driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("0d00c800") + "Old one"));
+    driver.Receive(TGarmin::FramePacket(27, QByteArray::fromHex("0300")));
+    driver.Receive(TGarmin::FramePacket(35, record("WPT1  ")));
+    driver.Receive(TGarmin::FramePacket(35, QByteArray("WPT2  ", 6)));
+    driver.Receive(TGarmin::FramePacket(35, record("WPT3  ")));
+    driver.Receive(TGarmin::FramePacket(12, QByteArray::fromHex("0700")));
+    EXPECT_EQ(driver.Transfer().State(), TransferState::Done);
+    QStringList names;
+    for (const TCvnWP* waypoint : waypoints.AllItems()) names << waypoint->Name();
+    EXPECT_EQ(names, (QStringList{"WPT1", "WPT3"}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("1 of the records"));
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("Short Packet"));
+}
+
 TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
     EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("HOME", "BUOY 7"));

@@ -78,15 +78,16 @@ void AddReceiverBrands(AppContext& app) {
     app.Commands.Add(Menu::Tools, "VarnockDownload", Translate("Pdi.Command", "Varnock Download..."), [&app] {
         TTrackLibrary& tracks = app.Get<TTrackLibrary>();
         TCvn3Track& track = tracks.NewTrackInSelectedFolder("Trovista");
+        // A cancelled or failed call keeps the fixes that had arrived; only a track that got none goes.
         bool done = false;
         try {
             TPdiDownloadDlg dialog(track, &app.Window);
             done = dialog.Execute();
         } catch (...) {
-            tracks.DeleteTrack(&track);
+            if (track.Count() == 0) tracks.DeleteTrack(&track);
             throw;
         }
-        if (!done) tracks.DeleteTrack(&track);
+        if (!done && track.Count() == 0) tracks.DeleteTrack(&track);
     });
     receiver.Models.Add(ModelOf<TStandardHorizon>(TStandardHorizon::Model, "Standard Horizon", libraries, 4800, {}));
 }

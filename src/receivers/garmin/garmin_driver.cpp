@@ -271,15 +271,20 @@ void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
         lastData_ = {id, data};
         if (Transfer().IsRunning()) Transfer().SetProgress(Transfer().GetProgress() + 1);
     }
+    if (IsDataPacket(id) && Transfer().IsRunning()) {
+        // A record that cannot be read is left out, and those after it still come in.
+        try {
+            return HandleDataPacket(id, data);
+        } catch (const ECorvane& error) {
+            ++unreadRecords_;
+            if (firstUnread_.isEmpty()) firstUnread_ = MessageOf(error);
+            return;
+        }
+    }
     switch (id) {
         case GarminId::ProductData: return HandleProductData(data);
         case GarminId::ProtocolArray: return HandleProtocolArray(data);
         case GarminId::Records: return HandleRecords(data);
-        case GarminId::Waypoint: return HandleWaypoint(data);
-        case GarminId::RouteHeader: return HandleRouteHeader(data);
-        case GarminId::RouteWaypoint: return HandleRouteWaypoint(data);
-        case GarminId::TrackHeader: return HandleTrackHeader(data);
-        case GarminId::TrackPoint: return HandleTrackPoint(data);
         case GarminId::TransferComplete: return HandleTransferComplete(data);
         case GarminId::Pvt: return HandlePvt(data);
         case GarminId::Satellites: return HandleSatellites(data);
@@ -287,6 +292,17 @@ void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
             DecodeCourseLimits(data, {});
             if (WantsPvt()) SendCommand(GarminCommand::StartPvt);
             return;
+        default: return HandleDataPacket(id, data);
+    }
+}
+
+void TGarminDriver::HandleDataPacket(int id, const QByteArray& data) {
+    switch (id) {
+        case GarminId::Waypoint: return HandleWaypoint(data);
+        case GarminId::RouteHeader: return HandleRouteHeader(data);
+        case GarminId::RouteWaypoint: return HandleRouteWaypoint(data);
+        case GarminId::TrackHeader: return HandleTrackHeader(data);
+        case GarminId::TrackPoint: return HandleTrackPoint(data);
         default: return;
     }
 }
@@ -467,6 +483,14 @@ void TGarminDriver::EndTransfer() {
     SetRouteInProgress(nullptr);
     // What arrived before a cancel, a pulled cable or the receiver's silence is kept, as the tracks and routes are.
     AddPendingWaypoints();
+    if (unreadRecords_ > 0) {
+        emit OnMessage(Format(Translate("Garmin.RecordsLeftOut",
+                                        "%d of the records from the GPS could not be read and were left out:\n%s"),
+                              unreadRecords_, firstUnread_),
+                       MessageKind::Warning);
+    }
+    unreadRecords_ = 0;
+    firstUnread_.clear();
     uploadWaypoints_.clear();
     uploadRoute_.reset();
     uploadTrack_.reset();

@@ -80,6 +80,8 @@ private:
     void HandleProductData(const QByteArray& data);
     void HandleProtocolArray(const QByteArray& data);
     void HandleRecords(const QByteArray& data);
+    /// The records of a download.
+    void HandleDataPacket(int id, const QByteArray& data);
     void HandleWaypoint(const QByteArray& data);
     void HandleRouteHeader(const QByteArray& data);
     void HandleRouteWaypoint(const QByteArray& data);
@@ -122,6 +124,9 @@ private:
     QPointer<TCvn3Track> trackInProgress_;
     /// Of the last data packet, so that a repeated one is taken once.
     std::pair<int, QByteArray> lastData_;
+    /// Records of the transfer that could not be read, and why the first could not.
+    int unreadRecords_ = 0;
+    QString firstUnread_;
     std::vector<TSatellite> satellites_;
     TLatLong vectorReference_;
     /// Ends a transfer whose receiver has fallen silent.
