@@ -23,7 +23,7 @@ QByteArray DtedCell(const QByteArray& northWest, const QByteArray& southEast) {
 TEST(ElevationSearch, ListsReadableDtedCellsAndPassesOverTheRest) {
     WriteHomeFile("data/DTED/E006/N45.DT1", DtedCell("460000N0060000E", "450000N0070000E"));
     WriteHomeFile("data/DTED/E007/N45.DT1", DtedCell("460000N0070000E", "450000N0080000E"));
-    WriteHomeFile("other/DTED/W071/S10.DT1", DtedCell("090000S0710000W", "100000S0700000W"));
+    WriteHomeFile("other/DTED/W071/S10.DT1", DtedCell("091530S0710545W", "100000S0700000W"));
     WriteHomeFile("data/DTED/E006/short.DT1", "UHL too short");
     WriteHomeFile("data/DTED/E006/bad.DT1", DtedCell("46XX00N0060000E", "450000N0070000E"));
     WriteHomeFile("data/DTED/E006/notes.DTD", DtedCell("460000N0060000E", "450000N0070000E"));
@@ -31,13 +31,17 @@ TEST(ElevationSearch, ListsReadableDtedCellsAndPassesOverTheRest) {
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0].Root, HomePath("data/DTED"));
     EXPECT_EQ(cells[0].Level, '1');
-    EXPECT_DOUBLE_EQ(cells[2].NorthWest.Latitude, -9);
-    EXPECT_DOUBLE_EQ(cells[2].NorthWest.Longitude, -71);
+    EXPECT_DOUBLE_EQ(cells[2].NorthWest.Latitude, -(9 + 15 / 60.0 + 30 / 3600.0));
+    EXPECT_DOUBLE_EQ(cells[2].NorthWest.Longitude, -(71 + 5 / 60.0 + 45 / 3600.0));
+    // The corners as the list shows them: degrees, minutes and seconds, each with its hemisphere.
+    EXPECT_EQ(cells[2].NorthWestText, u"09\u00B015'30\" S 071\u00B005'45\" W");
+    EXPECT_EQ(cells[2].SouthEastText, u"10\u00B000'00\" S 070\u00B000'00\" W");
 
     const auto groups = BuildDtedGroups(cells);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].Info.Path, HomePath("data/DTED"));
     EXPECT_DOUBLE_EQ(groups[0].Info.West, 6);
+    EXPECT_NEAR(groups[1].Info.North, -9.2583, 1e-4);
     EXPECT_DOUBLE_EQ(groups[0].Info.East, 8);
     EXPECT_DOUBLE_EQ(CoveragePercent(groups), 100);
     // Two cells of one row with a gap between them cover half of their box.

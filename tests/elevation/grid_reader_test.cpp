@@ -1,5 +1,8 @@
 #include "elevation/data/grid_reader.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "support/elevation/elevation_samples.h"
@@ -239,6 +242,36 @@ TEST(GridReader, SurvivesCutFiles) {
         } catch (const EBILLibrary&) {
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The handle table grows while other threads ask heights of grids opened before: a reader must never see a handle of
+// the table it is being moved out of.
+TEST(GridReader, AnswersHeightsWhileOtherGridsAreOpened) {
+    UseEmptyHome();
+    WriteHomeFile("grid.hdr", TwoByTwo);
+    const QString path = WriteHomeFile("grid.bil", LittleSamples({10, 20, 30, 40}));
+    const int first = OpenGridElevationFile(path, true);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(SetGridInterpolation(first, 1));
+    std::atomic<bool> opening = true;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> askers;
+    for (int thread = 0; thread < 2; ++thread) {
+        askers.emplace_back([&] {
+            while (opening) {
+                if (GetGridElevation(first, 50, 5) != 10) ++wrong;
+            }
+        });
+    }
+    for (int count = 0; count < 3000; ++count) OpenGridElevationFile(path, false);
+    opening = false;
+    for (std::thread& asker : askers) asker.join();
+    CloseAllGridElevationFiles();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

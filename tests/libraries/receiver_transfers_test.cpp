@@ -47,6 +47,15 @@ TEST(ReceiverTransfers, WaypointsGoUpSelectedOrAllAsTheUserSays) {
 
     Press(window, "UploadAction");
     window.Browser().Select({added[1], added[4], added[7]});
+    // The hint names the button that uploads them all.
+    QStringList captions;
+    user.Handle("MessageBox", [&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        for (QAbstractButton* button : box.buttons()) captions << button->text();
+        box.button(QMessageBox::Cancel)->click();
+    });
+    Press(window, "UploadAction");
+    EXPECT_TRUE(captions.contains("&All")) << captions.join(' ').toStdString();
     for (const auto answer : {QMessageBox::YesToAll, QMessageBox::Ok, QMessageBox::Cancel}) {
         user.Message("Upload selected waypoints?", answer);
         Press(window, "UploadAction");

@@ -25,10 +25,9 @@ std::pair<QString, QMessageBox::Icon> CaptionAndIcon(MessageKind kind) {
     }
 }
 
-}  // namespace
-
-QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
-                                           int helpContext, QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
+                                int helpContext, QMessageBox::StandardButton defaultButton,
+                                std::initializer_list<TButtonCaption> captions) {
     PushCursor(Qt::ArrowCursor);
     const auto restoreCursor = qScopeGuard(PopCursor);
 
@@ -40,12 +39,27 @@ QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     NameStandardButtons(*box.findChild<QDialogButtonBox*>());
+    for (const TButtonCaption& caption : captions) {
+        if (QAbstractButton* button = box.button(caption.Button)) button->setText(caption.Caption);
+    }
     if (helpContext != 0) SetHelpContext(box, helpContext);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
 
     int answer = box.exec();
     for (; answer == QMessageBox::Help; answer = box.exec()) ShowHelp(helpContext);
     return buttons & answer ? static_cast<QMessageBox::StandardButton>(answer) : QMessageBox::Cancel;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
+                                           int helpContext, QMessageBox::StandardButton defaultButton) {
+    return Ask(text, kind, buttons, helpContext, defaultButton, {});
+}
+
+QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
+                                           std::initializer_list<TButtonCaption> captions) {
+    return Ask(text, kind, buttons, 0, QMessageBox::NoButton, captions);
 }
 
 void ShowErrorBox(const QString& text) {

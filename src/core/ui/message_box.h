@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <initializer_list>
 
 enum class MessageKind { Warning, Error, Information, Confirmation, Plain };
 
@@ -11,6 +12,15 @@ enum class MessageKind { Warning, Error, Information, Confirmation, Plain };
 QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok, int helpContext = 0,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+/// A button of a message box that the question names otherwise than its standard caption.
+struct TButtonCaption {
+    QMessageBox::StandardButton Button;
+    QString Caption;
+};
+/// The same, with some buttons named as the question needs.
+QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
+                                           std::initializer_list<TButtonCaption> captions);
 
 void ShowErrorBox(const QString& text);
 void ShowWarningBox(const QString& text);

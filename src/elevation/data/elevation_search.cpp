@@ -41,8 +41,15 @@ std::optional<double> ParseDtedAngle(const QByteArray& text) {
     return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
 }
 
-QString CornerText(const TLatLong& corner) {
-    return QString("%1, %2").arg(corner.Latitude, 0, 'f', 4).arg(corner.Longitude, 0, 'f', 4);
+/// DDMMSSH and DDDMMSSH, already checked, as DD°MM'SS" H DDD°MM'SS" H: 24 characters.
+QString CornerText(const QByteArray& latitude, const QByteArray& longitude) {
+    const auto angle = [](const QByteArray& text) {
+        const int degreeDigits = text.size() - 5;
+        return QString::fromLatin1(text.left(degreeDigits)) + u'\u00B0' +
+               QString::fromLatin1(text.mid(degreeDigits, 2)) + u'\'' +
+               QString::fromLatin1(text.mid(degreeDigits + 2, 2)) + u'"' + u' ' + QChar::fromLatin1(text.back());
+    };
+    return angle(latitude) + u' ' + angle(longitude);
 }
 
 }  // namespace
@@ -96,8 +103,8 @@ std::optional<TDtedCell> ReadDtedCell(const QString& path) {
     cell.Size = file.size();
     cell.NorthWest = {*northLatitude, *westLongitude};
     cell.SouthEast = {*southLatitude, *eastLongitude};
-    cell.NorthWestText = CornerText(cell.NorthWest);
-    cell.SouthEastText = CornerText(cell.SouthEast);
+    cell.NorthWestText = CornerText(field(220, 226), field(227, 234));
+    cell.SouthEastText = CornerText(field(250, 256), field(257, 264));
     cell.VerticalDatum = QString::fromLatin1(field(142, 144));
     cell.HorizontalDatum = QString::fromLatin1(field(145, 149));
     cell.Level = path.back();

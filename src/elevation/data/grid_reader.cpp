@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <shared_mutex>
 
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
@@ -440,7 +441,9 @@ double TGridElevation::GetElevation(double latitude, double longitude) const {
 
 namespace {
 
-std::mutex HandleLock;
+// Opening and closing take it alone, because the table may grow; height queries share it, so that grids answer on
+// several threads at once and none is closed or moved under a query.
+std::shared_mutex HandleLock;
 std::vector<std::unique_ptr<TGridElevation>> Handles;
 
 TGridElevation* Find(int handle) {
@@ -478,6 +481,7 @@ bool SetGridInterpolation(int handle, int mode) {
 }
 
 double GetGridElevation(int handle, double latitude, double longitude) {
+    const std::shared_lock lock(HandleLock);
     const TGridElevation* grid = Find(handle);
     return grid ? grid->GetElevation(latitude, longitude) : GridNoData;
 }

@@ -166,7 +166,8 @@ void TCvnWPForm::UploadWaypoints() {
         const auto answer =
             ShowMessageBox(Translate("Waypoints.UploadSelected", "Upload selected waypoints?") + "\n\n" +
                                Translate("Waypoints.UploadAllHint", "Click on All to upload all waypoints in folder."),
-                           MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll);
+                           MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll,
+                           {{QMessageBox::YesToAll, Translate("Formats.All", "&All")}});
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Ok) waypoints = selected;
     }
