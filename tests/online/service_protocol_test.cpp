@@ -192,8 +192,8 @@ bool StartPrivateKeyring() {
     environment.insert("XDG_RUNTIME_DIR", HomePath(".run"));
     const auto start = [&](const QString& program, const QStringList& arguments) {
         // Never destroyed, which would end the bus; their children end with this process.
-        static std::vector<QProcess*> kept;
-        auto* process = kept.emplace_back(new QProcess);
+        static auto* const kept = new std::vector<QProcess*>;
+        auto* process = kept->emplace_back(new QProcess);
         process->setProcessEnvironment(environment);
         process->setChildProcessModifier([] {
             setsid();
