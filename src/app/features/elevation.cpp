@@ -16,8 +16,12 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
+#include "platform/settings.h"
 
 namespace {
+
+/// Whether the height under the pointer is shown at all; looking it up costs a read of the elevation files.
+const TSetting<bool> ElevationDisplay{"Preferences", "Elevation Display", true};
 
 /// The height under the pointer, in a pane of the status bar.
 void ShowHeightAtCursor(AppContext& app) {
@@ -27,7 +31,7 @@ void ShowHeightAtCursor(AppContext& app) {
     app.Window.statusBar()->addPermanentWidget(pane);
     QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [pane](const TMapMouseEvent& event) {
         try {
-            const auto height = event.OnMap ? HeightAt(event.Position) : std::nullopt;
+            const auto height = event.OnMap && ElevationDisplay.Get() ? HeightAt(event.Position) : std::nullopt;
             pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
         } catch (const ECorvane& error) {
             // A reader that cannot be loaded is named once the pointer rests on the pane.
