@@ -68,6 +68,11 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     const QString text = Child<QLabel>(Window(), "HeightPane").text();
     EXPECT_TRUE(text.contains(QRegularExpression("\\d"))) << qPrintable(text);
     Screenshot(Window(), "elevation_cursor");
+    // Switched off in the preferences, the height is not looked up.
+    AppSettings("Preferences").WriteBool("Elevation Display", false);
+    MoveMouse(view, view.LatLonToScreen({43.7390, 7.4250})->toPoint());
+    EXPECT_TRUE(Child<QLabel>(Window(), "HeightPane").text().isEmpty());
+    AppSettings("Preferences").WriteBool("Elevation Display", true);
 
     Restart();
     EXPECT_NEAR(HeightAt({44.0, 7.0}).value_or(0), 771, 0.5) << "the library is kept over a restart";

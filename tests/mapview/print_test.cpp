@@ -119,6 +119,17 @@ TEST_F(PrintTest, AVectorMapAndItsBarAreTrueToScaleBothWays) {
     EXPECT_NEAR(dark.back() - dark.front(), 400, 2);
 }
 
+TEST_F(PrintTest, AVectorMapsJobIsTitledByHowItPrints) {
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    const auto title = [&](const TPrintOptions& options) {
+        return TPrintout(View, TPrintArea::Selected(View), {{600, 900}}, options).JobTitle();
+    };
+    EXPECT_EQ(title({}), "Corvane - vector map");
+    EXPECT_EQ(title({.Draft = true}), "Corvane - Vector Chart");
+    View.HostAs<TTestMap>()->AsImage = true;
+    EXPECT_EQ(title({}), "Corvane - Vector Chart");
+}
+
 TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
     View.SetSelection({59.25, 10}, {60.75, 16});
     const TLatLongBox shown = TPrintout(View, TPrintArea::Selected(View), {{600, 900}}, {}).OnPage().VisibleBox();

@@ -35,7 +35,7 @@ void ShowHeightAtCursor(AppContext& app) {
     app.Window.statusBar()->addPermanentWidget(pane);
     QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [pane](const TMapMouseEvent& event) {
         try {
-            const auto height = event.OnMap ? HeightAt(event.Position) : std::nullopt;
+            const auto height = event.OnMap && ElevationDisplay.Get() ? HeightAt(event.Position) : std::nullopt;
             pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
         } catch (const ECorvane& error) {
             // A reader that cannot be loaded is named once the pointer rests on the pane.

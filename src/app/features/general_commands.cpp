@@ -56,7 +56,7 @@ void AddHelpCommands(AppContext& app) {
         .WithShortcut(QKeySequence::HelpContents);
     // Where heights come from and how they go into the elevation library.
     app.Commands.Add(Menu::Help, "GettingElevationData",
-                     Translate("Menu.GettingElevationData", "Getting &Elevation Data"), [] { ShowGuide(HeightsHelp); });
+                     Translate("Menu.GettingElevationData", "Getting Elevation &Data"), [] { ShowGuide(HeightsHelp); });
     app.Commands.Add(Menu::Help, "CheckForUpdates", Translate("Menu.Updates", "Check for &Updates..."), [] {
         // A new installation knows no address; it tells the user so, and sends nothing anywhere.
         if (UpdateCheckAddress.Get().isEmpty()) {

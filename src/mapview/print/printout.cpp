@@ -67,8 +67,8 @@ qint64 TPrintout::Scale() const {
 
 QString TPrintout::JobTitle() const {
     if (IsRaster()) return "Corvane - " + QFileInfo(view_.GetMapFileName()).fileName();
-    if (AsImage()) return "Corvane - " + view_.Host().GetMapName();
-    return options_.Draft ? "Corvane - Vector Chart" : "Corvane - vector map";
+    // A vector map printed as a picture of the view is a quick print, whatever its kind.
+    return AsImage() || options_.Draft ? "Corvane - Vector Chart" : "Corvane - vector map";
 }
 
 void TPrintout::Paint(QPainter& painter) const {
