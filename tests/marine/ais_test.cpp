@@ -1,12 +1,16 @@
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTcpServer>
 
 #include "core/geo/great_circle.h"
 #include "core/text/nmea_fields.h"
+#include "core/units/display_settings.h"
 #include "gps/nmea/sentence.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
+#include "marine/ais/ui/ais_option_pages.h"
 #include "marine/ais/vessel_columns.h"
 #include "platform/numbers.h"
 #include "support/gps/nmea_receiver.h"
@@ -234,6 +238,31 @@ TEST_F(Ais, OnlyAListedVesselIsSelectedAndEachChoiceIsAnnounced) {
     Traffic.SelectVessel(7);
     EXPECT_EQ(selected.count(), 2);
     EXPECT_FALSE(Traffic.SelectedMmsi());
+}
+
+TEST_F(Ais, TheOptionPagesShowTheUsersUnitsAndGovernTheirControls) {
+    QWidget owner;
+    TAisOptionPages pages(Traffic, owner);
+    pages.MakeOptionsPage();
+    pages.MakeDisplayPage();
+    DistanceUnits.Set(TUnitSystem::Nautical);
+    pages.LoadOptionControls();
+    const auto field = [&](const char* name) { return owner.findChild<QWidget*>(name); };
+    EXPECT_EQ(static_cast<QDoubleSpinBox*>(field("DCPAToShowDangerousEdit"))->text(), "0.49 (nm)");
+    EXPECT_EQ(static_cast<QDoubleSpinBox*>(field("StationarySpeedEdit"))->text(), "0.5 (kt)");
+
+    static_cast<QCheckBox*>(field("PredictionChkBox"))->click();
+    EXPECT_FALSE(Traffic.GetSettings().PlotFuture);
+    for (const char* governed : {"FutureDisplayTimeEdit", "MaxScaleToDrawPredictionEdit", "ROT_PredictionCheckBox"}) {
+        EXPECT_FALSE(field(governed)->isEnabled()) << governed;
+    }
+
+    Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+    Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
+    EXPECT_EQ(Traffic.GetVesselCount(), 0) << "either way";
 }
 
 TEST(AisColumns, ShipTypesFollowTheTableAndCodesBeyondItShowNothing) {
