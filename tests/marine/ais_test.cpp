@@ -396,12 +396,18 @@ TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     TAisInput input(Traffic, pool, receiver);
     TPtyPeer peer;
     input.SetPortSettings({peer.PortName(), 38400});
-    input.ReceiveData = false;
     Clock.Advance(11s);
     GpsAutoDetect.Set(true);
-    peer.Send(AisSentence({1, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
-    ASSERT_TRUE(WaitUntil([&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); }, 5s));
-    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+    const auto offered = [&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); };
+    // Too short to be a sentence, however its sum comes out.
+    peer.Send(QByteArray("$*00\r\n") + AisSentence({1, {1, 1}}).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return Traffic.GetVesselCount() == 1; }));
+    EXPECT_FALSE(offered());
+
+    input.ReceiveData = false;
+    peer.Send(AisSentence({2, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
+    ASSERT_TRUE(WaitUntil(offered, 5s));
+    EXPECT_EQ(Traffic.GetVesselCount(), 1);
 }
 
 TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedMap) {
