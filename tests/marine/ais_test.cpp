@@ -228,6 +228,15 @@ TEST_F(Ais, SilentVesselsLeaveAsTheListRefreshesAndNotBefore) {
     EXPECT_TRUE(Traffic.FindVessel(351759000)) << "a vessel known only from static data stays";
 }
 
+TEST_F(Ais, AVesselOnTheFarSideOfTheEarthIsRangedWithoutFault) {
+    const TLatLong own{37.7, -122.7};
+    Hear({1, {-37.7, 57.3005}, 10, 90});
+    EXPECT_NO_THROW(Traffic.UpdateOwnShip(TOwnShipFix{own, 10, 0}));
+    ASSERT_TRUE(Vessel(1).Encounter);
+    EXPECT_NEAR(Vessel(1).Encounter->Range, 20'000'000, 50'000);
+    EXPECT_FALSE(Vessel(1).Danger);
+}
+
 TEST_F(Ais, OnlyAListedVesselIsSelectedAndEachChoiceIsAnnounced) {
     Hear({1, {50, -4}});
     QSignalSpy selected(&Traffic, &TCvnNmeaVdm::OnVesselSelected);
