@@ -1,12 +1,16 @@
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTcpServer>
 
 #include "core/geo/great_circle.h"
 #include "core/text/nmea_fields.h"
+#include "core/units/display_settings.h"
 #include "gps/nmea/sentence.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
+#include "marine/ais/ui/ais_option_pages.h"
 #include "marine/ais/vessel_columns.h"
 #include "platform/numbers.h"
 #include "support/gps/nmea_receiver.h"
@@ -224,6 +228,15 @@ TEST_F(Ais, SilentVesselsLeaveAsTheListRefreshesAndNotBefore) {
     EXPECT_TRUE(Traffic.FindVessel(351759000)) << "a vessel known only from static data stays";
 }
 
+TEST_F(Ais, AVesselOnTheFarSideOfTheEarthIsRangedWithoutFault) {
+    const TLatLong own{37.7, -122.7};
+    Hear({1, {-37.7, 57.3005}, 10, 90});
+    EXPECT_NO_THROW(Traffic.UpdateOwnShip(TOwnShipFix{own, 10, 0}));
+    ASSERT_TRUE(Vessel(1).Encounter);
+    EXPECT_NEAR(Vessel(1).Encounter->Range, 20'000'000, 50'000);
+    EXPECT_FALSE(Vessel(1).Danger);
+}
+
 TEST_F(Ais, OnlyAListedVesselIsSelectedAndEachChoiceIsAnnounced) {
     Hear({1, {50, -4}});
     QSignalSpy selected(&Traffic, &TCvnNmeaVdm::OnVesselSelected);
@@ -234,6 +247,31 @@ TEST_F(Ais, OnlyAListedVesselIsSelectedAndEachChoiceIsAnnounced) {
     Traffic.SelectVessel(7);
     EXPECT_EQ(selected.count(), 2);
     EXPECT_FALSE(Traffic.SelectedMmsi());
+}
+
+TEST_F(Ais, TheOptionPagesShowTheUsersUnitsAndGovernTheirControls) {
+    QWidget owner;
+    TAisOptionPages pages(Traffic, owner);
+    pages.MakeOptionsPage();
+    pages.MakeDisplayPage();
+    DistanceUnits.Set(TUnitSystem::Nautical);
+    pages.LoadOptionControls();
+    const auto field = [&](const char* name) { return owner.findChild<QWidget*>(name); };
+    EXPECT_EQ(static_cast<QDoubleSpinBox*>(field("DCPAToShowDangerousEdit"))->text(), "0.49 (nm)");
+    EXPECT_EQ(static_cast<QDoubleSpinBox*>(field("StationarySpeedEdit"))->text(), "0.5 (kt)");
+
+    static_cast<QCheckBox*>(field("PredictionChkBox"))->click();
+    EXPECT_FALSE(Traffic.GetSettings().PlotFuture);
+    for (const char* governed : {"FutureDisplayTimeEdit", "MaxScaleToDrawPredictionEdit", "ROT_PredictionCheckBox"}) {
+        EXPECT_FALSE(field(governed)->isEnabled()) << governed;
+    }
+
+    Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+    Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
+    EXPECT_EQ(Traffic.GetVesselCount(), 0) << "either way";
 }
 
 TEST(AisColumns, ShipTypesFollowTheTableAndCodesBeyondItShowNothing) {
@@ -367,12 +405,18 @@ TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     TAisInput input(Traffic, pool, receiver);
     TPtyPeer peer;
     input.SetPortSettings({peer.PortName(), 38400});
-    input.ReceiveData = false;
     Clock.Advance(11s);
     GpsAutoDetect.Set(true);
-    peer.Send(AisSentence({1, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
-    ASSERT_TRUE(WaitUntil([&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); }, 5s));
-    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+    const auto offered = [&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); };
+    // Too short to be a sentence, however its sum comes out.
+    peer.Send(QByteArray("$*00\r\n") + AisSentence({1, {1, 1}}).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return Traffic.GetVesselCount() == 1; }));
+    EXPECT_FALSE(offered());
+
+    input.ReceiveData = false;
+    peer.Send(AisSentence({2, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
+    ASSERT_TRUE(WaitUntil(offered, 5s));
+    EXPECT_EQ(Traffic.GetVesselCount(), 1);
 }
 
 TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedMap) {

@@ -1,10 +1,12 @@
 #include <QPainter>
+#include <QTest>
 
 #include "marine/grib/barbs.h"
 #include "marine/grib/contours.h"
 #include "marine/grib/forecast_player.h"
 #include "marine/grib/grib_layer.h"
 #include "marine/grib/grib_request.h"
+#include "marine/grib/ui/forecast_strip.h"
 #include "platform/byte_stream.h"
 #include "platform/numbers.h"
 #include "support/marine/sample_table.h"
@@ -239,6 +241,20 @@ TEST(ForecastPlayer, HoldsTheLastStepOrStopsThere) {
     EXPECT_EQ(std::pair(player.Index(), player.State()), std::pair(2, PlayState::Stopped));
     EXPECT_EQ(RelativeTimeText(NowUtc() + 1.25), "1 days, 6 hours");
     EXPECT_EQ(RelativeTimeText(NowUtc() - 5 / 24.0), "5 hours ago");
+}
+
+TEST(ForecastStrip, ManyStepsShareNinePixelMarkersAndAClickPausesOnOne) {
+    TManualClock clock;
+    TForecastPlayer player;
+    std::vector<TDateTime> steps(120);
+    std::iota(steps.begin(), steps.end(), Reference);
+    player.SetSteps(steps);
+    TForecastStrip strip(player, nullptr);
+    strip.resize(300, strip.height());
+    player.Play();
+    // 33 markers of 9 pixels: the eleventh stands for step 120 x 10 / 33.
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(10 * 9 + 4, strip.height() / 2));
+    EXPECT_EQ(std::pair(player.Index(), player.State()), std::pair(36, PlayState::Paused));
 }
 
 TEST(GribRequest, TheBodyFollowsTheType) {

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::chrono::seconds RedialInterval{5};
 constexpr std::chrono::seconds GpsSilence{10};
+/// "$*00" has a sound checksum and says nothing.
+constexpr std::size_t ShortestSentence = 4;
 
 std::string_view ViewOf(const QByteArray& text) {
     return {text.constData(), static_cast<std::size_t>(text.size())};
@@ -98,7 +100,7 @@ void TAisInput::HandleReceivedText(const QByteArray& text) {
     if (!GpsWantsPort()) return offeredLines_.Clear();
     bool heardNmea = false;
     offeredLines_.Feed(ViewOf(text), [&heardNmea](std::string_view sentence) {
-        heardNmea |= sentence.starts_with('$') && IsNmeaChecksumValid(sentence);
+        heardNmea |= sentence.size() > ShortestSentence && sentence.starts_with('$') && IsNmeaChecksumValid(sentence);
     });
     if (heardNmea) {
         receiver_.ApplyDetectedDevice({DeviceKind::Nmea, port_->GetSettings().Port, port_->GetSettings().BaudRate});
