@@ -43,7 +43,7 @@ private:
     void HandleUsbPacket(int type, int id, const QByteArray& data);
     void DeviceLost();
     void RepeatProductRequest();
-    bool Write(const QByteArray& packet);
+    bool Write(int type, int id, const QByteArray& data = {});
 
     std::unique_ptr<TPacketTransport> transport_;
     QByteArray received_;
