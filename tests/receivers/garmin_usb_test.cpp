@@ -95,9 +95,11 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
 
 TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {
     Gps.SetLogFileName(HomePath("usb.log"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(HomePath("usb.log")).contains("PID_PROTOCOL_ARRAY"); }));
     ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
     Gps.SetLogFileName({});
     const std::string log = ReadWholeFile(HomePath("usb.log")).toStdString();
+    EXPECT_THAT(log, testing::StartsWith(">> PID_PRODUCT_RQST\r\n<< PID_PRODUCT_DATA\r\n<< 0000 "));
     EXPECT_THAT(log, HasSubstr(">> PID_COMMAND_DATA\r\n>> 0000 07 00 "));
     EXPECT_THAT(log, HasSubstr("<< PID_RECORDS\r\n<< 0000 01 00 "));
     EXPECT_THAT(log, HasSubstr("<< PID_WPT_DATA\r\n<< 0000 "));

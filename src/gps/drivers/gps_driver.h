@@ -44,7 +44,8 @@ public:
     const TCvnNMEA& Nmea() const { return nmea_; }
     TGpsTransfer& Transfer() { return transfer_; }
     /// An empty name closes the protocol log. Throws EFileError.
-    void SetLogFile(const QString& path) { log_.SetFile(path); }
+    virtual void SetLogFile(const QString& path) { log_.SetFile(path); }
+    bool IsLogging() const { return log_.IsOpen(); }
 
     /// Called whenever the line comes up; for a model without a port, whenever a device comes or goes.
     virtual void Open() {}

@@ -68,6 +68,11 @@ void TGarminUSB::RequestProductInfo() {
     SendPacket(GarminId::ProductRequest, {});
 }
 
+void TGarminUSB::SetLogFile(const QString& path) {
+    TGarminDriver::SetLogFile(path);
+    if (IsLogging() && sessionStarted_ && !Transfer().IsRunning()) RequestProductInfo();
+}
+
 bool TGarminUSB::Write(int type, int id, const QByteArray& data) {
     LogSentPacket(GarminPacketName(id), data);
     return transport_->IsOpen() && transport_->Write(UsbPacket(type, id, data));
