@@ -116,31 +116,46 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
 }
 
 TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
-    TManualClock clock;
-    TWaypointLibrary waypoints;
-    TRouteLibrary routes{waypoints};
-    TTrackLibrary tracks;
-    TGarBin driver({waypoints, routes, tracks});
-    driver.OnTx = [](const QByteArray&) {};
-    QStringList messages;
-    QObject::connect(&driver, &TCvnGPS::OnMessage, [&](const QString& text, MessageKind) { messages << text; });
-    const auto record = [](const char* name) { return QByteArray(name) + QByteArray(12, '\0') + QByteArray(40, ' '); };
-    driver.DownloadWaypoints();
-    driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
-    // An older receiver from the product table: D100 waypoints, of 58 bytes.
-    driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("0d00c800") + "Old one"));
-    driver.Receive(TGarmin::FramePacket(27, QByteArray::fromHex("0300")));
-    driver.Receive(TGarmin::FramePacket(35, record("WPT1  ")));
-    driver.Receive(TGarmin::FramePacket(35, QByteArray("WPT2  ", 6)));
-    driver.Receive(TGarmin::FramePacket(35, record("WPT3  ")));
-    driver.Receive(TGarmin::FramePacket(12, QByteArray::fromHex("0700")));
-    EXPECT_EQ(driver.Transfer().State(), TransferState::Done);
-    QStringList names;
-    for (const TCvnWP* waypoint : waypoints.AllItems()) names << waypoint->Name();
-    EXPECT_EQ(names, (QStringList{"WPT1", "WPT3"}));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_THAT(messages[0].toStdString(), HasSubstr("1 of the records"));
-    EXPECT_THAT(messages[0].toStdString(), HasSubstr("Short Packet"));
+    const auto d100 = [](const char* name) { return QByteArray(name) + QByteArray(12, '\0') + QByteArray(40, ' '); };
+    QByteArray d108(48, '\0');
+    d108[4] = 18;
+    d108 += QByteArray("WPT\0\0", 5);
+    const struct {
+        QByteArray Product, Protocols, Good, Bad;
+        const char* Told;
+    } cases[] = {
+        // An older receiver of the product table, with waypoints of 58 bytes: a short one is named.
+        {QByteArray::fromHex("0d00c800") + "Old one", {}, d100("WPT   "), "WPT2  ", "Short Packet"},
+        // A newer one whose records have a fixed part: one without it tells no position and adds nothing.
+        {QByteArray::fromHex("3412c800") + "New one", QByteArray::fromHex("416400446c00"), d108, QByteArray(47, '\0'),
+         nullptr},
+    };
+    for (const auto& [product, protocols, good, bad, told] : cases) {
+        SCOPED_TRACE(product.mid(4).toStdString());
+        TManualClock clock;
+        TWaypointLibrary waypoints;
+        TRouteLibrary routes{waypoints};
+        TTrackLibrary tracks;
+        TGarBin driver({waypoints, routes, tracks});
+        driver.OnTx = [](const QByteArray&) {};
+        QStringList messages;
+        QObject::connect(&driver, &TCvnGPS::OnMessage, [&](const QString& text, MessageKind) { messages << text; });
+        driver.DownloadWaypoints();
+        driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+        driver.Receive(TGarmin::FramePacket(255, product));
+        if (!protocols.isEmpty()) driver.Receive(TGarmin::FramePacket(253, protocols));
+        for (const QByteArray& record : {good, bad, good}) driver.Receive(TGarmin::FramePacket(35, record));
+        driver.Receive(TGarmin::FramePacket(12, QByteArray::fromHex("0700")));
+        EXPECT_EQ(driver.Transfer().State(), TransferState::Done);
+        QStringList names;
+        for (const TCvnWP* waypoint : waypoints.AllItems()) names << waypoint->Name();
+        EXPECT_EQ(names, (QStringList{"WPT", "WPT (001)"}));
+        if (told) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_THAT(messages[0].toStdString(), HasSubstr("1 of the records"));
+            EXPECT_THAT(messages[0].toStdString(), HasSubstr(told));
+        }
+    }
 }
 
 TEST_F(GarminSerial, DownloadsIntoTheLibraries) {

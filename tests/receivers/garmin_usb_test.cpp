@@ -8,6 +8,7 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
 #include "receivers/garmin/ui/transfer_complete_form.h"
 #include "support/receivers/garmin/garmin_usb_device.h"
 #include "support/test_support.h"
@@ -90,6 +91,19 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     ASSERT_EQ(Device->Tracks.size(), 2U);
     EXPECT_EQ(Device->Tracks[1].Name, "Copy");
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
+}
+
+TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {
+    Gps.SetLogFileName(HomePath("usb.log"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(HomePath("usb.log")).contains("PID_PROTOCOL_ARRAY"); }));
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    Gps.SetLogFileName({});
+    const std::string log = ReadWholeFile(HomePath("usb.log")).toStdString();
+    EXPECT_THAT(log, testing::StartsWith(">> PID_PRODUCT_RQST\r\n<< PID_PRODUCT_DATA\r\n<< 0000 "));
+    EXPECT_THAT(log, HasSubstr(">> PID_COMMAND_DATA\r\n>> 0000 07 00 "));
+    EXPECT_THAT(log, HasSubstr("<< PID_RECORDS\r\n<< 0000 01 00 "));
+    EXPECT_THAT(log, HasSubstr("<< PID_WPT_DATA\r\n<< 0000 "));
+    EXPECT_THAT(log, HasSubstr("<< PID_XFER_CMPLT\r\n<< 0000 07 00 "));
 }
 
 TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {

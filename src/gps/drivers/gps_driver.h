@@ -44,7 +44,8 @@ public:
     const TCvnNMEA& Nmea() const { return nmea_; }
     TGpsTransfer& Transfer() { return transfer_; }
     /// An empty name closes the protocol log. Throws EFileError.
-    void SetLogFile(const QString& path) { log_.SetFile(path); }
+    virtual void SetLogFile(const QString& path) { log_.SetFile(path); }
+    bool IsLogging() const { return log_.IsOpen(); }
 
     /// Called whenever the line comes up; for a model without a port, whenever a device comes or goes.
     virtual void Open() {}
@@ -100,6 +101,12 @@ protected:
     // For drivers with a transport of their own.
     void LogSentData(const QByteArray& bytes) { log_.Add(TProtocolLog::Direction::Sent, bytes); }
     void LogReceivedData(const QByteArray& bytes) { log_.Add(TProtocolLog::Direction::Received, bytes); }
+    void LogSentPacket(const QString& name, const QByteArray& data) {
+        log_.AddPacket(TProtocolLog::Direction::Sent, name, data);
+    }
+    void LogReceivedPacket(const QString& name, const QByteArray& data) {
+        log_.AddPacket(TProtocolLog::Direction::Received, name, data);
+    }
 
 private:
     QPointer<TCvnComm> port_;

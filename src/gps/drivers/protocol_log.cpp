@@ -38,6 +38,17 @@ void TProtocolLog::Add(Direction direction, const QByteArray& bytes) {
     WritePending(pending_.size() / BlockSize * BlockSize);
 }
 
+void TProtocolLog::AddPacket(Direction direction, const QString& name, const QByteArray& data) {
+    if (!file_.isOpen()) return;
+    WritePending(pending_.size());
+    direction_ = direction;
+    file_.write(((direction == Direction::Sent ? ">> " : "<< ") + name + "\r\n").toLatin1());
+    offset_ = 0;
+    pending_ = data;
+    WritePending(pending_.size());
+    offset_ = 0;
+}
+
 void TProtocolLog::WritePending(qsizetype count) {
     if (count == 0) return;
     const QString lines = HexDump(direction_ == Direction::Sent ? ">> " : "<< ", pending_.first(count), offset_);

@@ -11,7 +11,10 @@ public:
 
     /// Appends to that file from now on; an empty name closes the log. Throws EFileError.
     void SetFile(const QString& path);
+    bool IsOpen() const { return file_.isOpen(); }
     void Add(Direction direction, const QByteArray& bytes);
+    /// One packet of a binary protocol: its name on a line of its own, then its data.
+    void AddPacket(Direction direction, const QString& name, const QByteArray& data);
 
 private:
     void WritePending(qsizetype count);

@@ -350,7 +350,8 @@ void TGarminDriver::HandleRecords(const QByteArray& data) {
 }
 
 TGarminWaypoint TGarminDriver::NewRecord() const {
-    TGarminWaypoint record;
+    // A record too short to carry a position leaves none, and so adds no waypoint at 0 N 0 E.
+    TGarminWaypoint record{.Position = InvalidLatLong};
     record.Time = NowUtc();
     return record;
 }

@@ -45,7 +45,7 @@ void TGarminUSB::Open() {
     Close();
     if (present.isEmpty() || !transport_->Open()) return;
     received_.clear();
-    Write(UsbPacket(ProtocolLayer, StartSession));
+    Write(ProtocolLayer, StartSession);
     productTimer_.Start(1s);
 }
 
@@ -68,13 +68,18 @@ void TGarminUSB::RequestProductInfo() {
     SendPacket(GarminId::ProductRequest, {});
 }
 
-bool TGarminUSB::Write(const QByteArray& packet) {
-    LogSentData(packet);
-    return transport_->IsOpen() && transport_->Write(packet);
+void TGarminUSB::SetLogFile(const QString& path) {
+    TGarminDriver::SetLogFile(path);
+    if (IsLogging() && sessionStarted_ && !Transfer().IsRunning()) RequestProductInfo();
+}
+
+bool TGarminUSB::Write(int type, int id, const QByteArray& data) {
+    LogSentPacket(GarminPacketName(id), data);
+    return transport_->IsOpen() && transport_->Write(UsbPacket(type, id, data));
 }
 
 bool TGarminUSB::SendPacket(int id, const QByteArray& data) {
-    if (Write(UsbPacket(ApplicationLayer, id, data))) return true;
+    if (Write(ApplicationLayer, id, data)) return true;
     // The reader notices a pulled cable too, but a write may fail first.
     if (!transport_->IsOpen()) DeviceLost();
     return false;
@@ -85,7 +90,7 @@ void TGarminUSB::BeginExchange() {
     if (productKnown_) {
         CapabilitiesKnown();
     } else if (!sessionStarted_) {
-        Write(UsbPacket(ProtocolLayer, StartSession));
+        Write(ProtocolLayer, StartSession);
         productTimer_.Start(1s);
     }
 }
@@ -100,7 +105,7 @@ void TGarminUSB::RepeatProductRequest() {
     if (sessionStarted_) {
         RequestProductInfo();
     } else {
-        Write(UsbPacket(ProtocolLayer, StartSession));
+        Write(ProtocolLayer, StartSession);
     }
 }
 
@@ -110,7 +115,6 @@ void TGarminUSB::DeviceLost() {
 }
 
 void TGarminUSB::Take(const QByteArray& bytes) {
-    LogReceivedData(bytes);
     received_ += bytes;
     while (received_.size() >= HeaderSize) {
         ByteReader in(received_);
@@ -126,6 +130,7 @@ void TGarminUSB::Take(const QByteArray& bytes) {
         if (received_.size() < HeaderSize + static_cast<qsizetype>(size)) return;
         const QByteArray data = received_.mid(HeaderSize, size);
         received_.remove(0, HeaderSize + size);
+        LogReceivedPacket(GarminPacketName(id), data);
         try {
             HandleUsbPacket(type, id, data);
         } catch (const ECorvane& error) {

@@ -20,6 +20,8 @@ public:
     void Open() override;
     void Close() override;
     void RequestProductInfo() override;
+    /// A new log starts with the receiver's product records.
+    void SetLogFile(const QString& path) override;
     bool IsOpen() const { return transport_->IsOpen(); }
 
     /// The 12-byte header: type, three bytes 0, the id in 16 bits, two bytes 0, the data size in 32 bits.
@@ -43,7 +45,7 @@ private:
     void HandleUsbPacket(int type, int id, const QByteArray& data);
     void DeviceLost();
     void RepeatProductRequest();
-    bool Write(const QByteArray& packet);
+    bool Write(int type, int id, const QByteArray& data = {});
 
     std::unique_ptr<TPacketTransport> transport_;
     QByteArray received_;
