@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -180,8 +182,18 @@ TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancell
         list.sortItems(0, Qt::DescendingOrder);
         Press(dialog, "ImportAllButton");
     });
-    user.Handle("ElevReplaceDialog", [](QDialog& dialog) { Press(dialog, "CancelBtn"); });
+    // The import turns its picture while it runs, and only then.
+    auto& active = Child<QLabel>(library.Window, "ImportActiveImage");
+    user.Handle("ElevReplaceDialog", [&](QDialog& dialog) {
+        EXPECT_TRUE(active.isVisibleTo(&library.Window));
+        Screenshot(library.Window, "elevation-library-importing");
+        const QImage before = active.pixmap().toImage();
+        QTest::qWait(250);
+        EXPECT_NE(active.pixmap().toImage(), before);
+        Press(dialog, "CancelBtn");
+    });
     library.Window.Import(4);
+    EXPECT_FALSE(active.isVisibleTo(&library.Window));
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(changes, 1);
     TElevHeadersList reread;
