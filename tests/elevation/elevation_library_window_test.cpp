@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -200,6 +201,26 @@ TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancell
     reread.SetListFile(ElevationFolder() + "Corvane.ell");
     reread.LoadFromFile();
     EXPECT_EQ(reread.Sources().size(), 2u);
+}
+
+TEST(ElevationLibraryWindow, ShowsTheFilesOfTheChosenKindBesideTheFolders) {
+    WriteHomeFile("tiles/N45E006.HGT", "x");
+    WriteHomeFile("tiles/N45E007.hgz", "x");
+    WriteHomeFile("tiles/monaco.bil", "x");
+    WriteHomeFile("tiles/readme.txt", "x");
+    WriteHomeFile("tiles/more/N46E006.hgt", "x");
+    TLibraryWindow library;
+    TDialogScript user;
+    QStringList listed;
+    user.Reject("DirSelectDlg", [&](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("tiles"));
+        const auto& list = Child<QListWidget>(dialog, "ItemListView");
+        Screenshot(dialog, "elevation-folder-choice");
+        for (int row = 0; row < list.count(); ++row) listed << list.item(row)->text();
+    });
+    library.Window.Import(4);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(listed, (QStringList{"more", "N45E006.HGT", "N45E007.hgz"}));
 }
 
 TEST(ElevationLibraryWindow, DeletesSourcesAfterAsking) {

@@ -714,7 +714,8 @@ void TElevLibForm::ImportSdts() {
 
 void TElevLibForm::ImportDted() {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"));
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"),
+                                     [](const QFileInfo&) { return true; });
     if (!folder) return;
     import.WriteString("Directory", *folder);
     TSearchDtedFilesDlg search(this);
@@ -764,15 +765,20 @@ void TElevLibForm::ImportDted() {
 
 void TElevLibForm::ImportFiles(int type) {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"));
+    const bool dem = type == 2;
+    const GridSearch grids = type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid;
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"),
+                                     [dem, grids](const QFileInfo& file) {
+                                         const QString path = file.absoluteFilePath();
+                                         return dem ? IsDemFileName(path) : IsGridFileName(path, grids);
+                                     });
     if (!folder) return;
     import.WriteString("Directory", *folder);
-    const bool dem = type == 2;
     TSelectElevationFilesDlg select(this, dem);
     if (dem)
         select.SearchDem(*folder);
     else
-        select.Search(*folder, type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid);
+        select.Search(*folder, grids);
     if (select.RowCount() == 0) {
         ShowErrorBox(Translate(ImportKinds[type].NothingFound));
         return;
