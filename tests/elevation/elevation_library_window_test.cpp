@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -180,14 +183,44 @@ TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancell
         list.sortItems(0, Qt::DescendingOrder);
         Press(dialog, "ImportAllButton");
     });
-    user.Handle("ElevReplaceDialog", [](QDialog& dialog) { Press(dialog, "CancelBtn"); });
+    // The import turns its picture while it runs, and only then.
+    auto& active = Child<QLabel>(library.Window, "ImportActiveImage");
+    user.Handle("ElevReplaceDialog", [&](QDialog& dialog) {
+        EXPECT_TRUE(active.isVisibleTo(&library.Window));
+        Screenshot(library.Window, "elevation-library-importing");
+        const QImage before = active.pixmap().toImage();
+        QTest::qWait(250);
+        EXPECT_NE(active.pixmap().toImage(), before);
+        Press(dialog, "CancelBtn");
+    });
     library.Window.Import(4);
+    EXPECT_FALSE(active.isVisibleTo(&library.Window));
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(changes, 1);
     TElevHeadersList reread;
     reread.SetListFile(ElevationFolder() + "Corvane.ell");
     reread.LoadFromFile();
     EXPECT_EQ(reread.Sources().size(), 2u);
+}
+
+TEST(ElevationLibraryWindow, ShowsTheFilesOfTheChosenKindBesideTheFolders) {
+    WriteHomeFile("tiles/N45E006.HGT", "x");
+    WriteHomeFile("tiles/N45E007.hgz", "x");
+    WriteHomeFile("tiles/monaco.bil", "x");
+    WriteHomeFile("tiles/readme.txt", "x");
+    WriteHomeFile("tiles/more/N46E006.hgt", "x");
+    TLibraryWindow library;
+    TDialogScript user;
+    QStringList listed;
+    user.Reject("DirSelectDlg", [&](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("tiles"));
+        const auto& list = Child<QListWidget>(dialog, "ItemListView");
+        Screenshot(dialog, "elevation-folder-choice");
+        for (int row = 0; row < list.count(); ++row) listed << list.item(row)->text();
+    });
+    library.Window.Import(4);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(listed, (QStringList{"more", "N45E006.HGT", "N45E007.hgz"}));
 }
 
 TEST(ElevationLibraryWindow, DeletesSourcesAfterAsking) {

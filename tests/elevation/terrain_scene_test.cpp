@@ -102,6 +102,13 @@ TEST(TerrainScene, StepsTheSlidersAndTheHeightByTheMouse) {
     TTerrainScene& scene = flat.scene;
     scene.WheelNotch(true);
     EXPECT_EQ(scene.ThrottlePosition(), 1) << "a wheel notch moves the throttle one position";
+    // A wheel that reports a notch in three parts steps once per notch.
+    for (int part = 0; part < 6; ++part) scene.Wheel(40);
+    EXPECT_EQ(scene.ThrottlePosition(), 3);
+    scene.Wheel(-60);
+    EXPECT_EQ(scene.ThrottlePosition(), 3);
+    scene.Wheel(-60);
+    EXPECT_EQ(scene.ThrottlePosition(), 2);
     scene.MouseActions[3] = NavFunction::IncreaseAltitude;  // left drag right
     const double height = scene.GetCameraHeight();
     scene.MousePress(Qt::LeftButton, {10, 10});

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -131,6 +132,18 @@ TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
     emit Window.Browser().DeleteFolderRequested();
     EXPECT_EQ(Library.ItemCount(), 1);
     EXPECT_FALSE(explorer || Library.ActiveTrack() || Library.Picked());
+}
+
+TEST_F(TracksWindow, RefusesTheCharactersOfPathsInATypedName) {
+    Window.SelectTrack(Track);
+    Window.Browser().EditItemName(&Track);
+    auto* editor = Window.Browser().ItemView().findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Dawn*/:?\\ walk");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Library.NameOf(&Track), "Dawn walk");
 }
 
 TEST(LineOptions, LimitsKeepTheirValuesWhileSwitchedOff) {

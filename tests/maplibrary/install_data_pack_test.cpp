@@ -5,6 +5,7 @@
 #include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
 #include "platform/archive.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/maplibrary/library_maps.h"
@@ -190,6 +191,27 @@ TEST_F(DataPack, PassesOverChartsWhoseNoticeIsDeclined) {
     EXPECT_TRUE(installer.InstallItem(pack, pack.Manifest().Items[0], false).isEmpty());
     EXPECT_EQ(asked, 2) << "a declined notice is asked again for the next chart";
     EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
+}
+
+TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
+    WriteHomeFile(
+        "disc/Manifest.CDM",
+        Manifest(
+            R"(<ITEM ID="e" NAME="Heights" TYPE="Elevation" SOURCE="e" DESTINATION="[MyDocuments]\Heights" COPY="Always"/>)"));
+    WriteHomeFile("disc/e/coast.CEL", "cells");
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    QStringList calls;
+    TInstallTargets targets;
+    targets.AddElevationFile = [&](const QString& file) { calls << "add " + FileNameOf(file); };
+    targets.RemoveElevationFile = [&](const QString& file) {
+        calls << "remove " + FileNameOf(file);
+        EXPECT_EQ(ReadWholeFile(file), "cells") << "still the old file";
+    };
+    TDataPackInstaller installer(library, targets);
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true), QStringList());
+    }
+    EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"}));
 }
 
 TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {

@@ -83,6 +83,7 @@ TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
     };
     if (auto* heights = app.Find<TCelLibrary>()) {
         targets.AddElevationFile = [heights](const QString& file) { heights->AddCelFile(file, true); };
+        targets.RemoveElevationFile = [heights](const QString& file) { heights->RemoveCelFile(file); };
     }
     // The lookup keeps the databases that it has open for the next run.
     if (auto* places = app.Find<TPoiLookup>()) {

@@ -1,9 +1,11 @@
 #include "core/ui/library_browser.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
 #include "core/translate.h"
@@ -18,15 +20,25 @@ class TNameDelegate : public QStyledItemDelegate {
 public:
     using TRename = std::function<void(const QModelIndex&, const QString&)>;
 
-    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, QObject* parent)
+    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, QObject* parent,
+                  const QString* refused = nullptr)
         : QStyledItemDelegate(parent),
           mayRename_(std::move(mayRename)),
           rename_(std::move(rename)),
-          icon_(std::move(icon)) {}
+          icon_(std::move(icon)),
+          refused_(refused) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        return mayRename_() ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+        if (!mayRename_()) return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && refused_ && !refused_->isEmpty()) {
+            line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression("[^" + QRegularExpression::escape(*refused_) + "]*"), line));
+            connect(line, &QLineEdit::inputRejected, &QApplication::beep);
+        }
+        return editor;
     }
 
     /// A row that changes while its name is being typed, as a recording track does, must not undo the typing.
@@ -59,6 +71,7 @@ private:
     std::function<bool()> mayRename_;
     TRename rename_;
     QIcon icon_;
+    const QString* refused_;
 };
 
 }  // namespace
@@ -194,7 +207,8 @@ void TLibraryBrowser::SetUpItemView() {
     const auto rename = [this](const QModelIndex& index, const QString& name) {
         RenameItem(list_->ItemAt(index.row()), name);
     };
-    itemView_->setItemDelegate(new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, this));
+    itemView_->setItemDelegate(
+        new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, this, &RefusedInItemNames));
     itemView_->setModel(list_);
     itemView_->setRootIsDecorated(false);
     itemView_->setAllColumnsShowFocus(true);

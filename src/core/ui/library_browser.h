@@ -60,6 +60,9 @@ public:
     /// Adds to a drag of items what other windows need to take it.
     std::function<void(QMimeData& data, const std::vector<TItemId>& items)> PrepareDrag;
 
+    /// Characters that typing an item's name refuses, with a beep.
+    QString RefusedInItemNames;
+
     /// Does what dropping `data` on the folder does.
     void Drop(const QMimeData& data, TFolder& target);
 

@@ -3,7 +3,9 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -139,6 +141,40 @@ void TCvnDirSelectDlg::Select(const QString& folder) {
     tree_->scrollTo(tree_->currentIndex());
 }
 
+void TCvnDirSelectDlg::ShowFiles(std::function<bool(const QFileInfo& file)> show) {
+    showFile_ = std::move(show);
+    if (files_) return ListFiles();
+    files_ = Make<QListWidget>(this, "ItemListView");
+    files_->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* split = new QSplitter(this);
+    delete Body()->replaceWidget(tree_, split);
+    split->addWidget(tree_);
+    split->addWidget(files_);
+    split->setStretchFactor(1, 1);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TCvnDirSelectDlg::ListFiles);
+    connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QString path = item->data(Qt::UserRole).toString();
+        if (IsExistingFolder(path)) Select(path);
+    });
+    ListFiles();
+    resize(640, 440);
+}
+
+void TCvnDirSelectDlg::ListFiles() {
+    if (!files_) return;
+    files_->clear();
+    const QModelIndex current = tree_->currentIndex();
+    if (!current.isValid()) return;
+    const QDir folder(folders_->filePath(current));
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name)) {
+        if (!entry.isDir() && !showFile_(entry)) continue;
+        auto* item = new QListWidgetItem(entry.isDir() ? ToolIcon("folder") : ToolIcon("file"), entry.fileName());
+        item->setData(Qt::UserRole, entry.absoluteFilePath());
+        files_->addItem(item);
+    }
+}
+
 void TCvnDirSelectDlg::FollowTypedFolder(const QString& text) {
     const QScopedValueRollback typing(typing_, true);
     if (IsExistingFolder(text)) Select(text);
@@ -157,8 +193,10 @@ void TCvnDirSelectDlg::Apply() {
     }
 }
 
-std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start,
+                                    std::function<bool(const QFileInfo& file)> showFile) {
     TCvnDirSelectDlg dialog(parent, title);
+    if (showFile) dialog.ShowFiles(std::move(showFile));
     dialog.SetFolder(start);
     return dialog.Execute() && IsExistingFolder(dialog.Folder()) ? std::optional(dialog.Folder()) : std::nullopt;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "core/ui/dialog.h"
 #include "platform/settings.h"
 
+class QFileInfo;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QTreeView;
 
 /// Asks for one line of text. Its object name is "EditStringDlg" and that of its field "TextEdit".
@@ -41,6 +44,9 @@ public:
     TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext = 0);
 
     void SetFolder(const QString& folder);
+    /// Lists beside the tree the sub-folders of the folder chosen there and its files that `show` takes, so that the
+    /// user sees where the files sought are. A double click on a listed folder opens it.
+    void ShowFiles(std::function<bool(const QFileInfo& file)> show);
     /// The start folder until OK is pressed.
     QString Folder() const { return folder_; }
 
@@ -52,13 +58,17 @@ private:
     void SetUpTree();
     void Select(const QString& folder);
     void FollowTypedFolder(const QString& text);
+    void ListFiles();
 
     QFileSystemModel* folders_;
     QLineEdit* edit_;
     QTreeView* tree_;
+    QListWidget* files_ = nullptr;
+    std::function<bool(const QFileInfo& file)> showFile_;
     QString folder_;
     bool typing_ = false;
 };
 
-/// Nothing when cancelled.
-std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start);
+/// Nothing when cancelled. With `showFile`, the files that it takes are listed beside the folders.
+std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start,
+                                    std::function<bool(const QFileInfo& file)> showFile = {});

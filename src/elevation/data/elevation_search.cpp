@@ -54,27 +54,33 @@ QString CornerText(const QByteArray& latitude, const QByteArray& longitude) {
 
 }  // namespace
 
+bool IsDemFileName(const QString& path) {
+    const QString extension = ExtensionOf(path);
+    return extension.compare(".DEM", Qt::CaseInsensitive) == 0 || (extension.isEmpty() && IsValidDemFile(path));
+}
+
 std::vector<TFoundFile> SearchDemFiles(const QString& folder) {
     std::vector<TFoundFile> found;
     WalkFiles(folder, [&](const QString& path, const QFileInfo& info) {
-        const QString extension = ExtensionOf(path);
-        if (extension.compare(".DEM", Qt::CaseInsensitive) == 0 || (extension.isEmpty() && IsValidDemFile(path))) {
-            found.push_back({path, info.size()});
-        }
+        if (IsDemFileName(path)) found.push_back({path, info.size()});
     });
     return found;
 }
 
-std::vector<TFoundFile> SearchGridFiles(const QString& folder, GridSearch kind) {
+bool IsGridFileName(const QString& path, GridSearch kind) {
     QStringList extensions;
     switch (kind) {
         case GridSearch::Bil: extensions = {".BIL"}; break;
         case GridSearch::Srtm: extensions = {".HGT", ".HGZ"}; break;
         case GridSearch::AsciiGrid: extensions = {".BIL", ".GRD", ".ASC"}; break;
     }
+    return extensions.contains(ExtensionOf(path).toUpper());
+}
+
+std::vector<TFoundFile> SearchGridFiles(const QString& folder, GridSearch kind) {
     std::vector<TFoundFile> found;
     WalkFiles(folder, [&](const QString& path, const QFileInfo& info) {
-        if (extensions.contains(ExtensionOf(path).toUpper())) found.push_back({path, info.size()});
+        if (IsGridFileName(path, kind)) found.push_back({path, info.size()});
     });
     return found;
 }

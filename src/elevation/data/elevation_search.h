@@ -17,8 +17,10 @@ struct TFoundFile {
 enum class GridSearch { Bil, Srtm, AsciiGrid };
 
 /// ".DEM" files, and files without extension whose header reads as a DEM's.
+bool IsDemFileName(const QString& path);
 std::vector<TFoundFile> SearchDemFiles(const QString& folder);
 /// ".bil"; or ".HGT" and ".HGZ"; or ".GRD" and ".ASC" besides ".bil".
+bool IsGridFileName(const QString& path, GridSearch kind);
 std::vector<TFoundFile> SearchGridFiles(const QString& folder, GridSearch kind);
 
 /// A DTED cell as its data set identification record describes it.

@@ -10,12 +10,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -267,6 +270,7 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
                 progress_->setMaximum(count);
                 progress_->setValue(index);
                 progress_->show();
+                ShowImportActive(true);
             });
     connect(&sources_, &TElevHeadersList::SourceAdded, this,
             [this](TElevHeader* header, int count, int done, const QString& source, const QString&) {
@@ -280,6 +284,7 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
                 ShowSourceCounts();
             });
     connect(&sources_, &TElevHeadersList::CopyDone, this, [this] {
+        ShowImportActive(false);
         progress_->hide();
         progressPane_->clear();
         emit OnLibraryChanged();
@@ -399,6 +404,12 @@ QWidget* TElevLibForm::MakeSourcePage() {
     progressPane_ = Make<QLabel>(page, "ProgressPane");
     progress_ = Make<QProgressBar>(page, "ImportProgressBar");
     progress_->hide();
+    importActive_ = Make<QLabel>(page, "ImportActiveImage");
+    importActive_->hide();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setObjectName("ProgressTimer");
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &TElevLibForm::StepImportImage);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(bar);
@@ -414,6 +425,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
     layout->addLayout(panes, 1);
     auto* status = new QHBoxLayout;
     status->addWidget(countPane_);
+    status->addWidget(importActive_);
     status->addWidget(progressPane_, 1);
     status->addWidget(progress_);
     layout->addLayout(status);
@@ -629,6 +641,29 @@ std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
     return WithTrailingSlash(*folder);
 }
 
+void TElevLibForm::StepImportImage() {
+    importFrame_ = (importFrame_ + 1) % 12;
+    const int side = importActive_->fontMetrics().height() + 4;
+    QPixmap frame(side, side);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side / 2.0, side / 2.0);
+    painter.rotate(-30.0 * importFrame_);
+    painter.drawPixmap(-side / 2, -side / 2, ToolIcon("rotate-ccw").pixmap(side, side));
+    painter.end();
+    importActive_->setPixmap(frame);
+}
+
+void TElevLibForm::ShowImportActive(bool active) {
+    if (active == progressTimer_->isActive()) return;
+    importActive_->setVisible(active);
+    if (!active) return progressTimer_->stop();
+    importFrame_ = 11;
+    StepImportImage();
+    progressTimer_->start();
+}
+
 void TElevLibForm::FinishImport(bool changed) {
     // Whatever ended the import, what was registered is kept.
     if (changed) {
@@ -679,7 +714,8 @@ void TElevLibForm::ImportSdts() {
 
 void TElevLibForm::ImportDted() {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"));
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"),
+                                     [](const QFileInfo&) { return true; });
     if (!folder) return;
     import.WriteString("Directory", *folder);
     TSearchDtedFilesDlg search(this);
@@ -729,15 +765,20 @@ void TElevLibForm::ImportDted() {
 
 void TElevLibForm::ImportFiles(int type) {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"));
+    const bool dem = type == 2;
+    const GridSearch grids = type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid;
+    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"),
+                                     [dem, grids](const QFileInfo& file) {
+                                         const QString path = file.absoluteFilePath();
+                                         return dem ? IsDemFileName(path) : IsGridFileName(path, grids);
+                                     });
     if (!folder) return;
     import.WriteString("Directory", *folder);
-    const bool dem = type == 2;
     TSelectElevationFilesDlg select(this, dem);
     if (dem)
         select.SearchDem(*folder);
     else
-        select.Search(*folder, type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid);
+        select.Search(*folder, grids);
     if (select.RowCount() == 0) {
         ShowErrorBox(Translate(ImportKinds[type].NothingFound));
         return;
@@ -748,6 +789,7 @@ void TElevLibForm::ImportFiles(int type) {
 
     bool changed = false;
     TImportDlg progress(this);
+    const auto still = qScopeGuard([this] { ShowImportActive(false); });
     try {
         bool copy = select.CopyFiles();
         if (!copy && askForRemovableDrive_ && OnRemovableMedia(*folder)) {
@@ -758,6 +800,7 @@ void TElevLibForm::ImportFiles(int type) {
         if (copy && !(destination = ChooseCopyDestination(select.SelectedBytes()))) return;
         progress.SetMax(static_cast<int>(files.size()));
         progress.show();
+        ShowImportActive(true);
         std::optional<bool> replaceAll;
         int done = 0;
         for (const QString& file : files) {

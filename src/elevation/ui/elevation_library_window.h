@@ -16,6 +16,7 @@ class QProgressBar;
 class QRadioButton;
 class QSortFilterProxyModel;
 class QTabWidget;
+class QTimer;
 class QTreeView;
 class TLocationEdit;
 class TQueryElevationForm;
@@ -118,6 +119,8 @@ private:
     std::optional<QString> ChooseCopyDestination(qint64 bytes);
     bool OnRemovableMedia(const QString& path) const;
     void FinishImport(bool changed);
+    void ShowImportActive(bool active);
+    void StepImportImage();
     /// The rows of the source model that are selected, from the last to the first.
     std::vector<int> SelectedSourceRows() const;
 
@@ -143,6 +146,10 @@ private:
     QLabel* countPane_;
     QLabel* progressPane_;
     QProgressBar* progress_;
+    /// Turns a step each 100 ms while files are imported, in twelve steps a turn.
+    QLabel* importActive_;
+    QTimer* progressTimer_;
+    int importFrame_ = 0;
     QPointer<TQueryElevationForm> queryForm_;
 };
 

@@ -605,6 +605,13 @@ void TTerrainScene::WheelNotch(bool up) {
     ApplyControlFunction(MouseActions[up ? 0 : 1], StepAmount);
 }
 
+void TTerrainScene::Wheel(int angleDelta) {
+    constexpr int Notch = 120;
+    wheelRest_ += angleDelta;
+    for (; wheelRest_ >= Notch; wheelRest_ -= Notch) WheelNotch(true);
+    for (; wheelRest_ <= -Notch; wheelRest_ += Notch) WheelNotch(false);
+}
+
 void TTerrainScene::MousePress(Qt::MouseButton button, const QPoint& point) {
     if (button == Qt::LeftButton) leftDragStart_ = point;
     if (button == Qt::RightButton) rightDragStart_ = point;

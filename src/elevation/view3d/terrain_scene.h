@@ -249,6 +249,9 @@ public:
     /// The keys of NAVIGATE mode; false for a key that does nothing here.
     bool NavigateKey(int key, Qt::KeyboardModifiers modifiers);
     void WheelNotch(bool up);
+    /// A turn of the wheel in eighths of a degree, as the system reports it: a notch for each 120, the rest kept for
+    /// the next turn, so that a fine-stepping wheel or a touchpad steps once per notch.
+    void Wheel(int angleDelta);
     void MousePress(Qt::MouseButton button, const QPoint& point);
     void MouseMove(Qt::MouseButtons buttons, const QPoint& point);
     void MouseRelease(Qt::MouseButton button);
@@ -391,6 +394,7 @@ private:
     int zoomRest_ = 0;
     int exaggerationRest_ = 0;
     int throttleRest_ = 0;
+    int wheelRest_ = 0;
     QPoint leftDragStart_{-32768, -32768};
     QPoint rightDragStart_{-32768, -32768};
 

@@ -206,6 +206,9 @@ QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& d
             if (!target || !QDir().mkpath(FolderOf(*target))) {
                 throw ECorvane(Format(Translate("DataPack.NoTarget", "%s cannot be written."), relative));
             }
+            if (HasExtension(*target, ".cel") && QFileInfo::exists(*target) && targets_.RemoveElevationFile) {
+                targets_.RemoveElevationFile(*target);
+            }
             CopyFileSafely(file, *target);
             files << relative;
         } catch (const ECorvane& error) {

@@ -69,6 +69,8 @@ struct TInstallTargets {
     /// Asks for the name of the collection that ENC cells are installed into; an empty name keeps theirs.
     std::function<QString(const QString& suggested)> AskCollectionName;
     std::function<void(const QString& file)> AddElevationFile;
+    /// Lets go of an elevation file that is about to be copied over, so that adding it again reads the new one.
+    std::function<void(const QString& file)> RemoveElevationFile;
     std::function<void(const QString& file)> OpenPlacesFile;
     /// Asks the grid of an image whose world file names none; without it such images are not placed.
     TAskGrid AskGrid;

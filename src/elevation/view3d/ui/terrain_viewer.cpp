@@ -299,6 +299,6 @@ void TTerrainViewer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TTerrainViewer::wheelEvent(QWheelEvent* event) {
-    if (event->angleDelta().y() != 0) scene_.WheelNotch(event->angleDelta().y() > 0);
+    scene_.Wheel(event->angleDelta().y());
     event->accept();
 }

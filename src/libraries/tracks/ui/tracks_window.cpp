@@ -82,6 +82,8 @@ void TGPSTrackForm::SetUpBrowser() {
     Browser().RenameItem = [this](TItemId track, const QString& name) {
         RenameTrack(TTrackLibrary::ItemOf(track), name);
     };
+    // A track's name becomes part of file and folder names when it is exported or sent.
+    Browser().RefusedInItemNames = "*/:?\\";
     Browser().MoveItems = [this](const std::vector<TItemId>& tracks, TFolder& target) {
         MoveTracks(TTrackLibrary::Typed(tracks), target);
     };
