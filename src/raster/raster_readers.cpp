@@ -50,8 +50,11 @@ std::unique_ptr<TCvnBaseMap> OpenRasterMap(const QString& path, qint64 cacheSize
 }
 
 std::unique_ptr<TCvnBaseMap> OpenRasterMap(const TCvnMapInfo& record, const QString& path, qint64 cacheSize) {
+    // A frame of an animated chart is another file read as the record says; engine and Krenlow maps have no file.
+    TCvnMapInfo target = record;
+    if (!path.isEmpty()) target.FileName = path;
     for (const auto& open : RasterReaders().Records) {
-        if (auto reader = open(record)) {
+        if (auto reader = open(target)) {
             reader->SetCacheSize(cacheSize);
             reader->SetMapInfo(record);
             return reader;

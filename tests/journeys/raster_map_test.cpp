@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "maprecord/map_info.h"
+#include "maprecord/record_loaders.h"
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
@@ -121,4 +122,20 @@ TEST_F(Journey, AnAnimatedMapStepsThroughItsFramesAndTellsTheEditionShown) {
     App().Commands.Refresh();
     EXPECT_FALSE(App().Commands.Find("PreviousFrame")->isVisible());
     EXPECT_FALSE(pane.isVisibleTo(&Window()));
+}
+
+TEST_F(Journey, AnAnimatedChartShowsTheChartOfEachFrame) {
+    REQUIRE_SAMPLES();
+    TCvnMapInfo record = LoadMapRecord(SamplePath("bsb/14988_2.KAP")).value();
+    for (const char* name : {"bsb/19347_2.KAP", "bsb/14988_2.KAP"}) {
+        TCvnMapFrame frame;
+        frame.FileName = SamplePath(name);
+        record.AddFrame(frame);
+    }
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMapRecordAt(record, InvalidLatLong, 0);
+    EXPECT_EQ(FileNameOf(view.GetMapFileName()), "19347_2.KAP");
+    EXPECT_EQ(view.Host().GetCurrentFrame(), 0);
+    Run("PreviousFrame");
+    EXPECT_EQ(FileNameOf(view.GetMapFileName()), "14988_2.KAP");
 }

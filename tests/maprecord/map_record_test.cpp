@@ -206,6 +206,29 @@ TEST(MapRecord, TellsWhichFilesOpen) {
     for (const char* bytes : {"", "no trailer"}) EXPECT_FALSE(canOpen(WriteHomeFile("b.cx3", bytes)));
 }
 
+TEST(MapRecord, AnExportTrailerIsReadOnlyWhenItHoldsTogether) {
+    const QByteArray bytes = Sheet().WriteRecord();
+    const auto trailer = [&bytes](std::int32_t type, std::int32_t length, std::int32_t offset) {
+        return ByteWriter().Fill(9, 'x').I32(type).I32(length).Bytes(bytes).I32(offset).Data();
+    };
+    EXPECT_EQ(ReadExportRecord(WriteHomeFile("good.cx3", trailer(0, bytes.size(), 9))).Name, Sheet().Name);
+    const QByteArray damaged[] = {
+        trailer(1, bytes.size(), 9),           // the word at the offset is not 0
+        trailer(0, bytes.size(), 5),           // the offset points into the image
+        trailer(0, bytes.size() + 100, 9),     // the record runs past the end
+        trailer(0, -1, 9),                     // a negative length
+        trailer(0, bytes.size(), -1),          // an offset beyond any file
+        trailer(0, bytes.size(), 0x7fffffff),  // an offset past the end
+        trailer(0, 0, 9),                      // no record at all
+        "xy",                                  // shorter than its last word
+    };
+    for (std::size_t i = 0; i < std::size(damaged); ++i) {
+        EXPECT_THAT([&] { ReadExportRecord(WriteHomeFile("bad.cx3", damaged[i])); },
+                    ThrowsMessage<EBadData>(testing::StrEq("Invalid Export File")))
+            << "case " << i;
+    }
+}
+
 TEST(MapRecord, FindsAWrongFlattening) {
     TCvnMapInfo sheet = Sheet();
     sheet.Datum = *DatumRegistry().Search("1927").at(0);

@@ -1,7 +1,9 @@
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/ui/cursor_stack.h"
 #include "online/maps/map_links.h"
 #include "online/maps/marrowby_settings.h"
 #include "online/service/https_requests.h"
@@ -196,9 +198,13 @@ TEST_F(ExchangeServiceTest, AServiceNoticeEndsTheExchangeWithoutAFurtherMessage)
     TDialogScript script;
     script.Accept("QuenlinkErrorDialog", [](QDialog& dialog) {
         EXPECT_THAT(Child<QLabel>(dialog, "Label1").text().toStdString(), HasSubstr("Your account has expired."));
+        // The user must be able to see that the notice waits for a click, whatever was busy before.
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
     });
+    const THourglass saving;
     TQuenlinkDialog window(nullptr);
     EXPECT_FALSE(window.Execute());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 TEST_F(ExchangeServiceTest, WithoutAnAccountAndTheLoginCancelledNothingIsShown) {

@@ -142,7 +142,8 @@ void AddPlaces(AppContext& app) {
         });
     }
 
-    // The places under the pointer when the map's menu opened.
+    // The places under the pointer when the map's menu opened, within a fingertip's reach of it.
+    constexpr int kDetailsReach = 64;  // pixels
     const auto pointer = std::make_shared<QPoint>();
     QObject::connect(&app.Get<TMapModes>(), &TMapModes::FillingMenu, &layer,
                      [pointer, &view](QMenu&, const TLatLong& position, TCvnMapObject*) {
@@ -151,10 +152,10 @@ void AddPlaces(AppContext& app) {
     app.Commands
         .Add(Menu::MapContext, "PlaceDetails", Translate("Places.DetailsCommand", "Place Details..."),
              [&layer, &window, pointer] {
-                 const auto near = layer.PoisNear(*pointer);
+                 const auto near = layer.PoisNear(*pointer, kDetailsReach);
                  if (!near.empty()) window.ShowDetails(*near.front());
              })
-        .VisibleWhen([&layer, pointer] { return !layer.PoisNear(*pointer).empty(); });
+        .VisibleWhen([&layer, pointer] { return !layer.PoisNear(*pointer, kDetailsReach).empty(); });
 
     app.FileOpeners.Add({".cpi", ".poi"}, [&lookup, &window](const QString& path) {
         lookup.OpenPoiFile(path);

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -14,6 +15,7 @@
 #include "core/time/iso8601.h"
 #include "core/tools/file_tools.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "online/service/ui/login_dialogs.h"
@@ -53,6 +55,9 @@ QString DescriptionText(const QString& base64) {
 }  // namespace
 
 bool ShowQuenlinkError(const QString& message, const QString& link, QWidget* parent) {
+    // The notice may come up while a save shows the hourglass; it waits for the user, so it shows the arrow.
+    PushCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard(PopCursor);
     TDialog dialog(parent, "QuenlinkErrorDialog", Translate("QUENLINK_00300", "Quen-Link - Error"),
                    QDialogButtonBox::Ok);
     auto* text = Make<QLabel>(&dialog, "Label1", message);
