@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPageLayout>
 
@@ -272,6 +273,27 @@ TEST_F(PrintTest, TheDialogsRefuseAScaleThatDoesNotFitAndDropACancelledGrid) {
         .File(Pdf);
     TMapPrinter(View).PrintWithDialog(false, true);
     EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 500"), Not(HasSubstr("Grid:"))));
+}
+
+TEST_F(PrintTest, AMapThatPrintsNoDraftsOffersNone) {
+    View.HostAs<TTestMap>()->Drafts = false;
+    TDialogScript user;
+    user.Accept("VectorPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                    auto& draft = Child<QCheckBox>(dialog, "DraftCheckBox");
+                    EXPECT_FALSE(draft.isEnabled());
+                    EXPECT_FALSE(draft.isChecked());
+                    draft.setChecked(true);
+                    EXPECT_TRUE(Child<QCheckBox>(dialog, "ScaleCheckBox").isEnabled());
+                })
+        .File(Pdf);
+    TMapPrinter(View).PrintWithDialog(true, false);
+    EXPECT_TRUE(user.Finished());
+    // The full printout, which names the map.
+    EXPECT_THAT(Text(), HasSubstr(TTestMap::Path));
 }
 
 TEST_F(PrintTest, NothingIsPrintedWhenAnotherMapCameUpMeanwhile) {

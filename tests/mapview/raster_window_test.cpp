@@ -58,6 +58,21 @@ TEST_F(RasterViewTest, AMarkerStaysOnItsFeatureOfANad27MapThroughZoomAndRotation
     EXPECT_THAT(*View.LatLonToMapXY({48, -122.6}), IsNearPoint(QPointF(0, 0), 0.5));
 }
 
+TEST(RasterCache, IsTheChosenSizeOrAQuarterOfTheMemoryButNeverBelowEightMegabytes) {
+    constexpr qint64 MiB = 1 << 20;
+    const std::tuple<int, qint64, qint64> cases[] = {
+        {64, 16 * 1024 * MiB, 64 * MiB},
+        {0, 16 * 1024 * MiB, 4096 * MiB},
+        {0, 32 * MiB, 8 * MiB},
+        {0, 20 * MiB, 8 * MiB},
+        {0, 0, 8 * MiB},
+        {0, -4096, 8 * MiB},
+    };
+    for (const auto& [chosen, memory, expected] : cases) {
+        EXPECT_EQ(RasterCacheBytes(chosen, memory), expected) << chosen << ' ' << memory;
+    }
+}
+
 TEST_F(RasterViewTest, ZoomClimbsItsLadderWithinItsLimits) {
     Open();
     const auto walk = [this](auto step) {

@@ -44,6 +44,8 @@ public:
     TLatLongBox GetMapBounds() const override;
     bool IsOnMap(const TLatLong& position) const override;
     bool ShowsObjectAt(const TLatLong& position) const override;
+    /// A chart of a card is printed only as the chart itself.
+    bool PrintsDrafts() const override { return false; }
 
     void PanBy(const QPointF& pixels) override;
     void CenterOn(const TLatLong& position) override;

@@ -64,6 +64,8 @@ public:
     virtual bool IsRaster() const { return false; }
     /// Printed as a scanned map is: its pixels in bands, with the dialog and the labelled grid of scanned maps.
     virtual bool PrintsAsImage() const { return IsRaster(); }
+    /// Whether it may also be printed as a quick picture of the window ("Draft Quality").
+    virtual bool PrintsDrafts() const { return true; }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.
     virtual bool ShowsObjectAt(const TLatLong& /*position*/) const { return true; }

@@ -101,7 +101,8 @@ void TMapPrinter::PrintRaster(const TPrintArea& area, bool withGrid) {
 void TMapPrinter::PrintVector() {
     const TPrintArea selected = TPrintArea::Selected(view_);
     const TPrintArea visible = TPrintArea::Visible(view_);
-    TVectorPrintDlg dialog(&view_, Printer(), TPrintout(view_, selected, Page(), {}).Scale());
+    TVectorPrintDlg dialog(&view_, Printer(), TPrintout(view_, selected, Page(), {}).Scale(),
+                           view_.Host().PrintsDrafts());
     if (!dialog.Execute()) return;
     const TPrintOptions options = dialog.Options();
     Send(options.Draft ? visible : selected, options);

@@ -31,8 +31,7 @@ constexpr double Percent = 100;
 constexpr int MenuPercentages[] = {800, 400, 200, 150, 100, 90, 80, 75, 50, 25, 10};
 
 qint64 CacheBytes() {
-    const qint64 chosen = ImageCacheSize.Get();
-    return chosen > 0 ? chosen << MegabyteShift : TotalPhysicalMemory() / 4;
+    return RasterCacheBytes(ImageCacheSize.Get(), TotalPhysicalMemory());
 }
 
 double LimitedZoom(double factor) {
@@ -78,6 +77,12 @@ std::optional<double> LastCrossing(const std::vector<QPolygonF>& outlines, const
 }
 
 }  // namespace
+
+qint64 RasterCacheBytes(int chosenMegabytes, qint64 physicalMemory) {
+    constexpr qint64 LeastDefault = qint64{8} << MegabyteShift;
+    if (chosenMegabytes > 0) return qint64{chosenMegabytes} << MegabyteShift;
+    return std::max(physicalMemory / 4, LeastDefault);
+}
 
 TMapScrollBox::TMapScrollBox(QWidget* parent)
     : TMapHost(parent),

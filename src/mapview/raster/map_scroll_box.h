@@ -8,6 +8,10 @@
 class QScrollBar;
 class TRasterPlane;
 
+/// Bytes of the image cache of a raster map: the megabytes the user chose, or else a quarter of the machine's memory
+/// but no less than 8 MiB, which also stands where that memory could not be read (0 or less).
+qint64 RasterCacheBytes(int chosenMegabytes, qint64 physicalMemory);
+
 /// The window of a raster map, which opens whatever the registry of raster readers knows. Apart from the setters that
 /// the view calls first, everything here needs `Open` to have succeeded.
 class TMapScrollBox : public TMapHost {

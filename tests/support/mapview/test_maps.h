@@ -21,12 +21,14 @@ public:
     QString GetCreditText() const override { return Credit; }
     QImage GetMapLogo() const override { return Logo; }
     bool PrintsAsImage() const override { return AsImage; }
+    bool PrintsDrafts() const override { return Drafts; }
 
     int Renders = 0;
     QString PrintWarning;
     QString Credit;
     QImage Logo;
     bool AsImage = false;
+    bool Drafts = true;
     int Hovers = 0;
     int Margin = 0;
     /// Called at each render, to let time pass or to throw.

@@ -110,7 +110,7 @@ TPrintOptions TCvnPrintDlg::Options() const {
             .WaypointScaling = wpScaleEdit_->Value()};
 }
 
-TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale)
+TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed)
     : TDialog(parent, "VectorPrintDlg", Translate("Print.Options", "Print Options")) {
     AddPrinterRow(*this, printer);
     draftCheckBox_ = Make<QCheckBox>(this, "DraftCheckBox", Translate("Print.Draft", "Draft Quality"));
@@ -120,6 +120,7 @@ TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scal
     QFormLayout* form = AddForm();
     form->addRow(draftCheckBox_);
     form->addRow(scaleCheckBox_, ScaleField(scaleEdit_));
+    draftCheckBox_->setEnabled(draftAllowed);
     for (QCheckBox* box : {draftCheckBox_, scaleCheckBox_}) {
         connect(box, &QCheckBox::toggled, this, &TVectorPrintDlg::EnableFields);
     }
@@ -127,15 +128,18 @@ TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scal
     AddHelpButton(*this, PrintOptionsHelp);
 }
 
+bool TVectorPrintDlg::IsDraft() const {
+    return draftCheckBox_->isEnabled() && draftCheckBox_->isChecked();
+}
+
 void TVectorPrintDlg::EnableFields() {
-    scaleCheckBox_->setEnabled(!draftCheckBox_->isChecked());
-    scaleEdit_->setEnabled(!draftCheckBox_->isChecked() && scaleCheckBox_->isChecked());
+    scaleCheckBox_->setEnabled(!IsDraft());
+    scaleEdit_->setEnabled(!IsDraft() && scaleCheckBox_->isChecked());
 }
 
 TPrintOptions TVectorPrintDlg::Options() const {
     const bool toScale = scaleEdit_->isEnabled() && scaleEdit_->Value() >= LargestScale;
-    return {.Scale = toScale ? std::optional(ScaleIn(*scaleEdit_)) : std::nullopt,
-            .Draft = draftCheckBox_->isChecked()};
+    return {.Scale = toScale ? std::optional(ScaleIn(*scaleEdit_)) : std::nullopt, .Draft = IsDraft()};
 }
 
 TGridSpacingDlg::TGridSpacingDlg(QWidget* parent, DisplayGrid grid, double interval)

@@ -39,12 +39,13 @@ private:
 /// How a vector map is printed.
 class TVectorPrintDlg : public TDialog {
 public:
-    /// `scale` is offered for the user to choose.
-    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale);
+    /// `scale` is offered for the user to choose. Without `draftAllowed` the draft box stays clear and disabled.
+    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed = true);
 
     TPrintOptions Options() const;
 
 private:
+    bool IsDraft() const;
     void EnableFields();
 
     QCheckBox* draftCheckBox_;
