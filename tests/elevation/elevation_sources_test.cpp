@@ -117,7 +117,11 @@ TEST(SourceList, ReadsBackWhatItSaved) {
     ASSERT_TRUE(list.AddSource({}, SourceKind::Dted, &group));
     list.Sources().front()->Comment = QString::fromUtf8("Höhe");
     const QByteArray saved = list.SaveToBytes();
-    EXPECT_TRUE(saved.contains(char(12))) << "a long name has its own tag";
+    // A long name has its own tag, then its length in four bytes.
+    const QByteArray longName = group.Path.toLatin1();
+    const qsizetype at = saved.indexOf(longName);
+    ASSERT_GE(at, 5);
+    EXPECT_EQ(saved.mid(at - 5, 5), ByteWriter().U8(12).U32(longName.size()).Data());
     EXPECT_TRUE(saved.contains(QString::fromUtf8("Höhe").toUtf8()));
 
     TElevHeadersList read;

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include "elevation/data/height_query.h"
@@ -49,8 +50,11 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     Run("ElevationLibrary");
     auto& window = App().Get<TElevLibForm>();
     EXPECT_TRUE(window.isVisible());
-    User.Accept("DirSelectDlg",
-                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile)); });
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "FolderEdit").setText(FolderOf(tile));
+        EXPECT_EQ(Child<QListWidget>(dialog, "ItemListView").findItems("N43E007", Qt::MatchStartsWith).size(), 1)
+            << "the tiles are listed beside the folders";
+    });
     User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
     Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(4);
     Press(window, "ImportButton");
