@@ -1,4 +1,5 @@
 #include "app/ui/advanced_preferences_dialog.h"
+#include "gps/gps_settings.h"
 #include "mapview/display_settings.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -50,6 +51,17 @@ TEST_F(AdvancedPreferences, CancelKeepsTheVectorBufferSize) {
     EXPECT_FALSE(TAdvancedPrefsDlg(nullptr).Execute());
     EXPECT_EQ(VectorBufferWidth.Get(), 2000);
     EXPECT_EQ(VectorBufferHeight.Get(), 1500);
+}
+
+TEST_F(AdvancedPreferences, OnlyCheckingADepthSentenceClearsTheOther) {
+    constexpr int Dbt = 0x80, Dpt = 0x100;
+    for (const auto& [stored, pressed, kept] :
+         {std::tuple(Dbt | Dpt, "DBTCheckBox", Dpt), {Dbt | Dpt, "DPTCheckBox", Dbt}, {Dpt, "DBTCheckBox", Dbt}}) {
+        GpsSentenceMask.Set(stored);
+        User.Accept("AdvancedPrefsDlg", [&](QDialog& dialog) { Press(dialog, pressed); });
+        EXPECT_TRUE(TAdvancedPrefsDlg(nullptr).Execute());
+        EXPECT_EQ(GpsSentenceMask.Get(), kept) << stored << " " << pressed;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/byte_stream.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -125,6 +126,14 @@ TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
     EXPECT_EQ(british.Comment, "Pier 39");
     EXPECT_LT(Metres(british.Location, {51.50399, -0.12835}), 15);
     EXPECT_LT(ReadPcx5("U  UTM UPS\nT  33M 500000 9500000").Tracks.at(0).Points.at(0).Location.Latitude, 0);
+    // A time or an altitude that does not read costs only that value, not the rest of the file.
+    const TDateTime before = NowUtc();
+    const auto garbled =
+        ReadPcx5("U  LAT LON DEG\nW  A N47.0 E8.0 01-JAN-05 noon high\nW  B N47.1 E8.1 01-JAN-05 10:00:00 5");
+    ASSERT_EQ(garbled.Waypoints.size(), 2u);
+    EXPECT_EQ(garbled.Waypoints[0].Altitude, UnknownAltitude);
+    EXPECT_GE(garbled.Waypoints[0].Time, before);
+    EXPECT_EQ(garbled.Waypoints[1].Altitude, 5);
     for (const char* bad : {"H \tx", "M  G Tokyo", "U  MARS", "U  UTM UPS\nT  333U 1 2"})
         EXPECT_THROW(ReadPcx5(bad), EPcx5) << bad;
 }

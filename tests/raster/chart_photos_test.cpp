@@ -17,11 +17,13 @@ protected:
     void TearDown() override { ClosePictureViewers(); }
 
     QString WritePhoto(const QString& name, const QString& title, const QString& note, double latitude,
-                       bool failsToDraw = false) {
-        return Write(name, QString("PHOTO\n%1\nA lighthouse on the point\n%2\n40 30\n%3 -70.5 %3 -70.4\n%4\n")
+                       bool failsToDraw = false, QSize size = {40, 30}) {
+        return Write(name, QString("PHOTO\n%1\nA lighthouse on the point\n%2\n%5 %6\n%3 -70.5 %3 -70.4\n%4\n")
                                .arg(title, note)
                                .arg(latitude)
                                .arg(failsToDraw ? 1 : 0)
+                               .arg(size.width())
+                               .arg(size.height())
                                .toUtf8());
     }
     QString Write(const QString& name, const QByteArray& content) {
@@ -82,6 +84,18 @@ TEST_F(ChartPhotos, EachPhotographHasOneViewer) {
     TMaptechPictureForm* again = ShowPicture(light);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());
+}
+
+TEST_F(ChartPhotos, APhotographOfNoSensibleSizeIsNotShown) {
+    // A damaged file may claim any size; the picture is allocated only up to 20,000 pixels a side.
+    for (const auto& [size, shown] : {std::pair(QSize(20'000, 2), true),
+                                      {QSize(20'001, 2), false},
+                                      {QSize(2, 20'001), false},
+                                      {QSize(100'000, 100'000), false},
+                                      {QSize(0, 30), false}}) {
+        const QString name = QString("%1x%2.GPH").arg(size.width()).arg(size.height());
+        EXPECT_EQ(ShowPicture(WritePhoto(name, "Light", "", 41.2, false, size)) != nullptr, shown) << qPrintable(name);
+    }
 }
 
 TEST_F(ChartPhotos, DoubleClickOpensTheSelectedAndFindsTheFocusedOne) {

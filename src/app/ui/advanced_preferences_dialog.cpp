@@ -145,8 +145,13 @@ void TAdvancedPrefsDlg::AddSentences(QFormLayout& form) {
     }
     QCheckBox* dbt = boxes[names.indexOf("DBT")];
     QCheckBox* dpt = boxes[names.indexOf("DPT")];
-    connect(dbt, &QCheckBox::clicked, dpt, [dpt] { dpt->setChecked(false); });
-    connect(dpt, &QCheckBox::clicked, dbt, [dbt] { dbt->setChecked(false); });
+    // The two depth sentences exclude each other; unchecking one leaves the other as it is.
+    connect(dbt, &QCheckBox::clicked, dpt, [dpt](bool checked) {
+        if (checked) dpt->setChecked(false);
+    });
+    connect(dpt, &QCheckBox::clicked, dbt, [dbt](bool checked) {
+        if (checked) dbt->setChecked(false);
+    });
     OnOk([boxes] {
         int mask = 0;
         for (int bit = 0; bit < boxes.size(); ++bit) mask |= boxes[bit]->isChecked() << bit;
