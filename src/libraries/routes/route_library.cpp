@@ -119,19 +119,21 @@ bool TRouteLibrary::ContainsRoute(const TCvnBaseRoute& route, TFolder* folder, b
                                [&route](const TCvnRoute* other) { return HaveSamePoints(route, *other); });
 }
 
-std::optional<TRouteHit> TRouteLibrary::FindNearestRoute(const TLatLong& position, bool withHidden) const {
+std::optional<TRouteHit> TRouteLibrary::FindNearestRoute(const TLatLong& position, bool withHidden,
+                                                         std::vector<TCvnRoute*>* near, double metres) const {
     std::optional<TRouteHit> best;
     for (TCvnRoute* route : WithPoints(AllItems(), withHidden)) {
         const TRouteDistance where = route->GetDistance(position);
         if (!best || where.Distance < best->Where.Distance) best = {route, where};
+        if (near && where.Distance <= metres) near->push_back(route);
     }
     return best;
 }
 
 std::vector<TCvnRoute*> TRouteLibrary::CollectRoutesNear(const TLatLong& position, double metres,
                                                          bool withHidden) const {
-    std::vector<TCvnRoute*> routes = WithPoints(AllItems(), withHidden);
-    std::erase_if(routes, [&](const TCvnRoute* route) { return route->GetDistance(position).Distance > metres; });
+    std::vector<TCvnRoute*> routes;
+    FindNearestRoute(position, withHidden, &routes, metres);
     return routes;
 }
 

@@ -49,7 +49,9 @@ public:
     /// By `HaveSamePoints`: in the folder (the current one when null) or, when `deep`, in or below it (anywhere when
     /// null).
     bool ContainsRoute(const TCvnBaseRoute& route, TFolder* folder, bool deep) const;
-    std::optional<TRouteHit> FindNearestRoute(const TLatLong& position, bool withHidden) const;
+    /// Over every folder. With `near`, also collects every route at most `metres` away.
+    std::optional<TRouteHit> FindNearestRoute(const TLatLong& position, bool withHidden,
+                                              std::vector<TCvnRoute*>* near = nullptr, double metres = 0) const;
     std::vector<TCvnRoute*> CollectRoutesNear(const TLatLong& position, double metres, bool withHidden) const;
     std::vector<TCvnRoute*> CollectRoutesInRect(const TLatLongBox& area, bool withHidden) const;
 
