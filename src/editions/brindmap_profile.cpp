@@ -122,9 +122,7 @@ std::vector<TChartFirmProfile::TWebItem> TAppProfileBrindmap::DoMoreItems() cons
     return {
         {"BrindmapInstallGoogleEarthMenuItem", TText{"Brindmap00040", "Install Free Google Earth Plug-In"},
          TText{"Brindmap02000", "https://www.google.com/earth/"}},
-        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"},
-         TText{"Brindmap02010", "https://www.selvarin.com/brindmap/upgrade"}},
-        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"},
-         TText{"Brindmap02020", "https://www.selvarin.com/iphone"}},
+        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"}, std::nullopt},
+        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"}, std::nullopt},
     };
 }

@@ -15,6 +15,7 @@
 #include "editions/edition_services.h"
 #include "editions/ui/chart_notice.h"
 #include "maplibrary/map_library.h"
+#include "platform/format.h"
 #include "platform/launch.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -160,10 +161,18 @@ QMenu* TChartFirmProfile::GetEditionMenuItem(QWidget& parent) {
     doMore_->setObjectName("DoMoreMenu");
     for (const TWebItem& item : DoMoreItems()) {
         const QString address =
-            TSetting<QString>{"Addresses", item.ObjectName, TranslateKey(item.Address)}.Get().trimmed();
-        if (address.isEmpty()) continue;
-        QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address] {
-            if (!OpenAddress(QUrl(address))) {
+            TSetting<QString>{"Addresses", item.ObjectName, item.Address ? TranslateKey(*item.Address) : QString()}
+                .Get()
+                .trimmed();
+        const QString name = item.ObjectName;
+        QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address, name] {
+            // The maker's pages are not known here: an installation writes them, and without one nothing is sent.
+            if (address.isEmpty()) {
+                ShowInformationBox(
+                    Format(Translate("Edition.NoAddress",
+                                     "No address is set for this page. It is the setting %s of section Addresses."),
+                           name));
+            } else if (!OpenAddress(QUrl(address))) {
                 ShowErrorBox(Translate("Edition.NoBrowser", "No web browser could be started."));
             }
         });

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 #include "core/profile/app_profile.h"
 #include "editions/lake_catalogue.h"
 
@@ -34,12 +36,12 @@ public:
 
 protected:
     /// A web page of the "Do More!" menu. Its address is a text of the edition's tables, so that each language can
-    /// have its own page; the setting of its object name in "Addresses" takes its place where an installation wrote
-    /// one. An item whose address comes out empty is not shown.
+    /// have its own page, where that page is known; the setting of its object name in "Addresses" takes its place
+    /// where an installation wrote one. An item without an address tells the user so and sends nothing.
     struct TWebItem {
         const char* ObjectName;
         TText Caption;
-        TText Address;
+        std::optional<TText> Address;
     };
 
     /// Opens the edition's chooser at the map centre, as its menu item and tool button do.

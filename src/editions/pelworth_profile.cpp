@@ -246,11 +246,8 @@ std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() c
     return {
         {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
          TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}},
-        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"},
-         TText{"SELVARIN-PW2-90040", "https://www.selvarin.com/pelworth/upgrade"}},
-        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"},
-         TText{"SELVARIN-PW2-90060", "https://www.selvarin.com/charts"}},
-        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"},
-         TText{"SELVARIN-PW2-90080", "https://www.selvarin.com/iphone"}},
+        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"}, std::nullopt},
+        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"}, std::nullopt},
+        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"}, std::nullopt},
     };
 }

@@ -95,7 +95,7 @@ TEST(ChartIndex, RecordsComeBackAndLostChartsAndDamageEndTheList) {
     }
 }
 
-TEST(DataPack, PurchaseOpensTheMakersPageOrTheOneAnInstallationGave) {
+TEST(DataPack, PurchaseOpensThePageThatAnInstallationGaveAndSendsNothingWithoutOne) {
     // A text browser has a slot of the right kind to stand in for the browser.
     QTextBrowser browser;
     QList<QUrl> opened;
@@ -107,11 +107,12 @@ TEST(DataPack, PurchaseOpensTheMakersPageOrTheOneAnInstallationGave) {
         emit Child<QLabel>(dialog, "PurchaseLink").linkActivated("#");
     };
     user.Handle("SelectDataPackDlg", purchase);
+    user.Message("DataPackPurchase");
     EXPECT_FALSE(TSelectDataPackDlg().Execute());
     AppSettings("Addresses").WriteString("DataPackPurchase", "https://shop.example/pack");
     user.Handle("SelectDataPackDlg", purchase);
     EXPECT_FALSE(TSelectDataPackDlg().Execute());
     QDesktopServices::unsetUrlHandler("https");
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.corvane.com/datapack"), QUrl("https://shop.example/pack")}));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://shop.example/pack")}));
     EXPECT_TRUE(user.Finished());
 }

@@ -17,13 +17,11 @@
 
 namespace {
 
-/// The maker's shop is a text of the tables, so that each language can have its own page; an installation that knows
-/// the edition's own shop writes it in this setting instead.
+/// The maker's shop is not known here; an installation that knows the edition's own shop writes it in this setting.
 const TSetting<QString> DataPackPurchaseAddress{"Addresses", "DataPackPurchase", {}};
 
 QUrl DataPackPurchasePage() {
-    const QString chosen = DataPackPurchaseAddress.Get().trimmed();
-    return QUrl(chosen.isEmpty() ? Translate("DataPack00090", "https://www.corvane.com/datapack") : chosen);
+    return QUrl(DataPackPurchaseAddress.Get().trimmed());
 }
 
 const TSetting<bool> OfferDataPack{"Install", "DataPack", false};
@@ -95,7 +93,12 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
     connect(install, &QLabel::linkActivated, this, &QDialog::accept);
     connect(purchase, &QLabel::linkActivated, this, [this] {
         const QUrl page = DataPackPurchasePage();
-        if (page.isEmpty() || !OpenAddress(page)) {
+        // The maker's shop is not known here: an installation writes it, and without one nothing is sent.
+        if (page.isEmpty()) {
+            ShowInformationBox(Translate("DataPack.NoAddress",
+                                         "No address is set for the purchase page. It is the setting DataPackPurchase "
+                                         "of section Addresses."));
+        } else if (!OpenAddress(page)) {
             ShowErrorBox(Translate("DataPack00100", "The purchase page could not be opened."));
         }
         reject();
