@@ -30,6 +30,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// How long a receiver that is done only when the user closes its window is given to send, also on a loaded machine.
+constexpr auto ReceiverDone = std::chrono::milliseconds(1500);
+
 /// Drives the receivers of other makers than Garmin through the GPS window and the three library windows.
 class ReceiverWindows : public Journey {
 protected:
@@ -540,7 +543,7 @@ TEST_P(SentenceReceiverWindows, TakeAndGiveWaypointsAndRoutes) {
                 device.Transmit(protocol.End.isEmpty() ? sentences : sentences + QList<QByteArray>{protocol.End});
                 if (!protocol.End.isEmpty()) return false;
                 if (protocol.TakesAtClose) {
-                    (void)RunUntil([] { return false; }, 500ms);
+                    (void)RunUntil([] { return false; }, ReceiverDone);
                 } else {
                     EXPECT_TRUE(RunUntil(taken));
                 }
@@ -601,7 +604,7 @@ TEST_P(SentenceReceiverWindows, ACancelAndAPulledCableEndTransfersWithTheLibrari
 
     // A download that the user ends, and one that the cable ends: what arrived before stays, and nothing is hidden.
     const auto receiveOne = [&](const QString& name) {
-        if (protocol.TakesAtClose) return (void)RunUntil([] { return false; }, 500ms);
+        if (protocol.TakesAtClose) return (void)RunUntil([] { return false; }, ReceiverDone);
         EXPECT_TRUE(RunUntil([&] { return WaypointNames().contains(name); })) << name.toStdString();
     };
     if (protocol.SendsAnyTime) {
