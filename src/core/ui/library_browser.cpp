@@ -1,10 +1,12 @@
 #include "core/ui/library_browser.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -13,20 +15,51 @@
 
 namespace {
 
+/// Drops the characters that a name may not hold as they are typed or pasted, with a beep.
+class TRefusedCharacters : public QValidator {
+public:
+    TRefusedCharacters(QString refused, QObject* parent) : QValidator(parent), refused_(std::move(refused)) {}
+
+    State validate(QString& input, int& cursor) const override {
+        QString kept;
+        const int typedTo = cursor;
+        for (qsizetype index = 0; index < input.size(); ++index) {
+            if (!refused_.contains(input[index])) {
+                kept += input[index];
+            } else if (index < typedTo) {
+                --cursor;
+            }
+        }
+        if (kept.size() != input.size()) {
+            QApplication::beep();
+            input = kept;
+        }
+        return Acceptable;
+    }
+
+private:
+    QString refused_;
+};
+
 /// Hands an edited name to the library's rules instead of the model.
 class TNameDelegate : public QStyledItemDelegate {
 public:
     using TRename = std::function<void(const QModelIndex&, const QString&)>;
 
-    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, QObject* parent)
+    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, const QString& refused, QObject* parent)
         : QStyledItemDelegate(parent),
           mayRename_(std::move(mayRename)),
           rename_(std::move(rename)),
-          icon_(std::move(icon)) {}
+          icon_(std::move(icon)),
+          refused_(refused) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        return mayRename_() ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+        if (!mayRename_()) return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !refused_.isEmpty())
+            line->setValidator(new TRefusedCharacters(refused_, line));
+        return editor;
     }
 
     /// A row that changes while its name is being typed, as a recording track does, must not undo the typing.
@@ -59,6 +92,7 @@ private:
     std::function<bool()> mayRename_;
     TRename rename_;
     QIcon icon_;
+    const QString& refused_;
 };
 
 }  // namespace
@@ -167,8 +201,8 @@ void TLibraryBrowser::SetUpFolderView() {
     const auto rename = [this](const QModelIndex& index, const QString& name) {
         RenameFolder(*tree_.FolderAt(index), name);
     };
-    folderView_->setItemDelegate(
-        new TNameDelegate([this] { return bool(RenameFolder); }, rename, ToolIcon("folder"), this));
+    folderView_->setItemDelegate(new TNameDelegate([this] { return bool(RenameFolder); }, rename, ToolIcon("folder"),
+                                                   RefusedNameCharacters, this));
     folderView_->setModel(&tree_);
     folderView_->setHeaderHidden(true);
     folderView_->setRootIsDecorated(false);
@@ -194,7 +228,8 @@ void TLibraryBrowser::SetUpItemView() {
     const auto rename = [this](const QModelIndex& index, const QString& name) {
         RenameItem(list_->ItemAt(index.row()), name);
     };
-    itemView_->setItemDelegate(new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, this));
+    itemView_->setItemDelegate(
+        new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, RefusedNameCharacters, this));
     itemView_->setModel(list_);
     itemView_->setRootIsDecorated(false);
     itemView_->setAllColumnsShowFocus(true);
