@@ -90,6 +90,15 @@ TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
     EXPECT_FALSE(ParseTextRecord("500000,5000000,?", layout));
     layout.DefaultZone = 31;
     EXPECT_NEAR(ParseTextRecord("500000,5000000,?", layout).value().Location.Longitude, 3, 1e-6);
+
+    // A line with both positions: a waypoint stands at the UTM one, a route point at its latitude and longitude.
+    layout = LayoutOf({Latitude, Longitude, UtmEasting, UtmNorthing});
+    layout.DefaultZone = 31;
+    const QString both = "47.5,8.25,500000,5000000";
+    EXPECT_NEAR(ReadTextRecords(both, layout, DataKind::Waypoints).Waypoints.at(0).Location.Longitude, 3, 1e-6);
+    const TLatLong routePoint = ReadTextRecords(both, layout, DataKind::Routes).Routes.at(0).Points.at(0).Location;
+    EXPECT_DOUBLE_EQ(routePoint.Latitude, 47.5);
+    EXPECT_DOUBLE_EQ(routePoint.Longitude, 8.25);
 }
 
 TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {

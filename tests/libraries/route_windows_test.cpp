@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QLineEdit>
+#include <QTest>
 #include <QUrl>
 
 #include "core/ui/library_browser.h"
@@ -113,6 +115,24 @@ TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     Press(Window, "TrashButton");
     EXPECT_EQ(Library.ItemCount(), 0);
     EXPECT_EQ(Window.ExplorerOf(&Route), nullptr);
+}
+
+TEST_F(RouteWindows, NamesDropTheCharactersThatPathsUse) {
+    const std::pair<const char*, std::function<void()>> editors[] = {
+        {"route", [this] { Window.Browser().EditItemName(&Route); }},
+        {"folder", [this] { Window.Browser().EditFolderName(Library.AddFolder(Library.RootFolder())); }}};
+    for (const auto& [what, edit] : editors) {
+        edit();
+        auto* editor = Window.Browser().findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << what;
+        editor->selectAll();
+        QTest::keyClicks(editor, R"(a*b/c:d?e\f)");
+        EXPECT_EQ(editor->text(), "abcdef") << what;
+        editor->clear();
+        editor->insert("x?y");
+        EXPECT_EQ(editor->text(), "xy") << what;
+        delete editor;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -15,13 +15,38 @@
 
 namespace {
 
+/// Drops the characters that a name may not hold as they are typed or pasted, with a beep.
+class TRefusedCharacters : public QValidator {
+public:
+    TRefusedCharacters(QString refused, QObject* parent) : QValidator(parent), refused_(std::move(refused)) {}
+
+    State validate(QString& input, int& cursor) const override {
+        QString kept;
+        const int typedTo = cursor;
+        for (qsizetype index = 0; index < input.size(); ++index) {
+            if (!refused_.contains(input[index])) {
+                kept += input[index];
+            } else if (index < typedTo) {
+                --cursor;
+            }
+        }
+        if (kept.size() != input.size()) {
+            QApplication::beep();
+            input = kept;
+        }
+        return Acceptable;
+    }
+
+private:
+    QString refused_;
+};
+
 /// Hands an edited name to the library's rules instead of the model.
 class TNameDelegate : public QStyledItemDelegate {
 public:
     using TRename = std::function<void(const QModelIndex&, const QString&)>;
 
-    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, QObject* parent,
-                  const QString* refused = nullptr)
+    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, const QString& refused, QObject* parent)
         : QStyledItemDelegate(parent),
           mayRename_(std::move(mayRename)),
           rename_(std::move(rename)),
@@ -32,12 +57,8 @@ public:
                           const QModelIndex& index) const override {
         if (!mayRename_()) return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line && refused_ && !refused_->isEmpty()) {
-            line->setValidator(new QRegularExpressionValidator(
-                QRegularExpression("[^" + QRegularExpression::escape(*refused_) + "]*"), line));
-            connect(line, &QLineEdit::inputRejected, &QApplication::beep);
-        }
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !refused_.isEmpty())
+            line->setValidator(new TRefusedCharacters(refused_, line));
         return editor;
     }
 
@@ -71,7 +92,7 @@ private:
     std::function<bool()> mayRename_;
     TRename rename_;
     QIcon icon_;
-    const QString* refused_;
+    const QString& refused_;
 };
 
 }  // namespace
@@ -180,8 +201,8 @@ void TLibraryBrowser::SetUpFolderView() {
     const auto rename = [this](const QModelIndex& index, const QString& name) {
         RenameFolder(*tree_.FolderAt(index), name);
     };
-    folderView_->setItemDelegate(
-        new TNameDelegate([this] { return bool(RenameFolder); }, rename, ToolIcon("folder"), this));
+    folderView_->setItemDelegate(new TNameDelegate([this] { return bool(RenameFolder); }, rename, ToolIcon("folder"),
+                                                   RefusedNameCharacters, this));
     folderView_->setModel(&tree_);
     folderView_->setHeaderHidden(true);
     folderView_->setRootIsDecorated(false);
@@ -208,7 +229,7 @@ void TLibraryBrowser::SetUpItemView() {
         RenameItem(list_->ItemAt(index.row()), name);
     };
     itemView_->setItemDelegate(
-        new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, this, &RefusedInItemNames));
+        new TNameDelegate([this] { return bool(RenameItem); }, rename, {}, RefusedNameCharacters, this));
     itemView_->setModel(list_);
     itemView_->setRootIsDecorated(false);
     itemView_->setAllColumnsShowFocus(true);

@@ -59,9 +59,8 @@ public:
     std::function<void(const QMimeData& data, TFolder& target)> TakeDrop;
     /// Adds to a drag of items what other windows need to take it.
     std::function<void(QMimeData& data, const std::vector<TItemId>& items)> PrepareDrag;
-
-    /// Characters that typing an item's name refuses, with a beep.
-    QString RefusedInItemNames;
+    /// Characters that typing a folder's or an item's name drops, with a beep. None at first.
+    QString RefusedNameCharacters;
 
     /// Does what dropping `data` on the folder does.
     void Drop(const QMimeData& data, TFolder& target);

@@ -60,9 +60,13 @@ std::optional<TLatLong> GridPosition(DisplayGrid grid, const QStringList& column
     return zone ? GridToLatLong(grid, *easting, *northing, *zone) : InvalidLatLong;
 }
 
-std::optional<TLatLong> PositionOf(const TPositionColumns& columns, const TTextLayout& layout) try {
-    if (const auto utm = columns.Easting && columns.Northing ? UtmPosition(columns, layout) : std::nullopt) return utm;
-    if (columns.Latitude && columns.Longitude) {
+std::optional<TLatLong> PositionOf(const TPositionColumns& columns, const TTextLayout& layout, bool latLongFirst) try {
+    const bool hasLatLong = columns.Latitude && columns.Longitude;
+    if (!(latLongFirst && hasLatLong)) {
+        if (const auto utm = columns.Easting && columns.Northing ? UtmPosition(columns, layout) : std::nullopt)
+            return utm;
+    }
+    if (hasLatLong) {
         const TLatLong position = NormalizeLongitude({*columns.Latitude, *columns.Longitude});
         return IsValidLatLong(position) ? layout.Datum.ToWGS84(position) : InvalidLatLong;
     }
@@ -97,7 +101,7 @@ void DecodeField(Field id, const QString& text, TCvnExchangeWaypoint& record, TP
 
 }  // namespace
 
-std::optional<TCvnExchangeWaypoint> ParseTextRecord(const QString& line, const TTextLayout& layout) {
+std::optional<TCvnExchangeWaypoint> ParseTextRecord(const QString& line, const TTextLayout& layout, bool latLongFirst) {
     const QStringList columns = line.split(layout.Separator);
     TCvnExchangeWaypoint record;
     TPositionColumns position;
@@ -111,7 +115,7 @@ std::optional<TCvnExchangeWaypoint> ParseTextRecord(const QString& line, const T
         DecodeField(field.Id, columns[next], record, position);
         next += ColumnCount(field);
     }
-    record.Location = NormalizeLongitude(PositionOf(position, layout).value_or(InvalidLatLong));
+    record.Location = NormalizeLongitude(PositionOf(position, layout, latLongFirst).value_or(InvalidLatLong));
     return IsValidLatLong(record.Location) ? std::optional(std::move(record)) : std::nullopt;
 }
 
@@ -120,7 +124,7 @@ TExchangeData ReadTextRecords(const QString& text, const TTextLayout& layout, Da
     bool afterGap = true;
     for (const QString& line : SplitLines(text)) {
         if (line.isEmpty()) continue;
-        const auto record = ParseTextRecord(line, layout);
+        const auto record = ParseTextRecord(line, layout, kind == DataKind::Routes);
         const bool startsSegment = std::exchange(afterGap, !record);
         if (!record) continue;
         if (kind == DataKind::Waypoints) {

@@ -86,6 +86,7 @@ void TCvnRouteForm::BuildToolBar() {
 
 void TCvnRouteForm::SetUpBrowser() {
     TLibraryBrowser* browser = &Browser();
+    browser->RefusedNameCharacters = R"(*/:?\)";
     browser->RenameItem = [this](TItemId id, const QString& name) { RenameRoute(TRouteLibrary::ItemOf(id), name); };
     browser->MoveItems = [this](const auto& ids, TFolder& target) { MoveRoutes(TRouteLibrary::Typed(ids), target); };
     connect(browser, &TLibraryBrowser::ItemActivated, this, [this] {

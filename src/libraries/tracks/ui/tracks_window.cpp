@@ -83,7 +83,7 @@ void TGPSTrackForm::SetUpBrowser() {
         RenameTrack(TTrackLibrary::ItemOf(track), name);
     };
     // A track's name becomes part of file and folder names when it is exported or sent.
-    Browser().RefusedInItemNames = "*/:?\\";
+    Browser().RefusedNameCharacters = R"(*/:?\)";
     Browser().MoveItems = [this](const std::vector<TItemId>& tracks, TFolder& target) {
         MoveTracks(TTrackLibrary::Typed(tracks), target);
     };
