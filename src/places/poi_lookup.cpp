@@ -128,7 +128,8 @@ void TPoiLookup::SetCurrentIndex(int index) {
 void TPoiLookup::OpenPoiFile(const QString& path) {
     const QString title = ReadPoiFileTitle(path);
     if (title.isEmpty()) return;
-    RemoveTitle(title);
+    // A listed database of the same title goes only when the new one has loaded, so that a file that fails does not
+    // cost the one that works.
     pending_.push_back({path, title});
     if (!loader_.IsRunning()) StartNextLoad();
     emit DatabasesChanged();

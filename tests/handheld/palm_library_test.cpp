@@ -82,8 +82,9 @@ TEST(PalmLibrary, ReadsHandMadeFilesOfEveryList) {
     gone.Name = "Gone";
     gone.Path = Folder() + "/gone.cpb";
     // Two groups, and a record that cannot be read, which is dropped.
-    WriteHomeFile("palm/Waypoints.PWP", FileHeader("PALMWAYPOINT") + OneGroup({waypoint.SaveToString(), "bad!"}) +
-                                            QByteArray("sub\0", 4) + I32(1) + I32(4) + "bad!");
+    const QByteArray waypoints = FileHeader("PALMWAYPOINT") + OneGroup({waypoint.SaveToString(), "bad!"}) +
+                                 QByteArray("sub\0", 4) + I32(1) + I32(4) + "bad!";
+    const QString waypointFile = WriteHomeFile("palm/Waypoints.PWP", waypoints);
     WriteHomeFile("palm/Routes.PRT", FileHeader("PALMROUTE") + OneGroup({route.SaveToString()}));
     WriteHomeFile("palm/Tracks.PTR", FileHeader("PALMTRACK") + OneGroup({track.SaveToString()}));
     WriteHomeFile("palm/Maps.PML", FileHeader("PALMMAP") + OneGroup({map.SaveToString(), gone.SaveToString()}));
@@ -97,6 +98,11 @@ TEST(PalmLibrary, ReadsHandMadeFilesOfEveryList) {
     ASSERT_EQ(library.GetMapCount(), 1);
     EXPECT_EQ(library.GetMap(0).Name, "Lake");
     EXPECT_THROW(library.GetMap(1), EPalmException);
+
+    // Writing the list again keeps a copy of the file with the records it could not read.
+    TPalmWaypoint added = Waypoint("Quay");
+    library.AddWaypoint(added);
+    EXPECT_EQ(ReadWholeFile(waypointFile + ".damaged"), waypoints);
 }
 
 TEST(PalmLibrary, DamagedFilesAreReportedAndKept) {

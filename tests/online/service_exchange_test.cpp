@@ -234,6 +234,23 @@ TEST_F(ExchangeServiceTest, TheServicesDialogLogsInWithTheRememberedAccount) {
     EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
 }
 
+TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {
+    RememberAccount();
+    const auto product = [](const char* set, const char* code) {
+        return QByteArray("<product name=\"") + set + "\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document>" +
+               "<![CDATA[<marrowby><map code=\"" + code + "\"/></marrowby>]]></link_document></product>";
+    };
+    // The reply's one account is closed after the first product, and a second one holds the other.
+    service.Products = product("Canada Topo Maps", "CA") + "</account><account>" + product("USA Topo Maps", "US");
+    ClearMarrowbyMapInfos();
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::Exchange;
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Products().size(), 2);
+    EXPECT_THAT(FindMarrowbyLinkDocument("CA").toStdString(), HasSubstr("code=\"CA\""));
+    EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
+}
+
 TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {
     RememberAccount();
     service.Server.Stop();

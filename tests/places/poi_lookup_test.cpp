@@ -81,6 +81,17 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     lookup.WaitForLoads();
     EXPECT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->Title(), "Alpha");
+
+    // A copy whose title reads but whose body does not (one byte more than its header says) replaces nothing.
+    const QString damaged = SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "damaged.cpi");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("x", 1);
+    file.close();
+    lookup.OpenPoiFile(damaged);
+    lookup.WaitForLoads();
+    ASSERT_EQ(lookup.DatabaseCount(), 3);
+    EXPECT_EQ(lookup.GetDatabase(2)->FileName(), a);
 }
 
 TEST(PoiLookup, ListsDatabasesAndFilesStillLoadingForTheMenu) {

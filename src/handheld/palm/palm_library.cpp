@@ -85,8 +85,9 @@ QByteArray ReadFolderText(ByteReader& in) {
     return text.isEmpty() ? QByteArray(GroupFolder) : text;
 }
 
+/// The records that can be read; `unreadable`, when given, counts those that cannot.
 template <class Record>
-std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& error) {
+std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& error, int* unreadable = nullptr) {
     std::vector<Record> records;
     while (!ReadFolderText(in).isEmpty()) {
         try {
@@ -99,6 +100,7 @@ std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& er
                 try {
                     record.LoadFromString(bytes);
                 } catch (const ECorvane&) {
+                    if (unreadable) ++*unreadable;
                     continue;
                 }
                 if constexpr (std::is_same_v<Record, TPalmMapRec>) {
@@ -441,12 +443,18 @@ void SaveList(const QString& folder, const TFileKind& kind, std::vector<Record>&
     const QString path = folder + '/' + kind.FileName;
     if (QFileInfo::exists(path)) {
         bool newer = false;
+        int unreadable = 0;
         try {
             const QByteArray bytes = ReadWholeFile(path);
             newer = !ReadPalmFileHeader(bytes, kind);
             ByteReader in(bytes);
             in.Seek(HeaderSize(kind));
-            if (!newer) (void)ReadRecords<Record>(in, kind, [](const char* text) { return ECorvane(text); });
+            if (!newer) {
+                (void)ReadRecords<Record>(
+                    in, kind, [](const char* text) { return ECorvane(text); }, &unreadable);
+            }
+            // Records this program cannot read are not in the list, so writing it would lose them.
+            if (unreadable > 0) KeepDamagedCopy(path);
         } catch (const ECorvane&) {
             KeepDamagedCopy(path);
         }

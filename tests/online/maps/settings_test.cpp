@@ -2,10 +2,13 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/ui/message_box.h"
+#include "online/maps/marrowby_reader.h"
 #include "online/maps/marrowby_settings.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
 #include "support/dialog_script.h"
@@ -63,6 +66,18 @@ TEST(MarrowbySettingsTest, ConfirmingReportsWhatChanged) {
     EXPECT_EQ(settings.CacheSize, 52'428'800);
     EXPECT_TRUE(settings.RubberSheet);
     EXPECT_FALSE(GetMarrowbyAutoload());
+}
+
+TEST(MarrowbySettingsTest, ClearingACacheThatCannotBeDeletedSaysSo) {
+    // A folder in the cache file's place cannot be removed as a file, even by the superuser.
+    const QString cacheFile = MarrowbyCacheFolder() + "/Marrowby.cache";
+    ASSERT_TRUE(QDir().mkpath(cacheFile + "/kept"));
+    TMarrowbySettings settings;
+    TMarrowbySetupDialog dialog(nullptr, settings);
+    TDialogScript script;
+    script.Message("could not be deleted");
+    Child<QPushButton>(dialog, "ClearCacheButton").click();
+    EXPECT_TRUE(QFileInfo::exists(cacheFile + "/kept"));
 }
 
 TEST(MarrowbySettingsTest, TheNoticeIsNotShownOnceRefused) {

@@ -1,6 +1,7 @@
 #include "online/maps/ui/marrowby_setup_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,10 +57,13 @@ TMarrowbySetupDialog::TMarrowbySetupDialog(QWidget* parent, const TMarrowbySetti
     sliderRow->addWidget(Make<QLabel>(this, "LabelMaxMB", QString::number(MaximumMegabytes) + " MB"));
     cache->addRow(sliderRow);
     cache->addRow(MakeButton(this, "ClearCacheButton", Translate("MARROWBY_00204", "Clear Cache"), [] {
-        if (TMarrowbyCache* shared = SharedTileCache()) {
-            shared->Clear();
-        } else {
-            QFile::remove(MarrowbyCacheFolder() + "/Marrowby.cache");
+        if (TMarrowbyCache* shared = SharedTileCache()) return shared->Clear();
+        // A cache that stays behind must not pass for an empty one.
+        QFile file(MarrowbyCacheFolder() + "/Marrowby.cache");
+        if (file.exists() && !file.remove()) {
+            ShowErrorBox(Translate("OnlineMaps.CacheFailed", "The online map cache %1 could not be %2: %3")
+                             .arg(QDir::toNativeSeparators(file.fileName()),
+                                  Translate("OnlineMaps.CacheDeleted", "deleted"), file.errorString()));
         }
     }));
 

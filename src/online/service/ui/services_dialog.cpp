@@ -287,11 +287,10 @@ void TMarrowbyInfoDialog::Login() {
             AccountEmail = email;
             AccountPassword = password;
         }
-        for (const TQuenlinkAccount& account : *accounts) {
-            // Only the last account of the first reply keeps its products for the map links.
-            if (i == 0) ClearMarrowbyMapInfos();
-            ReadAccount(account);
-        }
+        // The first reply replaces the products of an earlier login. Every account of it keeps its products, since
+        // each is listed and can be opened.
+        if (i == 0 && !accounts->empty()) ClearMarrowbyMapInfos();
+        for (const TQuenlinkAccount& account : *accounts) ReadAccount(account);
     }
     AddCatalogueProducts();
     FillProducts();
