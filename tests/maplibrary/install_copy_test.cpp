@@ -64,6 +64,26 @@ TEST(CopyFolder, AsksBeforeReplacingAndSaysWhyItFailed) {
         ECorvane);
 }
 
+TEST(CopyFolder, TheTimeLeftKeepsItsTextOnARiseOfOneStep) {
+    struct Case {
+        qint64 seconds;
+        const char* shown;  // nothing when the text shown stays
+    };
+    TTimeLeftText text;
+    for (const auto& [seconds, shown] : std::vector<Case>{{23, "25 Seconds Remaining."},
+                                                          {28, nullptr},
+                                                          {12, "15 Seconds Remaining."},
+                                                          {33, "35 Seconds Remaining."},
+                                                          {150, "3 Minutes Remaining."},
+                                                          {220, nullptr},
+                                                          {280, "5 Minutes Remaining."},
+                                                          {100, "2 Minutes Remaining."}}) {
+        const std::optional<QString> next = text.Next(seconds);
+        EXPECT_EQ(next.value_or("").toStdString(), shown ? shown : "") << seconds;
+        EXPECT_EQ(next.has_value(), shown != nullptr) << seconds;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -27,6 +27,19 @@ bool IsInside(const QString& path, const QString& folder) {
 
 }  // namespace
 
+std::optional<QString> TTimeLeftText::Next(qint64 seconds) {
+    if (seconds < 100) {
+        const qint64 shown = (seconds + 4) / 5 * 5;
+        if (shown == lastSeconds_ + 5) return std::nullopt;
+        lastSeconds_ = shown;
+        return QString::number(shown) + Translate("Copy00160", " Seconds Remaining.");
+    }
+    const qint64 shown = (seconds + 30) / 60;
+    if (shown == lastMinutes_ + 1) return std::nullopt;
+    lastMinutes_ = shown;
+    return QString::number(shown) + Translate("Copy00170", " Minutes Remaining.");
+}
+
 TCvnCopyDirDialog::TCvnCopyDirDialog(QWidget* parent, const QString& title) : QDialog(parent) {
     setObjectName("CopyDirDialog");
     setWindowTitle(title.isEmpty() ? Translate("Copy00100", "Copying Files") : title);
@@ -131,10 +144,10 @@ void TCvnCopyDirDialog::ShowProgress(int index, qint64 done) {
         return;
     }
     const qint64 left = qint64((double(total_) / double(done) - 1) * double(seconds) + 0.5);
-    if (left < 100) {
-        timeLabel_->setText(QString::number((left + 4) / 5 * 5) + Translate("Copy00160", " Seconds Remaining."));
-    } else {
-        timeLabel_->setText(QString::number((left + 59) / 60) + Translate("Copy00170", " Minutes Remaining."));
+    if (left <= 0) {
+        timeLabel_->clear();
+    } else if (const auto text = timeLeft_.Next(left)) {
+        timeLabel_->setText(*text);
     }
 }
 

@@ -6,12 +6,25 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "platform/worker.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+/// The time-left text of a copy. A rise of exactly one step (5 seconds, or 1 minute) keeps the text shown, so that an
+/// estimate wavering between two values does not flicker.
+class TTimeLeftText {
+public:
+    /// The text for an estimate in seconds, or nothing when the text shown stays.
+    std::optional<QString> Next(qint64 seconds);
+
+private:
+    qint64 lastSeconds_ = -1;
+    qint64 lastMinutes_ = -1;
+};
 
 /// Copies a folder's files, with its sub-folders when asked, on a worker, showing the file in hand and the time
 /// left, with Cancel. The free space is checked first. Files that lead out of the source folder through a link are
@@ -51,6 +64,7 @@ private:
     qint64 total_ = 0;
     QString errorText_;
     QElapsedTimer clock_;
+    TTimeLeftText timeLeft_;
     QLabel* fileLabel_;
     QLabel* timeLabel_;
     QProgressBar* bar_;
