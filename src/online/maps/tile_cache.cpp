@@ -259,6 +259,12 @@ void TMarrowbyCache::ReadEntries() {
     }
     if (mapped) file_.unmap(mapped);
     fileCount_ = read;
+    if (!damaged && offset < fileSize) {
+        // An append that was cut short before it was counted: the next tile must not follow it, or this stub would
+        // read as an entry whose data runs into that tile.
+        file_.resize(offset);
+        file_.flush();
+    }
     if (damaged) {
         opening_ = TCacheOpening::Truncated;
         // Keep the entries before the damage; what follows cannot be told apart from noise.

@@ -152,6 +152,31 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
     EXPECT_EQ(cache.LastOpening(), TCacheOpening::SetAside);
 }
 
+TEST(TileCacheTest, AnAppendCutShortBeforeItWasCountedLeavesNoEntryBehind) {
+    {
+        TMarrowbyCache cache(100'000'000);
+        cache.Open(Folder());
+        cache.AddTile(Address(1), FarFuture, Tile(1));
+    }
+    // A kill while tile 3 was written: its whole header and half its data are there, the count is not raised.
+    ByteWriter header;
+    header.I32(2).U8(1).U8(1).U16(0).I32(13).I32(14).I32(3).I32(7).I32(56 + 1040 + 40).I32(1000).I32(0).I32(FarFuture);
+    PatchFile(56 + 1040, header.Data() + Tile(3).left(500));
+    {
+        TMarrowbyCache cache(100'000'000);
+        cache.Open(Folder());
+        EXPECT_EQ(cache.Count(), 1);
+        EXPECT_EQ(FileBytes().size(), 56 + 1040) << "the stub is cut off";
+        EXPECT_TRUE(cache.AddTile(Address(2), FarFuture, Tile(2)));
+    }
+    TMarrowbyCache cache(100'000'000);
+    cache.Open(Folder());
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.FindTile(Address(1)), Tile(1));
+    EXPECT_EQ(cache.FindTile(Address(2)), Tile(2));
+    EXPECT_EQ(cache.FindTile(Address(3)), std::nullopt) << "no tile is made of the stub and what followed it";
+}
+
 TEST(TileCacheTest, TilesBeyondThirtyOneBitOffsetsAreNotStored) {
     TMarrowbyCache cache(100'000'000);
     cache.Open(Folder());
