@@ -77,10 +77,7 @@ const std::vector<TMapSearch::TEntry>& TMapSearch::Index() {
 std::vector<TCvnMapInfo*> TMapSearch::ListMapsNear(const TLatLongBox& box) {
     std::vector<TCvnMapInfo*> maps;
     for (const auto& [around, map] : Index()) {
-        if (around.South <= box.North && around.North >= box.South && around.West <= box.East &&
-            around.East >= box.West) {
-            maps.push_back(map);
-        }
+        if (LatLongBoxesIntersect(around, box)) maps.push_back(map);
     }
     return maps;
 }

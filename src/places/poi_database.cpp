@@ -267,15 +267,9 @@ TLatLongBox TPoiGeoCell::Box() const {
 
 namespace {
 
-/// Cells whose box touches the box, in index order.
 template <class Cells, class Visit>
-void ForCellsInBox(Cells& cells, const TLatLongBox& box, Visit visit) {
-    if (box.North < box.South || box.East < box.West) return;
-    // Boxes that touch intersect, so a cell edge on the box edge counts.
-    const int firstColumn = std::clamp(static_cast<int>(std::ceil((box.West + 180) * 2)) - 1, 0, PoiCellColumns - 1);
-    const int lastColumn = std::clamp(static_cast<int>(std::floor((box.East + 180) * 2)), 0, PoiCellColumns - 1);
-    const int firstRow = std::clamp(static_cast<int>(std::ceil((box.South + 90) * 2)) - 1, 0, PoiCellRows - 1);
-    const int lastRow = std::clamp(static_cast<int>(std::floor((box.North + 90) * 2)), 0, PoiCellRows - 1);
+void VisitColumns(Cells& cells, const TLatLongBox& box, int firstColumn, int lastColumn, int firstRow, int lastRow,
+                  Visit visit) {
     auto begin = cells.begin();
     for (int column = firstColumn; column <= lastColumn; ++column) {
         const int low = column * PoiCellRows + firstRow;
@@ -286,6 +280,23 @@ void ForCellsInBox(Cells& cells, const TLatLongBox& box, Visit visit) {
         }
         begin = cell;
     }
+}
+
+/// Cells whose box touches the box, in index order.
+template <class Cells, class Visit>
+void ForCellsInBox(Cells& cells, const TLatLongBox& box, Visit visit) {
+    if (box.North < box.South) return;
+    // Boxes that touch intersect, so a cell edge on the box edge counts.
+    const int firstColumn = std::clamp(static_cast<int>(std::ceil((box.West + 180) * 2)) - 1, 0, PoiCellColumns - 1);
+    const int lastColumn = std::clamp(static_cast<int>(std::floor((box.East + 180) * 2)), 0, PoiCellColumns - 1);
+    const int firstRow = std::clamp(static_cast<int>(std::ceil((box.South + 90) * 2)) - 1, 0, PoiCellRows - 1);
+    const int lastRow = std::clamp(static_cast<int>(std::floor((box.North + 90) * 2)), 0, PoiCellRows - 1);
+    // A box across 180 degrees takes the columns from the first to its East, then those from its West to the last.
+    const bool crossing = box.West > box.East;
+    const std::array<std::pair<int, int>, 2> spans{
+        std::pair{crossing ? 0 : firstColumn, crossing ? std::min(lastColumn, firstColumn - 1) : lastColumn},
+        std::pair{firstColumn, crossing ? PoiCellColumns - 1 : -1}};
+    for (const auto& [first, last] : spans) VisitColumns(cells, box, first, last, firstRow, lastRow, visit);
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 #include "support/mapview/map_view_test.h"
 
 #include "geodesy/ui/plot_point_window.h"
+#include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "maprecord/map_info.h"
+#include "platform/numbers.h"
 #include "support/app/journey.h"
 
 using MapViewJourney = Journey;
@@ -41,4 +49,61 @@ TEST_F(MapViewJourney, TheDrawingOutlastsARestartAndGoesThroughAFile) {
     Run("OpenDrawing");
     Run("OpenDrawing");
     EXPECT_EQ(paths.All().size(), 1);
+}
+
+TEST_F(MapViewJourney, TheWorldMapAcross180DegreesShowsWhatLiesOnEitherSide) {
+    auto& view = App().Get<TCvnMap>();
+    Run("WorldMap");
+    ASSERT_EQ(view.GetMapFileName(), WorldMapPath);
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(nullptr, "Suva", {-18.14, 178.44});
+    waypoints.AddWaypoint(nullptr, "Nuku'alofa", {-21.14, -175.2});
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Kadavu Passage");
+    track.SetLineColor(Qt::red);
+    track.SetLineWidth(4);
+    for (const double longitude : {177.0, 178.5, 179.5, -179.5, -178.0, -176.5}) {
+        track.Add(TrackPointAt({-20.5, longitude}));
+    }
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Lau Group");
+    route.AddPcx5Route("Lau Group",
+                       {{.Location = {-16.5, 177.5}, .Name = "Yasawa"}, {.Location = {-16.5, -177}, .Name = "Lau"}},
+                       waypoints);
+    route.SetLineColor(Qt::magenta);
+    route.SetLineWidth(4);
+
+    // Fourteen degrees across, centred just west of 180.
+    const double metresPerPixel = 14 * 111'000.0 / view.width();
+    view.SetVectorScale(metresPerPixel * TMapProjection::DefaultDpi / 0.0254);
+    view.CenterOn({-19, 179.5});
+    Screenshot(Window(), "main_window_across_180");
+    const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto colourAt = [&](const TLatLong& position) {
+        const QPoint at = view.LatLonToScreen(position).value_or(QPointF(-1, -1)).toPoint();
+        return picture.rect().contains(at) ? picture.pixel(at) : QRgb(0);
+    };
+    for (const double longitude : {177.75, 180.0, -178.75, -177.25}) {
+        EXPECT_EQ(colourAt({-20.5, longitude}), qRgb(255, 0, 0)) << "track at " << longitude;
+    }
+    for (const double longitude : {178.5, 180.0, -178.0}) {
+        EXPECT_EQ(colourAt({-16.5, longitude}), qRgb(255, 0, 255)) << "route at " << longitude;
+    }
+    for (const TCvnWP* waypoint : waypoints.AllItems()) {
+        const auto at = view.LatLonToScreen(waypoint->Location());
+        ASSERT_TRUE(at && view.rect().contains(at->toPoint())) << qPrintable(waypoint->Name());
+        EXPECT_NE(view.MapObjects().ObjectAt(at->toPoint(), view.Projection()), nullptr)
+            << qPrintable(waypoint->Name());
+    }
+    // Land east of 180 is drawn in the colour of Viti Levu, taken beside its name.
+    const QRgb land = colourAt({-18.0, 177.6});
+    const int meridian = Round(view.LatLonToScreen({-19, 180})->x());
+    qint64 eastern = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = meridian + 2; x < picture.width(); ++x) eastern += picture.pixel(x, y) == land;
+    }
+    EXPECT_GT(eastern, 20);
+
+    // A box drawn across 180 degrees zooms in there, not half a world away.
+    view.ZoomToArea(view.ScreenToLatLon(QPoint(meridian - 150, 300)), view.ScreenToLatLon(QPoint(meridian + 50, 400)));
+    EXPECT_NEAR(std::abs(view.GetCenter().Longitude), 179.5, 0.5);
+    EXPECT_LT(view.GetVectorScale(), 3'000'000);
 }

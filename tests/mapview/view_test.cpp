@@ -150,6 +150,42 @@ TEST(Projection, ABearingOnAMapThatGivesOnePixelForEverythingIsZero) {
               0);
 }
 
+TEST(Projection, TheWholeWorldRepeatsAcross180DegreesAndAMapOfAnAreaDoesNot) {
+    // 200 pixels a degree; the 1242 pixels run from 176.8 to 183.01 degrees east (or from 180.5 to 186.71 when the
+    // view is put one turn further west, as a centre given as -179.5 would put it).
+    const QRectF viewport(0, 0, 1242, 600);
+    for (const double written : {0.0, -360.0}) {
+        const TMapProjection area(GeographicPlane(), QTransform(200, 0, 0, -200, -(176.8 + written) * 200, -19 * 200),
+                                  viewport);
+        const TMapProjection world = area.RoundTheGlobe();
+        const TLatLongBox box = world.VisibleBox();
+        EXPECT_NEAR(box.West, 176.8, 1e-9) << written;
+        EXPECT_NEAR(box.East, -176.99, 1e-9) << written;
+        EXPECT_NEAR(box.North, -19, 1e-9) << written;
+        EXPECT_NEAR(box.South, -22, 1e-9) << written;
+        for (const auto& [position, x] : {std::pair{TLatLong{-21, 178}, 240.0},
+                                          {{-21, -177.5}, 1140.0},
+                                          {{-21, 182.5}, 1140.0},
+                                          {{-21, 180}, 640.0},
+                                          {{-21, -180}, 640.0}}) {
+            EXPECT_THAT(world.ToDevice(position).value_or(QPointF()), IsNearPoint(QPointF(x, 400), 1e-6))
+                << written << " " << position.Longitude;
+            EXPECT_NEAR(world.ToDevice(std::array{position}).front().x(), x, 1e-6) << position.Longitude;
+        }
+        EXPECT_NEAR(world.ToLatLon({1140, 400})->Longitude, -177.5, 1e-9);
+        EXPECT_NEAR(world.ToLatLon({240, 400})->Longitude, 178, 1e-9);
+        EXPECT_TRUE(world.IsOnMap({-21, -177.5}));
+    }
+    // A chart keeps its plain box, which stops at 180 degrees, and places longitudes as they are written.
+    const TMapProjection chart(GeographicPlane(), QTransform(200, 0, 0, -200, -176.8 * 200, -19 * 200), viewport);
+    EXPECT_EQ(chart.VisibleBox().East, 180);
+    EXPECT_NEAR(chart.ToDevice({-21, -177.5})->x(), -70860, 1e-6);
+    // Near Greenwich the whole world is the plain plane.
+    const TMapProjection greenwich(GeographicPlane(), QTransform(200, 0, 0, -200, 2 * 200, 52 * 200), viewport);
+    EXPECT_EQ(greenwich.RoundTheGlobe().Plane(), GeographicPlane());
+    EXPECT_EQ(greenwich.RoundTheGlobe().VisibleBox(), greenwich.VisibleBox());
+}
+
 TEST_F(ViewTest, KeepsAPositionInViewAndLooksAhead) {
     View.KeepPositionInView(At(299, 200));
     View.KeepPositionInView({91, 0});

@@ -198,16 +198,18 @@ TEST(GribBarbs, FeathersAndColoursFollowTheSpeed) {
     EXPECT_EQ(MagnitudeToRGB(90, 40, 2.5), qRgb(255, 0, 0));
 }
 
-/// 100 pixels a degree, with east at the top and the position (0, `longitude`) at (200.5, 200.5).
-QImage PaintTurned(std::vector<TCvnGRIBRecord> records, double longitude) {
+/// 100 pixels a degree, with east at the top and the position (0, `longitude`) at (200.5, 200.5); on the world map
+/// that repeats round the globe when `world` is set.
+QImage PaintTurned(std::vector<TCvnGRIBRecord> records, double longitude, bool world = false) {
     TCvnGribData layer;
     layer.SetWeather(TCvnGRIB(std::move(records)));
     layer.SetTime(Reference);
     QImage image(400, 400, QImage::Format_ARGB32);
     image.fill(0);
     QPainter painter(&image);
-    layer.Paint(painter,
-                {GeographicPlane(), {0, -100, -100, 0, 200.5, 200.5 + 100 * longitude}, QRectF(120, 120, 160, 160)});
+    const TMapProjection map(GeographicPlane(), {0, -100, -100, 0, 200.5, 200.5 + 100 * longitude},
+                             QRectF(120, 120, 160, 160));
+    layer.Paint(painter, world ? map.RoundTheGlobe() : map);
     return image;
 }
 
@@ -225,6 +227,9 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     EXPECT_EQ(alongStroke(9), 0U);
     const QImage isobar = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, -179.5);
     EXPECT_EQ(isobar.pixel(170, 200), qRgb(0, 0, 0));
+    // The world map centred east of 180 degrees shows the isobar where its view crosses them.
+    const QImage across = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, 180.5, true);
+    EXPECT_EQ(across.pixel(170, 200), qRgb(0, 0, 0));
 }
 
 TEST(ForecastPlayer, HoldsTheLastStepOrStopsThere) {

@@ -244,7 +244,9 @@ TEST(PoiDatabase, CollectsTheCellsOfABoxAsAScanDoes) {
         copy.CellEncoding = encoding;
         const auto database = Load(copy);
         TCvnPoiGroup& group = *database->GetGroup(0);
-        const TLatLongBox boxes[] = {{1, -1, -1, 1}, {0.5, 0.5, 0, 1}, {9.9, -4.2, 3.3, 0.7}, {30, 20, 25, 25}};
+        // The last runs from 2 degrees east the long way round to 3 degrees west, across 180 degrees.
+        const TLatLongBox boxes[] = {
+            {1, -1, -1, 1}, {0.5, 0.5, 0, 1}, {9.9, -4.2, 3.3, 0.7}, {30, 20, 25, 25}, {5, 2, -5, -3}};
         for (const TLatLongBox& box : boxes) {
             std::vector<const TCvnPOI*> collected;
             group.CollectInBox(box, collected);

@@ -12,7 +12,7 @@ namespace {
 TLatLongBox SuggestedArea(const TCvnMap& view) {
     constexpr double MarginShare = 1.0 / 50;
     if (!view.HasMap()) return {};
-    const auto [north, west, south, east] = view.Projection().VisibleBox();
+    const auto [north, west, south, east] = view.Projection().VisibleBoxOnOneSide();
     const double down = (north - south) * MarginShare;
     const double across = (east - west) * MarginShare;
     return {std::min(north + down, 90.0), std::max(west - across, -180.0), std::max(south - down, -90.0),

@@ -35,7 +35,7 @@ void AddWeather(AppContext& app) {
     view.Layers().Add(layer);
 
     const auto request = [&] {
-        TGribRequestDlg(&app.Window, view.HasMap() ? view.Projection().VisibleBox() : TLatLongBox{}).Execute();
+        TGribRequestDlg(&app.Window, view.HasMap() ? view.Projection().VisibleBoxOnOneSide() : TLatLongBox{}).Execute();
     };
     app.Commands
         .Add(Menu::Grib, "OpenGrib", Translate("Grib00030", "Open GRIB File..."), [&] { panel.ChooseGribFile(); })

@@ -4,6 +4,7 @@
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/query_form.h"
 #include "charts/ui/settings_dialog.h"
+#include "core/geo/angles.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "geodesy/text/location_text.h"
@@ -95,6 +96,21 @@ void TCvnS57Map::OpenChartFile(const QString& fileName) {
     if (!engine_.AddChartFile(fileName, true)) return;
     Coverage = *engine_.Extent();
     Redraw();
+}
+
+TMapProjection TCvnS57Map::Projection() const {
+    const TMapProjection projection = TNewVectorMap::Projection();
+    return ShowsCharts() || gmf_ ? projection : projection.RoundTheGlobe();
+}
+
+void TCvnS57Map::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
+    if (ShowsCharts() || gmf_) return TNewVectorMap::ZoomToArea(corner1, corner2);
+    const double centre = GetCentre().Longitude;
+    const auto onTurn = [centre](TLatLong corner) {
+        corner.Longitude = centre + NormalizeDegrees180(corner.Longitude - centre);
+        return corner;
+    };
+    TNewVectorMap::ZoomToArea(onTurn(corner1), onTurn(corner2));
 }
 
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {

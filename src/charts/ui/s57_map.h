@@ -25,6 +25,10 @@ public:
     /// Null without a GMF map.
     TGmfChart* Gmf() const { return gmf_.get(); }
 
+    /// The world map repeats round the globe, so a view across 180 degrees shows both sides of it; charts do not.
+    TMapProjection Projection() const override;
+    /// Corners read off the world map across 180 degrees are taken on the turn of the view, not the long way round.
+    void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
     bool IsOnMap(const TLatLong& position) const override;
     bool ShowsObjectAt(const TLatLong& position) const override { return IsValidLatLong(position); }

@@ -363,7 +363,7 @@ TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
                     std::min(first.Latitude, second.Latitude), std::max(first.Longitude, second.Longitude)};
         }
     }
-    const TLatLongBox extent = view.Projection().VisibleBox();
+    const TLatLongBox extent = view.Projection().VisibleBoxOnOneSide();
     return {extent.North, extent.West, extent.South, extent.East};
 }
 

@@ -20,7 +20,9 @@ double PowerOfTenIn(double value) {
 
 /// The part of the viewport that has map in it.
 QRectF AreaOf(const TMapProjection& projection) {
-    const QRectF map = projection.Plane()->IsGeographic() ? WholeWorld : projection.Plane()->Border().boundingRect();
+    const TMapPlane& plane = *projection.Plane();
+    const QRectF map =
+        plane.IsGeographic() ? WholeWorld.translated(plane.WestEdge() + 180, 0) : plane.Border().boundingRect();
     return map.isEmpty() ? projection.Viewport() : projection.PlaneToDevice().mapRect(map) & projection.Viewport();
 }
 
@@ -28,7 +30,8 @@ QRectF AreaOf(const TMapProjection& projection) {
 std::optional<TLatLong> PositionAt(const TMapProjection& projection, const QPointF& point) {
     if (!projection.Plane()->IsGeographic()) return projection.ToLatLon(point);
     const QPointF degrees = projection.DeviceToPlane().map(point);
-    return TLatLong{std::clamp(degrees.y(), -90.0, 90.0), std::clamp(degrees.x(), -180.0, 180.0)};
+    const double west = projection.Plane()->WestEdge();
+    return TLatLong{std::clamp(degrees.y(), -90.0, 90.0), std::clamp(degrees.x(), west, west + 360)};
 }
 
 TLatLong CentreOf(const TMapProjection& projection) {
@@ -99,6 +102,13 @@ QPolygonF Unbroken(const TLatLongArray& line) {
     return points.translated(line[middle].Longitude - points[middle].x(), 0);
 }
 
+/// A line of a geographic plane, moved by whole turns so that its middle lies on the plane.
+QPolygonF OnPlaneTurn(const TMapProjection& projection, const QPolygonF& line) {
+    const double west = projection.Plane()->WestEdge();
+    const double middle = line.isEmpty() ? west : line[line.size() / 2].x();
+    return line.translated(360 * std::floor((west + 360 - middle) / 360), 0);
+}
+
 /// The lines are those at `First` intervals and the `Count` - 1 after it.
 struct TLineRange {
     TLineRange(double least, double most, double interval)
@@ -162,7 +172,7 @@ void TGridLines::AddLines(bool constantX, const QRectF& extent) {
 void TGridLines::Paint(QPainter& painter, const TMapProjection& projection) const {
     for (const TGridLine& line : lines_) {
         const QPolygonF points = projection.Plane()->IsGeographic()
-                                     ? projection.PlaneToDevice().map(Unbroken(line.Points))
+                                     ? projection.PlaneToDevice().map(OnPlaneTurn(projection, Unbroken(line.Points)))
                                      : projection.ToDevice(line.Points);
         DrawPolyline(painter, projection.Viewport(), points);
     }

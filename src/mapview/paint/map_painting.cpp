@@ -73,7 +73,8 @@ void DrawPolyline(QPainter& painter, const TMapProjection& projection, std::span
     for (const TLatLong& position : positions) {
         const auto to = IsValidLatLong(position) ? plane.ToPlane(position) : std::nullopt;
         if (from && to && (plane.Contains(*from) || plane.Contains(*to))) {
-            if (const auto crossing = plane.IsGeographic() ? DateLineCrossing(*from, *to) : std::nullopt) {
+            if (const auto crossing =
+                    plane.IsGeographic() ? DateLineCrossing(*from, *to, plane.WestEdge()) : std::nullopt) {
                 add(*from, crossing->p1());
                 from = crossing->p2();
             }
@@ -84,13 +85,14 @@ void DrawPolyline(QPainter& painter, const TMapProjection& projection, std::span
     stroker.Finish();
 }
 
-std::optional<QLineF> DateLineCrossing(const QPointF& from, const QPointF& to) {
+std::optional<QLineF> DateLineCrossing(const QPointF& from, const QPointF& to, double westEdge) {
     const double span = std::abs(to.x() - from.x());
     // A line from one edge of the world to the other runs along a parallel and crosses nothing.
     if (!(span > 180 && span < 360)) return {};
-    const double edge = std::copysign(180, from.x());
+    const double middle = westEdge + 180;
+    const double edge = middle + std::copysign(180, from.x() - middle);
     const double latitude = from.y() + (to.y() - from.y()) * std::abs(edge - from.x()) / (360 - span);
-    return QLineF(edge, latitude, -edge, latitude);
+    return QLineF(edge, latitude, 2 * middle - edge, latitude);
 }
 
 void DrawOutlinedText(QPainter& painter, const QPointF& topLeft, const QString& text, const QColor& color,

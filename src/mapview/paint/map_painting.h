@@ -29,9 +29,9 @@ void DrawPolyline(QPainter& painter, const QRectF& viewport, std::span<const QPo
 /// degrees on a geographic plane takes the short way.
 void DrawPolyline(QPainter& painter, const TMapProjection& projection, std::span<const TLatLong> positions);
 
-/// Where a segment of the geographic plane that takes the short way across 180 degrees leaves the plane and where it
-/// comes back; nothing for any other segment.
-std::optional<QLineF> DateLineCrossing(const QPointF& from, const QPointF& to);
+/// Where a segment of a geographic plane that takes the short way across the plane's edges leaves it and where it
+/// comes back; nothing for any other segment. The plane runs one turn east of `westEdge`.
+std::optional<QLineF> DateLineCrossing(const QPointF& from, const QPointF& to, double westEdge = -180);
 
 /// A text with a rim of one screen pixel, in the painter's font. `topLeft` is the corner of the rim.
 void DrawOutlinedText(QPainter& painter, const QPointF& topLeft, const QString& text, const QColor& color,

@@ -24,6 +24,23 @@ public:
     bool IsGeographic() const override { return true; }
 };
 
+/// x runs from 0 to 360: the western hemisphere lies east of the eastern one.
+class TEasternPlane : public TGeographicPlane {
+public:
+    std::optional<QPointF> ToPlane(const TLatLong& position) const override {
+        auto point = TGeographicPlane::ToPlane(position);
+        if (point) point->setX(std::fmod(std::fmod(point->x(), 360) + 360, 360));
+        return point;
+    }
+    std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
+        return TLatLong{point.y(), point.x() - 360 * std::floor((point.x() + 180) / 360)};
+    }
+    bool Contains(const QPointF& point) const override {
+        return std::abs(point.y()) <= 90 && point.x() >= 0 && point.x() <= 360;
+    }
+    double WestEdge() const override { return 0; }
+};
+
 double AngleFromTop(const QPointF& direction) {
     return NormalizeAzimuth(RadToDeg(VectorAngle(direction.x(), -direction.y())));
 }
@@ -107,6 +124,21 @@ TMapProjection TMapProjection::Dragged(bool dragged) const {
     return copy;
 }
 
+TMapProjection TMapProjection::RoundTheGlobe() const {
+    static const std::shared_ptr<const TMapPlane> eastern = std::make_shared<TEasternPlane>();
+    if (plane_ != GeographicPlane()) return *this;
+    const double centre = toPlane_.map(viewport_.center()).x();
+    const double onTurn = NormalizeLongitude({0, centre}).Longitude;
+    const bool east = std::abs(onTurn) > 90;
+    const double x = east ? eastern->ToPlane({0, onTurn})->x() : onTurn;
+    // Every device point shows the place it showed before; only the turn on which its longitude is counted moves.
+    TMapProjection copy = *this;
+    copy.plane_ = east ? eastern : GeographicPlane();
+    copy.toDevice_ = QTransform::fromTranslate(centre - x, 0) * toDevice_;
+    copy.toPlane_ = copy.toDevice_.inverted();
+    return copy;
+}
+
 std::optional<QPointF> TMapProjection::ToDevice(const TLatLong& position) const {
     const auto point = plane_->ToPlane(position);
     return point ? std::optional(toDevice_.map(*point)) : std::nullopt;
@@ -114,7 +146,7 @@ std::optional<QPointF> TMapProjection::ToDevice(const TLatLong& position) const 
 
 QPolygonF TMapProjection::ToDevice(std::span<const TLatLong> positions) const {
     QPolygonF points(static_cast<qsizetype>(positions.size()));
-    const bool geographic = plane_->IsGeographic();
+    const bool geographic = plane_ == GeographicPlane();
     const QPointF origin(toDevice_.dx(), toDevice_.dy());
     std::ranges::transform(positions, points.begin(), [&](const TLatLong& position) {
         const QPointF point = geographic ? QPointF(position.Longitude, position.Latitude)
@@ -129,6 +161,16 @@ std::optional<TLatLong> TMapProjection::ToLatLon(const QPointF& devicePoint) con
 }
 
 TLatLongBox TMapProjection::VisibleBox() const {
+    if (plane_->IsGeographic() && plane_->WestEdge() != -180) {
+        const double west = plane_->WestEdge();
+        const QRectF area = toPlane_.mapRect(viewport_);
+        const double left = std::clamp(area.left(), west, west + 360);
+        const double right = std::clamp(area.right(), west, west + 360);
+        const auto longitude = [](double x) { return NormalizeLongitude({0, x}).Longitude; };
+        const bool whole = right - left >= 360;
+        return {std::clamp(area.bottom(), -90.0, 90.0), whole ? -180 : longitude(left),
+                std::clamp(area.top(), -90.0, 90.0), whole ? 180 : longitude(right)};
+    }
     // Parallels and meridians of a scanned map bend, so the edges are sampled between the corners too.
     const int steps = plane_->IsGeographic() ? 1 : 4;
     std::optional<TLatLongBox> box;
@@ -142,6 +184,17 @@ TLatLongBox TMapProjection::VisibleBox() const {
         }
     }
     return box.value_or(TLatLongBox{});
+}
+
+TLatLongBox TMapProjection::VisibleBoxOnOneSide() const {
+    TLatLongBox box = VisibleBox();
+    if (box.West <= box.East) return box;
+    if (180 - box.West >= box.East + 180) {
+        box.East = 180;
+    } else {
+        box.West = -180;
+    }
+    return box;
 }
 
 QRectF TMapProjection::VisiblePlaneRect(double margin) const {

@@ -31,12 +31,15 @@ public:
     virtual double MetresPerUnit(const QPointF& planePoint) const;
     /// x is the longitude and y the latitude.
     virtual bool IsGeographic() const { return false; }
+    /// On a geographic plane, the x of its western edge: the plane runs one turn east of it, and a longitude is
+    /// taken on that turn.
+    virtual double WestEdge() const { return -180; }
 
     /// The point of a position that lies inside the border.
     std::optional<QPointF> ToPlaneOnMap(const TLatLong& position) const;
 };
 
-/// The one plane of longitude (x) and latitude (y).
+/// The one plane of longitude (x) and latitude (y), from -180 to 180. Longitudes are placed as they are.
 const std::shared_ptr<const TMapPlane>& GeographicPlane();
 
 enum class TMapMedium { Screen, Paper, Export };
@@ -58,6 +61,11 @@ public:
     /// For a page or a picture on which one screen pixel of a pen, icon or text takes `symbolScale` device units.
     TMapProjection OnMedium(TMapMedium medium, double symbolScale = 1) const;
     TMapProjection Dragged(bool dragged) const;
+    /// For a map of the whole world on the geographic plane, which repeats round the globe: the same view on a plane
+    /// on which it lies within one turn. That is the geographic plane for a view centred within 90 degrees of
+    /// Greenwich, otherwise the plane from 0 to 360, on which a view across 180 degrees shows both sides of it.
+    /// Either plane takes every longitude on its own turn and gives longitudes back within -180 to 180.
+    TMapProjection RoundTheGlobe() const;
 
     const std::shared_ptr<const TMapPlane>& Plane() const { return plane_; }
     const QTransform& PlaneToDevice() const { return toDevice_; }
@@ -80,8 +88,11 @@ public:
     /// Whether the position lies inside the map's border, in view or not.
     bool IsOnMap(const TLatLong& position) const { return plane_->ToPlaneOnMap(position).has_value(); }
 
-    /// Encloses the viewport, within the poles and 180 degrees.
+    /// Encloses the viewport, within the poles. On the plane from 0 to 360 a view that spans 180 degrees gives a box
+    /// whose West is greater than its East; on any other it stops at 180 degrees.
     TLatLongBox VisibleBox() const;
+    /// For what cannot take a box across 180 degrees: the wider of the parts of `VisibleBox` on either side of it.
+    TLatLongBox VisibleBoxOnOneSide() const;
     /// Encloses the viewport grown by `margin` device units.
     QRectF VisiblePlaneRect(double margin = 0) const;
     /// The ground length of one device unit at the centre.

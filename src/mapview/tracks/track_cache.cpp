@@ -79,7 +79,9 @@ void TTrackCache::Extend(TLevel& level, const TMapTrack& track) const {
             const QPointF step = points_[i] - level.Vertices.back().Point;
             if (std::abs(step.x()) < level.Spacing && std::abs(step.y()) < level.Spacing) continue;
         }
-        if (const auto crossing = joined && geographic ? DateLineCrossing(points_[i - 1], points_[i]) : std::nullopt) {
+        if (const auto crossing = joined && geographic
+                                      ? DateLineCrossing(points_[i - 1], points_[i], plane_->WestEdge())
+                                      : std::nullopt) {
             level.Append({crossing->p1(), TTrackVertex::Unmarked, true});
             level.Append({crossing->p2(), TTrackVertex::Unmarked, false});
         }

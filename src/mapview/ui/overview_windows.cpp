@@ -165,9 +165,10 @@ QRectF TCvnVectorOvForm::SurroundingsInWindow() const {
     QSizeF size = QSizeF(Panel->size()).scaled(view.Viewport().size() * ViewsAcross, Qt::KeepAspectRatioByExpanding);
     const auto* map = View.HostAs<TCvnVectorMap>();
     const TLatLongBox coverage = map ? map->GetCoverage() : view.VisibleBox();
-    const QRectF limits = view.PlaneToDevice().mapRect(
-                              QRectF(QPointF(coverage.West, coverage.South), QPointF(coverage.East, coverage.North))) |
-                          view.Viewport();
+    // The coverage is in longitudes from -180 to 180; a plane of the whole world may start further east.
+    const QRectF onPlane = QRectF(QPointF(coverage.West, coverage.South), QPointF(coverage.East, coverage.North))
+                               .translated(view.Plane()->IsGeographic() ? view.Plane()->WestEdge() + 180 : 0, 0);
+    const QRectF limits = view.PlaneToDevice().mapRect(onPlane) | view.Viewport();
     size = size.boundedTo(size.scaled(limits.size(), Qt::KeepAspectRatioByExpanding));
     const QPointF centre = view.Viewport().center();
     return {QPointF(StartWithin(centre.x(), size.width(), limits.left(), limits.right()),

@@ -100,7 +100,9 @@ struct TSpacing {
 std::optional<TSpacing> SpacingOf(const TGridShape& shape, const TMapProjection& projection) {
     constexpr double Step = 0.001;
     const TLatLongBox box = projection.VisibleBox();
-    const TLatLong centre{(box.North + box.South) / 2, (box.West + box.East) / 2};
+    // A box across 180 degrees has its middle half a turn from the middle of its West and East.
+    const double across = box.East - box.West + (box.West > box.East ? 360 : 0);
+    const TLatLong centre{(box.North + box.South) / 2, NormalizeDegrees180(box.West + across / 2)};
     const auto here = projection.ToDevice(centre);
     const auto north = projection.ToDevice({centre.Latitude + Step, centre.Longitude});
     const auto east = projection.ToDevice({centre.Latitude, centre.Longitude + Step});

@@ -72,7 +72,9 @@ std::vector<QLineF> TraceContours(const TGribGrid& grid, double interval) {
 void DrawContours(QPainter& painter, const TMapProjection& projection, const std::vector<QLineF>& contours) {
     // Pieces are cut before they are converted, since a chart's calibration means nothing far from its sheet.
     const TLatLongBox box = projection.VisibleBox();
-    const QRectF visible(QPointF(box.West, box.South), QPointF(box.East, box.North));
+    // A box across 180 degrees is taken with its East one turn on, and pieces west of Greenwich go there too.
+    const bool crossing = box.West > box.East;
+    const QRectF visible(QPointF(box.West, box.South), QPointF(box.East + (crossing ? 360 : 0), box.North));
     std::vector<QLineF> lines;
     const auto add = [&](const QLineF& piece) {
         const auto part = ClipSegment(piece, visible);
@@ -84,6 +86,7 @@ void DrawContours(QPainter& painter, const TMapProjection& projection, const std
     for (const QLineF& piece : contours) {
         add(piece);
         if (std::max(piece.x1(), piece.x2()) > 180) add(piece.translated(-360, 0));
+        if (crossing && std::min(piece.x1(), piece.x2()) < 0) add(piece.translated(360, 0));
     }
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }

@@ -86,11 +86,20 @@ private:
         return own && style_.UseFeatureImages && !own->Picture.isNull() ? own->Picture : style_.Symbol;
     }
 
+    /// Shapes hold longitudes from -180 to 180. On a plane that starts further east, a part wholly west of its
+    /// edge lies one turn on.
+    QTransform OnTurn(const TLatLongBox& bounds) const {
+        const QTransform& toDevice = projection_.PlaneToDevice();
+        const bool shifted = projection_.Plane()->IsGeographic() && bounds.West <= bounds.East &&
+                             bounds.East < projection_.Plane()->WestEdge();
+        return shifted ? QTransform::fromTranslate(360, 0) * toDevice : toDevice;
+    }
+
     /// Empty for a part that is out of view.
     QPolygonF Project(const TShapePart& part) const {
         QPolygonF points;
         if (!LatLongBoxesIntersect(part.Bounds, view_)) return points;
-        const QTransform& t = projection_.PlaneToDevice();
+        const QTransform t = OnTurn(part.Bounds);
         const double xx = t.m11(), xy = t.m21(), x0 = t.dx(), yx = t.m12(), yy = t.m22(), y0 = t.dy();
         QPointF last(qInf(), qInf());
         for (const QPointF& place : part.Points) {
@@ -158,8 +167,8 @@ private:
         const TCvnVectorFont font = own ? own->Font.Over(style_.Font) : style_.Font;
         if (font != font_) font_.emplace(font).Select(painter_, projection_);
 
-        const QTransform& toDevice = projection_.PlaneToDevice();
         const TLatLongBox& box = feature.Bounds;
+        const QTransform toDevice = OnTurn(box);
         const QRectF bounds = toDevice.mapRect(QRectF(QPointF(box.West, box.South), QPointF(box.East, box.North)));
         const bool isPoint = feature.Type == TShapeType::SinglePoint;
         const bool isLine = feature.Type == TShapeType::Line;

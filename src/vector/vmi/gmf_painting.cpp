@@ -57,7 +57,7 @@ int PaintGmf(TVMI& engine, QPainter& painter, const TMapProjection& projection, 
     canvas.setDotsPerMeterX(Round(projection.Dpi() * factor / 0.0254));
     canvas.setDotsPerMeterY(canvas.dotsPerMeterX());
     const TProjectedConversions conversions(engine, projection, viewport.topLeft(), factor);
-    const VmiWorldRect area = VmiRectOf(projection.VisibleBox());
+    const VmiWorldRect area = VmiRectOf(projection.VisibleBoxOnOneSide());
     const int scale = options.Overlay
                           ? engine.RenderOverlay(canvas, area, options.DetailSize, options.DetailFactor, canvas.rect())
                           : engine.Render(canvas, area, options.GivenScale, 0, options.DetailSize, options.DetailFactor,
