@@ -198,3 +198,33 @@ TEST(Plotter, AMarkerReadAgainIsLeftOutAndOneThatMovedAsksFirst) {
     EXPECT_EQ(waypoints.FindItem(waypoints.MainFolder(), "WRECK")->Location().Latitude,
               TBrontalExchange::ReadMarkers(ReadWholeFile(path)).at(1).Location.Latitude);
 }
+
+TEST(Plotter, MarkersChosenFromAListAreNumberedByTheirPlaceThere) {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterMarkersFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    for (int number = 0; number < 10; ++number)
+        waypoints.AddWaypoint(nullptr, QString("W%1").arg(number), {54 + number * 0.01, 10});
+    const std::vector<TCvnWP*> listed = waypoints.ItemsOf(waypoints.MainFolder());
+    const QString path = HomePath("CHOSEN.MRK");
+    const auto indexes = [&path] {
+        const QByteArray bytes = ReadWholeFile(path);
+        std::vector<int> found;
+        for (qsizetype at = 36; at + 48 <= bytes.size() - 84; at += 48)
+            found.push_back(ByteReader(bytes.mid(at + 8, 4)).I32());
+        return found;
+    };
+    const std::pair<const char*, std::vector<int>> answers[] = {{"SelectedButton", {0, 4, 9}},
+                                                                {"AllButton", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const auto& [button, expected] : answers) {
+        QFile::remove(path);
+        TDialogScript script;
+        script.File(path).Handle("WPFldrSelDlg", [button](QDialog& dialog) { Press(dialog, button); });
+        files.ExportWaypoints(nullptr, listed, {listed[0], listed[4], listed[9]});
+        EXPECT_TRUE(script.Finished()) << button;
+        EXPECT_EQ(indexes(), expected) << button;
+    }
+}

@@ -115,9 +115,13 @@ bool Confirmed(QWidget* owner, const QString& question) {
 }
 
 std::vector<TPlotterMarker> CappedMarkers(const TWriteRequest& request) {
+    // A marker chosen from a list is numbered by its place there.
+    const std::vector<int>& places = request.Selection.ListPositions;
     std::vector<TPlotterMarker> markers;
     for (TCvnExchangeWaypoint& waypoint : request.Selection.Records().Waypoints) {
-        markers.push_back({std::move(waypoint), static_cast<std::int32_t>(markers.size())});
+        const std::size_t count = markers.size();
+        markers.push_back(
+            {std::move(waypoint), count < places.size() ? places[count] : static_cast<std::int32_t>(count)});
     }
     if (std::ssize(markers) > MostPlotterMarkers) {
         const QString question =

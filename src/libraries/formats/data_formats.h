@@ -34,6 +34,8 @@ struct TDataSelection {
     std::vector<TCvn3Track*> Tracks;
     /// Set when `Waypoints` are all those of this folder and the folders below it.
     const TFolder* WaypointTree = nullptr;
+    /// When `Waypoints` were chosen from a list: the place of each in it, counted from 0.
+    std::vector<int> ListPositions;
 
     /// Copies of it all; the waypoints of a tree name their folders.
     TExchangeData Records() const;

@@ -187,7 +187,12 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
     if (!target.Format.CurrentFolderOnly)
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
     const bool hasChoice = !selected.empty() && selected.size() < selection.Waypoints.size();
-    if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) selection = {.Waypoints = selected};
+    if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) {
+        selection = {.Waypoints = selected};
+        for (const TCvnWP* waypoint : selected) {
+            selection.ListPositions.push_back(static_cast<int>(std::ranges::find(listed, waypoint) - listed.begin()));
+        }
+    }
     if (selection.Waypoints.empty()) throw ECorvane(Translate("Formats.NoPoints", "There are no points to export."));
     target.Format.Write({target.Path, selection, owner});
 }
