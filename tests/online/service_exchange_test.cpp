@@ -273,6 +273,15 @@ TEST_F(ExchangeServiceTest, TheAutomaticOfferIsMadeOncePerProductAndOnlyWhenWant
         EXPECT_TRUE(dialog.Execute());
         EXPECT_EQ(offers, 1);
     }
+    {
+        // The notice is the online maps' own: refused for good, it is not shown.
+        SetMarrowbyNoticeWanted(false);
+        TMarrowbyInfoDialog dialog(nullptr);
+        dialog.Mode = ServicesMode::MapAboutToOpen;
+        dialog.AutoShow = true;
+        dialog.MapSetName = "Refused Offer";
+        EXPECT_TRUE(dialog.Execute());
+    }
     SetDisplayServicesDialog(false);
     TMarrowbyInfoDialog dialog(nullptr);
     dialog.Mode = ServicesMode::MapAboutToOpen;

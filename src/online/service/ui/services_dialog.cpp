@@ -18,6 +18,7 @@
 #include "core/ui/message_box.h"
 #include "exchange/xml.h"
 #include "online/maps/online_products.h"
+#include "online/maps/ui/marrowby_setup_dialog.h"
 #include "online/service/https_requests.h"
 #include "online/service/map_products.h"
 #include "online/service/remembered_login.h"
@@ -220,10 +221,8 @@ bool TMarrowbyInfoDialog::Execute() {
     const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { PopCursor(); });
     if (AutoShow && !MapSetName.isEmpty()) {
         if (WasShownForProduct(MapSetName) || Offline) return result;
-        const bool look = OfferMaps ? OfferMaps(MapSetName)
-                                    : Confirm(Translate("MARROWBY_02340",
-                                                        "Quen-Link maps are available for this "
-                                                        "area. Would you like to see them?"));
+        // The notice of the online map settings, which the user may have asked never to see again.
+        const bool look = OfferMaps ? OfferMaps(MapSetName) : ExecuteAvailableDialog(this, MapSetName);
         if (!look) return result;
     }
     if (!Offline) {
