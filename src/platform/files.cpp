@@ -106,7 +106,7 @@ void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     });
 }
 
-void CopyFileSafely(const QString& source, const QString& target) {
+void CopyFileSafely(const QString& source, const QString& target, const std::function<bool(qint64 copied)>& goOn) {
     constexpr qint64 ChunkSize = 1 << 20;
     const TInputFile in(source);
     const QFileInfo original(source);
@@ -116,6 +116,7 @@ void CopyFileSafely(const QString& source, const QString& target) {
             const QByteArray chunk = in.ReadAt(offset, std::min(ChunkSize, in.Size() - offset));
             if (const auto failure = WriteAll(out.handle(), chunk.constData(), chunk.size()))
                 ThrowCannotWrite(target, *failure);
+            if (goOn && !goOn(offset + chunk.size())) throw ECancelled();
         }
         out.setFileTime(original.lastModified(), QFileDevice::FileModificationTime);
     });

@@ -20,7 +20,9 @@ void SaveFile(const QString& path, const QByteArray& contents);
 void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write);
 
 /// Copies by way of `SaveFile` and keeps the time of the last write. Copying a file onto itself does nothing.
-void CopyFileSafely(const QString& source, const QString& target);
+/// `goOn` hears the bytes copied so far after each piece; when it says no, `target` stays as it was and
+/// `ECancelled` is thrown.
+void CopyFileSafely(const QString& source, const QString& target, const std::function<bool(qint64 copied)>& goOn = {});
 /// Renames in one step, replacing `target`.
 void ReplaceFile(const QString& source, const QString& target);
 void ForceFolders(const QString& folder);

@@ -69,6 +69,23 @@ TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(FindFiles(HomePath("data"), "*"), QStringList{path});
 }
 
+TEST(SaveFile, ACopyStoppedPartWayLeavesTheOldFile) {
+    constexpr qint64 Piece = 1 << 20;
+    const QString source = WriteHomeFile("chart.kap", QByteArray(2 * Piece + 5, 'n'));
+    const QString target = WriteHomeFile("copy/chart.kap", "old");
+    std::vector<qint64> heard;
+    EXPECT_THROW(CopyFileSafely(source, target, [&](qint64 copied) { return heard.emplace_back(copied) < Piece; }),
+                 ECancelled);
+    EXPECT_EQ(heard, std::vector<qint64>({Piece}));
+    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_EQ(FindFiles(HomePath("copy"), "*"), QStringList{target}) << "no piece of the copy is left";
+
+    heard.clear();
+    CopyFileSafely(source, target, [&](qint64 copied) { return heard.emplace_back(copied) > 0; });
+    EXPECT_EQ(heard, std::vector<qint64>({Piece, 2 * Piece, 2 * Piece + 5}));
+    EXPECT_EQ(ReadWholeFile(target).size(), 2 * Piece + 5);
+}
+
 TEST(InputFile, ChecksARangeBeforeItAllocates) {
     const TInputFile file(WriteHomeFile("ten", "0123456789"));
     EXPECT_EQ(file.ReadAt(7, 3), "789");

@@ -108,21 +108,28 @@ bool TCvnCopyDirDialog::Execute() {
 void TCvnCopyDirDialog::CopyFrom(int first) {
     cancelled_ = false;
     worker_.Start([this, first](std::stop_token stop) {
+        const auto aborted = [this] {
+            worker_.Post([this] {
+                errorText_ = Translate("Copy.Aborted", "Copy aborted by user.");
+                QDialog::reject();
+            });
+        };
         qint64 done = 0;
         for (int i = 0; i < first; ++i) done += sizes_[i];
         for (int i = first; i < files_.size(); ++i) {
-            if (cancelled_ || stop.stop_requested()) {
-                worker_.Post([this] {
-                    errorText_ = Translate("Copy.Aborted", "Copy aborted by user.");
-                    QDialog::reject();
-                });
-                return;
-            }
+            if (cancelled_ || stop.stop_requested()) return aborted();
             worker_.Post([this, i, done] { ShowProgress(i, done); });
             const QString target = DestFolder + files_[i];
+            // A long file shows its progress, and Cancel stops it part way, leaving the file that was there.
+            const auto goOn = [&, i, before = done](qint64 copied) {
+                worker_.Post([this, i, at = before + copied] { ShowProgress(i, at); });
+                return !cancelled_ && !stop.stop_requested();
+            };
             try {
                 if (!QDir().mkpath(FolderOf(target))) throw ECorvane(FolderOf(target));
-                CopyFileSafely(SourceFolder + files_[i], target);
+                CopyFileSafely(SourceFolder + files_[i], target, goOn);
+            } catch (const ECancelled&) {
+                return aborted();
             } catch (const std::exception& error) {
                 worker_.Post([this, i, message = MessageOf(error)] { Failed(i, message); });
                 return;
