@@ -284,6 +284,27 @@ TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
     EXPECT_EQ(fuel.checkState(0), Qt::Checked);
 }
 
+TEST_F(ChartCardView, ServicesNestUnderTheirHeadingAndThePilotBookTabNeedsItsData) {
+    const auto& filter = Child<QTreeWidget>(*Chart()->Dashboard(), "RzCheckTree1");
+    EXPECT_EQ(filter.topLevelItemCount(), 3);
+    const auto chandlery = filter.findItems("Chandlery", Qt::MatchExactly);
+    ASSERT_EQ(chandlery.size(), 1);
+    ASSERT_EQ(chandlery.front()->childCount(), 1) << "a negative level is an item under the heading too";
+    EXPECT_EQ(chandlery.front()->child(0)->text(0), "Charts");
+
+    for (const bool pilotBooks : {true, false}) {
+        if (!pilotBooks) {
+            QDir(HomePath("Selvaric/Charts/PB")).removeRecursively();
+            View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ001.SV2")));
+            Settle();
+            ASSERT_NE(Chart(), nullptr);
+        }
+        const auto& pages = Child<QTabWidget>(*Chart()->Dashboard(), "PortPageControl");
+        EXPECT_EQ(pages.isTabVisible(pages.indexOf(&Child<QWidget>(*Chart()->Dashboard(), "PilotBookTabSheet"))),
+                  pilotBooks);
+    }
+}
+
 TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
     for (const bool gps : {true, false}) {
         GetAppProfile().GpsEnabled = gps;

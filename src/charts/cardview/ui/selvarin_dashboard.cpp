@@ -253,7 +253,7 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     buttons->addStretch();
     portPages_ = Make<QTabWidget>(page, "PortPageControl");
     portPages_->addTab(portServices_, Translate("SelvarinDash.ServicesTab", "Services"));
-    auto* pilot = Make<QWidget>(portPages_, "PilotBookTabSheet");
+    auto* pilot = pilotPage_ = Make<QWidget>(portPages_, "PilotBookTabSheet");
     auto* pilotColumn = new QVBoxLayout(pilot);
     pilotBook_ = Make<QLabel>(pilot, "PilotBookPanel");
     pilotBook_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -587,7 +587,7 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
     QTreeWidgetItem* topLevel = nullptr;
     for (int i = 0; i < reader->GetServiceCount(); ++i) {
         const TCvnSlvService* service = reader->GetService(i);
-        const bool sub = service->Level > 0 && topLevel;
+        const bool sub = service->IsSubService() && topLevel;
         auto* item = sub ? new QTreeWidgetItem(topLevel) : new QTreeWidgetItem(serviceFilter_);
         if (!sub) topLevel = item;
         item->setText(0, service->Name);
@@ -595,7 +595,8 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
         item->setCheckState(0, Qt::Unchecked);
     }
     ApplyLayers();
-    // Without pilot books the port's services are what its tabs show.
+    // Without pilot books the port's services are all its tabs show.
+    portPages_->setTabVisible(portPages_->indexOf(pilotPage_), reader->HasPilotBook());
     if (!reader->HasPilotBook()) portPages_->setCurrentIndex(0);
     ShowPilotBook();
 }
@@ -939,7 +940,7 @@ void TSelvarinDashFrame::FillPortServices() {
     if (!port) return;
     QTreeWidgetItem* topLevel = nullptr;
     for (const TCvnSlvService& service : port->Services) {
-        const bool sub = service.Level > 0 && topLevel;
+        const bool sub = service.IsSubService() && topLevel;
         auto* item =
             sub ? new QTreeWidgetItem(topLevel, {service.Name}) : new QTreeWidgetItem(portServices_, {service.Name});
         if (!sub) topLevel = item;

@@ -201,6 +201,7 @@ private:
     QListWidget* layers_ = nullptr;
     QMenu* popup_ = nullptr;
     QTabWidget* portPages_ = nullptr;
+    QWidget* pilotPage_ = nullptr;
     QLabel* pilotBook_ = nullptr;
     QLabel* pilotBookNote_ = nullptr;
     QLabel* timeZone_ = nullptr;
