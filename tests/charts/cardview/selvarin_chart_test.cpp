@@ -16,6 +16,7 @@
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
+#include "core/ui/message_box.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -246,6 +247,26 @@ TEST(ChartCardDashboard, KeepsTheSafetyDepthInMetresWhateverUnitShowsIt) {
     EXPECT_EQ(depth.value(), 5) << "fathoms";
     depth.setValue(2);
     EXPECT_NEAR(dashboard.SafetyDepthMetres(), 2 * 6 * 0.3048, 1e-9);
+}
+
+TEST(ChartCardDashboard, HelpOpensThePageShownAndTheTidesTellTheirTimeZone) {
+    std::vector<int> topics;
+    SetHelpHandler([&](int topic) { topics.push_back(topic); });
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    auto& help = Child<QToolButton>(dashboard, "HelpSpeedButton");
+    for (const char* page : {"FeaturesTabSheet", "PortsTabSheet", "ServicesTabSheet", "TidesTabSheet",
+                             "CurrentsTabSheet", "OptionsScrollArea"}) {
+        pages.setCurrentWidget(&Child<QWidget>(dashboard, page));
+        help.click();
+    }
+    EXPECT_EQ(topics, std::vector<int>({3270, 3250, 3260, 3280, 3290, 3300}));
+    SetHelpHandler(nullptr);
+
+    const QString zone = Child<QLabel>(dashboard, "OptionsTimeZoneLabel").text();
+    EXPECT_TRUE(zone.startsWith("GMT") || zone.startsWith("(GMT")) << zone.toStdString();
+    EXPECT_EQ(Child<QLabel>(dashboard, "TimeZoneLabel").text(), zone);
 }
 
 TEST(ChartCardDashboard, SwitchingPagesTakesTheStoredAerialPhotoSettings) {

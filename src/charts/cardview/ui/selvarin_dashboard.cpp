@@ -24,6 +24,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
 #include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
 #include "platform/clock.h"
@@ -186,9 +187,14 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     pages_->setTabVisible(pages_->indexOf(tides_), false);
     pages_->setTabVisible(pages_->indexOf(currents_), false);
     pages_->setCurrentWidget(GetAppProfile().ChartDashOpensPorts ? portsPage_ : optionsPage_);
+    // One Help button beside the tabs opens the guide at the page shown.
+    auto* help = Button(pages_, "HelpSpeedButton", Translate("G00141", "Help"));
+    pages_->setCornerWidget(help, Qt::TopRightCorner);
+    connect(help, &QToolButton::clicked, this, [this] { ShowHelp(PageHelpContext()); });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         emit OnClearPlot();
         if (pages_->currentWidget() == servicesPage_) FillServicesList();
+        if (pages_->currentWidget() == tides_) UpdateTimeZoneLabel();
         LoadAerialSettings();
     });
     infill_->setChecked(Settings(ChartCardKey).Sub("Infill").ReadBool("Enabled", true));
@@ -546,6 +552,17 @@ void TSelvarinDashFrame::UpdateTimeZoneLabel() {
     const QString zoneName = now.timeZoneAbbreviation();
     const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
     timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
+    tides_->SetTimeZoneText(timeZone_->text());
+}
+
+int TSelvarinDashFrame::PageHelpContext() const {
+    const QWidget* page = pages_->currentWidget();
+    if (page == featuresPage_) return 3270;
+    if (page == portsPage_) return 3250;
+    if (page == servicesPage_) return 3260;
+    if (page == tides_) return 3280;
+    if (page == currents_) return 3290;
+    return 3300;
 }
 
 void TSelvarinDashFrame::RefreshChart() {

@@ -139,6 +139,8 @@ signals:
 
 private:
     void UpdateTimeZoneLabel();
+    /// The guide's topic for the page shown.
+    int PageHelpContext() const;
     QWidget* MakeFeaturesPage();
     QWidget* MakePortsPage();
     QWidget* MakeServicesPage();
