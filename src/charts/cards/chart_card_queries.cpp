@@ -134,7 +134,7 @@ bool TCvnSlvPort::HasService(const TCvnSlvService& service) const {
 QString TCvnSlvPort::GetServicesText() const {
     QString text;
     for (std::size_t i = 0; i < Services.size(); ++i) {
-        if (i > 0) text += Services[i].Level != 0 ? "\r\n    " : "\r\n";
+        if (i > 0) text += Services[i].IsSubService() ? "\r\n    " : "\r\n";
         text += Services[i].Name;
     }
     return text;

@@ -73,6 +73,8 @@ struct TCvnSlvService {
     QString Name;
     std::uint16_t Value = 0;
 
+    /// Any level but 0 puts the service under the heading before it, negative ones too.
+    bool IsSubService() const { return Level != 0; }
     void Clear() { *this = {}; }
 };
 

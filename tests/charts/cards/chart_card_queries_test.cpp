@@ -123,7 +123,7 @@ TEST_F(ChartCardQueries, ListsThePortsNearestFirstWithTheirServices) {
     EXPECT_NEAR(reader->GetPort(0)->Distance, 0, 1);
 
     reader->QueryServices();
-    ASSERT_EQ(reader->GetServiceCount(), 4);
+    ASSERT_EQ(reader->GetServiceCount(), 5);
     EXPECT_EQ(reader->GetService(3)->Name, "Chandlery");
     EXPECT_EQ(reader->GetService(1)->Level, 1);
 }

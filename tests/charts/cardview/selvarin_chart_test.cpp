@@ -16,6 +16,7 @@
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
+#include "core/ui/message_box.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -248,6 +249,26 @@ TEST(ChartCardDashboard, KeepsTheSafetyDepthInMetresWhateverUnitShowsIt) {
     EXPECT_NEAR(dashboard.SafetyDepthMetres(), 2 * 6 * 0.3048, 1e-9);
 }
 
+TEST(ChartCardDashboard, HelpOpensThePageShownAndTheTidesTellTheirTimeZone) {
+    std::vector<int> topics;
+    SetHelpHandler([&](int topic) { topics.push_back(topic); });
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    auto& pages = Child<QTabWidget>(dashboard, "PageControl");
+    auto& help = Child<QToolButton>(dashboard, "HelpSpeedButton");
+    for (const char* page : {"FeaturesTabSheet", "PortsTabSheet", "ServicesTabSheet", "TidesTabSheet",
+                             "CurrentsTabSheet", "OptionsScrollArea"}) {
+        pages.setCurrentWidget(&Child<QWidget>(dashboard, page));
+        help.click();
+    }
+    EXPECT_EQ(topics, std::vector<int>({3270, 3250, 3260, 3280, 3290, 3300}));
+    SetHelpHandler(nullptr);
+
+    const QString zone = Child<QLabel>(dashboard, "OptionsTimeZoneLabel").text();
+    EXPECT_TRUE(zone.startsWith("GMT") || zone.startsWith("(GMT")) << zone.toStdString();
+    EXPECT_EQ(Child<QLabel>(dashboard, "TimeZoneLabel").text(), zone);
+}
+
 TEST(ChartCardDashboard, SwitchingPagesTakesTheStoredAerialPhotoSettings) {
     TSelvarinDashFrame dashboard;
     dashboard.InitControls();
@@ -282,6 +303,27 @@ TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
     EXPECT_EQ(found.topLevelItem(0)->text(0), "North Quay");
     fuel.setCheckState(0, Qt::Checked);
     EXPECT_EQ(fuel.checkState(0), Qt::Checked);
+}
+
+TEST_F(ChartCardView, ServicesNestUnderTheirHeadingAndThePilotBookTabNeedsItsData) {
+    const auto& filter = Child<QTreeWidget>(*Chart()->Dashboard(), "RzCheckTree1");
+    EXPECT_EQ(filter.topLevelItemCount(), 3);
+    const auto chandlery = filter.findItems("Chandlery", Qt::MatchExactly);
+    ASSERT_EQ(chandlery.size(), 1);
+    ASSERT_EQ(chandlery.front()->childCount(), 1) << "a negative level is an item under the heading too";
+    EXPECT_EQ(chandlery.front()->child(0)->text(0), "Charts");
+
+    for (const bool pilotBooks : {true, false}) {
+        if (!pilotBooks) {
+            QDir(HomePath("Selvaric/Charts/PB")).removeRecursively();
+            View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ001.SV2")));
+            Settle();
+            ASSERT_NE(Chart(), nullptr);
+        }
+        const auto& pages = Child<QTabWidget>(*Chart()->Dashboard(), "PortPageControl");
+        EXPECT_EQ(pages.isTabVisible(pages.indexOf(&Child<QWidget>(*Chart()->Dashboard(), "PilotBookTabSheet"))),
+                  pilotBooks);
+    }
 }
 
 TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {

@@ -86,6 +86,8 @@ TStationTablesTab::TStationTablesTab(Kind kind, QWidget* parent) : QWidget(paren
         moonSet_ = addEdit("TideMoonSetEdit", Translate("ChartCard.MoonSet", "Moon set:"), 0, 1);
         sunRise_ = addEdit("TideSunRiseEdit", Translate("ChartCard.SunRise", "Sun rise:"), 1, 0);
         sunSet_ = addEdit("TideSunSetEdit", Translate("ChartCard.SunSet", "Sun set:"), 1, 1);
+        timeZone_ = Make<QLabel>(this, "TimeZoneLabel");
+        moonSun->addWidget(timeZone_, 2, 0, 1, 4);
         layout->addLayout(moonSun);
     }
 
@@ -231,6 +233,10 @@ void TStationTablesTab::EventChosen(QTreeWidget* list) {
 void TStationTablesTab::PredictionChosen() {
     const QList<QTreeWidgetItem*> selected = predictions_->selectedItems();
     if (!selected.isEmpty()) SelectNearestEvent(MinutesOf(selected.front()));
+}
+
+void TStationTablesTab::SetTimeZoneText(const QString& text) {
+    if (timeZone_) timeZone_->setText(text);
 }
 
 void TStationTablesTab::ShowNow() {

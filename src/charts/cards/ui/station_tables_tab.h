@@ -33,6 +33,8 @@ public:
     void SelectNearestEvent(int minutes);
     /// Chooses what lies nearest the present time, when the chosen day is today.
     void ShowNow();
+    /// The PC's time zone, in which the tide times are given; the Currents tab has no place for it.
+    void SetTimeZoneText(const QString& text);
 
     const TTideTables& Tables() const { return tables_; }
     QTreeWidget* TodayList() const { return today_; }
@@ -62,4 +64,5 @@ private:
     QLineEdit* moonSet_ = nullptr;
     QLineEdit* sunRise_ = nullptr;
     QLineEdit* sunSet_ = nullptr;
+    QLabel* timeZone_ = nullptr;
 };

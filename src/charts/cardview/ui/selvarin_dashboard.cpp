@@ -24,6 +24,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
 #include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
 #include "platform/clock.h"
@@ -186,9 +187,14 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
     pages_->setTabVisible(pages_->indexOf(tides_), false);
     pages_->setTabVisible(pages_->indexOf(currents_), false);
     pages_->setCurrentWidget(GetAppProfile().ChartDashOpensPorts ? portsPage_ : optionsPage_);
+    // One Help button beside the tabs opens the guide at the page shown.
+    auto* help = Button(pages_, "HelpSpeedButton", Translate("G00141", "Help"));
+    pages_->setCornerWidget(help, Qt::TopRightCorner);
+    connect(help, &QToolButton::clicked, this, [this] { ShowHelp(PageHelpContext()); });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         emit OnClearPlot();
         if (pages_->currentWidget() == servicesPage_) FillServicesList();
+        if (pages_->currentWidget() == tides_) UpdateTimeZoneLabel();
         LoadAerialSettings();
     });
     infill_->setChecked(Settings(ChartCardKey).Sub("Infill").ReadBool("Enabled", true));
@@ -253,7 +259,7 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     buttons->addStretch();
     portPages_ = Make<QTabWidget>(page, "PortPageControl");
     portPages_->addTab(portServices_, Translate("SelvarinDash.ServicesTab", "Services"));
-    auto* pilot = Make<QWidget>(portPages_, "PilotBookTabSheet");
+    auto* pilot = pilotPage_ = Make<QWidget>(portPages_, "PilotBookTabSheet");
     auto* pilotColumn = new QVBoxLayout(pilot);
     pilotBook_ = Make<QLabel>(pilot, "PilotBookPanel");
     pilotBook_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -546,6 +552,17 @@ void TSelvarinDashFrame::UpdateTimeZoneLabel() {
     const QString zoneName = now.timeZoneAbbreviation();
     const QString offset = FormatGmtOffset(-now.offsetFromUtc() / 60);
     timeZone_->setText(zoneName.isEmpty() ? offset : "(" + offset + ") " + zoneName);
+    tides_->SetTimeZoneText(timeZone_->text());
+}
+
+int TSelvarinDashFrame::PageHelpContext() const {
+    const QWidget* page = pages_->currentWidget();
+    if (page == featuresPage_) return 3270;
+    if (page == portsPage_) return 3250;
+    if (page == servicesPage_) return 3260;
+    if (page == tides_) return 3280;
+    if (page == currents_) return 3290;
+    return 3300;
 }
 
 void TSelvarinDashFrame::RefreshChart() {
@@ -587,7 +604,7 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
     QTreeWidgetItem* topLevel = nullptr;
     for (int i = 0; i < reader->GetServiceCount(); ++i) {
         const TCvnSlvService* service = reader->GetService(i);
-        const bool sub = service->Level > 0 && topLevel;
+        const bool sub = service->IsSubService() && topLevel;
         auto* item = sub ? new QTreeWidgetItem(topLevel) : new QTreeWidgetItem(serviceFilter_);
         if (!sub) topLevel = item;
         item->setText(0, service->Name);
@@ -595,7 +612,8 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
         item->setCheckState(0, Qt::Unchecked);
     }
     ApplyLayers();
-    // Without pilot books the port's services are what its tabs show.
+    // Without pilot books the port's services are all its tabs show.
+    portPages_->setTabVisible(portPages_->indexOf(pilotPage_), reader->HasPilotBook());
     if (!reader->HasPilotBook()) portPages_->setCurrentIndex(0);
     ShowPilotBook();
 }
@@ -939,7 +957,7 @@ void TSelvarinDashFrame::FillPortServices() {
     if (!port) return;
     QTreeWidgetItem* topLevel = nullptr;
     for (const TCvnSlvService& service : port->Services) {
-        const bool sub = service.Level > 0 && topLevel;
+        const bool sub = service.IsSubService() && topLevel;
         auto* item =
             sub ? new QTreeWidgetItem(topLevel, {service.Name}) : new QTreeWidgetItem(portServices_, {service.Name});
         if (!sub) topLevel = item;

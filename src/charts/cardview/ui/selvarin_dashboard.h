@@ -139,6 +139,8 @@ signals:
 
 private:
     void UpdateTimeZoneLabel();
+    /// The guide's topic for the page shown.
+    int PageHelpContext() const;
     QWidget* MakeFeaturesPage();
     QWidget* MakePortsPage();
     QWidget* MakeServicesPage();
@@ -201,6 +203,7 @@ private:
     QListWidget* layers_ = nullptr;
     QMenu* popup_ = nullptr;
     QTabWidget* portPages_ = nullptr;
+    QWidget* pilotPage_ = nullptr;
     QLabel* pilotBook_ = nullptr;
     QLabel* pilotBookNote_ = nullptr;
     QLabel* timeZone_ = nullptr;

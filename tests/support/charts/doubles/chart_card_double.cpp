@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -607,7 +608,9 @@ CVN_EXPORT int32_t CvnSv2GetPortObjects(void* context) {
 
 CVN_EXPORT int32_t CvnSv2GetServiceObjects(void* context) {
     if (!State.Open || !State.Guides || !State.Service) return 0;
-    const TService services[] = {{10, 0, "Fuel"}, {11, 1, "Diesel"}, {20, 0, "Water"}, {40, 0, "Chandlery"}};
+    // "Charts" comes with a negative level, which the library also uses for an item under a heading.
+    const TService services[] = {
+        {10, 0, "Fuel"}, {11, 1, "Diesel"}, {20, 0, "Water"}, {40, 0, "Chandlery"}, {41, -1, "Charts"}};
     for (const TService& service : services) {
         std::uint8_t entry[268] = {};
         Put(entry, 0, service.Code);
@@ -615,7 +618,7 @@ CVN_EXPORT int32_t CvnSv2GetServiceObjects(void* context) {
         PutText(entry, 8, service.Name);
         State.Service(entry, context);
     }
-    return 4;
+    return static_cast<int32_t>(std::size(services));
 }
 
 CVN_EXPORT int32_t CvnSv2GetStationObjects(int32_t, int32_t, void* context) {
