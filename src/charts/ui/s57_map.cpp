@@ -91,12 +91,6 @@ void TCvnS57Map::KeepGmfView() const {
     WriteGmfView(gmf_->Engine().DataSet(), {GetScale(), GetCentre()});
 }
 
-void TCvnS57Map::OpenChartFile(const QString& fileName) {
-    if (!engine_.AddChartFile(fileName, true)) return;
-    Coverage = *engine_.Extent();
-    Redraw();
-}
-
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const double scale = projection.Scale();
     if (!gmf_ || scale > TGmfChart::OutlineScale) {
