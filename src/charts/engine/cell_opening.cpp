@@ -238,14 +238,6 @@ QString UpdateFileName(const QString& cellPath, int number) {
     return FindPath(FolderOf(cellPath) + WithOtherPurposeSpelling(name)).value_or(QString());
 }
 
-TS57File MergeUpdatesIntoCache(const QString& cellPath, const QString& sourcePath) {
-    const QString cacheFile = EncCacheFileName(sourcePath);
-    bool changed = false;
-    TS57File cell = MergeUpdates(cellPath, cellPath, cacheFile, changed);
-    if (changed) StoreCachedCell(cacheFile, [&] { return cell.SaveToStream(); });
-    return cell;
-}
-
 void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open) {
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
     const QString workFolder = GetWorkFolder();

@@ -92,12 +92,6 @@ void TCvnS57Map::KeepGmfView() const {
     WriteGmfView(gmf_->Engine().DataSet(), {GetScale(), GetCentre()});
 }
 
-void TCvnS57Map::OpenChartFile(const QString& fileName) {
-    if (!engine_.AddChartFile(fileName, true)) return;
-    Coverage = *engine_.Extent();
-    Redraw();
-}
-
 TMapProjection TCvnS57Map::Projection() const {
     const TMapProjection projection = TNewVectorMap::Projection();
     return ShowsCharts() || gmf_ ? projection : projection.RoundTheGlobe();
@@ -112,6 +106,7 @@ void TCvnS57Map::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
     };
     TNewVectorMap::ZoomToArea(onTurn(corner1), onTurn(corner2));
 }
+
 
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const double scale = projection.Scale();

@@ -18,8 +18,6 @@ public:
     ~TCvnS57Map() override;
 
     void Open(const TMapSource& source) override;
-    /// Adds a cell to those shown, and leaves the view where it is.
-    void OpenChartFile(const QString& fileName);
     TS57& Engine() { return engine_; }
     bool ShowsCharts() const { return !engine_.Charts().empty(); }
     /// Null without a GMF map.
