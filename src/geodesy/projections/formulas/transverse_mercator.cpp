@@ -220,12 +220,18 @@ TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
                      });
 }
 
+TStrip GaussKrugerStrip(int zone) {
+    return {3.0 * zone, ZonePrefix(zone) + MidZoneEasting};
+}
+
 TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs) {
     static constexpr double AutomaticEasting = ZonePrefix(2) + MidZoneEasting;
     const int zone = inputs.Params.Zone;
-    const TStrip strip = zone > 0 ? TStrip{3.0 * zone, ZonePrefix(zone) + MidZoneEasting} : TStrip{0, AutomaticEasting};
+    const TStrip strip = zone > 0 ? GaussKrugerStrip(zone) : TStrip{0, AutomaticEasting};
+    // Zone n spans 1.5° either side of its meridian 3n° east and puts n in front of the easting, so an automatic
+    // zone gives the same coordinates as the zone set by hand. Zone 1 is the westernmost.
     return ZonedGrid(inputs, 1, strip, [](const TLatLong& at) {
-        return std::optional(TStrip{3.0 * (Trunc(at.Longitude) / 3 + 1), AutomaticEasting});
+        return std::optional(GaussKrugerStrip(std::max(Trunc(at.Longitude + 1.5) / 3, 1)));
     });
 }
 
