@@ -149,6 +149,9 @@ std::optional<double> CanadianMeridianAt(const TLatLong& position) {
     if (within(78, 79.5) || (within(79.5, 81) && latitude < 47)) return -79.5;
     if (within(81, 84) && latitude <= 45.26) return -82.5;
     if (within(79.5, 82.5) && latitude >= 47) return -81;
+    // Between 81° and 82.5° west the two bands above leave 45.26° to 47° north uncovered; the 3° zones of Ontario
+    // part there at 46°.
+    if (within(81, 82.5)) return latitude > 46 ? -81 : -82.5;
     if (within(51.5, 57.5)) return -(53 + stepsFrom(51.5));
     if (within(57.5, 60)) return -58.5;
     if (within(60, 63)) return -61.5;
