@@ -90,8 +90,11 @@ TEST(Projection, AutomaticZonesFollowThePositionAndKeepNoState) {
     for (TCase test :
          {TCase{TProjUTM(), {-1, 9}, {.Zone = 32, .South = true}}, TCase{TProjUTM(), {60, 5}, {.Zone = 32}},
           TCase{TProjCan(), {45, -75.5}, {.Zone = 9}}, TCase{TProjCan(), {48, -80.2}, {.Zone = 12}},
-          TCase{TProjCan(), {46, -80.2}, {.Zone = 10}}, TCase{TProjArgentine(), {-40, -74}, {.Zone = 1}},
-          TCase{TProjArgentine(), {-27, -52}, {.Zone = 7}}, TCase{TProjGaussKruger(), {50, 5.9}, {.Zone = 2}}}) {
+          TCase{TProjCan(), {46, -80.2}, {.Zone = 10}}, TCase{TProjCan(), {46.5, -81.8}, {.Zone = 12}},
+          TCase{TProjCan(), {45.8, -81.8}, {.Zone = 11}}, TCase{TProjArgentine(), {-40, -74}, {.Zone = 1}},
+          TCase{TProjArgentine(), {-27, -52}, {.Zone = 7}}, TCase{TProjGaussKruger(), {50, 5.9}, {.Zone = 2}},
+          TCase{TProjGaussKruger(), {50, 10.2}, {.Zone = 3}}, TCase{TProjGaussKruger(), {50, 9.1}, {.Zone = 3}},
+          TCase{TProjGaussKruger(), {50, 10.6}, {.Zone = 4}}}) {
         const TDoublePoint point = test.Automatic.LatLonToXY(test.At);
         EXPECT_EQ(point, test.Automatic.With(test.Fixed).LatLonToXY(test.At));
         test.Automatic.SetZoneReference(test.At);

@@ -149,6 +149,9 @@ std::optional<double> CanadianMeridianAt(const TLatLong& position) {
     if (within(78, 79.5) || (within(79.5, 81) && latitude < 47)) return -79.5;
     if (within(81, 84) && latitude <= 45.26) return -82.5;
     if (within(79.5, 82.5) && latitude >= 47) return -81;
+    // Between 81° and 82.5° west the two bands above leave 45.26° to 47° north uncovered; the 3° zones of Ontario
+    // part there at 46°.
+    if (within(81, 82.5)) return latitude > 46 ? -81 : -82.5;
     if (within(51.5, 57.5)) return -(53 + stepsFrom(51.5));
     if (within(57.5, 60)) return -58.5;
     if (within(60, 63)) return -61.5;
@@ -220,12 +223,18 @@ TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
                      });
 }
 
+TStrip GaussKrugerStrip(int zone) {
+    return {3.0 * zone, ZonePrefix(zone) + MidZoneEasting};
+}
+
 TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs) {
     static constexpr double AutomaticEasting = ZonePrefix(2) + MidZoneEasting;
     const int zone = inputs.Params.Zone;
-    const TStrip strip = zone > 0 ? TStrip{3.0 * zone, ZonePrefix(zone) + MidZoneEasting} : TStrip{0, AutomaticEasting};
+    const TStrip strip = zone > 0 ? GaussKrugerStrip(zone) : TStrip{0, AutomaticEasting};
+    // Zone n spans 1.5° either side of its meridian 3n° east and puts n in front of the easting, so an automatic
+    // zone gives the same coordinates as the zone set by hand. Zone 1 is the westernmost.
     return ZonedGrid(inputs, 1, strip, [](const TLatLong& at) {
-        return std::optional(TStrip{3.0 * (Trunc(at.Longitude) / 3 + 1), AutomaticEasting});
+        return std::optional(GaussKrugerStrip(std::max(Trunc(at.Longitude + 1.5) / 3, 1)));
     });
 }
 
