@@ -107,7 +107,6 @@ void TCvnS57Map::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
     TNewVectorMap::ZoomToArea(onTurn(corner1), onTurn(corner2));
 }
 
-
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const double scale = projection.Scale();
     if (!gmf_ || scale > TGmfChart::OutlineScale) {
