@@ -1,5 +1,7 @@
 #include "mapview/grid/grid_lines.h"
 
+#include <QPainter>
+
 #include "geodesy/text/national_grids.h"
 #include "mapview/grid/user_layers.h"
 #include "support/mapview/raster_view_test.h"
@@ -68,6 +70,21 @@ TEST(GridLines, TheWorldsLinesStayOnIt) {
     const TGridLines grid(ViewOf({120, -240, -120, 240}), {.Interval = 20 * 3600});
     EXPECT_EQ(grid.Lines().size(), 18u + 9);
     for (const TGridLine& line : grid.Lines()) EXPECT_TRUE(std::ranges::all_of(line.Points, IsValidLatLong));
+}
+
+TEST(GridLines, TheWorldMapAcross180DegreesHasItsMeridiansOnBothSides) {
+    const TMapProjection world = ViewOf({-17, 178, -19, 182}).RoundTheGlobe();
+    const TGridLines grid(world, {.Interval = 3600});
+    QImage image(1000, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    grid.Paint(painter, world);
+    painter.end();
+    // 179, 180 and 181 degrees east, and the parallel of 18 south.
+    for (const QPoint at : {QPoint(250, 100), QPoint(500, 100), QPoint(750, 100), QPoint(900, 250)}) {
+        EXPECT_EQ(image.pixel(at), qRgb(0, 0, 0)) << at.x() << " " << at.y();
+    }
 }
 
 TEST_F(RasterViewTest, TheGridLayerCrossesTheDateLine) {

@@ -102,10 +102,11 @@ QPolygonF Unbroken(const TLatLongArray& line) {
     return points.translated(line[middle].Longitude - points[middle].x(), 0);
 }
 
-/// A line of a geographic plane, moved by whole turns so that its middle lies on the plane.
+/// A line of a geographic plane that starts east of -180, moved by whole turns so that its middle lies on the plane.
 QPolygonF OnPlaneTurn(const TMapProjection& projection, const QPolygonF& line) {
     const double west = projection.Plane()->WestEdge();
-    const double middle = line.isEmpty() ? west : line[line.size() / 2].x();
+    if (west == -180 || line.isEmpty()) return line;
+    const double middle = line[line.size() / 2].x();
     return line.translated(360 * std::floor((west + 360 - middle) / 360), 0);
 }
 

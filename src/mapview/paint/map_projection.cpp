@@ -146,7 +146,8 @@ std::optional<QPointF> TMapProjection::ToDevice(const TLatLong& position) const 
 
 QPolygonF TMapProjection::ToDevice(std::span<const TLatLong> positions) const {
     QPolygonF points(static_cast<qsizetype>(positions.size()));
-    const bool geographic = plane_ == GeographicPlane();
+    // A plane that starts further east takes each longitude on its own turn.
+    const bool geographic = plane_->IsGeographic() && plane_->WestEdge() == -180;
     const QPointF origin(toDevice_.dx(), toDevice_.dy());
     std::ranges::transform(positions, points.begin(), [&](const TLatLong& position) {
         const QPointF point = geographic ? QPointF(position.Longitude, position.Latitude)
