@@ -129,7 +129,11 @@ void TMapLibrary::ReloadLibrary() {
 }
 
 void TMapLibrary::MergeLibraryFile(const QString& path) {
-    if (QFile::exists(path)) ReadMapLibrary(ReadWholeFile(path), *this, ::FolderOf(path));
+    if (!QFile::exists(path)) return;
+    if (const int passedOver = ReadMapLibrary(ReadWholeFile(path), *this, ::FolderOf(path))) {
+        throw EBadData(Format(Translate("MapLibrary.Damaged", "The map library %s could not be read in full: %s"), path,
+                              Format(Translate("MapLibrary.PassedOver", "Damaged entries: %d"), passedOver)));
+    }
 }
 
 void TMapLibrary::SaveLibrary() {

@@ -23,6 +23,8 @@ public:
     void LoadLibraryIfChanged(const QString& path);
     /// Stays in the current folder.
     void ReloadLibrary();
+    /// Adds another library file's folders and maps. Throws EBadData when some of it could not be read, after adding
+    /// the rest.
     void MergeLibraryFile(const QString& path);
     /// Does nothing while nothing has changed. The old file becomes the backup.
     void SaveLibrary();

@@ -116,6 +116,25 @@ TEST_F(MapLibrary, DamageAnywhereIsReportedOrHarmlessAndTheFileIsKept) {
     EXPECT_EQ(ReadWholeFile(File + ".damaged-1"), cut);
 }
 
+TEST_F(MapLibrary, AMergedLibraryWithDamageSaysSoAndGivesWhatItHolds) {
+    TMapLibrary old;
+    old.LoadLibrary(HomePath("old/MapIndex.Cvn"));
+    old.AddMapToFolder("\\Maps\\Old", SquareMap("One", {50, 8}, 1));
+    old.AddMapToFolder("\\Maps\\Old", SquareMap("Two", {50, 8}, 1));
+    old.SaveLibrary();
+    const QByteArray whole = ReadWholeFile(HomePath("old/MapIndex.Cvn"));
+    // An entry of a kind that no library holds, and one cut off inside its header.
+    const QByteArray strange("\x07\x00\x01\x00\x00\x00x", 7), cut("\x01\x01\x10", 3);
+    for (const QByteArray& damaged : {strange + whole, whole + cut}) {
+        SaveFile(HomePath("old/MapIndex.Cvn"), damaged);
+        TMapLibrary merged;
+        EXPECT_THROW(merged.MergeLibraryFile(HomePath("old/MapIndex.Cvn")), EBadData);
+        EXPECT_TRUE(merged.FindMapByPath("\\Maps\\Old\\One"));
+        EXPECT_TRUE(merged.FindMapByPath("\\Maps\\Old\\Two"));
+    }
+    EXPECT_NO_THROW(Library.MergeLibraryFile(HomePath("old/none.Cvn")));
+}
+
 TEST_F(MapLibrary, NoTwoMapsOfAFolderShareAName) {
     TCvnMapInfo& bay = *Library.AddMapToFolder("\\Maps", SquareMap("Bay", {50, 8}, 1));
     TCvnMapInfo& cape = *Library.AddMapToFolder("\\Maps", SquareMap("Cape", {50, 8}, 1));

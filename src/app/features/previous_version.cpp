@@ -23,8 +23,16 @@ void ReportUnread(const QStringList& unread) {
 
 TPreviousVersionImports Imports(AppContext& app) {
     TPreviousVersionImports imports;
-    if (auto* maps = app.Find<TMapLibrary>())
-        imports.Maps = [maps](const QString& file) { maps->MergeLibraryFile(file); };
+    if (auto* maps = app.Find<TMapLibrary>()) {
+        // What could be read is in; the other libraries are still imported.
+        imports.Maps = [maps](const QString& file) {
+            try {
+                maps->MergeLibraryFile(file);
+            } catch (const EBadData& damage) {
+                ShowMessageBox(damage.Message(), MessageKind::Warning);
+            }
+        };
+    }
     if (auto* waypoints = app.Find<TWaypointLibrary>()) {
         imports.Waypoints = [waypoints](const QString& file) { OpenWaypointFile(*waypoints, file); };
     }
