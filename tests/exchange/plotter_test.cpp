@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include "exchange/plotter/plotter_files.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "libraries/formats/own_formats.h"
@@ -226,5 +228,36 @@ TEST(Plotter, MarkersChosenFromAListAreNumberedByTheirPlaceThere) {
         files.ExportWaypoints(nullptr, listed, {listed[0], listed[4], listed[9]});
         EXPECT_TRUE(script.Finished()) << button;
         EXPECT_EQ(indexes(), expected) << button;
+    }
+}
+
+TEST(Plotter, SeveralTracksGiveOneFileWithTheFirstWhenTheUserAgrees) {
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterTrackFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    TCvn3Track& first = tracks.NewTrackInSelectedFolder("DAY1");
+    TCvn3Track& second = tracks.NewTrackInSelectedFolder("DAY2");
+    for (TCvn3Track* track : {&first, &second}) {
+        for (const double latitude : {54.0, 54.001}) track->Add(TrackPointAt({latitude, 10}));
+    }
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        const QString path = HomePath("DAYS.TRK");
+        QFile::remove(path);
+        TDialogScript script;
+        script.File(path).Message("Only the first listed or first selected track will be saved", answer);
+        const auto exportBoth = [&] { files.ExportLines(nullptr, {.Tracks = {&first, &second}}); };
+        if (answer == QMessageBox::Yes) {
+            exportBoth();
+        } else {
+            EXPECT_THROW(exportBoth(), ECancelled);
+        }
+        EXPECT_TRUE(script.Finished()) << "no second file is asked for";
+        ASSERT_EQ(QFile::exists(path), answer == QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            EXPECT_EQ(TBrontalExchange::ReadTrack(ReadWholeFile(path)).Name, "DAY1");
+        }
     }
 }

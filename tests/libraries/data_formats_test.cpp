@@ -170,6 +170,23 @@ TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
                  EBadData);
 }
 
+TEST_F(DataFormats, OwnTrackFilesAreReadUnderAnyName) {
+    TCvn3Track track;
+    track.Name = "Day 1";
+    for (const double latitude : {54.0, 54.001, 54.002}) track.Add(TrackPointAt({latitude, 10}));
+    track.SaveToFile(HomePath("Day 1.bak"));
+    TDataFormats formats;
+    formats.Add(TrackFileFormat());
+    // What no format names by its extension goes to the text reader, unless a format knows it by its bytes.
+    formats.Add(TDataFormat{.Title = "Text",
+                            .Holds = AllDataKinds,
+                            .Read = [](const TReadRequest&) -> TExchangeData { throw EBadData("not text"); },
+                            .IsFallback = true});
+    const TExchangeData read = formats.Read({HomePath("Day 1.bak")});
+    ASSERT_EQ(read.Tracks.size(), 1u);
+    EXPECT_EQ(read.Tracks[0].Points.size(), 3u);
+}
+
 TEST_F(DataFormats, OldWaypointsReplaceOnlyOnceAllQuestionsAreAnswered) {
     ByteWriter out;
     for (const char* name : {"A", "B"}) {

@@ -360,8 +360,14 @@ TDataFormat PlotterTrackFormat() {
                 CheckName(request);
                 const auto& tracks = request.Selection.Tracks;
                 if (tracks.empty()) throw EPlotter(Translate("Plotter.NoTrack", "No track is selected."));
+                // A plotter track file holds one track: the first of several, when the user agrees.
+                if (tracks.size() > 1 &&
+                    !Confirm(Translate("G05166",
+                                       "Only the first listed or first selected track will be saved.\r\nThe Brontal "
+                                       "plotter allows only one Track to be saved in a file.\r\nWould you like to "
+                                       "continue?")))
+                    throw ECancelled();
                 SaveFile(request.Path, TBrontalExchange::TrackFile(ToExchangeRecord(*tracks.front())));
             },
-            [](const QByteArray& start) { return HasKind(start, FileKind::Track, 6); },
-            true};
+            [](const QByteArray& start) { return HasKind(start, FileKind::Track, 6); }};
 }

@@ -127,5 +127,7 @@ TDataFormat TrackFileFormat() {
             .Holds = DataKind::Tracks,
             .Read = ReadTrack,
             .Write = write,
+            // The program's own track files carry their mark, and are read as such under any name.
+            .Recognises = [](const QByteArray& start) { return IsTrackStream(start) == TrackFileKind::PlainTrack; },
             .OneLinePerFile = true};
 }
