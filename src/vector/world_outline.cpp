@@ -25,14 +25,22 @@ TWorldColours ColoursOf(DisplayMode mode) {
 }
 
 const TCvnShape& WorldLakes() {
-    static const TCvnShape lakes = TCvnShape::LoadFromStream(ReadWholeFile(":/world/LAKES_CSH"));
+    static const TCvnShape lakes = LoadWorldLayer(":/world/LAKES_CSH");
     return lakes;
 }
 
 }  // namespace
 
+TCvnShape LoadWorldLayer(const QString& path) {
+    try {
+        return TCvnShape::LoadFromStream(ReadWholeFile(path));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 const TCvnShape& WorldOutline() {
-    static const TCvnShape outline = TCvnShape::LoadFromStream(ReadWholeFile(":/world/WORLD_CSH"));
+    static const TCvnShape outline = LoadWorldLayer(":/world/WORLD_CSH");
     return outline;
 }
 

@@ -5,6 +5,10 @@
 class QPainter;
 class TMapProjection;
 
+/// The layer of the file, or an empty one when the file cannot be read: a view then shows sea where the land would lie,
+/// and a layer that fails once is not read again on every frame.
+TCvnShape LoadWorldLayer(const QString& path);
+
 /// The countries of the world, read on first use.
 const TCvnShape& WorldOutline();
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 
 #include "platform/component_library.h"
 #include "support/dialog_script.h"
@@ -38,9 +39,10 @@ protected:
         return calls;
     }
     /// Runs the window and presses OK; `messages` are those that the window is to show.
-    bool Upload(bool eraseFirst, const QStringList& messages) {
-        User.Handle("GarminMapUpload", [eraseFirst](QDialog& dialog) {
+    bool Upload(bool eraseFirst, const QStringList& messages, std::optional<QString> mapSet = {}) {
+        User.Handle("GarminMapUpload", [eraseFirst, mapSet](QDialog& dialog) {
             Child<QCheckBox>(dialog, "EraseFirstBox").setChecked(eraseFirst);
+            if (mapSet) Child<QLineEdit>(dialog, "MapSetEdit").setText(*mapSet);
             dialog.accept();
             if (dialog.isVisible()) dialog.reject();
         });
@@ -65,6 +67,18 @@ TEST_F(ImgUpload, SendsEveryTickedMapAndSaysSo) {
     QFile file(log_);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readLine().contains("se_connect 0 COM3"));
+}
+
+TEST_F(ImgUpload, AnEmptiedMapSetFieldKeepsTheGivenName) {
+    for (const auto& [typed, sent] : {std::pair<QString, QString>{"", "Region"}, {"Alps", "Alps"}}) {
+        QFile::remove(log_);
+        EXPECT_TRUE(Upload(false, {"IMG Map(s) Uploaded."}, typed));
+        QFile file(log_);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n').filter("se_add_file");
+        ASSERT_EQ(lines.size(), 2) << typed.toStdString();
+        for (const QString& line : lines) EXPECT_TRUE(line.endsWith(' ' + sent)) << line.toStdString();
+    }
 }
 
 TEST_F(ImgUpload, StopsAtTheFirstFailedStep) {

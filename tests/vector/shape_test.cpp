@@ -1,5 +1,6 @@
 #include "vector/shapes/shape.h"
 
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "mapview/paint/map_projection.h"
@@ -89,6 +90,15 @@ TEST(WorldOutline, LandAndWaterLieWhereTheyShould) {
             EXPECT_EQ(view.pixel(50, 50), colour) << name;
         }
     }
+}
+
+TEST(WorldOutline, AnUnreadableLayerGivesNoLandInsteadOfFailing) {
+    EXPECT_FALSE(LoadWorldLayer(":/world/WORLD_CSH").Features().empty());
+    QTemporaryDir folder;
+    const QString other = folder.filePath("other.csh");
+    SaveFile(other, QByteArray(200, 'x'));
+    for (const QString& path : {other, folder.filePath("missing.csh")})
+        EXPECT_TRUE(LoadWorldLayer(path).Features().empty()) << path.toStdString();
 }
 
 TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {

@@ -78,6 +78,7 @@ void TFormGarminMapUpload::Fill(const TGUploadList& list, const QString& mapSet)
     available_ = link_.ReceiverMemory();
     availableText_->setText(Translate("GARMIN-10150", "Available Size:") + ' ' + UploadSizeText(available_));
     mapSet_->setText(mapSet);
+    mapSetName_ = mapSet;
     const QSignalBlocker quiet(list_);
     for (const TGUploadItem& item : list) {
         const QFileInfo file(item.FileName);
@@ -138,7 +139,8 @@ bool TFormGarminMapUpload::Send() {
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list_->topLevelItem(i);
         if (row->checkState(NameColumn) != Qt::Checked) continue;
-        if (!link_.AddUploadFile(row->data(NameColumn, Qt::UserRole).toString(), mapSet_->text())) {
+        if (!mapSet_->text().isEmpty()) mapSetName_ = mapSet_->text();
+        if (!link_.AddUploadFile(row->data(NameColumn, Qt::UserRole).toString(), mapSetName_)) {
             return fail(row->text(FileColumn));
         }
         ++added;

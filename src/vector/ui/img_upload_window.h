@@ -34,6 +34,8 @@ private:
     std::int64_t available_ = 0;
     std::int64_t totalSize_ = 0;
     bool uploaded_ = false;
+    /// The maps go to the receiver under this name; an emptied field keeps the one before.
+    QString mapSetName_;
     QLabel* device_;
     QTreeWidget* list_;
     QLabel* total_;
