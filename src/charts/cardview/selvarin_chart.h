@@ -77,7 +77,6 @@ public:
     /// unless the edition always marks them.
     void SetInfillSuppressed(bool suppressed);
     bool IsInfillSuppressed() const { return infillSuppressed_; }
-    const TSelvarinView& CurrentView() const { return view_; }
 
     /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.
     QImage RenderArea(const TLatLong& corner1, const TLatLong& corner2);
