@@ -407,3 +407,18 @@ TEST_F(MapLibrary, TheMapChoiceListsMissingFilesLastAndTakesCloseScalesAsEqual) 
         EXPECT_FALSE(*row(close) < *row(fine)) << order;
     }
 }
+
+TEST_F(MapLibrary, OkWithoutAChosenMapOffersRetryOrCancel) {
+    TCvnMapInfo* map = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
+    for (const auto answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
+        TMapSelectDlg dialog(nullptr, Library, {map});
+        dialog.setResult(-1);
+        TDialogScript script;
+        script.Message("No map selected", answer);
+        dialog.accept();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(dialog.result(), answer == QMessageBox::Retry ? -1 : QDialog::Rejected) << answer;
+        EXPECT_EQ(dialog.findChild<QTreeWidget*>("ListView")->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.ChosenMap(), nullptr);
+    }
+}

@@ -113,7 +113,13 @@ std::shared_ptr<TCvnMapInfo> TMapSelectDlg::ChosenMap() const {
 }
 
 void TMapSelectDlg::Apply() {
-    if (!ChosenMap()) throw ECorvane(Translate("G01560", "No map selected"));
+    if (ChosenMap()) return;
+    // Retry goes back to the list; Cancel gives up the choice as the dialog's own Cancel would.
+    if (ShowMessageBox(Translate("G01560", "No map selected"), MessageKind::Warning,
+                       QMessageBox::Retry | QMessageBox::Cancel, 0, QMessageBox::Retry) == QMessageBox::Cancel) {
+        reject();
+    }
+    throw ECancelled();
 }
 
 std::optional<QString> FindCalibrationProgram() {
