@@ -382,3 +382,43 @@ TEST(ChartCopies, AChartIsNewerOnlyThanOlderOrMissingCopiesOfItsName) {
     EXPECT_TRUE(IsNewerThanLibraryCopies(library, card)) << "the copy's file is gone";
     EXPECT_TRUE(IsNewerThanLibraryCopies(library, write("card/Selvaric/Charts/NQ002.SV2", noon)));
 }
+
+TEST_F(MapLibrary, TheMapChoiceListsMissingFilesLastAndTakesCloseScalesAsEqual) {
+    TCvnMapInfo* lost = Library.AddMapToFolder("\\Maps", SquareMap("a lost", {50, 8}, 1));
+    TCvnMapInfo* fine = Library.AddMapToFolder("\\Maps", InstalledMap("b fine", {50, 8}, 1));
+    TCvnMapInfo* close = Library.AddMapToFolder("\\Maps", InstalledMap("c close", {50, 8}, 1));
+    lost->MetresPerPixel = 1;
+    fine->MetresPerPixel = 10.4;
+    close->MetresPerPixel = 10.2;
+    TMapSelectDlg dialog(nullptr, Library, {lost, fine, close});
+    auto* list = dialog.findChild<QTreeWidget*>("ListView");
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) shown << list->topLevelItem(row)->text(0);
+        return shown;
+    };
+    const auto row = [&](const TCvnMapInfo* map) { return list->findItems(map->Name, Qt::MatchExactly).front(); };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        list->sortByColumn(0, order);
+        EXPECT_EQ(names().back(), "a lost") << order;
+        list->sortByColumn(1, order);
+        EXPECT_EQ(names().back(), "a lost") << order;
+        EXPECT_FALSE(*row(fine) < *row(close)) << order;
+        EXPECT_FALSE(*row(close) < *row(fine)) << order;
+    }
+}
+
+TEST_F(MapLibrary, OkWithoutAChosenMapOffersRetryOrCancel) {
+    TCvnMapInfo* map = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
+    for (const auto answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
+        TMapSelectDlg dialog(nullptr, Library, {map});
+        dialog.setResult(-1);
+        TDialogScript script;
+        script.Message("No map selected", answer);
+        dialog.accept();
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(dialog.result(), answer == QMessageBox::Retry ? -1 : QDialog::Rejected) << answer;
+        EXPECT_EQ(dialog.findChild<QTreeWidget*>("ListView")->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.ChosenMap(), nullptr);
+    }
+}

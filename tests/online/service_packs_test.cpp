@@ -105,4 +105,19 @@ TEST_F(PackUpdateTest, AFrameNoLongerListedIsDeletedUnlessALineCannotBeRead) {
     EXPECT_FALSE(QFile::exists(gone.FileName));
 }
 
+TEST_F(PackUpdateTest, ACancelKeepsTheUpdatesAlreadyDownloaded) {
+    history = Line("2026-12-22T10:00:00Z") + Line("2026-12-23T10:00:00Z", "b");
+    std::stop_source cancel;
+    std::map<int, TCvnMapInfo> updated;
+    TPackUpdateEvents events;
+    events.MapUpdated = [&](int index, const TCvnMapInfo& map) { updated[index] = map; };
+    events.Progress = [&](const QString& status, int, int) {
+        if (status == "Downloading Update 2 of 2") cancel.request_stop();
+    };
+    UpdatePacks({Pack()}, events, cancel.get_token(), Now);
+    ASSERT_EQ(updated.count(0), 1);
+    ASSERT_EQ(updated.at(0).Frames().size(), 1);
+    EXPECT_EQ(ReadWholeFile(updated.at(0).Frames()[0].FileName), "new picture");
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include "core/crypto/scramble.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
@@ -38,7 +40,8 @@ public:
         const bool ascending = treeWidget()->header()->sortIndicatorOrder() == Qt::AscendingOrder;
         if (Map->FileExists() != other.FileExists()) return Map->FileExists() == ascending;
         const int column = treeWidget()->sortColumn();
-        if (column == ScaleColumn) return Map->MetresPerPixel < other.MetresPerPixel;
+        // Scales closer than half a metre per pixel count as one, so such maps keep the order they were listed in.
+        if (column == ScaleColumn) return std::lround(Map->MetresPerPixel - other.MetresPerPixel) < 0;
         return text(column).compare(row.text(column), Qt::CaseInsensitive) < 0;
     }
 };
@@ -110,7 +113,13 @@ std::shared_ptr<TCvnMapInfo> TMapSelectDlg::ChosenMap() const {
 }
 
 void TMapSelectDlg::Apply() {
-    if (!ChosenMap()) throw ECorvane(Translate("G01560", "No map selected"));
+    if (ChosenMap()) return;
+    // Retry goes back to the list; Cancel gives up the choice as the dialog's own Cancel would.
+    if (ShowMessageBox(Translate("G01560", "No map selected"), MessageKind::Warning,
+                       QMessageBox::Retry | QMessageBox::Cancel, 0, QMessageBox::Retry) == QMessageBox::Cancel) {
+        reject();
+    }
+    throw ECancelled();
 }
 
 std::optional<QString> FindCalibrationProgram() {

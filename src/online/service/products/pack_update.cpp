@@ -168,11 +168,18 @@ void UpdatePacks(std::vector<TCvnMapInfo> packs, const TPackUpdateEvents& events
     int position = 0;
     for (TPackRun& run : runs) {
         if (run.NewUpdates.empty()) continue;
+        const std::size_t framesBefore = run.Pack.Frames().size();
         for (const TCvnMapFrameData& update : run.NewUpdates) {
             ++position;
             progress(Format(Translate("FENWOLD_00020", "Downloading Update %d of %d"), position, total), position,
                      total);
-            if (stop.stop_requested()) return;
+            if (stop.stop_requested()) {
+                // The updates already on the disk stay frames of the pack; else a cancel would orphan their files.
+                if (run.Pack.Frames().size() != framesBefore && events.MapUpdated) {
+                    events.MapUpdated(run.Index, run.Pack);
+                }
+                return;
+            }
             try {
                 DownloadUpdate(run.Pack, update, stop);
             } catch (const ECorvane&) {
