@@ -15,6 +15,7 @@
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
+#include "core/ui/windows.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/volumes.h"
@@ -189,6 +190,7 @@ void TCorvane45Main::RestorePlacement() {
         setGeometry(placement);
     } else {
         LoadFormPlacement(*this, "Window");
+        RestoreMainFormPlacement(*this);
         setWindowState(StartMaximized.Get() ? Qt::WindowMaximized : Qt::WindowNoState);
     }
     ShowChosenBars();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -15,6 +16,7 @@
 #include "core/ui/splash_screen.h"
 #include "core/ui/timed_message.h"
 #include "core/ui/tool_cursors.h"
+#include "core/ui/windows.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
 
@@ -174,4 +176,26 @@ TEST(SharedWindows, AMovedWindowSnapsToTheScreenEdge) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.move(6, 200);
     EXPECT_TRUE(QTest::qWaitFor([&window] { return window.frameGeometry().left() == 0; }, 2000));
+}
+
+TEST(SharedWindows, AWindowWithItsCornerOffEveryScreenComesBackToTheMiddleOfTheFirst) {
+    const QRect area = QGuiApplication::screens().front()->availableGeometry();
+    const struct {
+        QRect Stored;
+        QRect Placed;
+    } cases[] = {
+        {{area.topLeft(), QSize(300, 200)}, {area.topLeft(), QSize(300, 200)}},  // the corner may touch the edges
+        {{area.right() - 10, area.bottom() - 10, 300, 200}, {area.right() - 10, area.bottom() - 10, 300, 200}},
+        {{-32000, -32000, 300, 200}, {area.center() - QPoint(149, 99), QSize(300, 200)}},  // a minimised place
+        {{area.left() + 50, area.top() - 20, 300, 200},  // the title bar above the screen
+         {area.center() - QPoint(149, 99), QSize(300, 200)}},
+        {{area.right() + 1, area.top(), area.width() + 40, 200},  // too wide: cut to the area
+         {area.left(), area.center().y() - 99, area.width(), 200}},
+    };
+    for (const auto& [stored, placed] : cases) {
+        QWidget window;
+        window.setGeometry(stored);
+        RestoreMainFormPlacement(window);
+        EXPECT_EQ(window.geometry(), placed) << stored.x() << ' ' << stored.y();
+    }
 }

@@ -24,6 +24,7 @@ TRouteWPMoveDlg::TRouteWPMoveDlg(QWidget* parent)
     };
     addAnswer("YesButton", Translate("G10030", "&Yes"), true)->setDefault(true);
     addAnswer("NoButton", Translate("G10040", "&No"), false);
+    Buttons()->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -22,4 +23,16 @@ void CentreOnOwner(QWidget& window) {
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     const QRect area = owner && owner->isVisible() ? owner->geometry() : window.screen()->availableGeometry();
     window.move(area.center() - window.rect().center());
+}
+
+void RestoreMainFormPlacement(QWidget& window) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QPoint corner = window.geometry().topLeft();
+    const auto holdsCorner = [&](const QScreen* screen) { return screen->availableGeometry().contains(corner); };
+    if (screens.isEmpty() || std::ranges::any_of(screens, holdsCorner)) return;
+    const QRect area = screens.front()->availableGeometry();
+    QRect placement({}, window.size().boundedTo(area.size()));
+    placement.moveTo(area.left() + (area.width() - placement.width()) / 2,
+                     area.top() + (area.height() - placement.height()) / 2);
+    window.setGeometry(placement);
 }

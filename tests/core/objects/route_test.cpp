@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QPushButton>
 
 #include "core/objects/base_route.h"
 #include "core/objects/base_waypoint.h"
@@ -37,6 +38,8 @@ protected:
 auto Answer(const QString& button, bool forGood) {
     return [=](QDialog& dialog) {
         Screenshot(dialog, "route_move_dialog");
+        // Alt+Y, Alt+N and Alt+C answer from the keyboard.
+        EXPECT_EQ(Child<QPushButton>(dialog, "CancelButton").text(), "&Cancel");
         Child<QCheckBox>(dialog, "DoNotAskAgain").setChecked(forGood);
         Press(dialog, button);
     };
