@@ -112,6 +112,33 @@ TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
     EXPECT_EQ(ListImportableMaps(folder_.path(), TImportMode::Charts).Candidates, 2);
 }
 
+TEST_F(MapImport, TheChartImportListsChartsWithoutAVersionAndWarnsOfNone) {
+    REQUIRE_SAMPLES();
+    QFile sample(SamplePath("bsb/11361_4.KAP"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    // The version record becomes a comment of the same length, so that the row index still fits.
+    const qsizetype version = bytes.indexOf("\nVER/");
+    ASSERT_GT(version, 0);
+    bytes[version + 1] = '!';
+    Write("old.kap", bytes);
+    EXPECT_TRUE(ListImportableMaps(folder_.path(), TImportMode::Charts).Rows.empty());
+    const TImportListing listing = ListImportableMaps(folder_.path(), TImportMode::BsbCharts);
+    ASSERT_EQ(listing.Rows.size(), 1u);
+    EXPECT_EQ(listing.Rows[0].Map.Name, "old  HEAD OF PASSES");
+
+    // A folder of unreadable charts lists nothing, and says nothing.
+    QTemporaryDir broken;
+    QFile file(broken.filePath("broken.kap"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("! comment\r\nVER/2.0\r\nBSB/NA=BROKEN\r\n");
+    file.close();
+    TImportBSBDlg dialog;
+    const TDialogScript user;
+    dialog.ScanFolder(broken.path());
+    EXPECT_EQ(dialog.RowCount(), 0);
+}
+
 TEST_F(MapImport, TheDialogHandsOverTheSelectedChartsAfterTheirNotice) {
     REQUIRE_SAMPLES();
     WriteChartWithNotice("first.kap");

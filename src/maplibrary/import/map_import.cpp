@@ -35,7 +35,9 @@ std::optional<TImportRow> ReadHeaderChart(const QString& path, TImportMode mode)
     const bool geo = HasExtension(path, ".GEO");
     TBSBKappHeader header;
     header.LoadFromFile(path);
-    if (!geo && header.Version <= 0) return std::nullopt;
+    // Among files of every kind a version tells a chart; a ".KAP" of the chart import is one whenever its header
+    // places it, as the oldest charts name no version.
+    if (!geo && header.Version <= 0 && mode != TImportMode::BsbCharts) return std::nullopt;
     std::optional<TCvnMapInfo> record = mode == TImportMode::BsbCharts ? MakeChartRecord(header) : LoadMapRecord(path);
     if (!record) return std::nullopt;
     TImportRow row{FileNameOf(path), header.ChartName, std::move(*record), header.NoticeLines.join('\n')};

@@ -145,7 +145,8 @@ void TImportMapDlg::ScanFolder(const QString& folder) {
             progress->SetPosition(++position);
         });
     }
-    const bool allInvalid = listing.AllInvalid();
+    // The chart import leaves unreadable charts out without a word.
+    const bool allInvalid = listing.AllInvalid() && mode_ != TImportMode::BsbCharts;
     rows_ = std::move(listing.Rows);
     for (const TImportRow& row : rows_) new QTreeWidgetItem(list_, {row.FileName, row.MapName});
     if (allInvalid) {
