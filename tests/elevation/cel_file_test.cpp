@@ -145,20 +145,36 @@ TEST(CelFile, RefusesDamagedFilesWithTheReadersMessage) {
     const QByteArray good = WriteCelFile({.Areas = {Area(Ramp)}});
     QByteArray badArea = good;
     badArea.replace("CVN_Area", "CVN_Xrea");
+    const auto withMetaData = [](const QByteArray& meta) {
+        TCelAreaSpec area = Area(Ramp);
+        area.MetaData = meta;
+        return WriteCelFile({.Areas = {area}});
+    };
     struct TCase {
         QByteArray Bytes;
-        const char* Message;
+        const char* Message;  // Null: the XML parser's own message.
     };
     for (const TCase& c :
          {TCase{"NOT_CEL_" + good.mid(8), "Invalid elevation file"}, TCase{badArea, "Invalid elevation file"},
           TCase{good.left(good.indexOf("CVN_Area") + 60), "Error reading elevation data"},
-          TCase{good.left(20), "Error reading elevation data"}}) {
+          TCase{good.left(20), "Error reading elevation data"},
+          TCase{withMetaData("<META><Source>test</Source></META>"), "Invalid Meta Data"},
+          TCase{withMetaData("<CEL-META-DATA><Source>test</CEL-META-DATA>"), nullptr},
+          TCase{withMetaData("<CEL-META-DATA><Source>te"), nullptr}}) {
         try {
             TCvnElevation::Load(WriteHomeFile("bad.cel", c.Bytes));
-            ADD_FAILURE() << c.Message;
+            ADD_FAILURE() << (c.Message ? c.Message : "a damaged meta data block");
         } catch (const ECvnElev& error) {
-            EXPECT_EQ(error.Message(), c.Message);
+            if (c.Message)
+                EXPECT_EQ(error.Message(), c.Message);
+            else
+                EXPECT_FALSE(error.Message().isEmpty());
         }
+    }
+    // An empty document, blanks or zero bytes, passes.
+    for (const QByteArray& meta : {QByteArray(" \r\n"), QByteArray(16, '\0'), QByteArray("<CEL-META-DATA/>\r\n\0\0")}) {
+        EXPECT_EQ(TCvnElevation::Load(WriteHomeFile("padded.cel", withMetaData(meta)))->GetElevation(Node(1, 0), false),
+                  10);
     }
 }
 

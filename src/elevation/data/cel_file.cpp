@@ -48,6 +48,19 @@ QByteArray ReadHeader(QFile& file, qint64 start, qint64 declared, int fixed) {
     return header;
 }
 
+/// The meta data block is an XML document named "CEL-META-DATA"; nothing in it is used, but a damaged document
+/// marks a damaged area header. A block of only blanks or zero bytes is an empty document.
+void CheckMetaData(const QByteArray& bytes) {
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\0' || QChar::isSpace(static_cast<uchar>(bytes[end - 1])))) --end;
+    if (bytes.left(end).trimmed().isEmpty()) return;
+    QXmlStreamReader xml(bytes.left(end));
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (xml.isStartElement() && xml.name() != QStringLiteral("CEL-META-DATA")) throw ECvnElev("Invalid Meta Data");
+    while (!xml.atEnd()) xml.readNext();
+    if (xml.hasError()) throw ECvnElev(xml.errorString());
+}
+
 }  // namespace
 
 void BeginCoverageBypass() {
@@ -119,11 +132,7 @@ void TCvnElevArea::Load() {
     QByteArray header = fixed;
     if (metaOffset != 0 && metaOffset < headerSize) {
         if (metaLength > 0) {
-            const QByteArray meta = ReadExactly(std::min<qint64>(metaLength, MaxTextSize));
-            QXmlStreamReader xml(meta);
-            while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-            if (xml.isStartElement() && xml.name() != QStringLiteral("CEL-META-DATA"))
-                throw ECvnElev("Invalid Meta Data");
+            CheckMetaData(ReadExactly(std::min<qint64>(metaLength, MaxTextSize)));
         }
         if (static_cast<qint64>(metaOffset) + metaLength < headerSize) {
             Coverage.LoadFromBytes(ReadExactly(headerSize - (static_cast<qint64>(metaOffset) + metaLength)));

@@ -33,7 +33,6 @@ public:
     /// From the owner's thread.
     void PostRequest(const TTrennikMesh::TVector& camera, const TTrennikMesh::TVector& direction,
                      const std::array<double, 4>& area);
-    bool IsBuilding() const { return worker_.IsRunning(); }
 
 private:
     std::optional<TTrennikView> FetchNextRequest();
