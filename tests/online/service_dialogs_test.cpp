@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -159,6 +160,51 @@ TEST_F(ProductDialogsTest, ThePackDialogReportsChangedPacksAndClosesWhenAsked) {
     TDialogScript script;
     script.Handle("FenwoldUpdateDialog", [](QDialog&) {});
     EXPECT_TRUE(dialog.Execute({{"Bay", pack}}));
+    ASSERT_EQ(updated.size(), 1);
+    EXPECT_EQ(updated[0].Frames().size(), 1);
+}
+
+TEST_F(ProductDialogsTest, CancellingThePackDialogStillHandsOnTheUpdatesDownloaded) {
+    TZipWriter archive;
+    archive.Add("Bay.png", "picture");
+    const QByteArray update = archive.ToBytes();
+    const auto line = [](int hoursAgo, const QString& folder) {
+        return "Bay,Update," + QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo).toString(Qt::ISODate) + ",u/" +
+               folder + "/Bay.zip\n";
+    };
+    // The last line is fetched first.
+    const QString history = line(1, "b") + line(2, "a");
+    service.Server.Route("/bay/history.csv", [history](const THttpRequest&) {
+        return THttpReply{200, "text/csv", history.toUtf8()};
+    });
+    service.Server.Route("/bay/u/a/", [update](const THttpRequest&) {
+        return THttpReply{200, "application/zip", update};
+    });
+    // The second download hangs until the user has cancelled.
+    std::atomic<bool> asked = false;
+    std::atomic<bool> cancelled = false;
+    service.Server.Route("/bay/u/b/", [&](const THttpRequest&) {
+        asked = true;
+        for (int i = 0; i < 200 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return THttpReply{200, "application/zip", update};
+    });
+    TCvnMapInfo pack;
+    pack.FileName = WriteHomeFile("charts/Bay.png", "old");
+    pack.IndexUrl = service.BaseUrl() + "bay/index.xml";
+    pack.DownloadUrl = service.BaseUrl() + "bay/Bay.zip";
+    AppSettings("Fenwold").WriteBool("Close On Exit", false);
+
+    TFenwoldUpdateDialog dialog(nullptr);
+    std::vector<TCvnMapInfo> updated;
+    QObject::connect(&dialog, &TFenwoldUpdateDialog::MapUpdated, &dialog,
+                     [&](const TCvnMapInfo& map) { updated.push_back(map); });
+    TDialogScript script;
+    script.Handle("FenwoldUpdateDialog", [&](QDialog& shown) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 5000));
+        shown.reject();
+        cancelled = true;
+    });
+    EXPECT_FALSE(dialog.Execute({{"Bay", pack}}));
     ASSERT_EQ(updated.size(), 1);
     EXPECT_EQ(updated[0].Frames().size(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -161,7 +162,7 @@ void TFenwoldUpdateDialog::showEvent(QShowEvent* event) {
 }
 
 void TFenwoldUpdateDialog::Finished(const QString& error) {
-    if (!isVisible()) return;
+    if (!isVisible() || closing_) return;
     close_->setText(Translate("FENWOLD_00060", "&Close"));
     progress_->hide();
     // A run that ended by an error says so, rather than that it is complete.
@@ -178,5 +179,9 @@ void TFenwoldUpdateDialog::Finished(const QString& error) {
 
 void TFenwoldUpdateDialog::done(int result) {
     worker_.RequestStop();
+    // The run ends at its next download; what it has updated so far still reaches the library, which the posts of a
+    // run dropped with the dialog would not.
+    closing_ = true;
+    while (worker_.IsRunning()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     TDialog::done(result);
 }

@@ -65,5 +65,6 @@ private:
     QCheckBox* closeWhenDone_;
     QPushButton* close_;
     bool started_ = false;
+    bool closing_ = false;
     TWorker worker_;
 };
