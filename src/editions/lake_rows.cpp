@@ -4,7 +4,6 @@
 
 #include "core/translate.h"
 #include "core/ui/icons.h"
-#include "core/units/measurement_text.h"
 #include "platform/paths.h"
 
 namespace {
@@ -15,7 +14,8 @@ int Compare(const QString& a, const QString& b) {
 
 }  // namespace
 
-TLakeRows::TLakeRows(bool highDefFirst, QObject* parent) : QAbstractTableModel(parent), highDefFirst_(highDefFirst) {}
+TLakeRows::TLakeRows(bool highDefFirst, TDistanceText distanceText, QObject* parent)
+    : QAbstractTableModel(parent), highDefFirst_(highDefFirst), distanceText_(distanceText) {}
 
 void TLakeRows::AddLake(const TBrindmapLake& lake) {
     TLakeRow row{lake.Name,           lake.State,      lake.County, lake.Position, -1, BaseNameOf(lake.ChartFile),
@@ -127,7 +127,7 @@ QVariant TLakeRows::data(const QModelIndex& index, int role) const {
                 case NameColumn: return lake.Name;
                 case StateColumn: return lake.State;
                 case CountyColumn: return lake.County;
-                default: return lake.Distance < 0 ? QString() : FormatDistanceFixed(lake.Distance);
+                default: return lake.Distance < 0 ? QString() : distanceText_(lake.Distance);
             }
         case Qt::DecorationRole:
             if (index.column() != NameColumn) return {};

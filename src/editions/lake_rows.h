@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "core/units/measurement_text.h"
 #include "editions/lake_catalogue.h"
 
 /// One lake of a lake finder.
@@ -27,8 +28,11 @@ public:
     enum class Mode { All = 1, Name = 2, State = 4, County = 8 };
     Q_DECLARE_FLAGS(Modes, Mode)
 
+    /// Writes a distance in metres in the user's units.
+    using TDistanceText = QString (*)(double metres);
+
     /// With `highDefFirst`, high-definition lakes come first in every order.
-    explicit TLakeRows(bool highDefFirst, QObject* parent = nullptr);
+    explicit TLakeRows(bool highDefFirst, TDistanceText distanceText = FormatDistanceFixed, QObject* parent = nullptr);
 
     void AddLake(const TBrindmapLake& lake);
     void Reserve(std::size_t count) { lakes_.reserve(count); }
@@ -63,6 +67,7 @@ private:
     void ApplySearch();
 
     bool highDefFirst_;
+    TDistanceText distanceText_;
     std::vector<TLakeRow> lakes_;
     std::vector<int> shown_;
     QString search_;

@@ -6,6 +6,7 @@
 #include "editions/lake_rows.h"
 #include "editions/ui/brindmap_lakes_dialog.h"
 #include "editions/ui/lake_search.h"
+#include "editions/ui/pelworth_chooser.h"
 #include "maplibrary/map_library.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -77,6 +78,22 @@ TEST(LakeRows, SortingReversesOnTheSameColumnAndKeepsHighDefinitionFirst) {
     plain.AddLake(Lake("Alpha Lake", "Minnesota", "Cass", {46.0, -94.0}));
     plain.SortByColumn(TLakeRows::NameColumn);
     EXPECT_EQ(ShownNames(plain), (QStringList{"Alpha Lake", "Zeta Lake"}));
+}
+
+TEST(LakeFinder, TheChartChooserWritesShortDistancesToTheMetre) {
+    // 0.01 degree of latitude north of the reference: 1112 m.
+    const TBrindmapLake lake = Lake("Gull Lake", "Minnesota", "Cass", {46.01, -94.0});
+    const auto distanceText = [](const TLakeRows& rows) {
+        return rows.data(rows.index(0, TLakeRows::DistanceColumn), Qt::DisplayRole).toString();
+    };
+    TBrindmapLakesDialog finder(nullptr);
+    TSelvarinPelworthLakesDialog chooser(nullptr, {});
+    for (auto* rows : {&finder.Rows(), &chooser.Rows()}) {
+        rows->AddLake(lake);
+        rows->SetReferencePosition({46.0, -94.0});
+    }
+    EXPECT_EQ(distanceText(finder.Rows()), "1.1 km");
+    EXPECT_EQ(distanceText(chooser.Rows()), "1.112 km");
 }
 
 TEST(LakeFinder, WithoutAPositionTheDistanceColumnIsHiddenAndTheListIsByName) {

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "app/backup/library_backup.h"
@@ -144,6 +145,20 @@ TEST_F(Journey, ABackupComesBackAtTheNextStartAndTheRestoreCanBeUndone) {
     Run("RestoreLibraries");
     Restart();
     EXPECT_EQ(names(), QStringList{"Reef"});
+}
+
+TEST_F(Journey, AMainWindowStoredWithItsTitleBarAboveTheScreenOpensInTheMiddleOfIt) {
+    Quit();
+    const Settings placement = AppSettings("Window");
+    for (const auto& [name, value] : {std::pair{"Left", 100}, {"Top", -60}, {"Width", 600}, {"Height", 400}}) {
+        placement.WriteInt(name, value);
+    }
+    placement.WriteInt("State", 0);
+    placement.WriteBool("Maximized", false);
+    Start();
+    const QRect area = QGuiApplication::screens().front()->availableGeometry();
+    EXPECT_EQ(Window().geometry().size(), QSize(600, 400));
+    EXPECT_EQ(Window().geometry().top(), area.top() + (area.height() - 400) / 2);
 }
 
 TEST(Program, ClosesInOrderOnATerminationSignal) {

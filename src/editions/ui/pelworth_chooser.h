@@ -62,7 +62,8 @@ private:
     QStringList OrvelFolders() const;
 
     TChartLists lists_;
-    TLakeRows rows_{false};
+    // Short distances to the metre, as the other distances of the program.
+    TLakeRows rows_{false, FormatDistance};
     QTabWidget* tabs_;
     QTreeWidget* orvel_;
     TLakeSearchPanel* lakes_;
