@@ -158,7 +158,8 @@ TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {
     files.Import(nullptr, {routeFile, trackFile}, AllDataKinds);
     ASSERT_EQ(routes.ItemCount(), 1u);
     ASSERT_EQ(tracks.ItemCount(), 1u);
-    const TCvnRoute* first = routes.AllItems().front();
+    // Watched, not compared by address: the replacement may come where the first one was.
+    const std::weak_ptr<TCvnRoute> first = routes.Share(routes.AllItems().front());
 
     TDialogScript script;
     script.Message("HOME already exists. Replace it?", QMessageBox::No)
@@ -169,7 +170,7 @@ TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(routes.ItemCount(), 1u);
     EXPECT_EQ(tracks.ItemCount(), 1u);
-    EXPECT_NE(routes.AllItems().front(), first);
+    EXPECT_TRUE(first.expired()) << "Yes replaced the route";
 
     // Another route of the same name comes in beside it.
     route.Points.back().Location.Longitude += 0.001;
