@@ -260,7 +260,7 @@ void TMarrowbyCache::ReadEntries() {
     if (mapped) file_.unmap(mapped);
     fileCount_ = read;
     if (!damaged && offset < fileSize) {
-        // An append that was cut short before it was counted: the next tile must not follow it, or this stub would
+        // An append that was cut short before it was counted: the next tile must not follow it, or this fragment would
         // read as an entry whose data runs into that tile.
         file_.resize(offset);
         file_.flush();
