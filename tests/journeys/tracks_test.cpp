@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QTest>
 
 #include "core/ui/library_browser.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -73,7 +74,14 @@ TEST_F(TracksJourney, RenamedMovedAndDeletedTracksComeBackRight) {
     window.SelectTrack(*library.FindItem(library.RootFolder(), "Unwanted"));
     User.Message("Delete the selected track?", QMessageBox::Yes);
     Press(window, "TrashButton");
-    window.Browser().RenameItem(library.ActiveTrack(), "Log");
+    // Typed in place, with characters that a file name cannot hold refused.
+    window.Browser().EditItemName(library.ActiveTrack());
+    auto* editor = window.Browser().ItemView().findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "L:o/g?");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
     window.Browser().Drop(TLibraryDrag(library, {library.ActiveTrack()}), library.FolderOfPath("Tracks\\June"));
     window.ShowTrackExplorer(*library.ActiveTrack());
     Restart();
