@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,9 @@ struct TEditionServices {
     /// Looks for chart cards again and lets the library take in their charts.
     std::function<void()> RefreshChartCards;
     std::function<bool()> ChartCardScanRunning;
+    /// Calls `handler` in `context` each time the library has taken in the results of a chart-card scan, until the
+    /// connection it gives is broken or `context` goes.
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> handler)> WatchChartCards;
     /// So that no chart-card chart is open while charts are taken in again.
     std::function<void()> CloseChartCardChart;
     /// The record of a chart-card chart; none when it cannot be opened.

@@ -48,7 +48,7 @@ void TMapModes::AddZoomMode() {
     const auto release = [this](const TMapMouseEvent& event) {
         if (event.Position == InvalidLatLong || zoomPress_.Position == InvalidLatLong) return;
         if ((event.Point - zoomPress_.Point).manhattanLength() > ZoomBoxPixels) {
-            view_.ZoomToArea(zoomPress_.Position, event.Position);
+            view_.ZoomToBox(zoomPress_.Position, event.Position);
         } else {
             view_.CenterOn(event.Position);
         }

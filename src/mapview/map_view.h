@@ -89,6 +89,7 @@ public:
     void ZoomIn() { host_->ZoomIn(); }
     void ZoomOut() { host_->ZoomOut(); }
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) { host_->ZoomToArea(corner1, corner2); }
+    void ZoomToBox(const TLatLong& corner1, const TLatLong& corner2) { host_->ZoomToBox(corner1, corner2); }
     void ShowWholeMap() { host_->ShowWholeMap(); }
     double GetZoom() const { return host_->GetZoom(); }
     void SetZoom(double factor) { host_->SetZoom(factor); }

@@ -217,3 +217,32 @@ TEST_F(Journey, ANoticeShowsWhileAChartCardsChartOpens) {
     EXPECT_FALSE(Window().findChild<QWidget*>("SelvarinWaitDlg")) << "it goes once the chart is open";
     ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
 }
+
+TEST_F(Journey, AZoomBoxOnAChartCardAlwaysTakesAStepIn) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    Run("ZoomMode");
+    const QSize size = view.Host().size();
+    struct {
+        QPoint From, To;
+        double Ratio;
+    } boxes[] = {
+        // Nearly the whole window: one step in, though the box then no longer fits.
+        {{10, 10}, {size.width() - 10, size.height() - 10}, 0.5},
+        // A quarter of the window's width fits one step in and no further.
+        {{size.width() / 2 - size.width() / 8, size.height() / 2 - size.height() / 8},
+         {size.width() / 2 + size.width() / 8, size.height() / 2 + size.height() / 8},
+         0.25},
+    };
+    for (const auto& box : boxes) {
+        const double before = view.GetVectorScale();
+        const TLatLong middle = view.ScreenToLatLon((box.From + box.To) / 2);
+        DragMouse(view, {box.From, (box.From + box.To) / 2, box.To});
+        Settle();
+        EXPECT_NEAR(view.GetVectorScale() / before, box.Ratio, 0.02) << box.To.x();
+        EXPECT_THAT(*view.LatLonToScreen(middle), IsNearPoint(QPointF(size.width() / 2, size.height() / 2), 2));
+    }
+}

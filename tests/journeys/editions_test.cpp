@@ -2,6 +2,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -10,11 +11,13 @@
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
+#include "editions/edition_services.h"
 #include "editions/pelworth_profile.h"
 #include "editions/ui/brindmap_lakes_dialog.h"
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/lake_search.h"
 #include "maplibrary/map_library.h"
+#include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -256,4 +259,52 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
         EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(bad));
         TearDown();
     }
+}
+
+TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachScan) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString card = HomePath("CARD/");
+    const QString onCard = WriteChartCard(card + "Selvaric/Charts/NQ001.SV2");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    auto& files = App().Get<TSv2Files>();
+    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+    const TVolume volume{card, "CARD", true};
+    files.SetVolumeSource([volume] { return std::vector<TVolume>{volume}; });
+    User.Accept("IndexSelvarinDialog");
+    App().Commands.Find("ScanChartCards")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+    Settle();
+    auto& library = App().Get<TMapLibrary>();
+    ASSERT_TRUE(library.FindMapByFilePath(onCard));
+
+    // Copies in the card cache: one of the card that is in, one of a card that no scan has seen.
+    AppSettings("Selvarin").WriteString("Directory", HomePath("charts/"));
+    const QString known = WriteChartCard(GetChartCardCacheFolder(ChartCardIdentity(volume)) + "NQ005.SV2");
+    const QString unknown = WriteChartCard(HomePath("charts/Corvane/Maps/Selvarin/") + QString(32, 'b') + "/NQ009.SV2");
+    for (const QString& file : {known, unknown}) {
+        const std::optional<TCvnMapInfo> chart = EditionServices().ReadChartCardRecord(file);
+        ASSERT_TRUE(chart);
+        library.AddMapToFolder({}, *chart);
+    }
+
+    // What the chooser lists once the scan that it starts has come back.
+    const auto listedAfterItsScan = [&] {
+        QStringList ids;
+        User.Reject("SelvarinPelworthLakesDialog", [&](QDialog& dialog) {
+            EXPECT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+            QCoreApplication::processEvents();
+            const auto& flash = Child<QTreeWidget>(dialog, "FlashListView");
+            for (int row = 0; row < flash.topLevelItemCount(); ++row) ids << flash.topLevelItem(row)->text(0);
+            Screenshot(dialog, "edition_pelworth_plug_and_play");
+        });
+        Window().menuBar()->findChild<QAction*>("OpenChart")->trigger();
+        EXPECT_TRUE(WaitUntil([&] { return User.Finished(); }));
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(listedAfterItsScan(), (QStringList{"NQ001", "NQ005"}));
+    // The card comes out: the copy leaves the list as soon as the scan says so, not at the next look at the drives.
+    files.SetVolumeSource({});
+    EXPECT_EQ(listedAfterItsScan(), QStringList{"NQ001"});
 }

@@ -15,7 +15,9 @@
 #include "elevation/data/cel_library.h"
 #include "exchange/earth/earth_component.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "maprecord/record_loaders.h"
+#include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
 
@@ -56,6 +58,18 @@ void LendServices(AppContext& app, TCvnMap& view) {
             if (!cards->IsScanning()) cards->StartScan();
         };
         services.ChartCardScanRunning = [cards] { return cards->IsScanning(); };
+        // Connected after the handler that takes the scan's results into the library, so it runs after it.
+        services.WatchChartCards = [cards](QObject* context, std::function<void()> handler) {
+            return QObject::connect(cards, &TSv2Files::ScanFinished, context, std::move(handler));
+        };
+        // A chart copied from a card is offered only while the last scan knows its card.
+        services.IsChartFileOffered = [cards](const QString& path) {
+            if (CachedChartCardKey(path).isEmpty()) return true;
+            return std::ranges::any_of(cards->Files(), [&](const TSv2FileInfo& file) {
+                const QString copy = GetChartCardCacheFolder(file.CardId);
+                return !copy.isEmpty() && path.startsWith(copy, Qt::CaseInsensitive);
+            });
+        };
     }
     services.CloseChartCardChart = [&view] {
         if (ShownChartCardReader()) view.CloseMap();

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <limits>
+
 #include "charts/cards/chart_card_library.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
@@ -431,8 +433,11 @@ void TCvnSelvarinChart::ZoomOut() {
     if (loaded_ && keeper_->Step(view_, false)) Changed(true);
 }
 
-void TCvnSelvarinChart::FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2) {
+void TCvnSelvarinChart::FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2, bool zoomBox) {
     keeper_->Apply(view);
+    // A dragged box asks for more detail: it takes a step in where the library has one, and never goes out.
+    if (zoomBox) keeper_->Step(view, true);
+    const int leastStep = zoomBox ? view.ZoomStep : std::numeric_limits<int>::min();
     const QPoint p1 = ToScreen(corner1), p2 = ToScreen(corner2);
     const TLatLong centre = ToLatLon({(p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2});
     if (IsConverted(centre)) view.Centre = centre;
@@ -449,16 +454,22 @@ void TCvnSelvarinChart::FitArea(TSelvarinView& view, const TLatLong& corner1, co
             if (reader_->IsRangeNear(range)) return;
         }
         // The last step in went one too far.
-        if (!fits()) keeper_->Step(view, false);
+        if (!fits() && view.ZoomStep > leastStep) keeper_->Step(view, false);
         return;
     }
-    for (int i = 0; i < MostZoomSteps && !fits() && keeper_->Step(view, false); ++i) {
+    for (int i = 0; i < MostZoomSteps && !fits() && view.ZoomStep > leastStep && keeper_->Step(view, false); ++i) {
     }
 }
 
 void TCvnSelvarinChart::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
     if (!loaded_ || !IsValidLatLong(corner1) || !IsValidLatLong(corner2)) return;
     FitArea(view_, corner1, corner2);
+    Changed(true);
+}
+
+void TCvnSelvarinChart::ZoomToBox(const TLatLong& corner1, const TLatLong& corner2) {
+    if (!loaded_ || !IsValidLatLong(corner1) || !IsValidLatLong(corner2)) return;
+    FitArea(view_, corner1, corner2, true);
     Changed(true);
 }
 

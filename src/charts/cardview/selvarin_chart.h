@@ -52,6 +52,8 @@ public:
     void ZoomIn() override;
     void ZoomOut() override;
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
+    /// One step in first; from there as `ZoomToArea`, but never back out of that step.
+    void ZoomToBox(const TLatLong& corner1, const TLatLong& corner2) override;
     /// Steps out while a step still changes the range by a tenth, then fits the chart's extents.
     void ShowWholeMap() override;
     /// Measured across the view at the screen's pixels per inch.
@@ -111,7 +113,7 @@ private:
     void DrawWatermark(QImage& image, const QString& text, const QColor& colour) const;
     void ShadeReducedData(QImage& image) const;
     /// Zooms so that both corners fit the view, as closely as the library's steps allow.
-    void FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2);
+    void FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2, bool zoomBox = false);
     void Changed(bool zoomed);
     void ReportZoom();
     QPoint ToScreen(const TLatLong& position) const;

@@ -232,7 +232,6 @@ void TSelvarinPelworthLakesDialog::CheckRemovableDrives() {
         if (EditionServices().RefreshChartCards) EditionServices().RefreshChartCards();
     }
     ShowCheckingLabel();
-    BuildPlugAndPlayList();
 }
 
 void TSelvarinPelworthLakesDialog::ReindexCharts(bool reset) {
@@ -256,6 +255,15 @@ bool TSelvarinPelworthLakesDialog::Execute() {
     if (EditionServices().RefreshChartCards) EditionServices().RefreshChartCards();
     lakes_->PrepareToShow();
     BuildPlugAndPlayList();
+    // The list follows each scan's results once the library has taken them in.
+    QMetaObject::Connection watch;
+    if (const auto& watchCards = EditionServices().WatchChartCards) {
+        watch = watchCards(this, [this] {
+            ShowCheckingLabel();
+            BuildPlugAndPlayList();
+        });
+    }
+    const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
     ShowCheckingLabel();
     tabs_->setCurrentIndex(openOnLakes_ ? 1 : flash_->topLevelItemCount() == 0 ? 0 : 2);
     orvel_->sortByColumn(1, Qt::AscendingOrder);

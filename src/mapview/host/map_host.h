@@ -101,6 +101,9 @@ public:
     virtual void ScaleDown() { ZoomOut(); }
     /// Any two opposite corners.
     virtual void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) = 0;
+    /// A box that the user dragged on the map. A map that zooms by fixed steps goes at least one step in, even where
+    /// the box then no longer fits.
+    virtual void ZoomToBox(const TLatLong& corner1, const TLatLong& corner2) { ZoomToArea(corner1, corner2); }
     virtual void ShowWholeMap() = 0;
     /// Raster maps: 1 is 100 %.
     virtual double GetZoom() const { return 1; }
