@@ -1,5 +1,8 @@
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
@@ -200,6 +203,25 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     Press(*window, "DeletePpcCardMapButton2");
     EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Harbour.CX4"));
     EXPECT_TRUE(Names(*window, "PpcCardMapListView2").isEmpty());
+
+    // The menu of the main memory's list on the Maps page deletes there too.
+    window->ShowPage(TPocketPCExchangeForm::MapsPage);
+    window->show();
+    SelectAllOnDevice(*window, "PpcRamMapListView");
+    script.Message("main memory?");
+    auto& list = Child<QTreeWidget>(*window, "PpcRamMapListView");
+    QString menuName;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        menuName = menu->objectName();
+        if (auto* remove = menu->findChild<QAction*>("Delete1")) remove->trigger();
+        menu->close();
+    });
+    emit list.customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(menuName, "PopupMenu1");
+    EXPECT_FALSE(handheld.Exists(Home + "\\Maps\\Harbour.CX4"));
+    EXPECT_TRUE(Names(*window, "PpcRamMapListView").isEmpty());
 }
 
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {

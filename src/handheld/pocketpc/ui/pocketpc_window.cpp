@@ -244,6 +244,17 @@ QWidget* TPocketPCExchangeForm::BuildMapLists(TMapLists& lists, bool exportedPag
         }
         QTreeWidget* list = MakeList(box, "Ppc" + place + "MapListView" + suffix, columns);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
+        // A handheld's maps are only deleted here, so the menu of its lists has nothing to copy back.
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list, card, exportedPage](QPoint at) {
+            QMenu menu(this);
+            menu.setObjectName("PopupMenu1");
+            QAction* remove = MakeAction(&menu, "Delete1", Translate("F0010100", "&Delete"), {},
+                                         [this, card, exportedPage] { DeleteDeviceMaps(card, exportedPage); });
+            remove->setEnabled(!list->selectedItems().isEmpty());
+            menu.addAction(remove);
+            menu.exec(list->viewport()->mapToGlobal(at));
+        });
         auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
         connect(deleteKey, &QShortcut::activated, this, [this, remove, card, exportedPage] {
             if (remove->isEnabled()) ReportErrors([&] { DeleteDeviceMaps(card, exportedPage); });
