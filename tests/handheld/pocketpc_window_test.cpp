@@ -183,6 +183,22 @@ TEST_F(PocketPcWindow, KeepsTheOldRouteWhenTheNewOneCannotBeBuilt) {
     EXPECT_EQ(window->Device()->GetRoute(0).PointNames.size(), 2u);
 }
 
+TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBefore) {
+    TCvnRoute& west = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour west");
+    west.AddPoint(Pier, "Pier");
+    auto window = Window();
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    SelectAllInLibrary(*window, "RoutesTabSheet");
+    TDialogScript script;
+    script.Message("Harbour : This route already exists.", QMessageBox::Yes);
+    Press(*window, "UploadRouteButton");
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(window->Device()->Routes().size(), 1u);
+    EXPECT_EQ(window->Device()->GetRoute(0).PointNames, std::vector<QString>{"Pier"})
+        << "the second replaced the first";
+    EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{"Harbour "});
+}
+
 TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     handheld.Switch("card SD 90000");
     handheld.Write("\\SD\\Notes.txt", "the card");
