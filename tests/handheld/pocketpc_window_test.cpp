@@ -123,7 +123,12 @@ TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
     TFolder& routesBack = Routes.AddNewFolder(Routes.RootFolder());
     Routes.SetCurrentFolder(routesBack);
     SelectAllOnDevice(*window, "PPCRouteListView");
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&Routes, &TFolderTree::ItemChanged, [&changes] { ++changes; });
     Press(*window, "DownloadRouteButton");
+    QObject::disconnect(counting);
+    EXPECT_EQ(changes, 1) << "the points arrive as one change";
     ASSERT_EQ(Routes.ItemsOf(routesBack).size(), 1u);
     const TCvnRoute* route = Routes.ItemsOf(routesBack).front();
     EXPECT_TRUE(route->Name.startsWith("Harbour"));

@@ -709,6 +709,7 @@ void TPocketPCExchangeForm::DownloadRoutes() {
             continue;
         }
         TCvnRoute& route = routes_.NewRouteInFolderPath(record.Name, folder->Path());
+        const TUpdateLock lock(route);
         for (const QString& name : record.PointNames) {
             const int index = FindDeviceWaypoint(name);
             if (index < 0) continue;
