@@ -204,6 +204,20 @@ TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBe
     EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{"Harbour "});
 }
 
+TEST_F(PocketPcWindow, AsksBeforeATrackReplacesOneOfItsPlainName) {
+    TFolder& folder = Tracks.AddNewFolder(Tracks.RootFolder());
+    Tracks.NewTrackInFolderPath("Morning/East", folder.Path());
+    auto window = Window();
+    Tracks.SetCurrentFolder(folder);
+    SelectAllInLibrary(*window, "TracksTabSheet");
+    Press(*window, "UploadTrackButton");
+    ASSERT_EQ(Names(*window, "PPCTrackListView"), QStringList{"Morning_East"});
+    TDialogScript script;
+    script.Message("Morning/East: This track already exists.", QMessageBox::No);
+    Press(*window, "UploadTrackButton");
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     handheld.Switch("card SD 90000");
     handheld.Write("\\SD\\Notes.txt", "the card");

@@ -746,8 +746,10 @@ void TPocketPCExchangeForm::UploadTracks() {
     QStringList failed;
     device_->BeginUpdate(DeviceList::Tracks);
     for (const TCvn3Track* track : TTrackLibrary::Typed(dataPages_[2]->Library->SelectedIds())) {
+        // The handheld keeps a track under its plain file name, so that is the name to find there.
+        const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
         if (std::ranges::any_of(device_->Tracks(),
-                                [&](const TCETrack& other) { return SameName(other.Name, track->Name); })) {
+                                [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
             const auto answer =
                 Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
                         Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
