@@ -1,5 +1,8 @@
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
@@ -120,7 +123,12 @@ TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
     TFolder& routesBack = Routes.AddNewFolder(Routes.RootFolder());
     Routes.SetCurrentFolder(routesBack);
     SelectAllOnDevice(*window, "PPCRouteListView");
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&Routes, &TFolderTree::ItemChanged, [&changes] { ++changes; });
     Press(*window, "DownloadRouteButton");
+    QObject::disconnect(counting);
+    EXPECT_EQ(changes, 1) << "the points arrive as one change";
     ASSERT_EQ(Routes.ItemsOf(routesBack).size(), 1u);
     const TCvnRoute* route = Routes.ItemsOf(routesBack).front();
     EXPECT_TRUE(route->Name.startsWith("Harbour"));
@@ -180,6 +188,36 @@ TEST_F(PocketPcWindow, KeepsTheOldRouteWhenTheNewOneCannotBeBuilt) {
     EXPECT_EQ(window->Device()->GetRoute(0).PointNames.size(), 2u);
 }
 
+TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBefore) {
+    TCvnRoute& west = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour west");
+    west.AddPoint(Pier, "Pier");
+    auto window = Window();
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    SelectAllInLibrary(*window, "RoutesTabSheet");
+    TDialogScript script;
+    script.Message("Harbour : This route already exists.", QMessageBox::Yes);
+    Press(*window, "UploadRouteButton");
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(window->Device()->Routes().size(), 1u);
+    EXPECT_EQ(window->Device()->GetRoute(0).PointNames, std::vector<QString>{"Pier"})
+        << "the second replaced the first";
+    EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{"Harbour "});
+}
+
+TEST_F(PocketPcWindow, AsksBeforeATrackReplacesOneOfItsPlainName) {
+    TFolder& folder = Tracks.AddNewFolder(Tracks.RootFolder());
+    Tracks.NewTrackInFolderPath("Morning/East", folder.Path());
+    auto window = Window();
+    Tracks.SetCurrentFolder(folder);
+    SelectAllInLibrary(*window, "TracksTabSheet");
+    Press(*window, "UploadTrackButton");
+    ASSERT_EQ(Names(*window, "PPCTrackListView"), QStringList{"Morning_East"});
+    TDialogScript script;
+    script.Message("Morning/East: This track already exists.", QMessageBox::No);
+    Press(*window, "UploadTrackButton");
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     handheld.Switch("card SD 90000");
     handheld.Write("\\SD\\Notes.txt", "the card");
@@ -200,6 +238,25 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     Press(*window, "DeletePpcCardMapButton2");
     EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Harbour.CX4"));
     EXPECT_TRUE(Names(*window, "PpcCardMapListView2").isEmpty());
+
+    // The menu of the main memory's list on the Maps page deletes there too.
+    window->ShowPage(TPocketPCExchangeForm::MapsPage);
+    window->show();
+    SelectAllOnDevice(*window, "PpcRamMapListView");
+    script.Message("main memory?");
+    auto& list = Child<QTreeWidget>(*window, "PpcRamMapListView");
+    QString menuName;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        menuName = menu->objectName();
+        if (auto* remove = menu->findChild<QAction*>("Delete1")) remove->trigger();
+        menu->close();
+    });
+    emit list.customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(menuName, "PopupMenu1");
+    EXPECT_FALSE(handheld.Exists(Home + "\\Maps\\Harbour.CX4"));
+    EXPECT_TRUE(Names(*window, "PpcRamMapListView").isEmpty());
 }
 
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {

@@ -1,5 +1,10 @@
 #include "receivers/mlr/mlr.h"
 
+#include <QDir>
+
+#include "core/profile/program_folders.h"
+#include "libraries/waypoints/waypoint_look.h"
+#include "platform/files.h"
 #include "support/receivers/common/sentence_receiver.h"
 #include "support/test_support.h"
 
@@ -55,6 +60,10 @@ TEST_F(Mlr, UploadsARouteFiveNamesASentence) {
 TEST_F(Mlr, TakesWaypointsAndRoutesWhileTheWindowIsOpen) {
     TCvnWP& known = Bench.AddWaypoint("WPT001 harbour", {10, 10}, 25);
     known.SetProximity(30);
+    // The receiver's picture of symbol 11 ("B") is there.
+    DeviceIconSubfolder.Set("MLR\\MLR\\");
+    QDir().mkpath(GetIconsFolder() + "MLR/MLR");
+    SaveFile(GetIconsFolder() + "MLR/MLR/00011.BMP", "BM");
     const QByteArray nearKnown = "$GPWPL,1000.00054,N,01000.000,E,WPT001";
     Receive(&TCvnGPS::DownloadWaypoints, {nearKnown, "$GPWPL,1100.000,N,01100.000,E,NEW   BLIGHT", "$GPWPL,1,N"},
             [&] { return Bench.AllWaypoints().size() == 2; });
@@ -64,9 +73,11 @@ TEST_F(Mlr, TakesWaypointsAndRoutesWhileTheWindowIsOpen) {
     EXPECT_EQ(known.Altitude, 25) << "what the sentence does not carry stays";
     EXPECT_EQ(known.Proximity(), 30);
     EXPECT_EQ(known.IconIndex, -1);
+    EXPECT_EQ(known.IconFile(), DefaultIconFile);
     const TCvnWP& added = *Bench.AllWaypoints()[1];
     EXPECT_EQ(added.Name(), "NEW");
     EXPECT_EQ(added.IconIndex, 11);
+    EXPECT_EQ(added.IconFile(), "MLR\\MLR\\00011.BMP");
     EXPECT_EQ(added.Comment(), "LIGHT");
     EXPECT_FALSE(added.Hidden());
 

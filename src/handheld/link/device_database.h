@@ -41,7 +41,6 @@ public:
     DeviceGeneration Generation() const { return generation_; }
     /// "\...\CvnRapi.dll" or "\...\CvnRapiWM5.dll".
     QString LibraryPath() const;
-    const TMountContext& Mount() const { return mount_; }
 
     bool MountDeviceVolume();
     void UnmountDeviceVolume();

@@ -716,27 +716,11 @@ void TPalmLib::DeleteMap(const QString& name) {
     EndUpdate();
 }
 
-void TPalmLib::DeleteAllWaypoints() {
-    if (waypoints_.empty()) return;
-    BeginUpdate();
-    MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Deleted, [](const auto&) { return true; });
-    Announce(List::Waypoints);
-    EndUpdate();
-}
-
 void TPalmLib::DeleteAllTracks() {
     if (tracks_.empty()) return;
     BeginUpdate();
     MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted, [](const auto&) { return true; });
     Announce(List::Tracks);
-    EndUpdate();
-}
-
-void TPalmLib::DeleteAllMaps() {
-    if (maps_.empty()) return;
-    BeginUpdate();
-    MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Deleted, [](const auto&) { return true; });
-    Announce(List::Maps);
     EndUpdate();
 }
 

@@ -93,9 +93,7 @@ public:
     void DeleteRoute(const QString& name);
     void DeleteTrack(const QString& name);
     void DeleteMap(const QString& name);
-    void DeleteAllWaypoints();
     void DeleteAllTracks();
-    void DeleteAllMaps();
 
     /// Undelete: the entries await transfer again.
     void MarkWaypointPending(const QString& name);

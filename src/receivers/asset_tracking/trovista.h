@@ -58,7 +58,6 @@ public:
     void QueueRecordEvent();
     void FinalQueueRecordEvent();
     void PositionFixEvent();
-    State CurrentState() const { return state_; }
 
 private:
     void Send(std::initializer_list<Request> requests);

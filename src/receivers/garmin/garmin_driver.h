@@ -72,8 +72,6 @@ protected:
     void PacketsRemaining(int count);
     bool SendCommand(std::uint16_t command);
     void BeginTransfer(Pending pending);
-    Pending PendingTransfer() const { return pending_; }
-    bool TransferStarted() const { return transferStarted_; }
     void ForgetCapabilities();
 
 private:

@@ -5,6 +5,7 @@
 #include "gps/nmea/sentence.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "libraries/waypoints/waypoint_look.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -93,6 +94,7 @@ TCvnWP& TMLR::AddLibraryWaypoint(TReceivedWaypoint& received) {
     // The sentence carries only name, icon and comment; what the user gave an existing waypoint stays.
     waypoint->SetComment(received.Comment);
     waypoint->IconIndex = received.Icon;
+    SetReceiverSymbolIcon(*waypoint, received.Icon);
     waypoint->Changed();
     if (!waypoint->Hidden()) {
         waypoint->SetHidden(true);

@@ -244,6 +244,17 @@ QWidget* TPocketPCExchangeForm::BuildMapLists(TMapLists& lists, bool exportedPag
         }
         QTreeWidget* list = MakeList(box, "Ppc" + place + "MapListView" + suffix, columns);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
+        // A handheld's maps are only deleted here, so the menu of its lists has nothing to copy back.
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list, card, exportedPage](QPoint at) {
+            QMenu menu(this);
+            menu.setObjectName("PopupMenu1");
+            QAction* remove = MakeAction(&menu, "Delete1", Translate("F0010100", "&Delete"), {},
+                                         [this, card, exportedPage] { DeleteDeviceMaps(card, exportedPage); });
+            remove->setEnabled(!list->selectedItems().isEmpty());
+            menu.addAction(remove);
+            menu.exec(list->viewport()->mapToGlobal(at));
+        });
         auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
         connect(deleteKey, &QShortcut::activated, this, [this, remove, card, exportedPage] {
             if (remove->isEnabled()) ReportErrors([&] { DeleteDeviceMaps(card, exportedPage); });
@@ -698,6 +709,7 @@ void TPocketPCExchangeForm::DownloadRoutes() {
             continue;
         }
         TCvnRoute& route = routes_.NewRouteInFolderPath(record.Name, folder->Path());
+        const TUpdateLock lock(route);
         for (const QString& name : record.PointNames) {
             const int index = FindDeviceWaypoint(name);
             if (index < 0) continue;
@@ -734,8 +746,10 @@ void TPocketPCExchangeForm::UploadTracks() {
     QStringList failed;
     device_->BeginUpdate(DeviceList::Tracks);
     for (const TCvn3Track* track : TTrackLibrary::Typed(dataPages_[2]->Library->SelectedIds())) {
+        // The handheld keeps a track under its plain file name, so that is the name to find there.
+        const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
         if (std::ranges::any_of(device_->Tracks(),
-                                [&](const TCETrack& other) { return SameName(other.Name, track->Name); })) {
+                                [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
             const auto answer =
                 Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
                         Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),

@@ -56,12 +56,10 @@ TStandardHorizonDownloadDlg::TStandardHorizonDownloadDlg(TStandardHorizon& drive
 }
 
 void TStandardHorizonDownloadDlg::SetWaypointCount(int count) {
-    waypoints_ = count;
     waypointLabel_->setText(Translate("StandardHorizon.Waypoints", "Waypoints Received:") + ' ' +
                             QString::number(count));
 }
 
 void TStandardHorizonDownloadDlg::SetRouteCount(int count) {
-    routes_ = count;
     routeLabel_->setText(Translate("StandardHorizon.Routes", "Routes Received:") + ' ' + QString::number(count));
 }

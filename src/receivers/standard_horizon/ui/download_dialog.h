@@ -13,12 +13,8 @@ public:
 
     void SetWaypointCount(int count);
     void SetRouteCount(int count);
-    int WaypointCount() const { return waypoints_; }
-    int RouteCount() const { return routes_; }
 
 private:
     QLabel* waypointLabel_;
     QLabel* routeLabel_;
-    int waypoints_ = 0;
-    int routes_ = 0;
 };
