@@ -80,9 +80,7 @@ TEST(ElevationUnits, NameAndConvertEachCode) {
     EXPECT_DOUBLE_EQ(UnitConversionFactor(0, 2), 1);
     EXPECT_DOUBLE_EQ(UnitConversionFactor(130, 1), 1 / 0.3048) << "the top bit is not part of the code";
     EXPECT_EQ(UnitName(130), UnitName(2));
-    EXPECT_EQ(UnitShortName(2), "m");
     EXPECT_EQ(UnitName(4), "miles");
-    EXPECT_EQ(UnitShortName(4), "miles");
     EXPECT_EQ(UnitName(9), "unknown");
 }
 

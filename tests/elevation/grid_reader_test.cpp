@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
@@ -178,7 +179,7 @@ TEST(GridReader, ReusesTheHandlesOfClosedReaders) {
     EXPECT_FALSE(CloseGridElevationFile(first));
     EXPECT_EQ(OpenGridElevationFile(path, false), first);
     EXPECT_EQ(GetGridElevation(first, 43.85, 7.3), GridNoData) << "opened without samples";
-    CloseAllGridElevationFiles();
+    CloseGridElevationFile(first);
 }
 
 }  // namespace
@@ -267,10 +268,11 @@ TEST(GridReader, AnswersHeightsWhileOtherGridsAreOpened) {
             }
         });
     }
-    for (int count = 0; count < 3000; ++count) OpenGridElevationFile(path, false);
+    std::vector<int> opened{first};
+    for (int count = 0; count < 3000; ++count) opened.push_back(OpenGridElevationFile(path, false));
     opening = false;
     for (std::thread& asker : askers) asker.join();
-    CloseAllGridElevationFiles();
+    for (const int handle : opened) CloseGridElevationFile(handle);
     EXPECT_EQ(wrong, 0);
 }
 

@@ -136,9 +136,8 @@ TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {
     ASSERT_EQ(mesh.GetVertexCount(), 6);
     const auto corner = mesh.GetVertex(2);
     EXPECT_EQ(corner, (TTrennikMesh::TVector{1100, 2100, -7})) << "the origin added back";
-    EXPECT_EQ(mesh.GetNormal(0), (TTrennikMesh::TVector{0, 0, 1}));
     EXPECT_THAT([&] { mesh.GetVertex(6); }, ThrowsMessage<ECvnTrennik>(testing::StrEq("Invalid Vertex Index")));
-    EXPECT_THROW(mesh.GetNormal(-1), ECvnTrennik);
+    EXPECT_THROW(mesh.GetVertex(-1), ECvnTrennik);
     mesh.SetViewDirection({1, 0, 0});
     EXPECT_FALSE(mesh.IsBuilt());
     mesh.CameraPosition = {1, 2, 3};

@@ -171,7 +171,7 @@ TEST(TrailProfile, ShowsTheClimbAndDescentOfARouteOverMonaco) {
     ASSERT_TRUE(list.MaxAltitude);
     EXPECT_GT(*list.MaxAltitude, 400);
     EXPECT_LT(*list.MinAltitude, 60);
-    EXPECT_EQ(list.GetPointName(1), "") << "a point without a linked waypoint has no name";
+    EXPECT_EQ(list.GetPoint(1)->Name, "") << "a point without a linked waypoint has no name";
     sources.Clear();
 }
 

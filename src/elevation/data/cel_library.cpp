@@ -155,15 +155,6 @@ double TCelLibrary::GetLibraryDepth(const TLatLong& position, bool interpolate) 
     return result;
 }
 
-const TCvnElevArea* TCelLibrary::GetDepthArea(const TLatLong& position) const {
-    const auto* cell = depthIndex_.FindCell(position);
-    if (!cell) return nullptr;
-    for (TCvnElevArea* area : *cell) {
-        if (area->GetElevation(position, false) > -32767) return area;
-    }
-    return nullptr;
-}
-
 void TCelLibrary::Save() const {
     if (loading_) return;
     const Settings settings(key_);

@@ -42,7 +42,6 @@ public:
     void RebuildAreaLists();
     double GetLibraryHeight(const TLatLong& position, bool interpolate, bool& bathymetric) const;
     double GetLibraryDepth(const TLatLong& position, bool interpolate) const;
-    const TCvnElevArea* GetDepthArea(const TLatLong& position) const;
 
     /// Writes the rows, their ticks and the priority. Nothing while the saved rows are still loading.
     void Save() const;

@@ -32,8 +32,6 @@ public:
     bool Covers(const TLatLong& position) const;
 
     std::size_t PointCount() const { return points_.size(); }
-    std::size_t ChildCount() const { return children_.size(); }
-    const TContourPolygon& Child(std::size_t index) const { return *children_[index]; }
     const TContourPolygon* Parent() const { return parent_; }
 
 private:

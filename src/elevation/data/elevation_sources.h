@@ -166,11 +166,10 @@ public:
     ~TElevHeadersList() override;
 
     std::vector<std::unique_ptr<TElevHeader>>& Sources() { return sources_; }
-    const QString& ListFile() const { return listFile_; }
     void SetListFile(const QString& path) { listFile_ = path; }
     void Clear();
 
-    /// Reads `ListFile` when it exists. Throws EBadData for a damaged list, keeping what was read.
+    /// Reads the list file when it exists. Throws EBadData for a damaged list, keeping what was read.
     void LoadFromFile();
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;

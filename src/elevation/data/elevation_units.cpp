@@ -11,18 +11,17 @@ namespace {
 struct TUnitRow {
     double MetresPerUnit;
     TText Name;
-    TText ShortName;
 };
 
 const TText Unknown{"G00790", "unknown"};
 
 const std::array<TUnitRow, 6> Units{{
-    {1, Unknown, Unknown},
-    {0.3048, {"G00375", "feet"}, {"G00375", "feet"}},
-    {1, {"G00361", "metres"}, {"G00360", "m"}},
-    {1000, {"G00370", "km"}, {"G00370", "km"}},
-    {1609.344, {"G00390", "miles"}, {"G00390", "miles"}},
-    {1852, {"G00400", "nm"}, {"G00400", "nm"}},
+    {1, Unknown},
+    {0.3048, {"G00375", "feet"}},
+    {1, {"G00361", "metres"}},
+    {1000, {"G00370", "km"}},
+    {1609.344, {"G00390", "miles"}},
+    {1852, {"G00400", "nm"}},
 }};
 
 const TUnitRow* RowOf(int code) {
@@ -37,11 +36,6 @@ QString UnitName(int unitCode) {
     return Translate(row ? row->Name : Unknown);
 }
 
-QString UnitShortName(int unitCode) {
-    const TUnitRow* row = RowOf(unitCode);
-    return Translate(row ? row->ShortName : Unknown);
-}
-
 QString ReaderUnitName(int readerUnitCode) {
     switch (readerUnitCode) {
         case 1: return Translate("G01650", "Feet");
@@ -53,10 +47,6 @@ QString ReaderUnitName(int readerUnitCode) {
 double MetresPerUnit(int unitCode) {
     const TUnitRow* row = RowOf(unitCode);
     return row ? row->MetresPerUnit : 1.0;
-}
-
-double UnitsPerMetre(int unitCode) {
-    return 1.0 / MetresPerUnit(unitCode);
 }
 
 double UnitConversionFactor(int fromCode, int toCode) {

@@ -16,11 +16,9 @@ enum class ElevationUnit : int {
 };
 
 QString UnitName(int unitCode);
-QString UnitShortName(int unitCode);
 /// The words of the outside readers' own codes: 1 feet, 2 metres.
 QString ReaderUnitName(int readerUnitCode);
 double MetresPerUnit(int unitCode);
-double UnitsPerMetre(int unitCode);
 /// Multiplies a value in `fromCode` to give it in `toCode`.
 double UnitConversionFactor(int fromCode, int toCode);
 

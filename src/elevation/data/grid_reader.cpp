@@ -442,7 +442,8 @@ double TGridElevation::GetElevation(double latitude, double longitude) const {
 namespace {
 
 // Opening and closing take it alone, because the table may grow; height queries share it, so that grids answer on
-// several threads at once and none is closed or moved under a query.
+// several threads at once and none is closed or moved under a query. Readers still open when the program ends go
+// with the table.
 std::shared_mutex HandleLock;
 std::vector<std::unique_ptr<TGridElevation>> Handles;
 
@@ -508,9 +509,4 @@ TLatLong GetGridLowerRight(int handle) {
     const std::scoped_lock lock(HandleLock);
     const TGridElevation* grid = Find(handle);
     return grid ? grid->LowerRight() : TLatLong{GridUnset, GridUnset};
-}
-
-void CloseAllGridElevationFiles() {
-    const std::scoped_lock lock(HandleLock);
-    Handles.clear();
 }

@@ -99,4 +99,3 @@ double GetGridRowSpacing(int handle);
 double GetGridColumnSpacing(int handle);
 TLatLong GetGridUpperLeft(int handle);
 TLatLong GetGridLowerRight(int handle);
-void CloseAllGridElevationFiles();

@@ -29,16 +29,13 @@ TCvnElevation* StartupCelFile() {
     return file.get();
 }
 
-TElevationResult Query(const TLatLong& position, bool interpolate, QString* depthSource) {
+TElevationResult Query(const TLatLong& position, bool interpolate) {
     TElevationResult result;
     // The CEL library lives on the interface thread; queries from workers go to the other layers.
     TCelLibrary* library = Library.load();
     if (library && library->thread() == QThread::currentThread()) {
         result.Height = library->GetLibraryHeight(position, interpolate, result.Bathymetric);
         result.Depth = library->GetLibraryDepth(position, true);
-        if (depthSource && IsHeightFound(result.Depth)) {
-            if (const TCvnElevArea* area = library->GetDepthArea(position)) *depthSource = area->Name;
-        }
         if (IsHeightFound(result.Height) || IsHeightFound(result.Depth)) return result;
     }
     if (TCvnElevation* startup = StartupCelFile()) {
@@ -53,12 +50,7 @@ TElevationResult Query(const TLatLong& position, bool interpolate, QString* dept
 }  // namespace
 
 TElevationResult QueryElevationAt(const TLatLong& position, bool interpolate) {
-    return Query(position, interpolate, nullptr);
-}
-
-TElevationResult QueryElevationWithSource(const TLatLong& position, QString& depthSource, bool interpolate) {
-    depthSource.clear();
-    return Query(position, interpolate, &depthSource);
+    return Query(position, interpolate);
 }
 
 std::optional<double> HeightAt(const TLatLong& position, bool interpolate) {

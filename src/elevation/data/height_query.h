@@ -33,8 +33,6 @@ class TCelLibrary;
 /// Asks the CEL library, the start-up CEL file and the registered sources in turn. Safe from any thread: a
 /// concurrent query of the source list gets no data at once instead of waiting.
 TElevationResult QueryElevationAt(const TLatLong& position, bool interpolate = true);
-/// The same, also naming the CEL file whose depth area answered.
-TElevationResult QueryElevationWithSource(const TLatLong& position, QString& depthSource, bool interpolate = true);
 
 /// The ground height in metres, or nothing where no source has data.
 std::optional<double> HeightAt(const TLatLong& position, bool interpolate = true);

@@ -158,10 +158,6 @@ void DEMClose(int handle) {
     CloseWith(Dem, DemEntries(), handle);
 }
 
-void DEMSaveElevFile(int handle, const QString& path) {
-    SaveWith(Dem, DemEntries(), handle, path);
-}
-
 double DEMGetElev(int handle, double x, double y) {
     return DemEntries().GetElev(handle, x, y);
 }

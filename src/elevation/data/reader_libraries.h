@@ -35,7 +35,6 @@ bool IsValidDemFile(const QString& path);
 /// `IsValidDemFile`.
 int DEMOpen(const QString& path);
 void DEMClose(int handle);
-void DEMSaveElevFile(int handle, const QString& path);
 double DEMGetElev(int handle, double x, double y);
 CvnElevModelInfo DEMGetInfo(int handle);
 /// 1 (UTM) when the reader is missing.

@@ -26,7 +26,6 @@ public:
     std::int32_t GetVertexCount();
     /// Throws ECvnTrennik "Invalid Vertex Index" outside 0 .. count - 1.
     TVector GetVertex(std::int32_t index);
-    TVector GetNormal(std::int32_t index);
 
 private:
     void BuildDataset(const TDDSFileInfo& dataset, float* positions, float* normals, std::int32_t& used);
@@ -36,5 +35,4 @@ private:
     TVector viewDirection_{};
     bool built_ = false;
     std::vector<TVector> vertices_;
-    std::vector<TVector> normals_;
 };

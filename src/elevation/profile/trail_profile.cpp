@@ -225,11 +225,6 @@ const TTrailPoint* TCrvTrailList::GetPoint(int index) const {
     return index >= 0 && index < Count() ? &points_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-QString TCrvTrailList::GetPointName(int index) const {
-    const TTrailPoint* point = GetPoint(index);
-    return point ? point->Name : QString();
-}
-
 int TCrvTrailList::NearestBasePoint(int index) const {
     const TTrailPoint* point = GetPoint(index);
     if (!point || !point->Inserted || index == 0 || index == Count() - 1) return index;

@@ -67,7 +67,6 @@ public:
     int Count() const { return static_cast<int>(points_.size()); }
     /// Null outside the list.
     const TTrailPoint* GetPoint(int index) const;
-    QString GetPointName(int index) const;
     /// The nearest point that is not inserted; the later one of two at equal distance.
     int NearestBasePoint(int index) const;
 

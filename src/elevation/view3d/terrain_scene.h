@@ -172,7 +172,6 @@ public:
     int GridColumns() const { return columns_; }
     int GridRows() const { return rows_; }
     const std::vector<float>& GridHeights() const { return heights_; }
-    QPointF DetailOrigin() const { return {0, 0}; }
     QSizeF DetailExtent() const { return detailExtent_; }
     std::pair<double, double> GetTerrainHeightRange() const;
     /// Renders the drape around `centre` and samples its heights; the camera moves over the new drape's centre.

@@ -91,18 +91,6 @@ void TMarrowbyReader::CancelLoading() {
     loading_ = false;
 }
 
-bool TMarrowbyReader::ZoomCenterAndLoad(int zoom, const TLatLong& position) {
-    CancelLoading();
-    geometry_.SetZoom(zoom);
-    return CenterAndLoad(position);
-}
-
-void TMarrowbyReader::ZoomAround(const TLatLong& position, int levels) {
-    CancelLoading();
-    geometry_.SetCenter(position);
-    SetZoomAndReload(Zoom() - levels);
-}
-
 bool TMarrowbyReader::CenterAndLoad(const TLatLong& position) {
     CancelLoading();
     geometry_.RubberSheet = settings_.RubberSheet;

@@ -46,8 +46,6 @@ public:
 
     void SetViewSize(int width, int height);
     bool CenterAndLoad(const TLatLong& position);
-    bool ZoomCenterAndLoad(int zoom, const TLatLong& position);
-    void ZoomAround(const TLatLong& position, int levels);
     TLatLong Center() const { return geometry_.Centre; }
     bool IsLoading() const { return loading_; }
     void CancelLoading();

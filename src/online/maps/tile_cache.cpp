@@ -385,10 +385,6 @@ TMarrowbyCache* SharedTileCache() {
     return sharedCache;
 }
 
-void SetSharedTileCache(TMarrowbyCache* cache) {
-    sharedCache = cache;
-}
-
 std::shared_ptr<TMarrowbyCache> HeldTileCache() {
     return heldCache.lock();
 }

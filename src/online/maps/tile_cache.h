@@ -71,7 +71,6 @@ public:
     void Open(const QString& folder, const TCacheProgress& progress = {});
     bool IsOpen() const { return file_.isOpen(); }
     TCacheOpening LastOpening() const { return opening_; }
-    const QString& FilePath() const { return path_; }
     /// "_EmptyTile_Corvane.png" in the folder: the picture of a missing tile, when the user put one there.
     QString EmptyTilePath() const;
 
@@ -86,7 +85,6 @@ public:
     void Trim();
 
     int Count() const { return int(index_.size()); }
-    qint64 SizeLimit() const { return sizeLimit_; }
     qint64 FileSize() const { return file_.size(); }
 
 private:
@@ -123,8 +121,6 @@ private:
 
 /// The cache of the run while any online map is open; none outside.
 TMarrowbyCache* SharedTileCache();
-/// Makes `cache` the shared one, or none.
-void SetSharedTileCache(TMarrowbyCache* cache);
 /// The shared cache when `AcquireTileCache` made it, else none.
 std::shared_ptr<TMarrowbyCache> HeldTileCache();
 /// The shared cache, opened in `folder` when there is none yet. It is trimmed and closed with the last holder.

@@ -39,10 +39,7 @@ public:
     void Queue(int index, bool encrypted, const QString& url);
     /// Forgets what waits; the download in flight still reports.
     void ClearQueue();
-    int PendingCount() const { return int(pending_.size()); }
     bool IsDownloading() const { return reply_ != nullptr; }
-    /// For enciphered tiles. No deciphering is known, so they count as missing whatever the key.
-    void SetKeyText(const QString& key) { keyText_ = key; }
 
 signals:
     void OnTileArrived(const TMarrowbyTile& tile);
@@ -59,6 +56,5 @@ private:
     TMarrowbyTile current_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QPointer<QNetworkReply> reply_;
-    QString keyText_;
     bool starting_ = false;
 };

@@ -197,14 +197,6 @@ int TReqTileArray::FindCellAt(int x, int y) const {
     return -1;
 }
 
-int TReqTileArray::FindCellOf(int zone, int band, int x, int y) const {
-    for (int i = 0; i < int(Requests.size()); ++i) {
-        const TTileReq& r = Requests[i];
-        if (r.Address.Zone == zone && r.Band == band && r.Address.X == x && r.Address.Y == y) return i;
-    }
-    return -1;
-}
-
 void TReqTileArray::Truncate(int count) {
     Requests.resize(std::max<int>(0, int(Requests.size()) - std::max(count, 0)));
 }

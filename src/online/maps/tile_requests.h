@@ -69,11 +69,9 @@ public:
     /// Stale downloads that still arrive are dropped.
     void CancelView();
     int FindCellAt(int x, int y) const;
-    int FindCellOf(int zone, int band, int x, int y) const;
     void Truncate(int count);
     void SetOffline(bool offline) { offline_ = offline; }
     bool IsOffline() const { return offline_; }
-    int HandledCount() const { return handled_; }
     TMarrowbyTiles& Downloads() { return downloads_; }
 
 signals:

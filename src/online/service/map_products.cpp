@@ -8,6 +8,7 @@
 #include "core/ui/message_box.h"
 #include "online/maps/map_links.h"
 #include "online/maps/marrowby_settings.h"
+#include "online/maps/online_products.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ QString FindMarrowbyLinkDocument(const QString& productCode) {
     return {};
 }
 
-QString OnlineMapProductCode(const QString& mapName) {
-    for (const TOnlineSet& set : OnlineSets) {
-        if (mapName == set.MapName) return set.Code;
-    }
-    return {};
-}
-
 bool IsOnlineTopoMapSet(const QString& mapSet) {
     return std::ranges::any_of(OnlineSets, [&](const TOnlineSet& set) { return SameFileName(mapSet, set.SetName); });
 }
@@ -79,7 +73,7 @@ QString OnlineMapEntryOfSet(const QString& mapSet) {
 }
 
 bool PrepareOnlineMapLink(const QString& mapName) {
-    const QString code = OnlineMapProductCode(mapName);
+    const QString code = ProductCodeOfName(mapName);
     if (code.isEmpty()) return false;
     TMarrowbyLink& links = TMarrowbyLink::Instance();
     TMarrowbySettings settings = LoadMarrowbySettings();

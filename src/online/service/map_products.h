@@ -21,8 +21,6 @@ void ClearMarrowbyMapInfos();
 
 /// "US", "CA", "SV" or "DE": the document of the last product of that map set that was added; empty for none.
 QString FindMarrowbyLinkDocument(const QString& productCode);
-/// The code of an online map's library name ("USA Topo Map"...), or empty.
-QString OnlineMapProductCode(const QString& mapName);
 /// The map set that an account product row opens, and the library entry of that set; empty for other sets.
 QString OnlineMapEntryOfSet(const QString& mapSet);
 bool IsOnlineTopoMapSet(const QString& mapSet);

@@ -29,8 +29,7 @@ protected:
     void SetUp() override {
         THttpsServer::TrustInThisProcess();
         ASSERT_TRUE(server.Start());
-        cache.Open(HomePath("cache"));
-        SetSharedTileCache(&cache);
+        cache = AcquireTileCache(100'000'000, HomePath("cache"));
         TMarrowbyLink::Instance().Clear();
         ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
             "1", ("<marrowby><map code='US'><links><source pattern='" + server.BaseUrl() +
@@ -40,7 +39,7 @@ protected:
         QObject::connect(&list, &TReqTileArray::ViewComplete, [this] { completions.push_back(int(ready.size())); });
     }
     void TearDown() override {
-        SetSharedTileCache(nullptr);
+        cache.reset();
         TMarrowbyLink::Instance().Clear();
     }
 
@@ -57,7 +56,7 @@ protected:
     }
 
     THttpsServer server;
-    TMarrowbyCache cache{100'000'000};
+    std::shared_ptr<TMarrowbyCache> cache;
     TReqTileArray list{[](int, int zoom) { return QString::number(zoom); }};
     std::vector<int> ready;
     std::vector<int> completions;
@@ -70,7 +69,7 @@ TEST_F(TileRequestsTest, DownloadsNewestFirstAndThenServesFromTheCache) {
     EXPECT_EQ(completions, std::vector<int>{3}) << "complete after the last tile, once";
     EXPECT_EQ(ready, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(AddressShown(0), "/tiles/13/14/100/50.png");
-    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache->Count(), 3);
 
     server.ClearRequests();
     ready.clear();
@@ -90,7 +89,7 @@ TEST_F(TileRequestsTest, AMissingTileIsTheEmptyTileAndTheOthersGoOn) {
     EXPECT_EQ(AddressShown(1), "");
     EXPECT_EQ(QImage::fromData(*list.Requests[1].Tile).pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_EQ(AddressShown(0), "/tiles/13/14/100/50.png");
-    EXPECT_EQ(cache.Count(), 3) << "the empty tile is kept for the missing one";
+    EXPECT_EQ(cache->Count(), 3) << "the empty tile is kept for the missing one";
 }
 
 TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) {
@@ -112,7 +111,7 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
     EXPECT_EQ(AddressShown(1), "/tiles/13/14/101/50.png");
     EXPECT_EQ(AddressShown(3), "");
     EXPECT_TRUE(list.Requests[3].Substitute);
-    EXPECT_EQ(cache.Count(), 2) << "the stand-ins for a lost connection are not kept";
+    EXPECT_EQ(cache->Count(), 2) << "the stand-ins for a lost connection are not kept";
 
     completions.clear();
     list.LoadView();
@@ -132,7 +131,7 @@ TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
         list.LoadView();
         ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
         EXPECT_TRUE(list.IsOffline()) << cut;
-        EXPECT_EQ(cache.Count(), 0) << "half a tile is never kept";
+        EXPECT_EQ(cache->Count(), 0) << "half a tile is never kept";
     }
     EXPECT_EQ(faults, (std::vector{TConnectionFault::CutShort, TConnectionFault::Untrusted}));
 }
@@ -149,7 +148,7 @@ TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {
     list.LoadView();
     ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
     EXPECT_EQ(AddressShown(0), "/tiles/13/14/30/50.png");
-    EXPECT_EQ(cache.Count(), 1) << "the stale tile did not reach the cache";
+    EXPECT_EQ(cache->Count(), 1) << "the stale tile did not reach the cache";
 }
 
 TEST_F(TileRequestsTest, EncipheredTilesCountAsMissingWithoutARequest) {
@@ -172,7 +171,7 @@ TEST_F(TileRequestsTest, BlankCellsCountWithoutAnyRequest) {
     list.LoadView();
     EXPECT_EQ(completions, std::vector<int>{2});
     EXPECT_EQ(server.RequestCount(), 0);
-    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(cache->Count(), 0);
 }
 
 }  // namespace

@@ -580,7 +580,6 @@ void TCvnProfiler::PointClicked(const QPointF& point, bool doubleClick) {
         return;
     }
     chartView_->setToolTip(PointDescription(index));
-    emit OnLLClick(trail->Position);
 }
 
 void TCvnProfiler::Print() {

@@ -58,7 +58,7 @@ public:
     void Forget();
 
 signals:
-    void OnLLClick(const TLatLong& position);
+    /// A double click on a point of the profile: the map may show its position.
     void OnLLDblClick(const TLatLong& position);
 
 protected:

@@ -71,10 +71,6 @@ std::vector<int> GridAlong(int pixels) {
 
 }  // namespace
 
-QString MarrowbyLibraryPath(int product) {
-    return OnlineFolderName() + "\\" + ProductName(product) + "\\" + ProductName(product);
-}
-
 QString MarrowbyDescription(int product, double scale, double metresPerPixel) {
     const TProductTexts& texts = TextsOf(product);
     QString copyright = texts.Copyright;
@@ -150,7 +146,6 @@ void TMarrowbyMap::Open(const TMapSource& source) {
 void TMarrowbyMap::ProductChanged(int product) {
     Title = ProductName(product);
     CreditText = ProductDescriptor(product).Attribution;
-    emit OnOpenLibraryMap(MarrowbyLibraryPath(product));
 }
 
 void TMarrowbyMap::Load(const TLatLong& centre) {

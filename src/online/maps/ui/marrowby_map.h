@@ -62,8 +62,6 @@ signals:
     void OnZoomInAllowed(bool allowed);
     void OnLoadReset();
     void OnShowWorldMap(const TLatLong& centre);
-    void OnOpenLibraryMap(const QString& libraryPath);
-    void OnAvailabilityChange(bool available);
     /// The user turned the offline mode off: the product's links may now be wanted from the user's account.
     void OnWentOnline();
 
@@ -95,7 +93,5 @@ private:
     QTimer settle_;
 };
 
-/// The online folder, then "\<name>\<name>".
-QString MarrowbyLibraryPath(int product);
 /// The product's description for the map information: name, link, copyright, projection, datum, scale, resolution.
 QString MarrowbyDescription(int product, double scale, double metresPerPixel);

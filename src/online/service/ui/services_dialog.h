@@ -56,8 +56,6 @@ public:
     void SortBy(int column);
     /// Acts on a row as a double click does.
     void OpenProduct(int row);
-    TQuenlinkLoginFrame& LoginFrame() const { return *frame_; }
-    QWidget* CurrentPanel() const { return current_; }
 
 private:
     void ReadAccount(const TQuenlinkAccount& account);
