@@ -20,6 +20,7 @@
 namespace {
 
 using LibraryFiles = Journey;
+using testing::HasSubstr;
 
 void ChooseFields(QDialog& dialog, const QStringList& titles) {
     for (const QString& title : titles) {
@@ -161,6 +162,23 @@ TEST_F(LibraryFiles, RoutesPrintOneTableEach) {
     Run("PrintRoutes");
     for (const char* name : {"table.pdf", "table (2).pdf"})
         EXPECT_TRUE(ReadWholeFile(HomePath(name)).startsWith("%PDF"));
+}
+
+TEST_F(LibraryFiles, TracksGoOutAsShapeRingsEvenWithoutPoints) {
+    REQUIRE_SAMPLES();
+    Window().OpenFiles({SamplePath("pcx5/cerknica.trk")});
+    auto& tracks = App().Get<TTrackLibrary>();
+    TCvn3Track& empty = tracks.NewTrackInSelectedFolder("Empty");
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().Browser().Select({tracks.FindTrackInFolder(&tracks.RootFolder(), "cerknica"), &empty});
+    User.File(HomePath("rings"), "Shape").Accept("ShapeOptionsDialog", [](QDialog& dialog) {
+        Press(dialog, "PolygonsButton");
+        Screenshot(dialog, "shape_options");
+    });
+    Run("ExportTracks");
+    // One ring for each of the seven segments, and one without points for the empty track.
+    const std::string info = RunTool("ogrinfo", {"-al", HomePath("rings.shp")}).toStdString();
+    EXPECT_THAT(info, testing::AllOf(HasSubstr("Feature Count: 8"), HasSubstr("POLYGON EMPTY")));
 }
 
 TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {

@@ -3,6 +3,7 @@
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/own_formats.h"
 #include "libraries/formats/pcx5_file.h"
+#include "libraries/formats/shapes/dbf_table.h"
 #include "libraries/formats/shapes/shape_writer.h"
 #include "libraries/formats/text/position_lines.h"
 #include "libraries/formats/text/text_reader.h"
@@ -219,9 +220,47 @@ TEST_F(DataFormats, OgrReadsTheShapefiles) {
     EXPECT_THAT(info("l.shp"),
                 testing::AllOf(HasSubstr("LINESTRING (0 0,2 0,2.0 1.5)"), HasSubstr("LEGNUMBER (String) = 2")));
     WriteShapePolygons(HomePath("r.shp"), {parts[0], {}});
-    EXPECT_THAT(info("r.shp"), testing::AllOf(HasSubstr("POLYGON ((0 0,2.0 1.5,2 0,0 0))"),
-                                              HasSubstr("YMAX (Real) = 1.5000"), HasSubstr("Count: 1")));
+    EXPECT_THAT(info("r.shp"),
+                testing::AllOf(HasSubstr("POLYGON ((0 0,2.0 1.5,2 0,0 0))"), HasSubstr("YMAX (Real) = 1.5000"),
+                               HasSubstr("POLYGON EMPTY"), HasSubstr("Count: 2")));
     EXPECT_THROW(WriteShapeLines(HomePath("l.txt"), parts), EShapeExport);
+}
+
+TEST_F(DataFormats, ShapePartsJoinSegmentsOnRequestAndKeepEmptyRings) {
+    const TCvnExchangeTrack walk{
+        .Points = {TrackPointAt({0, 0}), TrackPointAt({0, 1}), TrackPointAt({1, 1}, true), TrackPointAt({1, 0})}};
+    const TExchangeData data{.Tracks = {walk, {}}};
+    const std::pair<TShapeSplit, std::vector<std::size_t>> cases[] = {
+        {{}, {2, 2}},
+        {{.JoinSegments = true}, {4}},
+        {{.Rings = true}, {2, 2, 0}},
+        {{.Rings = true, .JoinSegments = true}, {4, 0}},
+    };
+    for (const auto& [split, pointCounts] : cases) {
+        std::vector<std::size_t> counts;
+        for (const TShapePolyline& part : ShapePartsOf(data, split)) counts.push_back(part.Points.size());
+        EXPECT_EQ(counts, pointCounts) << split.Rings << split.JoinSegments;
+    }
+
+    // The closed ring of five points takes 8 + 48 + 80 bytes, so the empty one's record starts at 236.
+    WriteShapePolygons(HomePath("r.shp"), ShapePartsOf(data, {.Rings = true, .JoinSegments = true}));
+    ByteReader shp(ReadWholeFile(HomePath("r.shp")), ByteOrder::Big);
+    EXPECT_EQ(shp.Seek(24).I32(), (236 + 8 + 48) / 2);
+    shp.SetOrder(ByteOrder::Little);
+    EXPECT_EQ(shp.Seek(36).F64() + shp.F64() + shp.F64() + shp.F64(), 2) << "the box of the points alone";
+    shp.SetOrder(ByteOrder::Big);
+    EXPECT_EQ(shp.Seek(236).I32(), 2);
+    EXPECT_EQ(shp.I32(), 24);
+    shp.SetOrder(ByteOrder::Little);
+    EXPECT_EQ(shp.I32(), 5);
+    EXPECT_THAT((std::vector{shp.F64(), shp.F64(), shp.F64(), shp.F64()}),
+                testing::ElementsAre(1.7e308, 1.7e308, -1.7e308, -1.7e308));
+    EXPECT_THAT((std::vector{shp.I32(), shp.I32(), shp.I32()}), testing::ElementsAre(1, 0, 0));
+    EXPECT_TRUE(shp.AtEnd());
+    const TCvnDBF table = TCvnDBF::Open(HomePath("r.dbf"));
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.FieldValue(1, "XMIN"), "1.7E+308");
+    EXPECT_EQ(table.FieldValue(1, "YMAX"), "-1.7E+308");
 }
 
 }  // namespace

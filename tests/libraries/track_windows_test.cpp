@@ -10,6 +10,7 @@
 #include "core/objects/base_route.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "libraries/formats/ui/asking_formats.h"
 #include "libraries/line_defaults.h"
 #include "libraries/tracks/ui/tool_dialogs.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -19,6 +20,9 @@
 #include "support/test_support.h"
 
 namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
 
 class TracksWindow : public testing::Test {
 protected:
@@ -132,6 +136,27 @@ TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
     emit Window.Browser().DeleteFolderRequested();
     EXPECT_EQ(Library.ItemCount(), 1);
     EXPECT_FALSE(explorer || Library.ActiveTrack() || Library.Picked());
+}
+
+TEST_F(TracksWindow, ExportsShapesOfSegmentsOrOfWholeTracks) {
+    Track.SetSegmentStart(4);
+    const auto summary = [](const char* name) {
+        return RunTool("ogrinfo", {"-al", "-so", HomePath(name)}).toStdString();
+    };
+    User.File(HomePath("apart"), "Shape", [](QDialog& dialog) {
+        EXPECT_EQ(Child<QComboBox>(dialog, "ElementTypeBox").currentText(), "Lines");
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "JoinSegmentsBox").isChecked());
+    });
+    ExportTracksAsShapes(&Window, {.Tracks = {&Track}});
+    EXPECT_THAT(summary("apart.shp"), AllOf(HasSubstr("Line String"), HasSubstr("Feature Count: 2")));
+
+    User.File(HomePath("joined"), "Shape", [](QDialog& dialog) {
+        Child<QComboBox>(dialog, "ElementTypeBox").setCurrentIndex(1);
+        Child<QCheckBox>(dialog, "JoinSegmentsBox").setChecked(true);
+        Screenshot(dialog, "save_shape");
+    });
+    ExportTracksAsShapes(&Window, {.Tracks = {&Track}});
+    EXPECT_THAT(summary("joined.shp"), AllOf(HasSubstr("Polygon"), HasSubstr("Feature Count: 1")));
 }
 
 TEST_F(TracksWindow, RefusesTheCharactersOfPathsInATypedName) {

@@ -88,9 +88,10 @@ TDialogScript& TDialogScript::MessageInAnyOrder(const QString& text) {
     return *this;
 }
 
-TDialogScript& TDialogScript::File(const QString& path, const QString& filter) {
-    steps_.push_back({"file dialog for " + path, IsFileDialog, [path, filter](QDialog& dialog) {
+TDialogScript& TDialogScript::File(const QString& path, const QString& filter, std::function<void(QDialog&)> fill) {
+    steps_.push_back({"file dialog for " + path, IsFileDialog, [path, filter, fill](QDialog& dialog) {
                           if (!filter.isEmpty()) ChooseFilter(static_cast<QFileDialog&>(dialog), filter);
+                          if (fill) fill(dialog);
                           TypeFileNames(dialog, QFileInfo(path).path(), path);
                       }});
     return *this;

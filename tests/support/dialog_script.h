@@ -18,8 +18,8 @@ public:
     TDialogScript& Message(const QString& text, QMessageBox::StandardButton answer = QMessageBox::Ok);
     /// A message box that comes from a timer of its own, and so may come before the steps queued ahead of it.
     TDialogScript& MessageInAnyOrder(const QString& text);
-    /// A file dialog. The filter whose text contains `filter` is chosen first.
-    TDialogScript& File(const QString& path, const QString& filter = {});
+    /// A file dialog. The filter whose text contains `filter` is chosen first, and then `fill` works the dialog.
+    TDialogScript& File(const QString& path, const QString& filter = {}, std::function<void(QDialog&)> fill = {});
     TDialogScript& Files(const QStringList& paths);
     /// The dialog of that object name: `fill` works it, and OK is pressed unless `fill` closed it.
     TDialogScript& Accept(const QString& objectName, std::function<void(QDialog&)> fill = {});

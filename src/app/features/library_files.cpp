@@ -14,6 +14,7 @@
 #include "core/ui/message_box.h"
 #include "libraries/formats/own_formats.h"
 #include "libraries/formats/text/position_lines.h"
+#include "libraries/formats/ui/asking_formats.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -99,6 +100,12 @@ void AddTrackFileCommands(AppContext& app, TLibraryFiles& files) {
     auto& window = app.Get<TGPSTrackForm>();
     AddLineFileCommands(app, window, Menu::TracksWindow, DataKind::Tracks, "Tracks",
                         [&window] { return TDataSelection{.Tracks = window.SelectedTracks()}; });
+    // The tool bar's layout keeps this one hidden; the export command asks for lines or polygons on its own.
+    app.Commands
+        .Add(Menu::TracksWindow, "ShapeExportButton", "Export Track to Shape File...",
+             [&window] { ExportTracksAsShapes(&window, {.Tracks = window.SelectedTracks()}); })
+        .EnabledWhen([&window] { return window.Browser().SelectedCount() > 0; })
+        .VisibleWhen([] { return false; });
     QObject::connect(&window, &TGPSTrackForm::ExplorerOpened, &app, [&files](TTrackExplorer& explorer) {
         AddExplorerTools(files, explorer, {.Tracks = {&explorer.Track()}});
     });

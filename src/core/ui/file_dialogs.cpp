@@ -1,6 +1,8 @@
 #include "core/ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include "core/translate.h"
@@ -24,6 +26,11 @@ public:
             selectNameFilter(nameFilters().value(request.FilterIndex));
         }
         StartAt(request.Start);
+        if (request.Extra) AddBelow(*request.Extra);
+    }
+
+    ~TFileDialog() override {
+        if (extra_) extra_->setParent(nullptr);
     }
 
     TChosenFile Choice() const {
@@ -37,6 +44,13 @@ public:
     }
 
 private:
+    void AddBelow(QWidget& extra) {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid) return;
+        extra_ = &extra;
+        grid->addWidget(&extra, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
     void StartAt(const QString& start) {
         const bool isFolder = QFileInfo(start).isDir();
         for (const QString& folder : {isFolder ? start : FolderOf(start), GetMyDocumentsFolder(), QDir::homePath()}) {
@@ -46,6 +60,8 @@ private:
         }
         if (!isFolder) selectFile(FileNameOf(start));
     }
+
+    QPointer<QWidget> extra_;
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ struct TFileRequest {
     /// A folder, or a file whose name is offered.
     QString Start;
     int FilterIndex = 0;
+    /// Optional: more choices, shown below the file list while the dialog runs. The caller keeps it.
+    QWidget* Extra = nullptr;
 };
 
 struct TChosenFile {

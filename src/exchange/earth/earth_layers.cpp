@@ -90,18 +90,6 @@ int TCvnFileStream::ReadBool(bool& value) {
     return 0;
 }
 
-void TCvnFileStream::SetPlainFileName(const QString& fileName) {
-    fileName_ = fileName;
-    enciphered_ = false;
-    changed_ = true;
-}
-
-void TCvnFileStream::SetEncipheredFileName(const QString& fileName) {
-    fileName_ = fileName;
-    enciphered_ = true;
-    changed_ = true;
-}
-
 QByteArray TCvnFileStream::KeyFromSeed(std::uint32_t seed) {
     const QByteArray digits = QByteArray::number(seed, 16).toUpper().rightJustified(BlockSize, ' ');
     QByteArray key;

@@ -35,10 +35,6 @@ public:
     /// 0, or -9 at the end.
     int ReadBool(bool& value);
 
-    /// Change the storage; the next save writes the file anew in that form.
-    void SetPlainFileName(const QString& fileName);
-    void SetEncipheredFileName(const QString& fileName);
-
     /// The sixteen key bytes: the seed as eight hexadecimal digits in a field of 8, each digit's code in two digits.
     static QByteArray KeyFromSeed(std::uint32_t seed);
     static QByteArray Cipher(QByteArray content, const QByteArray& key, bool encipher);

@@ -50,7 +50,6 @@ public:
     /// Fired with whether the globe runs.
     std::function<void(bool)> OnLoaded;
 
-    bool IsPackageLoaded() const { return component_ != nullptr; }
     bool IsLoaded() const { return loaded_; }
     /// The component, bound once. Without it, and unless silent, the user is told which one is missing.
     bool LoadPackage(bool silent);

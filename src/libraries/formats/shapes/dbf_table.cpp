@@ -118,7 +118,12 @@ void TCvnDBF::SetFieldValue(const QString& column, const QString& text) {
         bool ok = false;
         const double number = text.trimmed().toDouble(&ok);
         if (!ok) throw EBadData(Format(Translate("Formats.NotANumber", "%s is not a number."), text));
-        value = FormatInvariant("%*.*f", kind.Width, kind.Decimals, number).toLatin1().left(kind.Width);
+        value = FormatInvariant("%*.*f", kind.Width, kind.Decimals, number).toLatin1();
+        // A number too large for its field goes in with an exponent rather than losing its leading digits.
+        for (int digits = 15; value.size() > kind.Width && digits > 0; --digits) {
+            value = FormatInvariant("%*.*g", kind.Width, digits, number).toLatin1();
+        }
+        value.truncate(kind.Width);
     } else {
         value = (utf8_ ? text.toUtf8() : ToAnsi(text)).leftJustified(kind.Width, ' ', true);
     }

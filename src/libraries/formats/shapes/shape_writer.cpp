@@ -26,8 +26,12 @@ void WriteBox(ByteWriter& out, const TLatLongBox& box) {
     out.F64(box.West).F64(box.South).F64(box.East).F64(box.North);
 }
 
+/// Of a part without points: written as minimum X and Y 1.7e308, maximum X and Y -1.7e308.
+constexpr TLatLongBox NoPointsBox{.North = -1.7e308, .West = 1.7e308, .South = 1.7e308, .East = -1.7e308};
+
 TLatLongBox BoxOf(const TLatLongArray& points) {
-    TLatLongBox box = LatLongBoxOfPoint(points.at(0));
+    if (points.empty()) return NoPointsBox;
+    TLatLongBox box = LatLongBoxOfPoint(points.front());
     for (const TLatLong& point : points) ExtendLatLongBox(box, point);
     return box;
 }
@@ -38,7 +42,7 @@ public:
 
     void Add(const TLatLongArray& points) {
         const TLatLongBox box = BoxOf(points);
-        box_ = box_ ? UnionLatLongBoxes(*box_, box) : box;
+        if (!points.empty()) box_ = box_ ? UnionLatLongBoxes(*box_, box) : box;
         ByteWriter content;
         content.I32(static_cast<int>(type_));
         if (type_ != ShapeType::Point) {
@@ -52,7 +56,7 @@ public:
 
     void Save(const QString& path, const TCvnDBF& table) const {
         if (!HasExtension(path, ".shp")) throw EShapeExport(Translate("F0308500", "Invalid Shape file"));
-        if (!box_) throw EShapeExport(Translate("Formats.NoPoints", "There are no points to export."));
+        if (count_ == 0) throw EShapeExport(Translate("Formats.NoPoints", "There are no points to export."));
         const auto companion = [&](const char* extension) {
             return FindCompanion(path, extension).value_or(ChangeExtension(path, extension));
         };
@@ -66,7 +70,7 @@ private:
         ByteWriter big(ByteOrder::Big);
         big.I32(FileCode).Fill(20).I32((HeaderSize + body.Size()) / WordSize);
         ByteWriter out;
-        WriteBox(out.Bytes(big.Data()).I32(FileVersion).I32(static_cast<int>(type_)), *box_);
+        WriteBox(out.Bytes(big.Data()).I32(FileVersion).I32(static_cast<int>(type_)), box_.value_or(NoPointsBox));
         return out.Fill(HeaderSize - out.Size()).Bytes(body.Data()).Data();
     }
 
@@ -99,11 +103,13 @@ void TShapePolyline::AddPoint(const TLatLong& position, double leg) {
     LongestLeg = std::max(LongestLeg, leg);
 }
 
-std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data) {
+std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data, TShapeSplit split) {
     std::vector<TShapePolyline> parts;
     for (const TCvnExchangeTrack& track : data.Tracks) {
+        if (split.Rings && track.Points.empty()) parts.emplace_back();
         for (const TCvnTrackPoint& point : track.Points) {
-            if (point.StartsSegment() || &point == track.Points.data()) parts.emplace_back();
+            const bool first = &point == track.Points.data();
+            if (first || (point.StartsSegment() && !split.JoinSegments)) parts.emplace_back();
             parts.back().AddPoint(point.Location, point.LegDistance);
         }
     }
@@ -113,7 +119,7 @@ std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data) {
             part.AddPoint(point.Location,
                           part.Points.empty() ? 0 : SolveGeodesic(part.Points.back(), point.Location).Distance);
         }
-        if (!part.Points.empty()) parts.push_back(std::move(part));
+        if (split.Rings || !part.Points.empty()) parts.push_back(std::move(part));
     }
     return parts;
 }
@@ -142,8 +148,7 @@ void WriteShapePolygons(const QString& path, std::vector<TShapePolyline> rings) 
     TShapeWriter shapes(ShapeType::Polygon);
     TCvnDBF table({}, AttributeWidth, {"XMIN", "XMAX", "YMIN", "YMAX"});
     for (TShapePolyline& ring : rings) {
-        if (ring.Points.empty()) continue;
-        ring.AddPoint(TLatLong(ring.Points.front()), 0);
+        if (!ring.Points.empty()) ring.AddPoint(TLatLong(ring.Points.front()), 0);
         if (IsCounterClockwise(ring.Points)) std::ranges::reverse(ring.Points);
         shapes.Add(ring.Points);
         const TLatLongBox box = BoxOf(ring.Points);

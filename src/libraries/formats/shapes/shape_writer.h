@@ -18,10 +18,18 @@ struct TShapePolyline {
     void AddPoint(const TLatLong& position, double leg);
 };
 
+struct TShapeSplit {
+    /// A track or route without points still gives a ring, one without points, so that each keeps its record.
+    bool Rings = false;
+    /// Each track is one part rather than one for each of its segments.
+    bool JoinSegments = false;
+};
+
 /// One part for each segment of a track, and one for each route.
-std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data);
+std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data, TShapeSplit split = {});
 
 void WriteShapePoints(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints);
 void WriteShapeLines(const QString& path, const std::vector<TShapePolyline>& parts);
-/// Closes each ring and turns it clockwise, since the other way round it would be a hole.
+/// Closes each ring and turns it clockwise, since the other way round it would be a hole. A ring without points is
+/// written as a polygon without points, with the box that holds nothing.
 void WriteShapePolygons(const QString& path, std::vector<TShapePolyline> rings);

@@ -1,10 +1,15 @@
 #include "libraries/formats/ui/asking_formats.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
 #include "libraries/formats/shapes/shape_writer.h"
 #include "libraries/formats/text/text_reader.h"
 #include "libraries/formats/text/text_writer.h"
@@ -80,10 +85,44 @@ void ExportShapefile(const TWriteRequest& request) {
                                      {"PolygonsButton", Translate("F0606530", "Polygons")}},
                                     LastShapeElement.Get() == ShapeElement::Polygons) == 1;
     LastShapeElement.Set(polygons ? ShapeElement::Polygons : ShapeElement::Lines);
-    polygons ? WriteShapePolygons(request.Path, ShapePartsOf(data)) : WriteShapeLines(request.Path, ShapePartsOf(data));
+    polygons ? WriteShapePolygons(request.Path, ShapePartsOf(data, {.Rings = true}))
+             : WriteShapeLines(request.Path, ShapePartsOf(data));
 }
 
 }  // namespace
+
+bool TSaveShapeDlg::Execute() {
+    QWidget options;
+    options.setObjectName("ShapeOptionsPanel");
+    auto* row = new QHBoxLayout(&options);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Make<QLabel>(&options, "ElementTypeLabel", "Element Type:"));
+    auto* element = Make<QComboBox>(&options, "ElementTypeBox");
+    element->addItems({"Lines", "Polygons"});
+    element->setCurrentIndex(Polygons ? 1 : 0);
+    row->addWidget(element);
+    auto* join = Make<QCheckBox>(&options, "JoinSegmentsBox", "Join All Segments");
+    join->setChecked(Join);
+    row->addWidget(join);
+    row->addStretch();
+    const auto chosen = ChooseFileToSave(owner_, {.Title = "Export Track to Shape File",
+                                                  .Filters = {"Shape Files (*.shp)", "All Files (*.*)"},
+                                                  .Extra = &options});
+    if (!chosen) return false;
+    fileName_ = chosen->Path;
+    Polygons = element->currentIndex() == 1;
+    Join = join->isChecked();
+    return true;
+}
+
+void ExportTracksAsShapes(QWidget* owner, const TDataSelection& tracks) {
+    TSaveShapeDlg dialog(owner);
+    if (!dialog.Execute()) return;
+    const THourglass hourglass;
+    const TShapeSplit split{.Rings = dialog.Polygons, .JoinSegments = dialog.Join};
+    const std::vector<TShapePolyline> parts = ShapePartsOf(tracks.Records(), split);
+    dialog.Polygons ? WriteShapePolygons(dialog.GetFileName(), parts) : WriteShapeLines(dialog.GetFileName(), parts);
+}
 
 TDataFormat FieldTextFormat() {
     return {.Title = Translate("Formats.Text", "Text Files"),
