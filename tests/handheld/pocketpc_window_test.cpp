@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -257,6 +258,18 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     EXPECT_EQ(menuName, "PopupMenu1");
     EXPECT_FALSE(handheld.Exists(Home + "\\Maps\\Harbour.CX4"));
     EXPECT_TRUE(Names(*window, "PpcRamMapListView").isEmpty());
+
+    // The Delete key on the exported files asks, and deletes the file on the PC.
+    window->ShowPage(TPocketPCExchangeForm::ExportedMapsPage);
+    auto& exported = Child<QTreeWidget>(*window, "ListView3");
+    SelectAllOnDevice(*window, "ListView3");
+    QApplication::setActiveWindow(window.get());
+    exported.setFocus();
+    script.Message("Delete The Selected Map?");
+    QTest::keyClick(&exported, Qt::Key_Delete);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(QFile::exists(folder + "Harbour.CX4"));
+    EXPECT_EQ(exported.topLevelItemCount(), 0);
 }
 
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {

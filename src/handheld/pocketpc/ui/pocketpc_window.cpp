@@ -319,6 +319,8 @@ void TPocketPCExchangeForm::BuildExportedMapsPage() {
         menu.addAction(remove);
         menu.exec(exportedFiles_->viewport()->mapToGlobal(at));
     });
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, exportedFiles_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { ReportErrors([this] { DeleteExportedMaps(); }); });
     row->addWidget(exportedFiles_, 3);
     row->addWidget(BuildMapLists(*exportedLists_, true), 2);
     pages_->addTab(exportedSheet_, Translate("F0307111", "Exported Maps"));
