@@ -62,6 +62,10 @@ TCvnTrackPoint TrackPointAt(const TLatLong& location, bool startsSegment) {
     return point;
 }
 
+void BackUpTrackFile(const QString& path) {
+    if (QFileInfo(path).isFile()) CopyFileSafely(path, MakeBackupFileName(path));
+}
+
 TCvn3Track::TCvn3Track() {
     SetStyle(TrackDefaults::Style.Get());
     connect(this, &TCvnBaseLine::OnStyleChange, this, [this] {
@@ -129,7 +133,7 @@ void TCvn3Track::LoadFromFile(const QString& path) {
 }
 
 void TCvn3Track::SaveToFile(const QString& path) const {
-    if (QFileInfo(path).isFile()) CopyFileSafely(path, MakeBackupFileName(path));
+    BackUpTrackFile(path);
     TCvnBaseTrack::SaveToFile(path);
 }
 

@@ -12,6 +12,8 @@ inline constexpr float NoTrackAltitude = -10'000'000;
 
 /// A point with nothing but its position, and perhaps the start of a segment.
 TCvnTrackPoint TrackPointAt(const TLatLong& location, bool startsSegment = false);
+/// Copies a file that is about to be replaced by a track to its backup name ("walk.trk" to "walk.tr~").
+void BackUpTrackFile(const QString& path);
 
 /// The track of the library, and of everything that delivers tracks. It starts with the look of `TrackDefaults`. Hold a
 /// `TUpdateLock` while adding many points. Windows on a track follow `OnChange` and close on `destroyed`.
