@@ -35,15 +35,14 @@ public:
     void Add(const TCvnTrackPoint& point) override;
     TCvnTrackPoint GetPoint(int index) const override;
     void SetPoint(int index, const TCvnTrackPoint& point) override;
-    void AssignPoints(const TCvnBaseTrack& other);
 
     /// Reads the plain track file, whatever its extension; text is the importers' business. Does nothing when there
     /// is no such file.
     void LoadFromFile(const QString& path) override;
     /// Keeps the previous file as a backup.
     void SaveToFile(const QString& path) const override;
-    /// The older file of 29-byte records. Throws EBadData, and changes nothing, for a file that is something else.
-    void AppendLegacyFile(const QString& path);
+    /// The older file of 29-byte records, in place of the points. Throws EBadData, and changes nothing, for a file
+    /// that is something else.
     void LoadLegacyFile(const QString& path);
 
 protected:
