@@ -138,6 +138,13 @@ TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsThe
     ASSERT_EQ(walk->Count(), 2);
     EXPECT_EQ(walk->GetPoint(0).Altitude, 120);
     EXPECT_EQ(walk->GetPoint(1).Altitude, NoTrackAltitude);
+    // Sentences are known by themselves, so a log named as text asks for no fields.
+    User.Files({WriteHomeFile(
+        "log.txt", AppendNmeaChecksum(QByteArrayView("$GPRMC,120000,A,4530.000,N,07336.000,W,0.0,0.0,010120,,")))});
+    Run("ImportData");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(tracks.FindTrackInFolder(&tracks.RootFolder(), "log"));
+    EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "log")->Count(), 1);
     window.SelectTrack(*pasted[0]);
     Screenshot(window, "tracks_window_pasted");
     User.File(HomePath("walk.tk")).Message("already exists", QMessageBox::Yes);
