@@ -305,7 +305,8 @@ class FullDisk : public TSavingRounds {
 protected:
     /// With the icons in place already, the program writes nothing of its own accord while the disk is full.
     void SetUp() override {
-        InstallWaypointIcons();
+        for (TWaypointIconInstaller icons; icons.Step();) {
+        }
         Start();
     }
 };

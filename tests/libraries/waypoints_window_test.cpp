@@ -50,7 +50,8 @@ protected:
 }  // namespace
 
 TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
-    InstallWaypointIcons();
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
     DeviceIconSubfolder.Set(R"(Garmin\Garmin\)");
     TCvnWP& waypoint = Add("Harbour", "Waypoints");
     Add("Other", R"(Waypoints\Trip)");
