@@ -151,8 +151,6 @@ public:
     /// Turns the displayed image clockwise about its centre, into a box that just holds it.
     void SetRotation(int imageWidth, int imageHeight, double degrees);
     double Rotation() const { return rotation_; }
-    const TCvn2dTransform& RotateTransform() const { return rotate_; }
-    const TCvn2dTransform& UnrotateTransform() const { return unrotate_; }
     QPoint ImageToDisplayPoint(const QPoint& point) const { return rotate_.TransformIntPoint(point); }
     QPoint DisplayToImagePoint(const QPoint& point) const { return unrotate_.TransformIntPoint(point); }
 
