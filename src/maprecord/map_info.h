@@ -124,7 +124,6 @@ public:
     void AddCellFile(const QString& name);
     const QStringList& CellFiles() const { return cellFiles_; }
     bool IsEncCellMap() const;
-    bool IsMarrowbyMap() const;
     /// Asks the disk once for each file name.
     bool FileExists() const;
     /// Judged by the extension.
