@@ -270,10 +270,6 @@ TCvnMapInfo* TMapLibrary::FindMapByFilePath(const QString& file) const {
     return FindFirst([&](const TCvnMapInfo& map) { return map.FileName == file; });
 }
 
-std::vector<TCvnMapInfo*> TMapLibrary::ListCheckedRasterMaps() const {
-    return ListMaps([this](const TCvnMapInfo& map) { return !map.IsVectorMap && FolderOf(&map)->Checked(); });
-}
-
 QString TMapLibrary::GetLibraryPathOfMap(const TCvnMapInfo& map) const {
     const TCvnMapInfo* own = FindFirst([&](const TCvnMapInfo& other) {
         return other.GetGuid() == map.GetGuid() && other.WriteRecord() == map.WriteRecord();

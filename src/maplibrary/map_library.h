@@ -53,7 +53,6 @@ public:
     TCvnMapInfo* FindMapByFileName(const QString& nameWithoutFolder) const;
     TCvnMapInfo* FindMapByFilePath(const QString& file) const;
     std::vector<TCvnMapInfo*> ListMaps(const TFilter& filter) const;
-    std::vector<TCvnMapInfo*> ListCheckedRasterMaps() const;
     /// `extension` has its point, and compares as a file name does.
     TCvnMapInfo* FindFirstMapByExtension(const QString& extension) const;
     std::vector<TCvnMapInfo*> ListMapsByExtension(const QString& extension) const;
