@@ -82,6 +82,7 @@ TEST(SelvarinList, ACopiedChartIsUsableOnlyWhileItsCardIsIn) {
         EXPECT_TRUE(LookupCachedSelvarinChart(other, cardOut, path));
         EXPECT_TRUE(path.isEmpty());
     }
+    EXPECT_EQ(CachedChartCardKey(copy), key);
     EXPECT_FALSE(IsSelvarinChartAvailable(copy, cardOut));
     EXPECT_EQ(askedKey, key);
     EXPECT_EQ(askedPath, "Selvaric/Charts/NQ001.SV2");

@@ -48,6 +48,11 @@ QString SelvarinCacheFolder() {
     return ReadChartCardDirectory() + "Corvane/Maps/Selvarin/";
 }
 
+QString CachedChartCardKey(const QString& file) {
+    const auto parts = SplitCachedPath(file);
+    return parts ? parts->first : QString();
+}
+
 bool IsSelvarinChartAvailable(const QString& file, const TChartLookup& lookup) {
     QString path;
     return LookupCachedSelvarinChart(file, lookup, path);

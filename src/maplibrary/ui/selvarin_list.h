@@ -16,6 +16,9 @@ bool IsSelvarinFolder(const TFolder& folder);
 
 /// Where the copies of chart cards are kept, ending in '/'.
 QString SelvarinCacheFolder();
+/// A copied chart lies in the cache folder below a name of 32 characters, the key of its card. Empty for any other
+/// file.
+QString CachedChartCardKey(const QString& file);
 
 /// The card's own chart of a copy, from the card's key and the copy's path below it, when the last scan found that
 /// card; else nothing.
