@@ -76,7 +76,7 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
 TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
     for (const TLatLong& place : {TLatLong{45.5, -73.6}, {-33.9, 151.2}, {-85, 30}, {87, -100}}) {
         TTextLayout out = LayoutOf({Name, Utm}), in = LayoutOf({Name, UtmEasting, UtmNorthing, UtmZone});
-        out.Datum = in.Datum = Wgs72Datum();
+        out.Datum = in.Datum = GridDatum(GridDatumId::Wgs72);
         TCvnWP waypoint;
         waypoint.SetName("a,b\r\nc");
         waypoint.SetLocation(place);

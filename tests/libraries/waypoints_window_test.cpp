@@ -87,6 +87,18 @@ TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
     EXPECT_EQ(Library.ItemCount(), 2);
 }
 
+TEST_F(WaypointsWindow, TheCommentLabelEndsAtTheFirstBreakOrNul) {
+    const std::pair<const char*, QString> comments[] = {{"Harbour", "Sheltered\r\nsecond line"},
+                                                        {"Bay", QString("Sheltered") + QChar(0) + "padding"}};
+    for (const auto& [name, comment] : comments) {
+        TCvnWP& waypoint = Add(name);
+        waypoint.SetComment(comment);
+        Window.SelectWaypoint(waypoint);
+        Settle();
+        EXPECT_EQ(Child<QLabel>(Window, "CommentLabel").text(), "Sheltered") << name;
+    }
+}
+
 TEST_F(WaypointsWindow, SetsFlagsMovesAndDeletesSeveral) {
     TManualClock clock;
     TCvnWP& a = Add("A");

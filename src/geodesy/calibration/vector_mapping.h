@@ -33,8 +33,6 @@ public:
     void SetScreenDpi(int dpi);
     void SetRotation(double degrees);
     void SetCentre(const TLatLong& centre);
-    void SetCentreLat(double latitude) { SetCentre({latitude, centre_.Longitude}); }
-    void SetCentreLon(double longitude) { SetCentre({centre_.Latitude, longitude}); }
     void SetWidth(int width);
     void SetHeight(int height);
     void SetScale(double scale);
@@ -62,10 +60,6 @@ public:
     }
     /// Converts all locations into `points`, which has room for as many.
     void LatLonToScreen(std::span<const TLatLong> locations, QPointF* points) const;
-    QPoint LatLonValuesToScreenPoint(double latitude, double longitude) const;
-    QPoint LatLonToScreenPoint(const TLatLong& location) const {
-        return LatLonValuesToScreenPoint(location.Latitude, location.Longitude);
-    }
 
     /// Nothing is clamped or wrapped.
     TLatLong ScreenValuesToLatLon(double x, double y) const {
@@ -73,7 +67,6 @@ public:
         return {world.Y, world.X};
     }
     TLatLong ScreenToLatLon(const TDoublePoint& point) const { return ScreenValuesToLatLon(point.X, point.Y); }
-    TLatLong ScreenPointToLatLon(const QPoint& point) const { return ScreenValuesToLatLon(point.x(), point.y()); }
 
     /// (longitude, latitude) to the screen, origin included: for a painter, or for a loop over vertices of another
     /// layout.
