@@ -312,12 +312,6 @@ void TMarrowbyCache::WriteHeaderInt(int offset, qint32 value) {
     if (file_.write(out.Data()) != 4) Fail(Translate("OnlineMaps.CacheWritten", "written"));
 }
 
-void TMarrowbyCache::WriteHeaderByte(int offset, quint8 value) {
-    file_.seek(offset);
-    const char byte = char(value);
-    if (file_.write(&byte, 1) != 1) Fail(Translate("OnlineMaps.CacheWritten", "written"));
-}
-
 std::optional<QByteArray> TMarrowbyCache::FindTile(const TTileAddress& address) {
     const auto found = index_.find(address);
     if (found == index_.end() || !file_.isOpen()) return std::nullopt;

@@ -104,7 +104,6 @@ private:
     void Compact(qint32 declared, const TCacheProgress& progress);
     void ReadEntries();
     void WriteHeaderInt(int offset, qint32 value);
-    void WriteHeaderByte(int offset, quint8 value);
     [[noreturn]] void Fail(const QString& what) const;
 
     qint64 sizeLimit_;
