@@ -186,7 +186,7 @@ void TMarrowbyCache::SetAside() {
 void TMarrowbyCache::Compact(qint32 declared, const TCacheProgress& progress) {
     // The kept entries go to a copy that takes the file's place in one rename, once it is whole and on the disk. Until
     // then the file stays as it was, its compaction flag still set: a kill or a loss of power during the pass loses
-    // nothing, and the next opening compacts again. The busy flag, which an in-place rewrite once set, stays 0.
+    // nothing, and the next opening compacts again. The busy flag stays 0: it marks a file rewritten in place.
     struct TKept {
         qint64 Offset = 0;
         int Index = 0;
