@@ -37,9 +37,13 @@ void AddBorderPixel(TCvnMapInfo& record, const QPoint& pixel) {
         MakePoint(record.Projection()->XYToLatLon(record.Calibration.PixelToXY(pixel)), pixel));
 }
 
+/// A world file gives the centre of each pixel, while the record's pixel (0, 0) is the outer corner of the first one:
+/// each point is put half a pixel up and to the left of the centre that the file gives.
 void AddWorldRefPoints(TCvnMapInfo& record, const QSize& size, const TTiffTFW& world) {
     for (const QPoint pixel : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1)}) {
-        record.RefPoints.push_back(PointAtGrid(record, pixel, world.ImageToWorld(pixel.x(), pixel.y())));
+        const TDoublePoint centre = world.ImageToWorld(pixel.x(), pixel.y());
+        const TDoublePoint corner{centre.X - (world.A + world.B) / 2, centre.Y - (world.D + world.E) / 2};
+        record.RefPoints.push_back(PointAtGrid(record, pixel, corner));
     }
 }
 

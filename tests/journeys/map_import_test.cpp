@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTreeView>
@@ -113,6 +114,12 @@ TEST_F(MapImportJourney, WorldFileImagesAreImportedUnderDrgWithTheirGrid) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(Library().PathOf(sheet).section('\\', 0, -2), "\\DRG");
     EXPECT_EQ(sheet->Projection()->Params().Zone, 18);
+    // The world file gives the centres of the pixels, so the outer corners of the sheet lie half a pixel beyond.
+    for (const QJsonValue corner : ReadSampleJson("worldfile/expected.json")["o39075g2.tif"]["corners"].toArray()) {
+        const TDoublePoint pixel = sheet->LatLonXYToPixel(corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble());
+        EXPECT_NEAR(pixel.X, corner["x"].toDouble(), 0.05);
+        EXPECT_NEAR(pixel.Y, corner["y"].toDouble(), 0.05);
+    }
     App().Get<TMapOpener>().OpenLibraryMap(*sheet);
     EXPECT_EQ(FileNameOf(View().GetMapFileName()), "o39075g2.tif");
 }

@@ -22,10 +22,14 @@ const TDatum& Nad27() {
 }
 
 /// The pixel of a location after the record has been stored and read.
-QPoint StoredPixel(const TCvnMapInfo& record, const TLatLong& location) {
+TDoublePoint StoredPosition(const TCvnMapInfo& record, const TLatLong& location) {
     TCvnMapInfo read;
     read.ReadRecord(record.WriteRecord());
-    return RoundToPixel(read.LatLonToPixel(location));
+    return read.LatLonToPixel(location);
+}
+
+QPoint StoredPixel(const TCvnMapInfo& record, const TLatLong& location) {
+    return RoundToPixel(StoredPosition(record, location));
 }
 
 }  // namespace
@@ -85,7 +89,10 @@ TEST(ImageRecords, EveryLoaderHonoursRotationTermsAndTheDatum) {
     records[1].LoadFromJpegWorldFile("a.jpg", size, file, 24000, Nad27(), withoutDatum);
     records[2].LoadFromTfw("a.tif", size, file.FileName, 24000, Nad27(), withoutDatum);
     for (const TCvnMapInfo& record : records) {
-        EXPECT_EQ(StoredPixel(record, location), QPoint(700, 600));
+        // The file places the centre of the pixel, half a pixel inside its outer corner.
+        const TDoublePoint pixel = StoredPosition(record, location);
+        EXPECT_NEAR(pixel.X, 700.5, 0.01);
+        EXPECT_NEAR(pixel.Y, 600.5, 0.01);
         EXPECT_EQ(record.BorderPolygon.at(2).Pixel(), QPoint(1000, 800));
         EXPECT_NEAR(record.MetresPerPixel, 2.06, 0.01);
     }
@@ -145,8 +152,8 @@ TEST(ImageRecords, RealWorldFilesPutTheCornersInPlace) {
         for (const QJsonValue corner : sheet["corners"].toArray()) {
             const TDoublePoint pixel =
                 record.LatLonXYToPixel(corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble());
-            EXPECT_NEAR(pixel.X, corner["x"].toDouble(), 1) << image;
-            EXPECT_NEAR(pixel.Y, corner["y"].toDouble(), 1) << image;
+            EXPECT_NEAR(pixel.X, corner["x"].toDouble(), 0.05) << image;
+            EXPECT_NEAR(pixel.Y, corner["y"].toDouble(), 0.05) << image;
         }
     }
 }
