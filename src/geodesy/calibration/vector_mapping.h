@@ -32,6 +32,8 @@ public:
 
     void SetScreenDpi(int dpi);
     void SetRotation(double degrees);
+    /// A longitude beyond 180 degrees either way comes back onto the turn (190 is -170), so that a view goes on
+    /// across the meridian; the latitude stops short of the poles.
     void SetCentre(const TLatLong& centre);
     void SetCentreLat(double latitude) { SetCentre({latitude, centre_.Longitude}); }
     void SetCentreLon(double longitude) { SetCentre({centre_.Latitude, longitude}); }
@@ -48,7 +50,8 @@ public:
     void SetAspectFactor(double factor);
     void SetFixedAspect(bool fixed);
 
-    /// Fits the box with these corners to the target. Equal corners only move the centre.
+    /// Fits the box with these corners to the target. Equal corners only move the centre. A box across 180 degrees
+    /// is given with its east corner beyond 180 (175 to 185 for 175 E to 175 W).
     void ZoomToRect(const TLatLong& a, const TLatLong& b);
     /// Takes over the view of `source`, within this mapping's own scale limits and keeping its event.
     void Assign(const TCvnVectorMapping& source);
