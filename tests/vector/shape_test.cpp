@@ -79,15 +79,26 @@ TEST(ShapeFile, EveryKindGivesTheSameLineAndNoCutOnePasses) {
 }
 
 TEST(WorldOutline, LandAndWaterLieWhereTheyShould) {
-    const std::tuple<const char*, TLatLong, QRgb> places[] = {
-        {"Lesotho", {-29.2, 28.3}, Land},  {"Caspian", {42, 50.5}, Sea},       {"Lake Superior", {47.6, -87.5}, Sea},
-        {"Chukotka", {67, -178}, Land},    {"Norwegian Sea", {67, 0}, Sea},    {"Antarctica", {-85, 100}, Land},
-        {"Viti Levu", {-17.6, 178}, Land}, {"South Atlantic", {-16.5, 0}, Sea}};
+    const std::tuple<const char*, TLatLong, QRgb> places[] = {{"Lesotho", {-29.2, 28.3}, Land},
+                                                              {"Caspian", {42, 50.5}, Sea},
+                                                              {"Lake Superior", {47.6, -87.5}, Sea},
+                                                              {"Chukotka", {67, -178}, Land},
+                                                              {"Norwegian Sea", {67, 0}, Sea},
+                                                              {"Antarctica", {-85, 100}, Land},
+                                                              {"Viti Levu", {-17.6, 178}, Land},
+                                                              {"South Atlantic", {-16.5, 0}, Sea},
+                                                              {"Taveuni", {-16.84, -179.97}, Land},
+                                                              {"Marie Byrd Land", {-80, -120}, Land},
+                                                              {"Queen Maud Mountains", {-86, -170}, Land}};
     for (const auto& [name, place, colour] : places) {
         for (const double pixelsPerDegree : {300.0, 3e6}) {
-            const QImage view =
-                Painted([&, at = place](QPainter& painter) { DrawWorld(painter, Around(at, pixelsPerDegree)); });
-            EXPECT_EQ(view.pixel(50, 50), colour) << name;
+            // Also as the world map draws it, on the plane from 0 to 360 away from Greenwich.
+            for (const bool roundTheGlobe : {false, true}) {
+                const TMapProjection around = Around(place, pixelsPerDegree);
+                const TMapProjection projection = roundTheGlobe ? around.RoundTheGlobe() : around;
+                const QImage view = Painted([&](QPainter& painter) { DrawWorld(painter, projection); });
+                EXPECT_EQ(view.pixel(50, 50), colour) << name << (roundTheGlobe ? " round the globe" : "");
+            }
         }
     }
 }

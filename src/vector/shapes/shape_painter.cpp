@@ -95,11 +95,19 @@ private:
         return shifted ? QTransform::fromTranslate(360, 0) * toDevice : toDevice;
     }
 
+    /// A part that reaches over the plane's west edge, such as Antarctica on the plane from 0 to 360, is drawn once
+    /// more a turn east, where the rest of it lies.
+    bool IsOnBothTurns(const TLatLongBox& bounds) const {
+        const double edge = projection_.Plane()->WestEdge();
+        return projection_.Plane()->IsGeographic() && bounds.West < edge && edge < bounds.East;
+    }
+
     /// Empty for a part that is out of view.
-    QPolygonF Project(const TShapePart& part) const {
+    QPolygonF Project(const TShapePart& part, bool nextTurn = false) const {
         QPolygonF points;
         if (!LatLongBoxesIntersect(part.Bounds, view_)) return points;
-        const QTransform t = OnTurn(part.Bounds);
+        const QTransform t =
+            nextTurn ? QTransform::fromTranslate(360, 0) * projection_.PlaneToDevice() : OnTurn(part.Bounds);
         const double xx = t.m11(), xy = t.m21(), x0 = t.dx(), yx = t.m12(), yy = t.m22(), y0 = t.dy();
         QPointF last(qInf(), qInf());
         for (const QPointF& place : part.Points) {
@@ -125,11 +133,14 @@ private:
         QPainterPath area;
         area.setFillRule(Qt::WindingFill);
         for (const TShapePart& part : feature.Parts) {
-            QPolygonF ring = ClipPolygon(Project(part), clip_);
-            if (ring.isEmpty()) continue;
-            ring << QPointF(ring.front());
-            if (ring.size() > 3) area.addPolygon(ring);
-            rings.push_back(std::move(ring));
+            for (const bool nextTurn : {false, true}) {
+                if (nextTurn && !IsOnBothTurns(part.Bounds)) break;
+                QPolygonF ring = ClipPolygon(Project(part, nextTurn), clip_);
+                if (ring.isEmpty()) continue;
+                ring << QPointF(ring.front());
+                if (ring.size() > 3) area.addPolygon(ring);
+                rings.push_back(std::move(ring));
+            }
         }
         // The smooth outline hides the steps of the plain fill, which is several times as fast.
         painter_.setRenderHint(QPainter::Antialiasing, pen_.style() == Qt::NoPen);
