@@ -101,6 +101,13 @@ void TCvnVectorMapping::ZoomToRect(const TLatLong& a, const TLatLong& b) {
     }
 }
 
+TCvnVectorMapping TCvnVectorMapping::OnTurn(int turns) const {
+    TCvnVectorMapping copy = *this;
+    copy.centre_.Longitude += 360.0 * turns;
+    copy.UpdateTransforms();
+    return copy;
+}
+
 void TCvnVectorMapping::Assign(const TCvnVectorMapping& source) {
     screenDpi_ = source.screenDpi_;
     rotation_ = source.rotation_;
