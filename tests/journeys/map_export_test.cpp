@@ -128,4 +128,11 @@ TEST_F(MapExportJourney, ABoxSelectedAcross180DegreesOnTheWorldMapIsExportedTheS
     EXPECT_NEAR(exported.LatLonToPixel({-17, 180}).X / width, 0.5, 0.02);
     EXPECT_NEAR(exported.LatLonToPixel({-17, -179.5}).X - exported.LatLonToPixel({-17, 179.5}).X,
                 exported.LatLonToPixel({-17, 180}).X - exported.LatLonToPixel({-17, 179}).X, 0.5);
+
+    // A box further east of the meridian, zoomed to, fills the window about its own middle.
+    DragMouse(View(), {{meridian - 50, 200}, {meridian + 50, 260}, {meridian + 150, 320}});
+    const TLatLong middle = View().ScreenToLatLon(QPoint(meridian + 50, 260));
+    Run("ZoomToSelection");
+    EXPECT_LT(View().GetVectorScale(), 1'000'000);
+    EXPECT_THAT(View().LatLonToScreen(middle).value_or(QPointF()), IsNearPoint(QPointF(View().rect().center()), 3));
 }
