@@ -134,6 +134,26 @@ TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {
     EXPECT_EQ(view.pixel(80, 50), qRgb(0, 0, 255));
 }
 
+TEST(ShapePainter, AnIslandCutAt180DegreesShowsNoShoreAlongTheCut) {
+    // Two degrees square about the meridian, written as two parts that meet there.
+    const TShapePart west{{{179, -1}, {180, -1}, {180, 1}, {179, 1}, {179, -1}}, {1, 179, -1, 180}};
+    const TShapePart east{{{-180, -1}, {-179, -1}, {-179, 1}, {-180, 1}, {-180, -1}}, {1, -180, -1, -179}};
+    TCvnShape layer;
+    layer.AddFeature({TShapeType::Polygon, {1, -180, -1, 180}, {}, {west, east}});
+    const TShapeStyle style{.Pen = {Qt::black, 1}, .Brush = {Qt::blue}};
+    for (const double centre : {180.0, -180.0}) {
+        const TMapProjection projection = Around({0, centre}, 20).RoundTheGlobe();
+        const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, projection, layer, style); });
+        for (int y = 33; y <= 67; ++y) {
+            EXPECT_EQ(view.pixel(49, y), qRgb(0, 0, 255)) << centre << " at " << y;
+            EXPECT_EQ(view.pixel(50, y), qRgb(0, 0, 255)) << centre << " at " << y;
+        }
+        // The shores north and south are drawn.
+        EXPECT_NE(view.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_NE(view.pixel(60, 70) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
 TEST(ShapePainter, AnEdgeThroughACornerStillCrossesTheView) {
     const QPolygonF clipped = ClipPolygon(QPolygonF({{-5, -5}, {15, 15}, {15, -5}}), {0, 0, 10, 10});
     EXPECT_TRUE(clipped.containsPoint({8, 2}, Qt::OddEvenFill));

@@ -128,8 +128,40 @@ private:
         }
     }
 
+    /// The outline of a part cut at 180 degrees, with the cut left out: the edges along the meridian are no shore.
+    /// Empty for a part that is not cut there.
+    std::vector<QPolygonF> ShoresOfCutPart(const TShapePart& part, bool nextTurn) const {
+        std::vector<QPolygonF> shores;
+        const QPolygonF& points = part.Points;
+        if ((part.Bounds.West != -180 && part.Bounds.East != 180) || points.size() < 2) return shores;
+        const auto onCut = [](const QPointF& a, const QPointF& b) { return std::abs(a.x()) == 180 && a.x() == b.x(); };
+        // The ring closes from its last point back to its first.
+        const qsizetype edges = points.isClosed() ? points.size() - 1 : points.size();
+        const auto endOf = [&](qsizetype edge) { return points[(edge + 1) % points.size()]; };
+        qsizetype first = 0;
+        while (first < edges && !onCut(points[first], endOf(first))) ++first;
+        if (first == edges) return shores;
+        const QTransform t =
+            nextTurn ? QTransform::fromTranslate(360, 0) * projection_.PlaneToDevice() : OnTurn(part.Bounds);
+        // Round the ring from the end of a cut edge, so that each shore runs whole from one cut to the next.
+        QPolygonF shore;
+        for (qsizetype step = 1; step <= edges; ++step) {
+            const qsizetype edge = (first + step) % edges;
+            if (onCut(points[edge], endOf(edge))) {
+                if (shore.size() > 1) shores.push_back(std::move(shore));
+                shore.clear();
+                continue;
+            }
+            if (shore.isEmpty()) shore << t.map(points[edge]);
+            shore << t.map(endOf(edge));
+        }
+        if (shore.size() > 1) shores.push_back(std::move(shore));
+        return shores;
+    }
+
     void DrawPolygon(const TShapeFeature& feature, const TAttached& attached) {
         std::vector<QPolygonF> rings;
+        std::vector<QPolygonF> shores;
         QPainterPath area;
         area.setFillRule(Qt::WindingFill);
         for (const TShapePart& part : feature.Parts) {
@@ -139,7 +171,12 @@ private:
                 if (ring.isEmpty()) continue;
                 ring << QPointF(ring.front());
                 if (ring.size() > 3) area.addPolygon(ring);
-                rings.push_back(std::move(ring));
+                std::vector<QPolygonF> cut = ShoresOfCutPart(part, nextTurn);
+                if (cut.empty()) {
+                    rings.push_back(std::move(ring));
+                } else {
+                    std::ranges::move(cut, std::back_inserter(shores));
+                }
             }
         }
         // The smooth outline hides the steps of the plain fill, which is several times as fast.
@@ -148,6 +185,7 @@ private:
         painter_.setRenderHint(QPainter::Antialiasing);
         painter_.setPen(pen_);
         for (const QPolygonF& ring : rings) painter_.drawPolyline(ring);
+        for (const QPolygonF& shore : shores) DrawPolyline(painter_, clip_, shore);
     }
 
     void DrawLine(const QPolygonF& points, const TAttached& attached) {
