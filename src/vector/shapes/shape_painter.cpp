@@ -153,7 +153,11 @@ private:
                 continue;
             }
             if (shore.isEmpty()) shore << t.map(points[edge]);
-            shore << t.map(endOf(edge));
+            const QPointF point = t.map(endOf(edge));
+            const QPointF move = point - shore.back();
+            // As in a ring's fill; the last point before a cut is kept, so that the shore reaches the cut.
+            const bool beforeCut = onCut(endOf(edge), endOf((edge + 1) % edges));
+            if (beforeCut || std::max(std::abs(move.x()), std::abs(move.y())) > DecimationDistance) shore << point;
         }
         if (shore.size() > 1) shores.push_back(std::move(shore));
         return shores;
