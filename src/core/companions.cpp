@@ -1,14 +1,12 @@
 #include "core/companions.h"
 
-#include <QDir>
+#include <algorithm>
+#include <array>
 
-#include "core/profile/program_folders.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
 namespace {
-
-constexpr char LmvViewerName[] = "LMVK32.EXE";
 
 QString SharedProgramFolder() {
     return GetCommonAppDataFolder() + "Corvane/";
@@ -29,17 +27,4 @@ bool IsPocketPcAppInstalled() {
         const QString folder = "PocketPC/App/" + processor;
         return IsShared(folder + "/CvnPPC.exe") || IsShared(folder + "/CvnWM5.exe");
     });
-}
-
-QString FindLmvViewer() {
-    if (const auto path = FindPath(GetLibFolder() + LmvViewerName)) return *path;
-    for (const QString& name : QDir(SharedProgramFolder()).entryList(QDir::Dirs)) {
-        if (name.size() <= 2) continue;
-        if (const auto path = FindPath(SharedProgramFolder() + name + '/' + LmvViewerName)) return *path;
-    }
-    return {};
-}
-
-bool IsLmvViewerInstalled() {
-    return !FindLmvViewer().isEmpty();
 }

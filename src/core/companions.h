@@ -6,6 +6,3 @@
 
 bool IsPalmAppInstalled();
 bool IsPocketPcAppInstalled();
-/// The path of the Swedish national map viewer, or an empty text.
-QString FindLmvViewer();
-bool IsLmvViewerInstalled();

@@ -81,11 +81,6 @@ void TMapView::SetOnCloseRequest(std::function<void()> handler) {
     UpdateChannel();
 }
 
-std::optional<TSharedViewRecord> TMapView::ReadView() const {
-    const auto record = ReadRecord();
-    return record ? std::optional(ParseRecord(*record)) : std::nullopt;
-}
-
 std::optional<TSharedViewRecord> TMapView::ReadChangedView() {
     const auto record = ReadRecord();
     if (!record || *record == lastRecord_) return std::nullopt;

@@ -45,9 +45,8 @@ public:
     /// While this gives true, requests are dropped.
     std::function<bool()> IsClosing;
 
-    /// Nothing when the record cannot be read or its writer does not let go of the lock.
-    std::optional<TSharedViewRecord> ReadView() const;
-    /// The same, but also nothing when the record is as this call last found it.
+    /// Nothing when the record cannot be read, when its writer does not let go of the lock, or when it is as this call
+    /// last found it.
     std::optional<TSharedViewRecord> ReadChangedView();
 
 private:

@@ -47,14 +47,6 @@ constexpr QPointF ToQPointF(const TDoublePoint& point) {
     return {point.X, point.Y};
 }
 
-constexpr TDoublePoint FloatPointToDoublePoint(const TFloatPoint& point) {
-    return {point.X, point.Y};
-}
-
-constexpr TFloatPoint DoublePointToFloatPoint(const TDoublePoint& point) {
-    return {static_cast<float>(point.X), static_cast<float>(point.Y)};
-}
-
 /// A position in the coordinates of a map's projection, and the pixel that it falls on.
 struct TTiePoint {
     TDoublePoint Map;

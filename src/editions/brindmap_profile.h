@@ -20,10 +20,6 @@ public:
     TEditionMapChoice FindMapAt(const TLatLong& position) override { return {FindNearestChartFile(position), false}; }
     bool LayerInitiallyOn(int layer) const override { return layer != HiddenLayer; }
 
-    const std::vector<TBrindmapHighDef>& HighDefLakes() const {
-        EnsureLists();
-        return highDef_;
-    }
     const std::vector<TBrindmapLake>& Catalogue() const {
         EnsureLists();
         return catalogue_;

@@ -32,8 +32,6 @@ public:
     void AddToolbarButtons(QToolBar& bar) override;
     QMenu* GetEditionMenuItem(QWidget& parent) override;
 
-    const std::vector<TBrindmapLake>& InstalledLakes() const { return installedLakes_; }
-
 protected:
     /// A web page of the "Do More!" menu. Its address is a text of the edition's tables, so that each language can
     /// have its own page, where that page is known; the setting of its object name in "Addresses" takes its place

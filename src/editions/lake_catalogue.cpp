@@ -174,7 +174,8 @@ std::vector<TBrindmapLake> ParseLakeCatalogue(const QString& text, const std::ve
 
 std::vector<TBrindmapLake> ParsePlanningLakeList(const QString& text) {
     std::vector<TBrindmapLake> lakes;
-    const std::vector<QStringList> records = CsvRecords(text);
+    // Unlike the other lists, a record of this one may run over several lines inside quotes.
+    const std::vector<QStringList> records = LoadCsvLines(text);
     for (const QStringList& fields : records | std::views::drop(1)) {
         if (fields.size() <= 9 || !FieldsPresent(fields, {0, 1, 2, 3, 4, 5, 8})) continue;
         try {

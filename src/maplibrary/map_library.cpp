@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -106,15 +107,52 @@ void TMapLibrary::AddStandardEntries() {
     Add(root, std::move(world));
 }
 
-QString TMapLibrary::KeepUnreadFile() {
-    const QByteArray contents = ReadWholeFile(file_);
+namespace {
+
+/// Writes `contents` to the first of `name`-1, `name`-2 ... that is free, or gives the one that already holds them.
+QString KeepCopy(const QString& name, const QByteArray& contents) {
     for (int number = 1;; ++number) {
-        const QString copy = FormatInvariant("%s.damaged-%d", file_, number);
+        const QString copy = FormatInvariant("%s-%d", name, number);
         if (!QFile::exists(copy)) SaveFile(copy, contents);
-        if (ReadWholeFile(copy) != contents) continue;
-        unread_ = false;
-        return copy;
+        if (ReadWholeFile(copy) == contents) return copy;
     }
+}
+
+}  // namespace
+
+QString TMapLibrary::KeepUnreadFile() {
+    const QString copy = KeepCopy(file_ + ".damaged", ReadWholeFile(file_));
+    unread_ = false;
+    return copy;
+}
+
+QString TMapLibrary::KeepHeldChanges() {
+    if (!unsaved_ || GetAppProfile().IsReadOnlyLibrary()) return {};
+    // A file that another run wrote since the load holds its changes, which a save would put out of sight.
+    if (GetFileDateTime(file_) == fileTime_) {
+        try {
+            SaveLibrary();
+            return {};
+        } catch (const EFileError&) {
+            // The message below tells where the changes went instead.
+        }
+    }
+    const QByteArray contents = WriteMapLibrary(*this);
+    try {
+        if (QFile::exists(file_) && ReadWholeFile(file_) == contents) return {};
+    } catch (const EFileError&) {
+    }
+    // Beside the library where its folder can be written to, else among the user's documents.
+    for (const QString& folder : {::FolderOf(file_), GetMyDocumentsFolder()}) {
+        try {
+            return KeepCopy(folder + FileNameOf(file_) + ".unsaved", contents);
+        } catch (const EFileError&) {
+        }
+    }
+    throw EFileError(Format(Translate("MapLibrary.NotReloaded",
+                                      "The map library %s was not read again from its file: its changes could be "
+                                      "neither saved nor kept in another file. They are kept until it can be saved."),
+                            file_));
 }
 
 void TMapLibrary::LoadLibraryIfChanged(const QString& path) {
@@ -123,9 +161,22 @@ void TMapLibrary::LoadLibraryIfChanged(const QString& path) {
 
 void TMapLibrary::ReloadLibrary() {
     if (file_.isEmpty()) return;
+    const QString kept = KeepHeldChanges();
     const QString current = CurrentFolder() ? CurrentFolder()->Path() : QString();
-    LoadLibrary(file_);
+    QString damage;
+    try {
+        LoadLibrary(file_);
+    } catch (const EBadData& error) {
+        if (kept.isEmpty()) throw;
+        damage = "\n\n" + error.Message();
+    }
     if (TFolder* folder = FindFolder(current)) SetCurrentFolder(*folder);
+    if (kept.isEmpty()) return;
+    throw EFileError(Format(Translate("MapLibrary.KeptAside",
+                                      "The map library %s was read again from its file, without the changes that "
+                                      "could not be saved: they are kept in %s."),
+                            file_, kept) +
+                     damage);
 }
 
 void TMapLibrary::MergeLibraryFile(const QString& path) {
@@ -268,10 +319,6 @@ TCvnMapInfo* TMapLibrary::FindMapByFileName(const QString& nameWithoutFolder) co
 
 TCvnMapInfo* TMapLibrary::FindMapByFilePath(const QString& file) const {
     return FindFirst([&](const TCvnMapInfo& map) { return map.FileName == file; });
-}
-
-std::vector<TCvnMapInfo*> TMapLibrary::ListCheckedRasterMaps() const {
-    return ListMaps([this](const TCvnMapInfo& map) { return !map.IsVectorMap && FolderOf(&map)->Checked(); });
 }
 
 QString TMapLibrary::GetLibraryPathOfMap(const TCvnMapInfo& map) const {

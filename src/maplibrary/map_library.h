@@ -21,7 +21,9 @@ public:
 
     void LoadLibrary(const QString& path);
     void LoadLibraryIfChanged(const QString& path);
-    /// Stays in the current folder.
+    /// Stays in the current folder. Changes that could not be saved are saved first, or else written to a copy of the
+    /// library, whose name the EFileError thrown after the reload gives; where no copy can be written either, the
+    /// library is not read again and EFileError says so.
     void ReloadLibrary();
     /// Adds another library file's folders and maps. Throws EBadData when some of it could not be read, after adding
     /// the rest.
@@ -53,7 +55,6 @@ public:
     TCvnMapInfo* FindMapByFileName(const QString& nameWithoutFolder) const;
     TCvnMapInfo* FindMapByFilePath(const QString& file) const;
     std::vector<TCvnMapInfo*> ListMaps(const TFilter& filter) const;
-    std::vector<TCvnMapInfo*> ListCheckedRasterMaps() const;
     /// `extension` has its point, and compares as a file name does.
     TCvnMapInfo* FindFirstMapByExtension(const QString& extension) const;
     std::vector<TCvnMapInfo*> ListMapsByExtension(const QString& extension) const;
@@ -75,6 +76,9 @@ private:
     void ReadFile();
     void AddStandardEntries();
     QString KeepUnreadFile();
+    /// Before a reload: saves the changes, or else writes them to a copy and gives its name; empty when nothing is lost
+    /// by reading the file again. Throws EFileError when they can be kept nowhere else.
+    QString KeepHeldChanges();
     bool ShouldReplace(const QString& name);
     TCvnMapInfo* FindFirst(const TFilter& filter) const;
 

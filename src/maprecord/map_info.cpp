@@ -80,10 +80,6 @@ bool TCvnMapInfo::IsEncCellMap() const {
     return HasExtension(FileName, ".000") && SourceData.startsWith(EncCollectionTag);
 }
 
-bool TCvnMapInfo::IsMarrowbyMap() const {
-    return FileName.startsWith("Marrowby:", Qt::CaseInsensitive);
-}
-
 bool TCvnMapInfo::FileExists() const {
     if (!fileExists_ || fileExists_->FileName != FileName) {
         const bool isWorldMap = FileName.compare(WorldMapPath, Qt::CaseInsensitive) == 0;

@@ -124,7 +124,6 @@ public:
     void AddCellFile(const QString& name);
     const QStringList& CellFiles() const { return cellFiles_; }
     bool IsEncCellMap() const;
-    bool IsMarrowbyMap() const;
     /// Asks the disk once for each file name.
     bool FileExists() const;
     /// Judged by the extension.
@@ -151,8 +150,6 @@ public:
     /// Turns the displayed image clockwise about its centre, into a box that just holds it.
     void SetRotation(int imageWidth, int imageHeight, double degrees);
     double Rotation() const { return rotation_; }
-    const TCvn2dTransform& RotateTransform() const { return rotate_; }
-    const TCvn2dTransform& UnrotateTransform() const { return unrotate_; }
     QPoint ImageToDisplayPoint(const QPoint& point) const { return rotate_.TransformIntPoint(point); }
     QPoint DisplayToImagePoint(const QPoint& point) const { return unrotate_.TransformIntPoint(point); }
 

@@ -100,7 +100,6 @@ public:
     void SetAutoScale(bool on);
 
     TCvnMapOrientation Orientation() const { return orientation_; }
-    double UpDirection() const { return upDirection_; }
     /// Holds for later maps too. `upDirection` is the true bearing to show at the top; it counts for neither
     /// `CVN_MAP_UP` nor `CVN_NORTH_UP`.
     void SetOrientation(TCvnMapOrientation orientation, double upDirection = 0);
@@ -109,7 +108,6 @@ public:
 
     // The mouse. The pointer's shape is the widget's `setCursor`.
 
-    TMouseTool MouseMode() const { return tool_.Tool; }
     void SetMouseMode(TMouseTool tool);
     /// The greatest radius of the range circle in metres; 0 for none.
     void SetRangeLimit(double metres);
@@ -148,7 +146,6 @@ public:
     /// Is offered each line of the path tool; one that it takes does not join the drawing.
     std::function<bool(const TLatLongArray& points)> TakePath;
     TPathLayer& Paths() { return paths_; }
-    void RemovePath(const TCvnPath& path) { paths_.Remove(path); }
     void ClearPaths() { paths_.Clear(); }
     void SavePathsToFile(const QString& path) const;
     /// Adds the file's paths, each with `OnPathCreate`, and gives their number. A missing file has none.

@@ -67,7 +67,6 @@ public:
     explicit TCloReader(const QString& path);
 
     const QString& Path() const { return path_; }
-    qint32 FileType() const { return type_; }
     int BlockCount() const { return static_cast<int>(offsets_.size()) - 1; }
     /// Every place of the file.
     int RecordCount();

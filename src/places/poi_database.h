@@ -81,7 +81,6 @@ public:
     QString GetAttributeLabel(int index) const;
     bool IsAttributeShown(int index) const;
     QImage GetAttributeImage(int index) const;
-    bool HasAttributeImage(int index) const { return !GetAttributeImage(index).isNull(); }
     bool HasAttachment() const { return AttachmentSize > 0; }
     /// A copy that carries its attribute texts, so that it outlives the cells it came from.
     std::unique_ptr<TCvnPOI> Clone() const;
@@ -187,7 +186,6 @@ public:
     /// The texts of the field-2 or field-3 values that occur with a field-1 value, in stored order.
     void GetRelatedValues(int field1Index, int field, QStringList& target) const;
     const QStringList& AttributeValues() const { return attributeValues_; }
-    bool HasNameIndex() const { return !nameKeys_.empty(); }
     const std::vector<TPoiTreeNode>& Tree() const { return tree_; }
 
     /// The number of places under the matching third-level nodes.

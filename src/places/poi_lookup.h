@@ -90,7 +90,6 @@ public:
     /// The selected database's plot mode, which "Plot Selected" draws the shown results for.
     bool PlotsShownResults() const;
     /// While on, the selected result is marked on the map and the mark follows the selection.
-    bool PlotsLocation() const { return plotLocation_; }
     void SetPlotLocation(bool on);
     /// Whether a finished load is worth a message: only when more than one database is listed.
     bool TellsOfLoad() const { return DatabaseCount() > 1; }

@@ -34,10 +34,6 @@ QString GetAppDataFolder() {
     return UserFolder(QStandardPaths::GenericDataLocation);
 }
 
-QString GetLocalAppDataFolder() {
-    return GetAppDataFolder();
-}
-
 QString GetCacheFolder() {
     return UserFolder(QStandardPaths::GenericCacheLocation);
 }

@@ -6,7 +6,6 @@
 
 QString GetConfigFolder();
 QString GetAppDataFolder();
-QString GetLocalAppDataFolder();
 QString GetCacheFolder();
 QString GetMyDocumentsFolder();
 /// Data that an installation shares among all users.

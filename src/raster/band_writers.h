@@ -14,7 +14,6 @@ public:
 
     /// Indexed8 with the palette, or any other format for 24 bits. Throws when it would pass the top.
     void WriteBand(const QImage& band);
-    int RowsLeft() const { return rowsLeft_; }
 
     static qint64 FileSize(QSize size, bool paletted);
 

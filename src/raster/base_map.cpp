@@ -56,11 +56,11 @@ void ReadInBands(TTilePyramid& pyramid, const QRect& rect, QImage& image, const 
 /// What the overview's worker keeps of the tiles it has read.
 constexpr qint64 OverviewCacheSize = LeastCacheSize;
 
+}  // namespace
+
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room) {
     return imageSize.scaled(room, Qt::KeepAspectRatio).boundedTo(imageSize).expandedTo({1, 1});
 }
-
-}  // namespace
 
 /// Hands the pyramids' calls to the format, one at a time when it cannot take more.
 class TCvnBaseMap::TSerialSource : public TRasterSource {
@@ -111,10 +111,8 @@ void TCvnBaseMap::Open(const QString& fileName) {
 }
 
 void TCvnBaseMap::Reload() {
-    const int scale = zoomScale_;
     const auto record = mapInfo_;
     Open(fileName_);
-    zoomScale_ = scale;
     if (record) mapInfo_ = record;
 }
 
@@ -128,7 +126,6 @@ void TCvnBaseMap::Close() {
     fileName_.clear();
     layout_ = {};
     mapInfo_.reset();
-    zoomScale_ = ZoomUnit;
     zone_ = 0;
     paintBuffer_ = std::vector<QRgb>();
     frame_ = {};
@@ -174,14 +171,6 @@ TDoublePoint TCvnBaseMap::LatLonToPixel(const TLatLong& location) const {
 
 TLatLong TCvnBaseMap::PixelToLatLon(const TDoublePoint& pixel) const {
     return RequireMapInfo().FloatPixelToLatLon(PointToDoublePoint(ToQPointF(pixel) - PixelOffset()));
-}
-
-void TCvnBaseMap::SetZoom(int scale) {
-    zoomScale_ = std::max(scale, 1);
-}
-
-QPoint TCvnBaseMap::ZoomedToImage(const QPoint& point) const {
-    return RoundToPixel(PointToDoublePoint(QPointF(point) * ZoomUnit / zoomScale_));
 }
 
 QList<QRgb> TCvnBaseMap::DisplayPalette() const {
@@ -243,11 +232,6 @@ QImage TCvnBaseMap::PictureForPainting(const QPainter& painter, const QSize& siz
     const qint64 pixels = qint64{size.width()} * size.height();
     if (std::ssize(paintBuffer_) < pixels) paintBuffer_.resize(pixels);
     return {reinterpret_cast<uchar*>(paintBuffer_.data()), size.width(), size.height(), QImage::Format_RGB32};
-}
-
-void TCvnBaseMap::PaintTo(QPainter& painter, const QRect& rect, qint64 xOffset, qint64 yOffset) {
-    const double zoom = static_cast<double>(zoomScale_) / ZoomUnit;
-    PaintThrough(painter, QTransform(zoom, 0, 0, zoom, -xOffset, -yOffset), rect, TMapColours::Display);
 }
 
 void TCvnBaseMap::DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,

@@ -18,8 +18,7 @@ struct ECvnMapError : ECorvane {
 };
 
 /// A zoom scale is a fixed-point number; `ZoomUnit` is 100 %.
-inline constexpr int ZoomShift = 10;
-inline constexpr int ZoomUnit = 1 << ZoomShift;
+inline constexpr int ZoomUnit = 1 << 10;
 
 inline constexpr qint64 DefaultCacheSize = qint64{128} << 20;
 
@@ -34,6 +33,10 @@ enum class TRasterMapType {
     Cx4 = 11,
     Swiss = 12
 };
+
+/// The size of an image's overview picture: the image's shape, as large as fits the room, and never larger than the
+/// image.
+QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
@@ -104,23 +107,11 @@ public:
     virtual TDoublePoint LatLonToPixel(const TLatLong& location) const;
     virtual TLatLong PixelToLatLon(const TDoublePoint& pixel) const;
 
-    // Zoom.
-
-    void SetZoom(int scale);
-    int ZoomScale() const { return zoomScale_; }
-    qint64 ZoomedWidth() const { return (qint64{ImageWidth()} * zoomScale_) >> ZoomShift; }
-    qint64 ZoomedHeight() const { return (qint64{ImageHeight()} * zoomScale_) >> ZoomShift; }
-    /// From the corner of a zoomed pixel to its centre.
-    int HalfStep() const { return zoomScale_ >> (ZoomShift + 1); }
-    QPoint ZoomedToImage(const QPoint& point) const;
-
     // Pixels.
 
     /// Paints the map onto `deviceRect`, which is in the coordinates that the painter has without its world transform.
     /// That transform takes image pixels there, with any zoom and rotation. What lies beside the map is left alone.
     void Paint(QPainter& painter, const QRectF& deviceRect, TMapColours colours = TMapColours::Display);
-    /// Paints what lies under `rect` of a window that is scrolled to the offsets, at the zoom scale and unturned.
-    void PaintTo(QPainter& painter, const QRect& rect, qint64 xOffset, qint64 yOffset);
     /// Stretches a part of the image over `destination`.
     void DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,
                         TMapColours colours = TMapColours::Original);
@@ -178,7 +169,6 @@ private:
     std::optional<std::pair<QSize, DisplayMode>> overviewFor_;
     int overviewGeneration_ = 0;
     qint64 cacheSize_ = DefaultCacheSize;
-    int zoomScale_ = ZoomUnit;
     int zone_ = 0;
     /// Kept between frames, since fresh memory costs more than filling it.
     std::vector<QRgb> paintBuffer_;

@@ -81,7 +81,7 @@ TEST_F(EncRendering, ChartsBeyondTheirLimitsAreOnlyOutlined) {
     fine.DisplayScale = 1'999'999;
     engine.AddChartInfo(fine.SaveToString());
     EXPECT_EQ(ColourAt({0.5, 0.5}), Day(EncColour::Deep));
-    const QColor outline = RenderEnc(engine, mapping).pixelColor(mapping.LatLonToScreenPoint({0.6, 0.5}));
+    const QColor outline = RenderEnc(engine, mapping).pixelColor(RoundToPixel(mapping.LatLonToScreen({0.6, 0.5})));
     EXPECT_GT(outline.red() - outline.green(), 100);
     EncSettingsKey().WriteString("Render Min Scale Multiplier", "1.5");
     EXPECT_EQ(ColourAt({0.5, 0.5}), Day(EncColour::MediumShallow));

@@ -13,12 +13,11 @@ TEST(Companions, AreFoundWhateverTheCaseOfTheirNames) {
     qputenv("XDG_DATA_DIRS", HomePath("shared").toLocal8Bit());
     const QString shared = GetCommonAppDataFolder() + "Corvane/";
     ASSERT_TRUE(shared.startsWith(HomePath()));
-    EXPECT_FALSE(IsPalmAppInstalled() || IsPocketPcAppInstalled() || IsLmvViewerInstalled());
-    for (const char* name : {"palm/app/cvnpalm.prc", "PocketPC/App/SH3/CVNWM5.EXE", "Sweden/lmvk32.exe"}) {
+    EXPECT_FALSE(IsPalmAppInstalled() || IsPocketPcAppInstalled());
+    for (const char* name : {"palm/app/cvnpalm.prc", "PocketPC/App/SH3/CVNWM5.EXE"}) {
         SaveFile(shared + name, QByteArray("x"));
     }
     EXPECT_TRUE(IsPalmAppInstalled() && IsPocketPcAppInstalled());
-    EXPECT_EQ(FindLmvViewer(), shared + "Sweden/lmvk32.exe");
 }
 
 }  // namespace

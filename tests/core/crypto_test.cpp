@@ -1,5 +1,3 @@
-#include <QBuffer>
-
 #include "core/crypto/blowfish.h"
 #include "core/crypto/crc.h"
 #include "core/crypto/md5.h"
@@ -46,13 +44,6 @@ TEST(Digests, GiveThePublishedValues) {
     TCRC crc;
     for (const QByteArray& piece : {QByteArray("a"), QByteArray(), QByteArray("bc")}) crc.Update(piece);
     EXPECT_EQ(crc.GetCRC(), 0x352441C2u);
-
-    QByteArray bytes = QByteArray("0123456").repeated(5000);
-    QBuffer stream(&bytes);
-    stream.open(QIODevice::ReadOnly);
-    stream.seek(3);
-    crc.CalcStream(stream);
-    EXPECT_EQ(crc.GetCRC(), Crc32(bytes.mid(3)));
 
     EXPECT_EQ(Md5HexOfString("abc"), "900150983CD24FB0D6963F7D28E17F72");
 }

@@ -82,8 +82,6 @@ TEST(Packing, KnownCodes) {
 }
 
 TEST(TextFields, ReadsAndJoins) {
-    qsizetype position = 0;
-    for (const char* field : {"1", "", "23", ""}) EXPECT_EQ(ReadCommaField("1,,23", position), field);
     EXPECT_EQ(JoinWithSeparator("a/", u"//b", '/'), "a/b");
     EXPECT_EQ(TruncateAtLineBreak("a\r\nb"), "a");
 }

@@ -26,18 +26,20 @@ QByteArray Pcx(int bits, int planes, QSize size, int planeSize, const char* hexR
 }  // namespace
 
 TEST(Dib, CopiesAnOddRectangleOfAFourBitBitmap) {
-    ByteWriter packed;
-    packed.U32(40).I32(4).I32(2).U16(1).U16(4).Fill(16).U32(4).U32(0).U32(0).U32(0xFF0000).U32(0xFF00).U32(0xFF);
+    // A BMP file: its 14-byte header, a 40-byte information header, four colours, then two rows of 4 bytes.
+    ByteWriter file;
+    file.U8('B').U8('M').U32(78).U32(0).U32(70);
+    file.U32(40).I32(4).I32(2).U16(1).U16(4).Fill(16).U32(4).U32(0).U32(0).U32(0xFF0000).U32(0xFF00).U32(0xFF);
     TDib whole;
-    whole.LoadFromBitmapInfo(packed.Bytes(QByteArray::fromHex("32100000 01230000")).Data());
+    whole.LoadFromFile(WriteHomeFile("four.bmp", file.Bytes(QByteArray::fromHex("32100000 01230000")).Data()));
     TDib part;
-    part.AssignBitmapRect(whole.Image(), {1, 0, 3, 2});
+    part.AssignBitmap(whole.Image().copy(1, 0, 3, 2));
     EXPECT_THAT(Indexes(part, 0), ElementsAre(1, 2, 3));
     EXPECT_THAT(Indexes(part, 1), ElementsAre(2, 1, 0));
     EXPECT_EQ(part.Image().pixel(0, 0), Red);
     EXPECT_THROW(part.IndexRow(2), EDibError);
     EXPECT_THROW(part.SetColor(0, 0, Red), EDibError);
-    EXPECT_THROW(part.LoadFromBitmapInfo(packed.Data().left(44)), EBadData);
+    EXPECT_THROW(part.LoadFromFile(WriteHomeFile("short.bmp", file.Data().left(58))), ECorvane);
 }
 
 TEST(Dib, CopiesIndexesExactlyAndColoursToTheNearestEntry) {
@@ -90,22 +92,10 @@ TEST(DisplayMode, TransformsColoursAndPicturesAlike) {
         ApplyColorLookupTable(picture);
         for (const int x : {0, 7, 10}) EXPECT_EQ(picture.pixel(x, 0), TransformColor(exactInFiveBits));
     }
-    QImage glass = day.Image();
-    SetTransparentColor(glass, exactInFiveBits, 77);
+    QImage glass(11, 1, QImage::Format_ARGB32);
+    glass.fill(qRgba(qRed(exactInFiveBits), qGreen(exactInFiveBits), qBlue(exactInFiveBits), 77));
     ApplyColorLookupTable(glass);
     EXPECT_EQ(qAlpha(glass.pixel(0, 0)), 77);
-}
-
-TEST(PlaneGeometry, ClipsSegments) {
-    const std::pair<QLine, std::optional<QLine>> cases[] = {
-        {{-50, 50, 50, 50}, QLine(-50, 50, 50, 50)},
-        {{-200, 50, 50, 50}, QLine(0, 50, 50, 50)},
-        {{10, -500, 10, 50}, QLine(10, 0, 10, 50)},
-        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, QLine(0, 0, 100, 100)},
-        {{-200, -200, -100, 50}, {}},
-        {{-500, 100, 100, -500}, {}},
-    };
-    for (const auto& [segment, clipped] : cases) EXPECT_EQ(ClipSegmentToArea(segment, {100, 100}), clipped);
 }
 
 TEST(PlaneGeometry, FindsPointsLevelWithVertices) {

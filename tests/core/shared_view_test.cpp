@@ -59,7 +59,8 @@ TEST(SharedView, ReadsTheRecordAndNoticesTheFootprintFlag) {
 
     QFile lock(RuntimePath(SharedViewLockName));
     ASSERT_TRUE(lock.open(QIODevice::ReadWrite) && flock(lock.handle(), LOCK_EX) == 0);
-    EXPECT_FALSE(view.ReadView());
+    WriteRecordAt(160, ByteWriter().U32(0));
+    EXPECT_FALSE(view.ReadChangedView());
 }
 
 }  // namespace

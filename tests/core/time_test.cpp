@@ -25,7 +25,6 @@ TEST(LocalTime, UsesTheOffsetInForceAroundAChangeOfTheClocks) {
         EXPECT_THAT(LocalTimeToUtc(At(local)), IsAt(utc));
         EXPECT_THAT(UtcToLocalTime(At(utc)), IsAt(local));
     }
-    EXPECT_EQ(DateTimeToUnixTime(At("1970-01-01T00:00:00.600")), 5 * 3600 + 1);
     EXPECT_EQ(UtcToLocalTime(0), 0);
 }
 
@@ -55,12 +54,14 @@ TEST(Iso8601, ReadsEveryForm) {
         {"2009-05-01T12:34:56+0100", "2009-05-01T11:34:56"},
         {"2009-05-01T12:34:56.5-01", "2009-05-01T13:34:56.500"},
     };
-    for (const auto& [text, utc] : cases) EXPECT_THAT(ParseIso8601(text), IsAt(utc)) << text.toStdString();
+    for (const auto& [text, utc] : cases) {
+        const TZonedTime zoned = TryParseIso8601(text).value();
+        EXPECT_THAT(zoned.Time - zoned.Offset, IsAt(utc)) << text.toStdString();
+    }
     for (const QString bad :
          {"", "2009-05-01", "090501T12", "2009-13-01T12", "2009-05-01T1:30", "2009-05-01Tnoon", "2009-05-01T12Zx",
           "2009-02-29T12:00:00Z", "2009-05-01T12:34:56Z01:00", "2009-05-01T12:34:56+01:0x", "2009-05-01T12:34:5x"}) {
-        EXPECT_THROW(ParseIso8601(bad), EIso8601) << bad.toStdString();
-        EXPECT_FALSE(TryParseIso8601(bad));
+        EXPECT_FALSE(TryParseIso8601(bad)) << bad.toStdString();
     }
 }
 

@@ -69,6 +69,15 @@ TEST(MeasurementText, ScalesAndCompassPoints) {
     for (const auto& [degrees, point] : points) EXPECT_EQ(FormatCompassPoint("(", ")", degrees), point);
 }
 
+namespace {
+
+/// The angle as a longitude east, which reads it as it was written.
+double EastOf(const QString& text) {
+    return ParseDmsWithHemisphere(text + 'E').Degrees;
+}
+
+}  // namespace
+
 TEST(AngleParser, ReadsEverySpelling) {
     const std::pair<const char*, double> values[] = {{"45°30'15\"", 45.50416667},
                                                      {"30'15\"", 0.50416667},
@@ -77,9 +86,9 @@ TEST(AngleParser, ReadsEverySpelling) {
                                                      {"45d30m15", 45.50416667},
                                                      {"-45°30'", -45.5},
                                                      {"-0°30'", -0.5}};
-    for (const auto& [text, degrees] : values) EXPECT_NEAR(ParseDmsValue(text), degrees, 1e-8) << text;
+    for (const auto& [text, degrees] : values) EXPECT_NEAR(EastOf(text), degrees, 1e-8) << text;
     for (const char* text : {"45'30°", "45 30 15", "45°°", "45°1'2\"3", "°", "", "45°x"}) {
-        EXPECT_THROW(ParseDmsValue(text), ECorvane) << text;
+        EXPECT_THROW(EastOf(text), ECorvane) << text;
     }
 }
 

@@ -88,6 +88,18 @@ TEST(LakeLists, ListsAreReadPlainOrPacked) {
     EXPECT_TRUE(ReadLakeListText(HomePath("missing"), "PELWORTHLIST").isEmpty());
 }
 
+TEST(LakeLists, APlanningLineMayRunOverSeveralLinesInsideQuotes) {
+    const auto lakes = ParsePlanningLakeList(
+        QString::fromUtf8("Name,State,County,Lat,Lon,Chart,a,b,c,d,e\n"
+                          "\"Lake of the\nWoods\",MN,Lake,49\u00b000.000'N,94\u00b050.000'W,lotw.dat,x,y,z,w,hd\n"
+                          "Gull Lake,MN,Cass,46\u00b025.000'N,94\u00b021.000'W,gull.dat,x,y,z\n"));
+    ASSERT_EQ(lakes.size(), 2u);
+    EXPECT_EQ(lakes[0].Name, "Lake of the\r\nWoods");
+    EXPECT_EQ(lakes[0].ChartFile, "LOTW.SV2");
+    EXPECT_TRUE(lakes[0].HighDefinition);
+    EXPECT_EQ(lakes[1].ChartFile, "GULL.SV2");
+}
+
 TEST(LakeLists, TheNearestLakeWithinAHundredKilometresNamesTheChart) {
     const std::vector<TBrindmapLake> lakes{{.ChartFile = "FAR.SV2", .Position = {46, -94}},
                                            {.ChartFile = "NEAR.SV2", .Position = {46.5, -94}},

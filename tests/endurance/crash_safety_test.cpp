@@ -262,7 +262,7 @@ void ExpectWholeTiles(int last) {
             EXPECT_EQ(*bytes, TileBytes(round, i)) << "tile " << i << " of round " << round;
         }
     }
-    EXPECT_TRUE(found > 0 || tiles.LastOpening() == TCacheOpening::Replaced);
+    EXPECT_GT(found, 0) << "a kill in the compaction at the start loses no tile";
 }
 
 TEST_F(CrashSafety, EveryLibraryHoldsOneWholeRoundAfterEachKill) {
@@ -305,7 +305,8 @@ class FullDisk : public TSavingRounds {
 protected:
     /// With the icons in place already, the program writes nothing of its own accord while the disk is full.
     void SetUp() override {
-        InstallWaypointIcons();
+        for (TWaypointIconInstaller icons; icons.Step();) {
+        }
         Start();
     }
 };

@@ -7,7 +7,7 @@
 // A KAP chart as the library adds it: its record from the header, then the chart itself opened and looked at.
 CVN_FUZZ_TARGET(bsb) {
     const QString path = FuzzFile(data, "chart.kap");
-    FuzzRefusable([&] { LoadChartRecord(path); });
+    FuzzRefusable([&] { LoadChartOrEngineRecord(path, {}); });
     TBSBMap map;
     FuzzRefusable([&] {
         map.Open(path);

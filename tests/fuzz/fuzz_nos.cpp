@@ -9,7 +9,7 @@ CVN_FUZZ_TARGET(nos) {
     const QByteArrayList parts = FuzzParts(data, 2);
     const QString path = FuzzFile(parts[0], "reef.geo");
     FuzzCompanion(parts[1], "reef.nos");
-    FuzzRefusable([&] { LoadChartRecord(path); });
+    FuzzRefusable([&] { LoadChartOrEngineRecord(path, {}); });
     TBSBMap map;
     FuzzRefusable([&] {
         map.Open(path);

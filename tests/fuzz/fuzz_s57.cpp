@@ -31,7 +31,6 @@ CVN_FUZZ_TARGET(s57) {
         engine.QueryObjectsAt(mapping, middle);
         engine.DepthAt(middle);
         engine.ChartNameAt(middle);
-        engine.GetObjectsOfClass(0, S57Class::DEPARE);
 
         TS57 restored;
         restored.CollectionFromString(engine.CollectionToString());

@@ -1,10 +1,12 @@
+#include <QBuffer>
+
 #include "fuzz/fuzz_target.h"
 #include "fuzz/map_steps.h"
 #include "platform/files.h"
+#include "raster/band_writers.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/tiff/big_tiff.h"
 #include "raster/tiff/tiff_file.h"
-#include "raster/tiff/tiff_writer.h"
 
 // A TIFF or GeoTIFF as the library adds it: the record from its geo keys, then the reader of large 8-bit images, and
 // the picture reader that takes what that one refuses.
@@ -32,7 +34,10 @@ CVN_FUZZ_SEEDS(tiff) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, (x / 10 + y) % 3);
     }
-    const QString path = FuzzFile({}, "fixture.tif");
-    WriteTiffFile(picture, path);
-    return {ReadWholeFile(path)};
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    TTiffBandWriter tiff(file, picture.size(), picture.colorTable(), picture.height());
+    tiff.WriteBand(picture);
+    tiff.Finish();
+    return {file.data()};
 }

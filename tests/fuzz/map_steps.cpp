@@ -17,7 +17,7 @@ void ExerciseMap(TCvnBaseMap& map) {
     QImage view(128, 96, QImage::Format_RGB32);
     view.fill(Qt::white);
     QPainter painter(&view);
-    map.SetZoom(ZoomUnit / 4);
+    painter.scale(0.25, 0.25);
     map.Paint(painter, view.rect());
     painter.end();
 

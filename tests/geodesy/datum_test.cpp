@@ -22,7 +22,7 @@ TEST(Datum, EachKindSurvivesStorage) {
     shift.SetLatLonShift({0.5, -2});
     EXPECT_EQ(shift.ToWGS84({10, 179}), (TLatLong{9.5, 181}));
     const TDatum onlyTurned = TDatum::SevenParameter("Turned", 0, 0, {}, {0, 0, 1}, 0);
-    for (const TDatum& datum : {TDatum(), shift, Wgs72Datum(), CreateOsgb36Datum(), onlyTurned}) {
+    for (const TDatum& datum : {TDatum(), shift, GridDatum(GridDatumId::Wgs72), CreateOsgb36Datum(), onlyTurned}) {
         EXPECT_TRUE(Reloaded(datum) == datum) << datum.Name.toStdString();
     }
     EXPECT_NEAR(Reloaded(onlyTurned).ToWGS84({0, 0}).Longitude, 1 / 3600.0, 1e-12);
@@ -32,18 +32,17 @@ TEST(Datum, EachKindSurvivesStorage) {
 
 TEST(Datum, DamagedBytesAreRefusedAndChangeNothing) {
     const QByteArray whole = CreateOsgb36Datum().SaveToString();
-    TDatum datum = Wgs72Datum();
+    TDatum datum = GridDatum(GridDatumId::Wgs72);
     for (const QByteArray& bytes :
          {QByteArray(), whole.left(6), whole.chopped(1), whole + 'x', QByteArray(40, '\xFF')}) {
         EXPECT_THROW(datum.LoadFromString(bytes), EBadData);
     }
-    EXPECT_TRUE(datum == Wgs72Datum());
+    EXPECT_TRUE(datum == GridDatum(GridDatumId::Wgs72));
 }
 
 TEST(Datum, AChangedWgs84IsUnknown) {
-    TDatum datum = TDatum::ThreeParameter("wgs84", 0, 0, {});
-    EXPECT_EQ(datum.GetName(), "wgs84");
-    datum.SetDeltaX(1);
+    EXPECT_EQ(TDatum::ThreeParameter("wgs84", 0, 0, {}).GetName(), "wgs84");
+    const TDatum datum = TDatum::ThreeParameter("wgs84", 0, 0, {1, 0, 0});
     TDatum copy;
     copy.Assign(datum);
     EXPECT_EQ(copy.Name, "Unknown");

@@ -77,7 +77,7 @@ TEST(Mgrs, FollowsTheStyleAndTheDatum) {
     EXPECT_NE(FormatMgrs(place), "4Q FJ 1234 5678");
     EXPECT_LT(MetresApart(MgrsToLatLong(FormatMgrs(place)), place), 8);
     LocationGrid.Set(DisplayGrid::Mgrs);
-    EXPECT_EQ(FormatLocationWithDatum(place, &Wgs72Datum()), "4Q FJ 1234 5678");
+    EXPECT_EQ(FormatLocationWithDatum(place, &GridDatum(GridDatumId::Wgs72)), "4Q FJ 1234 5678");
 }
 
 TEST(Mgrs, SaysWhatIsWrongWithAReference) {

@@ -55,7 +55,7 @@ TEST_F(UserGrids, SurviveARestartWhateverTheirNames) {
 
 TEST_F(UserGrids, AStoredGridNeedsAllNumbersAndSomeDatum) {
     const Settings key = CommonSettings("Grid");
-    TUserGrid("Grid", Coast, Wgs72Datum()).SaveToRegistry(key);
+    TUserGrid("Grid", Coast, GridDatum(GridDatumId::Wgs72)).SaveToRegistry(key);
     key.DeleteValue("DatumInfo");
     EXPECT_EQ(TUserGrid::LoadFromRegistry(key).value().Datum().Name, "WGS72");
     key.DeleteValue("False Easting");

@@ -18,8 +18,8 @@ TCvnVectorMapping Screen() {
 TEST(PlaneTransform, StepsActInTheOrderGiven) {
     EXPECT_EQ(TCvn2dTransform().Translate(10, 0).Rotate(90).TransformXY(0, 0), QPoint(0, 10));
     EXPECT_EQ(TCvn2dTransform().Rotate(90).Translate(10, 0).TransformXY(0, 0), QPoint(10, 0));
-    EXPECT_EQ(TCvn2dTransform().RotateAbout(90, 5, 5).TransformRect({5, 5, 20, 10}), QRect(-5, 5, 10, 20));
-    EXPECT_EQ(TCvn2dTransform().ScaleUniform(0.5).TransformXY(21, 23), QPoint(10, 12));
+    EXPECT_EQ(TCvn2dTransform().Translate(-5, -5).Rotate(90).Translate(5, 5).TransformXY(25, 15), QPoint(-5, 25));
+    EXPECT_EQ(TCvn2dTransform().Scale(0.5, 0.5).TransformXY(21, 23), QPoint(10, 12));
 }
 
 TEST(VectorMapping, PlacesLocationsByScaleOriginAndRotation) {
@@ -32,7 +32,6 @@ TEST(VectorMapping, PlacesLocationsByScaleOriginAndRotation) {
     mapping.SetRotation(90);
     mapping.SetCentre({60, 10});
     const TLatLongArray east{{60, 11}};
-    EXPECT_EQ(mapping.LatLonToScreenPoint(east[0]), QPoint(410, 110));
     QPointF bulk;
     mapping.LatLonToScreen(east, &bulk);
     EXPECT_EQ(bulk.toPoint(), QPoint(410, 110));
@@ -43,7 +42,7 @@ TEST(VectorMapping, PlacesLocationsByScaleOriginAndRotation) {
 
 TEST(VectorMapping, TheAspectFollowsLatitudeAndScaleUnlessFixed) {
     TCvnVectorMapping mapping = Screen();
-    mapping.SetCentreLat(80);
+    mapping.SetCentre({80, mapping.Centre().Longitude});
     EXPECT_NEAR(mapping.AspectFactor(), 0.342, 0.001);
     mapping.SetAspectFactor(0.6);
     mapping.SetFixedAspect(true);

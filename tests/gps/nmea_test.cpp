@@ -1,4 +1,7 @@
+#include "core/text/nmea_fields.h"
+#include "gps/nmea/log_formats.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/test_support.h"
 
@@ -127,6 +130,44 @@ TEST_F(Nmea, ReadsDepthSteeringAndTheSatellitesOfSeveralSystems) {
     EXPECT_THAT(Parser.Satellites(),
                 testing::ElementsAre(testing::FieldsAre(1, 53, 280, 36, true), testing::FieldsAre(3, 29, 301, 0, false),
                                      testing::FieldsAre(67, 62, 349, 26, true)));
+}
+
+TEST(NmeaLog, StartsASegmentWhereTheFixStatusChangesAndKeepsDifferentialAgeAndDepth) {
+    AppSettings("GPS").Sub("NMEA").WriteInt("Sentences", SentenceSetToInteger(AllSentences));
+    const QByteArray log = Sentence("$GPRMC,120000,A,4530.000,N,07336.000,W,10.0,90.0,010120,,") +
+                           Sentence("$GPRMC,120001,V,4530.000,N,07336.000,W,0.0,0.0,010120,,") +
+                           Sentence("$GPGGA,120002,4530.010,N,07336.000,W,2,08,1.0,15.0,M,0.0,M,3.0,0001") +
+                           Sentence("$SDDPT,12.5,0.0") +
+                           Sentence("$GPGGA,120003,4530.020,N,07336.000,W,1,08,1.0,15.0,M,0.0,M,,");
+    TDataFormats formats;
+    formats.Add(NmeaLogFormat());
+    const auto points = formats.Read({WriteHomeFile("log.txt", log)}).Tracks.at(0).Points;
+    ASSERT_EQ(points.size(), 3u);
+    // Each change of the status begins a segment: a fix again after a loss, and a fix that is no longer corrected.
+    for (const auto& point : points) EXPECT_TRUE(point.StartsSegment());
+    EXPECT_EQ(points[0].Flags & TCvnTrackPoint::DifferentialFlag, 0);
+    EXPECT_EQ(points[0].DifferentialAge, 255);
+    EXPECT_FLOAT_EQ(points[0].Speed, 18.52f);
+    EXPECT_NE(points[1].Flags & TCvnTrackPoint::DifferentialFlag, 0);
+    EXPECT_EQ(points[1].DifferentialAge, 3);
+    EXPECT_EQ(points[2].DifferentialAge, 255);
+    EXPECT_FLOAT_EQ(points[2].Altitude, -12.5f);
+}
+
+TEST(MagellanLogLine, TakesFeetOnlyFromABigFAndATimeOnlyFromItsField) {
+    const std::tuple<const char*, float, bool> lines[] = {
+        {"$PMGNTRK,4530.000,N,07336.000,W,00199,F,120000.00,A,,010120", 60.6552f, true},
+        {"$PMGNTRK,4530.000,N,07336.000,W,00199,f,120000.00,A,,010120", 199, true},
+        {"$PMGNTRK,4530.000,N,07336.000,W,00199,M", 199, false},
+    };
+    for (const auto& [text, altitude, timed] : lines) {
+        SCOPED_TRACE(text);
+        const auto point = ParsePmgnTrkLine(AppendNmeaChecksum(QByteArrayView(text)).trimmed().toStdString());
+        ASSERT_TRUE(point);
+        EXPECT_EQ(point->Location, (TLatLong{45.5, -73.6}));
+        EXPECT_FLOAT_EQ(point->Altitude, altitude);
+        EXPECT_EQ(point->Time > 0, timed);
+    }
 }
 
 }  // namespace

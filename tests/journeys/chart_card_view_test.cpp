@@ -127,6 +127,18 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ASSERT_FALSE(waypoints.empty());
     EXPECT_EQ(waypoints.back()->Name(), dashboard.Ports().index(1, 0).data().toString());
 
+    // The ports that offer a service.
+    Run("SelvarinServices");
+    EXPECT_TRUE(Child<QWidget>(dashboard, "ServicesTabSheet").isVisible());
+    Child<QTreeWidget>(dashboard, "RzCheckTree1")
+        .findItems("Fuel", Qt::MatchExactly)
+        .front()
+        ->child(0)
+        ->setCheckState(0, Qt::Checked);
+    auto& offering = Child<QTreeWidget>(dashboard, "ServicesListView");
+    ASSERT_EQ(offering.topLevelItemCount(), 1);
+    EXPECT_EQ(offering.topLevelItem(0)->text(0), "North Quay");
+
     // The terrain under the chart, in 3D.
     ASSERT_TRUE(IsTrennikDatasetOpen());
     view.ZoomToArea({50.16, -5.2}, {50.04, -4.9});

@@ -36,3 +36,22 @@ TEST_F(Journey, APortableMapSetGoesIntoItsOwnFolderAndOpens) {
     EXPECT_EQ(Screenshot(view, "portable_map").pixel(view.LatLonToScreen(chart.Marks[0])->toPoint()),
               TSyntheticChart::MarkColour);
 }
+
+TEST_F(Journey, TheOverviewOfACx4MapIsThePictureItCarries) {
+    const TSyntheticChart chart{.Size = {900, 700}, .Marks = {{47.92, -122.75}}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    TCx4Fixture file{source.Draw({{}, chart.Size}), chart.Record()};
+    file.Quarter = QImage(225, 175, QImage::Format_RGB32);
+    file.Quarter.fill(Qt::green);
+    file.Overview = QImage(90, 70, QImage::Format_RGB32);
+    file.Overview.fill(Qt::blue);
+    User.File(WriteHomeFile("Sheet.CX4", file.Bytes()));
+    Run("OpenMapFile");
+    Run("Overview");
+    Settle();
+    auto& overview = Child<QWidget>(Window(), "Overview");
+    ASSERT_TRUE(overview.isVisible());
+    const QImage shown = Screenshot(Child<QWidget>(overview, "OverviewPanel"), "cx4_overview");
+    EXPECT_EQ(shown.pixel(shown.rect().center()), qRgb(0, 0, 255));
+}

@@ -24,6 +24,8 @@
 #include "platform/user_folders.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/raster/cx4_writer.h"
+#include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -74,7 +76,39 @@ QString Executable(const QString& name) {
     return GetExecutableFolder() + name;
 }
 
+/// An edition whose installation leaves its maps in a folder of its own.
+class TAutoImportProfile : public TAppProfile {
+public:
+    explicit TAutoImportProfile(QString folder) : folder_(std::move(folder)) {}
+    QString GetAutoImportFolder() const override { return folder_; }
+
+private:
+    QString folder_;
+};
+
 }  // namespace
+
+TEST_F(EditionJourney, TheMapsOfTheEditionsOwnFolderJoinTheLibraryAtTheStart) {
+    const TSyntheticChart chart{.Size = {300, 200}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const auto sheet = [&](const QString& fileName) {
+        TCvnMapInfo record = chart.Record();
+        record.Name = BaseNameOf(fileName);
+        return WriteHomeFile("Edition Maps/" + fileName, TCx4Fixture{source.Draw({{}, chart.Size}), record}.Bytes());
+    };
+    const QStringList files{sheet("Harbour.CX4"), sheet("bay.cx4")};
+    WriteHomeFile("Edition Maps/notes.txt", "not a map");
+    Start({Executable("Corvane45")},
+          [] { SetAppProfile(std::make_unique<TAutoImportProfile>(HomePath("Edition Maps"))); });
+    const TMapLibrary& library = App().Get<TMapLibrary>();
+    for (const QString& file : files) {
+        const TCvnMapInfo* map = library.FindMapByFilePath(file);
+        ASSERT_TRUE(map) << file.toStdString();
+        EXPECT_EQ(map->Name, BaseNameOf(file));
+    }
+    EXPECT_EQ(library.ListMapsByExtension(".cx4").size(), 2u);
+}
 
 TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     // Without a UK map in the library, the edition offers its data pack at the start.

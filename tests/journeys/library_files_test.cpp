@@ -1,8 +1,11 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
@@ -106,6 +109,49 @@ TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {
     Window().OpenFiles({HomePath("out.btk")});
     EXPECT_EQ(App().Get<TTrackLibrary>().CurrentFolder()->Path(), R"(\Tracks\Bike)");
     EXPECT_TRUE(App().Get<TTrackLibrary>().CurrentFolder()->HasItemNamed("out"));
+}
+
+TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsTheFileItReplaces) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    auto& window = App().Get<TGPSTrackForm>();
+    Run("Tracks");
+    const auto before = tracks.AllItems();
+    QApplication::clipboard()->setText(QString::fromUtf8("Harbour walk\n45.5°N 73.6°W\n\n46°N 74°W\n"));
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        Child<QAction>(*menu, "PasteFromClipboard").trigger();
+        menu->close();
+    });
+    emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
+    auto pasted = tracks.AllItems();
+    std::erase_if(pasted, [&](const TCvn3Track* track) { return std::ranges::count(before, track) > 0; });
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_EQ(pasted[0]->Count(), 2);
+    EXPECT_EQ(pasted[0]->GetPoint(1).Location, (TLatLong{46, -74}));
+    EXPECT_EQ(pasted[0]->GetPoint(0).Altitude, 0);
+
+    User.Files({WriteHomeFile("walk.tk", "# from the bicycle\n45.5,-73.6,120\n45.51,-73.6\n")});
+    Run("ImportTracks");
+    TCvn3Track* walk = tracks.FindTrackInFolder(&tracks.RootFolder(), "walk");
+    ASSERT_TRUE(walk);
+    ASSERT_EQ(walk->Count(), 2);
+    EXPECT_EQ(walk->GetPoint(0).Altitude, 120);
+    EXPECT_EQ(walk->GetPoint(1).Altitude, NoTrackAltitude);
+    // Sentences are known by themselves, so a log named as text asks for no fields.
+    User.Files({WriteHomeFile(
+        "log.txt", AppendNmeaChecksum(QByteArrayView("$GPRMC,120000,A,4530.000,N,07336.000,W,0.0,0.0,010120,,")))});
+    Run("ImportData");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(tracks.FindTrackInFolder(&tracks.RootFolder(), "log"));
+    EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "log")->Count(), 1);
+    window.SelectTrack(*pasted[0]);
+    Screenshot(window, "tracks_window_pasted");
+    User.File(HomePath("walk.tk")).Message("already exists", QMessageBox::Yes);
+    Run("ExportTracks");
+    EXPECT_EQ(ReadWholeFile(HomePath("walk.tk")), "45.5000000, -73.6000000\r\n46.0000000, -74.0000000\r\n");
+    EXPECT_TRUE(ReadWholeFile(HomePath("walk.t~")).startsWith("# from the bicycle"));
 }
 
 TEST_F(LibraryFiles, WaypointTextGoesInAndOutAndCancelHarmsNothing) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -139,7 +140,7 @@ TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {
     EXPECT_EQ(window->GetFoundFacilityCount(), 2);
     window->SetReferencePosition(29.25, -89.30);
     Screenshot(*window, "marine_facilities");
-    window->CheckServices(1u << 0);
+    Child<QListWidget>(*window, "ServicesSearchListView").item(0)->setCheckState(Qt::Checked);
     ASSERT_EQ(window->GetFoundFacilityCount(), 1);
     EXPECT_EQ(window->GetFoundFacility(0)->Name, "Pilottown Dock");
     Run("BsbFacilities");

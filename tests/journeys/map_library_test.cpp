@@ -9,6 +9,9 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <future>
+
+#include "app/instance.h"
 #include "app/maps/map_opener.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
@@ -19,8 +22,11 @@
 #include "online/maps/online_products.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -292,6 +298,43 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("boat/"));
     EXPECT_EQ(AppSettings("Directory").ReadString("Route"), routes + '/');
+}
+
+TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnotherRun) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    const QString folder = GetMapLibraryFolder();
+    const QString copy = GetMyDocumentsFolder() + "MapIndex.Cvn.unsaved-1";
+    TRunningInstance instance;
+    ASSERT_TRUE(instance.Claim());
+    instance.Serve(Window());
+    QString told;
+    {
+        const TReadOnlyFolder locked(folder);
+        User.Message("could not be saved; its changes are kept until it can be.");
+        Run("MapLibrary");
+        Browser().RenameItem(&Chart("SanDiego_2.KAP"), "Home Port");
+        Settle();
+        ASSERT_TRUE(User.Finished());
+
+        User.Accept("MessageBox", [&](QDialog& box) {
+            told = static_cast<QMessageBox&>(box).text();
+            Screenshot(box, "library_kept_aside");
+        });
+        auto asked = std::async(std::launch::async, [] {
+            return TRequestChannel::Send(NotifyChannelName, int(InstanceRequest::ReloadMapLibrary));
+        });
+        ASSERT_TRUE(WaitUntil([&] { return asked.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(asked.get());
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    }
+    EXPECT_TRUE(told.contains("kept in " + copy)) << told.toStdString();
+    EXPECT_FALSE(Library().FindMapByPath("\\Maps\\Home Port")) << "the library was read again from its file";
+    TMapLibrary kept;
+    kept.LoadLibrary(copy);
+    EXPECT_TRUE(kept.FindMapByPath("\\Maps\\Home Port"));
+    Screenshot(Form(), "library_after_reload");
 }
 
 }  // namespace

@@ -65,9 +65,8 @@ TEST_F(MapViewJourney, TheWorldMapAcross180DegreesShowsWhatLiesOnEitherSide) {
         track.Add(TrackPointAt({-20.5, longitude}));
     }
     TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Lau Group");
-    route.AddPcx5Route("Lau Group",
-                       {{.Location = {-16.5, 177.5}, .Name = "Yasawa"}, {.Location = {-16.5, -177}, .Name = "Lau"}},
-                       waypoints);
+    route.AddWaypoint(waypoints.AddWaypoint(nullptr, "Yasawa", {-16.5, 177.5}));
+    route.AddWaypoint(waypoints.AddWaypoint(nullptr, "Lau", {-16.5, -177}));
     route.SetLineColor(Qt::magenta);
     route.SetLineWidth(4);
 

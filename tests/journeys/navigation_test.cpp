@@ -18,6 +18,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "libraries/line_defaults.h"
+#include "mapview/map_view.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -172,6 +173,13 @@ TEST_F(NavigationJourney, MeasuresFromTheVessel) {
     Clock.Advance(300ms);
     EXPECT_TRUE(Child<QLabel>(popUp, "LocationLabel").text().contains("GPS->Cursor: " + FormatDistance(Degree)));
     Screenshot(popUp, "cursor");
+    // Its text has the colour of the cursor pane, which is faint where the pointer is beside the map.
+    const auto colourAt = [&](bool onMap) {
+        emit App().Get<TCvnMap>().OnMouseMove({.Point = {200, 200}, .Position = {0, 11}, .OnMap = onMap});
+        return Child<QLabel>(popUp, "LocationLabel").palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(colourAt(false), Window().palette().color(QPalette::Disabled, QPalette::WindowText));
+    EXPECT_EQ(colourAt(true), Window().palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 TEST(NmeaProbe, PrintsEachValidFixOnce) {

@@ -1,13 +1,19 @@
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
+
+#include <csignal>
 
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
+#include "online/maps/marrowby_reader.h"
+#include "online/maps/tile_cache.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
@@ -120,6 +126,73 @@ TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     EXPECT_TRUE(map->IsOffline());
     Run("OnlineOffline");
     EXPECT_FALSE(map->IsOffline());
+}
+
+/// Opens the online map cache in CVN_CACHE_FOLDER, as the program does at its start, and is killed halfway through
+/// the compaction.
+TEST(OnlineCacheChild, DISABLED_IsKilledHalfwayThroughTheCompaction) {
+    TMarrowbyCache cache(qint64{2000} << 20);
+    cache.Open(qEnvironmentVariable("CVN_CACHE_FOLDER"), [](int done, int of) {
+        if (2 * done >= of) raise(SIGKILL);
+    });
+}
+
+TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWasKilled) {
+    const auto openUsMap = [this] {
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        Run("OnlineMaps");
+        auto* map = View().HostAs<TMarrowbyMap>();
+        EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
+        Settle();
+        return map;
+    };
+    const auto viewOf = [this](const QImage& window) {
+        return window.copy(QRect(View().mapTo(&Window(), QPoint()) * window.devicePixelRatio(),
+                                 View().size() * window.devicePixelRatio()));
+    };
+    // At home the skipper looks at the coast once, and the tiles go into the cache.
+    ASSERT_TRUE(openUsMap());
+    const QImage atHome = viewOf(Screenshot(Window(), "online_cache_at_home"));
+    ASSERT_GT(server.RequestCount(), 1);
+    Quit();
+
+    // The close left tiles marked deleted, so the next start compacts the file; that start is killed halfway.
+    const QString folder = MarrowbyCacheFolder();
+    {
+        QFile cache(folder + "/Marrowby.cache");
+        ASSERT_TRUE(cache.open(QIODevice::ReadWrite) && cache.seek(32) && cache.putChar(1));
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CVN_CACHE_FOLDER", folder);
+    environment.insert("TMPDIR", HomePath());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=OnlineCacheChild.*"});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    // At sea: no network, and the map set to work from its cache.
+    server.Stop();
+    server.ClearRequests();
+    Settings::Reload();
+    AppSettings("Marrowby").WriteBool("Cache_Only", true);
+    Start();
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr) << "the last map opens again at the start";
+    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+    Settle();
+    EXPECT_TRUE(map->IsOffline());
+    EXPECT_TRUE(User.Finished()) << "no word of a cache started anew";
+    const QImage atSea = viewOf(Screenshot(Window(), "online_cache_offline_after_kill"));
+    EXPECT_EQ(server.RequestCount(), 0);
+    ASSERT_EQ(atSea.size(), atHome.size());
+    qint64 same = 0;
+    for (int y = 0; y < atSea.height(); ++y) {
+        for (int x = 0; x < atSea.width(); ++x) same += atSea.pixel(x, y) == atHome.pixel(x, y);
+    }
+    EXPECT_GT(same, qint64(atSea.width()) * atSea.height() * 95 / 100) << "the same tiles as at home";
 }
 
 TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {

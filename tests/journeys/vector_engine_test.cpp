@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -237,7 +238,7 @@ TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
     Run("AddressSearch");
     auto* window = Window().findChild<TVmiSearchForm*>("AddressSearchWindow");
     ASSERT_NE(window, nullptr);
-    window->SetPage(TAddressPage::Cities);
+    Child<QTabWidget>(*window, "AddressPages").setCurrentIndex(0);
     Child<QLineEdit>(*window, "CityCityEdit").setText("Fulda");
     Press(*window, "CitySearchButton");
     auto& hits = Child<QTreeWidget>(*window, "CityHits");
@@ -251,6 +252,14 @@ TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
     Settle();
     EXPECT_NEAR(View().GetCenter().Latitude, 50.6, 1e-3);
     EXPECT_NEAR(View().GetCenter().Longitude, 10.4, 1e-3);
+
+    // A map added while the window is open is searched as well.
+    WriteHomeFile("harbour.SEB", "city\tGermany\tHesse\tKassel\t9.5\t51.3\n");
+    User.Files({WriteGmfMap("harbour.gmf", "title\tHarbour\n")});
+    Run("AddGmfMaps");
+    Child<QLineEdit>(*window, "CityCityEdit").setText("Kassel");
+    Press(*window, "CitySearchButton");
+    EXPECT_EQ(hits.topLevelItemCount(), 1);
     window->close();
     Settle();
     EXPECT_EQ(Window().findChild<TVmiSearchForm*>("AddressSearchWindow"), nullptr);

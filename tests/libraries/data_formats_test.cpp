@@ -76,7 +76,7 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
 TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
     for (const TLatLong& place : {TLatLong{45.5, -73.6}, {-33.9, 151.2}, {-85, 30}, {87, -100}}) {
         TTextLayout out = LayoutOf({Name, Utm}), in = LayoutOf({Name, UtmEasting, UtmNorthing, UtmZone});
-        out.Datum = in.Datum = Wgs72Datum();
+        out.Datum = in.Datum = GridDatum(GridDatumId::Wgs72);
         TCvnWP waypoint;
         waypoint.SetName("a,b\r\nc");
         waypoint.SetLocation(place);
@@ -115,8 +115,25 @@ TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
     EXPECT_EQ(rows.at(3), rows.at(1));
 
     EXPECT_EQ(ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W").size(), 2u);
-    EXPECT_TRUE(ParsePastedPoints("45.5°N 73.6°W\n12 13").empty());
+    const auto pasted = ParsePastedPoints("Harbour walk\n45.5°N 73.6°W\n12 13");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].Altitude, 0);
     EXPECT_TRUE(ParsePastedPoints("95°N 73°W").empty());
+}
+
+TEST_F(DataFormats, LatLonTextPassesOverWhatIsNotAPositionAndKeepsTheFileItReplaces) {
+    const QString path = WriteHomeFile("walk.tk", "# start\n 45.5, -73.6 \n\n45.5,-73.6,120\n45.5\nx,1\n");
+    const auto points = Read(LatLonTextFormat(), path).Tracks.at(0).Points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].Altitude, NoTrackAltitude);
+    EXPECT_EQ(points[1].Altitude, 120);
+    EXPECT_EQ(points[1].Location, (TLatLong{45.5, -73.6}));
+
+    TCvn3Track track;
+    track.Add(TrackPointAt({45.5, -73.6}));
+    LatLonTextFormat().Write({path, {.Tracks = {&track}}});
+    EXPECT_EQ(ReadWholeFile(path), "45.5000000, -73.6000000\r\n");
+    EXPECT_TRUE(ReadWholeFile(HomePath("walk.t~")).startsWith("# start"));
 }
 
 TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {

@@ -40,7 +40,7 @@ TEST_F(Routes, ReadsAndWritesTheStatedBytes) {
     out.U32(3).U32(38).Bytes("CVNRTE\xFF\xFF").U32(1).U16(2).U16(5).U16(7).U32(0xFF00).U32(0x80).U32(0);
     out.U16(28).F64(47).F64(8).F32(12).U16(4).Bytes("Pier");
     TCvnRoute route;
-    ReadRouteFile(route, WriteHomeFile("cut.rte", out.Data() + QByteArray("\x1C\0\1", 3)), &Waypoints);
+    ReadAnyRouteFile(route, WriteHomeFile("cut.rte", out.Data() + QByteArray("\x1C\0\1", 3)), &Waypoints);
     ASSERT_EQ(route.Count(), 1);
     EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
     EXPECT_EQ(route.Style(), (TStoredLineStyle{0xFF00, 0x80, 5, 7, true}));
@@ -60,11 +60,11 @@ TEST_F(Routes, OnlyTheLongFormBringsItsWaypointsAlong) {
 
     TWaypointLibrary elsewhere;
     TCvnRoute route;
-    ReadRouteFile(route, HomePath("Trip.RT~"), &elsewhere);
+    ReadAnyRouteFile(route, HomePath("Trip.RT~"), &elsewhere);
     EXPECT_EQ(route.GetPoint(0).Waypoint(), nullptr);
     EXPECT_EQ(route.GetPoint(0).Name, "Pier");
-    ReadRouteFile(route, path, &elsewhere);
-    ReadRouteFile(route, path, &elsewhere);
+    ReadAnyRouteFile(route, path, &elsewhere);
+    ReadAnyRouteFile(route, path, &elsewhere);
     ASSERT_EQ(elsewhere.ItemCount(), 1);
     EXPECT_EQ(elsewhere.PathOf(elsewhere.Find(route.GetPoint(0).Waypoint())), "\\Waypoints\\Routes\\Trip\\Pier");
     EXPECT_EQ(route.GetPoint(1).Speed, 9);
@@ -80,8 +80,7 @@ TEST_F(Routes, TheOlderFileKeepsAltitudeAndIcon) {
 
     TWaypointLibrary elsewhere;
     TCvnRoute route;
-    EXPECT_THROW(ReadLegacyRouteFile(route, WriteHomeFile("bad.rte", bytes + QByteArray(85, 'x')), &elsewhere),
-                 EBadData);
+    EXPECT_THROW(ReadAnyRouteFile(route, WriteHomeFile("bad.rte", bytes + QByteArray(85, 'x')), &elsewhere), EBadData);
     EXPECT_EQ(elsewhere.ItemCount(), 0);
     ReadAnyRouteFile(route, path, &elsewhere);
     EXPECT_EQ(route.GetPoint(0).Waypoint()->Altitude, 406);
@@ -177,10 +176,6 @@ TEST_F(Routes, DrawnLinesAreThinnedAndPointsLinked) {
     EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
     EXPECT_EQ(route.GetPoint(1).DisplayName(), "R0001");
     EXPECT_TRUE(route.GetPoint(1).Waypoint()->Hidden());
-
-    route.AddPcx5Route("Lake", {{{47, 8}, "Other"}, {{46, 7}, "Hut", 2000, 40000}}, Waypoints);
-    EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
-    EXPECT_EQ(Waypoints.PathOf(Waypoints.Find(route.GetPoint(1).Waypoint())), "\\Waypoints\\Lake\\Hut");
     Library.DeleteRoute(&route);
     EXPECT_EQ(Library.DrawnRoute(), nullptr);
 }

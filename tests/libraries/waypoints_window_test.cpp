@@ -50,7 +50,8 @@ protected:
 }  // namespace
 
 TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
-    InstallWaypointIcons();
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
     DeviceIconSubfolder.Set(R"(Garmin\Garmin\)");
     TCvnWP& waypoint = Add("Harbour", "Waypoints");
     Add("Other", R"(Waypoints\Trip)");
@@ -84,6 +85,18 @@ TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
         .Message("Invalid Waypoint Name", QMessageBox::Cancel);
     Press(Window, "NewButton");
     EXPECT_EQ(Library.ItemCount(), 2);
+}
+
+TEST_F(WaypointsWindow, TheCommentLabelEndsAtTheFirstBreakOrNul) {
+    const std::pair<const char*, QString> comments[] = {{"Harbour", "Sheltered\r\nsecond line"},
+                                                        {"Bay", QString("Sheltered") + QChar(0) + "padding"}};
+    for (const auto& [name, comment] : comments) {
+        TCvnWP& waypoint = Add(name);
+        waypoint.SetComment(comment);
+        Window.SelectWaypoint(waypoint);
+        Settle();
+        EXPECT_EQ(Child<QLabel>(Window, "CommentLabel").text(), "Sheltered") << name;
+    }
 }
 
 TEST_F(WaypointsWindow, SetsFlagsMovesAndDeletesSeveral) {

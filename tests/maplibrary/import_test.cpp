@@ -19,7 +19,10 @@ namespace {
 
 class MapImport : public ::testing::Test {
 protected:
-    void SetUp() override { RecordLoaders().Files.Add({".kap", ".geo"}, LoadChartRecord); }
+    void SetUp() override {
+        RecordLoaders().Files.Add({".kap", ".geo"},
+                                  [](const QString& path) { return LoadChartOrEngineRecord(path, {}); });
+    }
     void TearDown() override { RecordLoaders() = {}; }
 
     QString Write(const QString& name, const QByteArray& content) {

@@ -74,14 +74,12 @@ TEST(DataPackManifest, ComesBackAsSavedWithoutTheOldBytes) {
 TEST(DataPackManifest, ComparesVersionsOfAnId) {
     TCvnManifest installed;
     installed.Items = {{.Id = "Topo", .Version = 1}, {.Id = "Topo", .Version = 2}};
-    EXPECT_FALSE(installed.HasItem("Topo", 3));
-    EXPECT_TRUE(installed.HasItem("Topo", 1));
-    EXPECT_FALSE(installed.HasItem("topo", 0));
     // Versions 1 and then 2 were installed: version 2 is there.
     EXPECT_TRUE(IsInstalled(installed, {.Id = "Topo", .Version = 2}));
     EXPECT_FALSE(IsInstalled(installed, {.Id = "Topo", .Version = 3}));
     EXPECT_TRUE(IsInstalled(installed, {.Id = "Topo", .Version = 0}));
     EXPECT_FALSE(IsInstalled(installed, {.Id = "Other", .Version = 0}));
+    EXPECT_FALSE(IsInstalled(installed, {.Id = "topo", .Version = 0})) << "the id's letter case counts";
 }
 
 TEST(DataPackManifest, IsReadFromTheTopOfAnArchiveAndNeverAsAnArchiveAgain) {

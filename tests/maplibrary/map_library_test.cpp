@@ -18,6 +18,7 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
@@ -66,6 +67,61 @@ TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     Library.AddMapToFolder("\\Maps", SquareMap("Last", {50, 8}, 1));
     const TFullDisk full;
     EXPECT_THROW(Library.RetrySave(), EFileError);
+}
+
+TEST_F(MapLibrary, AReloadLosesNoChangeThatCouldNotBeSaved) {
+    Library.AddMapToFolder("\\Maps\\Coast", SquareMap("Bay", {50, 8}, 1));
+    Library.SaveLibrary();
+    const auto changeUnsaved = [this](const char* name) {
+        Library.AddMapToFolder("\\Maps\\Held", SquareMap(name, {50, 8}, 1));
+        const TFullDisk full;
+        EXPECT_THROW(Library.SaveLibrary(), EFileError);
+    };
+    const auto holds = [](const QString& file, const char* name) {
+        TMapLibrary copy;
+        copy.LoadLibrary(file);
+        return copy.FindMapByPath(QString("\\Maps\\Held\\") + name) != nullptr;
+    };
+    const auto reload = [this]() -> std::string {
+        try {
+            Library.ReloadLibrary();
+        } catch (const EFileError& error) {
+            return error.Message().toStdString();
+        }
+        return "reloaded";
+    };
+    const auto keptIn = [](const QString& copy) { return testing::HasSubstr(("kept in " + copy).toStdString()); };
+
+    // The disk has room again: the reload saves first.
+    changeUnsaved("Saved");
+    EXPECT_EQ(reload(), "reloaded");
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Held\\Saved"));
+
+    // A folder that cannot be written to: the changes go among the user's documents, and the file is read.
+    changeUnsaved("Documents");
+    {
+        const TReadOnlyFolder locked(HomePath("library"));
+        EXPECT_THAT(reload(), keptIn(GetMyDocumentsFolder() + "MapIndex.Cvn.unsaved-1"));
+    }
+    EXPECT_TRUE(holds(GetMyDocumentsFolder() + "MapIndex.Cvn.unsaved-1", "Documents"));
+    EXPECT_FALSE(Library.FindMapByPath("\\Maps\\Held\\Documents"));
+
+    // Another run saved meanwhile: a save would hide its changes, so those are read and these kept beside them.
+    changeUnsaved("Beside");
+    TMapLibrary other;
+    other.LoadLibrary(File);
+    other.AddMapToFolder("\\Maps\\Other", SquareMap("Theirs", {50, 8}, 1));
+    other.SaveLibrary();
+    QFile(File).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    EXPECT_THAT(reload(), keptIn(File + ".unsaved-1"));
+    EXPECT_TRUE(holds(File + ".unsaved-1", "Beside"));
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Other\\Theirs"));
+
+    // Nowhere to write: the library is not read again.
+    changeUnsaved("Nowhere");
+    const TFullDisk full;
+    EXPECT_THAT(reload(), testing::HasSubstr("was not read again"));
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Held\\Nowhere"));
 }
 
 TEST_F(MapLibrary, ChartCardChartsGoneFromTheDiskOrListedTwiceAreNotReadBack) {

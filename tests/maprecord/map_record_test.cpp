@@ -235,7 +235,7 @@ TEST(MapRecord, FindsAWrongFlattening) {
     EXPECT_FALSE(sheet.HasDatumDeltaFError());
     sheet.Datum.SetDeltaF(sheet.Datum.GetDeltaF() * 10'000);
     EXPECT_TRUE(sheet.HasDatumDeltaFError());
-    sheet.Datum.SetDeltaX(500);
+    sheet.Datum.SetDeltaA(sheet.Datum.GetDeltaA() + 500);
     EXPECT_FALSE(sheet.HasDatumDeltaFError());
 }
 

@@ -167,10 +167,6 @@ TEST_F(LinesTest, ADrawnPathIsKeptSavedAndLoaded) {
     EXPECT_EQ(View.LoadPathsFromFile(HomePath("a.cdr")), 1);
     EXPECT_EQ(Pixel({100, 90}), Blue);
     EXPECT_EQ(created, 2);
-
-    QObject::connect(&View, &TCvnMap::OnPathCreate, &View, &TCvnMap::RemovePath);
-    DragMouse(View, {{300, 50}, {300, 120}});
-    EXPECT_EQ(View.Paths().All().size(), 1);
 }
 
 TEST(PathFile, HasItsLayoutAndSurvivesDamage) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TDateTime Now = ParseIso8601(u"2026-12-28T12:00:00Z");
+const TDateTime Now = TryParseIso8601(u"2026-12-28T12:00:00Z").value().Time;
 
 class PackUpdateTest : public testing::Test {
 protected:

@@ -118,8 +118,9 @@ TEST(BaseMap, WindowAndPrintPaintingKeepToTheirRectangles) {
     QImage frame(200, 100, QImage::Format_RGB32);
     frame.fill(Background);
     QPainter painter(&frame);
-    map.SetZoom(2 * ZoomUnit);
-    map.PaintTo(painter, {0, 0, 50, 50}, 180, 0);
+    painter.setWorldTransform(QTransform(2, 0, 0, 2, -180, 0));
+    map.Paint(painter, {0, 0, 50, 50});
+    painter.resetTransform();
     painter.translate(100, 0);
     map.DrawSourceRect(painter, {100, 0, 200, 100}, {0, 0, 50, 50});
     painter.end();
@@ -184,15 +185,8 @@ TEST(BaseMap, VeryWideMapsZoomWithoutOverflow) {
     chart.Size = {300'000'000, 1001};
     TSyntheticMap map(chart);
     map.Open("wide.syn");
-    map.SetZoom(8 * ZoomUnit);
-    EXPECT_EQ(map.ZoomedWidth(), 2'400'000'000);
-    QImage frame(10, 10, QImage::Format_RGB32);
-    QPainter painter(&frame);
-    map.PaintTo(painter, frame.rect(), 2'399'999'600, 0);
+    const QImage frame = Painted(map, QTransform(8, 0, 0, 8, -2'399'999'600.0, 0), {10, 10});
     EXPECT_EQ(frame.pixel(5, 5), map.ColourAt(299'999'950, 0));
-
-    map.SetZoom(ZoomUnit / 2);
-    EXPECT_EQ(map.ZoomedHeight(), 500);
     EXPECT_THROW(map.SetZone(1), ECvnMapError);
 }
 

@@ -1,3 +1,6 @@
+#include <QScopeGuard>
+
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "raster/cx4/cx4_map.h"
 #include "support/raster/cx4_writer.h"
@@ -102,6 +105,47 @@ TEST(Cx4, NeighbouringSheetsJoinIntoOneImage) {
     for (const TLatLong& mark : {Chart.Marks[0], west.Marks[0]}) {
         EXPECT_EQ(AllOf(map).pixel(ToQPointF(map.LatLonToPixel(mark)).toPoint()), TSyntheticChart::MarkColour);
     }
+}
+
+TEST(Cx4, TheOverviewIsMadeOfTheSheetsOwnPictures) {
+    const TSyntheticChart west{.Size = Chart.Size, .NorthWest = {48, -123.4}, .SouthEast = {47.8, -123}};
+    const auto sheet = [](const TSyntheticChart& chart, QRgb overview) {
+        TCx4Fixture file = FixtureOf(chart, true);
+        file.Quarter = QImage(150, 145, QImage::Format_RGB32);
+        file.Quarter.fill(Qt::green);
+        file.Overview = QImage(30, 29, QImage::Format_RGB32);
+        file.Overview.fill(overview);
+        return file.Bytes();
+    };
+    constexpr QRgb Red = qRgb(255, 0, 0);
+    constexpr QRgb Blue = qRgb(0, 0, 255);
+    const QStringList files = {WriteHomeFile("main.cx4", sheet(Chart, Red)),
+                               WriteHomeFile("west.cx4", sheet(west, Blue)),
+                               WriteHomeFile("bare.cx4", FixtureOf(Chart).Bytes())};
+    GetAppProfile().ShowSeamlessDisplay = true;
+    SeamlessDisplay().Set(true);
+    TCp2Map joined([&](const TCvnMapInfo&) { return files.first(2); });
+    joined.Open(files[0]);
+    joined.OverviewSize = {120, 120};
+    const QImage overview = joined.GetBitmap();
+    ASSERT_EQ(overview.size(), QSize(120, 58));
+    EXPECT_EQ(overview.pixel(20, 29), Blue);
+    EXPECT_EQ(overview.pixel(100, 29), Red);
+
+    // Without a picture of its own, the main sheet's overview comes from its tiles.
+    TCp2Map bare;
+    bare.Open(files[2]);
+    bare.OverviewSize = {60, 58};
+    EXPECT_EQ(bare.GetBitmap().size(), QSize(60, 58));
+    EXPECT_NE(bare.GetBitmap().pixel(30, 29), Red);
+
+    const auto restore = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
+    SetDisplayMode(DisplayMode::Night);
+    const QRgb night = joined.GetBitmap().pixel(100, 29);
+    const QRgb expected = TransformColor(Red);
+    EXPECT_LE(std::abs(qRed(night) - qRed(expected)) + std::abs(qGreen(night) - qGreen(expected)) +
+                  std::abs(qBlue(night) - qBlue(expected)),
+              24);
 }
 
 }  // namespace

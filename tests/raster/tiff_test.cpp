@@ -2,8 +2,8 @@
 #include "platform/files.h"
 #include "raster/tiff/big_tiff.h"
 #include "raster/tiff/geo_keys.h"
-#include "raster/tiff/tiff_writer.h"
 #include "support/raster/matrix_tiff.h"
+#include "support/raster/packbits_tiff.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,7 +22,7 @@ QImage GreyPattern(int width, int height) {
 
 /// The pattern at 600 x 600, as GDAL writes it with these options.
 QString GdalTiff(const QStringList& options) {
-    WriteTiffFile(GreyPattern(600, 600), HomePath("source.tif"));
+    WritePackBitsTiff(GreyPattern(600, 600), HomePath("source.tif"));
     RunTool("gdal_translate", options + QStringList{"-q", HomePath("source.tif"), HomePath("map.tif")});
     return HomePath("map.tif");
 }
@@ -66,28 +66,14 @@ TEST(BigTiff, RefusesWhatItCannotDecode) {
     EXPECT_EQ(cut.Draw({3, 0, 1, 1}).pixelIndex(0, 0), 7);
 }
 
-TEST(TiffWriter, WritesOneRowAndMoreThanSixteenBitsOfRows) {
+TEST(BigTiff, ReadsOneRowAndMoreThanSixteenBitsOfRows) {
     for (const QImage& image : {GreyPattern(301, 1), GreyPattern(2, 70'000)}) {
-        WriteTiffFile(image, HomePath("out.tif"));
+        WritePackBitsTiff(image, HomePath("out.tif"));
         TBigTiff map;
         map.Open(HomePath("out.tif"));
         EXPECT_EQ(map.ImageSize(), image.size());
         EXPECT_EQ(map.Draw(image.rect()), image);
     }
-}
-
-TEST(TiffWriter, KeepsFewColoursAndReducesMany) {
-    QImage image(300, 1, QImage::Format_RGB32);
-    const auto firstPixelWritten = [&image] {
-        WriteTiffFile(image, HomePath("out.tif"));
-        return QImage(HomePath("out.tif")).pixel(0, 0);
-    };
-    image.fill(qRgb(250, 100, 3));
-    EXPECT_EQ(firstPixelWritten(), qRgb(250, 100, 3));
-    for (int x = 1; x < image.width(); ++x) image.setPixel(x, 0, qRgb(0, x / 256, x));
-    EXPECT_EQ(firstPixelWritten(), qRgb(255, 102, 0));
-    const TFullDisk full;
-    EXPECT_THAT(firstPixelWritten, ThrowsMessage<EFileError>(HasSubstr("Error writing TIFF file")));
 }
 
 TEST(GeoTiff, AgreesWithGdalOnWherePixelsLie) {

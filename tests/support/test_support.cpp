@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +35,18 @@ rlim_t ExchangeFileSizeLimit(rlim_t bytes) {
     const rlim_t previous = std::exchange(limit.rlim_cur, bytes);
     setrlimit(RLIMIT_FSIZE, &limit);
     return previous;
+}
+
+/// Root passes over the folders' permissions by this capability; gives whether this thread had it in effect.
+bool ExchangeDacOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    constexpr std::uint32_t override = 1u << CAP_DAC_OVERRIDE;
+    const bool had = data[0].effective & override;
+    data[0].effective = on ? data[0].effective | override : data[0].effective & ~override;
+    syscall(SYS_capset, &header, data);
+    return had;
 }
 
 }  // namespace
@@ -134,6 +149,16 @@ TFullDisk::TFullDisk(qint64 bytes) : previousLimit_(ExchangeFileSizeLimit(bytes)
 
 TFullDisk::~TFullDisk() {
     ExchangeFileSizeLimit(previousLimit_);
+}
+
+TReadOnlyFolder::TReadOnlyFolder(const QString& folder)
+    : folder_(folder), previous_(QFile::permissions(folder)), overrode_(ExchangeDacOverride(false)) {
+    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+TReadOnlyFolder::~TReadOnlyFolder() {
+    QFile::setPermissions(folder_, previous_);
+    ExchangeDacOverride(overrode_);
 }
 
 void PrintTo(const QString& text, std::ostream* out) {

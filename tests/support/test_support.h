@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFileDevice>
 #include <QJsonDocument>
 #include <QWidget>
 
@@ -55,6 +56,18 @@ public:
 
 private:
     quint64 previousLimit_;
+};
+
+/// While one exists, no file can be made, replaced or removed in `folder` by this thread, even when it runs as root.
+class TReadOnlyFolder {
+public:
+    explicit TReadOnlyFolder(const QString& folder);
+    ~TReadOnlyFolder();
+
+private:
+    QString folder_;
+    QFileDevice::Permissions previous_;
+    bool overrode_;
 };
 
 void PrintTo(const QString& text, std::ostream* out);

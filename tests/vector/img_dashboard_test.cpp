@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
@@ -48,9 +49,12 @@ TEST(ImgDashboard, OffersTheBuiltInStylesAndTheUsersOwn) {
     for (const char* name : {"Default", "night streets", "Coast"})
         WriteHomeFile(QString("common/Corvane/Garmin/%1.xml").arg(name), "<CORVANEGARMINDISPLAY/>");
     TGarminImgDashboardFrame panel;
-    EXPECT_EQ(panel.StyleSetNames(), QStringList({"Default", "Night Streets", "Coast"}));
+    auto& styles = Child<QComboBox>(panel, "StyleSetBox");
+    QStringList names;
+    for (int i = 0; i < styles.count(); ++i) names << styles.itemText(i);
+    EXPECT_EQ(names, QStringList({"Default", "Night Streets", "Coast"}));
     EXPECT_TRUE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
-    panel.SelectStyleSet("Night Streets");
+    styles.setCurrentIndex(1);
     EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Line, 0x0600)->Visible);
     EXPECT_EQ(panel.Maps().Resources(), panel.Resources());
 }

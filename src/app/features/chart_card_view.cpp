@@ -124,6 +124,12 @@ void AddChartCardView(AppContext& app) {
              })
         .EnabledWhen([&view] { return ShownChartCard(view) && ShownChartCard(view)->Dashboard(); });
     app.Commands
+        .Add(Menu::Enc, "SelvarinServices", Translate("Selvarin.Services", "Chart Card &Services..."),
+             [&view] {
+                 if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->Dashboard()->ShowServices();
+             })
+        .EnabledWhen([&view] { return ShownChartCard(view) && ShownChartCard(view)->Dashboard(); });
+    app.Commands
         .Add(Menu::Enc, "SelvarinFeatures", Translate("Selvarin.Features", "Chart Card &Features at the Centre"),
              [&view] {
                  if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->QueryFeaturesAt(chart->GetCenter());

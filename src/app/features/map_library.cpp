@@ -44,9 +44,19 @@ TMapLibrary::Replace AskToReplace(const QString& name) {
     }
 }
 
+/// The CX4 maps of the edition's own folder join the library by themselves, each once.
+void ImportEditionMaps(TMapLibrary& library) {
+    const QString folder = GetAppProfile().GetAutoImportFolder();
+    if (folder.isEmpty()) return;
+    for (const QString& file : FindFiles(folder, "*.cx4")) {
+        if (!library.FindMapByFilePath(file)) ReportErrors([&] { library.ImportMapFile(file); });
+    }
+}
+
 void KeepLibrary(AppContext& app, TMapLibrary& library) {
     app.On(&AppContext::Started, [&] {
         library.LoadLibraryIfChanged(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName);
+        ImportEditionMaps(library);
         EditMapCalibration(&app.Window, library);
     });
     app.On(&AppContext::SaveLibraries, [&] { library.SaveLibrary(); });

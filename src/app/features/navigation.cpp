@@ -32,6 +32,9 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
     auto& popUp = app.Own<TCvnLocForm>(receiver, &app.Window);
     view.installEventFilter(&popUp);
     QObject::connect(&view, &TCvnMap::OnMouseMove, &popUp, [&](const TMapMouseEvent& event) {
+        // The colour of the cursor pane, which is faint beside the map.
+        const auto group = event.OnMap ? QPalette::Active : QPalette::Disabled;
+        popUp.SetFontColor(app.Window.palette().color(group, QPalette::WindowText));
         popUp.SetCursorLocation(event.Position, view.mapToGlobal(event.Point));
     });
     app.Commands

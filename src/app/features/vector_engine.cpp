@@ -168,11 +168,17 @@ void ShowAddressSearch(AppContext& app, TCvnMap& view, TMapLibrary& library,
         return;
     }
     auto search = std::make_shared<TVmiSearch>();
-    for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
-        if (const auto index = FindCompanion(map->FileName, ".SEB")) search->AddMap(*index);
-    }
+    const auto listIndexes = [search, &library] {
+        search->CloseMaps();
+        for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
+            if (const auto index = FindCompanion(map->FileName, ".SEB")) search->AddMap(*index);
+        }
+    };
+    listIndexes();
     auto* window = new TVmiSearchForm(&app.Window);
     *shown = window;
+    // The maps of the library as it is at each search, also those added while the window is open.
+    QObject::connect(&library, &TMapLibrary::OnLibraryChanged, window, [listIndexes] { ReportErrors(listIndexes); });
     window->OnFindCity = [window, search] {
         const THourglass hourglass;
         const TAddressQuery& q = window->Query();

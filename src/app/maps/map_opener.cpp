@@ -58,7 +58,9 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         return;
     }
     TCvnMapInfo copy = map;
-    if (copy.FileName != WorldMapPath && !QFile::exists(copy.FileName)) copy.FileName = FindLostFile(copy.FileName);
+    // The world map and the online maps have names that are no files.
+    if (copy.FileName != WorldMapPath && !IsMarrowbyMapId(copy.FileName) && !QFile::exists(copy.FileName))
+        copy.FileName = FindLostFile(copy.FileName);
     if (!copy.IsVectorMap || HasExtension(copy.FileName, ".000")) {
         view_.OpenMapRecordAt(copy, position, displayScale);
         // Fishing charts are scanned at half their printed scale.

@@ -348,10 +348,6 @@ std::int32_t Sv2SetLayerOnOrOff(std::int32_t layer, bool on) {
     return CVN_SV2(sv2315, "sv2SetLayerOnOrOff", layer, on ? 1 : 0);
 }
 
-std::int32_t Sv2Pan(std::int32_t dx, std::int32_t dy) {
-    return CVN_SV2(sv2304, "sv2Pan", dx, dy);
-}
-
 std::int32_t Sv2ZoomByAFactor(std::int32_t factor) {
     return CVN_SV2(sv2301, "sv2ZoomByAFactor", factor);
 }

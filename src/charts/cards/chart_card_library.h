@@ -55,8 +55,8 @@ struct TSv2FeatureTexts {
     QString Text1, Text2;
 };
 
-// One wrapper per entry point. Each throws ECvnSV2 "<name> : Library not loaded" while its entry point is missing and
-// gives the library's result unchanged unless its comment says otherwise.
+// One wrapper per entry point that the program calls. Each throws ECvnSV2 "<name> : Library not loaded" while its entry
+// point is missing and gives the library's result unchanged unless its comment says otherwise.
 
 /// Also opens the chart file for the presence check, whatever the library says. A failure inside the library is 0.
 std::int32_t Sv2LoadEChart(const QString& path);
@@ -85,7 +85,6 @@ std::int32_t Sv2IsOverzoomed();
 std::int32_t Sv2PixelToGeographicPosition(std::int32_t x, std::int32_t y, double& lon, double& lat);
 std::int32_t Sv2GeographicPositionToPixel(double lon, double lat, std::int32_t& x, std::int32_t& y);
 std::int32_t Sv2SetLayerOnOrOff(std::int32_t layer, bool on);
-std::int32_t Sv2Pan(std::int32_t dx, std::int32_t dy);
 std::int32_t Sv2ZoomByAFactor(std::int32_t factor);
 std::int32_t Sv2CenterAtPosition(double lon, double lat);
 /// 0 without a call while the card is out. The image is RGB32 or ARGB32.

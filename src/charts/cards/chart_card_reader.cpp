@@ -236,16 +236,6 @@ std::int32_t TCvnSelvarinMap::SetViewSize(int width, int height) {
     return result;
 }
 
-void TCvnSelvarinMap::SetViewWidth(int width) {
-    viewRect_.setWidth(width);
-    if (width > 0 && viewRect_.height() > 0) Sv2SetViewSize(width, viewRect_.height());
-}
-
-void TCvnSelvarinMap::SetViewHeight(int height) {
-    viewRect_.setHeight(height);
-    if (height > 0 && viewRect_.width() > 0) Sv2SetViewSize(viewRect_.width(), height);
-}
-
 bool TCvnSelvarinMap::CenterAt(const TLatLong& position) {
     Sv2CenterAtPosition(position.Longitude, position.Latitude);
     int x = 0, y = 0;
@@ -302,10 +292,6 @@ bool TCvnSelvarinMap::IsRangeNear(double range) const {
     return range > 0 && std::abs(1 - GetRange() / range) < 0.01;
 }
 
-bool TCvnSelvarinMap::Pan(int dx, int dy) {
-    return Sv2Pan(dx, dy) > 0;
-}
-
 bool TCvnSelvarinMap::Draw(QImage& image) {
     if (image.isNull()) return false;
     // Tides and currents share their codes: the later group decides.
@@ -313,21 +299,6 @@ bool TCvnSelvarinMap::Draw(QImage& image) {
         for (const std::uint8_t code : group.Codes) Sv2SetLayerOnOrOff(code, group.Visible);
     }
     return Sv2Draw(image) >= 1;
-}
-
-void TCvnSelvarinMap::RenderToBitmap(QImage& target, bool clearFirst) {
-    if (clearFirst) target.fill(background_);
-    if (GetViewWidth() <= 0 || GetViewHeight() <= 0) return;
-    QImage chart(viewRect_.size(), QImage::Format_RGB32);
-    chart.fill(background_);
-    if (!clearFirst) {
-        // What the target shows under the chart, so that the chart is drawn over it.
-        QPainter under(&chart);
-        under.drawImage(QPoint(0, 0), target, QRect(-offset_, viewRect_.size()));
-    }
-    if (!Draw(chart)) return;
-    QPainter painter(&target);
-    painter.drawImage(offset_, chart);
 }
 
 void TCvnSelvarinMap::Render(QPainter& painter, bool clearFirst) {

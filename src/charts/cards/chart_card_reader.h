@@ -75,8 +75,6 @@ public:
 
     // The view and drawing.
     std::int32_t SetViewSize(int width, int height);
-    void SetViewWidth(int width);
-    void SetViewHeight(int height);
     int GetViewWidth() const { return viewRect_.width(); }
     int GetViewHeight() const { return viewRect_.height(); }
     bool CenterAt(const TLatLong& position);
@@ -86,7 +84,6 @@ public:
     /// Latitude -90 and longitude -360 where the library cannot say.
     std::int32_t ScreenToLatLong(int x, int y, TLatLong& position) const;
     TLatLong GetViewCentre() const;
-    QPoint ScreenOffset() const { return offset_; }
     void SetRotation(double degrees);
     double GetRotation() const { return rotation_; }
     bool Zoom(int factor);
@@ -96,16 +93,10 @@ public:
     /// 0 when the library cannot say.
     double GetRange() const;
     bool IsRangeNear(double range) const;
-    bool Pan(int dx, int dy);
-    bool PanLeft() { return Pan(-1, 0); }
-    bool PanRight() { return Pan(1, 0); }
-    bool PanUp() { return Pan(0, -1); }
-    bool PanDown() { return Pan(0, 1); }
     /// Switches the layers, then draws into the image. False while the card is out or when the library fails.
     bool Draw(QImage& image);
     /// Draws the chart at the screen offset, over what the painter's device shows unless `clearFirst`.
     void Render(QPainter& painter, bool clearFirst);
-    void RenderToBitmap(QImage& image, bool clearFirst);
     QColor BackgroundColour() const { return background_; }
     void SetBackgroundColour(const QColor& colour) { background_ = colour; }
 
@@ -116,7 +107,6 @@ public:
     bool IsLayerVisible(int index) const;
     /// 0 and 1 the BA colours, 2 and 3 the USA colours.
     void SetColourScheme(int scheme);
-    int GetColourScheme() const { return colourScheme_; }
     void SetSafetyDepth(double depth);
     void ClearSafetyDepth();
     /// Count 7 without colours restores the default; too few colours do nothing.
@@ -143,7 +133,6 @@ public:
 
     // Local time, in seconds east of UTC.
     bool SetLocalTimeOffset(std::int32_t seconds);
-    bool IsTimeOffsetAccepted() const { return timeOffsetAccepted_; }
     std::int32_t GetLocalTimeOffset() const { return timeOffset_; }
     void ApplyPcTimeZone();
     static std::int32_t GetPcUtcOffset();
@@ -162,7 +151,6 @@ public:
         int Tide = 0;
     };
     TStationCounts CountStationsAt(const TLatLong& position);
-    bool IsCountingStations() const { return counting_; }
 
     int GetPortCount() const { return static_cast<int>(ports_.size()); }
     const TCvnSlvPort* GetPort(int index) const;
@@ -189,9 +177,6 @@ public:
 
     /// Reads the lists of features, attributes and values that queries leave out.
     void LoadQueryExclusions();
-    const QStringList& ExcludedFeatures() const { return excludedFeatures_; }
-    const QStringList& ExcludedAttributes() const { return excludedAttributes_; }
-    const QStringList& ExcludedValues() const { return excludedValues_; }
     bool ShowsZeroAttributes() const { return showZeroAttributes_; }
 
 private:

@@ -41,7 +41,6 @@ public:
     bool IsScanning() const { return scanning_; }
     int GetCount() const { return static_cast<int>(published_.size()); }
     /// Valid until the next scan is published.
-    const TSv2FileInfo& GetFileInfo(int index) const { return published_.at(index); }
     const std::vector<TSv2FileInfo>& Files() const { return published_; }
 
 signals:

@@ -234,17 +234,6 @@ std::vector<TEncQueryNode> TS57::QueryObjectsAt(const TCvnVectorMapping& mapping
     return nodes;
 }
 
-std::vector<TS57ObjectInfo> TS57::GetObjectsOfClass(int chartIndex, S57Class objectClass) const {
-    std::vector<TS57ObjectInfo> objects;
-    if (const auto& chart = charts_.at(chartIndex).Chart) {
-        for (const TEncFeature& feature : chart->Cell().Features) {
-            if (feature.ObjectClass != objectClass) continue;
-            objects.push_back({MetricsOf(chart->Cell(), feature), AttributeLinesOf(feature)});
-        }
-    }
-    return objects;
-}
-
 std::optional<TDepthRange> TS57::DepthAt(const TLatLong& position) const {
     for (const TS57MapInfo& chart : std::views::reverse(charts_)) {
         if (!chart.Chart || !chart.Contains(position)) continue;

@@ -19,11 +19,6 @@ struct TEncScaleFactors {
 
 TEncScaleFactors& EncScaleFactors();
 
-struct TS57ObjectInfo {
-    TMetricsObject Metrics;
-    QStringList AttributeLines;
-};
-
 /// The S-57 engine: a collection of charts, which it opens, draws and queries. For the interface thread.
 class TS57 {
 public:
@@ -73,8 +68,6 @@ public:
 
     /// A node for each open chart with objects within ten pixels of the position, the most detailed chart first.
     std::vector<TEncQueryNode> QueryObjectsAt(const TCvnVectorMapping& mapping, const TLatLong& position) const;
-    /// Empty while the chart is not open.
-    std::vector<TS57ObjectInfo> GetObjectsOfClass(int chartIndex, S57Class objectClass) const;
     /// From the most detailed open chart that has a depth area there; nothing on its land.
     std::optional<TDepthRange> DepthAt(const TLatLong& position) const;
 

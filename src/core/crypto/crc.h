@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
-class QIODevice;
-
 /// The CRC-32 of IEEE 802.3, zlib and PNG, fed piece by piece.
 class TCRC {
 public:
     void Reset() { value_ = 0; }
     void Update(QByteArrayView bytes);
-    /// Starts afresh and takes the stream from its position to its end. Throws EFileError.
-    void CalcStream(QIODevice& stream);
     std::uint32_t GetCRC() const { return value_; }
 
 private:

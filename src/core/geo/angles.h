@@ -27,7 +27,3 @@ inline double NormalizeDegrees180(double degrees) {
 inline double AngleBetween(double azimuth, double otherAzimuth) {
     return std::abs(NormalizeDegrees180(azimuth - otherAzimuth));
 }
-
-inline double RadiansToDegrees180(double radians) {
-    return NormalizeDegrees180(RadToDeg(radians));
-}

@@ -86,10 +86,6 @@ void ExtendLatLongBox(std::optional<TLatLongBox>& box, const TLatLong& location)
     }
 }
 
-void ExtendBoxWithPoint(TLatLongBox& box, const TDoublePoint& point) {
-    ExtendLatLongBox(box, {point.Y, point.X});
-}
-
 TLatLongBox UnionLatLongBoxes(const TLatLongBox& first, const TLatLongBox& second) {
     const double north = std::max(first.North, second.North);
     const double south = std::min(first.South, second.South);

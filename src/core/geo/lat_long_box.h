@@ -36,8 +36,6 @@ TLatLongBox LatLongBoxOfCorners(const TLatLong& first, const TLatLong& second, c
 void ExtendLatLongBox(TLatLongBox& box, const TLatLong& location);
 /// Starts the box at the location when there is none yet.
 void ExtendLatLongBox(std::optional<TLatLongBox>& box, const TLatLong& location);
-/// X is the longitude and Y the latitude.
-void ExtendBoxWithPoint(TLatLongBox& box, const TDoublePoint& point);
 /// Two boxes that do not cross the 180° meridian give their plain extremes. When one crosses, the union is the shorter
 /// span of longitude that holds both, and the whole circle when there is none.
 TLatLongBox UnionLatLongBoxes(const TLatLongBox& first, const TLatLongBox& second);
@@ -58,11 +56,6 @@ constexpr bool PointInLatLongBox(const TLatLong& location, const TLatLongBox& bo
     const bool toEast = location.Longitude <= box.East;
     return location.Latitude >= box.South && location.Latitude <= box.North &&
            (box.West <= box.East ? fromWest && toEast : fromWest || toEast);
-}
-
-/// X is the latitude and Y the longitude.
-constexpr bool FloatPointInLatLongBox(const TFloatPoint& location, const TLatLongBox& box) {
-    return PointInLatLongBox({location.X, location.Y}, box);
 }
 
 /// True when every location of the inner box lies in the outer one.

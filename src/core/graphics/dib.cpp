@@ -5,7 +5,6 @@
 
 #include "core/graphics/palette.h"
 #include "core/graphics/pictures.h"
-#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,20 +21,6 @@ QImage::Format ImageFormatOf(PixelFormat format) {
 PixelFormat PixelFormatFor(const QImage& image) {
     if (image.depth() <= 8) return PixelFormat::Indexed;
     return image.hasAlphaChannel() ? PixelFormat::Argb : PixelFormat::Rgb;
-}
-
-/// Where the pixels of a packed bitmap begin: after the header, the bit masks and the colour table.
-std::uint32_t PackedPixelOffset(const QByteArray& packed) {
-    constexpr std::uint32_t InfoHeaderSize = 40;
-    constexpr std::uint32_t BitFields = 3;
-    ByteReader in(packed);
-    const std::uint32_t headerSize = in.U32();
-    const int bits = in.Seek(14).U16();
-    if (!QList{1, 4, 8, 16, 24, 32}.contains(bits)) throw EBadData("Invalid pixel format");
-    const bool masksFollow = in.U32() == BitFields && headerSize == InfoHeaderSize;
-    std::size_t colors = in.Seek(32).U32();
-    if (colors == 0 && bits <= 8) colors = std::size_t{1} << bits;
-    return in.Seek(headerSize).Skip(masksFollow ? 12 : 0).Skip(colors * 4).Position();
 }
 
 }  // namespace
@@ -109,10 +94,6 @@ void TDib::AssignBitmap(const QImage& image) {
     if (format == PixelFormat::Indexed && image_.colorCount() != ColorTableSize) SetColorTable(image_.colorTable());
 }
 
-void TDib::AssignBitmapRect(const QImage& image, const QRect& rect) {
-    AssignBitmap(rect.isEmpty() ? QImage() : image.copy(rect));
-}
-
 void TDib::CopyRectTo(const QRect& target, const TDib& source, QPoint sourceOrigin) {
     const QPoint shift = target.topLeft() - sourceOrigin;
     const QRect area = target & image_.rect() & source.image_.rect().translated(shift);
@@ -140,13 +121,6 @@ void TDib::Draw(QPainter& painter, const QRect& rect) const {
 
 void TDib::LoadFromFile(const QString& path) {
     AssignBitmap(ReadPicture(path));
-}
-
-void TDib::LoadFromBitmapInfo(const QByteArray& packed) {
-    constexpr std::uint32_t FileHeaderSize = 14;
-    ByteWriter file;
-    file.U8('B').U8('M').U32(FileHeaderSize + packed.size()).U32(0).U32(FileHeaderSize + PackedPixelOffset(packed));
-    AssignBitmap(DecodePicture(file.Bytes(packed).Data()));
 }
 
 void TDib::SaveToFile(const QString& path) const {

@@ -57,7 +57,6 @@ public:
 
     /// Pictures of up to 8 bits keep their indexes and their colour table.
     void AssignBitmap(const QImage& image);
-    void AssignBitmapRect(const QImage& image, const QRect& rect);
     /// Copies from `sourceOrigin` on into `target`, clipped to both bitmaps. Between indexed bitmaps the indexes are
     /// copied as they are; true colours become the nearest entries of this bitmap's table.
     void CopyRectTo(const QRect& target, const TDib& source, QPoint sourceOrigin = {});
@@ -66,8 +65,6 @@ public:
 
     /// Reads what `ReadPicture` reads.
     void LoadFromFile(const QString& path);
-    /// Reads a BMP file's contents without their 14-byte file header. Throws EBadData.
-    void LoadFromBitmapInfo(const QByteArray& packed);
     /// PNG for the extension ".png", else BMP.
     void SaveToFile(const QString& path) const;
 

@@ -64,11 +64,3 @@ std::array<std::uint8_t, 256> BuildGammaTable(double gamma) {
     }
     return table;
 }
-
-void SetTransparentColor(QImage& image, QRgb color, int alpha) {
-    image.convertTo(QImage::Format_ARGB32);
-    const QRgb replacement = qRgba(qRed(color), qGreen(color), qBlue(color), alpha);
-    for (QRgb& pixel : std::span(reinterpret_cast<QRgb*>(image.bits()), image.sizeInBytes() / sizeof(QRgb))) {
-        if (((pixel ^ color) & RGB_MASK) == 0) pixel = replacement;
-    }
-}

@@ -26,6 +26,3 @@ QImage MapToPalette(const QImage& image, const QList<QRgb>& palette);
 
 /// Entry i is 255 (i / 255) ^ (1 / gamma).
 std::array<std::uint8_t, 256> BuildGammaTable(double gamma);
-
-/// Makes the picture ARGB and gives every pixel of that colour the alpha.
-void SetTransparentColor(QImage& image, QRgb color, int alpha = 0);

@@ -111,14 +111,6 @@ void TCvnBaseTrack::SetCapacity(int count) {
     points_.reserve(std::max(count, 0));
 }
 
-void TCvnBaseTrack::SetCount(int count) {
-    if (count < 0) return;
-    const int firstNew = Count();
-    points_.resize(count);
-    UpdateLeg(firstNew);
-    Edited();
-}
-
 void TCvnBaseTrack::RecalcLegs() {
     for (int index = 0; index < Count(); ++index) UpdateLeg(index);
     legsSpanSegments_ = false;

@@ -41,8 +41,6 @@ public:
     void SetSegmentStart(int index);
     void ClearSegmentStart(int index);
     void SetCapacity(int count);
-    /// Cuts the track short or adds empty points. A negative count is ignored.
-    void SetCount(int count);
 
     /// A point that starts a segment gets a leg of 0.
     void RecalcLegs();

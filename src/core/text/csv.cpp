@@ -96,10 +96,6 @@ QString TrimTrailingCommas(QStringView line) {
     return line.chopped(CountTrailing(line, Comma)).toString();
 }
 
-bool CsvLineIsOpen(QStringView line) {
-    return TRecordScanner().Continues(line);
-}
-
 std::vector<QStringList> LoadCsvLines(QStringView text) {
     const QStringList lines = SplitLines(text);
     std::vector<QStringList> records;

@@ -13,9 +13,7 @@ QString QuoteCsvField(const QString& field);
 QString JoinCsvFields(const QStringList& fields);
 QString TrimTrailingCommas(QStringView line);
 
-/// Whether the record goes on in the next line: this one ends inside a quoted field or in an odd number of
-/// backslashes.
-bool CsvLineIsOpen(QStringView line);
-/// The records of a file's text (see `DecodeTextFile`), all padded to the same number of fields. Open lines are joined
-/// with CR LF; empty lines at the end are dropped.
+/// The records of a file's text (see `DecodeTextFile`), all padded to the same number of fields. A record goes on in
+/// the next line while its line ends inside a quoted field or in an odd number of backslashes; such lines are joined
+/// with CR LF. Empty lines at the end are dropped.
 std::vector<QStringList> LoadCsvLines(QStringView text);

@@ -70,10 +70,6 @@ QString ExtractUrlFileName(const QString& address) {
     return FileNameOf(address);
 }
 
-QString Base64EncodeText(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 QByteArray Base64DecodeText(QStringView text) {
     const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result) throw EBadData("Invalid Base64 Character");

@@ -12,7 +12,6 @@ QString FormUrlEncode(QStringView text);
 /// What follows the last '/' or '\'.
 QString ExtractUrlFileName(const QString& address);
 
-QString Base64EncodeText(const QByteArray& bytes);
 /// Throws EBadData for a character outside the alphabet.
 QByteArray Base64DecodeText(QStringView text);
 

@@ -68,11 +68,6 @@ std::optional<TDateTime> TryParseNmeaTimeOfDay(QStringView text) {
     return DayFraction(time) + fraction / SecondsPerDay;
 }
 
-TDateTime ParseNmeaTimeOfDay(QStringView text) {
-    const auto time = TryParseNmeaTimeOfDay(text);
-    return time ? *time : NowUtc();
-}
-
 QString FormatNmeaTime(TDateTime time) {
     return ToQDateTime(time).toString("HHmmss");
 }

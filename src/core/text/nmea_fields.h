@@ -11,8 +11,6 @@
 
 /// "hhmmss" with any decimals, as a fraction of a day; nothing when it is no time of day.
 std::optional<TDateTime> TryParseNmeaTimeOfDay(QStringView text);
-/// The same, but gives the current UTC date and time for an unreadable text.
-TDateTime ParseNmeaTimeOfDay(QStringView text);
 /// "hhmmss".
 QString FormatNmeaTime(TDateTime time);
 /// The four fields "ddmm.mmm,N,dddmm.mmm,E".

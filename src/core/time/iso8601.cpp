@@ -132,11 +132,6 @@ QString FormatIso8601(TDateTime offset, TDateTime time) {
     return text + FormatInvariant("%s%2.2d:%2.2d", offset > 0 ? '+' : '-', minutes / 60, minutes % 60);
 }
 
-TDateTime ParseIso8601(QStringView text) {
-    const TZonedTime zoned = ParseZonedTime(text);
-    return zoned.Time - zoned.Offset;
-}
-
 std::optional<TZonedTime> TryParseIso8601(QStringView text) {
     try {
         return ParseZonedTime(text);

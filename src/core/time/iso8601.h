@@ -20,9 +20,7 @@ struct TZonedTime {
 /// Such as "2009-05-01T12:34:56.789+02:00"; an offset of a minute or less is written as "Z".
 QString FormatIso8601(TDateTime offset, TDateTime time);
 
-/// Gives UTC; a text without a zone is taken as UTC.
-TDateTime ParseIso8601(QStringView text);
-/// Never throws: gives nothing for a text that it cannot read.
+/// A text without a zone is taken as UTC. Never throws: gives nothing for a text that it cannot read.
 std::optional<TZonedTime> TryParseIso8601(QStringView text);
 
 /// yyyy-mm-dd, yyyy-mm, yyyy-ddd, yyyymmdd or yyyyddd.

@@ -36,10 +36,6 @@ TDateTime LocalTimeToUtc(TDateTime local) {
     return local - (after != before && ZoneOffsetAt(local - after) == after ? after : before);
 }
 
-std::int64_t DateTimeToUnixTime(TDateTime local) {
-    return Round64(std::floor(ToUnixSeconds(LocalTimeToUtc(local)) + 0.5));
-}
-
 QString FormatDuration(double days) {
     // Rounded to the millisecond first, so that a whole second is not cut down to the one before.
     const std::int64_t seconds = Round64(std::abs(days) * SecondsPerDay * 1000) / 1000;

@@ -45,10 +45,6 @@ void CopyFolderTree(const QString& source, const QString& target, ExistingFiles 
     }
 }
 
-void CopyFileIfNewer(const QString& source, const QString& target) {
-    if (GetFileDateTime(source) > GetFileDateTime(target)) CopyFileSafely(source, target);
-}
-
 QString MakeBackupFileName(const QString& path) {
     return ExtensionOf(path).isEmpty() ? path + ".~~~" : path.chopped(1) + '~';
 }

@@ -11,8 +11,6 @@ void DeleteFolderTree(const QString& folder);
 
 enum class ExistingFiles { Keep, Replace };
 void CopyFolderTree(const QString& source, const QString& target, ExistingFiles existing);
-/// Does nothing when the source is missing or the target is as new.
-void CopyFileIfNewer(const QString& source, const QString& target);
 
 /// "track.trk" gives "track.tr~" and "README" gives "README.~~~".
 QString MakeBackupFileName(const QString& path);

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-/// The text from `position` (0 is the first character) up to the next comma, which `position` then passes.
-QString ReadCommaField(const QString& text, qsizetype& position);
 /// The text before its first NUL, line feed or carriage return.
 QString TruncateAtLineBreak(const QString& text);
 /// Joins with exactly one separator: those that begin `tail` are dropped, and one that ends `head` is kept.

@@ -67,12 +67,6 @@ QString CommasToPoints(QString text) {
     return text.replace(',', '.');
 }
 
-double ParseDmsValue(const QString& text) {
-    const auto degrees = ReadAngle(text);
-    if (!degrees) throw AngleError(text);
-    return *degrees;
-}
-
 THemisphereAngle ParseDmsWithHemisphere(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) throw AngleError(text);

@@ -7,16 +7,14 @@
 
 QString CommasToPoints(QString text);
 
-/// An unmarked last number is of the next smaller unit, and a leading minus sign applies to the whole angle.
-double ParseDmsValue(const QString& text);
-
 struct THemisphereAngle {
     /// Negative to the south and west.
     double Degrees = 0;
     bool IsLatitude = false;
 };
 
-/// An angle whose last character is N, S, E or W.
+/// An angle whose last character is N, S, E or W. In the angle, an unmarked last number is of the next smaller unit,
+/// and a leading minus sign applies to the whole angle.
 THemisphereAngle ParseDmsWithHemisphere(const QString& text);
 /// A latitude and a longitude with their letters, in either order.
 TLatLong ParseDmsPair(const QString& text1, const QString& text2);

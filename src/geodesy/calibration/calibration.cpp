@@ -147,10 +147,6 @@ void TCalibration::AddRefPoint(const TRefPoint& point) {
     AddTiePoint({.Map = LatLonToXY(point.Location), .Pixel = point.Pixel});
 }
 
-void TCalibration::DeleteTiePoint(int index) {
-    if (index >= 0 && index < TiePointCount()) tiePoints_.erase(tiePoints_.begin() + index);
-}
-
 void TCalibration::Calibrate() {
     if (Method == TCalibrationMethod::NotChosen) {
         Method = TiePointCount() == 3 ? TCalibrationMethod::ThreePoint : TCalibrationMethod::LeastSquares;

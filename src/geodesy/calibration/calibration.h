@@ -56,7 +56,6 @@ public:
     /// A point that repeats the pixel or the position of an earlier one is ignored.
     void AddTiePoint(const TTiePoint& point);
     void AddRefPoint(const TRefPoint& point);
-    void DeleteTiePoint(int index);
     const std::vector<TTiePoint>& TiePoints() const { return tiePoints_; }
     int TiePointCount() const { return static_cast<int>(tiePoints_.size()); }
 

@@ -12,10 +12,6 @@ TCvn2dTransform& TCvn2dTransform::Rotate(double degrees) {
     return Multiply({.A = cosine, .B = -sine, .D = sine, .E = cosine});
 }
 
-TCvn2dTransform& TCvn2dTransform::RotateAbout(double degrees, double x, double y) {
-    return Translate(-x, -y).Rotate(degrees).Translate(x, y);
-}
-
 TCvn2dTransform& TCvn2dTransform::Translate(double dx, double dy) {
     m_.C += dx;
     m_.F += dy;
@@ -34,13 +30,6 @@ TCvn2dTransform& TCvn2dTransform::Multiply(const TCvn2dCoefficients& next) {
 
 QPoint TCvn2dTransform::TransformXY(int x, int y) const {
     return RoundToPixel(TransformValues(x, y));
-}
-
-QRect TCvn2dTransform::TransformRect(const QRect& rect) const {
-    const QRectF box = ToQTransform().mapRect(QRectF(rect));
-    const QPoint topLeft = RoundToPixel({box.left(), box.top()});
-    const QPoint extent = RoundToPixel({box.right(), box.bottom()}) - topLeft;
-    return {topLeft, QSize(extent.x(), extent.y())};
 }
 
 QPoint RoundToPixel(const TDoublePoint& point) {

@@ -18,11 +18,9 @@ public:
     explicit TCvn2dTransform(const TCvn2dCoefficients& coefficients) : m_(coefficients) {}
 
     void Reset() { m_ = {}; }
-    TCvn2dTransform& ScaleUniform(double factor) { return Scale(factor, factor); }
     TCvn2dTransform& Scale(double x, double y);
     /// Clockwise where y grows downwards.
     TCvn2dTransform& Rotate(double degrees);
-    TCvn2dTransform& RotateAbout(double degrees, double x, double y);
     TCvn2dTransform& Translate(double dx, double dy);
     TCvn2dTransform& Multiply(const TCvn2dCoefficients& next);
 
@@ -32,10 +30,7 @@ public:
     }
     QPoint TransformIntPoint(const QPoint& point) const { return TransformXY(point.x(), point.y()); }
     QPoint TransformXY(int x, int y) const;
-    /// The box around the four rounded corners.
-    QRect TransformRect(const QRect& rect) const;
 
-    const TCvn2dCoefficients& GetMatrix() const { return m_; }
     QTransform ToQTransform() const { return {m_.A, m_.D, m_.B, m_.E, m_.C, m_.F}; }
 
 private:

@@ -128,12 +128,6 @@ void TCvnVectorMapping::LatLonToScreen(std::span<const TLatLong> locations, QPoi
     }
 }
 
-QPoint TCvnVectorMapping::LatLonValuesToScreenPoint(double latitude, double longitude) const {
-    const TDoublePoint point = worldToScreen_.TransformValues(longitude, latitude);
-    // Added as reals, so that a point far off the screen saturates.
-    return RoundToPixel({std::rint(point.X) + origin_.x(), std::rint(point.Y) + origin_.y()});
-}
-
 TCvn2dTransform TCvnVectorMapping::WorldToScreen() const {
     return TCvn2dTransform(worldToScreen_).Translate(origin_.x(), origin_.y());
 }

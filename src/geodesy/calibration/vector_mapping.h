@@ -35,8 +35,6 @@ public:
     /// A longitude beyond 180 degrees either way comes back onto the turn (190 is -170), so that a view goes on
     /// across the meridian; the latitude stops short of the poles.
     void SetCentre(const TLatLong& centre);
-    void SetCentreLat(double latitude) { SetCentre({latitude, centre_.Longitude}); }
-    void SetCentreLon(double longitude) { SetCentre({centre_.Latitude, longitude}); }
     void SetWidth(int width);
     void SetHeight(int height);
     void SetScale(double scale);
@@ -68,10 +66,6 @@ public:
     }
     /// Converts all locations into `points`, which has room for as many.
     void LatLonToScreen(std::span<const TLatLong> locations, QPointF* points) const;
-    QPoint LatLonValuesToScreenPoint(double latitude, double longitude) const;
-    QPoint LatLonToScreenPoint(const TLatLong& location) const {
-        return LatLonValuesToScreenPoint(location.Latitude, location.Longitude);
-    }
 
     /// Nothing is clamped or wrapped.
     TLatLong ScreenValuesToLatLon(double x, double y) const {
@@ -79,7 +73,6 @@ public:
         return {world.Y, world.X};
     }
     TLatLong ScreenToLatLon(const TDoublePoint& point) const { return ScreenValuesToLatLon(point.X, point.Y); }
-    TLatLong ScreenPointToLatLon(const QPoint& point) const { return ScreenValuesToLatLon(point.x(), point.y()); }
 
     /// (longitude, latitude) to the screen, origin included: for a painter, or for a loop over vertices of another
     /// layout.

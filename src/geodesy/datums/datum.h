@@ -51,17 +51,11 @@ public:
     double GetDeltaX() const { return translation_[0]; }
     double GetDeltaY() const { return translation_[1]; }
     double GetDeltaZ() const { return translation_[2]; }
-    void SetDeltaX(double metres) { Store(translation_[0], metres); }
-    void SetDeltaY(double metres) { Store(translation_[1], metres); }
-    void SetDeltaZ(double metres) { Store(translation_[2], metres); }
 
     // Arc-seconds.
     double GetRotationX() const { return Rotation(0); }
     double GetRotationY() const { return Rotation(1); }
     double GetRotationZ() const { return Rotation(2); }
-    void SetRotationX(double arcSeconds) { SetRotation(0, arcSeconds); }
-    void SetRotationY(double arcSeconds) { SetRotation(1, arcSeconds); }
-    void SetRotationZ(double arcSeconds) { SetRotation(2, arcSeconds); }
 
     double GetScalePpm() const;
     void SetScalePpm(double ppm);

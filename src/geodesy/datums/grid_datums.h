@@ -41,14 +41,6 @@ inline const TDatum& Wgs84Datum() {
     return GridDatum(GridDatumId::Wgs84);
 }
 
-inline const TDatum& Wgs72Datum() {
-    return GridDatum(GridDatumId::Wgs72);
-}
-
-inline const TDatum& Nad83Datum() {
-    return GridDatum(GridDatumId::Nad83);
-}
-
 inline TDatum CreateOsgb36Datum() {
     return GridDatum(GridDatumId::Osgb36);
 }

@@ -43,10 +43,6 @@ TLatLong TProjection::XYToLatLon(const TDoublePoint& point, bool wrap) const {
     return position;
 }
 
-QString TProjection::GetDisplayName() const {
-    return GetProjectionDisplayName(type_);
-}
-
 double TProjection::GetCentralMeridian() const {
     if (type_ == ProjectionType::UTM) return UtmCentralMeridian(params_.Zone);
     return CrossesDateLine ? 180 : 0;

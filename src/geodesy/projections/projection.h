@@ -116,7 +116,6 @@ public:
     }
 
     ProjectionType GetTypeCode() const { return type_; }
-    QString GetDisplayName() const;
     /// The zone's meridian for UTM; for all others 180 with `CrossesDateLine`, else 0.
     double GetCentralMeridian() const;
 

@@ -55,7 +55,6 @@ void TDatumComboBox::Choose(int index) {
     QStringList names;
     for (const TDatum& listed : datums_) names << listed.GetName();
     SetRecentDatums(names);
-    emit DatumChosen();
 }
 
 void TDatumComboBox::PutFirst(TDatum datum) {

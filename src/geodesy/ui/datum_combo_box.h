@@ -15,10 +15,6 @@ public:
     /// Selects the datum, listing it first when it is absent.
     void SetDatum(const TDatum& datum);
 
-signals:
-    /// The user chose a datum.
-    void DatumChosen();
-
 private:
     void Choose(int index);
     void PutFirst(TDatum datum);

@@ -73,8 +73,6 @@ public:
 
     virtual std::vector<TSatellite> GetSatellites() const { return nmea_.Satellites(); }
     virtual int GetSatellitesUsed() const { return nmea_.SatellitesUsed(); }
-    int GetSatellitesInView() const { return static_cast<int>(GetSatellites().size()); }
-    TDateTime GetLastFixUTC() const { return Fix().Time; }
     /// Since the last valid data, or since the driver was made.
     std::chrono::milliseconds TimeSinceLastSentence() const { return Ticks() - lastValidData_; }
     /// What the receiver has told of itself.

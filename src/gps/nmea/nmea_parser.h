@@ -79,7 +79,6 @@ public:
 
     /// A checksum that is there must be right either way.
     void SetChecksumRequired(bool required) { checksumRequired_ = required; }
-    bool IsChecksumRequired() const { return checksumRequired_; }
 
     /// Takes bytes as they come from the line.
     void ProcessText(std::string_view bytes);

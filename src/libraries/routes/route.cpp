@@ -44,22 +44,6 @@ void TCvnRoute::LinkPointsToLibrary(TWaypointLibrary& waypoints) {
     }
 }
 
-void TCvnRoute::AddPcx5Route(const QString& routeName, const std::vector<TPcx5Point>& points,
-                             TWaypointLibrary& waypoints) {
-    const TUpdateLock lock(*this);
-    Clear();
-    for (const TPcx5Point& point : points) {
-        TCvnWP* waypoint = FindWaypointAt(waypoints, point.Location);
-        if (!waypoint) {
-            TFolder& folder = waypoints.FolderOfPath((waypoints.MainFolder().Path() + '\\' + routeName).trimmed());
-            waypoint = &waypoints.AddWaypoint(&folder, point.Name, point.Location, point.Altitude);
-            waypoint->Time = point.Time;
-            waypoint->Changed();
-        }
-        AddPoint(point.Location).SetWaypoint(waypoint);
-    }
-}
-
 bool HaveSamePoints(const TCvnBaseRoute& first, const TCvnBaseRoute& second) {
     constexpr double Degrees = 1e-6;
     return std::ranges::equal(first.Points(), second.Points(), [](const TCvnRoutePoint& a, const TCvnRoutePoint& b) {

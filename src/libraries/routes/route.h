@@ -25,16 +25,6 @@ public:
     std::optional<TLatLongBox> GetBounds() const;
     /// Links each unlinked point to the waypoint that is there, or to a new hidden one in `\Waypoints\Routes`.
     void LinkPointsToLibrary(TWaypointLibrary& waypoints);
-
-    /// A point of a route in an exchange file.
-    struct TPcx5Point {
-        TLatLong Location;
-        QString Name;
-        double Altitude = 0;
-        double Time = 0;
-    };
-    /// Replaces the points. Each is linked to the waypoint that is there, or to a new one in `\Waypoints\<routeName>`.
-    void AddPcx5Route(const QString& routeName, const std::vector<TPcx5Point>& points, TWaypointLibrary& waypoints);
 };
 
 /// As many points, each within a millionth of a degree of its counterpart.

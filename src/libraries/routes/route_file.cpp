@@ -200,14 +200,6 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
     return waypoint;
 }
 
-void ReadRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
-    ReadCurrentForm(route, ReadWholeFile(path), path, waypoints);
-}
-
-void ReadLegacyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
-    ReadLegacyForm(route, ReadWholeFile(path), path, waypoints);
-}
-
 void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
     const QByteArray bytes = ReadWholeFile(path);
     (bytes.startsWith(LegacyMagic) ? ReadLegacyForm : ReadCurrentForm)(route, bytes, path, waypoints);

@@ -9,11 +9,8 @@
 enum class RouteFileVersion { Short = 3, WithWaypoints = 4 };
 inline const TSetting<RouteFileVersion> RouteFileVersionSetting{"Route", "FileVersion", RouteFileVersion::Short};
 
-/// Versions 3 and 4; the look is taken too, but not a name.
-void ReadRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
-/// Version 1. Waypoints that the library lacks are added to its current folder.
-void ReadLegacyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
-/// Whichever of the two the file is.
+/// Versions 3 and 4, with the look but not a name, or version 1, whose waypoints that the library lacks are added to
+/// its current folder.
 void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
 
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);

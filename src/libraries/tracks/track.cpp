@@ -62,6 +62,10 @@ TCvnTrackPoint TrackPointAt(const TLatLong& location, bool startsSegment) {
     return point;
 }
 
+void BackUpTrackFile(const QString& path) {
+    if (QFileInfo(path).isFile()) CopyFileSafely(path, MakeBackupFileName(path));
+}
+
 TCvn3Track::TCvn3Track() {
     SetStyle(TrackDefaults::Style.Get());
     connect(this, &TCvnBaseLine::OnStyleChange, this, [this] {
@@ -116,12 +120,6 @@ void TCvn3Track::SetPoint(int index, const TCvnTrackPoint& point) {
     TCvnBaseTrack::SetPoint(index, point);
 }
 
-void TCvn3Track::AssignPoints(const TCvnBaseTrack& other) {
-    std::vector<TCvnTrackPoint> points(other.Points().begin(), other.Points().end());
-    for (TCvnTrackPoint& point : points) point.Location = NormalizeLongitude(point.Location);
-    SetPoints(std::move(points));
-}
-
 void TCvn3Track::LoadFromFile(const QString& path) {
     if (!QFileInfo::exists(path)) return;
     TCvnBaseTrack::LoadFromFile(path);
@@ -129,14 +127,8 @@ void TCvn3Track::LoadFromFile(const QString& path) {
 }
 
 void TCvn3Track::SaveToFile(const QString& path) const {
-    if (QFileInfo(path).isFile()) CopyFileSafely(path, MakeBackupFileName(path));
+    BackUpTrackFile(path);
     TCvnBaseTrack::SaveToFile(path);
-}
-
-void TCvn3Track::AppendLegacyFile(const QString& path) {
-    const std::vector<TCvnTrackPoint> points = ReadLegacyPoints(path);
-    const TUpdateLock lock(*this);
-    for (const TCvnTrackPoint& point : points) Add(point);
 }
 
 void TCvn3Track::LoadLegacyFile(const QString& path) {

@@ -12,6 +12,8 @@ inline constexpr float NoTrackAltitude = -10'000'000;
 
 /// A point with nothing but its position, and perhaps the start of a segment.
 TCvnTrackPoint TrackPointAt(const TLatLong& location, bool startsSegment = false);
+/// Copies a file that is about to be replaced by a track to its backup name ("walk.trk" to "walk.tr~").
+void BackUpTrackFile(const QString& path);
 
 /// The track of the library, and of everything that delivers tracks. It starts with the look of `TrackDefaults`. Hold a
 /// `TUpdateLock` while adding many points. Windows on a track follow `OnChange` and close on `destroyed`.
@@ -33,15 +35,14 @@ public:
     void Add(const TCvnTrackPoint& point) override;
     TCvnTrackPoint GetPoint(int index) const override;
     void SetPoint(int index, const TCvnTrackPoint& point) override;
-    void AssignPoints(const TCvnBaseTrack& other);
 
     /// Reads the plain track file, whatever its extension; text is the importers' business. Does nothing when there
     /// is no such file.
     void LoadFromFile(const QString& path) override;
     /// Keeps the previous file as a backup.
     void SaveToFile(const QString& path) const override;
-    /// The older file of 29-byte records. Throws EBadData, and changes nothing, for a file that is something else.
-    void AppendLegacyFile(const QString& path);
+    /// The older file of 29-byte records, in place of the points. Throws EBadData, and changes nothing, for a file
+    /// that is something else.
     void LoadLegacyFile(const QString& path);
 
 protected:

@@ -85,12 +85,6 @@ bool TWaypointIconInstaller::Step() {
     return !missing_.empty();
 }
 
-void InstallWaypointIcons() {
-    TWaypointIconInstaller installer;
-    while (installer.Step()) {
-    }
-}
-
 const QImage& TWaypointPictures::Of(const TCvnWP& waypoint) {
     const bool byNumber = waypoint.IconFile().isEmpty() && waypoint.IconIndex >= 0;
     const QString name = byNumber ? FormatInvariant("GAR2+%3.3d.BMP", waypoint.IconIndex) : waypoint.IconFile();

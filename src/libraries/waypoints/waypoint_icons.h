@@ -29,9 +29,6 @@ private:
     bool written_ = false;
 };
 
-/// All in one go.
-void InstallWaypointIcons();
-
 /// Finds the pictures of waypoints, and goes to the disk once for each name until more icons are installed.
 class TWaypointPictures {
 public:

@@ -211,12 +211,6 @@ void TCvnManifest::SaveToFile(const QString& path) const {
     SaveFile(path, ToBytes());
 }
 
-bool TCvnManifest::HasItem(const QString& id, int leastVersion) const {
-    const auto item = std::ranges::find_if(Items, [&](const TManifestItem& i) { return i.Id == id; });
-    if (item == Items.end()) return false;
-    return leastVersion == 0 || item->Version >= leastVersion;
-}
-
 std::optional<int> TCvnManifest::HighestVersion(const QString& id) const {
     std::optional<int> highest;
     for (const TManifestItem& item : Items) {

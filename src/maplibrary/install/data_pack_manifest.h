@@ -53,8 +53,6 @@ public:
     /// The label of the pack's next disc.
     QString Next;
 
-    /// Whether the first item of exactly that id has at least that version; any version does for 0.
-    bool HasItem(const QString& id, int leastVersion) const;
     /// The highest version recorded for the id; nothing when there is none.
     std::optional<int> HighestVersion(const QString& id) const;
 };

@@ -331,9 +331,9 @@ void TMapInstaller::Import(TFoundMap& row) {
         } else if (row.Format == ".CPI") {
             if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
         } else if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid)) {
-            if (library_.AddMapToFolder('\\' + row.LibraryFolder, *placed)) ++added_;
-        } else if (library_.ImportMapFile(path, '\\' + row.LibraryFolder)) {
-            ++added_;
+            library_.AddMapToFolder('\\' + row.LibraryFolder, *placed);
+        } else {
+            library_.ImportMapFile(path, '\\' + row.LibraryFolder);
         }
     } catch (const ECancelled&) {
         Cancel();
@@ -384,7 +384,6 @@ void TMapInstaller::AddCollection(const TCollection& collection) {
     }
     try {
         targets_.AddEncCollection(collection.Cells, collection.Name, '\\' + collection.LibraryFolder);
-        ++added_;
     } catch (const ECancelled&) {
         Cancel();
     } catch (const ECorvane& error) {

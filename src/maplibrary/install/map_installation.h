@@ -103,8 +103,6 @@ public:
     /// Images of the map engine's kinds that it could not read, which have too little georeference and must be
     /// calibrated by hand.
     const QStringList& NeedCalibration() const { return needCalibration_; }
-    /// Records added to the library.
-    int AddedCount() const { return added_; }
 
 private:
     struct TCopy {
@@ -138,7 +136,6 @@ private:
     QStringList failures_;
     QStringList needCalibration_;
     int done_ = 0;
-    int added_ = 0;
     bool noticesAccepted_ = false;
     std::unique_ptr<TTreeUpdate> update_;
 };

@@ -146,7 +146,8 @@ void OfferManualCalibration(const QStringList& files) {
 void EditMapCalibration(QWidget* parent, TMapLibrary& library) {
     const auto program = FindCalibrationProgram();
     if (!program) return;
-    for (QStringList paths; !(paths = ChooseMapsToCorrect(parent, library)).isEmpty(); library.ReloadLibrary()) {
+    for (QStringList paths; !(paths = ChooseMapsToCorrect(parent, library)).isEmpty();
+         ReportErrors([&] { library.ReloadLibrary(); })) {
         for (const QString& path : paths) LaunchCalibrationProgram(*program, path);
     }
 }

@@ -29,7 +29,6 @@ public:
 
     // Through the calibration, which throws ECalibration before it has been computed.
     TDoublePoint LatLonToPixel(const TLatLong& position) const { return calibration_.LatLonToPixelF(position); }
-    QPoint LatLonToPoint(const TLatLong& position) const { return calibration_.LatLonToPixel(position); }
     TLatLong PixelToLatLon(const QPoint& pixel) const { return calibration_.PixelToLatLon(pixel); }
     TLatLong XYToLatLon(double x, double y) const { return calibration_.PixelFToLatLon({x, y}); }
 

@@ -3,7 +3,7 @@
 #include "mapview/objects/object_layer.h"
 
 bool TCvnMapObject::Active() const {
-    return active_.value_or((layerBits_ & layer_.LayerMask()) == layerBits_);
+    return (layerBits_ & layer_.LayerMask()) == layerBits_;
 }
 
 void TCvnMapObject::SetPosition(const TLatLong& position) {
@@ -16,11 +16,6 @@ void TCvnMapObject::SetHidden(bool hidden) {
     if (std::exchange(hidden_, hidden) == hidden) return;
     layer_.Reindex(*this);
     Notify(OnChange);
-}
-
-void TCvnMapObject::SetActive(bool active) {
-    active_ = active;
-    LookChanged();
 }
 
 void TCvnMapObject::BringToFront() {

@@ -18,10 +18,8 @@ public:
     TCvnMapObject& operator=(const TCvnMapObject&) = delete;
 
     const TLatLong& Position() const { return position_; }
-    bool PositionValid() const { return IsValidLatLong(position_); }
     bool Hidden() const { return hidden_; }
     bool Draggable() const { return draggable_; }
-    std::uint32_t LayerBits() const { return layerBits_; }
     /// Whether it answers the mouse: when all its layer bits are in the view's layer mask.
     bool Active() const;
     const QString& Hint() const { return hint_; }
@@ -29,8 +27,6 @@ public:
     void SetPosition(const TLatLong& position);
     void SetHidden(bool hidden);
     void SetDraggable(bool draggable) { draggable_ = draggable; }
-    /// Overrides the layer mask until that is set again.
-    void SetActive(bool active);
     void SetHint(const QString& hint) { hint_ = hint; }
     /// Lays it over the others, and from then on shows it even where they crowd.
     void BringToFront();
@@ -71,7 +67,6 @@ private:
     std::uint64_t raised_ = 0;
     TLatLong position_ = InvalidLatLong;
     QString hint_;
-    std::optional<bool> active_;
     bool hidden_ = true;
     bool draggable_ = false;
     /// Its key in the layer's index, while it is in there.

@@ -86,7 +86,6 @@ std::vector<TCvnMapObject*> TObjectLayer::All() {
 
 void TObjectLayer::SetLayerMask(std::uint32_t mask) {
     layerMask_ = mask;
-    for (auto& [serial, object] : objects_) object.active_.reset();
     emit OnChange();
 }
 

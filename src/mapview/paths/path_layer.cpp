@@ -18,11 +18,6 @@ const TCvnPath& TPathLayer::Add(TCvnPath path) {
     return entry.Path;
 }
 
-void TPathLayer::Remove(const TCvnPath& path) {
-    entries_.remove_if([&path](const TEntry& entry) { return &entry.Path == &path; });
-    emit OnChange();
-}
-
 void TPathLayer::Clear() {
     entries_.clear();
     emit OnChange();

@@ -11,10 +11,8 @@ class TPathLayer : public TMapLayer {
 public:
     TPathLayer() : TMapLayer(TLayerOrder::Paths) {}
 
-    /// The reference holds until the path is removed.
+    /// The reference holds until the layer is cleared.
     const TCvnPath& Add(TCvnPath path);
-    /// A path that is not one of these is ignored.
-    void Remove(const TCvnPath& path);
     void Clear();
     bool IsEmpty() const { return entries_.empty(); }
     std::vector<TCvnPath> All() const;

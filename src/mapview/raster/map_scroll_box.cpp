@@ -161,12 +161,6 @@ QString TMapScrollBox::GetCreditText() const {
     return RasterCopyright(*reader_);
 }
 
-QImage TMapScrollBox::DrawMapRect(const QRect& imageRect) const try {
-    return reader_->Draw(imageRect);
-} catch (const std::bad_alloc&) {
-    throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
-}
-
 void TMapScrollBox::ExportMapCopy(const QString& target) const {
     if (record_) ::ExportMapCopy(*record_, target);
 }

@@ -25,8 +25,6 @@ public:
     /// As of now.
     TRasterGeometry Geometry() const;
     bool IsTrueColour() const { return reader_->IsTrueColour(); }
-    /// A rectangle of the unturned image in the file's own pixels, for export.
-    QImage DrawMapRect(const QRect& imageRect) const;
     /// Does nothing for a map without a record.
     void ExportMapCopy(const QString& target) const;
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -148,7 +150,9 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
         return CreateEmpty();
     }
     opening_ = TCacheOpening::Read;
-    if (in.Seek(CountField).I32() > 0 && in.Seek(CompactionField).U8() == 1) Compact(progress);
+    if (const qint32 count = in.Seek(CountField).I32(); count > 0 && in.Seek(CompactionField).U8() == 1) {
+        Compact(count, progress);
+    }
     ReadEntries();
 }
 
@@ -179,42 +183,69 @@ void TMarrowbyCache::SetAside() {
     CreateEmpty();
 }
 
-void TMarrowbyCache::Compact(const TCacheProgress& progress) {
-    WriteHeaderByte(BusyField, 1);
-    file_.flush();
+void TMarrowbyCache::Compact(qint32 declared, const TCacheProgress& progress) {
+    // The kept entries go to a copy that takes the file's place in one rename, once it is whole and on the disk. Until
+    // then the file stays as it was, its compaction flag still set: a kill or a loss of power during the pass loses
+    // nothing, and the next opening compacts again. The busy flag stays 0: it marks a file rewritten in place.
+    struct TKept {
+        qint64 Offset = 0;
+        int Index = 0;
+        TEntryHeader Header;
+    };
     const qint64 fileSize = file_.size();
+    std::vector<TKept> kept;
+    qint64 keptSize = FirstEntry;
     qint64 read = FirstEntry;
-    qint64 write = FirstEntry;
-    int kept = 0;
-    int index = 0;
+    int walked = 0;
     while (read + EntryHeaderLength <= fileSize) {
         file_.seek(read);
         ByteReader in(file_.read(EntryHeaderLength));
         if (in.Size() < EntryHeaderLength) break;
-        TEntryHeader entry = ReadEntryHeader(in);
+        const TEntryHeader entry = ReadEntryHeader(in);
         if (entry.Length < 0 || read + EntryHeaderLength + entry.Length > fileSize) break;
-        const qint64 next = read + EntryHeaderLength + entry.Length;
         if (!entry.Deleted) {
-            if (write != read) {
-                const QByteArray data = file_.read(entry.Length);
-                entry.DataOffset = qint32(write + EntryHeaderLength);
-                file_.seek(write);
-                if (file_.write(EntryHeaderBytes(entry) + data) != EntryHeaderLength + data.size()) {
-                    Fail(Translate("OnlineMaps.CacheWritten", "written"));
-                }
-            }
-            write += EntryHeaderLength + entry.Length;
-            ++kept;
+            kept.push_back({read, walked, entry});
+            keptSize += EntryHeaderLength + entry.Length;
         }
-        read = next;
-        if (progress) progress(++index, std::max(index, fileCount_));
+        read += EntryHeaderLength + entry.Length;
+        ++walked;
     }
-    file_.flush();
-    file_.resize(write);
-    WriteHeaderByte(BusyField, 0);
-    WriteHeaderByte(CompactionField, 0);
-    WriteHeaderInt(CountField, kept);
-    file_.flush();
+    // Without room for the copy the file is left as it is, rather than the disk filled for the program's other files.
+    if (const QStorageInfo disk(folder_); disk.isValid() && disk.bytesAvailable() < keptSize) return;
+
+    const int of = std::max(walked, int(declared));
+    file_.seek(0);
+    QByteArray header = file_.read(FirstEntry);
+    if (header.size() != FirstEntry) return;
+    header[BusyField] = 0;
+    header[CompactionField] = 0;
+    ByteWriter count;
+    count.I32(qint32(kept.size()));
+    header.replace(CountField, 4, count.Data());
+    try {
+        SaveFile(path_, [&](QIODevice& out) {
+            if (out.write(header) != header.size()) return;
+            qint64 write = FirstEntry;
+            for (const TKept& entry : kept) {
+                if (!file_.seek(entry.Offset + EntryHeaderLength)) Fail(Translate("OnlineMaps.CacheRead", "read"));
+                const QByteArray data = file_.read(entry.Header.Length);
+                if (data.size() != entry.Header.Length) Fail(Translate("OnlineMaps.CacheRead", "read"));
+                TEntryHeader moved = entry.Header;
+                moved.DataOffset = qint32(write + EntryHeaderLength);
+                if (out.write(EntryHeaderBytes(moved) + data) != EntryHeaderLength + data.size()) return;
+                write += EntryHeaderLength + data.size();
+                if (progress) progress(entry.Index + 1, of);
+            }
+        });
+    } catch (const EFileError&) {
+        // The copy could not be made (a full disk, most likely): the file stays as it was, and is compacted at a
+        // later opening.
+        return;
+    }
+    if (progress) progress(of, of);
+    // The open handle still reads the file that was replaced.
+    file_.close();
+    if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
 }
 
 void TMarrowbyCache::ReadEntries() {
@@ -279,12 +310,6 @@ void TMarrowbyCache::WriteHeaderInt(int offset, qint32 value) {
     ByteWriter out;
     out.I32(value);
     if (file_.write(out.Data()) != 4) Fail(Translate("OnlineMaps.CacheWritten", "written"));
-}
-
-void TMarrowbyCache::WriteHeaderByte(int offset, quint8 value) {
-    file_.seek(offset);
-    const char byte = char(value);
-    if (file_.write(&byte, 1) != 1) Fail(Translate("OnlineMaps.CacheWritten", "written"));
 }
 
 std::optional<QByteArray> TMarrowbyCache::FindTile(const TTileAddress& address) {

@@ -99,10 +99,11 @@ private:
 
     void CreateEmpty();
     void SetAside();
-    void Compact(const TCacheProgress& progress);
+    /// Rewrites the file without its deleted entries; `declared` is the header's count. Leaves the file as it was when
+    /// the copy cannot be made.
+    void Compact(qint32 declared, const TCacheProgress& progress);
     void ReadEntries();
     void WriteHeaderInt(int offset, qint32 value);
-    void WriteHeaderByte(int offset, quint8 value);
     [[noreturn]] void Fail(const QString& what) const;
 
     qint64 sizeLimit_;

@@ -42,8 +42,6 @@ public:
     TPoiLookupForm(TPoiLookup& lookup, QWidget* parent);
 
     void OpenPoiFileDialog();
-    /// The place of the selected row, or none.
-    const TCvnPOI* GetSelectedPoi() const { return lookup_.Selected(); }
     /// Shows a place's details in the shared window.
     void ShowDetails(const TCvnPOI& poi);
     void SetDetailsWindow(TCvnPoiDetailsForm* details) { details_ = details; }

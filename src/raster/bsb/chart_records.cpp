@@ -207,12 +207,6 @@ bool GoesToChartEngine(const QString& path, double version) {
     return ChartEngineForBsb.Get() && !HasExtension(path, ".geo") && version >= FirstEngineVersion;
 }
 
-std::optional<TCvnMapInfo> LoadChartRecord(const QString& path) {
-    TBSBKappHeader header;
-    header.LoadFromFile(path);
-    return MakeChartRecord(header);
-}
-
 std::optional<TCvnMapInfo> LoadChartOrEngineRecord(const QString& path, const TRecordLoader& loadThroughEngine) {
     TBSBKappHeader header;
     header.LoadFromFile(path);

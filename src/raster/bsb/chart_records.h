@@ -36,7 +36,6 @@ void LoadFromNosChart(TCvnMapInfo& record, const TSoftChartGeo& chart);
 
 /// The record of a KAP or GEO chart; nothing for one without reference points.
 std::optional<TCvnMapInfo> MakeChartRecord(const TBSBKappHeader& header);
-std::optional<TCvnMapInfo> LoadChartRecord(const QString& path);
 /// The record of a chart, made by `loadThroughEngine` where the chart goes to the engine, with the header's depth
 /// units. Where the engine is not there or refuses the chart, the record comes from the chart's own header.
 std::optional<TCvnMapInfo> LoadChartOrEngineRecord(const QString& path, const TRecordLoader& loadThroughEngine);

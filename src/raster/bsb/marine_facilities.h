@@ -84,7 +84,6 @@ public:
 
     /// The facilities that offer every service of the set; all of them for an empty set.
     void Search(std::uint32_t services);
-    std::uint32_t SearchedServices() const { return searched_; }
 
     int SortKey() const { return sortKey_; }
     void SetSortKey(int key);

@@ -1,7 +1,9 @@
 #include "raster/cx4/cx4_map.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "platform/numbers.h"
 #include "raster/resample.h"
@@ -43,6 +45,31 @@ std::vector<TMapSheet> TCp2Map::Sheets() const {
     std::vector<TMapSheet> sheets = TCvnBaseMap::Sheets();
     for (const TSheet& sheet : sheets_ | std::views::drop(1)) sheets.push_back({&*sheet.File->Record, sheet.Origin});
     return sheets;
+}
+
+QImage TCp2Map::GetBitmap() {
+    if (sheets_.empty()) return {};
+    const QImage main = sheets_.front().File->GetOverviewBitmap();
+    if (main.isNull()) return TCvnBaseMap::GetBitmap();
+    const QSize whole = ImageSize();
+    QImage overview(OverviewSizeOf(whole, OverviewSize), QImage::Format_RGB32);
+    overview.fill(Qt::white);
+    QPainter painter(&overview);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qint64 width = overview.width();
+    const qint64 height = overview.height();
+    for (const auto& [file, origin] : sheets_) {
+        const QImage picture = &file == &sheets_.front().File ? main : file->GetOverviewBitmap();
+        if (picture.isNull()) continue;
+        const QSize size = file->ImageSize();
+        const QPoint topLeft(width * origin.x() / whole.width(), height * origin.y() / whole.height());
+        const QPoint end(width * (origin.x() + size.width() - 1) / whole.width() + 1,
+                         height * (origin.y() + size.height() - 1) / whole.height() + 1);
+        painter.drawImage(QRect(topLeft, end - QPoint(1, 1)), picture);
+    }
+    painter.end();
+    ApplyColorLookupTable(overview);
+    return overview;
 }
 
 TRasterLayout TCp2Map::OpenFile(const QString& fileName) {

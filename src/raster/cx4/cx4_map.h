@@ -22,6 +22,9 @@ public:
     QImage GetAuxBitmap2() const override { return sheets_.empty() ? QImage() : sheets_[0].File->GetAuxBitmap(1); }
     QPoint PixelOffset() const override { return sheets_.empty() ? QPoint() : sheets_.front().Origin; }
     std::vector<TMapSheet> Sheets() const override;
+    /// Made of the overview pictures that the sheets carry, each in its place; read from the tiles like any other
+    /// map's when the main sheet carries none.
+    QImage GetBitmap() override;
 
 protected:
     TRasterLayout OpenFile(const QString& fileName) override;

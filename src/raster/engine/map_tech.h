@@ -75,7 +75,6 @@ public:
     TRefPoint GetBorderRecord(int index) const override;
     /// Other indexes are ignored.
     void SetBorderRecord(int index, const TRefPoint& point) override;
-    TDoublePoint GetBorderPoint(int index) const { return GetBorderRecord(index).Pixel; }
 
     // The description.
 

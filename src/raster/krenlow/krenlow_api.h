@@ -30,7 +30,6 @@ typedef struct KrMapInfo {
 } KrMapInfo;
 
 int32_t MapInit(int32_t flags);
-void MapEnd(void);
 int32_t MapSetMode(int32_t group, int32_t mode);
 int32_t MapAdmInit(int32_t flags);
 int32_t MapAdmActualize(int32_t group);

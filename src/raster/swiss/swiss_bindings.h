@@ -49,7 +49,6 @@ public:
     /// A negative index only closes the open map.
     void OpenMap(int index);
     void CloseMap();
-    int ActiveIndex() const { return active_; }
     const TSwissMapInfo& ActiveMap() const;
 
     /// The pixels of `rect` of the open map, cut at its edges; null where the server gives none.

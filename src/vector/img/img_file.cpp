@@ -650,11 +650,6 @@ bool TGarminImgFile::GetLevelPending(int index) const {
     return levelPending_[index];
 }
 
-void TGarminImgFile::SetLevelPending(int index, bool pending) {
-    if (index < 0 || index >= LevelCount) throw EGarminImg("Invalid level index");
-    levelPending_[index] = pending;
-}
-
 void TGarminImgFile::ExtendObjectBounds(const TLatLongBox& box) {
     ObjectBounds = HasObjectBounds ? UnionLatLongBoxes(ObjectBounds, box) : box;
     HasObjectBounds = true;

@@ -172,7 +172,6 @@ public:
     int CountPoints(int zoom) const;
     int CountVertices(int zoom) const;
     bool GetLevelPending(int index) const;
-    void SetLevelPending(int index, bool pending);
     void ExtendObjectBounds(const TLatLongBox& box);
     QString GetInfoText() const;
 

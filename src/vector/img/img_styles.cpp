@@ -501,14 +501,6 @@ void TCvnGarminResources::LoadFromFile(const QString& path) {
     if (Name.isEmpty()) Name = BaseNameOf(path);
 }
 
-bool LoadBitmapFile(TCvnGarminResource& resource, const QString& path) {
-    QImage picture(path);
-    if (picture.isNull()) return false;
-    resource.IconFileName = path;
-    resource.Icon = WithColorKey(picture.convertToFormat(QImage::Format_ARGB32));
-    return true;
-}
-
 const QString& DefaultImgStylesXml() {
     static const QString text = [] {
         QFile file(":/img/styles.xml");

@@ -113,5 +113,3 @@ private:
 
 /// The built-in style set, for street and topographic maps.
 const QString& DefaultImgStylesXml();
-/// Loads a point icon, its bottom-left colour made transparent.
-bool LoadBitmapFile(TCvnGarminResource& resource, const QString& path);

@@ -70,7 +70,6 @@ bool TGarminUploadLink::IsAvailable() {
 
 bool TGarminUploadLink::Check(int result) {
     if (result == 1) return true;
-    lastResult_ = result;
     if (const QString message = MessageOf(result); !message.isEmpty()) throw EGarminUpload(message);
     return false;
 }

@@ -42,7 +42,6 @@ public:
     bool AddUploadFile(const QString& path, const QString& mapSet);
     /// `progress` gets the bytes sent so far and gives false to cancel.
     bool UploadFiles(const std::function<bool(std::int64_t sent)>& progress);
-    int LastResult() const { return lastResult_; }
 
 private:
     struct TEntryPoints;
@@ -50,7 +49,6 @@ private:
 
     std::unique_ptr<TEntryPoints> entries_;
     bool connected_ = false;
-    int lastResult_ = 1;
 };
 
 /// "%8.1f MB" from 2^20 bytes up, else "%8.1f KB".

@@ -486,17 +486,6 @@ const TCvnGarminResources* TGarminImgDashboardFrame::Resources() const {
     return styleSet_ >= 0 ? styleSets_[styleSet_].get() : nullptr;
 }
 
-QStringList TGarminImgDashboardFrame::StyleSetNames() const {
-    QStringList names;
-    for (int i = 0; i < styleBox_->count(); ++i) names << styleBox_->itemText(i);
-    return names;
-}
-
-void TGarminImgDashboardFrame::SelectStyleSet(const QString& name) {
-    const int index = styleBox_->findText(name);
-    if (index >= 0) styleBox_->setCurrentIndex(index);
-}
-
 void TGarminImgDashboardFrame::LoadStyleSets() {
     const QSignalBlocker quiet(styleBox_);
     auto builtIn = std::make_unique<TCvnGarminResources>();

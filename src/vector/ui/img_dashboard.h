@@ -39,8 +39,6 @@ public:
     void SetOverlayDefaults();
     /// The style set in use.
     const TCvnGarminResources* Resources() const;
-    QStringList StyleSetNames() const;
-    void SelectStyleSet(const QString& name);
 
     QMenu* GetPopupMenu() override { return popup_; }
     /// Lists the features around the query position.

@@ -21,7 +21,6 @@ public:
 
     void Fill(const TGUploadList& list, const QString& mapSet);
     void accept() override;
-    std::int64_t TotalSize() const { return totalSize_; }
     bool Uploaded() const { return uploaded_; }
 
 private:

@@ -21,11 +21,6 @@ int ReadColor(const QString& field) {
     return color;
 }
 
-QString ColorText(int color) {
-    if (color == -1) return {};
-    return QString("%1,%2,%3").arg(color & 0xFF).arg(color >> 8 & 0xFF).arg(color >> 16 & 0xFF);
-}
-
 bool LessCaseBlind(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
@@ -57,16 +52,6 @@ void TVmiColorList::LoadFromText(const QString& text) {
             }
         }
     }
-}
-
-QString TVmiColorList::ToText() const {
-    QString text;
-    for (const auto& [path, colors] : entries_) {
-        QStringList fields{path};
-        for (const int color : colors) fields << ColorText(color);
-        text += JoinCsvFields(fields) + "\r\n";
-    }
-    return text;
 }
 
 const TVmiLayerColors* TVmiColorList::FindColor(const QString& path) const {

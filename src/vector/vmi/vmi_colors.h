@@ -15,7 +15,6 @@ class TVmiColorList {
 public:
     /// Lines of a path and five colours, each empty or "R,G,B".
     void LoadFromText(const QString& text);
-    QString ToText() const;
     /// Null when the path has no entry.
     const TVmiLayerColors* FindColor(const QString& path) const;
     std::size_t Count() const { return entries_.size(); }

@@ -80,8 +80,6 @@ void TVMI::ReadInfo() {
         extent_.West = -180;
         extent_.East = -60;
     }
-    values_ = {info->Value0, info->Value3, info->Value4};
-    for (int bit = 0; bit < 7; ++bit) flags_[bit] = (info->Flags >> bit & 1) != 0;
     const char* texts[] = {info->Text1, info->Title, info->Text3, info->Text4, info->Text5};
     for (int i = 0; i < 5; ++i) texts_[i] = NormalizeLineBreaks(texts[i] ? FromAnsi(QByteArray(texts[i])) : QString());
     if (DataSet() == VmiDataSet::NorthAmerica && texts_[1] == "USA Street Maps" &&
@@ -123,7 +121,6 @@ void TVMI::SetLabelsFont(const QFont& font) {
 }
 
 void TVMI::SetImageDir(const QString& folder) {
-    imageDir_ = folder;
     library_.SetImageDir(folder);
 }
 

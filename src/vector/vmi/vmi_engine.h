@@ -57,15 +57,12 @@ public:
     const QString& Title() const { return texts_[1]; }
     /// The five texts of the map's description, line breaks normalised; the second is the title.
     const std::array<QString, 5>& InfoTexts() const { return texts_; }
-    const std::array<bool, 7>& InfoFlags() const { return flags_; }
-    const std::array<int, 3>& InfoValues() const { return values_; }
 
     // Program-wide in the engine.
     void SetDefaultFont(const QFont& font);
     void SetLineNamesFont(const QFont& font);
     void SetLabelsFont(const QFont& font);
     void SetImageDir(const QString& folder);
-    const QString& ImageDir() const { return imageDir_; }
 
     /// Draws the map rectangle `area` into `pixels` of the canvas and gives the scale denominator of the drawing. A
     /// `givenScale` of 0 is measured; a `resolution` of 0 is the canvas's against the screen's. An improper `area` is
@@ -112,11 +109,8 @@ private:
     int searchCount_ = 0;
     QString searchFile_;
     int searchHandle_ = 0;
-    std::array<bool, 7> flags_{};
-    std::array<int, 3> values_{};
     int dataSetFamily_ = 0;
     int dataSetCode_ = 0;
     std::array<QString, 5> texts_;
-    QString imageDir_;
     int lastError_ = 0;
 };

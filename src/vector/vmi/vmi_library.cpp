@@ -9,8 +9,6 @@
 
 namespace {
 
-std::uint64_t LoadedVersion = 0;
-
 /// Texts go to the engine in the Western code page; an empty one as null.
 class TEngineText {
 public:
@@ -66,10 +64,6 @@ struct TVmiLibrary::TEntryPoints {
                SeCloseFile && SeFindCity && SeFindRoad && SeFreeString;
     }
 };
-
-std::uint64_t VmiLibraryVersion() {
-    return LoadedVersion;
-}
 
 bool IsAcceptedVmiVersion(std::uint64_t version) {
     const std::uint64_t majorMinor = version >> 32;
@@ -134,7 +128,6 @@ void TVmiLibrary::Load() {
     library->BindOptional(entries->Version, "vmiVersion");
     const std::uint64_t version = entries->Version ? entries->Version() : 0;
     if (!IsAcceptedVmiVersion(version)) refuse(Translate("Vmi.BadVersion", "Invalid VMI Support Library Version."));
-    LoadedVersion = version;
 
     library->BindOptional(entries->Init, "vmiInit");
     library->BindOptional(entries->Exit, "vmiExit");

@@ -16,8 +16,6 @@ struct EVmi : ECorvane {
 
 class TComponentLibrary;
 
-/// The version of the engine loaded last: major, minor, release and build, 16 bits each, major highest.
-std::uint64_t VmiLibraryVersion();
 /// Whether a library of that version is good enough: 1.9.9.15 or later.
 bool IsAcceptedVmiVersion(std::uint64_t version);
 /// "203 - Could Not Open File"; needs no library.

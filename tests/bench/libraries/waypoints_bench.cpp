@@ -34,7 +34,8 @@ void AddAll(TWaypointLibrary& library) {
 }
 
 void Measure(benchmark::State& state, const std::function<void(TWaypointLibrary&)>& fill) {
-    InstallWaypointIcons();
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
     std::optional<TWaypointScene> scene;
     for (auto _ : state) {
         state.PauseTiming();

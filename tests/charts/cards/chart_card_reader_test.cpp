@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPainter>
 
 #include "charts/cards/chart_card_library.h"
 #include "platform/clock.h"
@@ -171,7 +172,10 @@ TEST_F(ChartCardReader, DrawsOverWhatTheImageShows) {
     reader->CenterAt(Buoy);
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::black);
-    reader->RenderToBitmap(image, true);
+    {
+        QPainter painter(&image);
+        reader->Render(painter, true);
+    }
     EXPECT_EQ(image.pixel(320, 240), PixelAt(*reader, Buoy));
     EXPECT_NE(image.pixel(0, 0), QColor(Qt::black).rgb());
 }

@@ -42,9 +42,9 @@ TEST(ChartCardScan, FindsTheChartsOfEachRemovableCardInTurn) {
     ASSERT_TRUE(ScanOnce(files));
     EXPECT_EQ(Names(files), QStringList({"A.SV2", "B.sv2", "C.SV3", "B.SV2"}));
     ASSERT_EQ(files.GetCount(), 4);
-    EXPECT_EQ(files.GetFileInfo(0).FileName, HomePath("F/Selvaric/Charts/A.SV2"));
-    EXPECT_EQ(files.GetFileInfo(0).CardId, files.GetFileInfo(2).CardId);
-    EXPECT_NE(files.GetFileInfo(0).CardId, files.GetFileInfo(3).CardId);
+    EXPECT_EQ(files.Files()[0].FileName, HomePath("F/Selvaric/Charts/A.SV2"));
+    EXPECT_EQ(files.Files()[0].CardId, files.Files()[2].CardId);
+    EXPECT_NE(files.Files()[0].CardId, files.Files()[3].CardId);
     EXPECT_FALSE(files.IsScanning());
 }
 

@@ -249,6 +249,38 @@ TEST(ChartCardDashboard, KeepsTheSafetyDepthInMetresWhateverUnitShowsIt) {
     EXPECT_NEAR(dashboard.SafetyDepthMetres(), 2 * 6 * 0.3048, 1e-9);
 }
 
+TEST(ChartCardDashboard, TakesTheStoredOptionsAndKeepsTheChosenOnesForTheNextChart) {
+    const Settings options = AppSettings("Selvarin");
+    options.WriteInt("Overzoom", 0);
+    options.WriteInt("Depth Units", 2);
+    options.WriteInt("Presentation", 2);
+    options.WriteBool("Light Sectors", false);
+    {
+        TSelvarinDashFrame dashboard;
+        dashboard.InitControls();
+        EXPECT_EQ(dashboard.OverzoomMode(), 0);
+        EXPECT_EQ(dashboard.DepthUnitCode(), 2);
+        EXPECT_EQ(dashboard.Presentation(), 2);
+        EXPECT_TRUE(dashboard.Boundaries());
+        EXPECT_FALSE(dashboard.LightSectors());
+
+        // A choice that is already made asks the chart for nothing.
+        QSignalSpy presentation(&dashboard, &TSelvarinDashFrame::OnPresentationChanged);
+        QSignalSpy units(&dashboard, &TSelvarinDashFrame::OnDepthUnitsChanged);
+        dashboard.SetPresentation(2);
+        dashboard.SetDepthUnitCode(2);
+        EXPECT_EQ(presentation.count() + units.count(), 0);
+        dashboard.SetPresentation(0);
+        dashboard.SetDepthUnitCode(1);
+        dashboard.SetOverzoomMode(2);
+        EXPECT_EQ(presentation.count(), 1);
+        EXPECT_EQ(units.count(), 1);
+    }
+    EXPECT_EQ(options.ReadInt("Overzoom", -1), 2);
+    EXPECT_EQ(options.ReadInt("Depth Units", -1), 1);
+    EXPECT_EQ(options.ReadInt("Presentation", -1), 0);
+}
+
 TEST(ChartCardDashboard, HelpOpensThePageShownAndTheTidesTellTheirTimeZone) {
     std::vector<int> topics;
     SetHelpHandler([&](int topic) { topics.push_back(topic); });

@@ -1,7 +1,6 @@
 #include "core/geo/angles.h"
 #include "core/geo/area.h"
 #include "core/geo/lat_long_box.h"
-#include "core/geo/map_scale.h"
 #include "support/test_support.h"
 
 namespace {
@@ -11,8 +10,8 @@ using std::numbers::pi;
 TEST(Angles, HalfTurnsArePositive) {
     EXPECT_EQ(VectorAngle(-0.0, -1.0), pi);
     EXPECT_EQ(VectorAngle(0.0, -0.0), 0);
-    EXPECT_EQ(RadiansToDegrees180(-pi), 180);
-    EXPECT_NEAR(RadiansToDegrees180(3 * pi / 2), -90, 1e-12);
+    EXPECT_EQ(NormalizeDegrees180(-180), 180);
+    EXPECT_EQ(NormalizeDegrees180(270), -90);
     EXPECT_EQ(NormalizeAzimuth(-1e-20), 0);
 }
 
@@ -95,14 +94,6 @@ TEST(TrackArea, AgreesWithPlanimeter) {
     }
     EXPECT_THROW(ComputeTrackArea(TLatLongArray{{1, 1}, {2, 2}, {2, 2}, {1, 1}}), ECorvane);
     EXPECT_THROW(ComputeTrackArea({}), ECorvane);
-}
-
-TEST(MapScale, IsGroundOverPaperOrZero) {
-    const QRect area(0, 0, 200, 100);
-    const auto metrePerPixel = [](QPoint pixel) { return TLatLong{0, pixel.x() / 111319.49}; };
-    EXPECT_EQ(ComputeMapScale(96, area, metrePerPixel), 3780);
-    EXPECT_EQ(ComputeMapScale(0, area, metrePerPixel), 0);
-    EXPECT_EQ(ComputeMapScale(96, area, [](QPoint) -> TLatLong { throw ECorvane("Off the map"); }), 0);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(TrackFile, DamageYieldsWholePointsOrAnError) {
 TEST(TrackFile, AFailedSaveKeepsTheOldFile) {
     const QString path = WriteHomeFile("tour.trk", HandBuiltFile);
     TCvnBaseTrack track;
-    track.SetCount(1000);
+    track.SetPoints(std::vector<TCvnTrackPoint>(1000));
     {
         const TFullDisk full(100);
         EXPECT_THROW(track.SaveToFile(path), EFileError);

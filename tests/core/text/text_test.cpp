@@ -23,11 +23,11 @@ TEST(Csv, FieldsSurviveJoiningAndLoading) {
     EXPECT_EQ(records[1], (QStringList{"short", "", "", "", "", "", ""}));
 }
 
-TEST(Csv, OpenLines) {
+TEST(Csv, OpenLinesGoOnInTheNext) {
     for (const QString line : {"a,\"x\"\"", "a\\", "\"", "a,\"x\"y"})
-        EXPECT_TRUE(CsvLineIsOpen(line)) << line.toStdString();
+        EXPECT_EQ(LoadCsvLines(line + "\nnext").size(), 1u) << line.toStdString();
     for (const QString line : {"a,\"x\"", "a,\"\"", "a\\\\", "5\" nail,b", ""})
-        EXPECT_FALSE(CsvLineIsOpen(line)) << line.toStdString();
+        EXPECT_EQ(LoadCsvLines(line + "\nnext").size(), 2u) << line.toStdString();
 }
 
 TEST(NmeaFields, AreWrittenAsReceiversExpect) {
@@ -41,10 +41,10 @@ TEST(NmeaFields, AreWrittenAsReceiversExpect) {
 
 TEST(NmeaFields, TimesAndDatesAreReadOrFallBackToNow) {
     const TManualClock clock;
-    EXPECT_NEAR(Seconds(ParseNmeaTimeOfDay(u"123456.5")), 45296.5, 1e-6);
-    EXPECT_NEAR(Seconds(ParseNmeaTimeOfDay(u"123456.1234")), 45296.1234, 1e-6);
-    EXPECT_NEAR(Seconds(ParseNmeaTimeOfDay(u"123456.x")), 45296, 1e-6);
-    for (const QString bad : {"12x456", "246000", "1234"}) EXPECT_EQ(ParseNmeaTimeOfDay(bad), NowUtc());
+    EXPECT_NEAR(Seconds(TryParseNmeaTimeOfDay(u"123456.5").value()), 45296.5, 1e-6);
+    EXPECT_NEAR(Seconds(TryParseNmeaTimeOfDay(u"123456.1234").value()), 45296.1234, 1e-6);
+    EXPECT_NEAR(Seconds(TryParseNmeaTimeOfDay(u"123456.x").value()), 45296, 1e-6);
+    for (const QString bad : {"12x456", "246000", "1234"}) EXPECT_FALSE(TryParseNmeaTimeOfDay(bad));
 
     const TDateTime mayDay = ToDateTime(QDate(2009, 5, 1));
     EXPECT_EQ(ParseNmeaDate(u"090501"), mayDay);
@@ -72,7 +72,7 @@ TEST(Encodings, NamesBecomeSafeFileNamesAndBack) {
 
 TEST(Encodings, FormsBase64AndHex) {
     EXPECT_EQ(FormUrlEncode(u"a b&c+d_é"), "a+b%26c%2bd_%e9");
-    EXPECT_EQ(Base64DecodeText(Base64EncodeText("ab\xFF?")), "ab\xFF?");
+    EXPECT_EQ(Base64DecodeText(u"YWL/Pw=="), "ab\xFF?");
     EXPECT_THROW(Base64DecodeText(u"YW*j"), EBadData);
     EXPECT_EQ(HexToDouble(u"000000000000f03f"), 1.0);
     EXPECT_THROW(HexToDouble(u"00000000000f03f"), ECorvane);

@@ -1,7 +1,13 @@
 #include "online/maps/tile_cache.h"
 
+#include <sys/resource.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
@@ -150,6 +156,97 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(cache.LastOpening(), TCacheOpening::SetAside);
+}
+
+/// 30 tiles of 1040 bytes with their headers, trimmed at close to 90 % of 20 000 bytes: the 13 oldest are marked
+/// deleted, and the file waits for its compaction at the next opening.
+void FillForCompaction() {
+    TMarrowbyCache cache(20'000);
+    cache.Open(Folder());
+    for (int x = 0; x < 30; ++x) cache.AddTile(Address(x), FarFuture, Tile(x));
+}
+
+constexpr int FirstKept = 13;
+constexpr qint64 FilledSize = 56 + 30 * 1040;
+constexpr qint64 CompactedSize = 56 + (30 - FirstKept) * 1040;
+
+void ExpectEveryKeptTile(TMarrowbyCache& cache) {
+    EXPECT_EQ(cache.LastOpening(), TCacheOpening::Read);
+    EXPECT_EQ(cache.Count(), 30 - FirstKept);
+    for (int x = 0; x < 30; ++x) {
+        EXPECT_EQ(cache.FindTile(Address(x)), x < FirstKept ? std::nullopt : std::optional(Tile(x))) << "tile " << x;
+    }
+}
+
+/// Opens the cache in CVN_CACHE_FOLDER and kills itself at the CVN_KILL_AT-th step of the compaction.
+TEST(TileCacheChild, DISABLED_IsKilledWhileItCompacts) {
+    int steps = 0;
+    TMarrowbyCache cache(20'000);
+    cache.Open(qEnvironmentVariable("CVN_CACHE_FOLDER"), [&](int, int) {
+        if (++steps == qEnvironmentVariableIntValue("CVN_KILL_AT")) raise(SIGKILL);
+    });
+}
+
+TEST(TileCacheTest, ACompactionCutShortByAKillLeavesEveryKeptTile) {
+    // The compaction steps through the 17 kept entries and then once more when it is done.
+    for (const int killAt : {1, 9, 17, 18}) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        QDir(Folder()).removeRecursively();
+        FillForCompaction();
+        ASSERT_EQ(QFileInfo(CachePath()).size(), FilledSize);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CVN_CACHE_FOLDER", Folder());
+        environment.insert("CVN_KILL_AT", QString::number(killAt));
+        // A killed child cannot remove its temporary home; under this test's home it goes with it.
+        environment.insert("TMPDIR", HomePath());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=TileCacheChild.*"});
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().data();
+
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"Marrowby.cache"}) << "no copy is left behind";
+        TMarrowbyCache cache(100'000'000);  // trims nothing at close
+        cache.Open(Folder());
+        ExpectEveryKeptTile(cache);
+        EXPECT_EQ(QFileInfo(CachePath()).size(), CompactedSize) << "compacted at this opening, or the last";
+    }
+}
+
+TEST(TileCacheTest, WithoutRoomForTheCompactedCopyTheFileWaitsForALaterOpening) {
+    FillForCompaction();
+    {
+        // Writes that would make a file larger than 10 000 bytes fail, as on a full disk.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit was = limit;
+        limit.rlim_cur = 10'000;
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TMarrowbyCache cache(100'000'000);
+        EXPECT_NO_THROW(cache.Open(Folder()));
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, signal);
+        ExpectEveryKeptTile(cache);
+        EXPECT_EQ(QFileInfo(CachePath()).size(), FilledSize) << "left as it was";
+        EXPECT_EQ(FileBytes()[32], 1) << "still marked for compaction";
+    }
+    std::vector<std::pair<int, int>> steps;
+    TMarrowbyCache cache(100'000'000);
+    cache.Open(Folder(), [&](int done, int of) { steps.emplace_back(done, of); });
+    ExpectEveryKeptTile(cache);
+    EXPECT_EQ(QFileInfo(CachePath()).size(), CompactedSize);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), std::pair(30, 30)) << "the range is every entry of the file";
+    EXPECT_TRUE(std::ranges::all_of(steps, [](const auto& step) { return step.second == 30; }));
+    const QByteArray bytes = FileBytes();
+    ByteReader header(bytes);
+    EXPECT_EQ(header.Seek(4).U8(), 0) << "busy";
+    EXPECT_EQ(header.Seek(12).I32(), 30 - FirstKept);
+    EXPECT_EQ(header.Seek(32).U8(), 0) << "compaction";
+    EXPECT_EQ(header.Seek(56 + 16).I32(), FirstKept) << "the first kept entry moved to the front";
+    EXPECT_EQ(header.Seek(56 + 24).I32(), 56 + 40) << "with its data offset";
 }
 
 TEST(TileCacheTest, AnAppendCutShortBeforeItWasCountedLeavesNoEntryBehind) {

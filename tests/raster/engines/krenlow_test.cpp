@@ -1,7 +1,9 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "core/ui/message_box.h"
 #include "platform/component_library.h"
@@ -111,7 +113,8 @@ TEST_F(KrenlowMaps, TheFolderDialogAddsMapFoldersOnceAndStoresThemOnOk) {
     EXPECT_EQ(folders, QStringList{alps});
 
     TKrenlowDirsDlg dialog(nullptr);
-    dialog.SelectTreeFolder(alps);
+    auto& tree = Child<QTreeView>(dialog, "FolderTree");
+    tree.setCurrentIndex(static_cast<QFileSystemModel*>(tree.model())->index(alps));
     dialog.AddFolder();
     EXPECT_EQ(dialog.Folders(), QStringList{alps});
     EXPECT_THAT(dialog.windowTitle().toStdString(), testing::HasSubstr(alps.toStdString()));

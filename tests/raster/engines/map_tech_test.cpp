@@ -66,7 +66,7 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     EXPECT_EQ(ToQDateTime(engine.EditionDate()).date(), QDate(2001, 7, 4));
     EXPECT_THAT(engine.InfoText().toStdString(), HasSubstr("Sounding Units: Fathoms"));
     ASSERT_EQ(engine.GetBorderPointCount(), 4);
-    EXPECT_EQ(engine.GetBorderPoint(2), (TDoublePoint{1000, 800}));
+    EXPECT_EQ(engine.GetBorderRecord(2).Pixel, (TDoublePoint{1000, 800}));
     EXPECT_EQ(engine.GetBorderRecord(-1), TRefPoint{});
     EXPECT_EQ(engine.GetBorderRecord(4), TRefPoint{});
     EXPECT_EQ(engine.GetCenterPixel(), QPoint(500, 400));
@@ -131,7 +131,7 @@ TEST(MapTech, StoresItsDescription) {
     library.LoadFromString(stored);
     library.SetBorderRecord(4, {{1, 1}, {1, 1}});
     library.SetBorderRecord(0, {{50.5, -2}, {1, 2}});
-    EXPECT_EQ(library.GetBorderPoint(0), (TDoublePoint{1, 2}));
+    EXPECT_EQ(library.GetBorderRecord(0).Pixel, (TDoublePoint{1, 2}));
     EXPECT_EQ(library.GetBorderPointCount(), 4);
 }
 
@@ -272,7 +272,7 @@ TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
     WriteHomeFile("photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
     engine.Open(image);
     ASSERT_TRUE(engine.IsLoaded());
-    EXPECT_EQ(engine.GetBorderPoint(2), (TDoublePoint{1000, 800}));
+    EXPECT_EQ(engine.GetBorderRecord(2).Pixel, (TDoublePoint{1000, 800}));
     EXPECT_NEAR(engine.PixelToLatLon({500, 0}).Longitude, 10.5, 1e-6);
 
     // The stored form opens the image at once, and is not loaded when the image is no longer placed.

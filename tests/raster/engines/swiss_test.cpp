@@ -88,10 +88,10 @@ TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {
     EXPECT_NEAR(recorded.Y, 100, 0.5);
 
     // Printing and export draw at full size whatever the view's zoom was.
-    map.SetZoom(300);
     QImage view(200, 100, QImage::Format_RGB32);
     QPainter painter(&view);
-    map.PaintTo(painter, view.rect(), 0, 0);
+    painter.scale(300.0 / ZoomUnit, 300.0 / ZoomUnit);
+    map.Paint(painter, view.rect());
     painter.end();
     EXPECT_EQ(map.DrawRect({0, 0, 400, 200}), pixels);
 

@@ -96,9 +96,13 @@ QByteArray TCx4Fixture::Bytes() const {
     const std::size_t table = ReserveTable(out, Picture, TileSide);
     WriteSection(out, Record.WriteRecord());
     if (!Quarter.isNull()) {
-        if (Cpb2) WriteSection(out, Deflate(Encoded(Quarter, "BMP")));
+        const QImage& overview = Overview.isNull() ? Quarter : Overview;
+        if (Cpb2) WriteSection(out, Deflate(Encoded(overview, "BMP")));
         WriteQuarters(out, *this);
-        for (int picture = 0; !Cpb2 && picture < 2; ++picture) WriteSection(out, Deflate(Encoded(Quarter, "BMP")));
+        if (!Cpb2) {
+            WriteSection(out, Deflate(Encoded(overview, "BMP")));
+            WriteSection(out, Deflate(Encoded(Quarter, "BMP")));
+        }
     }
     if (!Cpb2) WriteTextsAndHeights(out);
     WriteTiles(out, table, Picture, *this);

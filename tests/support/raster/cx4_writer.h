@@ -14,6 +14,8 @@ struct TCx4Fixture {
     bool Cpb2 = false;
     /// When it is not null, the file gets quarter tiles, an overview and a logo that show it.
     QImage Quarter;
+    /// The overview picture in place of `Quarter`, when it is not null.
+    QImage Overview;
     TLatLongArray Border;
     std::uint32_t LowestReader = 0x20006;
 

@@ -3,10 +3,10 @@
 #include <tiffio.h>
 
 #include "platform/errors.h"
-#include "raster/tiff/tiff_writer.h"
+#include "support/raster/packbits_tiff.h"
 
 void WriteMatrixGeoTiff(const QImage& picture, const std::vector<double>& matrix, const QString& path) {
-    WriteTiffFile(picture, path);
+    WritePackBitsTiff(picture, path);
     static const TIFFFieldInfo Fields[] = {
         {34264, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, true, true, const_cast<char*>("ModelTransformationTag")},
         {34735, -1, -1, TIFF_SHORT, FIELD_CUSTOM, true, true, const_cast<char*>("GeoKeyDirectoryTag")},

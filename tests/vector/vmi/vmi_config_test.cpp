@@ -171,16 +171,13 @@ TEST(VmiColorList, InheritsFromTheNearestAncestor) {
     EXPECT_EQ(list.FindColor("\\USA\\Nowhere"), nullptr);
 }
 
-TEST(VmiColorList, ReadsItsOwnText) {
+TEST(VmiColorList, ReadsQuotedFieldsAndLeavesBadColoursUnset) {
     TVmiColorList list;
     list.LoadFromText("Top,,\"1,2,3\",,,\r\n\"Top\\Sub Layer\",\"9,9\",,,\"4,5,x\",\"0,0,1\"\r\nshort,\"1,1,1\"\r\n");
     const TVmiLayerColors* sub = list.FindColor("\\Top\\Sub Layer");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(*sub, (TVmiLayerColors{-1, 1 + 2 * 256 + 3 * 65536, -1, -1, 65536}));
     EXPECT_EQ(*list.FindColor("\\short"), (TVmiLayerColors{-1, -1, -1, -1, -1}));
-    TVmiColorList again;
-    again.LoadFromText(list.ToText());
-    EXPECT_EQ(again.ToText(), list.ToText());
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(VmiRaster, AnImageIsDescribedPlacedAndConvertedBothWays) {
     const TLatLong places[] = {{North, West}, {North, East}, {South, East}, {South, West}};
     ASSERT_EQ(engine.GetBorderPointCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(engine.GetBorderPoint(i), corners[i]) << i;
+        EXPECT_EQ(engine.GetBorderRecord(i).Pixel, corners[i]) << i;
         EXPECT_NEAR(engine.GetBorderRecord(i).Location.Latitude, places[i].Latitude, 1e-3) << i;
         EXPECT_NEAR(engine.GetBorderRecord(i).Location.Longitude, places[i].Longitude, 1e-3) << i;
     }

@@ -36,7 +36,6 @@ public:
     /// The PC's time zone, in which the tide times are given; the Currents tab has no place for it.
     void SetTimeZoneText(const QString& text);
 
-    const TTideTables& Tables() const { return tables_; }
     QTreeWidget* TodayList() const { return today_; }
     QTreeWidget* TomorrowList() const { return tomorrow_; }
     QTreeWidget* PredictionList() const { return predictions_; }

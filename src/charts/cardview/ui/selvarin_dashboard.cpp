@@ -530,10 +530,11 @@ void TSelvarinDashFrame::InitControls() {
         }
     }
     const Settings options = Options();
-    const QSignalBlocker a(overzoom_), b(depthUnits_), c(presentation_), d(boundaries_), e(lightSectors_);
-    Select(*overzoom_, options.ReadInt("Overzoom", 1));
-    Select(*depthUnits_, options.ReadInt("Depth Units", 1));
-    Select(*presentation_, options.ReadInt("Presentation", 0));
+    // Before the map kind listens: what these fire reaches only the dashboard itself.
+    SetOverzoomMode(options.ReadInt("Overzoom", 1));
+    SetDepthUnitCode(options.ReadInt("Depth Units", 1));
+    SetPresentation(options.ReadInt("Presentation", 0));
+    const QSignalBlocker d(boundaries_), e(lightSectors_);
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
     UpdateSafetyDepthDisplay();

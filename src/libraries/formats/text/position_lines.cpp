@@ -35,6 +35,7 @@ void ExportLatLonFile(const TWriteRequest& request) {
     for (const TCvnTrackPoint& point : request.Selection.Tracks.at(0)->Points()) {
         text += FormatInvariant("%.7f, %.7f\r\n", point.Location.Latitude, point.Location.Longitude).toLatin1();
     }
+    BackUpTrackFile(request.Path);
     SaveFile(request.Path, text);
 }
 
@@ -49,14 +50,16 @@ TDataFormat LatLonTextFormat() {
             .OneLinePerFile = true};
 }
 
-std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text) try {
+std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text) {
     std::vector<TCvnTrackPoint> points;
     for (const QString& line : SplitLines(text)) {
         if (line.trimmed().isEmpty()) continue;
-        points.push_back(PointMadeNow(ParseLatLongPair(line.trimmed()), 0));
-        if (!IsValidLatLong(points.back().Location)) return {};
+        try {
+            const TLatLong location = ParseLatLongPair(line.trimmed());
+            if (IsValidLatLong(location)) points.push_back(PointMadeNow(location, 0));
+        } catch (const ECorvane&) {
+            // A heading or a note between the positions.
+        }
     }
     return points;
-} catch (const ECorvane&) {
-    return {};
 }

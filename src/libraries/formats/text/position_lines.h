@@ -5,5 +5,5 @@
 /// Tracks as lines of "latitude, longitude" and perhaps an altitude.
 TDataFormat LatLonTextFormat();
 
-/// A point for each line of a pasted text; none unless every line that is not blank is a position.
+/// A point at altitude 0 for each line of a pasted text that is a position; other lines are passed over.
 std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text);

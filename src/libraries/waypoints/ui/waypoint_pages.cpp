@@ -10,6 +10,7 @@
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 
+#include "core/tools/text_fields.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icons.h"
@@ -137,7 +138,7 @@ void TWaypointPages::Show(const std::vector<TCvnWP*>& selected) {
     location_->setText(one ? FormatLocation(one->Location()) : QString());
     altitude_->setText(one ? FormatDepth(one->Altitude) : QString());
     date_->setText(one ? FormatDateTimeOrNA(one->Time) : QString());
-    comment_->setText(one ? SplitLines(one->Comment()).value(0) : QString());
+    comment_->setText(one ? TruncateAtLineBreak(one->Comment()) : QString());
     // An empty value has nothing to copy.
     for (QLabel* value : {location_, altitude_, date_, comment_}) {
         for (QAction* copy : value->actions()) copy->setEnabled(!value->text().isEmpty());

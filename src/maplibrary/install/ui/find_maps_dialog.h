@@ -44,7 +44,6 @@ public:
     Page CurrentPage() const;
     /// Adds a checked folder to search, unless it is listed already.
     void AddSearchFolder(const QString& folder);
-    const std::vector<TFoundMap>& FoundMaps() const { return found_; }
     /// What could not be installed, once Finish has run.
     const QStringList& Failures() const { return failures_; }
 

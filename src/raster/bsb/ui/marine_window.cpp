@@ -251,15 +251,6 @@ void TCvnBSBMarineForm::Search() {
     emit FoundChanged();
 }
 
-void TCvnBSBMarineForm::CheckServices(std::uint32_t services) {
-    const QSignalBlocker quiet(servicesSearchList_);
-    for (int bit = 0; bit < MarineServiceCount; ++bit) {
-        servicesSearchList_->item(bit)->setCheckState(services & (std::uint32_t(1) << bit) ? Qt::Checked
-                                                                                           : Qt::Unchecked);
-    }
-    Search();
-}
-
 void TCvnBSBMarineForm::SortByColumn(int column) {
     model_.SortByColumn(column);
     FillLists();
@@ -335,12 +326,4 @@ void TCvnBSBMarineForm::ShowStatus() {
 
 bool TCvnBSBMarineForm::IsShownOnMap() const {
     return showOnMap_->isChecked();
-}
-
-void TCvnBSBMarineForm::SetShownOnMap(bool shown) {
-    if (shown == showOnMap_->isChecked()) {
-        emit ShowOnMapChanged(shown);
-    } else {
-        showOnMap_->setChecked(shown);
-    }
 }

@@ -34,12 +34,9 @@ public:
     TBSBMarine* GetFoundFacility(int index) const;
     /// Selects it in the list of the page showing.
     void SelectFacility(const TBSBMarine* facility);
-    /// Ticks the services of these bits on the search page and searches.
-    void CheckServices(std::uint32_t services);
     void SortByColumn(int column);
 
     bool IsShownOnMap() const;
-    void SetShownOnMap(bool shown);
 
 signals:
     void ShowOnMapChanged(bool shown);

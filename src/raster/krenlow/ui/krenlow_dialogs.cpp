@@ -141,10 +141,6 @@ QString TKrenlowDirsDlg::SelectedTreeFolder() const {
     return current.isValid() ? WithTrailingSlash(files_->filePath(current)) : QString();
 }
 
-void TKrenlowDirsDlg::SelectTreeFolder(const QString& folder) {
-    tree_->setCurrentIndex(files_->index(folder));
-}
-
 void TKrenlowDirsDlg::ShowCaption() {
     const QString folder = SelectedTreeFolder();
     setWindowTitle(folder.isEmpty() ? Caption() : Caption() + " - " + folder);

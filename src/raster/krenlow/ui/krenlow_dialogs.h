@@ -37,8 +37,6 @@ public:
 
     void AddFolder();
     void RemoveFolders();
-    /// Picks a folder of the tree, as the user would.
-    void SelectTreeFolder(const QString& folder);
     QStringList Folders() const { return folders_.stringList(); }
 
 protected:

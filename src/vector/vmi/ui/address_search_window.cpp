@@ -129,10 +129,6 @@ TAddressPage TVmiSearchForm::Page() const {
     return pages_->currentIndex() == 1 ? TAddressPage::Streets : TAddressPage::Cities;
 }
 
-void TVmiSearchForm::SetPage(TAddressPage page) {
-    pages_->setCurrentIndex(page == TAddressPage::Streets ? 1 : 0);
-}
-
 TVmiSearchForm::TPage& TVmiSearchForm::Current() {
     return Page() == TAddressPage::Streets ? streets_ : cities_;
 }

@@ -24,7 +24,6 @@ public:
     /// As prepared for the engine by the last "Search".
     const TAddressQuery& Query() const { return query_; }
     TAddressPage Page() const;
-    void SetPage(TAddressPage page);
 
     std::function<void()> OnFindCity;
     std::function<void()> OnFindStreet;

@@ -47,9 +47,6 @@ public:
     /// The map layers window was applied.
     void LayersUpdated();
 
-    /// The scale last drawn, shown on raster maps while the advanced configuration is on.
-    int LastScale() const { return lastScale_; }
-
 private:
     void MakeEngine();
     void ApplyFonts(const QFont& area, const QFont& road, const QFont& label);

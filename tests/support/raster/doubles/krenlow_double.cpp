@@ -46,8 +46,6 @@ int32_t MapInit(int32_t) {
     return 1;
 }
 
-void MapEnd(void) {}
-
 int32_t MapSetMode(int32_t, int32_t) {
     return 1;
 }

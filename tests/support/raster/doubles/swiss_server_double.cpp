@@ -60,10 +60,6 @@ int32_t GetMapInfo(int32_t index, int32_t nameSize, char* name, int32_t* width, 
     return 1;
 }
 
-int32_t IsMapOnCD(int32_t) {
-    return 0;
-}
-
 int32_t GetMapCDFileToRequire(int32_t index, int32_t size, char* file) {
     if (index < 0 || index >= static_cast<int>(Maps.size())) return 0;
     std::strncpy(file, (Maps[index].Name + ".cd").c_str(), size - 1);

@@ -1,10 +1,9 @@
-#include "raster/tiff/tiff_writer.h"
+#include "support/raster/packbits_tiff.h"
 
 #include <tiff.h>
 
 #include "core/graphics/palette.h"
 #include "core/tools/packing.h"
-#include "core/translate.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 
@@ -105,12 +104,6 @@ QByteArray EncodeTiff(const QImage& image) {
 
 }  // namespace
 
-void WriteTiffFile(const QImage& image, const QString& path) {
-    if (image.isNull()) throw ECorvane(Translate("G01800", "No bitmap"));
-    try {
-        SaveFile(path, EncodeTiff(Indexed(image)));
-    } catch (const EFileError& error) {
-        throw EFileError(Translate("G01615", "Error writing TIFF file\r\nCheck write permissions and disk space.") +
-                         '\n' + error.Message());
-    }
+void WritePackBitsTiff(const QImage& image, const QString& path) {
+    SaveFile(path, EncodeTiff(Indexed(image)));
 }
