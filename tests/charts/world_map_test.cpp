@@ -5,6 +5,7 @@
 #include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "support/charts/s57_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -90,4 +91,51 @@ TEST(WorldMap, PaintsEveryPixelWhateverLiesUnderIt) {
         }
     }
     SetDisplayMode(DisplayMode::Day);
+}
+
+TEST(WorldMap, ChartsOnEitherSideOf180DegreesLieWhereTheyAreFromEitherSide) {
+    // Two cells of land, 0.3 degrees square, south of Fiji: one from 179.5 E and one from 179.8 W.
+    const auto cell = [](const char* name, int west) {
+        return TS57Builder{.Name = name}
+            .AddSquare(1, S57Class::M_COVR, -2080, west, 30)
+            .AddSquare(2, S57Class::LNDARE, -2080, west, 30)
+            .Write(name);
+    };
+    TCvnS57Map charts;
+    charts.resize(400, 300);
+    charts.Open({.Path = cell("WESTSIDE.000", 17950)});
+    charts.Engine().AddChartFile(cell("EASTSIDE.000", -17980), false);
+    TCvnS57Map world;
+    world.resize(400, 300);
+    world.Open({.Path = TCvnS57Map::WorldMapPath});
+    const auto paint = [](TCvnS57Map& map) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        map.PaintMap(painter, map.Projection());
+        return picture;
+    };
+    // A little west of the meridian and a little east of it, and from the east as the view gives it after a pan.
+    for (const double centre : {179.9, -179.9, 180.1}) {
+        for (TCvnS57Map* map : {&charts, &world}) {
+            map->SetScale(2'000'000);
+            map->SetCentre({-20.5, centre});
+        }
+        const QImage withCharts = paint(charts);
+        const QImage outline = paint(world);
+        const TMapProjection projection = world.Projection();
+        for (const double west : {179.5, -179.8}) {
+            const QRect square = QRectF(*projection.ToDevice({-20.5, west}), *projection.ToDevice({-20.8, west + 0.3}))
+                                     .toRect()
+                                     .normalized()
+                                     .adjusted(2, 2, -2, -2);
+            ASSERT_TRUE(withCharts.rect().contains(square)) << centre << ' ' << west;
+            int different = 0;
+            for (int y = square.top(); y <= square.bottom(); ++y) {
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    different += withCharts.pixel(x, y) != outline.pixel(x, y);
+                }
+            }
+            EXPECT_GT(different, square.width() * square.height() / 2) << centre << ' ' << west;
+        }
+    }
 }

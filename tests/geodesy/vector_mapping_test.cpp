@@ -63,8 +63,33 @@ TEST(VectorMapping, KeepsToItsLimits) {
     mapping.SetScale(2000);
     EXPECT_EQ(mapping.Scale(), 5000);
     EXPECT_EQ(changes, 1);
-    mapping.SetCentre({89.9995, -200});
-    EXPECT_EQ(mapping.Centre(), (TLatLong{89.99999, -179.99999}));
+    mapping.SetCentre({89.9995, 20});
+    EXPECT_EQ(mapping.Centre(), (TLatLong{89.99999, 20}));
+}
+
+TEST(VectorMapping, TheCentreGoesOnAcross180Degrees) {
+    struct TCase {
+        double Given, Stored;
+    };
+    for (const auto [given, stored] : {TCase{190, -170}, TCase{-200, 160}, TCase{180.5, -179.5}, TCase{540, -180},
+                                       TCase{180, 180}, TCase{-180, -180}, TCase{179.5, 179.5}}) {
+        TCvnVectorMapping mapping = Screen();
+        mapping.SetCentre({-16.8, given});
+        EXPECT_DOUBLE_EQ(mapping.Centre().Longitude, stored) << given;
+        // The place given is the one in the middle, wherever its longitude was counted.
+        const TDoublePoint middle = mapping.LatLonToScreen({-16.8, stored});
+        EXPECT_NEAR(middle.X, 400, 1e-6) << given;
+        EXPECT_NEAR(middle.Y, 300, 1e-6) << given;
+    }
+    // A pan of one degree eastward at a time, as a drag gives it, goes past the meridian.
+    TCvnVectorMapping mapping = Screen();
+    mapping.SetCentre({-16.8, 178.5});
+    for (int step = 0; step < 3; ++step) {
+        const TDoublePoint middle = mapping.LatLonToScreen(mapping.Centre());
+        mapping.SetCentre(
+            mapping.ScreenValuesToLatLon(middle.X + mapping.PixelsPerDegree() * mapping.AspectFactor(), middle.Y));
+    }
+    EXPECT_NEAR(mapping.Centre().Longitude, -178.5, 1e-9);
 }
 
 TEST(VectorMapping, ZoomsSoThatTheBoxJustFits) {
@@ -77,5 +102,16 @@ TEST(VectorMapping, ZoomsSoThatTheBoxJustFits) {
         const double scale = mapping.Scale();
         mapping.ZoomToRect({5, 5}, {5, 5});
         EXPECT_EQ(mapping.Scale(), scale);
+    }
+    // 175 E to 175 W, ten degrees across the meridian, and the same box a little east of it.
+    for (const auto& [west, east] : {std::pair{175.0, 185.0}, std::pair{177.0, 187.0}}) {
+        TCvnVectorMapping mapping = Screen();
+        mapping.ZoomToRect({-20, west}, {-15, east});
+        const double middle = (west + east) / 2;
+        EXPECT_NEAR(mapping.Centre().Longitude, middle > 180 ? middle - 360 : middle, 1e-9);
+        // Both edges, counted on the turn of the centre.
+        const double turn = mapping.Centre().Longitude - middle;
+        EXPECT_NEAR(mapping.LatLonToScreen({-17.5, west + turn}).X, 0, 0.01) << west;
+        EXPECT_NEAR(mapping.LatLonToScreen({-17.5, east + turn}).X, 800, 0.01) << west;
     }
 }

@@ -4,6 +4,7 @@
 #include "mapview/export/area_selection.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/numbers.h"
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -100,4 +101,38 @@ TEST_F(MapExportJourney, TheWorldMapIsExportedAsAContainerButNotAsAPicture) {
     EXPECT_NEAR(pixel.Y / exported.ImageSize().height(), 0.5, 0.05);
     App().Commands.Refresh();
     EXPECT_FALSE(App().Commands.Find("SaveMapImage")->isEnabled());
+}
+
+TEST_F(MapExportJourney, ABoxSelectedAcross180DegreesOnTheWorldMapIsExportedTheShortWay) {
+    // The first start shows the world map; fourteen degrees across, centred on the meridian by Fiji.
+    View().SetVectorScale(14 * 111'000.0 / View().width() * TMapProjection::DefaultDpi / 0.0254);
+    View().CenterOn({-17, 180});
+    const int meridian = Round(View().LatLonToScreen({-17, 180})->x());
+    Run("SelectMode");
+    const QRect box(meridian - 100, 200, 200, 120);
+    DragMouse(View(), {box.topLeft(), box.center(), box.bottomRight()});
+    ASSERT_TRUE(View().HasSelection());
+    Screenshot(Window(), "selection_across_180");
+
+    const QString cx4 = HomePath("Fiji.cx4");
+    User.File(cx4);
+    Run("ExportSelection");
+    const TCx4Map exported(cx4);
+    EXPECT_LE(std::abs(exported.ImageSize().width() - box.width()), 2);
+    ASSERT_TRUE(exported.Record);
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        exported.GetOverviewBitmap().save(folder + "/exported_across_180.png");
+    }
+    // Its record puts the meridian down the middle of the picture, with 179.5 W east of it.
+    const double width = exported.ImageSize().width();
+    EXPECT_NEAR(exported.LatLonToPixel({-17, 180}).X / width, 0.5, 0.02);
+    EXPECT_NEAR(exported.LatLonToPixel({-17, -179.5}).X - exported.LatLonToPixel({-17, 179.5}).X,
+                exported.LatLonToPixel({-17, 180}).X - exported.LatLonToPixel({-17, 179}).X, 0.5);
+
+    // A box further east of the meridian, zoomed to, fills the window about its own middle.
+    DragMouse(View(), {{meridian - 50, 200}, {meridian + 50, 260}, {meridian + 150, 320}});
+    const TLatLong middle = View().ScreenToLatLon(QPoint(meridian + 50, 260));
+    Run("ZoomToSelection");
+    EXPECT_LT(View().GetVectorScale(), 1'000'000);
+    EXPECT_THAT(View().LatLonToScreen(middle).value_or(QPointF()), IsNearPoint(QPointF(View().rect().center()), 3));
 }

@@ -106,3 +106,30 @@ TEST_F(MapViewJourney, TheWorldMapAcross180DegreesShowsWhatLiesOnEitherSide) {
     EXPECT_NEAR(std::abs(view.GetCenter().Longitude), 179.5, 0.5);
     EXPECT_LT(view.GetVectorScale(), 3'000'000);
 }
+
+TEST_F(MapViewJourney, ADragEastwardFrom179EGoesOnAcrossTheMeridianToTaveuni) {
+    auto& view = App().Get<TCvnMap>();
+    Run("WorldMap");
+    // Three degrees across, centred on 179 E, off the north coast of Vanua Levu.
+    view.SetVectorScale(3 * 111'000.0 / view.width() * TMapProjection::DefaultDpi / 0.0254);
+    view.CenterOn({-16.8, 179});
+    Run("GrabMode");
+    // Each drag to the left by a third of the window moves the map a degree eastward.
+    const QPoint middle = view.rect().center();
+    const QPoint third(view.width() / 3, 0);
+    const double there = view.ScreenToLatLon(middle + 2 * third).Longitude;
+    for (int drag = 0; drag < 2; ++drag) DragMouse(view, {middle, middle - third / 2, middle - third});
+    EXPECT_NEAR(there, -179, 0.2);
+    EXPECT_NEAR(view.GetCenter().Longitude, there, 0.01);
+    Screenshot(Window(), "world_map_dragged_across_180");
+
+    // Taveuni, just east of 180, is drawn where it lies, in the colour of the land west of the meridian.
+    const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto colourAt = [&](const TLatLong& position) {
+        const QPoint at = view.LatLonToScreen(position).value_or(QPointF(-1, -1)).toPoint();
+        return picture.rect().contains(at) ? picture.pixel(at) : QRgb(0);
+    };
+    const QRgb sea = colourAt({-17.5, -178.5});
+    EXPECT_NE(colourAt({-16.84, -179.97}), sea);
+    EXPECT_EQ(colourAt({-16.84, -179.97}), colourAt({-16.38, 179.67})) << "Taveuni and Vanua Levu";
+}

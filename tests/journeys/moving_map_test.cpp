@@ -82,6 +82,19 @@ TEST_F(MovingMap, TheFirstStartShowsAWorldThatCanBeMoved) {
     EXPECT_NEAR(View().BearingToScreenAngle(lesotho, 180), 90, 0.5);
 }
 
+TEST_F(MovingMap, TheBoatStaysInViewOnTheWorldMapAsItSailsAcross180Degrees) {
+    ASSERT_TRUE(View().HostAs<TCvnS57Map>());
+    View().SetVectorScale(4 * 111'000.0 / View().width() * TMapProjection::DefaultDpi / 0.0254);
+    for (const double longitude : {179.5, -179.5, -179.0, -178.0, -177.0, -176.0, -175.0}) {
+        Device.Report({-17, longitude}, 20, 90);
+        Clock.Advance(4s);
+        Settle();
+        ASSERT_TRUE(Shows({-17, longitude})) << longitude;
+    }
+    EXPECT_LT(View().GetCenter().Longitude, -170);
+    Screenshot(Window(), "boat_east_of_180");
+}
+
 TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
     REQUIRE_SAMPLES();
     const auto& receiver = App().Get<TGpsReceiver>();

@@ -41,7 +41,26 @@ public:
     void PaintMap(QPainter&, const TMapProjection&) override {}
 };
 
+/// Charts from 175 E to 175 W, round Fiji.
+class TAcross180Map : public TNewVectorMap {
+public:
+    void Open(const TMapSource&) override {
+        Coverage = {-15, 175, -20, -175};
+        ShowWholeMap();
+    }
+    void PaintMap(QPainter&, const TMapProjection&) override {}
+};
+
 }  // namespace
+
+TEST_F(ViewTest, AMapAcross180DegreesIsShownTheShortWayOverTheMeridian) {
+    View.OpenHost(std::make_unique<TAcross180Map>());
+    EXPECT_NEAR(View.GetCenter().Longitude, 180, 1e-6);
+    EXPECT_NEAR(View.GetCenter().Latitude, -17.5, 1e-6);
+    // Ten degrees fill the width, not the whole world.
+    EXPECT_NEAR(At(0, 150).Longitude, 175, 0.01);
+    EXPECT_NEAR(At(400, 150).Longitude, 185, 0.01);
+}
 
 TEST_F(ViewTest, AnswersNeutrallyWithNoMap) {
     View.CloseMap();

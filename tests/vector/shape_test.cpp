@@ -79,15 +79,26 @@ TEST(ShapeFile, EveryKindGivesTheSameLineAndNoCutOnePasses) {
 }
 
 TEST(WorldOutline, LandAndWaterLieWhereTheyShould) {
-    const std::tuple<const char*, TLatLong, QRgb> places[] = {
-        {"Lesotho", {-29.2, 28.3}, Land},  {"Caspian", {42, 50.5}, Sea},       {"Lake Superior", {47.6, -87.5}, Sea},
-        {"Chukotka", {67, -178}, Land},    {"Norwegian Sea", {67, 0}, Sea},    {"Antarctica", {-85, 100}, Land},
-        {"Viti Levu", {-17.6, 178}, Land}, {"South Atlantic", {-16.5, 0}, Sea}};
+    const std::tuple<const char*, TLatLong, QRgb> places[] = {{"Lesotho", {-29.2, 28.3}, Land},
+                                                              {"Caspian", {42, 50.5}, Sea},
+                                                              {"Lake Superior", {47.6, -87.5}, Sea},
+                                                              {"Chukotka", {67, -178}, Land},
+                                                              {"Norwegian Sea", {67, 0}, Sea},
+                                                              {"Antarctica", {-85, 100}, Land},
+                                                              {"Viti Levu", {-17.6, 178}, Land},
+                                                              {"South Atlantic", {-16.5, 0}, Sea},
+                                                              {"Taveuni", {-16.84, -179.97}, Land},
+                                                              {"Marie Byrd Land", {-80, -120}, Land},
+                                                              {"Queen Maud Mountains", {-86, -170}, Land}};
     for (const auto& [name, place, colour] : places) {
         for (const double pixelsPerDegree : {300.0, 3e6}) {
-            const QImage view =
-                Painted([&, at = place](QPainter& painter) { DrawWorld(painter, Around(at, pixelsPerDegree)); });
-            EXPECT_EQ(view.pixel(50, 50), colour) << name;
+            // Also as the world map draws it, on the plane from 0 to 360 away from Greenwich.
+            for (const bool roundTheGlobe : {false, true}) {
+                const TMapProjection around = Around(place, pixelsPerDegree);
+                const TMapProjection projection = roundTheGlobe ? around.RoundTheGlobe() : around;
+                const QImage view = Painted([&](QPainter& painter) { DrawWorld(painter, projection); });
+                EXPECT_EQ(view.pixel(50, 50), colour) << name << (roundTheGlobe ? " round the globe" : "");
+            }
         }
     }
 }
@@ -121,6 +132,26 @@ TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {
     EXPECT_EQ(view.pixel(50, 50), qRgb(255, 0, 0));
     EXPECT_EQ(view.pixel(65, 50), qRgb(255, 255, 255));
     EXPECT_EQ(view.pixel(80, 50), qRgb(0, 0, 255));
+}
+
+TEST(ShapePainter, AnIslandCutAt180DegreesShowsNoShoreAlongTheCut) {
+    // Two degrees square about the meridian, written as two parts that meet there.
+    const TShapePart west{{{179, -1}, {180, -1}, {180, 1}, {179, 1}, {179, -1}}, {1, 179, -1, 180}};
+    const TShapePart east{{{-180, -1}, {-179, -1}, {-179, 1}, {-180, 1}, {-180, -1}}, {1, -180, -1, -179}};
+    TCvnShape layer;
+    layer.AddFeature({TShapeType::Polygon, {1, -180, -1, 180}, {}, {west, east}});
+    const TShapeStyle style{.Pen = {Qt::black, 1}, .Brush = {Qt::blue}};
+    for (const double centre : {180.0, -180.0}) {
+        const TMapProjection projection = Around({0, centre}, 20).RoundTheGlobe();
+        const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, projection, layer, style); });
+        for (int y = 33; y <= 67; ++y) {
+            EXPECT_EQ(view.pixel(49, y), qRgb(0, 0, 255)) << centre << " at " << y;
+            EXPECT_EQ(view.pixel(50, y), qRgb(0, 0, 255)) << centre << " at " << y;
+        }
+        // The shores north and south are drawn.
+        EXPECT_NE(view.pixel(40, 30) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_NE(view.pixel(60, 70) & 0xFFFFFF, 0xFFFFFFu);
+    }
 }
 
 TEST(ShapePainter, AnEdgeThroughACornerStillCrossesTheView) {

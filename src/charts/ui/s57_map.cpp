@@ -93,12 +93,10 @@ void TCvnS57Map::KeepGmfView() const {
 }
 
 TMapProjection TCvnS57Map::Projection() const {
-    const TMapProjection projection = TNewVectorMap::Projection();
-    return ShowsCharts() || gmf_ ? projection : projection.RoundTheGlobe();
+    return TNewVectorMap::Projection().RoundTheGlobe();
 }
 
 void TCvnS57Map::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
-    if (ShowsCharts() || gmf_) return TNewVectorMap::ZoomToArea(corner1, corner2);
     const double centre = GetCentre().Longitude;
     const auto onTurn = [centre](TLatLong corner) {
         corner.Longitude = centre + NormalizeDegrees180(corner.Longitude - centre);
@@ -114,7 +112,11 @@ void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     } else {
         painter.fillRect(projection.Viewport(), projection.Ink(ColorFromBgr(VmiGlobals().BackgroundColor)));
     }
-    if (ShowsCharts()) engine_.Render(painter, MappingOf(projection), false, projection.Medium() != TMapMedium::Screen);
+    if (ShowsCharts()) {
+        for (const TCvnVectorMapping& mapping : MappingsOf(projection)) {
+            engine_.Render(painter, mapping, false, projection.Medium() != TMapMedium::Screen);
+        }
+    }
     if (gmf_) gmf_->Paint(painter, projection, scale);
 }
 
@@ -196,5 +198,15 @@ TCvnVectorMapping TCvnS57Map::MappingOf(const TMapProjection& projection) const 
     mapping.SetOriginY(viewport.y());
     const QPointF centre = projection.DeviceToPlane().map(ToQPointF(mapping.LatLonToScreen(mapping.Centre())));
     mapping.SetCentre({centre.y(), centre.x()});
-    return mapping;
+    // On the plane from 0 to 360 the centre may lie beyond 180 degrees, which the mapping counts a turn back.
+    return mapping.OnTurn(Round((centre.x() - mapping.Centre().Longitude) / 360));
+}
+
+/// Cells hold longitudes from -180 to 180, which the engine places as they are. On the plane from 0 to 360 those west
+/// of Greenwich lie a turn east, so they are drawn with the mapping of the turn before.
+std::vector<TCvnVectorMapping> TCvnS57Map::MappingsOf(const TMapProjection& projection) const {
+    const TCvnVectorMapping mapping = MappingOf(projection);
+    const TMapPlane& plane = *projection.Plane();
+    if (!plane.IsGeographic() || plane.WestEdge() == -180) return {mapping};
+    return {mapping, mapping.OnTurn(-1)};
 }

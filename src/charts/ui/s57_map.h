@@ -23,9 +23,10 @@ public:
     /// Null without a GMF map.
     TGmfChart* Gmf() const { return gmf_.get(); }
 
-    /// The world map repeats round the globe, so a view across 180 degrees shows both sides of it; charts do not.
+    /// The world outline repeats round the globe, so a view across 180 degrees shows both sides of it, with the charts
+    /// over it on either side.
     TMapProjection Projection() const override;
-    /// Corners read off the world map across 180 degrees are taken on the turn of the view, not the long way round.
+    /// Corners read off a view across 180 degrees are taken on the turn of the view, not the long way round.
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
     bool IsOnMap(const TLatLong& position) const override;
@@ -45,6 +46,8 @@ protected:
 
 private:
     TCvnVectorMapping MappingOf(const TMapProjection& projection) const;
+    /// The engine's terms for each turn of longitudes that the projection's plane shows.
+    std::vector<TCvnVectorMapping> MappingsOf(const TMapProjection& projection) const;
     void OpenCharts(const TMapSource& source);
     void OpenGmf(const TMapSource& source);
     void KeepGmfView() const;

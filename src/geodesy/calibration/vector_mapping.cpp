@@ -9,12 +9,16 @@ constexpr double MetresAnInch = 0.0254;
 
 constexpr double PolarLatitude = 89.999;
 constexpr double LatitudeLimit = 89.99999;
-constexpr double LongitudeLimit = 179.99999;
 
 /// Beyond this scale much of the world is in view, and no one latitude should shape it.
 constexpr double WorldScale = 25'000'000;
 constexpr double WorldAspect = 0.8;
 constexpr double MostSqueezedLatitude = 70;
+
+/// A longitude beyond 180 degrees either way, as a pan across the meridian gives, on the turn from -180 to 180.
+double OnOneTurn(double longitude) {
+    return std::abs(longitude) > 180 ? std::remainder(longitude, 360) : longitude;
+}
 
 double NaturalAspect(double scale, double latitude) {
     if (scale > WorldScale) return WorldAspect;
@@ -35,7 +39,7 @@ void TCvnVectorMapping::SetRotation(double degrees) {
 
 void TCvnVectorMapping::SetCentre(const TLatLong& centre) {
     centre_.Latitude = centre.Latitude > PolarLatitude ? LatitudeLimit : std::max(centre.Latitude, -LatitudeLimit);
-    centre_.Longitude = std::clamp(centre.Longitude, -LongitudeLimit, LongitudeLimit);
+    centre_.Longitude = OnOneTurn(centre.Longitude);
     UpdateTransforms();
 }
 
@@ -81,17 +85,27 @@ void TCvnVectorMapping::SetFixedAspect(bool fixed) {
 }
 
 void TCvnVectorMapping::ZoomToRect(const TLatLong& a, const TLatLong& b) {
-    SetCentre({(a.Latitude + b.Latitude) / 2, (a.Longitude + b.Longitude) / 2});
+    const double middle = (a.Longitude + b.Longitude) / 2;
+    SetCentre({(a.Latitude + b.Latitude) / 2, middle});
+    // A box that runs past 180 degrees keeps its width about the centre, which has come back onto the turn.
+    const double turn = centre_.Longitude - middle;
     // The second pass makes up for a change of the aspect, which goes with the scale.
     for (const bool firstPass : {true, false}) {
-        const TDoublePoint first = LatLonToScreen(a);
-        const TDoublePoint second = LatLonToScreen(b);
+        const TDoublePoint first = LatLonValuesToScreen(a.Latitude, a.Longitude + turn);
+        const TDoublePoint second = LatLonValuesToScreen(b.Latitude, b.Longitude + turn);
         const double excess = std::max(std::abs(first.X - second.X) / width_, std::abs(first.Y - second.Y) / height_);
         if (!std::isnormal(excess) || (!firstPass && excess < 1)) return;
         const double aspect = aspectFactor_;
         SetScale(scale_ * excess);
         if (aspectFactor_ == aspect) return;
     }
+}
+
+TCvnVectorMapping TCvnVectorMapping::OnTurn(int turns) const {
+    TCvnVectorMapping copy = *this;
+    copy.centre_.Longitude += 360.0 * turns;
+    copy.UpdateTransforms();
+    return copy;
 }
 
 void TCvnVectorMapping::Assign(const TCvnVectorMapping& source) {

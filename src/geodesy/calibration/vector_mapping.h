@@ -32,6 +32,8 @@ public:
 
     void SetScreenDpi(int dpi);
     void SetRotation(double degrees);
+    /// A longitude beyond 180 degrees either way comes back onto the turn (190 is -170), so that a view goes on
+    /// across the meridian; the latitude stops short of the poles.
     void SetCentre(const TLatLong& centre);
     void SetWidth(int width);
     void SetHeight(int height);
@@ -46,8 +48,12 @@ public:
     void SetAspectFactor(double factor);
     void SetFixedAspect(bool fixed);
 
-    /// Fits the box with these corners to the target. Equal corners only move the centre.
+    /// Fits the box with these corners to the target. Equal corners only move the centre. A box across 180 degrees
+    /// is given with its east corner beyond 180 (175 to 185 for 175 E to 175 W).
     void ZoomToRect(const TLatLong& a, const TLatLong& b);
+    /// The same view with its centre counted `turns` whole turns further east, for longitudes written on another turn
+    /// than the centre's: each location is placed where this mapping places one `turns` × 360 degrees further west.
+    TCvnVectorMapping OnTurn(int turns) const;
     /// Takes over the view of `source`, within this mapping's own scale limits and keeping its event.
     void Assign(const TCvnVectorMapping& source);
 

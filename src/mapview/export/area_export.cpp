@@ -213,11 +213,16 @@ TCvnMapInfo MakeLatLonMapRecord(const QString& path, QSize size, const TLatLonBo
     record.FileName = path;
     record.Name = QFileInfo(path).completeBaseName();
     record.Datum = Wgs84Datum();
+    // A box that runs past 180 degrees is marked as crossing it, so that its east edge is not taken a turn back; its
+    // corners are written within -180 to 180.
+    const bool across = box.East > 180;
+    record.CrossesDateLine = across;
     record.SetProjection(TProjEquidistantCylindrical());
+    const double east = across ? box.East - 360 : box.East;
     const auto [width, height] = size;
     record.RefPoints = {{box.North, box.West, 0, 0},
-                        {box.North, box.East, width, 0},
-                        {box.South, box.East, width, height},
+                        {box.North, east, width, 0},
+                        {box.South, east, width, height},
                         {box.South, box.West, 0, height}};
     record.BorderPolygon = record.RefPoints;
     record.CalibrateFromRefPoints();
@@ -355,8 +360,22 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
 
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
     if (useSelection && view.HasSelection()) {
-        const TLatLong first = view.GetSelectionCorner(0);
-        const TLatLong second = view.GetSelectionCorner(1);
+        TLatLong first = view.GetSelectionCorner(0);
+        TLatLong second = view.GetSelectionCorner(1);
+        // Longitudes taken on the turn of the view's plane: a box drawn across 180 degrees on the world map runs
+        // over the meridian, with its east edge beyond 180, rather than round the world.
+        const TMapPlane& plane = *view.Projection().Plane();
+        if (plane.IsGeographic()) {
+            const auto onPlane = [&plane](TLatLong& corner) {
+                if (const auto point = plane.ToPlane(corner)) corner.Longitude = point->x();
+            };
+            onPlane(first);
+            onPlane(second);
+            if (std::min(first.Longitude, second.Longitude) >= 180) {
+                first.Longitude -= 360;
+                second.Longitude -= 360;
+            }
+        }
         if (std::abs(first.Latitude - second.Latitude) > LeastSelection &&
             std::abs(first.Longitude - second.Longitude) > LeastSelection) {
             return {std::max(first.Latitude, second.Latitude), std::min(first.Longitude, second.Longitude),

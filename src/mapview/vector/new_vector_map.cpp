@@ -85,8 +85,10 @@ void TNewVectorMap::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2)
 }
 
 void TNewVectorMap::ShowArea(const TLatLongBox& area) {
+    // A box across 180 degrees (West above East) is the short way over the meridian, not round the world.
+    const double east = area.West > area.East ? area.East + 360 : area.East;
     // On a turned map either diagonal may be the one that binds.
-    Fit({{{area.North, area.West}, {area.South, area.East}}, {{area.South, area.West}, {area.North, area.East}}});
+    Fit({{{area.North, area.West}, {area.South, east}}, {{area.South, area.West}, {area.North, east}}});
 }
 
 void TNewVectorMap::Fit(const std::vector<std::pair<TLatLong, TLatLong>>& diagonals) {

@@ -95,11 +95,19 @@ private:
         return shifted ? QTransform::fromTranslate(360, 0) * toDevice : toDevice;
     }
 
+    /// A part that reaches over the plane's west edge, such as Antarctica on the plane from 0 to 360, is drawn once
+    /// more a turn east, where the rest of it lies.
+    bool IsOnBothTurns(const TLatLongBox& bounds) const {
+        const double edge = projection_.Plane()->WestEdge();
+        return projection_.Plane()->IsGeographic() && bounds.West < edge && edge < bounds.East;
+    }
+
     /// Empty for a part that is out of view.
-    QPolygonF Project(const TShapePart& part) const {
+    QPolygonF Project(const TShapePart& part, bool nextTurn = false) const {
         QPolygonF points;
         if (!LatLongBoxesIntersect(part.Bounds, view_)) return points;
-        const QTransform t = OnTurn(part.Bounds);
+        const QTransform t =
+            nextTurn ? QTransform::fromTranslate(360, 0) * projection_.PlaneToDevice() : OnTurn(part.Bounds);
         const double xx = t.m11(), xy = t.m21(), x0 = t.dx(), yx = t.m12(), yy = t.m22(), y0 = t.dy();
         QPointF last(qInf(), qInf());
         for (const QPointF& place : part.Points) {
@@ -120,16 +128,60 @@ private:
         }
     }
 
+    /// The outline of a part cut at 180 degrees, with the cut left out: the edges along the meridian are no shore.
+    /// Empty for a part that is not cut there.
+    std::vector<QPolygonF> ShoresOfCutPart(const TShapePart& part, bool nextTurn) const {
+        std::vector<QPolygonF> shores;
+        const QPolygonF& points = part.Points;
+        if ((part.Bounds.West != -180 && part.Bounds.East != 180) || points.size() < 2) return shores;
+        const auto onCut = [](const QPointF& a, const QPointF& b) { return std::abs(a.x()) == 180 && a.x() == b.x(); };
+        // The ring closes from its last point back to its first.
+        const qsizetype edges = points.isClosed() ? points.size() - 1 : points.size();
+        const auto endOf = [&](qsizetype edge) { return points[(edge + 1) % points.size()]; };
+        qsizetype first = 0;
+        while (first < edges && !onCut(points[first], endOf(first))) ++first;
+        if (first == edges) return shores;
+        const QTransform t =
+            nextTurn ? QTransform::fromTranslate(360, 0) * projection_.PlaneToDevice() : OnTurn(part.Bounds);
+        // Round the ring from the end of a cut edge, so that each shore runs whole from one cut to the next.
+        QPolygonF shore;
+        for (qsizetype step = 1; step <= edges; ++step) {
+            const qsizetype edge = (first + step) % edges;
+            if (onCut(points[edge], endOf(edge))) {
+                if (shore.size() > 1) shores.push_back(std::move(shore));
+                shore.clear();
+                continue;
+            }
+            if (shore.isEmpty()) shore << t.map(points[edge]);
+            const QPointF point = t.map(endOf(edge));
+            const QPointF move = point - shore.back();
+            // As in a ring's fill; the last point before a cut is kept, so that the shore reaches the cut.
+            const bool beforeCut = onCut(endOf(edge), endOf((edge + 1) % edges));
+            if (beforeCut || std::max(std::abs(move.x()), std::abs(move.y())) > DecimationDistance) shore << point;
+        }
+        if (shore.size() > 1) shores.push_back(std::move(shore));
+        return shores;
+    }
+
     void DrawPolygon(const TShapeFeature& feature, const TAttached& attached) {
         std::vector<QPolygonF> rings;
+        std::vector<QPolygonF> shores;
         QPainterPath area;
         area.setFillRule(Qt::WindingFill);
         for (const TShapePart& part : feature.Parts) {
-            QPolygonF ring = ClipPolygon(Project(part), clip_);
-            if (ring.isEmpty()) continue;
-            ring << QPointF(ring.front());
-            if (ring.size() > 3) area.addPolygon(ring);
-            rings.push_back(std::move(ring));
+            for (const bool nextTurn : {false, true}) {
+                if (nextTurn && !IsOnBothTurns(part.Bounds)) break;
+                QPolygonF ring = ClipPolygon(Project(part, nextTurn), clip_);
+                if (ring.isEmpty()) continue;
+                ring << QPointF(ring.front());
+                if (ring.size() > 3) area.addPolygon(ring);
+                std::vector<QPolygonF> cut = ShoresOfCutPart(part, nextTurn);
+                if (cut.empty()) {
+                    rings.push_back(std::move(ring));
+                } else {
+                    std::ranges::move(cut, std::back_inserter(shores));
+                }
+            }
         }
         // The smooth outline hides the steps of the plain fill, which is several times as fast.
         painter_.setRenderHint(QPainter::Antialiasing, pen_.style() == Qt::NoPen);
@@ -137,6 +189,7 @@ private:
         painter_.setRenderHint(QPainter::Antialiasing);
         painter_.setPen(pen_);
         for (const QPolygonF& ring : rings) painter_.drawPolyline(ring);
+        for (const QPolygonF& shore : shores) DrawPolyline(painter_, clip_, shore);
     }
 
     void DrawLine(const QPolygonF& points, const TAttached& attached) {
