@@ -101,12 +101,12 @@ void TCorvane45Main::OpenFiles(const QStringList& paths) {
 }
 
 QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,
-                                          Qt::DockWidgetArea area) {
+                                          Qt::DockWidgetArea area, bool remembered) {
     auto* dock = Make<QDockWidget>(this, objectName, title);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     dock->setWidget(content);
     addDockWidget(area, dock);
-    RememberVisibility(*app_, *dock);
+    remembered ? RememberVisibility(*app_, *dock) : dock->hide();
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
         .CheckedWhen([dock] { return !dock->isHidden(); });
     return dock;
