@@ -1,6 +1,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -27,6 +28,18 @@ TEST_F(Journey, TheFrameComesBackAsItWasLeft) {
 
     EXPECT_EQ(Window().size(), QSize(1100, 700));
     EXPECT_FALSE(Window().statusBar()->isVisible());
+}
+
+TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
+    REQUIRE_SAMPLES();
+    Window().showNormal();
+    Window().setGeometry(100, 120, 1280, 800);
+    for (const char* id : {"ShowGpsDashboard", "ShowCompassDashboard", "ShowNavigationDashboard", "Ais"}) Run(id);
+    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
+    Settle();
+    EXPECT_LE(Window().height(), Window().screen()->availableGeometry().height());
+    EXPECT_EQ(Window().size(), QSize(1280, 800)) << "the dashboards share the height that the window has";
+    Screenshot(Window(), "every_dashboard");
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {
