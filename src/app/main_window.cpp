@@ -44,7 +44,9 @@ void RememberVisibility(AppContext& app, QDockWidget& dock) {
 }
 
 /// The dashboards stacked beside the map share its height: each scrolls rather than push the window past the screen.
-QWidget* Scrolled(QDockWidget& dock, QWidget& content) {
+/// One below the map keeps the height that it asks for, so that it can fold to its caption.
+QWidget* Scrolled(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea where) {
+    if (!(where & (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea))) return &content;
     auto* area = Make<QScrollArea>(&dock, dock.objectName() + "Area");
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -114,7 +116,7 @@ QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QStri
                                           Qt::DockWidgetArea area, bool remembered) {
     auto* dock = Make<QDockWidget>(this, objectName, title);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    dock->setWidget(Scrolled(*dock, *content));
+    dock->setWidget(Scrolled(*dock, *content, area));
     addDockWidget(area, dock);
     remembered ? RememberVisibility(*app_, *dock) : dock->hide();
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
