@@ -1,3 +1,4 @@
+#include <QDockWidget>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "marine/ais/ui/ais_dashboard.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -40,6 +42,11 @@ TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
     EXPECT_LE(Window().height(), Window().screen()->availableGeometry().height());
     EXPECT_EQ(Window().size(), QSize(1280, 800)) << "the dashboards share the height that the window has";
     Screenshot(Window(), "every_dashboard");
+    // The one below the map still folds to its caption.
+    auto& vessels = App().Get<TAISDashFrame>();
+    vessels.SetCollapsed(true);
+    Settle();
+    EXPECT_EQ(Child<QDockWidget>(Window(), "AisDashboard").height(), vessels.height());
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {
