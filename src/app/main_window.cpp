@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -40,6 +41,17 @@ void RememberVisibility(AppContext& app, QDockWidget& dock) {
             AppSettings("Dashboards").WriteInt(name, dock.isHidden() ? Hidden : Expanded);
         }
     });
+}
+
+/// The dashboards stacked beside the map share its height: each scrolls rather than push the window past the screen.
+/// One below the map keeps the height that it asks for, so that it can fold to its caption.
+QWidget* Scrolled(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea where) {
+    if (!(where & (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea))) return &content;
+    auto* area = Make<QScrollArea>(&dock, dock.objectName() + "Area");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(&content);
+    return area;
 }
 
 /// The saves have shown their errors already. Cancel is the default, so that a hasty key keeps the data.
@@ -101,12 +113,12 @@ void TCorvane45Main::OpenFiles(const QStringList& paths) {
 }
 
 QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,
-                                          Qt::DockWidgetArea area) {
+                                          Qt::DockWidgetArea area, bool remembered) {
     auto* dock = Make<QDockWidget>(this, objectName, title);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    dock->setWidget(content);
+    dock->setWidget(Scrolled(*dock, *content, area));
     addDockWidget(area, dock);
-    RememberVisibility(*app_, *dock);
+    remembered ? RememberVisibility(*app_, *dock) : dock->hide();
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
         .CheckedWhen([dock] { return !dock->isHidden(); });
     return dock;

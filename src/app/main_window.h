@@ -26,9 +26,10 @@ public:
     /// Hands each file to the feature that opens its kind.
     void OpenFiles(const QStringList& paths);
 
-    /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left.
+    /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left
+    /// unless `remembered` is off.
     QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
-                              Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
+                              Qt::DockWidgetArea area = Qt::RightDockWidgetArea, bool remembered = true);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

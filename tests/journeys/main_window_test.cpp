@@ -1,6 +1,8 @@
+#include <QDockWidget>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "marine/ais/ui/ais_dashboard.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -27,6 +30,23 @@ TEST_F(Journey, TheFrameComesBackAsItWasLeft) {
 
     EXPECT_EQ(Window().size(), QSize(1100, 700));
     EXPECT_FALSE(Window().statusBar()->isVisible());
+}
+
+TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
+    REQUIRE_SAMPLES();
+    Window().showNormal();
+    Window().setGeometry(100, 120, 1280, 800);
+    for (const char* id : {"ShowGpsDashboard", "ShowCompassDashboard", "ShowNavigationDashboard", "Ais"}) Run(id);
+    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
+    Settle();
+    EXPECT_LE(Window().height(), Window().screen()->availableGeometry().height());
+    EXPECT_EQ(Window().size(), QSize(1280, 800)) << "the dashboards share the height that the window has";
+    Screenshot(Window(), "every_dashboard");
+    // The one below the map still folds to its caption.
+    auto& vessels = App().Get<TAISDashFrame>();
+    vessels.SetCollapsed(true);
+    Settle();
+    EXPECT_EQ(Child<QDockWidget>(Window(), "AisDashboard").height(), vessels.height());
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {

@@ -71,6 +71,17 @@ TEST_F(Journey, AForecastStepsAndAnimatesOverTheMap) {
     EXPECT_EQ(layer.GetValueText({30, -70}), "");
 }
 
+TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {
+    REQUIRE_SAMPLES();
+    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
+    Settle();
+    ASSERT_TRUE(App().Get<TGribInfoFrame>().isVisible());
+    Restart();
+    EXPECT_FALSE(App().Get<TGribInfoFrame>().isVisible()) << "no forecast is open, so there is nothing to show";
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("Weather")->isChecked());
+}
+
 TEST_F(Journey, AForecastIsRequestedByMail) {
     TMailProgram mail;
     User.Accept("GribRequestDlg", [](QDialog& dialog) {

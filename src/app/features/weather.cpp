@@ -11,8 +11,10 @@
 
 namespace {
 
+/// The panel shows only while a forecast is open, and no forecast is open at start.
 void Dock(AppContext& app, TGribInfoFrame& panel) {
-    QDockWidget* dock = app.Window.AddDashboard("GribDashboard", panel.GetCaption(), &panel);
+    QDockWidget* dock =
+        app.Window.AddDashboard("GribDashboard", panel.GetCaption(), &panel, Qt::RightDockWidgetArea, false);
     QObject::connect(&panel, &TGribInfoFrame::OnGribOpen, dock, &QWidget::show);
     QObject::connect(&panel, &TGribInfoFrame::OnGribClose, dock, &QWidget::hide);
     QObject::connect(&panel, &TGribInfoFrame::OnGribCaptionChange, dock, [&app, &panel, dock] {
