@@ -11,6 +11,24 @@ ROOT = Path(__file__).resolve().parent.parent
 FIRST_EXTENSION_CODE = 500
 FIRST_MILITARY_CODE = 20000
 SPELLING = {"whity": "withy", "clearence": "clearance", "pipline": "pipeline", "reguraly": "regularly"}
+# Values of the catalogue's later supplements that the tables lack, as (attribute, value, words). Charts use them:
+# floating booms, and the restrictions of regulated areas and cable areas.
+SUPPLEMENT = [
+    ("42", "10", "boom"),
+    ("131", "16", "discharging prohibited"),
+    ("131", "17", "discharging restricted"),
+    ("131", "18", "industrial or mineral exploration/development prohibited"),
+    ("131", "19", "industrial or mineral exploration/development restricted"),
+    ("131", "20", "drilling prohibited"),
+    ("131", "21", "drilling restricted"),
+    ("131", "22", "removal of historical artifacts prohibited"),
+    ("131", "23", "cargo transhipment (lightering) prohibited"),
+    ("131", "24", "dragging prohibited"),
+    ("131", "25", "stopping prohibited"),
+    ("131", "26", "landing prohibited"),
+    ("131", "27", "speed restricted"),
+    ("187", "7", "floating"),
+]
 
 
 def rows(folder, name, code_column=0):
@@ -34,12 +52,24 @@ def enumeration(name, table):
     return f"enum class {name} : std::uint16_t {{\n{members}}};\n"
 
 
+def with_supplement(values):
+    """Each added value follows the last value of its attribute; a value that the tables have is kept as it is."""
+    known = {(row[0], row[1]) for row in values}
+    merged = list(values)
+    for attribute, value, text in SUPPLEMENT:
+        if (attribute, value) in known:
+            continue
+        last = max(i for i, row in enumerate(merged) if row[0] == attribute)
+        merged.insert(last + 1, [attribute, value, text])
+    return merged
+
+
 def main(folder):
     classes = in_charts(rows(folder, "s57objectclasses.csv"))
     attributes = in_charts(rows(folder, "s57attributes.csv"))
     lines = [("C", row[0], row[2], words(row[1])) for row in classes]
     lines += [("A", row[0], row[3], words(row[1])) for row in attributes]
-    lines += [("V", row[0], row[1], words(row[2])) for row in rows(folder, "s57expectedinput.csv")]
+    lines += [("V", row[0], row[1], words(row[2])) for row in with_supplement(rows(folder, "s57expectedinput.csv"))]
     lines += [("P", row[2], row[1], words(",".join(row[3:]))) for row in rows(folder, "s57agencies.csv", 2)]
     (ROOT / "resources/enc/dictionary.tsv").write_text("".join("\t".join(line) + "\n" for line in lines), "utf-8")
     (ROOT / "src/charts/s57/s57_codes.h").write_text(

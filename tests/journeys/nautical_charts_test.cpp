@@ -78,6 +78,38 @@ TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     EXPECT_FALSE(Window().findChild<QWidget*>("S57QueryForm"));
 }
 
+TEST_F(NauticalCharts, AQueryNamesRestrictionsAndObstructionsInWords) {
+    REQUIRE_SAMPLES();
+    struct TCase {
+        const char* Cell;
+        TLatLong At;
+        const char* Line;
+    };
+    const TCase cases[] = {
+        {TacomaCell, {47.2949178, -122.4299068}, "Category of obstruction = boom"},
+        {TacomaCell, {47.2949178, -122.4299068}, "Water level effect = floating"},
+        {TacomaCell,
+         {47.2636538, -122.4313825},
+         "Restriction = anchoring prohibited, dredging prohibited, drilling prohibited, dragging prohibited"},
+        {MauiCell, {20.75, -156.6}, "Restriction = discharging prohibited"},
+    };
+    for (const TCase& query : cases) {
+        View().OpenMapRecordAt(LoadMapRecord(SamplePath(query.Cell)).value(), query.At, 10'000);
+        Chart();
+        View().QueryFeaturesAt(query.At);
+        auto& window = Child<QWidget>(Window(), "S57QueryForm");
+        auto& tree = Child<QTreeWidget>(window, "TreeView");
+        QStringList lines;
+        for (QTreeWidgetItemIterator item(&tree); *item; ++item) {
+            tree.setCurrentItem(*item);
+            const QListWidget& list = Child<QListWidget>(window, "AttributeList");
+            for (int row = 0; row < list.count(); ++row) lines << list.item(row)->text();
+        }
+        window.close();
+        EXPECT_TRUE(lines.contains(query.Line)) << query.Line << "\n" << lines.filter(" = ").join('\n').toStdString();
+    }
+}
+
 TEST_F(NauticalCharts, TheAdvancedSettingsAddRawDataToQueriesAndEmptyTheCache) {
     REQUIRE_SAMPLES();
     OpenTacoma();
