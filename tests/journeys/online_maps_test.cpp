@@ -186,6 +186,8 @@ TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWas
     EXPECT_TRUE(map->IsOffline());
     EXPECT_TRUE(User.Finished()) << "no word of a cache started anew";
     const QImage atSea = viewOf(Screenshot(Window(), "online_cache_offline_after_kill"));
+    const auto& status = Child<QLabel>(Window(), "OnlineMapStatus");
+    EXPECT_FALSE(status.isVisible()) << "every tile came from the cache, yet: " << status.text().toStdString();
     EXPECT_EQ(server.RequestCount(), 0);
     ASSERT_EQ(atSea.size(), atHome.size());
     qint64 same = 0;
