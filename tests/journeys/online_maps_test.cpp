@@ -2,17 +2,22 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
 
 #include <csignal>
 
+#include "core/ui/library_browser.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/marrowby_reader.h"
+#include "online/maps/marrowby_settings.h"
 #include "online/maps/tile_cache.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "platform/clock.h"
@@ -186,6 +191,8 @@ TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWas
     EXPECT_TRUE(map->IsOffline());
     EXPECT_TRUE(User.Finished()) << "no word of a cache started anew";
     const QImage atSea = viewOf(Screenshot(Window(), "online_cache_offline_after_kill"));
+    const auto& status = Child<QLabel>(Window(), "OnlineMapStatus");
+    EXPECT_FALSE(status.isVisible()) << "every tile came from the cache, yet: " << status.text().toStdString();
     EXPECT_EQ(server.RequestCount(), 0);
     ASSERT_EQ(atSea.size(), atHome.size());
     qint64 same = 0;
@@ -193,6 +200,52 @@ TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWas
         for (int x = 0; x < atSea.width(); ++x) same += atSea.pixel(x, y) == atHome.pixel(x, y);
     }
     EXPECT_GT(same, qint64(atSea.width()) * atSea.height() * 95 / 100) << "the same tiles as at home";
+}
+
+TEST_F(OnlineMaps, InTheOfflineModeOpeningTheMapAsksWhetherToGoOnline) {
+    AppSettings("Marrowby").WriteBool("Cache_Only", true);
+    auto& library = App().Get<TMapLibrary>();
+    auto& form = App().Get<TCvnLibForm>();
+    // Each plays the user's answer to the question once the map is chosen.
+    const auto fromLibrary = [&](const std::function<void()>& answer) {
+        TCvnMapInfo* us = library.FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)");
+        ASSERT_NE(us, nullptr);
+        Run("MapLibrary");
+        answer();
+        emit form.Panel().Browser().ItemActivated(us);
+    };
+    const auto fromMenu = [&](const std::function<void()>& answer) {
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        answer();
+        Run("OnlineMaps");
+    };
+    struct TCase {
+        const char* How;
+        std::function<void(const std::function<void()>&)> Open;
+        QMessageBox::StandardButton Answer;
+        bool Offline;
+    };
+    for (const TCase& c : {TCase{"from the library, staying offline", fromLibrary, QMessageBox::No, true},
+                           TCase{"from the menu, going online", fromMenu, QMessageBox::Yes, false}}) {
+        View().OpenFile("WORLDMAP:");
+        TMarrowbyLink::Instance().SetOfflineConfirmed(false);
+        server.ClearRequests();
+        c.Open([&] {
+            User.Handle("MessageBox", [&](QDialog& box) {
+                EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(), testing::HasSubstr("Off Line Mode"));
+                box.done(c.Answer);
+            });
+        });
+        auto* map = View().HostAs<TMarrowbyMap>();
+        ASSERT_NE(map, nullptr) << c.How;
+        ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); })) << c.How;
+        Settle();
+        EXPECT_TRUE(User.Finished()) << c.How;
+        EXPECT_EQ(map->IsOffline(), c.Offline) << c.How;
+        EXPECT_EQ(server.RequestCount() > 0, !c.Offline) << c.How;
+        EXPECT_EQ(LoadMarrowbySettings().Offline, c.Offline) << c.How;
+    }
 }
 
 TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {

@@ -9,6 +9,7 @@
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/ui/marrowby_map.h"
+#include "online/service/map_products.h"
 #include "online/service/remembered_login.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
@@ -20,6 +21,8 @@ namespace {
 class OnlineService : public Journey {
 protected:
     void SetUp() override {
+        // The products that an earlier test's account gave, with links to its own server, are not this one's.
+        ClearMarrowbyMapInfos();
         Journey::SetUp();
         Settings(R"(Software\Corvane)").WriteString("Quen-Link Server", service.BaseUrl());
         SetRememberLogin(true, true);
@@ -146,9 +149,11 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
     Settle();
     EXPECT_TRUE(User.Finished());
 
-    // Without it, the services dialog asks; closed, nothing is fetched.
+    // Without it, in a run that has heard nothing from the account, the services dialog asks; closed, nothing is
+    // fetched.
     App().Get<TCvnMap>().CloseMap();
     TMarrowbyLink::Instance().Clear();
+    ClearMarrowbyMapInfos();
     SetRememberLogin(false, false);
     const auto asked = tilesAsked();
     openUsMap([this] { User.Reject("MarrowbyInfoDialog"); });

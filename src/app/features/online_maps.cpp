@@ -22,6 +22,7 @@
 #include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/maps/ui/marrowby_setup_dialog.h"
+#include "online/service/map_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/quenlink_protocol.h"
 #include "platform/clock.h"
@@ -66,6 +67,9 @@ void WarnOfExpiry(int product) {
 }
 
 void OpenOnlineMap(TCvnMap& view, int product, const TLatLong& position) {
+    // Asks, in the offline mode, whether to go online; the links that it cannot make ready the map asks the account
+    // for once it has opened.
+    PrepareOnlineMapLink(ProductName(product));
     WarnWithoutLinks(product);
     WarnOfExpiry(product);
     TMapSource source{.Path = ProductMapId(product)};

@@ -234,6 +234,11 @@ void AddMapProductCommands(AppContext& app) {
         .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
     // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
     SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+        // In the offline mode the user is asked whether to go online first. Links that are still missing afterwards
+        // are asked of the account by the map once it has opened. By the product's name: the entry may be renamed.
+        if (const int product = MarrowbyProductOfMapId(map.FileName.toUpper()); product > 0) {
+            return void(PrepareOnlineMapLink(ProductName(product)));
+        }
         if (!IsDownloadEntry(map)) return;
         DownloadCharts(library, {&map}, parent);
         if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));

@@ -103,6 +103,8 @@ bool TMarrowbyReader::CenterAndLoad(const TLatLong& position) {
         return false;
     }
     loading_ = true;
+    // Cached tiles are drawn inside LoadView, so whoever counts them must hear of the view first.
+    emit ViewStarted(CellCount());
     requests_.LoadView();
     return true;
 }

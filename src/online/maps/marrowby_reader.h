@@ -55,6 +55,8 @@ public:
     void SetRubberSheet(bool on) { settings_.RubberSheet = on; }
 
 signals:
+    /// A view of `cells` cells starts loading; it comes before the first of its tiles, cached ones included.
+    void ViewStarted(int cells);
     void ViewComplete();
     void AreaDrawn(const QRect& area);
     void ProductChanged(int product);

@@ -135,6 +135,39 @@ TEST_F(MarrowbyMapTest, AKilledServerLeavesTheCacheAndTheMapRecoversWhenItIsBack
         std::ranges::none_of(Map().Reader().Requests().Requests, [](const TTileReq& r) { return r.Substitute; }));
 }
 
+TEST_F(MarrowbyMapTest, EveryViewStartsBeforeItsTilesAndCountsTheCachedOnesAsDrawn) {
+    Open({40.0, -100.0});
+    // Per view: the cells announced and the drawn ones counted after it, as the status bar counts them.
+    std::vector<std::pair<int, int>> views;
+    int early = 0;
+    QObject::connect(&Map(), &TMarrowbyMap::OnLoadStart, [&](int cells) { views.emplace_back(cells, 0); });
+    QObject::connect(&Map(), &TMarrowbyMap::OnLoadProgress, [&](int cells) {
+        if (views.empty()) return void(early += cells);
+        views.back().second += cells;
+    });
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+    };
+    const TLatLong home = view.GetCenter();
+    for (const TStep& step : std::initializer_list<TStep>{{"half of it cached",
+                                                           [&] {
+                                                               view.Host().PanBy({400, 0});
+                                                           }},
+                                                          {"all of it cached", [&] { view.CenterOn(home); }},
+                                                          {"offline from the cache", [&] {
+                                                               Map().SetOffline(true);
+                                                               view.Host().PanBy({-200, 0});
+                                                           }}}) {
+        views.clear();
+        step.Do();
+        WaitForView();
+        ASSERT_EQ(views.size(), 1u) << step.What;
+        EXPECT_EQ(early, 0) << step.What;
+        EXPECT_EQ(views.back().second, views.back().first) << step.What;
+    }
+}
+
 TEST_F(MarrowbyMapTest, TheRecordOfTheViewConvertsItsPixelsAsTheViewDoes) {
     for (const QSize size : {QSize(800, 600), QSize(40, 30)}) {
         view.resize(size);

@@ -107,6 +107,7 @@ TMarrowbyMap::TMarrowbyMap(QWidget* parent) : TCvnVectorMap(parent) {
         };
         reader_ = std::make_unique<TMarrowbyReader>(std::max(width(), 1), std::max(height(), 1), QString(), follow);
     }
+    connect(reader_.get(), &TMarrowbyReader::ViewStarted, this, &TMarrowbyMap::OnLoadStart);
     connect(reader_.get(), &TMarrowbyReader::AreaDrawn, this, [this] {
         Redraw();
         emit OnLoadProgress(1);
@@ -151,7 +152,6 @@ void TMarrowbyMap::ProductChanged(int product) {
 void TMarrowbyMap::Load(const TLatLong& centre) {
     pan_ = {};
     reader_->CenterAndLoad(centre);
-    emit OnLoadStart(reader_->CellCount());
     emit OnZoomInAllowed(reader_->CanZoomBy(-1));
     ViewChanged();
     Redraw();
