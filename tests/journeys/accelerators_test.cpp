@@ -120,6 +120,48 @@ TEST_P(EditionMenus, EveryItemThatTheEditionAddsIsInAMenu) {
     }
 }
 
+/// The text of every named item of the menus, submenus and hidden items included, by the item's name.
+std::map<QString, QString> MenuTexts(const QString& languageSwitch) {
+    const TStartWindowCloser closer;
+    PrepareProgram({GetExecutableFolder() + "Corvane45", languageSwitch});
+    std::map<QString, QString> texts;
+    {
+        TCorvane45Main window;
+        window.Start();
+        Settle();
+        window.App().Commands.Refresh();
+        std::set<const QAction*> items;
+        AddReachable(window.menuBar()->actions(), items);
+        for (const QAction* item : items) {
+            if (!item->objectName().isEmpty() && !item->text().isEmpty()) texts[item->objectName()] = item->text();
+        }
+        window.close();
+    }
+    Settle();
+    SetLanguage(Language::English);
+    SetAppProfile(nullptr);
+    return texts;
+}
+
+TEST(TranslatedMenus, HoldNoItemLeftInEnglish) {
+    const std::map<QString, QString> english = MenuTexts("/en");
+    // Names, and words that these languages write as English does.
+    const QStringList names{"&ENC", "&AIS",    "&GRIB",    "AIS...",        "&Corvane CX4...", "GPS",
+                            "&GPS", "&GPS...", "&DGPS...", "&Google Earth", "&VMI..."};
+    const std::pair<const char*, QStringList> languages[] = {
+        {"/de", {"Navigation", "&Navigation", "&Tracks", "&Simulator", "Geocaching..."}},
+        {"/fr", {"Navigation", "&Navigation", "&Distance", "D&estination", "Orientation...", "&Guide", "&Routes"}},
+    };
+    for (const auto& [languageSwitch, sameWords] : languages) {
+        QStringList left;
+        for (const auto& [name, text] : MenuTexts(languageSwitch)) {
+            if (english.at(name) == text && !names.contains(text) && !sameWords.contains(text))
+                left << name + ": " + text;
+        }
+        EXPECT_THAT(left, testing::IsEmpty()) << languageSwitch;
+    }
+}
+
 /// In the order of `Language`.
 constexpr const char* LanguageCodes[] = {"EN", "FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL"};
 
