@@ -115,6 +115,55 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
     EXPECT_EQ(sent.size(), before + 2);
 }
 
+TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
+    // A receiver goes on sending what a cancelled download asked for; those packets reach the next transfer before
+    // it has asked for anything.
+    const QByteArray d100 = QByteArray("LATE  ") + QByteArray(12, '\0') + QByteArray(40, ' ');
+    const QByteArray d108 = QByteArray(4, '\0') + QByteArray::fromHex("1200") + QByteArray(42, '\0') + "LATE" + '\0';
+    const QByteArray header = QByteArray::fromHex("010b") + "LATE" + '\0';
+    const QByteArray d301(21, '\0');
+    // A100 D108, A201 D202 D108 D210, A301 D310 D301.
+    const QByteArray protocols = QByteArray::fromHex("416400446c0041c90044ca00446c0044d200412d01443601442d01");
+    const struct {
+        const char* Kind;
+        void (TCvnGPS::*Start)();
+        std::vector<std::pair<int, QByteArray>> Late;
+    } cases[] = {
+        {"waypoints",
+         &TCvnGPS::DownloadWaypoints,
+         {{27, QByteArray::fromHex("0200")}, {35, d100}, {12, QByteArray::fromHex("0700")}}},
+        {"tracks", &TCvnGPS::DownloadTracks, {{99, header}, {34, d301}, {12, QByteArray::fromHex("0600")}}},
+        {"routes",
+         &TCvnGPS::DownloadRoutes,
+         {{29, QByteArray("LATE") + '\0'}, {30, d108}, {12, QByteArray::fromHex("0400")}}},
+    };
+    for (const auto& [kind, start, late] : cases) {
+        SCOPED_TRACE(kind);
+        TManualClock clock;
+        TWaypointLibrary waypoints;
+        TRouteLibrary routes{waypoints};
+        TTrackLibrary tracks;
+        TGarBin driver({waypoints, routes, tracks});
+        driver.OnTx = [](const QByteArray&) {};
+        // The download that is cancelled once the receiver has told its formats.
+        (driver.*start)();
+        driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+        driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("e803c800") + "New one"));
+        driver.Receive(TGarmin::FramePacket(253, protocols));
+        driver.Transfer().Cancel();
+        driver.Transfer().Reset();
+        (driver.*start)();
+        for (const auto& [id, data] : late) driver.Receive(TGarmin::FramePacket(id, data));
+        EXPECT_TRUE(driver.Transfer().IsRunning()) << "a late transfer-complete packet does not end it";
+        EXPECT_EQ(driver.Transfer().GetProgress(), 0);
+        EXPECT_TRUE(waypoints.AllItems().empty());
+        EXPECT_TRUE(routes.AllItems().empty());
+        EXPECT_TRUE(tracks.AllItems().empty());
+        driver.Transfer().Cancel();
+        EXPECT_TRUE(waypoints.AllItems().empty()) << "nor does the cancel add what came late";
+    }
+}
+
 TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
     const auto d100 = [](const char* name) { return QByteArray(name) + QByteArray(12, '\0') + QByteArray(40, ' '); };
     QByteArray d108(48, '\0');
