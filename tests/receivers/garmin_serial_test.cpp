@@ -443,11 +443,17 @@ TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
     QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(100ms); });
     ticking.start(1);
     auto& driver = dynamic_cast<TGarmin&>(Gps.Driver());
-    EXPECT_TRUE(driver.TestProtocol());
+    const auto test = [&] {
+        driver.Transfer().Reset();
+        EXPECT_TRUE(driver.StartProtocolTest());
+        EXPECT_TRUE(WaitUntil([&] { return !driver.Transfer().IsRunning(); }));
+        return driver.Transfer().State();
+    };
+    EXPECT_EQ(test(), TransferState::Done);
     // The receiver hears the last acknowledgement before it stops hearing.
     Settle();
     Device.Deaf = true;
-    EXPECT_FALSE(driver.TestProtocol());
+    EXPECT_EQ(test(), TransferState::Failed);
 }
 
 TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
