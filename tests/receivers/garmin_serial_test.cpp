@@ -115,6 +115,18 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
     EXPECT_EQ(sent.size(), before + 2);
 }
 
+/// A PVT driver whose packets go nowhere, and the libraries it downloads into.
+struct TLinkBench {
+    TManualClock Clock;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TGarBin Driver{{Waypoints, Routes, Tracks}};
+    TLinkBench() {
+        Driver.OnTx = [](const QByteArray&) {};
+    }
+};
+
 TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
     // A receiver goes on sending what a cancelled download asked for; those packets reach the next transfer before
     // it has asked for anything.
@@ -139,12 +151,8 @@ TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
     };
     for (const auto& [kind, start, late] : cases) {
         SCOPED_TRACE(kind);
-        TManualClock clock;
-        TWaypointLibrary waypoints;
-        TRouteLibrary routes{waypoints};
-        TTrackLibrary tracks;
-        TGarBin driver({waypoints, routes, tracks});
-        driver.OnTx = [](const QByteArray&) {};
+        TLinkBench bench;
+        auto& [clock, waypoints, routes, tracks, driver] = bench;
         // The download that is cancelled once the receiver has told its formats.
         (driver.*start)();
         driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
@@ -181,12 +189,8 @@ TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
     };
     for (const auto& [product, protocols, good, bad, told] : cases) {
         SCOPED_TRACE(product.mid(4).toStdString());
-        TManualClock clock;
-        TWaypointLibrary waypoints;
-        TRouteLibrary routes{waypoints};
-        TTrackLibrary tracks;
-        TGarBin driver({waypoints, routes, tracks});
-        driver.OnTx = [](const QByteArray&) {};
+        TLinkBench bench;
+        auto& [clock, waypoints, routes, tracks, driver] = bench;
         QStringList messages;
         QObject::connect(&driver, &TCvnGPS::OnMessage, [&](const QString& text, MessageKind) { messages << text; });
         driver.DownloadWaypoints();
