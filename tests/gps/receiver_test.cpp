@@ -212,7 +212,10 @@ TEST_F(Receiver, AModelOfTwoRatesTakesTheOtherWhileSilent) {
 
 TEST_F(Receiver, TestSaysWhetherTheReceiverAnswers) {
     struct TMute : TCvnGPS {
-        bool TestProtocol() override { return false; }
+        bool StartProtocolTest() override {
+            Transfer().Begin();
+            return true;
+        }
     };
     TCvnGPSForm window(Gps, nullptr);
     TDialogScript user;
@@ -224,7 +227,8 @@ TEST_F(Receiver, TestSaysWhetherTheReceiverAnswers) {
     Press(window, "TestButton");
     Gps.Models.Add({98, "Mute", [] { return std::make_unique<TMute>(); }});
     Gps.ApplyModel(98);
-    user.Message("does not answer in the protocol of its model");
+    // A test that gets no answer runs until the user ends it, and says no more.
+    user.Reject("XferStatDlg");
     Press(window, "TestButton");
     EXPECT_TRUE(user.Finished());
 }

@@ -105,6 +105,42 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
     EXPECT_EQ(trackLibrary.AllItems().size(), before);
 }
 
+TEST_F(GarminJourney, TheTestRunsInTheTransferWindowAndSaysWhetherTheReceiverAnswers) {
+    ChooseGarmin();
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    // The window lets the user wait for the answer, or end the test, and keeps the model from being changed meanwhile.
+    const auto test = [&](const QString& answer) {
+        User.Handle("XferStatDlg",
+                    [this](QDialog& dialog) {
+                        EXPECT_TRUE(dialog.isModal());
+                        EXPECT_TRUE(WaitUntil([&] {
+                            Clock.Advance(100ms);
+                            return !dialog.isVisible();
+                        }));
+                    })
+            .Message(answer);
+        Press(gps, "TestButton");
+        Settle();
+    };
+    test("The receiver answers.");
+    EXPECT_TRUE(User.Finished());
+    // Its last acknowledgement reaches the receiver before it stops hearing.
+    (void)WaitUntil(
+        [&] {
+            Clock.Advance(100ms);
+            return false;
+        },
+        1s);
+    Device.Deaf = true;
+    test("GARMIN protocol");
+    EXPECT_TRUE(User.Finished());
+    User.Reject("XferStatDlg");
+    Press(gps, "TestButton");
+    Settle();
+    EXPECT_TRUE(User.Finished()) << "a test that the user ends needs no word";
+}
+
 }  // namespace
 
 TEST_F(Journey, AnExploristOffersTheCardsOfItsKindAndFindsNone) {

@@ -115,6 +115,63 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
     EXPECT_EQ(sent.size(), before + 2);
 }
 
+/// A PVT driver whose packets go nowhere, and the libraries it downloads into.
+struct TLinkBench {
+    TManualClock Clock;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TGarBin Driver{{Waypoints, Routes, Tracks}};
+    TLinkBench() {
+        Driver.OnTx = [](const QByteArray&) {};
+    }
+};
+
+TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
+    // A receiver goes on sending what a cancelled download asked for; those packets reach the next transfer before
+    // it has asked for anything.
+    const QByteArray d100 = QByteArray("LATE  ") + QByteArray(12, '\0') + QByteArray(40, ' ');
+    const QByteArray d108 = QByteArray(4, '\0') + QByteArray::fromHex("1200") + QByteArray(42, '\0') + "LATE" + '\0';
+    const QByteArray header = QByteArray::fromHex("010b") + "LATE" + '\0';
+    const QByteArray d301(21, '\0');
+    // A100 D108, A201 D202 D108 D210, A301 D310 D301.
+    const QByteArray protocols = QByteArray::fromHex("416400446c0041c90044ca00446c0044d200412d01443601442d01");
+    const struct {
+        const char* Kind;
+        void (TCvnGPS::*Start)();
+        std::vector<std::pair<int, QByteArray>> Late;
+    } cases[] = {
+        {"waypoints",
+         &TCvnGPS::DownloadWaypoints,
+         {{27, QByteArray::fromHex("0200")}, {35, d100}, {12, QByteArray::fromHex("0700")}}},
+        {"tracks", &TCvnGPS::DownloadTracks, {{99, header}, {34, d301}, {12, QByteArray::fromHex("0600")}}},
+        {"routes",
+         &TCvnGPS::DownloadRoutes,
+         {{29, QByteArray("LATE") + '\0'}, {30, d108}, {12, QByteArray::fromHex("0400")}}},
+    };
+    for (const auto& [kind, start, late] : cases) {
+        SCOPED_TRACE(kind);
+        TLinkBench bench;
+        auto& [clock, waypoints, routes, tracks, driver] = bench;
+        // The download that is cancelled once the receiver has told its formats.
+        (driver.*start)();
+        driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+        driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("e803c800") + "New one"));
+        driver.Receive(TGarmin::FramePacket(253, protocols));
+        driver.Transfer().Cancel();
+        driver.Transfer().Reset();
+        (driver.*start)();
+        for (const auto& [id, data] : late) driver.Receive(TGarmin::FramePacket(id, data));
+        EXPECT_TRUE(driver.Transfer().IsRunning()) << "a late transfer-complete packet does not end it";
+        EXPECT_EQ(driver.Transfer().GetProgress(), 0);
+        EXPECT_TRUE(waypoints.AllItems().empty());
+        EXPECT_TRUE(routes.AllItems().empty());
+        EXPECT_TRUE(tracks.AllItems().empty());
+        driver.Transfer().Cancel();
+        EXPECT_TRUE(waypoints.AllItems().empty()) << "nor does the cancel add what came late";
+    }
+}
+
 TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
     const auto d100 = [](const char* name) { return QByteArray(name) + QByteArray(12, '\0') + QByteArray(40, ' '); };
     QByteArray d108(48, '\0');
@@ -132,12 +189,8 @@ TEST(GarminLink, ARecordThatCannotBeReadIsLeftOutAndTheDownloadGoesOn) {
     };
     for (const auto& [product, protocols, good, bad, told] : cases) {
         SCOPED_TRACE(product.mid(4).toStdString());
-        TManualClock clock;
-        TWaypointLibrary waypoints;
-        TRouteLibrary routes{waypoints};
-        TTrackLibrary tracks;
-        TGarBin driver({waypoints, routes, tracks});
-        driver.OnTx = [](const QByteArray&) {};
+        TLinkBench bench;
+        auto& [clock, waypoints, routes, tracks, driver] = bench;
         QStringList messages;
         QObject::connect(&driver, &TCvnGPS::OnMessage, [&](const QString& text, MessageKind) { messages << text; });
         driver.DownloadWaypoints();
@@ -394,11 +447,17 @@ TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
     QObject::connect(&ticking, &QTimer::timeout, [&] { Clock.Advance(100ms); });
     ticking.start(1);
     auto& driver = dynamic_cast<TGarmin&>(Gps.Driver());
-    EXPECT_TRUE(driver.TestProtocol());
+    const auto test = [&] {
+        driver.Transfer().Reset();
+        EXPECT_TRUE(driver.StartProtocolTest());
+        EXPECT_TRUE(WaitUntil([&] { return !driver.Transfer().IsRunning(); }));
+        return driver.Transfer().State();
+    };
+    EXPECT_EQ(test(), TransferState::Done);
     // The receiver hears the last acknowledgement before it stops hearing.
     Settle();
     Device.Deaf = true;
-    EXPECT_FALSE(driver.TestProtocol());
+    EXPECT_EQ(test(), TransferState::Failed);
 }
 
 TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {

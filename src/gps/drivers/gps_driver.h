@@ -56,9 +56,9 @@ public:
     /// Logs the bytes and has them processed: what the port's reader calls.
     void Receive(const QByteArray& bytes);
     virtual void RequestProductInfo() {}
-    /// Whether the receiver answers in the model's protocol. A driver that can ask runs a transfer for it; the base
-    /// has nothing to ask and says yes.
-    virtual bool TestProtocol() { return true; }
+    /// Starts asking whether the receiver answers in the model's protocol, as a transfer that is done when it answers,
+    /// and gives true. Without a connection it says why and starts none. The base has nothing to ask: false.
+    virtual bool StartProtocolTest() { return false; }
 
     // In the base each of these says that the receiver cannot do it. A driver copies what it needs of the arguments.
     virtual void DownloadWaypoints() { SayNotSupported(); }

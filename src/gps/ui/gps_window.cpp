@@ -123,11 +123,12 @@ QWidget* TCvnGPSForm::BuildModelPage() {
 
 void TCvnGPSForm::TestConnection() {
     using namespace std::chrono_literals;
-    TCvnGPS& driver = receiver_.Driver();
-    if (!driver.TestProtocol()) {
-        ShowMessageBox(Translate("Gps.TestFailed", "The receiver does not answer in the protocol of its model."),
-                       MessageKind::Warning);
-    } else if (driver.TimeSinceLastSentence() > 5s) {
+    // The test runs in the transfer window, which shows it, lets the user end it and keeps the receiver from being
+    // changed meanwhile. One that failed has told why; one that the user ended needs no word.
+    bool asks = false;
+    const bool answered = RunTransfer([&asks](TCvnGPS& driver) { asks = driver.StartProtocolTest(); });
+    if (asks && !answered) return;
+    if (receiver_.Driver().TimeSinceLastSentence() > 5s) {
         ShowMessageBox(Translate("Gps.TestSilent",
                                  "Nothing has been received from the receiver for a while.\r\n\r\n"
                                  "Check its cable, its port and its baud rate."),

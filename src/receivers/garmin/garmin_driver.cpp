@@ -265,6 +265,10 @@ std::optional<TPackets> TGarminDriver::TrackPackets() const {
 
 void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
     NoteValidData();
+    // Until a transfer has asked the receiver for anything, records and ends of transfers are those of one that
+    // ended before, which the receiver may still be sending; they belong to no library and end nothing.
+    const bool ofAnEndedTransfer = id == GarminId::Records || id == GarminId::TransferComplete || IsDataPacket(id);
+    if (ofAnEndedTransfer && Transfer().IsRunning() && !transferStarted_) return;
     if (IsDataPacket(id)) {
         // A packet whose acknowledgement was lost comes again.
         if (lastData_.first == id && lastData_.second == data) return;

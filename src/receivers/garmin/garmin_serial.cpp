@@ -1,7 +1,5 @@
 #include "receivers/garmin/garmin_serial.h"
 
-#include <QEventLoop>
-
 #include "core/translate.h"
 #include "platform/byte_stream.h"
 
@@ -56,14 +54,9 @@ void TGarmin::RequestProductInfo() {
     SendPacket(GarminId::ProductRequest, {});
 }
 
-bool TGarmin::TestProtocol() {
-    if (!CheckConnection() || Transfer().IsRunning()) return false;
-    Transfer().Reset();
-    BeginTransfer(Pending::ProtocolTest);
-    QEventLoop wait;
-    connect(&Transfer(), &TGpsTransfer::OnEnd, &wait, &QEventLoop::quit);
-    if (Transfer().IsRunning()) wait.exec();
-    return Transfer().State() == TransferState::Done;
+bool TGarmin::StartProtocolTest() {
+    if (CheckConnection() && !Transfer().IsRunning()) BeginTransfer(Pending::ProtocolTest);
+    return true;
 }
 
 void TGarmin::StartLink() {

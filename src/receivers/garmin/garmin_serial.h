@@ -16,9 +16,9 @@ public:
     void Close() override;
     void ProcessInput(const QByteArray& bytes) override;
     void RequestProductInfo() override;
-    /// Whether the receiver answers the product request in the Garmin protocol. Waits, handling events, until it
-    /// answers or the request times out.
-    bool TestProtocol() override;
+    /// Asks for the receiver's product data in the Garmin protocol; done when it answers, failed when the request
+    /// times out.
+    bool StartProtocolTest() override;
 
     /// DLE, id, size, data, checksum, DLE, ETX, with each DLE of size, data and checksum doubled. Data of more than
     /// 255 bytes has no frame: empty.
