@@ -72,7 +72,7 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& c
     return list;
 }
 
-double TrackLength(const TCETrack& track) {
+double DeviceTrackLength(const TCETrack& track) {
     double metres = 0;
     for (std::size_t index = 1; index < track.Points.size(); ++index) {
         if (track.Points[index].SegmentStart) continue;
@@ -126,29 +126,29 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto ofWaypoint = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     auto& waypointPage = BuildDataPage(
         WaypointsPage,
-        browserOf(waypoints_, {{.Title = Translate("Words.Name", "Name"),
-                                .Text = [=](TItemId id) { return ofWaypoint(id).Name(); }},
-                               {.Title = Translate("Words.Comment", "Comment"),
-                                .Text = [=](TItemId id) { return ofWaypoint(id).Comment(); }},
-                               {.Title = Translate("Words.Time", "Time"),
-                                .Text = [=](TItemId id) { return FormatDateTimeOrNA(ofWaypoint(id).Time); }}}),
+        browserOf(
+            waypoints_,
+            {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofWaypoint(id).Name(); }},
+             {.Title = Translate("F0307117", "Comment"), .Text = [=](TItemId id) { return ofWaypoint(id).Comment(); }},
+             {.Title = Translate("F0307118", "Time"),
+              .Text = [=](TItemId id) { return FormatDateTimeOrNA(ofWaypoint(id).Time); }}}),
         Translate("F0307120", "Waypoints"),
-        {Translate("Words.Name", "Name"), Translate("Words.Comment", "Comment"), Translate("Words.Time", "Time")});
+        {Translate("F0307116", "Name"), Translate("F0307117", "Comment"), Translate("F0307118", "Time")});
     waypointPage.UploadItems = [this] { UploadWaypoints(); };
     waypointPage.DownloadItems = [this] { DownloadWaypoints(); };
     waypointPage.DeleteItems = [this] { DeleteWaypoints(); };
 
-    const QStringList lineColumns{Translate("Words.Name", "Name"), Translate("Words.Size", "Size"),
-                                  Translate("Words.Distance", "Distance")};
+    const QStringList lineColumns{Translate("F0307116", "Name"), Translate("F0307115", "Size"),
+                                  Translate("F0307119", "Distance")};
     const auto ofRoute = [](TItemId id) -> const TCvnRoute& { return TRouteLibrary::ItemOf(id); };
     auto& routePage = BuildDataPage(
         RoutesPage,
         browserOf(routes_,
-                  {{.Title = Translate("Words.Name", "Name"), .Text = [=](TItemId id) { return ofRoute(id).Name; }},
-                   {.Title = Translate("Words.Size", "Size"),
+                  {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofRoute(id).Name; }},
+                   {.Title = Translate("F0307115", "Size"),
                     .Text = [=](TItemId id) { return QString::number(ofRoute(id).Count()); },
                     .Width = 6},
-                   {.Title = Translate("Words.Distance", "Distance"),
+                   {.Title = Translate("F0307119", "Distance"),
                     .Text = [=](TItemId id) { return FormatDistance(ofRoute(id).TotalLength()); }}}),
         Translate("F0307130", "Routes"), lineColumns);
     routePage.UploadItems = [this] { UploadRoutes(); };
@@ -159,11 +159,11 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     auto& trackPage = BuildDataPage(
         TracksPage,
         browserOf(tracks_,
-                  {{.Title = Translate("Words.Name", "Name"), .Text = [=](TItemId id) { return ofTrack(id).Name; }},
-                   {.Title = Translate("Words.Size", "Size"),
+                  {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofTrack(id).Name; }},
+                   {.Title = Translate("F0307115", "Size"),
                     .Text = [=](TItemId id) { return QString::number(ofTrack(id).Points().size()); },
                     .Width = 6},
-                   {.Title = Translate("Words.Distance", "Distance"),
+                   {.Title = Translate("F0307119", "Distance"),
                     .Text = [=](TItemId id) { return FormatDistanceFine(ofTrack(id).GetLength()); }}}),
         Translate("F0307140", "Tracks"), lineColumns);
     trackPage.UploadItems = [this] { UploadTracks(); };
@@ -421,7 +421,8 @@ void TPocketPCExchangeForm::FillDeviceLists() {
     QTreeWidget& tracks = *dataPages_[2]->List;
     tracks.clear();
     for (int index = 0; const TCETrack& track : device_->Tracks()) {
-        Row(tracks, {track.Name, QString::number(track.Points.size()), FormatDistance(TrackLength(track))}, index++);
+        Row(tracks, {track.Name, QString::number(track.Points.size()), FormatDistance(DeviceTrackLength(track))},
+            index++);
     }
     RefreshDeviceMaps();
 }
