@@ -9,7 +9,7 @@ build=$(readlink -f "$1")
 seconds=$2
 shift 2
 here=$(dirname "$(readlink -f "$0")")
-samples=$(readlink -f "${CVN_SAMPLES:-$here/../../../shared/samples}" || true)
+samples=$(readlink -f "${CVN_SAMPLES:-$here/../samples}" || true)
 jobs=${CVN_FUZZ_JOBS:-$(nproc)}
 
 export here build seconds

@@ -289,7 +289,7 @@ protected:
     }
 
     void OpenSampleMap() {
-        if (!HaveSamples()) return;
+        REQUIRE_SAMPLES();
         window_->App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/14988_2.KAP")});
         Settle();
         dismisser_.TakeMessages();

@@ -32,7 +32,7 @@ class Install : public Journey {
 protected:
     void SetUp() override {
         Journey::SetUp();
-        if (!HaveSamples()) return;
+        REQUIRE_SAMPLES();
         const std::vector<std::pair<QString, QString>> files{
             {"bsb/19347_2.KAP", "Charts/BSB_ROOT/19347/19347_2.KAP"},
             {"bsb/14988_2.KAP", "Charts/BSB_ROOT/14988/14988_2.KAP"},

@@ -136,7 +136,7 @@ TEST_F(DrgImport, FindAllCaptionsByRelativePathAndSurvivesALinkLoop) {
 }
 
 TEST_F(DrgImport, ListsTheSamples) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLES();
     TDrgScanner worldFiles(Answering(true));
     worldFiles.ScanFolder(SamplePath("worldfile"));
     EXPECT_EQ(Captions(worldFiles), (QStringList{"drg.png", "o39075g2.tif"}));

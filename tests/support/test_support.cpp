@@ -25,8 +25,7 @@
 namespace {
 
 QString SamplesFolder() {
-    const QString buildFolder = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath();
-    return QDir::cleanPath(qEnvironmentVariable("CVN_SAMPLES", buildFolder + "/../../shared/samples"));
+    return QDir::cleanPath(qEnvironmentVariable("CVN_SAMPLES", QStringLiteral(QT_TESTCASE_SOURCEDIR "/samples")));
 }
 
 rlim_t ExchangeFileSizeLimit(rlim_t bytes) {
@@ -78,11 +77,17 @@ QString WriteHomeFile(const QString& name, const QByteArray& contents) {
 }
 
 QString SamplePath(const QString& name) {
-    return SamplesFolder() + '/' + name;
+    const QString path = SamplesFolder() + '/' + name;
+    if (!QFileInfo::exists(path)) ADD_FAILURE() << "The sample file " << qPrintable(path) << " is missing.";
+    return path;
 }
 
 bool HaveSamples() {
     return QFileInfo(SamplesFolder()).isDir();
+}
+
+QString SamplesFolderPath() {
+    return SamplesFolder();
 }
 
 QJsonDocument ReadSampleJson(const QString& name) {

@@ -17,13 +17,16 @@ QString HomePath(const QString& name = {});
 /// Writes a file below this test's HOME and gives its path.
 QString WriteHomeFile(const QString& name, const QByteArray& contents);
 
-/// A path below the folder of real sample files: `CVN_SAMPLES`, or `../shared/samples` beside the project.
+/// A path below the folder of real sample files: `CVN_SAMPLES`, or the project's own `tests/samples`. The test fails
+/// when that file is missing.
 QString SamplePath(const QString& name);
 bool HaveSamples();
+QString SamplesFolderPath();
 QJsonDocument ReadSampleJson(const QString& name);
 
+/// A test that reads the sample files fails, naming the folder, when they are not there.
 #define REQUIRE_SAMPLES() \
-    if (!HaveSamples()) GTEST_SKIP() << "The folder of sample files is not there."
+    ASSERT_TRUE(HaveSamples()) << "The folder of sample files " << qPrintable(SamplesFolderPath()) << " is missing."
 
 /// Runs a tool that serves as a yardstick and gives what it printed. The test fails when the tool does.
 QByteArray RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
