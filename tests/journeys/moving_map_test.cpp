@@ -2,16 +2,21 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "app/new_map/blank_map.h"
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/vessel_follower.h"
 #include "charts/ui/s57_map.h"
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/text/location_text.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -43,6 +48,17 @@ protected:
     bool Shows(const TLatLong& position) {
         const auto point = View().LatLonToScreen(position);
         return point && View().Projection().Viewport().contains(*point);
+    }
+
+    /// Pixels of the boat's red in the whole map area, as the user sees it.
+    int BoatPixels() {
+        const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            count += static_cast<int>(std::count(line, line + shown.width(), qRgb(225, 45, 35)));
+        }
+        return count;
     }
 
     /// A plain chart of 0.1 degrees square, filed in the library.
@@ -183,6 +199,42 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     Restart();
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
+}
+
+TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
+    REQUIRE_SAMPLES();
+    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    User.File(chart);
+    Run("OpenMapFile");
+    ASSERT_EQ(View().GetMapFileName(), chart);
+    View().SetZoom(0.25);
+    Run("TrackRecord");
+    const TCvnMapInfo record = *View().GetMapRecord();
+    TLatLong position = View().GetCenter();
+    const auto sail = [&](double course) {
+        position = GreatCircleDestination(position, 300, course);
+        Clock.Advance(4s);
+        Device.Report(position, 11, course);
+        Settle();
+    };
+    for (int fix = 0; fix < 200 && record.ContainsLatLon(position); ++fix) sail(90);
+    sail(90);
+    EXPECT_GT(BoatPixels(), 30) << "the boat is drawn on the chart";
+    sail(90);
+    Screenshot(Window(), "off_the_chart");
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+    EXPECT_TRUE(Shows(position));
+    EXPECT_GT(BoatPixels(), 30) << "the boat is drawn off the chart";
+    EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
+
+    for (int fix = 0; fix < 5; ++fix) sail(270);
+    ASSERT_TRUE(record.ContainsLatLon(position));
+    Screenshot(Window(), "back_on_the_chart");
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_EQ(View().GetZoom(), 0.25);
+    EXPECT_TRUE(Shows(position));
+    EXPECT_GT(BoatPixels(), 30);
 }
 
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {

@@ -205,14 +205,17 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     // The world map is everywhere, and no better than none.
     const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
     const TCvnMapInfo* map = nullptr;
-    if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
+    // The chart that the boat sailed off comes back when it sails onto it again, whether or not the library has it.
+    if (left_ && !hasMap && !AutoScaleMaps.Get() && left_->Record.ContainsLatLon(position)) {
+        map = &left_->Record;
+    } else if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
         map = search_.FindBestMapForPoint(position);
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
         map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
     }
-    // Where no chart holds the position, the world map does, so that the boat is never drawn off the map.
-    if (!map && (AutoScaleMaps.Get() || AutoloadMaps.Get()) && !view_.IsPositionOnMap(position))
-        map = library_.FindMapByFilePath(WorldMapPath);
+    // Where no chart holds the position, the world map does, whatever the switches, so that the boat is never drawn
+    // off the map.
+    if (!map && !view_.IsPositionOnMap(position)) map = library_.FindMapByFilePath(WorldMapPath);
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
@@ -222,9 +225,33 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
     failed_ << file;
+    if (left_ && map == &left_->Record) {
+        if (ReportErrors([&] { ReopenLeftChart(position); })) failed_.removeAll(file);
+        return;
+    }
+    if (file == WorldMapPath) RememberLeftChart();
     // The world map, where no chart holds the boat, goes on at the scale of the chart that it left.
     const double scale = file == WorldMapPath ? ShownScale() : PreservedScale();
     if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
+}
+
+void TMapOpener::RememberLeftChart() {
+    const TCvnMapInfo* open = view_.GetMapRecord();
+    if (!open || open->FileName.isEmpty() || view_.GetMapFileName() == WorldMapPath) return;
+    const bool raster = view_.MapKind() == TMapKind::Raster;
+    left_ = TLeftChart{.Record = *open, .Zoom = raster ? view_.GetZoom() : view_.GetVectorScale()};
+}
+
+void TMapOpener::ReopenLeftChart(const TLatLong& position) {
+    // Taken out first: the chart is left again, and remembered anew, only by the next world map.
+    const TLeftChart chart = *std::exchange(left_, std::nullopt);
+    if (chart.Record.IsVectorMap) {
+        OpenLibraryMap(chart.Record, position, chart.Zoom);
+        return;
+    }
+    OpenLibraryMap(chart.Record, position);
+    view_.SetZoom(chart.Zoom);
+    view_.CenterOn(position);
 }
 
 bool TMapOpener::LoadMapForFix(const TLatLong& position) {

@@ -62,9 +62,21 @@ private:
     /// The scale denominator that the view shows now; 0 where the map does not tell it.
     double ShownScale() const;
 
+    /// A chart that the world map took over from, because the followed boat had left it.
+    struct TLeftChart {
+        TCvnMapInfo Record;
+        /// The zoom of a raster map, or the scale denominator of a vector map, as the user had it.
+        double Zoom = 0;
+    };
+    /// Remembers the map on screen when the world map is about to replace it.
+    void RememberLeftChart();
+    /// Opens the chart that was left again, as it was shown, around the position.
+    void ReopenLeftChart(const TLatLong& position);
+
     TMapLibrary& library_;
     TMapSearch& search_;
     TCvnMap& view_;
+    std::optional<TLeftChart> left_;
     std::optional<std::chrono::milliseconds> lastCheck_;
     bool pending_ = false;
     /// Files that failed to open on their own are not tried again at every fix.
