@@ -331,6 +331,40 @@ TEST_F(MovingMap, APlaceShownOnItsOwnChartStaysInViewWhileTheBoatSailsOn) {
     EXPECT_TRUE(Shows(place));
 }
 
+TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    const QString eastChart = AddBlankChart("East", 8.1);
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    Run("PlotPoint");
+    auto& plot = App().Get<TPlotPtForm>();
+    auto& location = Child<TLocationEdit>(plot, "LocationEdit");
+    const TLatLong wreck{47.05, 8.17};
+    location.SetPosition(wreck);
+    Press(plot, "PlotButton");
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    ASSERT_TRUE(Shows(wreck));
+    EXPECT_NE(View().MapObjects().ObjectAt(View().LatLonToScreen(wreck)->toPoint(), View().Projection()), nullptr)
+        << "the marker is drawn where the point is";
+    Screenshot(Window(), "plotted_off_the_chart");
+
+    const TLatLong routePoint{47.05, 8.03};
+    emit App().Get<TCvnRouteForm>().OnPointDblClick(routePoint);
+    EXPECT_EQ(View().GetMapFileName(), westChart);
+    EXPECT_TRUE(Shows(routePoint));
+
+    // Where no chart is, the world map is offered, as it holds every position.
+    location.SetPosition({10, 10});
+    QStringList offered;
+    User.Accept("MapSelectDlg", [&](QDialog& dialog) {
+        auto& list = *dialog.findChild<QTreeWidget*>();
+        for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+        if (!offered.isEmpty()) list.setCurrentItem(list.topLevelItem(0));
+    });
+    Press(plot, "FindMapButton");
+    EXPECT_EQ(offered, QStringList{"World Map"});
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+}
+
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {
     REQUIRE_SAMPLES();
     Window().OpenFiles({SamplePath("bsb/SanDiego_2.KAP")});

@@ -137,6 +137,14 @@ void TMapOpener::ShowPosition(const TLatLong& position) {
     view_.CenterOn(position);
 }
 
+void TMapOpener::OpenMapToShow(const TLatLong& position) {
+    if (!IsValidLatLong(position)) return;
+    const bool autoScale = AutoScaleMaps.Get() && view_.MapKind() != TMapKind::Vector;
+    const TCvnMapInfo* map =
+        autoScale || !view_.IsPositionOnMap(position) ? search_.FindBestMapForPoint(position) : nullptr;
+    if (map && map->FileName.compare(view_.GetMapFileName(), Qt::CaseInsensitive) != 0) OpenLibraryMap(*map, position);
+}
+
 bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     const TEditionMapChoice choice = GetAppProfile().FindMapAt(position);
     if (choice.Handled) return true;
@@ -145,7 +153,10 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
         OpenLibraryMap(*named, position);
         return true;
     }
-    const auto maps = search_.ListMapsCoveringPoint(position);
+    auto maps = search_.ListMapsCoveringPoint(position);
+    // The world map has no border, and holds every position.
+    if (TCvnMapInfo* world = library_.FindMapByFilePath(WorldMapPath); world && !std::ranges::count(maps, world))
+        maps.push_back(world);
     if (maps.empty()) return false;
     TMapSelectDlg dialog(view_.window(), library_, maps);
     if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);

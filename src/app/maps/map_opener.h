@@ -32,7 +32,10 @@ public:
     void ShowPosition(const TLatLong& position);
     /// Called first by `ShowPosition`, to stop following the boat.
     std::function<void()> BeforeShowing;
-    /// Offers all maps of the position. False when there are none.
+    /// Before a position is shown that the user chose, opens the library's best map of it when the open map does
+    /// not hold it, or with Auto Scale whenever that is another map.
+    void OpenMapToShow(const TLatLong& position);
+    /// Offers all maps of the position, the world map last. False when there are none.
     bool ChooseMapCoveringArea(const TLatLong& position);
 
     // For the centre of the view. Each gives whether there was such a map.
