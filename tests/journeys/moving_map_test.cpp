@@ -50,6 +50,8 @@ protected:
         return point && View().Projection().Viewport().contains(*point);
     }
 
+    void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
+
     /// Pixels of the boat's red in the whole map area, as the user sees it.
     int BoatPixels() {
         const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
@@ -201,12 +203,9 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
 }
 
-TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
-    REQUIRE_SAMPLES();
-    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
-    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
-    User.File(chart);
-    Run("OpenMapFile");
+/// Opens the chart in the way given, and sails from its middle off its eastern edge and back.
+void MovingMap::SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name) {
+    open();
     ASSERT_EQ(View().GetMapFileName(), chart);
     View().SetZoom(0.25);
     Run("TrackRecord");
@@ -222,7 +221,7 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
     sail(90);
     EXPECT_GT(BoatPixels(), 30) << "the boat is drawn on the chart";
     sail(90);
-    Screenshot(Window(), "off_the_chart");
+    Screenshot(Window(), QString("off_the_chart_") + name);
     EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
     EXPECT_TRUE(Shows(position));
     EXPECT_GT(BoatPixels(), 30) << "the boat is drawn off the chart";
@@ -230,11 +229,36 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
 
     for (int fix = 0; fix < 5; ++fix) sail(270);
     ASSERT_TRUE(record.ContainsLatLon(position));
-    Screenshot(Window(), "back_on_the_chart");
+    Screenshot(Window(), QString("back_on_the_chart_") + name);
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_EQ(View().GetZoom(), 0.25);
     EXPECT_TRUE(Shows(position));
     EXPECT_GT(BoatPixels(), 30);
+}
+
+TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
+    REQUIRE_SAMPLES();
+    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    SailOffTheChartAndBack(
+        chart,
+        [&] {
+            User.File(chart);
+            Run("OpenMapFile");
+        },
+        "from_file");
+}
+
+TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
+    REQUIRE_SAMPLES();
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    User.Files({chart});
+    Run("AddMapFiles");
+    Run("Autoload");
+    ASSERT_TRUE(AutoloadMaps.Get());
+    SailOffTheChartAndBack(
+        chart, [&] { View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(chart)); }, "library");
 }
 
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
