@@ -46,6 +46,16 @@ QStringList DialogFilters(const QString& pairs) {
 
 }  // namespace
 
+void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
+    if (view.GetVectorScale() <= 0) return;
+    TCvnMapInfo* record = library.FindMapByFilePath(view.GetMapFileName());
+    if (!record) return;
+    const TSavedView saved{.Centre = view.GetCenter(), .Scale = view.GetVectorScale()};
+    if (record->SavedView == saved) return;
+    record->SavedView = saved;
+    library.NotifyItemChanged(record);
+}
+
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
     : library_(library), search_(search), view_(view) {}
 
@@ -74,17 +84,19 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
                       .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
                       .TargetScale = std::max(displayScale, 0.0)};
     if (HasExtension(copy.FileName, ".img")) source.Cells = ImgMapsBeside(map, copy.FileName);
-    if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
+    const bool chartCard = IsSelvarinChartFile(ExtensionOf(copy.FileName));
+    if (!chartCard && !IsMarrowbyMapId(copy.FileName)) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
-    if (!ConfirmSelvarinWarning()) return;
-    // A chart opens where the user left it, though at no closer scale than the least that it keeps.
-    TMapSource chart = source;
-    if (!chart.Position && copy.SavedView && copy.SavedView->Scale > 0) {
-        chart.Position = copy.SavedView->Centre;
-        chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
+    if (chartCard && !ConfirmSelvarinWarning()) return;
+    // A chart card's chart or an online map opens where the user left it, a chart though at no closer scale than the
+    // least that it keeps.
+    TMapSource kept = source;
+    if (!kept.Position && copy.SavedView && copy.SavedView->Scale > 0) {
+        kept.Position = copy.SavedView->Centre;
+        kept.TargetScale = chartCard ? std::max(copy.SavedView->Scale, LeastRestoredChartScale) : copy.SavedView->Scale;
     }
-    view_.OpenMap(chart);
+    view_.OpenMap(kept);
 }
 
 QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {

@@ -16,6 +16,9 @@ inline const TSetting<bool> AutoScaleMaps{"Map", "Autoscale", false};
 /// A raster map that is loaded automatically opens at the display scale of the one it replaces.
 inline const TSetting<bool> PreserveScale{"Map", "PreserveScale", false};
 
+/// The library's entry of the vector map on screen keeps where the user left it, so that the map opens there again.
+void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view);
+
 /// Brings the library's maps into the view: by the user's choice, by position, and on its own.
 class TMapOpener : public QObject {
 public:
