@@ -26,7 +26,7 @@ const TMenuLayout Menus[] = {
      "CloseMap MapInformation - ImportMenu GpxExchange QuenlinkExchange ManageOnlineServices - ExportMap "
      "ExportSelection SaveMapImage SaveSelection "
      "AreaSelection "
-     "Copy Print - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
+     "Copy Print PrintView - DrawingMenu - SaveLibraries RestoreLibraries - Exit"},
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenRasterImages OpenSwedishMaps OpenSwissMaps OpenKrenlowMap "
      "WorldMap "

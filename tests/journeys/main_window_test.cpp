@@ -1,6 +1,8 @@
 #include <QDockWidget>
 #include <QFontDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
@@ -47,6 +49,16 @@ TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
     vessels.SetCollapsed(true);
     Settle();
     EXPECT_EQ(Child<QDockWidget>(Window(), "AisDashboard").height(), vessels.height());
+}
+
+TEST_F(Journey, ExitEndsTheFileMenuAndPrintViewStandsBesidePrint) {
+    QStringList items;
+    for (const QAction* item : Child<QMenu>(Window(), "FileMenu").actions()) {
+        if (item->isVisible() && !item->isSeparator()) items << item->objectName();
+    }
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last(), "Exit");
+    EXPECT_EQ(items.indexOf("PrintView"), items.indexOf("Print") + 1);
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {

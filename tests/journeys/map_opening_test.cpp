@@ -4,6 +4,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -30,6 +31,21 @@ protected:
         Run("AddMapFiles");
     }
 };
+
+TEST_F(MapOpening, AChartOpenedFromItsFileShowsTheMiddleOfItsPicture) {
+    REQUIRE_SAMPLES();
+    for (const char* name : {"SanDiego_2.KAP", "14771_1.KAP"}) {
+        User.File(SamplePath("bsb/") + name);
+        Run("OpenMapFile");
+        const auto* window = View().HostAs<TMapScrollBox>();
+        ASSERT_TRUE(window) << name;
+        Screenshot(Window(), QString("opened_") + name);
+        const QSizeF picture = window->Reader().ImageSize();
+        const TLatLong middle = View().GetMapRecord()->PixelXYToLatLon(picture.width() / 2, picture.height() / 2);
+        EXPECT_THAT(View().LatLonToScreen(middle).value(), IsNearPoint(View().Projection().Viewport().center(), 2))
+            << name;
+    }
+}
 
 TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
     REQUIRE_SAMPLES();

@@ -2,16 +2,21 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "app/new_map/blank_map.h"
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/vessel_follower.h"
 #include "charts/ui/s57_map.h"
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/text/location_text.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -43,6 +48,19 @@ protected:
     bool Shows(const TLatLong& position) {
         const auto point = View().LatLonToScreen(position);
         return point && View().Projection().Viewport().contains(*point);
+    }
+
+    void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
+
+    /// Pixels of the boat's red in the whole map area, as the user sees it.
+    int BoatPixels() {
+        const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            count += static_cast<int>(std::count(line, line + shown.width(), qRgb(225, 45, 35)));
+        }
+        return count;
     }
 
     /// A plain chart of 0.1 degrees square, filed in the library.
@@ -185,6 +203,64 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Nothing);
 }
 
+/// Opens the chart in the way given, and sails from its middle off its eastern edge and back.
+void MovingMap::SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name) {
+    open();
+    ASSERT_EQ(View().GetMapFileName(), chart);
+    View().SetZoom(0.25);
+    Run("TrackRecord");
+    const TCvnMapInfo record = *View().GetMapRecord();
+    TLatLong position = View().GetCenter();
+    const auto sail = [&](double course) {
+        position = GreatCircleDestination(position, 300, course);
+        Clock.Advance(4s);
+        Device.Report(position, 11, course);
+        Settle();
+    };
+    for (int fix = 0; fix < 200 && record.ContainsLatLon(position); ++fix) sail(90);
+    sail(90);
+    EXPECT_GT(BoatPixels(), 30) << "the boat is drawn on the chart";
+    sail(90);
+    Screenshot(Window(), QString("off_the_chart_") + name);
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+    EXPECT_TRUE(Shows(position));
+    EXPECT_GT(BoatPixels(), 30) << "the boat is drawn off the chart";
+    EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
+
+    for (int fix = 0; fix < 5; ++fix) sail(270);
+    ASSERT_TRUE(record.ContainsLatLon(position));
+    Screenshot(Window(), QString("back_on_the_chart_") + name);
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_EQ(View().GetZoom(), 0.25);
+    EXPECT_TRUE(Shows(position));
+    EXPECT_GT(BoatPixels(), 30);
+}
+
+TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
+    REQUIRE_SAMPLES();
+    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    SailOffTheChartAndBack(
+        chart,
+        [&] {
+            User.File(chart);
+            Run("OpenMapFile");
+        },
+        "from_file");
+}
+
+TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
+    REQUIRE_SAMPLES();
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    User.Files({chart});
+    Run("AddMapFiles");
+    Run("Autoload");
+    ASSERT_TRUE(AutoloadMaps.Get());
+    SailOffTheChartAndBack(
+        chart, [&] { View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(chart)); }, "library");
+}
+
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
     // Two plain charts side by side, split at 8.1 E; the log sails due east across the seam.
     auto& library = App().Get<TMapLibrary>();
@@ -277,6 +353,40 @@ TEST_F(MovingMap, APlaceShownOnItsOwnChartStaysInViewWhileTheBoatSailsOn) {
     }
     EXPECT_EQ(View().GetMapFileName(), eastChart);
     EXPECT_TRUE(Shows(place));
+}
+
+TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    const QString eastChart = AddBlankChart("East", 8.1);
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    Run("PlotPoint");
+    auto& plot = App().Get<TPlotPtForm>();
+    auto& location = Child<TLocationEdit>(plot, "LocationEdit");
+    const TLatLong wreck{47.05, 8.17};
+    location.SetPosition(wreck);
+    Press(plot, "PlotButton");
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    ASSERT_TRUE(Shows(wreck));
+    EXPECT_NE(View().MapObjects().ObjectAt(View().LatLonToScreen(wreck)->toPoint(), View().Projection()), nullptr)
+        << "the marker is drawn where the point is";
+    Screenshot(Window(), "plotted_off_the_chart");
+
+    const TLatLong routePoint{47.05, 8.03};
+    emit App().Get<TCvnRouteForm>().OnPointDblClick(routePoint);
+    EXPECT_EQ(View().GetMapFileName(), westChart);
+    EXPECT_TRUE(Shows(routePoint));
+
+    // Where no chart is, the world map is offered, as it holds every position.
+    location.SetPosition({10, 10});
+    QStringList offered;
+    User.Accept("MapSelectDlg", [&](QDialog& dialog) {
+        auto& list = *dialog.findChild<QTreeWidget*>();
+        for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+        if (!offered.isEmpty()) list.setCurrentItem(list.topLevelItem(0));
+    });
+    Press(plot, "FindMapButton");
+    EXPECT_EQ(offered, QStringList{"World Map"});
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

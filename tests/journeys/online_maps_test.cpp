@@ -274,6 +274,32 @@ TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
     EXPECT_TRUE(text.contains("Grid:")) << text.toStdString();
 }
 
+TEST_F(OnlineMaps, TheOnlineMapOpensFromTheLibraryWhereTheUserLeftIt) {
+    auto& library = App().Get<TMapLibrary>();
+    const auto openFromLibrary = [&] {
+        auto& entry = *library.FindMapByPath(R"(\Corvane Quen-Link Maps\USA Topo Map\USA Topo Map)");
+        emit App().Get<TCvnLibForm>().Panel().MapActivated(entry);
+        ASSERT_TRUE(View().HostAs<TMarrowbyMap>());
+        ASSERT_TRUE(WaitUntil([&] { return !View().HostAs<TMarrowbyMap>()->IsLoading(); }));
+        Settle();
+    };
+    openFromLibrary();
+    const TLatLong denver{39.74, -104.99};
+    View().SetVectorScale(25000);
+    View().CenterOn(denver);
+    Settle();
+    const int scale = View().GetVectorScale();
+    Run("WorldMap");
+    ASSERT_FALSE(View().HostAs<TMarrowbyMap>());
+
+    openFromLibrary();
+    Screenshot(Window(), "online_map_back_where_left");
+    EXPECT_EQ(View().GetVectorScale(), scale);
+    const auto point = View().LatLonToScreen(denver);
+    ASSERT_TRUE(point);
+    EXPECT_LE((*point - View().Projection().Viewport().center()).manhattanLength(), 4);
+}
+
 TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
     TManualClock clock;
     TSimulatedNmeaReceiver device;

@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
+#include "core/geo/great_circle.h"
+#include "gps/ui/side_frames.h"
 #include "maprecord/map_info.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/grid/user_layers.h"
@@ -85,6 +87,26 @@ TEST_F(Journey, TheCompassRoseStandsInTheCornerOfTheMapUntilItIsSwitchedOff) {
 
     Restart();
     EXPECT_FALSE(App().Get<TCvnLayersForm>().CompassVisible());
+}
+
+TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {
+    REQUIRE_SAMPLES();
+    TCvnMap& view = App().Get<TCvnMap>();
+    User.File(SamplePath("bsb/14988_2.KAP"));
+    Run("OpenMapFile");
+    Run("ShowCompassDashboard");
+    const auto& compass = Child<TCompassInfoFrame>(Window(), "CompassFrame");
+    for (const double zoom : {1.0, 0.5}) {
+        view.SetZoom(zoom);
+        Settle();
+        // A kilometre measured on the screen, at the screen's 96 pixels to the inch.
+        const TLatLong centre = view.GetCenter();
+        const QLineF kilometre(*view.LatLonToScreen(centre),
+                               *view.LatLonToScreen(GreatCircleDestination(centre, 1000, 90)));
+        const double shown = 1000 / (kilometre.length() * 0.0254 / 96);
+        EXPECT_NEAR(compass.Scale(), shown, shown * 0.05) << zoom;
+    }
+    Screenshot(Window(), "chart_scale_ratio");
 }
 
 TEST_F(Journey, AnAnimatedMapStepsThroughItsFramesAndTellsTheEditionShown) {

@@ -93,9 +93,10 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     Sail(end, 180, 40);
     EXPECT_EQ(View().GetMapFileName(), chart) << "the chart comes back with the boat";
 
-    // Without the automatic loading the view keeps its chart, and says that the boat is not on it.
+    // A boat that the view does not follow leaves it on its chart, which says that the boat is not on it.
     View().OpenMapRecord(record);
-    Run("Autoload");
+    Run("CenterGps");
+    ASSERT_FALSE(App().Commands.Find("CenterGps")->isChecked());
     const TLatLong finland{60.15, 24.95};
     Clock.Advance(10s);
     Device.Report(finland, SixKnots, 90);

@@ -1,6 +1,7 @@
 // All that the program knows of chart-card charts as a kind of map is said here.
 
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_terrain.h"
 #include "charts/cards/shown_chart.h"
@@ -86,14 +87,7 @@ private:
 
 /// The library's record of the shown chart keeps where the user left it, so that the chart opens there again.
 void SaveViewToRecord(AppContext& app, const TCvnMap& view) {
-    if (!ShownChartCard(view) || view.GetVectorScale() <= 0) return;
-    auto* library = app.Find<TMapLibrary>();
-    TCvnMapInfo* record = library ? library->FindMapByFilePath(view.GetMapFileName()) : nullptr;
-    if (!record) return;
-    const TSavedView saved{.Centre = view.GetCenter(), .Scale = view.GetVectorScale()};
-    if (record->SavedView == saved) return;
-    record->SavedView = saved;
-    library->NotifyItemChanged(record);
+    if (auto* library = app.Find<TMapLibrary>(); library && ShownChartCard(view)) RememberViewInLibrary(*library, view);
 }
 
 }  // namespace

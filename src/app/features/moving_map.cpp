@@ -126,6 +126,9 @@ void AddCentring(AppContext& app, TVesselFollower& follower) {
     follower.LoadsMapFor = [&](const TLatLong& position) { return opener.LoadMapForFix(position); };
     // The next fix would take the view away from the point again.
     app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) { follower.SetCentring(CentreOn::Nothing); });
+    // A plotted point, or one chosen in a list, is shown on a map that holds it.
+    app.Get<TPlotMarker>().BeforePlot.push_back(
+        [&opener](const TLatLong& position) { ReportErrors([&] { opener.OpenMapToShow(position); }); });
     opener.BeforeShowing = [&follower] { follower.SetCentring(CentreOn::Nothing); };
 }
 

@@ -9,12 +9,13 @@
 #include "gps/ui/side_frames.h"
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
-#include "maprecord/map_info.h"
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
 #include "platform/numbers.h"
 
 namespace {
+
+constexpr double MetresPerInch = 0.0254;
 
 TCommand& AddWindowCommand(AppContext& app, const QString& id, const QString& caption, TToolWindow& window) {
     return app.Commands.Add(Menu::Navigate, id, caption, [&window] { window.Present(); });
@@ -48,11 +49,13 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
-        const double zoom = view.GetZoom();
-        const TCvnMapInfo* record = view.GetMapRecord();
-        const qint64 scale =
-            view.GetVectorScale() > 0 || !record ? view.GetVectorScale() : Round64(record->Scale / zoom);
-        compass.DrawCompass(view.HasMap() ? view.GetMetresPerPixel() / zoom : 0, view.GetRotation());
+        const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
+        // A raster chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned;
+        // the ratio under the bar is the one on the screen, as it is for vector maps.
+        const qint64 scale = view.MapKind() != TMapKind::Raster
+                                 ? view.GetVectorScale()
+                                 : Round64(metresPerPixel * TMapProjection::DefaultDpi / MetresPerInch);
+        compass.DrawCompass(metresPerPixel, view.GetRotation());
         compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
         // The same picture stands in the corner of the map while the compass layer is on.
         layers.SetCompassBitmap(view.HasMap() ? compass.RenderImage() : QImage());

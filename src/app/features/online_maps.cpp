@@ -8,6 +8,7 @@
 
 #include "app/features/features.h"
 #include "app/main_window.h"
+#include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -124,6 +125,11 @@ void KeepOnlineEntries(AppContext& app) {
     app.On(&AppContext::Started, refresh);
 }
 
+void RememberOnlineView(AppContext& app, const TCvnMap& view) {
+    if (auto* library = app.Find<TMapLibrary>(); library && view.HostAs<TMarrowbyMap>())
+        RememberViewInLibrary(*library, view);
+}
+
 }  // namespace
 
 void AddOnlineMaps(AppContext& app) {
@@ -190,4 +196,6 @@ void AddOnlineMaps(AppContext& app) {
                      });
     OfferWhereNoMapCovers(app, view);
     KeepOnlineEntries(app);
+    QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&app, &view] { RememberOnlineView(app, view); });
+    QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&app, &view] { RememberOnlineView(app, view); });
 }

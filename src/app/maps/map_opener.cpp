@@ -46,6 +46,16 @@ QStringList DialogFilters(const QString& pairs) {
 
 }  // namespace
 
+void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
+    if (view.GetVectorScale() <= 0) return;
+    TCvnMapInfo* record = library.FindMapByFilePath(view.GetMapFileName());
+    if (!record) return;
+    const TSavedView saved{.Centre = view.GetCenter(), .Scale = view.GetVectorScale()};
+    if (record->SavedView == saved) return;
+    record->SavedView = saved;
+    library.NotifyItemChanged(record);
+}
+
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
     : library_(library), search_(search), view_(view) {}
 
@@ -74,17 +84,19 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
                       .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
                       .TargetScale = std::max(displayScale, 0.0)};
     if (HasExtension(copy.FileName, ".img")) source.Cells = ImgMapsBeside(map, copy.FileName);
-    if (!IsSelvarinChartFile(ExtensionOf(copy.FileName))) return view_.OpenMap(source);
+    const bool chartCard = IsSelvarinChartFile(ExtensionOf(copy.FileName));
+    if (!chartCard && !IsMarrowbyMapId(copy.FileName)) return view_.OpenMap(source);
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
-    if (!ConfirmSelvarinWarning()) return;
-    // A chart opens where the user left it, though at no closer scale than the least that it keeps.
-    TMapSource chart = source;
-    if (!chart.Position && copy.SavedView && copy.SavedView->Scale > 0) {
-        chart.Position = copy.SavedView->Centre;
-        chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
+    if (chartCard && !ConfirmSelvarinWarning()) return;
+    // A chart card's chart or an online map opens where the user left it, a chart though at no closer scale than the
+    // least that it keeps.
+    TMapSource kept = source;
+    if (!kept.Position && copy.SavedView && copy.SavedView->Scale > 0) {
+        kept.Position = copy.SavedView->Centre;
+        kept.TargetScale = chartCard ? std::max(copy.SavedView->Scale, LeastRestoredChartScale) : copy.SavedView->Scale;
     }
-    view_.OpenMap(chart);
+    view_.OpenMap(kept);
 }
 
 QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {
@@ -137,6 +149,14 @@ void TMapOpener::ShowPosition(const TLatLong& position) {
     view_.CenterOn(position);
 }
 
+void TMapOpener::OpenMapToShow(const TLatLong& position) {
+    if (!IsValidLatLong(position)) return;
+    const bool autoScale = AutoScaleMaps.Get() && view_.MapKind() != TMapKind::Vector;
+    const TCvnMapInfo* map =
+        autoScale || !view_.IsPositionOnMap(position) ? search_.FindBestMapForPoint(position) : nullptr;
+    if (map && map->FileName.compare(view_.GetMapFileName(), Qt::CaseInsensitive) != 0) OpenLibraryMap(*map, position);
+}
+
 bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     const TEditionMapChoice choice = GetAppProfile().FindMapAt(position);
     if (choice.Handled) return true;
@@ -145,7 +165,10 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
         OpenLibraryMap(*named, position);
         return true;
     }
-    const auto maps = search_.ListMapsCoveringPoint(position);
+    auto maps = search_.ListMapsCoveringPoint(position);
+    // The world map has no border, and holds every position.
+    if (TCvnMapInfo* world = library_.FindMapByFilePath(WorldMapPath); world && !std::ranges::count(maps, world))
+        maps.push_back(world);
     if (maps.empty()) return false;
     TMapSelectDlg dialog(view_.window(), library_, maps);
     if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);
@@ -205,14 +228,17 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     // The world map is everywhere, and no better than none.
     const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
     const TCvnMapInfo* map = nullptr;
-    if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
+    // The chart that the boat sailed off comes back when it sails onto it again, whether or not the library has it.
+    if (left_ && !hasMap && !AutoScaleMaps.Get() && left_->Record.ContainsLatLon(position)) {
+        map = &left_->Record;
+    } else if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
         map = search_.FindBestMapForPoint(position);
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
         map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
     }
-    // Where no chart holds the position, the world map does, so that the boat is never drawn off the map.
-    if (!map && (AutoScaleMaps.Get() || AutoloadMaps.Get()) && !view_.IsPositionOnMap(position))
-        map = library_.FindMapByFilePath(WorldMapPath);
+    // Where no chart holds the position, the world map does, whatever the switches, so that the boat is never drawn
+    // off the map.
+    if (!map && !view_.IsPositionOnMap(position)) map = library_.FindMapByFilePath(WorldMapPath);
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
@@ -222,9 +248,33 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
     failed_ << file;
+    if (left_ && map == &left_->Record) {
+        if (ReportErrors([&] { ReopenLeftChart(position); })) failed_.removeAll(file);
+        return;
+    }
+    if (file == WorldMapPath) RememberLeftChart();
     // The world map, where no chart holds the boat, goes on at the scale of the chart that it left.
     const double scale = file == WorldMapPath ? ShownScale() : PreservedScale();
     if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
+}
+
+void TMapOpener::RememberLeftChart() {
+    const TCvnMapInfo* open = view_.GetMapRecord();
+    if (!open || open->FileName.isEmpty() || view_.GetMapFileName() == WorldMapPath) return;
+    const bool raster = view_.MapKind() == TMapKind::Raster;
+    left_ = TLeftChart{.Record = *open, .Zoom = raster ? view_.GetZoom() : view_.GetVectorScale()};
+}
+
+void TMapOpener::ReopenLeftChart(const TLatLong& position) {
+    // Taken out first: the chart is left again, and remembered anew, only by the next world map.
+    const TLeftChart chart = *std::exchange(left_, std::nullopt);
+    if (chart.Record.IsVectorMap) {
+        OpenLibraryMap(chart.Record, position, chart.Zoom);
+        return;
+    }
+    OpenLibraryMap(chart.Record, position);
+    view_.SetZoom(chart.Zoom);
+    view_.CenterOn(position);
 }
 
 bool TMapOpener::LoadMapForFix(const TLatLong& position) {

@@ -16,6 +16,9 @@ inline const TSetting<bool> AutoScaleMaps{"Map", "Autoscale", false};
 /// A raster map that is loaded automatically opens at the display scale of the one it replaces.
 inline const TSetting<bool> PreserveScale{"Map", "PreserveScale", false};
 
+/// The library's entry of the vector map on screen keeps where the user left it, so that the map opens there again.
+void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view);
+
 /// Brings the library's maps into the view: by the user's choice, by position, and on its own.
 class TMapOpener : public QObject {
 public:
@@ -32,7 +35,10 @@ public:
     void ShowPosition(const TLatLong& position);
     /// Called first by `ShowPosition`, to stop following the boat.
     std::function<void()> BeforeShowing;
-    /// Offers all maps of the position. False when there are none.
+    /// Before a position is shown that the user chose, opens the library's best map of it when the open map does
+    /// not hold it, or with Auto Scale whenever that is another map.
+    void OpenMapToShow(const TLatLong& position);
+    /// Offers all maps of the position, the world map last. False when there are none.
     bool ChooseMapCoveringArea(const TLatLong& position);
 
     // For the centre of the view. Each gives whether there was such a map.
@@ -62,9 +68,21 @@ private:
     /// The scale denominator that the view shows now; 0 where the map does not tell it.
     double ShownScale() const;
 
+    /// A chart that the world map took over from, because the followed boat had left it.
+    struct TLeftChart {
+        TCvnMapInfo Record;
+        /// The zoom of a raster map, or the scale denominator of a vector map, as the user had it.
+        double Zoom = 0;
+    };
+    /// Remembers the map on screen when the world map is about to replace it.
+    void RememberLeftChart();
+    /// Opens the chart that was left again, as it was shown, around the position.
+    void ReopenLeftChart(const TLatLong& position);
+
     TMapLibrary& library_;
     TMapSearch& search_;
     TCvnMap& view_;
+    std::optional<TLeftChart> left_;
     std::optional<std::chrono::milliseconds> lastCheck_;
     bool pending_ = false;
     /// Files that failed to open on their own are not tried again at every fix.

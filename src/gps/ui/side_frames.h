@@ -29,6 +29,8 @@ public:
     void DrawCompass(double metresPerPixel, double northAngle = 0);
     /// 0 for none.
     void SetScale(qint64 denominator);
+    /// The ratio written under the bar.
+    qint64 Scale() const { return scale_; }
     /// Compass and scale on a clear ground, to lay over a map.
     QImage RenderImage() const;
 

@@ -113,8 +113,9 @@ void TMapScrollBox::ShowFirstView(const std::optional<TLatLong>& wanted) {
     const TRasterMapType type = reader_->GetMapType();
     const bool wholeCountry =
         type == TRasterMapType::Swiss || type == TRasterMapType::Swedish || type == TRasterMapType::Krenlow;
-    // A turned map has nothing in the corners of its box.
-    if (wholeCountry || geometry_.Rotation() != 0 || (!openedByPath_ && plane_->Contains(middle))) {
+    // A turned map has nothing in the corners of its box, and a map opened from its file shows its middle, since
+    // its corner is mostly margin.
+    if (wholeCountry || geometry_.Rotation() != 0 || openedByPath_ || plane_->Contains(middle)) {
         CenterOnImagePoint(middle);
     } else {
         ScrollToTurnedPoint({0, 0});
