@@ -1,9 +1,12 @@
 #include <QJsonObject>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
+#include "gps/ui/distance_windows.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
 #include "vector/ui/img_map.h"
 #include "vector/ui/img_overlay.h"
@@ -149,6 +152,30 @@ TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {
     const QString picture = HomePath("monaco.png");
     Probe({"render", SamplePath("img/monaco_6bit.img"), picture, "43.7395", "7.4249", "5000"});
     EXPECT_GT(ColourCount(QImage(picture)), 20);
+}
+
+TEST_F(GarminMaps, ThePopUpBesideThePointerNamesTheMapUnderItAsTheStatusPaneDoes) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    View().SetVectorScale(4'000);
+    View().CenterOn(MonteCarlo);
+    Settle();
+    Run("CursorWindow");
+    auto& popUp = App().Get<TCvnLocForm>();
+    const auto popUpAt = [&](QPoint point) {
+        MoveMouse(View(), point);
+        EXPECT_TRUE(WaitUntil([&] { return popUp.isVisible(); }));
+        return Child<QLabel>(popUp, "LocationLabel").text();
+    };
+    const QPoint monteCarlo = View().LatLonToScreen(MonteCarlo)->toPoint();
+    const QString text = popUpAt(monteCarlo);
+    const QString status = Child<QLabel>(Window(), "StatusPane").text();
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(text.contains(status)) << text.toStdString();
+    Screenshot(popUp, "cursor_status_line");
+    // In distance mode the pane gives the distance measured, which the pop-up leaves out.
+    Run("DistanceMode");
+    EXPECT_FALSE(popUpAt(monteCarlo + QPoint(5, 5)).contains(status));
 }
 
 }  // namespace
