@@ -3,7 +3,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/ui/library_browser.h"
 #include "gps/ui/distance_windows.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -176,6 +179,22 @@ TEST_F(GarminMaps, ThePopUpBesideThePointerNamesTheMapUnderItAsTheStatusPaneDoes
     // In distance mode the pane gives the distance measured, which the pop-up leaves out.
     Run("DistanceMode");
     EXPECT_FALSE(popUpAt(monteCarlo + QPoint(5, 5)).contains(status));
+}
+
+TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo* monaco = library.FindMapByFileName("monaco_route.img");
+    ASSERT_NE(monaco, nullptr);
+    library.RenameMap(*monaco, "Harbour Town");
+    Run("GarminOverlay");
+    ASSERT_NE(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
+    emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(monaco);
+    Settle();
+    ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr);
+    EXPECT_TRUE(Window().windowTitle().contains(" - Harbour Town")) << Window().windowTitle().toStdString();
+    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
 }
 
 }  // namespace

@@ -132,6 +132,10 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         *overlay = layer;
         view.Layers().Add(*layer);
     };
+    // A Garmin map that opens draws the maps of its folder itself; the overlay would draw them twice.
+    QObject::connect(&view, &TCvnMap::OnMapChange, &view, [&view, overlay] {
+        if (*overlay && view.HostAs<TGarminImgMap>()) delete overlay->data();
+    });
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))
         .CheckedWhen([overlay] { return !overlay->isNull(); });
