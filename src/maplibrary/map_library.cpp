@@ -38,12 +38,20 @@ QString FolderOfKind(const QString& file) {
 
 TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName) {
     SetCheckable(true);
+    // The user names and arranges the top-level folders as any other.
+    SetTopFoldersEditable(true);
     FolderOfPath(RootFolder);
     for (const auto signal :
          {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
         connect(this, signal, this, &TMapLibrary::Changed);
     }
     connect(this, &TFolderTree::FoldersChanged, this, &TMapLibrary::Changed);
+    // Before the views list the folder: its maps' files may have come or gone since it was last shown.
+    connect(this, &TFolderTree::CurrentFolderChanged, this, [this] {
+        if (const TFolder* folder = CurrentFolder()) {
+            for (const TCvnMapInfo* map : ItemsOf(*folder)) map->ForgetFileAnswers();
+        }
+    });
     connect(this, &TFolderTree::UpdateEnded, this, [this] {
         replaceAll_ = false;
         if (std::exchange(announce_, false)) emit OnLibraryChanged();
@@ -74,6 +82,7 @@ void TMapLibrary::LoadLibrary(const QString& path) {
     }
     AddStandardEntries();
     unsaved_ = false;
+    emit Loaded();
     if (!unread_) return;
 
     QString message =

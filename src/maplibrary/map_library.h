@@ -70,6 +70,8 @@ public:
 signals:
     /// Once for each update, and also after a load.
     void OnLibraryChanged();
+    /// After each load of the file, also one that could not read all of it, for the entries that are made anew.
+    void Loaded();
 
 private:
     void Changed();

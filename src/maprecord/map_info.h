@@ -128,6 +128,11 @@ public:
     bool FileExists() const;
     /// Judged by the extension.
     bool CanOpenMapFile(bool useCache = true) const;
+    /// The disk is asked again, as when a disc has gone in or a file has been deleted since.
+    void ForgetFileAnswers() const {
+        fileExists_.reset();
+        canOpen_.reset();
+    }
     /// Whether the datum differs from the registered one of its name in nothing but the flattening.
     bool HasDatumDeltaFError() const;
 

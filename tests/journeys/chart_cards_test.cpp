@@ -513,4 +513,13 @@ TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {
     ASSERT_TRUE(Scanned(App()));
     Settle();
     EXPECT_TRUE(User.Finished());
+
+    // A double click on the free part of the library's tool bar offers what was declined again.
+    Run("MapLibrary");
+    User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+    QTest::mouseDClick(&Child<QWidget>(App().Get<TCvnLibForm>(), "SpacerPanel"), Qt::LeftButton);
+    ASSERT_TRUE(Scanned(App()));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(library.FindMapByFilePath(declined));
 }

@@ -6,6 +6,7 @@
 
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "gps/ui/distance_windows.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
@@ -68,9 +69,15 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     Run("WorldMap");
     view.ZoomToArea({43.9, 7.3}, {43.6, 7.6});
     Settle();
+    Run("CursorWindow");
     MoveMouse(view, view.LatLonToScreen({43.7384, 7.4246})->toPoint());
     const QString text = Child<QLabel>(Window(), "HeightPane").text();
     EXPECT_TRUE(text.contains(QRegularExpression("\\d"))) << qPrintable(text);
+    // The pop-up beside the pointer tells it too.
+    auto& popUp = App().Get<TCvnLocForm>();
+    ASSERT_TRUE(WaitUntil([&] { return popUp.isVisible(); }));
+    EXPECT_TRUE(Child<QLabel>(popUp, "LocationLabel").text().contains(text));
+    Run("CursorWindow");
     Screenshot(Window(), "elevation_cursor");
     // Switched off in the preferences, the height is not looked up.
     AppSettings("Preferences").WriteBool("Elevation Display", false);

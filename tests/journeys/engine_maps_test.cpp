@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/ui/library_browser.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "raster/engine/map_tech.h"
@@ -232,12 +234,19 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     const TCvnMapInfo& record = *TMapLibrary::ItemsOf(*folder).front();
     EXPECT_EQ(record.Name, "Bern25");
 
+    // Opened from the library, it is read by the server while its disc is there.
     auto& view = App().Get<TCvnMap>();
-    view.OpenMapRecord(record);
+    TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
+    User.Message(HomePath("Bern25.cd") + ": Map not available.");
+    emit browser.ItemActivated(TMapLibrary::ItemsOf(*folder).front());
+    EXPECT_TRUE(User.Finished());
+    WriteHomeFile("Bern25.cd", {});
+    emit browser.ItemActivated(TMapLibrary::ItemsOf(*folder).front());
     ASSERT_TRUE(view.HasMap());
     const QImage frame = Screenshot(view, "swiss_server_map");
     EXPECT_FALSE(frame.isNull());
     EXPECT_EQ(view.MapKind(), TMapKind::Raster);
+    EXPECT_TRUE(Window().windowTitle().contains(" - Bern25")) << Window().windowTitle().toStdString();
 }
 
 TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {

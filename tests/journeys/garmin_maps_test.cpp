@@ -1,9 +1,15 @@
 #include <QJsonObject>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/ui/library_browser.h"
+#include "gps/ui/distance_windows.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
 #include "vector/ui/img_map.h"
 #include "vector/ui/img_overlay.h"
@@ -149,6 +155,46 @@ TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {
     const QString picture = HomePath("monaco.png");
     Probe({"render", SamplePath("img/monaco_6bit.img"), picture, "43.7395", "7.4249", "5000"});
     EXPECT_GT(ColourCount(QImage(picture)), 20);
+}
+
+TEST_F(GarminMaps, ThePopUpBesideThePointerNamesTheMapUnderItAsTheStatusPaneDoes) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    View().SetVectorScale(4'000);
+    View().CenterOn(MonteCarlo);
+    Settle();
+    Run("CursorWindow");
+    auto& popUp = App().Get<TCvnLocForm>();
+    const auto popUpAt = [&](QPoint point) {
+        MoveMouse(View(), point);
+        EXPECT_TRUE(WaitUntil([&] { return popUp.isVisible(); }));
+        return Child<QLabel>(popUp, "LocationLabel").text();
+    };
+    const QPoint monteCarlo = View().LatLonToScreen(MonteCarlo)->toPoint();
+    const QString text = popUpAt(monteCarlo);
+    const QString status = Child<QLabel>(Window(), "StatusPane").text();
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(text.contains(status)) << text.toStdString();
+    Screenshot(popUp, "cursor_status_line");
+    // In distance mode the pane gives the distance measured, which the pop-up leaves out.
+    Run("DistanceMode");
+    EXPECT_FALSE(popUpAt(monteCarlo + QPoint(5, 5)).contains(status));
+}
+
+TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo* monaco = library.FindMapByFileName("monaco_route.img");
+    ASSERT_NE(monaco, nullptr);
+    library.RenameMap(*monaco, "Harbour Town");
+    Run("GarminOverlay");
+    ASSERT_NE(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
+    emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(monaco);
+    Settle();
+    ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr);
+    EXPECT_TRUE(Window().windowTitle().contains(" - Harbour Town")) << Window().windowTitle().toStdString();
+    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "platform/component_library.h"
+#include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/receivers/garmin/garmin_receiver.h"
 
@@ -139,6 +145,42 @@ TEST_F(GarminJourney, TheTestRunsInTheTransferWindowAndSaysWhetherTheReceiverAns
     Press(gps, "TestButton");
     Settle();
     EXPECT_TRUE(User.Finished()) << "a test that the user ends needs no word";
+}
+
+TEST_F(GarminJourney, TheSelectedMapsOfAGarminFolderGoToTheReceiverFromTheLibrarysToolBar) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    qputenv("SENDG_MEMORY", "100000000");
+    User.Files({SamplePath("img/monaco_6bit.img"), SamplePath("img/helsinki_latin1.img")});
+    Run("AddImgMaps");
+    ChooseGarmin();
+    auto& library = App().Get<TMapLibrary>();
+    auto& form = App().Get<TCvnLibForm>();
+    Run("MapLibrary");
+    QAction& upload = Child<QAction>(form, "ToolButtonUploadGarmin");
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
+    Settle();
+    EXPECT_FALSE(upload.isVisible()) << "a folder of other maps";
+    library.SetCurrentFolder(*library.FindFolder(TMapLibrary::GarminFolder));
+    Settle();
+    EXPECT_TRUE(upload.isVisible());
+    EXPECT_FALSE(upload.isEnabled()) << "nothing is selected";
+    TLibraryBrowser& browser = form.Panel().Browser();
+    browser.ItemView().selectAll();
+    Screenshot(form, "library_garmin_upload");
+    QStringList sent;
+    User.Reject("GarminMapUpload", [&](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "UploadList");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) sent << list.topLevelItem(row)->text(1);
+    });
+    upload.trigger();
+    Settle();
+    qunsetenv("SENDG_MEMORY");
+    EXPECT_TRUE(User.Finished());
+    QStringList listed;
+    for (TItemId map : browser.SelectedIds()) listed << FileNameOf(TMapLibrary::ItemOf(map).FileName);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(sent, listed) << "every selected map, in the order of the list";
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <future>
@@ -14,12 +17,15 @@
 #include "app/instance.h"
 #include "app/maps/map_opener.h"
 #include "core/profile/program_folders.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "online/maps/online_products.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -43,6 +49,51 @@ protected:
     int ListedMaps() {
         TFolder* online = Library().FindFolder("\\" + OnlineFolderName());
         return int(Library().ItemCount()) - (online ? int(Library().AllItems(online).size()) : 0);
+    }
+
+    /// The icon that the list shows beside the map, as drawn.
+    QImage IconOf(const TCvnMapInfo& map) {
+        TItemListModel& list = Browser().List();
+        list.CatchUp();
+        const QIcon icon =
+            list.index(list.RowOf(const_cast<TCvnMapInfo*>(&map)), 0).data(Qt::DecorationRole).value<QIcon>();
+        return icon.pixmap(16).toImage();
+    }
+    static QImage Drawn(const QString& icon) { return ToolIcon(icon).pixmap(16).toImage(); }
+
+    void ShowFolder(const QString& path) {
+        Library().SetCurrentFolder(*Library().FindFolder(path));
+        Settle();
+    }
+
+    /// Chooses the item of the menu that `request` pops up.
+    static void ChooseInMenu(const std::function<void()>& request, const QString& action) {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* item = menu ? menu->findChild<QAction*>(action) : nullptr;
+            if (menu) menu->close();
+            if (!item || !item->isEnabled()) return;
+            chosen = true;
+            item->trigger();
+        });
+        request();
+        Settle();
+        EXPECT_TRUE(chosen) << qPrintable(action) << " is not offered";
+    }
+    void ChooseInFolderMenu(const QString& action) {
+        QTreeView& folders = Browser().FolderView();
+        ChooseInMenu([&] { emit Browser().FolderMenuRequested(folders.mapToGlobal(QPoint(20, 20))); }, action);
+    }
+    /// Types the name into the folder's name as it is being edited.
+    void TypeFolderName(const QString& name) {
+        QTreeView& folders = Browser().FolderView();
+        auto* editor = folders.viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor && editor->isVisible()) << "the name is open for typing";
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
     }
 
     void AddCharts() {
@@ -335,6 +386,101 @@ TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnothe
     kept.LoadLibrary(copy);
     EXPECT_TRUE(kept.FindMapByPath("\\Maps\\Home Port"));
     Screenshot(Form(), "library_after_reload");
+}
+
+TEST_F(MapLibraryJourney, TopLevelFoldersAreMadeNamedMovedAndDeletedAsAnyOther) {
+    Run("MapLibrary");
+    ChooseInFolderMenu("NewTopFolderAction");
+    TypeFolderName("Coast");
+    for (int made = 0; made < 3; ++made) {
+        ChooseInFolderMenu("NewTopFolderAction");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Settle();
+    }
+    for (const char* name : {"Coast", "New Folder", "New Folder (1)", "New Folder (2)"})
+        EXPECT_TRUE(Library().FindFolder(name)) << name;
+    Screenshot(Form(), "library_new_folders");
+
+    ShowFolder("Coast");
+    User.Message("A folder with this name already exists");
+    ChooseInFolderMenu("RenameFolderAction");
+    TypeFolderName("MAPS");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(Library().FindFolder("Coast"));
+
+    Browser().Drop(TLibraryDrag(Library(), {}, Library().FindFolder("Coast")), *Library().FindFolder("Maps"));
+    EXPECT_TRUE(Library().FindFolder("\\Maps\\Coast"));
+    ShowFolder("New Folder (1)");
+    User.Message("Erase New Folder (1) and ALL its contents?");
+    ChooseInFolderMenu("DeleteFolderAction");
+    EXPECT_TRUE(User.Finished());
+
+    Restart();
+    EXPECT_TRUE(Library().FindFolder("\\Maps\\Coast"));
+    EXPECT_FALSE(Library().FindFolder("Coast"));
+    EXPECT_FALSE(Library().FindFolder("New Folder (1)"));
+    EXPECT_TRUE(Library().FindFolder("New Folder (2)"));
+}
+
+TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    Run("MapLibrary");
+    ShowFolder("\\Maps");
+    const TCvnMapInfo& chart = Chart("12205_1.KAP");
+    EXPECT_EQ(IconOf(chart), Drawn("map"));
+    const auto away = [&](const QString& from, const QString& to) {
+        ASSERT_TRUE(QFile::rename(HomePath(from), HomePath(to)));
+        ShowFolder("\\" + OnlineFolderName());
+        ShowFolder("\\Maps");
+    };
+    away("charts", "disc");
+    EXPECT_EQ(IconOf(chart), Drawn("circle-alert")) << "the file went while the program ran";
+    away("disc", "charts");
+    EXPECT_EQ(IconOf(chart), Drawn("map")) << "the disc is back in";
+}
+
+TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveAReload) {
+    // A product without a base address offers its charts for sale.
+    AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
+    AppSettings(R"(Quen-Link\Products\FISH)")
+        .WriteString("Data",
+                     "<RncProductCatalog code=\"FISH\" name=\"Fishing Charts\"><chart><title>Bay</title>"
+                     "<x_corvane_bzb_name>bay.bzb</x_corvane_bzb_name><cov><panel><panel_no>1</panel_no>"
+                     "<file_name>p.kap</file_name><description>Bay North</description><scale>50000</scale>"
+                     "<vertix><lat>57.5</lat><long>11.25</long></vertix></panel></cov></chart></RncProductCatalog>");
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
+    Restart();
+    TCvnMapInfo* forSale = Library().FindMapByPath(folder + "\\1 Bay North");
+    ASSERT_TRUE(forSale);
+    ASSERT_EQ(forSale->FileName, PurchaseEntry);
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = "http://127.0.0.1:9/charts";
+    info.BzbName = "nq.zip";
+    info.PanelFileName = "NQ005.SV2";
+    TCvnMapInfo offered;
+    offered.Name = "NQ005";
+    offered.IsVectorMap = true;
+    offered.FileName = DownloadEntryPrefix + info.SaveToXml();
+    TCvnMapInfo* toDownload = Library().AddMapToFolder(folder, offered);
+    ASSERT_TRUE(toDownload);
+
+    Run("MapLibrary");
+    ShowFolder(folder);
+    EXPECT_EQ(IconOf(*forSale), Drawn("circle-dollar-sign"));
+    EXPECT_EQ(IconOf(*toDownload), Drawn("cloud-download"));
+    Screenshot(Form(), "library_products");
+
+    Library().ReloadLibrary();
+    Settle();
+    forSale = Library().FindMapByPath(folder + "\\1 Bay North");
+    ASSERT_TRUE(forSale) << "made anew with the load";
+    // The services dialog offers it, and no file is asked for.
+    User.Reject("MarrowbyInfoDialog");
+    emit Browser().ItemActivated(forSale);
+    Settle();
+    EXPECT_TRUE(User.Finished());
 }
 
 }  // namespace

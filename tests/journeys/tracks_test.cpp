@@ -35,28 +35,31 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     Press(form, "DoneButton");
     Settle();
 
-    // Its row still selected, the next strokes extend the track; Cancel takes back only what they drew.
+    // Its row still selected, the next drawing makes a track of its own, which Cancel takes away again.
     TCvn3Track* bay = library.FindItem(library.RootFolder(), "Round the bay");
     ASSERT_NE(bay, nullptr);
     const int drawn = bay->Count();
+    const std::size_t tracks = library.AllItems().size();
     DragMouse(view, {{270, 250}, {300, 280}, {330, 330}});
     Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
     Settle();
-    const int extended = bay->Count();
-    EXPECT_GT(extended, drawn);
+    EXPECT_EQ(bay->Count(), drawn) << "a track drawn before is not added to";
+    const TCvn3Track* second = library.FindItem(library.RootFolder(), "New Track");
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->Count(), 0);
     DragMouse(view, {{50, 50}, {60, 90}});
     User.Message("Delete Track Points?", QMessageBox::Yes);
     Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(library.FindItem(library.RootFolder(), "New Track"), nullptr);
+    EXPECT_EQ(library.AllItems().size(), tracks + 1) << "the cancelled drawing leaves no track";
     ASSERT_EQ(library.FindItem(library.RootFolder(), "Round the bay"), bay);
-    EXPECT_EQ(bay->Count(), extended);
+    EXPECT_EQ(bay->Count(), drawn);
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
     const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
     ASSERT_NE(track, nullptr);
-    ASSERT_EQ(track->Count(), extended);
+    ASSERT_EQ(track->Count(), drawn);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);

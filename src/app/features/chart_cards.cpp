@@ -222,6 +222,12 @@ public:
         return true;
     }
 
+    /// The cards and charts declined or passed over in this run are offered again.
+    void ForgetDeclined() {
+        offered_.clear();
+        skipped_.clear();
+    }
+
 private:
     /// "*.SV2" and then "*.SV3" of each folder named in "Selvarin\Folders" of the user's and then the machine's
     /// settings, without those that the library has or that were declined or did not open.
@@ -341,6 +347,11 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         // Editions whose library does not refresh by itself look for new cards when their own windows ask.
         if (GetAppProfile().LibraryAutoRefresh) app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
     }
+    QObject::connect(&app.Get<TCvnLibForm>().Panel(), &TMapLibraryPanel::SpacerDoubleClicked, &files,
+                     [&files, &offers] {
+                         offers.ForgetDeclined();
+                         if (!files.IsScanning()) files.StartScan();
+                     });
     app.Commands
         .Add(Menu::Maps, "ScanChartCards", Translate("ChartCard.LookForCards", "Look for &Chart Cards"),
              [&files, asked] {

@@ -12,6 +12,7 @@
 #include "elevation/data/elevation_sources.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "gps/ui/distance_windows.h"
 #include "libraries/tracks/track_tools.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -33,7 +34,7 @@ void ShowHeightAtCursor(AppContext& app) {
     pane->setObjectName("HeightPane");
     pane->setToolTip(Translate("Elev.CursorHeight", "Ground height at the pointer, from the elevation library"));
     app.Window.statusBar()->addPermanentWidget(pane);
-    QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [pane](const TMapMouseEvent& event) {
+    QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [&app, pane](const TMapMouseEvent& event) {
         try {
             const auto height = event.OnMap && ElevationDisplay.Get() ? HeightAt(event.Position) : std::nullopt;
             pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
@@ -42,6 +43,8 @@ void ShowHeightAtCursor(AppContext& app) {
             pane->clear();
             pane->setToolTip(error.Message());
         }
+        // The pop-up beside the pointer tells the height too.
+        if (auto* popUp = app.Find<TCvnLocForm>()) popUp->AltitudeText = pane->text();
     });
 }
 

@@ -132,6 +132,10 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         *overlay = layer;
         view.Layers().Add(*layer);
     };
+    // A Garmin map that opens draws the maps of its folder itself; the overlay would draw them twice.
+    QObject::connect(&view, &TCvnMap::OnMapChange, &view, [&view, overlay] {
+        if (*overlay && view.HostAs<TGarminImgMap>()) delete overlay->data();
+    });
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))
         .CheckedWhen([overlay] { return !overlay->isNull(); });
@@ -166,12 +170,22 @@ void AddGarminMaps(AppContext& app) {
         .WithIcon(ToolIcon("file-output"))
         .EnabledWhen([&view] { return view.HostAs<TGarminImgMap>() != nullptr; });
     AddOverlay(app, view, library);
-    TMapLibraryPanel& panel = app.Get<TCvnLibForm>().Panel();
-    QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&app, &panel](QMenu& menu) {
-        const TCvnMapInfo* map = panel.SelectedMap();
-        if (panel.Locked() || !map || !HasExtension(map->FileName, ".img")) return;
-        menu.addSeparator();
-        menu.addAction(MakeAction(&menu, "UploadImgMap", Translate("GARMIN-10080", "Upload To GPS"),
-                                  ToolIcon("file-output"), [&app, record = *map] { Upload(app, {record}); }));
-    });
+    // The selected maps of a library view, from its tool bar and its menu.
+    const auto addUpload = [&app, &view](TMapLibraryPanel& panel) {
+        const auto upload = [&app](const std::vector<TCvnMapInfo*>& maps) {
+            std::vector<TCvnMapInfo> records;
+            for (const TCvnMapInfo* map : maps) records.push_back(*map);
+            if (!records.empty()) Upload(app, records);
+        };
+        panel.SetGarminUpload(upload);
+        QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&panel, upload](QMenu& menu) {
+            const std::vector<TCvnMapInfo*> maps = panel.SelectedGarminMaps();
+            if (panel.Locked() || maps.empty()) return;
+            menu.addSeparator();
+            menu.addAction(MakeAction(&menu, "UploadImgMap", Translate("GARMIN-10080", "Upload To GPS"),
+                                      ToolIcon("file-output"), [upload, maps] { upload(maps); }));
+        });
+    };
+    addUpload(app.Get<TCvnLibForm>().Panel());
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &view, addUpload);
 }

@@ -32,12 +32,14 @@ void AddGarminReceivers(AppContext& app) {
                          .Name = "Garmin",
                          .CreateDriver = [&libraries] { return std::make_unique<TGarmin>(libraries); },
                          .BaudRate = 9600,
-                         .IconSubfolder = "Garmin\\Garmin\\"});
+                         .IconSubfolder = "Garmin\\Garmin\\",
+                         .TakesMaps = true});
     receiver.Models.Add({.Number = 2,
                          .Name = Translate("G03800", "Garmin PVT"),
                          .CreateDriver = [&libraries] { return std::make_unique<TGarBin>(libraries); },
                          .BaudRate = 9600,
-                         .IconSubfolder = "Garmin\\Garmin\\"});
+                         .IconSubfolder = "Garmin\\Garmin\\",
+                         .TakesMaps = true});
     receiver.Models.Add({.Number = 9,
                          .Name = "Garmin USB",
                          .CreateDriver =
@@ -48,7 +50,8 @@ void AddGarminReceivers(AppContext& app) {
                                  return driver;
                              },
                          .UsesSerialPort = false,
-                         .IconSubfolder = "Garmin\\Garmin\\"});
+                         .IconSubfolder = "Garmin\\Garmin\\",
+                         .TakesMaps = true});
     if (!GetAppProfile().GpsEnabled) return;
     app.On(&AppContext::Started, [&receiver] { OfferGarminUsb(receiver); });
     app.On(&AppContext::DevicesChanged, [&receiver] { OfferGarminUsb(receiver); });

@@ -10,6 +10,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "mapview/grid/user_layers.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/numbers.h"
 
@@ -36,6 +37,9 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
         // The colour of the cursor pane, which is faint beside the map.
         const auto group = event.OnMap ? QPalette::Active : QPalette::Disabled;
         popUp.SetFontColor(app.Window.palette().color(group, QPalette::WindowText));
+        // The text of the status pane, which in distance mode is the distance measured.
+        const bool measuring = app.Get<TMapModes>().Current() == MapMode::Distance;
+        popUp.Extra1Text = measuring ? QString() : view.Host().GetStatusTextAt(event.Position);
         popUp.SetCursorLocation(event.Position, view.mapToGlobal(event.Point));
     });
     app.Commands

@@ -222,6 +222,19 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     });
 }
 
+/// An entry of a chart for sale stands for no file: opening it brings up the services dialog for its name, unless
+/// the account has links for it already, and the map that the user opens there is opened instead.
+[[noreturn]] void OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
+    if (!PrepareOnlineMapLink(entry.Name)) {
+        TMarrowbyInfoDialog dialog(parent);
+        dialog.Mode = ServicesMode::MapAboutToOpen;
+        dialog.MapSetName = entry.Name;
+        ShowLibraryFolders(app, dialog);
+        if (dialog.Execute() && dialog.Mode == ServicesMode::OpenMap) OpenOnlineMap(app, dialog.MapEntryName);
+    }
+    throw ECancelled();
+}
+
 void AddMapProductCommands(AppContext& app) {
     auto& library = app.Get<TMapLibrary>();
     app.Commands
@@ -233,7 +246,8 @@ void AddMapProductCommands(AppContext& app) {
              [&] { UpdateFishingCharts(app); })
         .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
     // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
-    SetMapPreparation([&library](TCvnMapInfo& map, QWidget* parent) {
+    SetMapPreparation([&app, &library](TCvnMapInfo& map, QWidget* parent) {
+        if (map.FileName.startsWith(PurchaseEntry)) return OfferPurchase(app, map, parent);
         // In the offline mode the user is asked whether to go online first. Links that are still missing afterwards
         // are asked of the account by the map once it has opened. By the product's name: the entry may be renamed.
         if (const int product = MarrowbyProductOfMapId(map.FileName.toUpper()); product > 0) {
@@ -280,7 +294,8 @@ void AddOnlineService(AppContext& app) {
     SetOpenChartCardHandlers([] { return ShownChartCardReader() != nullptr; },
                              [&view = app.Get<TCvnMap>()] { view.CloseMap(); });
     QObject::connect(&app, &QObject::destroyed, [] { SetOpenChartCardHandlers({}, {}); });
-    app.On(&AppContext::Started, [&app] {
+    // The entries of the products are made anew at each load of the library, which never stores those for sale.
+    QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, [&app] {
         auto& library = app.Get<TMapLibrary>();
         LoadRecordedProducts(library);
         if (GetAppProfile().HasWorldMap() && DisplayAvailableProducts.Get()) AddOnlineProducts(library);

@@ -1,6 +1,7 @@
 #include "app/maps/map_opener.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -68,6 +69,14 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         return;
     }
     TCvnMapInfo copy = map;
+    // A map of the Swiss server is read by the server, from the disc that its file name stands for.
+    if (copy.IsVectorMap && copy.SourceData.left(9).toUpper() == "SWISSMAP:") {
+        if (!QFileInfo(copy.FileName).isFile()) {
+            throw ECorvane(copy.FileName + Translate("MapOpen.NotAvailable", ": Map not available."));
+        }
+        view_.OpenMapRecordAt(copy, position, displayScale);
+        return view_.SetMapName(copy.Name);
+    }
     // The world map and the online maps have names that are no files.
     if (copy.FileName != WorldMapPath && !IsMarrowbyMapId(copy.FileName) && !QFile::exists(copy.FileName))
         copy.FileName = FindLostFile(copy.FileName);
@@ -85,7 +94,10 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
                       .TargetScale = std::max(displayScale, 0.0)};
     if (HasExtension(copy.FileName, ".img")) source.Cells = ImgMapsBeside(map, copy.FileName);
     const bool chartCard = IsSelvarinChartFile(ExtensionOf(copy.FileName));
-    if (!chartCard && !IsMarrowbyMapId(copy.FileName)) return view_.OpenMap(source);
+    if (!chartCard && !IsMarrowbyMapId(copy.FileName)) {
+        view_.OpenMap(source);
+        return NameOpenedMap(copy);
+    }
     // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
     // says why in the kind's own words.
     if (chartCard && !ConfirmSelvarinWarning()) return;
@@ -97,6 +109,15 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         kept.TargetScale = chartCard ? std::max(copy.SavedView->Scale, LeastRestoredChartScale) : copy.SavedView->Scale;
     }
     view_.OpenMap(kept);
+    NameOpenedMap(copy);
+}
+
+/// The caption names the library's entry, which the user may have renamed, and not the file's own title; a GMF chart
+/// is named by its kind.
+void TMapOpener::NameOpenedMap(const TCvnMapInfo& map) {
+    if (!view_.HasMap() || view_.GetMapFileName() != map.FileName) return;
+    if (HasExtension(map.FileName, ".gmf")) return view_.SetMapName(Translate("MapOpen.GmfMap", "GMF Map"));
+    if (!map.Name.isEmpty() && !IsMarrowbyMapId(map.FileName)) view_.SetMapName(map.Name);
 }
 
 QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {

@@ -57,6 +57,7 @@ public:
 
 private:
     QString FindLostFile(const QString& lost);
+    void NameOpenedMap(const TCvnMapInfo& map);
     /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
     /// it is in no folder.
     QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;

@@ -267,7 +267,7 @@ Qt::ItemFlags TFolderTree::flags(const QModelIndex& index) const {
     if (!index.isValid()) return {};
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     flags.setFlag(Qt::ItemIsUserCheckable, checkable_);
-    if (FolderAt(index)->parent_) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    if (FolderAt(index)->parent_ || topFoldersEditable_) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     return flags;
 }
 

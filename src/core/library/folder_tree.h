@@ -70,6 +70,9 @@ public:
     void SetChecked(TFolder& folder, bool checked);
     /// Gives the folders check boxes in views.
     void SetCheckable(bool checkable) { checkable_ = checkable; }
+    /// Lets views rename and drag top-level folders too, which otherwise keep their names and places.
+    void SetTopFoldersEditable(bool editable) { topFoldersEditable_ = editable; }
+    bool TopFoldersEditable() const { return topFoldersEditable_; }
     /// Deletes the items and sub-folders.
     void EmptyFolder(TFolder& folder);
     void RemoveFolder(TFolder& folder);
@@ -158,6 +161,7 @@ private:
     TFolder* current_ = nullptr;
     int updateDepth_ = 0;
     bool checkable_ = false;
+    bool topFoldersEditable_ = false;
 };
 
 class TTreeUpdate {

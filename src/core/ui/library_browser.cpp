@@ -297,7 +297,7 @@ void TLibraryBrowser::EditItemName(TItemId item) {
 
 void TLibraryBrowser::EditFolderName(TFolder& folder) {
     tree_.SetCurrentFolder(folder);
-    if (folder.Parent()) folderView_->edit(tree_.IndexOf(&folder));
+    if (folder.Parent() || tree_.TopFoldersEditable()) folderView_->edit(tree_.IndexOf(&folder));
 }
 
 bool TLibraryBrowser::CanDrop(const QMimeData& data, const TFolder* target) const {
@@ -305,7 +305,8 @@ bool TLibraryBrowser::CanDrop(const QMimeData& data, const TFolder* target) cons
     const TLibraryDrag* drag = TLibraryDrag::From(&data);
     if (!drag || drag->Tree() != &tree_) return AcceptsDrop && TakeDrop && AcceptsDrop(data);
     if (const TFolder* folder = drag->Folder()) {
-        return MoveFolder && folder->Parent() && folder->Parent() != target && !folder->Contains(*target);
+        return MoveFolder && (folder->Parent() || tree_.TopFoldersEditable()) && folder->Parent() != target &&
+               !folder->Contains(*target);
     }
     const std::vector<TItemId> items = drag->Items();
     return MoveItems && !items.empty() && tree_.FolderOf(items.front()) != target;

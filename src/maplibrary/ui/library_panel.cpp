@@ -142,6 +142,9 @@ MapState StateOfMap(const TCvnMapInfo& map) {
 }
 
 QIcon MapStateIcon(const TCvnMapInfo& map) {
+    // What such an entry offers, whether or not a file stands behind it.
+    if (map.FileName.startsWith("Marrowby-BZB:")) return ToolIcon("cloud-download");
+    if (map.FileName.startsWith("Marrowby-$$$:")) return ToolIcon("circle-dollar-sign");
     switch (StateOfMap(map)) {
         case MapState::Lost: return ToolIcon("circle-alert");
         case MapState::Unusable: return ToolIcon("circle-x");
@@ -203,8 +206,39 @@ void TMapLibraryPanel::AddTools() {
     search->setEnabled(false);
     connect(searchEdit_, &QLineEdit::textChanged, search,
             [search](const QString& text) { search->setEnabled(!text.trimmed().isEmpty()); });
+    uploadGarmin_ = add("ToolButtonUploadGarmin", Translate("GARMIN-10090", "Upload Selected Maps To GPS"),
+                        ToolIcon("file-output"), [this] {
+                            if (uploadGarminMaps_) uploadGarminMaps_(SelectedGarminMaps());
+                        });
+    uploadGarmin_->setVisible(false);
+    connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TMapLibraryPanel::ShowUploadTool);
+    // Keeps the help at the right edge.
+    spacer_ = Make<QWidget>(this, "SpacerPanel");
+    spacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer_->installEventFilter(this);
+    toolBar_->addWidget(spacer_);
     add("HelpToolButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(HelpContext); });
     SetHelpContext(*this, HelpContext);
+}
+
+/// For a folder of Garmin maps, as its first map tells.
+void TMapLibraryPanel::ShowUploadTool() {
+    TItemListModel& list = browser_->List();
+    const bool garmin =
+        uploadGarminMaps_ && list.rowCount() > 0 && HasExtension(TMapTree::ItemOf(list.ItemAt(0)).FileName, ".img");
+    uploadGarmin_->setVisible(garmin);
+    uploadGarmin_->setEnabled(garmin && !SelectedGarminMaps().empty());
+}
+
+void TMapLibraryPanel::SetGarminUpload(std::function<void(const std::vector<TCvnMapInfo*>&)> upload) {
+    uploadGarminMaps_ = std::move(upload);
+    ShowUploadTool();
+}
+
+std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedGarminMaps() const {
+    std::vector<TCvnMapInfo*> maps = TMapTree::Typed(browser_->SelectedIds());
+    std::erase_if(maps, [](const TCvnMapInfo* map) { return !HasExtension(map->FileName, ".img"); });
+    return maps;
 }
 
 void TMapLibraryPanel::ConnectBrowser() {
@@ -257,6 +291,10 @@ void TMapLibraryPanel::RefreshChartList() {
 }
 
 bool TMapLibraryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == spacer_ && event->type() == QEvent::MouseButtonDblClick) {
+        emit SpacerDoubleClicked();
+        return true;
+    }
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (watched != &browser_->ItemView() || !isKey || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         return QWidget::eventFilter(watched, event);
@@ -319,23 +357,20 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
         ->setObjectName("NewFolderAction");
     menu.addAction(Translate("MapLibrary.NewTopFolder", "New &Top Level Folder"), [this] { NewFolder(true); })
         ->setObjectName("NewTopFolderAction");
-    if (TFolder* folder = library_.CurrentFolder()) {
+    if (library_.CurrentFolder()) {
         menu.addSeparator();
         menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteFolder(); })
             ->setObjectName("DeleteFolderAction");
-        // A top-level folder keeps its name, as in the other libraries.
-        if (folder->Parent()) {
-            menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
-                           [this] { browser_->EditFolderName(*library_.CurrentFolder()); })
-                ->setObjectName("RenameFolderAction");
-        }
+        menu.addAction(Translate("MapLibrary.Rename", "&Rename"),
+                       [this] { browser_->EditFolderName(*library_.CurrentFolder()); })
+            ->setObjectName("RenameFolderAction");
         emit FillingFolderMenu(menu);
     }
     menu.exec(at);
 }
 
+/// Also with nothing selected, for the commands on the folder's maps as a whole.
 void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
-    if (browser_->SelectedCount() == 0) return;
     QMenu menu(this);
     if (locked_) {
         menu.setObjectName("ListLockedPopupMenu");
@@ -344,17 +379,19 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
         return;
     }
     menu.setObjectName("ListPopupMenu");
-    menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); })
-        ->setObjectName("DeleteMapsAction");
+    QAction* remove = menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); });
+    remove->setObjectName("DeleteMapsAction");
+    remove->setEnabled(browser_->SelectedCount() > 0);
     QAction* rename =
         menu.addAction(Translate("MapLibrary.Rename", "&Rename"), [this] { browser_->EditItemName(SelectedMap()); });
     rename->setObjectName("RenameMapAction");
     rename->setEnabled(SelectedMap());
     if (JprWritingEnabled) {
         menu.addSeparator();
-        menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
-                       [this] { ReportErrors([this] { WriteJprFiles(); }); })
-            ->setObjectName("CreateJprAction");
+        QAction* jpr = menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
+                                      [this] { ReportErrors([this] { WriteJprFiles(); }); });
+        jpr->setObjectName("CreateJprAction");
+        jpr->setEnabled(browser_->SelectedCount() > 0);
     }
     emit FillingMapMenu(menu);
     menu.exec(at);

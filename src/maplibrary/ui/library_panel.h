@@ -19,7 +19,7 @@ MapState StateOfMap(const TCvnMapInfo& map);
 /// Set where that kind is wired; without it every map is ready as it is.
 void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare);
 void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent);
-/// A warning for a map whose file is lost or cannot be opened.
+/// A warning for a map whose file is lost or cannot be opened; what an entry to download or to buy offers.
 QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);
@@ -44,6 +44,11 @@ public:
     /// Offers to write the calibration of a map to a JPR file.
     static inline bool JprWritingEnabled = false;
 
+    /// Sends Garmin maps to the receiver. Once it is set, a folder of such maps offers to send those selected.
+    void SetGarminUpload(std::function<void(const std::vector<TCvnMapInfo*>& maps)> upload);
+    /// The selected maps that are Garmin maps, in list order.
+    std::vector<TCvnMapInfo*> SelectedGarminMaps() const;
+
 signals:
     void MapActivated(TCvnMapInfo& map);
     /// For further items of the selected maps' menu. While `Locked`, only downloads and updates belong in it.
@@ -51,6 +56,8 @@ signals:
     /// For further items of the selected folder's menu. While `Locked`, only downloads and updates belong in it.
     void FillingFolderMenu(QMenu& menu);
     void FilesDropped(const QStringList& files, const QString& folderPath);
+    /// A double click on the free part of the tool bar: the chart cards declined in this run are to be offered again.
+    void SpacerDoubleClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,6 +68,7 @@ private:
     void ConnectBrowser();
     void ConnectChartList();
     void RefreshChartList();
+    void ShowUploadTool();
     void ShowFolderMenu(const QPoint& at);
     void ShowMapMenu(const QPoint& at);
     /// The menu as its fillers left it, unless they left nothing in it.
@@ -78,6 +86,9 @@ private:
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
     QLineEdit* searchEdit_;
+    QAction* uploadGarmin_ = nullptr;
+    std::function<void(const std::vector<TCvnMapInfo*>&)> uploadGarminMaps_;
+    QWidget* spacer_ = nullptr;
     TSelvarinListView* chartList_;
     bool locked_ = false;
     /// While the two lists bring each other's selection into step.

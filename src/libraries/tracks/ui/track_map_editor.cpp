@@ -98,28 +98,16 @@ void TTrackMapEditor::ExplorePickedPoint() {
 }
 
 void TTrackMapEditor::BeginDrawing() {
-    // The strokes extend the track of the selected row; without one they make a new track.
-    const std::vector<TCvn3Track*> selected = window_.SelectedTracks();
-    if (!selected.empty()) {
-        drawn_ = selected.front();
-        pointsBefore_ = drawn_->Count();
-    } else {
-        if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
-        drawn_ = &library_.NewTrackInSelectedFolder();
-        pointsBefore_.reset();
-    }
+    // Each drawing makes a track of its own, so that a track drawn before, or a recorded log, is never added to.
+    if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
+    drawn_ = &library_.NewTrackInSelectedFolder();
     window_.SelectTrack(*drawn_);
     window_.SetLocked(true);
     modes_.LockDrawing({MapMode::TrackDraw, MapMode::TrackEdit});
 
     form_ = new TFinishTrackForm(*drawn_, view_.window());
     connect(form_, &TFinishTrackForm::OnDone, this, &TTrackMapEditor::FinishDrawing);
-    // Cancel takes back the points drawn; a track that was there before keeps its own.
-    connect(form_, &TFinishTrackForm::OnCancel, this, [this] {
-        if (!pointsBefore_) return library_.DeleteTrack(drawn_);
-        const TUpdateLock lock(*drawn_);
-        drawn_->DeletePoints(*pointsBefore_, drawn_->Count() - 1);
-    });
+    connect(form_, &TFinishTrackForm::OnCancel, this, [this] { library_.DeleteTrack(drawn_); });
     connect(form_, &TFinishTrackForm::OnClose, this, &TTrackMapEditor::EndDrawing);
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
     connect(form_, &TFinishTrackForm::OnEdit, this, [this] { SetMode(MapMode::TrackEdit); });

@@ -40,8 +40,6 @@ private:
     TPointMarker& marker_;
     /// Both are null unless a track is being drawn.
     TCvn3Track* drawn_ = nullptr;
-    /// The points of the track drawn on when it was there before the drawing.
-    std::optional<int> pointsBefore_;
     TFinishTrackForm* form_ = nullptr;
     bool strokeStartsSegment_ = false;
 };
