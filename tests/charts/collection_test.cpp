@@ -95,6 +95,42 @@ TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
+// One long edge named again and again would cost uses times points at every frame; a real cell uses each point a
+// few times.
+TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsPoints) {
+    constexpr int EdgePoints = 20'000;
+    const auto cell = [](int features, int usesEach) {
+        TS57Builder builder;
+        ByteWriter pointers;
+        for (int i = 0; i < usesEach; ++i) pointers.U8(S57Edge).U32(1).U8(1).U8(1).U8(2);
+        for (int id = 1; id <= features; ++id) {
+            builder.Add({FeatureId(id, S57Insert, S57Class::DEPARE, S57Primitive::Area), S57Field("FSPT", pointers)});
+        }
+        ByteWriter points;
+        for (int i = 0; i < EdgePoints; ++i) points.I32(1000 + i % 2).I32(i % 1000);
+        builder.Add({VectorId(S57Edge, 1), NodePointers(1, 1), S57Field("SG2D", points)});
+        builder.Add({VectorId(S57ConnectedNode, 1), Coordinates({0, 0})});
+        return TEncCell::Decode(builder.File());
+    };
+    const auto pointUses = [](const TEncCell& decoded) {
+        std::size_t uses = 0;
+        for (const TEncFeature& feature : decoded.Features) {
+            for (const TEncChain& chain : feature.Chains) {
+                for (const TEncEdgeUse& use : chain) uses += decoded.Edges[use.Edge].Points.size();
+            }
+        }
+        return uses;
+    };
+    const TEncCell once = cell(1, 5'000);
+    EXPECT_EQ(pointUses(once), EdgePoints + 2u);
+    EXPECT_EQ(once.Flaw, "A feature names one edge more than once");
+
+    const TEncCell many = cell(2'000, 1);
+    EXPECT_GT(pointUses(many), 10u * EdgePoints);
+    EXPECT_LT(pointUses(many), 20u * EdgePoints);
+    EXPECT_EQ(many.Flaw, "The cell names its edges more often than it holds points");
+}
+
 TEST(EncCell, DamageIsRefusedOrSurvived) {
     const QByteArray sound = Cell().AddPoint(2, S57Class::BOYLAT, 5, 5, {{S57Attr::COLOUR, "3"}}).Bytes();
     int refused = 0;

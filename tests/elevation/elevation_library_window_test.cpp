@@ -351,6 +351,29 @@ TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
     ExpectPosts("monaco.bil");
 }
 
+// A header that declares millions of posts over a few kilobytes, and one of no rows at all.
+TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
+    REQUIRE_SAMPLES();
+    WriteHomeFile("damaged/zero.hdr",
+                  "BYTEORDER I\nLAYOUT BIL\nNROWS 0\nNCOLS 0\nNBANDS 1\nNBITS 0\nULXMAP 7\n"
+                  "ULYMAP 43\nXDIM 0.001\nYDIM 0.001\n");
+    WriteHomeFile("damaged/zero.bil", QByteArray(1000, 0));
+    WriteHomeFile("damaged/profiles.dem",
+                  ReadWholeFile(ElevationSample("SainteHelens.dem")).left(2048).replace(852, 12, "     1800000"));
+    for (const auto& [type, dialog, message] :
+         {std::tuple{3, "SelectBILFilesForm", "zero.bil: Error Parsing BIL Files : Invalid Number Of Rows"},
+          {2, "SelectDEMFilesForm", "profiles.dem: The file holds no elevation data that can be read."}}) {
+        TLibraryWindow library;
+        TDialogScript user;
+        ChooseFolder(user, HomePath("damaged"));
+        user.Handle(dialog, [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+        user.Message(message);
+        library.Window.Import(type);
+        EXPECT_TRUE(user.Finished()) << message;
+        EXPECT_TRUE(SharedSourceList().Sources().empty()) << message;
+    }
+}
+
 TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {
     const QString file = WriteCel("old.cel", 77);
     const Settings old(R"(Software\Corvane\Corvane3\Elevation)");

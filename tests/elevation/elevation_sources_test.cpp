@@ -1,11 +1,15 @@
 #include "elevation/data/elevation_sources.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QFile>
 
 #include "elevation/data/elevation_units.h"
 #include "elevation/data/height_query.h"
 #include "elevation/data/reader_libraries.h"
 #include "platform/byte_stream.h"
+#include "platform/files.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/environment.h"
 #include "support/test_support.h"
@@ -188,6 +192,50 @@ TEST(DemFileTest, TakesOnlyACornerInRange) {
     // Without an extension the test decides; a short file is refused before the reader is asked.
     EXPECT_EQ(DEMOpen(DemHead("short.dem", "", "", 500)), -1);
     EXPECT_EQ(DEMOpen(DemHead("noextension", " 181 0 0.0000", "", 1024)), -1);
+}
+
+/// Without the sanitizer, which reserves terabytes of address space, the address space is held to a little above
+/// what the test maps already, so that an allocation of gigabytes fails.
+class TAddressSpaceCap {
+public:
+    explicit TAddressSpaceCap(rlim_t headroom) {
+#if !defined(__SANITIZE_ADDRESS__)
+        getrlimit(RLIMIT_AS, &before_);
+        QFile status("/proc/self/statm");
+        const rlim_t mapped = status.open(QIODevice::ReadOnly)
+                                  ? status.readAll().split(' ').value(0).toULongLong() * sysconf(_SC_PAGESIZE)
+                                  : 0;
+        rlimit capped = before_;
+        capped.rlim_cur = std::min(before_.rlim_max, mapped + headroom);
+        setrlimit(RLIMIT_AS, &capped);
+#endif
+    }
+    ~TAddressSpaceCap() {
+#if !defined(__SANITIZE_ADDRESS__)
+        setrlimit(RLIMIT_AS, &before_);
+#endif
+    }
+    TAddressSpaceCap(const TAddressSpaceCap&) = delete;
+    TAddressSpaceCap& operator=(const TAddressSpaceCap&) = delete;
+
+private:
+    rlimit before_{};
+};
+
+// A header of a few kilobytes that declares millions of posts was given room for all of them before the read failed.
+TEST(DemFileTest, AHeaderThatDeclaresMorePostsThanItsFileHoldsIsRefusedBeforeTheyAreAllocated) {
+    REQUIRE_SAMPLES();
+    // The reader is loaded first: its libraries take address space of their own.
+    DTEDClose(DTEDOpen(ElevationSample("n43.dt0"), 0));
+    QByteArray dem = ReadWholeFile(ElevationSample("SainteHelens.dem")).left(2048);
+    dem.replace(852, 12, "     1800000");
+    QByteArray dted = ReadWholeFile(ElevationSample("n43.dt0")).left(80 + 648 + 2700);
+    dted.replace(47, 8, "99999999");
+    const QString demPath = WriteHomeFile("profiles.dem", dem);
+    const QString dtedPath = WriteHomeFile("posts.dt0", dted);
+    const TAddressSpaceCap cap(rlim_t{256} << 20);
+    EXPECT_LE(DEMOpen(demPath), 0);
+    EXPECT_LE(DTEDOpen(dtedPath, 0), 0);
 }
 
 }  // namespace

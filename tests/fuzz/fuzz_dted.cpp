@@ -4,8 +4,27 @@
 #include "elevation/data/reader_libraries.h"
 #include "fuzz/fuzz_target.h"
 
+namespace {
+
+/// Through the reader plug-in, as a query of the library reads a source: opened, asked a height, closed.
+void ReadThroughThePlugin(const QString& cell, const QString& dem) {
+    FuzzRefusable([&] {
+        if (const int handle = DTEDOpen(cell, 0); handle > 0) {
+            DTEDGetElev(handle, 45.5, 6.5);
+            DTEDClose(handle);
+        }
+        if (const int handle = DEMOpen(dem); handle > 0) {
+            DEMGetInfo(handle);
+            DEMGetElev(handle, 0, 0);
+            DEMClose(handle);
+        }
+    });
+}
+
+}  // namespace
+
 // What the elevation library's search reads of the files that it finds before any reader opens them: the header of a
-// DTED cell, grouped with the cells beside it, and the first bytes of a USGS DEM.
+// DTED cell, grouped with the cells beside it, and the first bytes of a USGS DEM; then both read whole by the reader.
 CVN_FUZZ_TARGET(dted) {
     const QString cell = FuzzFile(data, "DTED/E006/N45.DT0");
     FuzzCompanion(data, "E007/N45.DT1");
@@ -15,7 +34,9 @@ CVN_FUZZ_TARGET(dted) {
         const std::vector<TDtedGroup> groups = BuildDtedGroups(cells);
         CoveragePercent(groups);
     }
-    IsValidDemFile(FuzzCompanion(data, "quad.dem"));
+    const QString dem = FuzzCompanion(data, "quad.dem");
+    IsValidDemFile(dem);
+    ReadThroughThePlugin(cell, dem);
 }
 
 CVN_FUZZ_SEEDS(dted) {

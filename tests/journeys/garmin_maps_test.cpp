@@ -8,6 +8,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
@@ -115,6 +116,25 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     Run("GarminOverlay");
     Settle();
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
+}
+
+TEST_F(GarminMaps, AMapCutShortIsRefusedByNameAndTheViewStaysWhereItWas) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    View().CenterOn(MonteCarlo);
+    const TLatLong centre = View().GetCenter();
+    const int scale = View().GetVectorScale();
+    const QString caption = Window().windowTitle();
+
+    User.File(WriteHomeFile("half.img", ReadWholeFile(SamplePath("img/monaco_6bit.img")).left(30'000)))
+        .Message("half.img: The map is damaged or incomplete: its RGN part ends beyond the end of the file.");
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().GetMapFileName(), SamplePath("img/monaco_6bit.img"));
+    EXPECT_EQ(View().GetVectorScale(), scale);
+    EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-9);
+    EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-9);
+    EXPECT_EQ(Window().windowTitle(), caption);
 }
 
 TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {

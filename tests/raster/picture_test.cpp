@@ -82,13 +82,20 @@ TEST(BitmapMap, ADamagedPictureIsNotOpened) {
 }
 
 TEST(BitmapMap, APictureThatDeclaresMoreThanItsBytesHoldIsRefusedByNameAndSize) {
-    // 166 bytes of a 24-bit BMP that declares 16384 x 16384 pixels, a gigabyte once decoded.
-    ByteWriter bmp(ByteOrder::Little);
-    bmp.Bytes("BM").U32(166).U32(0).U32(54);
-    bmp.U32(40).U32(16384).U32(16384).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).Fill(112);
-    const QString huge = WriteHomeFile("huge.bmp", bmp.Data());
-    EXPECT_THAT([&] { TBitmapMap().Open(huge); },
-                ThrowsMessage<ECvnMapError>(AllOf(HasSubstr("huge.bmp"), HasSubstr("16384 x 16384"))));
+    // 166 bytes of a 24-bit BMP that declares 16384 x 16384 pixels, a gigabyte once decoded; its rows may run
+    // top-down, a negative height, and its sides may be so long that their product overflows.
+    for (const auto& [width, height, declared] : {std::tuple{16384, 16384, "16384 x 16384"},
+                                                  {16384, -16384, "16384 x 16384"},
+                                                  {0x7FFFFFFF, 0x7FFFFFFF, "2147483647 x 2147483647"}}) {
+        ByteWriter bmp(ByteOrder::Little);
+        bmp.Bytes("BM").U32(166).U32(0).U32(54);
+        bmp.U32(40).I32(width).I32(height).U16(1).U16(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).Fill(112);
+        const QString huge = WriteHomeFile("huge.bmp", bmp.Data());
+        EXPECT_THAT(
+            [&] { TBitmapMap().Open(huge); },
+            ThrowsMessage<ECvnMapError>(AllOf(HasSubstr("huge.bmp: The picture declares"), HasSubstr(declared))))
+            << height;
+    }
 
     // A real picture of one colour, though its file is small for its pixels, is no such file.
     QImage plain(3000, 2000, QImage::Format_RGB32);

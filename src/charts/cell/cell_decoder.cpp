@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -28,6 +29,13 @@ constexpr int EndNode = 2;
 constexpr int ReverseOrientation = 2;
 constexpr int TruncatedBoundary = 3;
 constexpr int Masked = 1;
+
+/// A sound cell's features use each stored point of its edges a few times (four in the charts at hand): an edge bounds
+/// two areas and a few more that cover the cell, and lies under a line. A cell that names its edges far more often,
+/// one edge in thousands of features, would cost uses times points to draw; the uses beyond this allowance are dropped.
+constexpr std::size_t UsesOfEachPoint = 16;
+/// Enough for any small cell, whatever it shares.
+constexpr std::size_t LeastPointUses = 1 << 16;
 
 struct TSpan {
     std::size_t First, Last;
@@ -158,6 +166,7 @@ public:
         cell_.Info = file_.Info;
         ReadDatasetParameters();
         IndexVectors();
+        pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
         // Another core reads the attributes meanwhile: they cost about a third of the whole.
         std::vector<std::vector<TS57Attribute>> attributes;
         std::exception_ptr failure;
@@ -210,6 +219,9 @@ private:
             if (const TIso8211Field* identifier = record.FindField("VRID")) {
                 ByteReader in = identifier->Reader();
                 vectors_.Add(ReadRecordIdentity(in), record);
+                for (const TIso8211Field& field : record.Fields) {
+                    if (field.HasTag("SG2D")) storedPoints_ += field.Data.size() / CoordinateSize;
+                }
             }
         }
     }
@@ -321,6 +333,26 @@ private:
         });
     }
 
+    /// False for a use that the feature has made already, in the same direction, and for uses beyond the cell's
+    /// allowance: no sound feature goes along one edge twice the same way.
+    bool TakeUse(int edge, bool reversed) {
+        const int feature = int(cell_.Features.size()) - 1;
+        if (lastUser_.size() < cell_.Edges.size()) lastUser_.resize(cell_.Edges.size(), {-1, -1});
+        int& last = lastUser_[edge][reversed ? 1 : 0];
+        if (last == feature) {
+            NoteFlaw("A feature names one edge more than once");
+            return false;
+        }
+        last = feature;
+        const std::size_t points = cell_.Edges[edge].Points.size();
+        if (points > pointUsesLeft_) {
+            NoteFlaw("The cell names its edges more often than it holds points");
+            return false;
+        }
+        pointUsesLeft_ -= points;
+        return true;
+    }
+
     void ReadGeometry(const TIso8211Record& record, TEncFeature& feature) {
         TEncChain uses;
         ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
@@ -332,7 +364,9 @@ private:
             if (!vector) return;
             if (identity >> 32 != EdgeRecordName) return AddNode(*vector->Record, feature);
             if (!vector->Edge) vector->Edge = DecodeEdge(*vector->Record);
-            if (vector->Edge) uses.push_back({*vector->Edge, reversed, truncated || masked});
+            if (!vector->Edge) return;
+            if (!TakeUse(*vector->Edge, reversed)) return;
+            uses.push_back({*vector->Edge, reversed, truncated || masked});
         });
         const bool isArea = feature.Primitive == S57Primitive::Area;
         feature.Chains = JoinEdges(uses, isArea);
@@ -385,6 +419,11 @@ private:
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
     TVectorTable vectors_{file_.Records.size()};
+    /// The coordinates of the vector records, and what the features may still use of them.
+    std::size_t storedPoints_ = 0;
+    std::size_t pointUsesLeft_ = 0;
+    /// For each edge, the feature that last went along it forwards, and backwards.
+    std::vector<std::array<int, 2>> lastUser_;
     /// The FOID of each feature that has one, and its place, in a list that is sorted before it is searched.
     using TFeatureName = std::pair<std::uint64_t, int>;
     std::vector<TFeatureName> featureNames_;

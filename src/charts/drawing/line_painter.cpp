@@ -5,6 +5,8 @@
 namespace {
 
 constexpr double ClipMargin = 8;
+/// Strokes are drawn in batches of this many, so that a long line of fine dashes needs no more room than a batch.
+constexpr std::size_t StrokesABatch = 1 << 14;
 
 /// One repeat of a line's pattern: x runs along the line and y to its right.
 struct TPattern {
@@ -56,6 +58,10 @@ void TEncLinePainter::Draw(std::span<const QPointF> points) {
                 strokes_.push_back(piece);
             } else {
                 AddPattern(piece, travelled + length * inside->first, travelled + length * inside->second);
+            }
+            if (strokes_.size() >= StrokesABatch) {
+                painter_.drawLines(strokes_.data(), strokes_.size());
+                strokes_.clear();
             }
         }
         travelled += length;

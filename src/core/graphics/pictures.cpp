@@ -5,9 +5,11 @@
 #include <QImageReader>
 
 #include <mutex>
+#include <optional>
 
 #include "core/graphics/pcx.h"
 #include "core/translate.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/format.h"
 
@@ -23,23 +25,45 @@ constexpr qint64 SmallPictureBytes = qint64{64} << 20;
 /// such a picture, or a damaged one: it is refused before it is allocated.
 constexpr qint64 PictureBytesPerFileByte = 256;
 
-QString Megabytes(qint64 bytes) {
-    return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 1);
+QString Megabytes(double bytes) {
+    return QString::number(bytes / (1 << 20), 'f', 1);
 }
 
-/// Throws EPictureTooLarge for a size that the file's bytes cannot hold as a real picture.
-void RequirePlausibleSize(const QSize& size, QImage::Format format, qint64 fileBytes) {
-    if (!size.isValid()) return;
+/// Width and height as a BMP's header gives them. Qt's reader calls the size of a picture whose rows run top-down,
+/// a negative height, invalid, and yet decodes it.
+std::optional<std::pair<qint64, qint64>> BmpHeaderSize(const QByteArray& bytes) {
+    if (!bytes.startsWith("BM") || bytes.size() < 26) return std::nullopt;
+    ByteReader in(bytes);
+    constexpr std::uint32_t CoreHeaderSize = 12;
+    if (in.Seek(14).U32() == CoreHeaderSize) return std::pair<qint64, qint64>{in.U16(), in.U16()};
+    const qint64 width = in.I32();
+    const qint64 height = in.I32();
+    return std::pair{std::abs(width), std::abs(height)};
+}
+
+/// Throws EPictureTooLarge for a size that the file's bytes cannot hold as a real picture, EBadData for a header that
+/// gives no size at all.
+void RequirePlausibleSize(const QByteArray& bytes, const QImageReader& reader) {
+    const QSize size = reader.size();
+    const auto declared =
+        size.isValid() ? std::pair<qint64, qint64>{size.width(), size.height()} : BmpHeaderSize(bytes);
+    if (!declared) {
+        throw EBadData(Translate("Picture.NoSize", "The picture's header gives no size; it is damaged."));
+    }
+    const auto [width, height] = *declared;
+    const QImage::Format format = reader.imageFormat();
+    const qint64 fileBytes = bytes.size();
     // A map keeps a picture of a palette at a byte a pixel, any other at 32 bits.
     const bool hasPalette = format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() <= 8;
-    const qint64 pictureBytes = qint64{size.width()} * size.height() * (hasPalette ? 1 : 4);
+    // In double: two sides of 2^31 pixels at four bytes overflow 64 bits.
+    const double pictureBytes = static_cast<double>(width) * static_cast<double>(height) * (hasPalette ? 1 : 4);
     const qint64 allowed = std::min(qint64{LargestPictureInMegabytes} << 20,
                                     std::max(SmallPictureBytes, fileBytes * PictureBytesPerFileByte));
-    if (pictureBytes <= allowed) return;
+    if (pictureBytes <= static_cast<double>(allowed)) return;
     throw EPictureTooLarge(Format(Translate("Picture.TooLarge",
                                             "The picture declares %d x %d pixels (%s MB) in a file of %d bytes; it "
                                             "is damaged or too large, and was not opened."),
-                                  size.width(), size.height(), Megabytes(pictureBytes), fileBytes));
+                                  width, height, Megabytes(pictureBytes), fileBytes));
 }
 
 /// Empty for other contents, so that no decoder but these sees outside bytes.
@@ -80,7 +104,7 @@ QImage DecodePicture(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
-    RequirePlausibleSize(reader.size(), reader.imageFormat(), bytes.size());
+    RequirePlausibleSize(bytes, reader);
     QImage image = reader.read();
     if (image.isNull()) throw EBadData(reader.errorString());
     return image;

@@ -157,12 +157,42 @@ int DatumCodeOf(OGRSpatialReferenceH srs) {
     return 3;
 }
 
+double FileBytes(const std::string& path) {
+    VSIStatBufL stat;
+    return VSIStatL(path.c_str(), &stat) == 0 && !VSI_ISDIR(stat.st_mode) ? static_cast<double>(stat.st_size) : 0;
+}
+
+/// The bytes of the files that hold the dataset, as they are stored (inside an archive: unpacked). GDAL lists only
+/// the catalogue of an SDTS transfer, whose modules lie beside it.
+double StoredBytes(GDALDatasetH dataset) {
+    double bytes = 0;
+    char** files = GDALGetFileList(dataset);
+    for (int i = 0; files && files[i]; ++i) {
+        if (!EndsWith(files[i], "CATD.DDF")) {
+            bytes += FileBytes(files[i]);
+            continue;
+        }
+        const std::string folder = CPLGetPath(files[i]);
+        char** modules = VSIReadDir(folder.c_str());
+        for (int m = 0; modules && modules[m]; ++m) bytes += FileBytes(folder + "/" + modules[m]);
+        CSLDestroy(modules);
+    }
+    CSLDestroy(files);
+    return bytes;
+}
+
+/// Every format here stores a post in two bytes at least. A header that declares more posts than its files hold
+/// would have GDAL and this reader allocate for all of them before the read fails.
+constexpr double LeastBytesAPost = 2;
+
 bool ReadCell(GDALDatasetH dataset, TCell& cell) {
     GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
     if (!band || GDALGetGeoTransform(dataset, cell.Transform.data()) != CE_None) return false;
     cell.Columns = GDALGetRasterXSize(dataset);
     cell.Rows = GDALGetRasterYSize(dataset);
-    if (cell.Columns <= 0 || cell.Rows <= 0 || static_cast<double>(cell.Columns) * cell.Rows > 4e8) return false;
+    const double posts = static_cast<double>(cell.Columns) * cell.Rows;
+    if (cell.Columns <= 0 || cell.Rows <= 0 || posts > 4e8) return false;
+    if (posts * LeastBytesAPost > StoredBytes(dataset)) return false;
     cell.Values.resize(static_cast<std::size_t>(cell.Columns) * cell.Rows);
     if (GDALRasterIO(band, GF_Read, 0, 0, cell.Columns, cell.Rows, cell.Values.data(), cell.Columns, cell.Rows,
                      GDT_Float32, 0, 0) != CE_None) {

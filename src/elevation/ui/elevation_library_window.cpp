@@ -829,7 +829,14 @@ void TElevLibForm::ImportFiles(int type) {
                 Translate("Elev.Importing", "Importing: ") + name +
                 (files.size() > 1 ? QString("  (%1 of %2)").arg(done + 1).arg(files.size()) : QString()));
             const QString path = destination ? CopyWithCompanions(file, *destination) : file;
-            if (!sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil)) {
+            bool added = false;
+            try {
+                added = sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil);
+            } catch (const ECorvane& error) {
+                // The grid readers say what is wrong, not where.
+                throw ECorvane(name + ": " + error.Message());
+            }
+            if (!added) {
                 throw ECorvane(name + ": " +
                                Translate("Elev.Unreadable", "The file holds no elevation data that can be read."));
             }

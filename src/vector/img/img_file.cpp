@@ -92,6 +92,8 @@ public:
     TImgReader(TGarminImgFile& file, const QByteArray& bytes) : file_(file), image_(bytes) {}
 
     void ReadDirectory();
+    /// The first subfile whose data the directory places beyond the end of the image, as in a file cut short.
+    const TGarminSubFile* CutSubFile() const;
     const TGarminSubFile* Find(const char* kind) const {
         const auto found = std::ranges::find(file_.subFiles_, QString(kind), &TGarminSubFile::Kind);
         return found == file_.subFiles_.end() ? nullptr : &*found;
@@ -162,6 +164,15 @@ void TImgReader::ReadDirectory() {
         file_.subFiles_.push_back(sub);
         current = file_.subFiles_.size() - 1;
     }
+}
+
+const TGarminSubFile* TImgReader::CutSubFile() const {
+    const std::size_t blockSize = std::size_t(1) << ((image_.U8(0x61) + image_.U8(0x62)) % 32);
+    for (const TGarminSubFile& sub : file_.subFiles_) {
+        const std::size_t held = std::min<std::size_t>(sub.Size, sub.Blocks.size() * blockSize);
+        if (std::size_t(sub.Blocks.front()) * blockSize + held > image_.Size()) return &sub;
+    }
+    return nullptr;
 }
 
 void TImgReader::ReadTre(bool summaryOnly) {
@@ -489,6 +500,20 @@ void TGarminImgFile::Clear() {
     levelPending_.fill(true);
 }
 
+namespace {
+
+/// A map whose subfiles run past its end is refused whole: what is left of it would be drawn as an empty map.
+void RequireWhole(const TImgReader& reader, const QString& path) {
+    if (const TGarminSubFile* cut = reader.CutSubFile()) {
+        throw EGarminImg(FileNameOf(path) + Translate("Img.Cut",
+                                                      ": The map is damaged or incomplete: its %s part "
+                                                      "ends beyond the end of the file.")
+                                                .replace("%s", cut->Kind));
+    }
+}
+
+}  // namespace
+
 QByteArray TGarminImgFile::ReadDecoded(const QString& path) {
     QByteArray bytes = ReadWholeFile(path);
     if (bytes.isEmpty()) throw EGarminImg(Translate("Img.Empty", "%s is empty.").replace("%s", path));
@@ -504,6 +529,7 @@ bool TGarminImgFile::LoadFromFile(const QString& path) {
     Clear();
     TImgReader reader(*this, bytes);
     reader.ReadDirectory();
+    RequireWhole(reader, path);
     Description = TrimControls(TImage(bytes).Text(0x49, 20) + TImage(bytes).Text(0x65, 31));
     reader.ReadTre(false);
     reader.ReadLbl();
@@ -532,6 +558,7 @@ TGarminImgDescriptionX TGarminImgFile::Open(const QString& path) {
     Clear();
     TImgReader reader(*this, bytes);
     reader.ReadDirectory();
+    RequireWhole(reader, path);
     TGarminImgDescriptionX description;
     description.Path = path;
     QString text = TrimControls(TImage(bytes).Text(0x49, 20) + TImage(bytes).Text(0x65, 31));
