@@ -170,7 +170,21 @@ TDoublePoint TCvnBaseMap::LatLonToPixel(const TLatLong& location) const {
 }
 
 TLatLong TCvnBaseMap::PixelToLatLon(const TDoublePoint& pixel) const {
-    return RequireMapInfo().FloatPixelToLatLon(PointToDoublePoint(ToQPointF(pixel) - PixelOffset()));
+    const TCvnMapInfo& record = RequireMapInfo();
+    const QPointF point = ToQPointF(pixel) - PixelOffset();
+    TLatLong position = record.FloatPixelToLatLon(PointToDoublePoint(point));
+    // A map that ends at 180 degrees gives its edge the sign of the pixels beside it, not that of the rounding.
+    constexpr double OnTheMeridian = 1e-9;
+    if (std::abs(std::abs(position.Longitude) - 180) < OnTheMeridian) {
+        const QPointF towardsMiddle = QRectF({}, ImageSize()).center() - PixelOffset() - point;
+        const double length = std::hypot(towardsMiddle.x(), towardsMiddle.y());
+        if (length >= 1) {
+            const double beside =
+                record.FloatPixelToLatLon(PointToDoublePoint(point + towardsMiddle / length)).Longitude;
+            if (beside * position.Longitude < 0) position.Longitude = -position.Longitude;
+        }
+    }
+    return position;
 }
 
 QList<QRgb> TCvnBaseMap::DisplayPalette() const {

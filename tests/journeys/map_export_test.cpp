@@ -1,6 +1,7 @@
 #include <QImageReader>
 #include <QMenu>
 
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/export/area_selection.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
@@ -135,4 +136,28 @@ TEST_F(MapExportJourney, ABoxSelectedAcross180DegreesOnTheWorldMapIsExportedTheS
     Run("ZoomToSelection");
     EXPECT_LT(View().GetVectorScale(), 1'000'000);
     EXPECT_THAT(View().LatLonToScreen(middle).value_or(QPointF()), IsNearPoint(QPointF(View().rect().center()), 3));
+}
+
+TEST_F(MapExportJourney, AVectorExportHoldsTheMapAloneAndAnyNameMakesAContainer) {
+    // The first start shows the world map, a vector map. A waypoint in the middle of the view is no part of it.
+    const QString before = HomePath("Before.cx4");
+    User.File(before);
+    Run("ExportMap");
+    App().Get<TWaypointLibrary>().AddWaypointAt(View().ScreenToLatLon(View().rect().center())).SetName("Burnt");
+    Settle();
+    Screenshot(Window(), "export_with_waypoint");
+    // Under "All Files" a name without an extension gets the container's.
+    User.File(HomePath("After"), "All Files");
+    Run("ExportMap");
+    ASSERT_TRUE(User.Finished());
+    const TCx4Map first(before);
+    const TCx4Map second(HomePath("After.cx4"));
+    ASSERT_EQ(first.ImageSize(), second.ImageSize());
+    const QSize tiles((first.ImageSize().width() + first.TileExtent().width() - 1) / first.TileExtent().width(),
+                      (first.ImageSize().height() + first.TileExtent().height() - 1) / first.TileExtent().height());
+    for (int row = 0; row < tiles.height(); ++row) {
+        for (int column = 0; column < tiles.width(); ++column) {
+            EXPECT_EQ(first.GetTile(column, row), second.GetTile(column, row)) << column << ' ' << row;
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
+#include "core/units/display_settings.h"
 #include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
@@ -147,11 +149,53 @@ TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {
     EXPECT_EQ(window->GetFoundFacilityCount(), 2);
     window->SetReferencePosition(29.25, -89.30);
     Screenshot(*window, "marine_facilities");
-    Child<QListWidget>(*window, "ServicesSearchListView").item(0)->setCheckState(Qt::Checked);
+    Child<QTreeWidget>(*window, "ServicesSearchListView").topLevelItem(0)->setCheckState(0, Qt::Checked);
     ASSERT_EQ(window->GetFoundFacilityCount(), 1);
     EXPECT_EQ(window->GetFoundFacility(0)->Name, "Pilottown Dock");
     Run("BsbFacilities");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MapImportJourney, MarineFacilitiesAreDrawnOnTheChartWithBearingsAsTheUserChose) {
+    REQUIRE_SAMPLES();
+    MagneticBearings.Set(true);
+    UserVariation.Set(-2.5);
+    const QString products = HomePath("Charts");
+    ASSERT_TRUE(QDir().mkpath(products + "/BSB_ROOT/11361") && QDir().mkpath(products + "/BSB_ROOT/MARINE"));
+    ASSERT_TRUE(QFile::link(SamplePath("bsb/11361_4.KAP"), products + "/BSB_ROOT/11361/11361_4.KAP"));
+    WriteHomeFile("Charts/BSB_ROOT/MARINE/DELTA.MFF",
+                  "*Marinas of the Delta\r\n0000101~Pilottown Dock~504-555-0102~29.1500~-89.2600~" +
+                      QByteArray(32, '0').replace(0, 1, "1") + "~0\r\n");
+    TCvnMapInfo* chart = Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB");
+    ASSERT_NE(chart, nullptr);
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    const TLatLong dock{29.15, -89.26};
+    View().CenterOn(dock);
+    Settle();
+
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    window->SetReferencePosition(29.16, -89.26);
+    // Due south, true 180, is 182.5 magnetic with the variation 2.5 W.
+    const QString bearing = Child<QTreeWidget>(*window, "FacilitiesListView").topLevelItem(0)->text(3);
+    EXPECT_EQ(bearing, "182.5\u00B0 M");
+    window->hide();
+    Settle();
+
+    const QPoint at = View().LatLonToScreen(dock).value().toPoint();
+    const QRect around(at - QPoint(20, 20), QSize(160, 40));
+    const QImage shown =
+        Screenshot(Window(), "marine_facility_on_chart").copy(around.translated(View().mapTo(&Window(), QPoint())));
+    Child<QCheckBox>(*window, "CheckBox1").setChecked(false);
+    Settle();
+    const QImage hidden = Window().grab().toImage().copy(around.translated(View().mapTo(&Window(), QPoint())));
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != hidden.pixel(x, y);
+    }
+    // The marina's icon and its name beside it.
+    EXPECT_GT(differing, 200);
 }
 
 TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {

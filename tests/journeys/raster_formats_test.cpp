@@ -1,4 +1,5 @@
 #include <QJsonObject>
+#include <QLabel>
 
 #include "core/geo/great_circle.h"
 #include "core/graphics/display_mode.h"
@@ -8,6 +9,7 @@
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 #include "support/raster/matrix_tiff.h"
 
 namespace {
@@ -126,4 +128,52 @@ TEST_F(Journey, ASeaTemperaturePictureOpensWhereItsMatrixPlacesIt) {
     const TLatLong centre = view.MapXYToLatLon({300, 300});
     EXPECT_NEAR(centre.Latitude, 22 + 2 / 60.0 + 14.93 / 3600, 1e-5);
     EXPECT_NEAR(centre.Longitude, -(147 + 22 / 60.0 + 25.13 / 3600), 1e-5);
+}
+
+/// The sample's colours at 400 x 300, with the system and the corners (west north east south) that GDAL writes.
+static QString GdalGeoTiff(const QString& system, const QString& corners, const QString& name) {
+    const QString path = HomePath(name);
+    RunTool("gdal_translate", QStringList{"-q", "-outsize", "400", "300", "-a_srs", system, "-a_ullr"} +
+                                  corners.split(' ') + QStringList{SamplePath("geotiff/rgb_lzw.tif"), path});
+    return path;
+}
+
+TEST_F(RasterFormatsJourney, AGeoTiffThatDefinesItsProjectionOpensWhereGdalPutsIt) {
+    REQUIRE_SAMPLES();
+    // An ellipsoid alone, or parameters that match no code, make GDAL write the projection out in its own keys.
+    const std::pair<QString, QString> cases[] = {
+        {"+proj=utm +zone=18 +ellps=WGS84", "300000 2830000 312000 2821000"},
+        {"+proj=tmerc +lat_0=40 +lon_0=-74.5 +k=0.9999 +x_0=150000 +y_0=10000 +datum=WGS84",
+         "90000 320000 102000 311000"},
+        {"+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +x_0=100000 +y_0=-5000 +datum=WGS84",
+         "1500000 500000 1512000 491000"},
+        {"+proj=lcc +lat_1=45 +lat_0=45 +lon_0=10 +k_0=0.9995 +x_0=500000 +y_0=200000 +datum=WGS84",
+         "480000 300000 492000 291000"},
+        {"+proj=merc +lon_0=-80 +k=1 +x_0=1000 +y_0=-500 +datum=WGS84", "100000 2800000 112000 2791000"},
+        {"+proj=longlat +datum=WGS84", "-180 90 180 -90"}};
+    int number = 0;
+    for (const auto& [system, corners] : cases) {
+        const QString path = GdalGeoTiff(system, corners, QString("defined%1.tif").arg(++number));
+        User.File(path);
+        Run("OpenMapFile");
+        Settle();
+        ASSERT_EQ(FileNameOf(View().GetMapFileName()), FileNameOf(path));
+        EXPECT_THAT(Window().windowTitle().toStdString(), testing::Not(testing::HasSubstr("no position")))
+            << qPrintable(system);
+        const QStringList where =
+            QString(RunTool("gdaltransform", {"-t_srs", "EPSG:4326", path}, "0 0\n400 0\n400 300\n0 300\n250 100\n"))
+                .split('\n', Qt::SkipEmptyParts);
+        const QPoint pixels[] = {{0, 0}, {400, 0}, {400, 300}, {0, 300}, {250, 100}};
+        for (int i = 0; i < 5; ++i) {
+            const QStringList words = where[i].split(' ');
+            const TLatLong expected{words[1].toDouble(), words[0].toDouble()};
+            const TLatLong found = Reader().PixelToLatLon(PointToDoublePoint(pixels[i]));
+            EXPECT_NEAR(found.Latitude, expected.Latitude, 1e-6) << qPrintable(system) << " pixel " << i;
+            EXPECT_NEAR(found.Longitude, expected.Longitude, 1e-6) << qPrintable(system) << " pixel " << i;
+        }
+        const QPoint inside = View().LatLonToScreen(Reader().PixelToLatLon({250, 100})).value_or(QPointF()).toPoint();
+        DragMouse(View(), {inside, inside + QPoint(2, 0)});
+        EXPECT_TRUE(Child<QLabel>(Window(), "CursorPane").text().startsWith("CUR: ")) << qPrintable(system);
+        Screenshot(Window(), QString("defined_geotiff_%1").arg(number));
+    }
 }

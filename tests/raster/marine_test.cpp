@@ -164,7 +164,7 @@ TEST_F(MarineFacilities, WindowShowsServicesByIconAndSearches) {
     EXPECT_EQ(others.item(0)->text(), MarineServiceName(7));
 
     foundChanges = 0;
-    Child<QListWidget>(window, "ServicesSearchListView").item(0)->setCheckState(Qt::Checked);
+    Child<QTreeWidget>(window, "ServicesSearchListView").topLevelItem(0)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(foundChanges, 1);
     ASSERT_EQ(window.GetFoundFacilityCount(), 1);
     EXPECT_EQ(window.GetFoundFacility(0)->Name, "Fuel Dock");

@@ -1,3 +1,5 @@
+#include "core/geo/great_circle.h"
+#include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
 #include "platform/files.h"
 #include "raster/tiff/big_tiff.h"
@@ -81,7 +83,15 @@ TEST(GeoTiff, AgreesWithGdalOnWherePixelsLie) {
         {"+proj=merc +lon_0=15 +lat_ts=54 +x_0=500000 +y_0=-100000 +datum=WGS84", "510000 4200000 516000 4194000"},
         {"+proj=merc +lon_0=110 +k=0.997 +x_0=3900000 +y_0=900000 +datum=WGS84", "4000000 500000 4006000 494000"},
         {"EPSG:32733", "500000 7000000 506000 6994000"},
-        {"EPSG:4326", "179 -16 181 -18"}};
+        {"EPSG:4326", "179 -16 181 -18"},
+        // Systems that the file defines by their parameters, in feet too, on a datum of a code or an ellipsoid.
+        {"+proj=tmerc +lat_0=31 +lon_0=-81 +k=0.9999 +x_0=200000 +y_0=0 +datum=WGS84 +units=us-ft",
+         "600000 400000 620000 380000"},
+        {"+proj=utm +zone=18 +south +ellps=WGS84", "500000 7000000 506000 6994000"},
+        {"+proj=lcc +lat_1=49 +lat_2=77 +lat_0=49 +lon_0=-95 +x_0=0 +y_0=0 +datum=WGS84", "-10000 50000 -4000 44000"},
+        {"+proj=lcc +lat_1=46.8 +lat_0=46.8 +lon_0=2.337229166667 +k_0=0.99987742 +x_0=600000 +y_0=2200000 "
+         "+datum=WGS84",
+         "600000 2200000 606000 2194000"}};
     for (const auto& [system, corners] : cases) {
         const QString path = GdalTiff(Placed(system, corners) << "-co"
                                                               << "ENDIANNESS=BIG");
@@ -113,10 +123,30 @@ TEST(GeoTiff, AMatrixWithoutRotationPlacesTheMapAsGdalDoes) {
 }
 
 TEST(GeoTiff, UnsupportedProjectionsAreNotGeoreferenced) {
-    for (const char* system : {"+proj=lcc +lat_1=33 +lat_2=45 +datum=WGS84", "+proj=tmerc +lon_0=10 +datum=WGS84",
-                               "+proj=utm +zone=18 +datum=WGS84 +units=ft"}) {
+    for (const char* system :
+         {"+proj=aea +lat_1=29.5 +lat_2=45.5 +lon_0=-96 +datum=WGS84",
+          "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +datum=WGS84", "+proj=utm +zone=18 +datum=WGS84 +units=km"}) {
         EXPECT_FALSE(LoadTiffRecord(GdalTiff(Placed(system, "5000 9000 6000 8000")))) << system;
     }
+}
+
+TEST(GeoTiff, ASystemOfItsOwnLiesOnTheDatumOrEllipsoidThatItNames) {
+    const QString british = "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 ";
+    const auto named = LoadTiffRecord(GdalTiff(Placed(british + "+datum=OSGB36", "500000 200000 506000 194000")));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->Datum.Name, GridDatum(GridDatumId::Osgb36).Name);
+    // The same shift written out: the map lies where the named datum puts it, within a few centimetres.
+    const auto shifted = LoadTiffRecord(
+        GdalTiff(Placed(british + "+ellps=airy +towgs84=446.448,-125.157,542.06,0.1502,0.247,0.8421,-20.4894",
+                        "500000 200000 506000 194000")));
+    ASSERT_TRUE(shifted);
+    const TLatLong corner = named->PixelToLatLon({0, 0});
+    EXPECT_LT(GreatCircleDistanceBearing(shifted->PixelToLatLon({0, 0}), corner).Distance, 0.05);
+    const auto hayford =
+        LoadTiffRecord(GdalTiff(Placed("+proj=utm +zone=18 +south +ellps=intl", "500000 7000000 506000 6994000")));
+    ASSERT_TRUE(hayford);
+    EXPECT_EQ(hayford->Datum.Ellipsoid().SemiMajorAxis, 6378388);
+    EXPECT_EQ(hayford->Projection()->Params().Zone, 18);
 }
 
 TEST(GeoTiff, TheMetadataFileGivesTheBorder) {

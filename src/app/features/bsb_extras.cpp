@@ -83,12 +83,13 @@ private:
         markers_.clear();
         if (!window_) return;
         const bool shown = window_->IsShownOnMap();
-        const auto icon = FindIconFile("marina.svg");
+        const auto icon = FindIconFile("MARINA.BMP");
         for (int i = 0; i < window_->GetFoundFacilityCount(); ++i) {
             TBSBMarine* facility = window_->GetFoundFacility(i);
             TCvnMapObject& marker = view_.AddMapObject(MarineLayer);
             if (icon) marker.SetIconFile(*icon);
             marker.SetCaption(facility->Name);
+            marker.SetCaptionPosition(TCaptionPosition::Right);
             marker.SetHint(facility->Phone);
             marker.SetPosition(facility->Position());
             marker.OnClick = [this] { window_->Present(); };
@@ -191,11 +192,7 @@ private:
                 GreatCircleDistanceBearing(picture->Position, picture->SecondPosition).ForwardAzimuth;
             TCvnMapObject& marker = view_.AddMapObject(PictureLayer);
             TCvnMapObject& arrow = view_.AddMapObject(DirectionLayer);
-            if (icon) {
-                marker.SetIconFile(*icon);
-            } else if (const auto camera = FindIconFile("viewpoint.svg")) {
-                marker.SetIconFile(*camera);
-            }
+            if (icon) marker.SetIconFile(*icon);
             if (direction) {
                 arrow.SetIconFile(*direction);
             } else {

@@ -62,10 +62,13 @@ QString SoundingsUnitsOf(const TCvnMap& view) {
     return none.contains(units, Qt::CaseInsensitive) ? QString() : units;
 }
 
-/// False for a map that was opened without any calibration, which can tell no position.
+/// False for a map that was opened without any calibration, which can tell no position. The view's middle may lie
+/// beyond the poles of a small world map, so the map's own middle is asked as well.
 bool TellsPositions(const TCvnMap& view) {
     const TMapProjection projection = view.Projection();
-    return !view.HasMap() || projection.ToLatLon(projection.Viewport().center()).has_value();
+    const QPointF mapMiddle = projection.Plane()->Border().boundingRect().center();
+    return !view.HasMap() || projection.ToLatLon(projection.Viewport().center()).has_value() ||
+           projection.Plane()->ToLatLon(mapMiddle).has_value();
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ private:
     TMapProjection projection_;
 };
 
-/// The view's map and layers over the area, at the window's own scale.
+/// The view's map over the area, at the window's own scale.
 TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box) {
     const TMapProjection window = view.Projection();
     QPolygonF outline;
@@ -201,8 +201,11 @@ TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box) {
         window.Fitted(QRectF(area.topLeft(), QSizeF(size)), QRectF(QPointF(), QSizeF(size)))
             .OnMedium(TMapMedium::Export);
     {
+        // The map alone: waypoints, routes, tracks and the other layers stay in their libraries, and would show twice
+        // on the export when it is opened with them.
         QPainter painter(&picture);
-        view.Render(painter, onPicture);
+        painter.setClipRect(onPicture.Viewport(), Qt::IntersectClip);
+        view.Host().PaintMap(painter, onPicture);
     }
     return {std::move(picture), onPicture};
 }

@@ -35,6 +35,15 @@ QString Cx3Filter() {
     return Translate("Export.Cx3Filter", "Corvane Export Files (CX3) (*.cx3)");
 }
 
+QString AllFilesFilter() {
+    return Translate("Export.AllFiles", "All Files (*)");
+}
+
+/// A name chosen under "All Files" with no extension is a container.
+QString WithDefaultExtension(const QString& path) {
+    return QFileInfo(path).suffix().isEmpty() ? path + ".cx4" : path;
+}
+
 /// Shows the export's progress while it lasts.
 class TExportProgressWindow {
 public:
@@ -84,7 +93,8 @@ void TMapExporter::SaveImage(const QString& path, bool useSelection) {
 }
 
 QStringList TMapExporter::ExportFilters() const {
-    return CanSaveImage() ? QStringList{Cx4Filter(), Cx3Filter()} : QStringList{Cx4Filter()};
+    return CanSaveImage() ? QStringList{Cx4Filter(), Cx3Filter(), AllFilesFilter()}
+                          : QStringList{Cx4Filter(), AllFilesFilter()};
 }
 
 QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters,
@@ -93,10 +103,12 @@ QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters
     if (folder_.isEmpty()) folder_ = ExportFolder.Get();
     const auto chosen = ChooseFileToSave(&view_, {.Title = title, .Filters = filters, .Start = folder_});
     if (!chosen) return {};
-    folder_ = QFileInfo(chosen->Path).absolutePath();
+    const bool anyFile = chosen->FilterIndex == filters.indexOf(AllFilesFilter());
+    const QString path = anyFile ? WithDefaultExtension(chosen->Path) : chosen->Path;
+    folder_ = QFileInfo(path).absolutePath();
     ExportFolder.Set(folder_);
     try {
-        write(chosen->Path);
+        write(path);
     } catch (const std::bad_alloc&) {
         ShowErrorBox(Translate("G00815", "Selected map area too large. Please, select smaller area."));
         return {};
@@ -104,7 +116,7 @@ QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters
         ShowErrorBox(error.Message());
         return {};
     }
-    return chosen->Path;
+    return path;
 }
 
 QString TMapExporter::ExportSelection() {

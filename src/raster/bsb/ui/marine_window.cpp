@@ -21,6 +21,7 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
+#include "geodesy/text/bearing_text.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
@@ -43,8 +44,9 @@ QTreeWidget* MakeFacilityList(QWidget* parent, const QString& objectName) {
     return list;
 }
 
+/// True or magnetic as the user chose, with the variation the user set.
 QString BearingText(double degrees) {
-    return Format("%.0f\u00B0", std::fmod(degrees + 360, 360));
+    return FormatHeading(std::fmod(degrees + 360, 360));
 }
 
 }  // namespace
@@ -72,12 +74,14 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
 
     auto* searchPage = new QSplitter;
     searchPage->setObjectName("SearchPage");
-    servicesSearchList_ = Make<QListWidget>(this, "ServicesSearchListView");
-    servicesSearchList_->setToolTip(Translate("F0607930", "Services"));
+    servicesSearchList_ = Make<QTreeWidget>(this, "ServicesSearchListView");
+    servicesSearchList_->setHeaderLabels({Translate("F0607930", "Services")});
+    servicesSearchList_->setRootIsDecorated(false);
+    servicesSearchList_->setUniformRowHeights(true);
     for (int bit = 0; bit < MarineServiceCount; ++bit) {
-        auto* item = new QListWidgetItem(MarineServiceName(bit), servicesSearchList_);
+        auto* item = new QTreeWidgetItem(servicesSearchList_, {MarineServiceName(bit)});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(0, Qt::Unchecked);
     }
     searchPage->addWidget(servicesSearchList_);
     auto* foundSide = new QWidget;
@@ -124,7 +128,7 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
     resize(680, 440);
 
     connect(showOnMap_, &QCheckBox::toggled, this, &TCvnBSBMarineForm::ShowOnMapChanged);
-    connect(servicesSearchList_, &QListWidget::itemChanged, this, [this] { Search(); });
+    connect(servicesSearchList_, &QTreeWidget::itemChanged, this, [this] { Search(); });
     for (QTreeWidget* list : {facilitiesList_, foundList_}) {
         connect(list->header(), &QHeaderView::sectionClicked, this, &TCvnBSBMarineForm::SortByColumn);
         connect(list, &QTreeWidget::itemDoubleClicked, this,
@@ -192,7 +196,7 @@ void TCvnBSBMarineForm::LoadServiceIcons(const QString& folder) {
     }
     if (largest.isValid()) servicesList_->setIconSize(largest);
     for (int bit = 0; bit < MarineServiceCount; ++bit) {
-        servicesSearchList_->item(bit)->setIcon(icons_[std::size_t(bit)]);
+        servicesSearchList_->topLevelItem(bit)->setIcon(0, icons_[std::size_t(bit)]);
     }
     servicesSearchList_->setIconSize({SmallIcon, SmallIcon});
 }
@@ -236,7 +240,7 @@ void TCvnBSBMarineForm::FillLists() {
 void TCvnBSBMarineForm::Search() {
     std::uint32_t services = 0;
     for (int bit = 0; bit < MarineServiceCount; ++bit) {
-        if (servicesSearchList_->item(bit)->checkState() == Qt::Checked) services |= std::uint32_t(1) << bit;
+        if (servicesSearchList_->topLevelItem(bit)->checkState(0) == Qt::Checked) services |= std::uint32_t(1) << bit;
     }
     model_.Search(services);
     const QSignalBlocker quiet(foundList_);

@@ -65,7 +65,7 @@ private:
     QTreeWidget* facilitiesList_;
     QListWidget* servicesList_;
     QListWidget* otherServicesList_;
-    QListWidget* servicesSearchList_;
+    QTreeWidget* servicesSearchList_;
     QTreeWidget* foundList_;
     QTreeWidget* filesList_;
     std::array<QLabel*, 4> details_;
