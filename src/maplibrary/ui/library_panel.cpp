@@ -394,7 +394,12 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
         jpr->setEnabled(browser_->SelectedCount() > 0);
     }
     emit FillingMapMenu(menu);
-    menu.exec(at);
+    // With nothing selected the menu opens for what acts on the folder's maps as a whole, where there is such a
+    // command.
+    const QList<QAction*> actions = menu.actions();
+    const bool acts = std::ranges::any_of(
+        actions, [](const QAction* action) { return !action->isSeparator() && action->isEnabled(); });
+    if (browser_->SelectedCount() > 0 || acts) menu.exec(at);
 }
 
 void TMapLibraryPanel::ShowFilledMenu(QMenu& menu, const QPoint& at) {
