@@ -162,6 +162,11 @@ TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknow
     EXPECT_EQ(Readout("DepthReadout"), "6.1 m");
     EXPECT_NEAR(track->Points().back().Altitude, -6.1, 0.15);
     Screenshot(App().Get<TCvnGPSForm>(), "gps_window_with_depth");
+    Run("BriefGps");
+    auto& brief = Child<QWidget>(Window(), "BriefGPSForm");
+    Settle();
+    EXPECT_EQ(Child<TReadout>(brief, "DepthReadout").Text(), "6.1 m") << "the brief window shows the depth too";
+    Screenshot(brief, "brief_gps_with_depth");
     EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude);
     EXPECT_EQ(Readout("DepthReadout"), "");
 }
