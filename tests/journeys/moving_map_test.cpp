@@ -15,7 +15,9 @@
 #include "geodesy/text/location_text.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
+#include "gps/navigation/navigator.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
@@ -52,16 +54,17 @@ protected:
 
     void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
 
-    /// Pixels of the boat's red in the whole map area, as the user sees it.
-    int BoatPixels() {
+    /// Pixels of that colour in the whole map area, as the user sees it.
+    int PixelsOf(QRgb colour) {
         const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
         int count = 0;
         for (int y = 0; y < shown.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-            count += static_cast<int>(std::count(line, line + shown.width(), qRgb(225, 45, 35)));
+            count += static_cast<int>(std::count(line, line + shown.width(), colour));
         }
         return count;
     }
+    int BoatPixels() { return PixelsOf(qRgb(225, 45, 35)); }
 
     /// A plain chart of 0.1 degrees square, filed in the library.
     QString AddBlankChart(const QString& name, double west) {
@@ -387,6 +390,32 @@ TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
     Press(plot, "FindMapButton");
     EXPECT_EQ(offered, QStringList{"World Map"});
     EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+}
+
+TEST_F(MovingMap, WhileARouteIsNavigatedALineLeadsFromTheBoatToItsWaypoint) {
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(AddBlankChart("Bay", 8.0)));
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
+    route.AddPoint({47.06, 8.06});
+    route.AddPoint({47.06, 8.09});
+    const TLatLong boat{47.03, 8.03};
+    Device.Report(boat, 10, 45);
+    Settle();
+    const QRgb steering = qRgb(200, 30, 200);
+    EXPECT_EQ(PixelsOf(steering), 0);
+
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("NavigateRoute");
+    Clock.Advance(1s);
+    Device.Report(boat, 10, 45);
+    Settle();
+    Screenshot(Window(), "steering_line");
+    const double length = QLineF(*View().LatLonToScreen(boat), *View().LatLonToScreen({47.06, 8.06})).length();
+    EXPECT_GT(PixelsOf(steering), length / 2) << "a line from the boat to the first point";
+
+    App().Get<TNavigator>().Stop();
+    Settle();
+    EXPECT_EQ(PixelsOf(steering), 0);
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {
