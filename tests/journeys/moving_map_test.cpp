@@ -23,6 +23,7 @@
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -54,13 +55,18 @@ protected:
 
     void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
 
-    /// Pixels of that colour in the whole map area, as the user sees it.
-    int PixelsOf(QRgb colour) {
+    /// Pixels of that colour, give or take `tolerance` in each channel, in the whole map area as the user sees it.
+    int PixelsOf(QRgb colour, int tolerance = 0) {
         const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
+        const auto near = [&](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
+                   std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
+                   std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
+        };
         int count = 0;
         for (int y = 0; y < shown.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-            count += static_cast<int>(std::count(line, line + shown.width(), colour));
+            count += static_cast<int>(std::count_if(line, line + shown.width(), near));
         }
         return count;
     }
@@ -416,6 +422,23 @@ TEST_F(MovingMap, WhileARouteIsNavigatedALineLeadsFromTheBoatToItsWaypoint) {
     App().Get<TNavigator>().Stop();
     Settle();
     EXPECT_EQ(PixelsOf(steering), 0);
+}
+
+TEST_F(MovingMap, AWaypointWithAnAlarmHasItsRingOnTheMap) {
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(AddBlankChart("Bay", 8.0)));
+    const TLatLong buoy{47.05, 8.05};
+    TCvnWP& waypoint = App().Get<TWaypointLibrary>().AddWaypointAt(buoy);
+    const QRgb ring = qRgb(230, 120, 0);
+    EXPECT_EQ(PixelsOf(ring, 40), 0);
+    waypoint.SetProximity(500);
+    Settle();
+    Screenshot(Window(), "proximity_ring");
+    // Half a kilometre out: the ring's length on the screen, of which the dashes draw about half.
+    const double radius = QLineF(*View().LatLonToScreen(buoy), *View().LatLonToScreen({47.05 + 0.0045, 8.05})).length();
+    EXPECT_GT(PixelsOf(ring, 40), radius * 2);
+    waypoint.SetProximity(0);
+    Settle();
+    EXPECT_EQ(PixelsOf(ring, 40), 0);
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

@@ -1,6 +1,7 @@
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/vessel/anchor_circle.h"
+#include "app/vessel/proximity_rings.h"
 #include "app/vessel/vessel_follower.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -56,6 +57,7 @@ void LogFixes(AppContext& app, const TGpsReceiver& receiver) {
 
 void WatchWaypoints(AppContext& app, const TGpsReceiver& receiver) {
     auto& watch = app.Get<TProximityWatch>();
+    app.Get<TCvnMap>().Layers().Add(app.Own<TProximityRings>(watch));
     QObject::connect(&receiver, &TFixSource::OnLocationChanged, &watch,
                      [&] { watch.CheckProximityAlarms(receiver.Fix().Location, receiver.Fix().Course); });
     QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &watch, [&] {
