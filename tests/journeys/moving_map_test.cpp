@@ -258,6 +258,20 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
         "from_file");
 }
 
+TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHasNone) {
+    REQUIRE_SAMPLES();
+    Run("AutoScale");
+    ASSERT_TRUE(AutoScaleMaps.Get());
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    SailOffTheChartAndBack(
+        chart,
+        [&] {
+            User.File(chart);
+            Run("OpenMapFile");
+        },
+        "auto_scale");
+}
+
 TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
     REQUIRE_SAMPLES();
     const QString chart = HomePath("charts/SanDiego_2.KAP");
