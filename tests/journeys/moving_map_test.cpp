@@ -54,6 +54,11 @@ protected:
     }
 
     void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
+    /// As Maps > Open Map File does.
+    void OpenMapFile(const QString& file) {
+        User.File(file);
+        Run("OpenMapFile");
+    }
 
     /// Pixels of that colour, give or take `tolerance` in each channel, in the whole map area as the user sees it.
     int PixelsOf(QRgb colour, int tolerance = 0) {
@@ -250,12 +255,7 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
     ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
-        chart,
-        [&] {
-            User.File(chart);
-            Run("OpenMapFile");
-        },
-        "from_file");
+        chart, [&] { OpenMapFile(chart); }, "from_file");
 }
 
 TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHasNone) {
@@ -264,12 +264,7 @@ TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHa
     ASSERT_TRUE(AutoScaleMaps.Get());
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
-        chart,
-        [&] {
-            User.File(chart);
-            Run("OpenMapFile");
-        },
-        "auto_scale");
+        chart, [&] { OpenMapFile(chart); }, "auto_scale");
 }
 
 TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
