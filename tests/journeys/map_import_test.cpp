@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -214,6 +216,36 @@ TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {
     User.File(index);
     Run("ImportLegacyLibrary");
     EXPECT_EQ(Library().ItemCount(), before + 2);
+}
+
+TEST_F(MapImportJourney, AnOlderGenerationsMapOpensFromTheLibraryItsSettingsNameReadOnceARun) {
+    QImage picture(1000, 800, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString image = HomePath("Corvane2/harbour.png");
+    WriteHomeFile("Corvane2/harbour.png", "");
+    ASSERT_TRUE(picture.save(image));
+    const QString index = WriteHomeFile("Corvane2/index.cvn", LegacyRecord("Harbour", image.toUtf8()));
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Corvane.ini";
+    ASSERT_TRUE(settings.startsWith(HomePath("")));
+    WriteHomeFile(settings.mid(HomePath("").size()), "[Config]\nLibDir=" + HomePath("Corvane2").toUtf8() + "\n");
+
+    const auto openHarbour = [&] {
+        QStringList offered;
+        User.Accept("SelectCvn2Dlg", [&](QDialog& dialog) {
+            auto& list = Child<QTreeWidget>(dialog, "MapListView");
+            for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+            if (!offered.isEmpty()) list.setCurrentItem(list.topLevelItem(0));
+        });
+        Run("OpenLegacyMap");
+        EXPECT_TRUE(User.Finished()) << "no file is asked for";
+        EXPECT_EQ(offered, QStringList{"Harbour"});
+        EXPECT_EQ(View().GetMapFileName(), image);
+    };
+    openHarbour();
+    // The library stays read: the index file is not read again.
+    ASSERT_TRUE(QFile::remove(index));
+    Run("CloseMap");
+    openHarbour();
 }
 
 }  // namespace

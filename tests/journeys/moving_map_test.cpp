@@ -15,12 +15,15 @@
 #include "geodesy/text/location_text.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
+#include "gps/navigation/navigator.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -51,17 +54,28 @@ protected:
     }
 
     void SailOffTheChartAndBack(const QString& chart, const std::function<void()>& open, const char* name);
+    /// As Maps > Open Map File does.
+    void OpenMapFile(const QString& file) {
+        User.File(file);
+        Run("OpenMapFile");
+    }
 
-    /// Pixels of the boat's red in the whole map area, as the user sees it.
-    int BoatPixels() {
+    /// Pixels of that colour, give or take `tolerance` in each channel, in the whole map area as the user sees it.
+    int PixelsOf(QRgb colour, int tolerance = 0) {
         const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
+        const auto near = [&](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
+                   std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
+                   std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance;
+        };
         int count = 0;
         for (int y = 0; y < shown.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-            count += static_cast<int>(std::count(line, line + shown.width(), qRgb(225, 45, 35)));
+            count += static_cast<int>(std::count_if(line, line + shown.width(), near));
         }
         return count;
     }
+    int BoatPixels() { return PixelsOf(qRgb(225, 45, 35)); }
 
     /// A plain chart of 0.1 degrees square, filed in the library.
     QString AddBlankChart(const QString& name, double west) {
@@ -241,12 +255,16 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
     ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
-        chart,
-        [&] {
-            User.File(chart);
-            Run("OpenMapFile");
-        },
-        "from_file");
+        chart, [&] { OpenMapFile(chart); }, "from_file");
+}
+
+TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHasNone) {
+    REQUIRE_SAMPLES();
+    Run("AutoScale");
+    ASSERT_TRUE(AutoScaleMaps.Get());
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    SailOffTheChartAndBack(
+        chart, [&] { OpenMapFile(chart); }, "auto_scale");
 }
 
 TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
@@ -387,6 +405,49 @@ TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
     Press(plot, "FindMapButton");
     EXPECT_EQ(offered, QStringList{"World Map"});
     EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+}
+
+TEST_F(MovingMap, WhileARouteIsNavigatedALineLeadsFromTheBoatToItsWaypoint) {
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(AddBlankChart("Bay", 8.0)));
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
+    route.AddPoint({47.06, 8.06});
+    route.AddPoint({47.06, 8.09});
+    const TLatLong boat{47.03, 8.03};
+    Device.Report(boat, 10, 45);
+    Settle();
+    const QRgb steering = qRgb(200, 30, 200);
+    EXPECT_EQ(PixelsOf(steering), 0);
+
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("NavigateRoute");
+    Clock.Advance(1s);
+    Device.Report(boat, 10, 45);
+    Settle();
+    Screenshot(Window(), "steering_line");
+    const double length = QLineF(*View().LatLonToScreen(boat), *View().LatLonToScreen({47.06, 8.06})).length();
+    EXPECT_GT(PixelsOf(steering), length / 2) << "a line from the boat to the first point";
+
+    App().Get<TNavigator>().Stop();
+    Settle();
+    EXPECT_EQ(PixelsOf(steering), 0);
+}
+
+TEST_F(MovingMap, AWaypointWithAnAlarmHasItsRingOnTheMap) {
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(AddBlankChart("Bay", 8.0)));
+    const TLatLong buoy{47.05, 8.05};
+    TCvnWP& waypoint = App().Get<TWaypointLibrary>().AddWaypointAt(buoy);
+    const QRgb ring = qRgb(230, 120, 0);
+    EXPECT_EQ(PixelsOf(ring, 40), 0);
+    waypoint.SetProximity(500);
+    Settle();
+    Screenshot(Window(), "proximity_ring");
+    // Half a kilometre out: the ring's length on the screen, of which the dashes draw about half.
+    const double radius = QLineF(*View().LatLonToScreen(buoy), *View().LatLonToScreen({47.05 + 0.0045, 8.05})).length();
+    EXPECT_GT(PixelsOf(ring, 40), radius * 2);
+    waypoint.SetProximity(0);
+    Settle();
+    EXPECT_EQ(PixelsOf(ring, 40), 0);
 }
 
 TEST_F(MovingMap, CourseUpAndAnotherGridFollowTheBoat) {

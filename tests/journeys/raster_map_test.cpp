@@ -107,6 +107,18 @@ TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {
         EXPECT_NEAR(compass.Scale(), shown, shown * 0.05) << zoom;
     }
     Screenshot(Window(), "chart_scale_ratio");
+
+    // Over the chart the ratio is ringed with the ground's colour, so that it reads across the soundings.
+    const QImage picture = compass.RenderImage();
+    const QColor ground = compass.palette().color(QPalette::Base);
+    int ringed = 0;
+    for (int y = picture.height() * 17 / 20; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            ringed += pixel.alpha() > 128 && std::abs(pixel.lightness() - ground.lightness()) < 8;
+        }
+    }
+    EXPECT_GT(ringed, 40);
 }
 
 TEST_F(Journey, AnAnimatedMapStepsThroughItsFramesAndTellsTheEditionShown) {

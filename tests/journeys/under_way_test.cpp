@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
@@ -126,6 +127,25 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
     EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
 }
 
+TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheSkipperToldOnce) {
+    const TSoundPlayer loudspeaker = SetSoundPlayer([](const QString&) { throw ECorvane("No sound device"); });
+    const auto restore = qScopeGuard([&] { SetSoundPlayer(loudspeaker); });
+    const TLatLong buoy{32.62, -117.12};
+    App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
+    User.Message("alarms are shown, but not heard");
+    for (int pass = 0; pass < 2; ++pass) {
+        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
+        Clock.Advance(10s);
+        Device.Report(away, SixKnots, 45);
+        Sail(away, 45, 20);
+        Settle();
+        auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
+        ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
+        delete notice;
+    }
+    EXPECT_TRUE(User.Finished());
+}
+
 TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {
     REQUIRE_SAMPLES();
     // A plotter under way on the IJsselmeer: GGA at -4 m with 12 satellites and HDOP 0.6; DBT ends at 6.1 m.
@@ -162,6 +182,11 @@ TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknow
     EXPECT_EQ(Readout("DepthReadout"), "6.1 m");
     EXPECT_NEAR(track->Points().back().Altitude, -6.1, 0.15);
     Screenshot(App().Get<TCvnGPSForm>(), "gps_window_with_depth");
+    Run("BriefGps");
+    auto& brief = Child<QWidget>(Window(), "BriefGPSForm");
+    Settle();
+    EXPECT_EQ(Child<TReadout>(brief, "DepthReadout").Text(), "6.1 m") << "the brief window shows the depth too";
+    Screenshot(brief, "brief_gps_with_depth");
     EXPECT_EQ(sailOnRmcAlone(), UnknownAltitude);
     EXPECT_EQ(Readout("DepthReadout"), "");
 }

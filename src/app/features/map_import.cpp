@@ -1,3 +1,5 @@
+#include <QFileInfo>
+
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
@@ -98,10 +100,8 @@ QString ChooseLegacyLibrary(AppContext& app) {
     return chosen->Path;
 }
 
-/// The older library that the user chooses, read; none when cancelled or when it holds no map that could be read.
-std::unique_ptr<TCvn2Lib> ReadLegacyLibrary(AppContext& app) {
-    const QString path = ChooseLegacyLibrary(app);
-    if (path.isEmpty()) return nullptr;
+/// The older library of that index file, read; none when it holds no map that could be read.
+std::unique_ptr<TCvn2Lib> ReadLegacyLibrary(const QString& path) {
     auto legacy = std::make_unique<TCvn2Lib>();
     {
         const THourglass hourglass;
@@ -113,6 +113,12 @@ std::unique_ptr<TCvn2Lib> ReadLegacyLibrary(AppContext& app) {
         return nullptr;
     }
     return legacy;
+}
+
+/// The older library that the user chooses, read; none when cancelled or when it holds no map that could be read.
+std::unique_ptr<TCvn2Lib> ReadLegacyLibrary(AppContext& app) {
+    const QString path = ChooseLegacyLibrary(app);
+    return path.isEmpty() ? nullptr : ReadLegacyLibrary(path);
 }
 
 /// Every map of the older library that "\Corvane 2" does not hold by name yet.
@@ -144,8 +150,13 @@ void ImportLegacyLibrary(AppContext& app) {
     ShowAdded(app, added);
 }
 
-void OpenLegacyMap(AppContext& app) {
-    const std::unique_ptr<TCvn2Lib> legacy = ReadLegacyLibrary(app);
+/// The older library is read once a run: from the index file named by its settings, or else from the one that the
+/// user chooses.
+void OpenLegacyMap(AppContext& app, std::unique_ptr<TCvn2Lib>& legacy) {
+    if (!legacy) {
+        const QString known = LegacyLibraryFile.Get().isEmpty() ? FindLegacyLibraryFile() : LegacyLibraryFile.Get();
+        legacy = known.isEmpty() || !QFileInfo(known).isFile() ? ReadLegacyLibrary(app) : ReadLegacyLibrary(known);
+    }
     if (!legacy) return;
     if (TCvn2Map* map = SelectMap(&app.Window, *legacy)) app.Get<TMapOpener>().OpenLibraryMap(LegacyMapRecord(*map));
 }
@@ -180,6 +191,8 @@ void AddMapImport(AppContext& app) {
                          Translate("MapImport.LegacyLibrary", "Import Corvane &2 Map Library..."),
                          [&app] { ReportErrors([&] { ImportLegacyLibrary(app); }); });
         app.Commands.Add(Menu::ImportMaps, "OpenLegacyMap", Translate("MapImport.OpenLegacy", "Open Corvane 2 &Map..."),
-                         [&app] { ReportErrors([&] { OpenLegacyMap(app); }); });
+                         [&app, legacy = std::make_shared<std::unique_ptr<TCvn2Lib>>()] {
+                             ReportErrors([&] { OpenLegacyMap(app, *legacy); });
+                         });
     }
 }

@@ -1,4 +1,5 @@
 #include "app/features/features.h"
+#include "app/vessel/steering_line.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -71,6 +72,7 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
 
 void AddSteering(AppContext& app, TGpsReceiver& receiver) {
     auto& navigator = app.Own<TNavigator>(receiver);
+    app.Own<TSteeringLine>(receiver, navigator, app.Get<TCvnMap>());
     auto& output = app.Own<TNmeaOutput>(app.Get<TCvnCommPool>(), receiver, navigator);
     auto& simulator = app.Own<TSimulator>(receiver);
     AddWindowCommand(app, "Navigation", Translate("Nav.Command", "&Navigation"),

@@ -257,6 +257,8 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
         map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
     }
+    // The library's best map comes first with Auto Scale; the chart that was left, where there is none.
+    if (!map && left_ && !hasMap && left_->Record.ContainsLatLon(position)) map = &left_->Record;
     // Where no chart holds the position, the world map does, whatever the switches, so that the boat is never drawn
     // off the map.
     if (!map && !view_.IsPositionOnMap(position)) map = library_.FindMapByFilePath(WorldMapPath);

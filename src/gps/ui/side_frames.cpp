@@ -40,6 +40,16 @@ double RoundDown(double value) {
     return power * (value >= 5 * power ? 5 : value >= 2 * power ? 2 : 1);
 }
 
+/// A ring of the ground's colour round the letters keeps them readable over a chart.
+void DrawTextWithHalo(QPainter& painter, const QRectF& box, const QString& text, const QColor& halo) {
+    const QPen ink = painter.pen();
+    painter.setPen(halo);
+    for (const QPointF offset : {QPointF(-1, -1), {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+        painter.drawText(box.translated(offset), Qt::AlignCenter, text);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
 }  // namespace
 
 TGpsInfoFrame::TGpsInfoFrame(const TGpsReceiver& receiver, QWidget* parent) : QWidget(parent) {
@@ -101,8 +111,10 @@ void TCompassInfoFrame::Draw(QPainter& painter, int width) const {
     painter.translate(0, radius + line * 1.6);
     painter.setFont(font());
     painter.setPen(InkOf(*this));
-    if (scale_ > 0)
-        painter.drawText(QRectF(-width / 2.0, line * 0.7, width, line), Qt::AlignCenter, FormatScale(scale_));
+    if (scale_ > 0) {
+        DrawTextWithHalo(painter, QRectF(-width / 2.0, line * 0.7, width, line), FormatScale(scale_),
+                         palette().color(QPalette::Base));
+    }
     if (metresPerPixel_ > 0 && std::isfinite(metresPerPixel_)) DrawScaleBar(painter, width - 2 * line);
 }
 
@@ -112,8 +124,8 @@ void TCompassInfoFrame::DrawScaleBar(QPainter& painter, double room) const {
     const TBarUnit unit = BarUnitFor(room * metresPerPixel_);
     const double count = RoundDown(room * metresPerPixel_ / unit.Metres);
     const double length = count * unit.Metres / metresPerPixel_;
-    painter.drawText(QRectF(-room / 2, -line * 1.1, room, line), Qt::AlignCenter,
-                     Format("%.6g %s", count, unit.Symbol));
+    DrawTextWithHalo(painter, QRectF(-room / 2, -line * 1.1, room, line), Format("%.6g %s", count, unit.Symbol),
+                     palette().color(QPalette::Base));
     for (int i = 0; i < Segments; ++i) {
         painter.setBrush(i % 2 ? palette().base() : InkOf(*this));
         painter.drawRect(QRectF(length * i / Segments - length / 2, 0, length / Segments, line * 0.3));

@@ -50,7 +50,7 @@ const TFixValue FixValues[] = {
                     ? ToQDateTime(UtcToLocalTime(time > 1 ? time : std::floor(NowUtc()) + time)).toString("HH:mm:ss")
                     : QString();
      }},
-    {"DepthReadout", TText{"Gps.Depth", "Depth"}, TFixPanel::Detail::All,
+    {"DepthReadout", TText{"Gps.Depth", "Depth"}, TFixPanel::Detail::Position,
      [](const TGpsReceiver& gps) {
          if (!ReadsDepthSentences()) return Translate("Gps.DepthOff", "off");
          return gps.Depth() ? FormatDepth(*gps.Depth()) : QString();

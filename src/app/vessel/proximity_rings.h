@@ -1,0 +1,16 @@
+#pragma once
+
+#include "mapview/paint/map_layer.h"
+
+class TProximityWatch;
+
+/// A ring round each shown waypoint that sounds an alarm, as far out as the boat must come for it.
+class TProximityRings : public TMapLayer {
+public:
+    explicit TProximityRings(const TProximityWatch& watch);
+
+    void Paint(QPainter& painter, const TMapProjection& projection) override;
+
+private:
+    const TProximityWatch& watch_;
+};
