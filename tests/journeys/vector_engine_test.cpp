@@ -78,6 +78,7 @@ TEST_F(VectorEngineJourney, AGmfMapOpensFromTheLibraryPansZoomsConvertsPrintsAnd
     App().Get<TMapOpener>().OpenLibraryMap(record);
     auto* chart = View().HostAs<TCvnS57Map>();
     ASSERT_TRUE(chart && chart->Gmf());
+    EXPECT_TRUE(Window().windowTitle().contains(" - GMF Map")) << Window().windowTitle().toStdString();
     View().SetVectorScale(400'000);
     View().CenterOn({50.5, 10.5});
     Settle();
