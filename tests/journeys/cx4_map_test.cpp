@@ -55,3 +55,18 @@ TEST_F(Journey, TheOverviewOfACx4MapIsThePictureItCarries) {
     const QImage shown = Screenshot(Child<QWidget>(overview, "OverviewPanel"), "cx4_overview");
     EXPECT_EQ(shown.pixel(shown.rect().center()), qRgb(0, 0, 255));
 }
+
+TEST_F(Journey, ACx4MapIsListedUnderTheNameAndRightsOfItsHeader) {
+    const TSyntheticChart chart{.Size = {600, 500}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    TCvnMapInfo record = chart.Record();
+    record.Name = "Name inside";
+    record.RightsNotice = "Rights inside";
+    User.Files({WriteHomeFile("Sheet.CX4", TCx4Fixture{source.Draw({{}, chart.Size}), record}.Bytes())});
+    Run("AddMapFiles");
+    const TCvnMapInfo* added = App().Get<TMapLibrary>().FindMapByPath("\\Corvane CX4\\Sheet");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->RightsNotice, "(c) Survey");
+    EXPECT_EQ(added->InfoText, "A test sheet");
+}

@@ -75,6 +75,12 @@ TEST_F(VectorEngineJourney, AGmfMapOpensFromTheLibraryPansZoomsConvertsPrintsAnd
     const TCvnMapInfo& record = ImportMap();
     EXPECT_EQ(record.Name, "streets.gmf  Test Streets");
     EXPECT_EQ(record.InfoText, "Roads and parks");
+    // Added with the other maps, it goes to the folder of its kind too.
+    User.Files({WriteGmfMap("harbour.gmf")});
+    Run("AddMapFiles");
+    const TCvnMapInfo* added = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("harbour.gmf"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(App().Get<TMapLibrary>().PathOf(added).startsWith("\\GMF Vector Maps\\"));
     App().Get<TMapOpener>().OpenLibraryMap(record);
     auto* chart = View().HostAs<TCvnS57Map>();
     ASSERT_TRUE(chart && chart->Gmf());
