@@ -61,6 +61,37 @@ protected:
     }
 };
 
+TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForTheNextStart) {
+    ImportMap();
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    const auto checked = [this] {
+        App().Commands.Refresh();
+        return App().Commands.Find("EnableAll")->isChecked();
+    };
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(checked());
+    Run("EnableAll");
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(checked());
+    Run("EnableAll");
+    EXPECT_NE(overlay(), nullptr) << "the overlays chosen before come back";
+    Run("EnableAll");
+
+    Restart();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(checked());
+    Run("EnableAll");
+    EXPECT_NE(overlay(), nullptr);
+    Restart();
+    EXPECT_NE(overlay(), nullptr);
+    EXPECT_TRUE(User.Finished());
+}
+
 }  // namespace
 
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
