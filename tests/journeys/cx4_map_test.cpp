@@ -63,7 +63,8 @@ TEST_F(Journey, ACx4MapIsListedUnderTheNameAndRightsOfItsHeader) {
     TCvnMapInfo record = chart.Record();
     record.Name = "Name inside";
     record.RightsNotice = "Rights inside";
-    User.Files({WriteHomeFile("Sheet.CX4", TCx4Fixture{source.Draw({{}, chart.Size}), record}.Bytes())});
+    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = record, .HeaderName = "Sheet"};
+    User.Files({WriteHomeFile("Harbour.CX4", file.Bytes())});
     Run("AddMapFiles");
     const TCvnMapInfo* added = App().Get<TMapLibrary>().FindMapByPath("\\Corvane CX4\\Sheet");
     ASSERT_NE(added, nullptr);
