@@ -31,6 +31,7 @@ QString FolderOfKind(const QString& file) {
     if (HasExtension(file, ".000")) return TMapLibrary::EncFolder;
     if (HasExtension(file, ".img")) return TMapLibrary::GarminFolder;
     if (HasExtension(file, ".cp2")) return "Corvane Portable";
+    if (HasExtension(file, ".gmf")) return TMapLibrary::GmfFolder;
     return HasExtension(file, ".cx3") ? "Corvane Export" : "";
 }
 
@@ -263,7 +264,8 @@ TCvnMapInfo* TMapLibrary::ImportMapFile(const QString& file, const QString& fold
     }
     map->FileName = file;
     if (map->Name.trimmed().isEmpty()) map->Name = BaseNameOf(file);
-    return AddMapToFolder(folderPath.isEmpty() ? FolderOfKind(file) : folderPath, *map);
+    const QString folder = folderPath.trimmed();
+    return AddMapToFolder(folder.isEmpty() ? FolderOfKind(file) : folder, *map);
 }
 
 void TMapLibrary::RenameMap(TCvnMapInfo& map, const QString& name) {

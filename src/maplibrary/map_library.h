@@ -9,6 +9,7 @@ public:
     static constexpr const char* RootFolder = "\\Maps";
     static constexpr const char* EncFolder = "ENC";
     static constexpr const char* GarminFolder = "Garmin";
+    static constexpr const char* GmfFolder = "GMF Vector Maps";
     enum class Replace { Yes, No, All, Cancel };
     using TFilter = std::function<bool(const TCvnMapInfo&)>;
 

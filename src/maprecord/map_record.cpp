@@ -1,6 +1,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "core/translate.h"
 #include "geodesy/projections/projection.h"
 #include "maprecord/map_info.h"
 #include "maprecord/record_loaders.h"
@@ -292,7 +293,7 @@ TCvnMapInfo ReadExportRecord(const QString& path) {
     } catch (const EBadData&) {
         bytes.clear();
     }
-    if (bytes.isEmpty()) throw EBadData("Invalid Export File");
+    if (bytes.isEmpty()) throw EBadData(Translate("Ex01020", "Invalid Export File."));
     TCvnMapInfo record;
     record.ReadRecord(bytes);
     return record;

@@ -55,3 +55,19 @@ TEST_F(Journey, TheOverviewOfACx4MapIsThePictureItCarries) {
     const QImage shown = Screenshot(Child<QWidget>(overview, "OverviewPanel"), "cx4_overview");
     EXPECT_EQ(shown.pixel(shown.rect().center()), qRgb(0, 0, 255));
 }
+
+TEST_F(Journey, ACx4MapIsListedUnderTheNameAndRightsOfItsHeader) {
+    const TSyntheticChart chart{.Size = {600, 500}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    TCvnMapInfo record = chart.Record();
+    record.Name = "Name inside";
+    record.RightsNotice = "Rights inside";
+    const TCx4Fixture file{.Picture = source.Draw({{}, chart.Size}), .Record = record, .HeaderName = "Sheet"};
+    User.Files({WriteHomeFile("Harbour.CX4", file.Bytes())});
+    Run("AddMapFiles");
+    const TCvnMapInfo* added = App().Get<TMapLibrary>().FindMapByPath("\\Corvane CX4\\Sheet");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->RightsNotice, "(c) Survey");
+    EXPECT_EQ(added->InfoText, "A test sheet");
+}

@@ -145,7 +145,7 @@ TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwn
     EXPECT_EQ(AppSettings().Key(), R"(Software\Brontal\Plotwise)");
     ASSERT_TRUE(TopMenu("EncMenu"));
     EXPECT_TRUE(TopMenu("EncMenu")->findChild<QMenu*>("GribMenu"));
-    EXPECT_FALSE(Offered("ImportLegacyLibrary"));
+    EXPECT_TRUE(Offered("ImportLegacyLibrary")) << "its feature bits keep the Corvane 2 library";
     // Its own table gives it its own wording.
     EXPECT_TRUE(GetAppProfile().GetAboutText().startsWith("Brontal Plotwise shows"))
         << GetAppProfile().GetAboutText().toStdString();

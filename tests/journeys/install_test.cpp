@@ -229,10 +229,16 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
         User.Message("would leave its folder");
     };
     pick();
+    // The folder chosen with Browse is where the files go.
+    const QString chosen = HomePath("Charts of mine");
+    QDir().mkpath(chosen);
     User.Accept("BonusDiskForm", [](QDialog& form) {
         EXPECT_FALSE(Child<QCheckBox>(form, "CopyFiles").isEnabled()) << "an unpacked pack is always copied";
         Screenshot(form, "datapack_items");
+        Press(form, "BrowseDestination");
     });
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(chosen); });
+    User.Message("replaces files of the same names", QMessageBox::Yes);
     // It closes by itself once the files are there.
     User.Handle("CopyDirDialog", [](QDialog& copy) { Screenshot(copy, "datapack_copy"); });
     User.Message("successfully copied");
@@ -244,6 +250,7 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
     auto& library = App().Get<TMapLibrary>();
     const TCvnMapInfo* chart = library.FindMapByPath("\\Lanai\\" + library.FindMapByFileName("19347_2.KAP")->Name);
     ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->FileName, chosen + "/19347_2.KAP");
     App().Get<TMapOpener>().OpenLibraryMap(*chart);
     Settle();
     EXPECT_TRUE(App().Get<TCvnMap>().HasMap());

@@ -49,10 +49,10 @@ protected:
 
 TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
     if (!TComponentLibrary::IsAvailable("MapPro40")) {
-        const TMapHost* before = &View().Host();
-        User.Message("MapPro40");
-        Run("USStreets");
-        EXPECT_EQ(&View().Host(), before);
+        // Without their engines the kinds are not offered.
+        App().Commands.Refresh();
+        EXPECT_FALSE(App().Commands.Find("USStreets")->isVisible());
+        EXPECT_FALSE(App().Commands.Find("SouthAfricaStreets")->isVisible());
     }
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     // The compass rose in the corner of the map has greys of the streets' own.

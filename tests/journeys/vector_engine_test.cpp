@@ -61,6 +61,37 @@ protected:
     }
 };
 
+TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForTheNextStart) {
+    ImportMap();
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    const auto checked = [this] {
+        App().Commands.Refresh();
+        return App().Commands.Find("EnableAll")->isChecked();
+    };
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(checked());
+    Run("EnableAll");
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(checked());
+    Run("EnableAll");
+    EXPECT_NE(overlay(), nullptr) << "the overlays chosen before come back";
+    Run("EnableAll");
+
+    Restart();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(checked());
+    Run("EnableAll");
+    EXPECT_NE(overlay(), nullptr);
+    Restart();
+    EXPECT_NE(overlay(), nullptr);
+    EXPECT_TRUE(User.Finished());
+}
+
 }  // namespace
 
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
@@ -75,9 +106,16 @@ TEST_F(VectorEngineJourney, AGmfMapOpensFromTheLibraryPansZoomsConvertsPrintsAnd
     const TCvnMapInfo& record = ImportMap();
     EXPECT_EQ(record.Name, "streets.gmf  Test Streets");
     EXPECT_EQ(record.InfoText, "Roads and parks");
+    // Added with the other maps, it goes to the folder of its kind too.
+    User.Files({WriteGmfMap("harbour.gmf")});
+    Run("AddMapFiles");
+    const TCvnMapInfo* added = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("harbour.gmf"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(App().Get<TMapLibrary>().PathOf(added).startsWith("\\GMF Vector Maps\\"));
     App().Get<TMapOpener>().OpenLibraryMap(record);
     auto* chart = View().HostAs<TCvnS57Map>();
     ASSERT_TRUE(chart && chart->Gmf());
+    EXPECT_TRUE(Window().windowTitle().contains(" - GMF Map")) << Window().windowTitle().toStdString();
     View().SetVectorScale(400'000);
     View().CenterOn({50.5, 10.5});
     Settle();

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStorageInfo>
 
 #include "maplibrary/install/ui/copy_folder_dialog.h"
 #include "maplibrary/install/ui/data_pack_dialogs.h"
@@ -40,15 +43,24 @@ TEST(CopyFolder, AsksBeforeReplacingAndSaysWhyItFailed) {
     TCvnCopyDirDialog copy(nullptr);
     copy.SourceFolder = HomePath("pack");
     copy.DestFolder = HomePath("copy");
+    copy.StartText = "Looking through the pack.";
     QStringList asked;
+    bool preparing = false;
     copy.OnFileExists = [&](const QString& path) {
         asked << FileNameOf(path);
+        // Asked while the files are listed: the window is up, says so, and cannot be cancelled yet.
+        preparing = copy.isVisible() && Child<QLabel>(copy, "CopyFile").text() == copy.StartText &&
+                    Child<QLabel>(copy, "CopyTime").text() == "0 files found" &&
+                    !Child<QPushButton>(copy, "CancelButton").isEnabled();
         return FileNameOf(path) == "b.kap";
     };
     int errors = 0;
     copy.OnError = [&](const QString&) { return ++errors < 2; };
+    user.Message("Copy Error: ");
     EXPECT_FALSE(copy.Execute());
+    EXPECT_TRUE(user.Finished());
     EXPECT_EQ(asked, QStringList({"a.kap", "b.kap"}));
+    EXPECT_TRUE(preparing);
     EXPECT_EQ(errors, 2) << "one retry, then given up";
     EXPECT_FALSE(copy.ErrorText().isEmpty());
     QFile kept(HomePath("copy/a.kap"));
@@ -82,6 +94,32 @@ TEST(CopyFolder, TheTimeLeftKeepsItsTextOnARiseOfOneStep) {
         EXPECT_EQ(next.value_or("").toStdString(), shown ? shown : "") << seconds;
         EXPECT_EQ(next.has_value(), shown != nullptr) << seconds;
     }
+}
+
+TEST(CopyFolder, SaysHowMuchRoomToMakeWhenTheFilesDoNotFit) {
+    const qint64 free = QStorageInfo(HomePath()).bytesAvailable();
+    ASSERT_GT(free, 0);
+    // A sparse file takes no room itself.
+    QFile big(WriteHomeFile("pack/huge.img", {}));
+    ASSERT_TRUE(big.resize(free + (qint64(3) << 20)));
+    WriteHomeFile("copy/other", {});
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    QStringList asked;
+    copy.OnError = [&](const QString& message) {
+        asked << message;
+        return asked.size() < 2;
+    };
+    EXPECT_FALSE(copy.Execute());
+    ASSERT_EQ(asked.size(), 2) << "measured again after a retry";
+    const QString drive = QStorageInfo(HomePath()).rootPath();
+    EXPECT_TRUE(asked[0].startsWith("There is not enough space on " + drive + " to copy the files."))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("Please clear ")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(" MB of space from " + drive + " and try again.")) << asked[0].toStdString();
+    EXPECT_EQ(copy.ErrorText(), "Copy Error: There is not enough space to copy the files.");
+    EXPECT_FALSE(QFile::exists(HomePath("copy/huge.img")));
 }
 
 }  // namespace

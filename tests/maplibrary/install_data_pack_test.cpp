@@ -111,7 +111,7 @@ TEST(DataPackDestinations, KeepTheirMacroAndRefuseClimbingOut) {
 class DataPack : public testing::Test {
 protected:
     DataPack() {
-        RecordLoaders().Files.Add({".kap"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
+        RecordLoaders().Files.Add({".kap", ".gmf"}, [](const QString& path) -> std::optional<TCvnMapInfo> {
             return SquareMap(BaseNameOf(path), {50, 8}, 1);
         });
     }
@@ -205,11 +205,23 @@ TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
         calls << "remove " + FileNameOf(file);
         EXPECT_EQ(ReadWholeFile(file), "cells") << "still the old file";
     };
-    TDataPackInstaller installer(library, targets);
-    for (int time = 0; time < 2; ++time) {
-        EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true), QStringList());
+    // By its own copy, and by the copy window that the program gives it.
+    for (const bool ownCopy : {true, false}) {
+        calls.clear();
+        QFile::remove(GetMyDocumentsFolder() + "Heights/coast.CEL");
+        TDataPackInstaller installer(library, targets);
+        if (!ownCopy) {
+            installer.CopyFolder = [](const QString& from, const QString& to, QStringList& files) {
+                CopyFileSafely(from + "/coast.CEL", to + "/coast.CEL");
+                files << "coast.CEL";
+                return QStringList();
+            };
+        }
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true), QStringList());
+        }
+        EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"})) << ownCopy;
     }
-    EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"}));
 }
 
 TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
@@ -227,6 +239,19 @@ TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
     }
     EXPECT_FALSE(QFile::exists(InstalledManifestPath()));
     EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
+}
+
+TEST_F(DataPack, TheStreetMapsOfAPackJoinTheLibrary) {
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="s" NAME="Streets" TYPE="Streets" SOURCE="s" LIBFOLDER="Town" COPY="Never"/>)"));
+    WriteHomeFile("disc/s/town.gmf", "streets");
+    WriteHomeFile("disc/s/town.txt", "about the streets");
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    TDataPackInstaller installer(library, {});
+    EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], false), QStringList());
+    const auto maps = library.ListMaps([](const TCvnMapInfo&) { return true; });
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(library.PathOf(maps.front()), "\\Town\\town");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,27 @@ protected:
         const auto record = [this](const char* what) {
             return [this, what](const QString& path) { imported_ << QString(what) + ' ' + path; };
         };
-        return {record("maps"), record("waypoints"), record("routes"), record("tracks"),
-                [this] { imported_ << "elevations"; }};
+        return {record("maps"), record("waypoints"), record("routes"), record("tracks"), [this] {
+                    imported_ << "elevations";
+                    status_ = ShownStatus();
+                }};
+    }
+
+    /// The text of the status line, when it stands where it can be seen: over the picture, inside the window.
+    static QString ShownStatus() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const auto* label = dialog ? dialog->findChild<QLabel*>("StatusLabel") : nullptr;
+        const auto* logo = dialog ? dialog->findChild<QLabel*>("LogoImage") : nullptr;
+        if (!label || !logo || !label->isVisible()) return {};
+        const QRect picture(logo->geometry().topLeft(), logo->pixmap().size());
+        return picture.contains(label->geometry().topLeft()) && dialog->rect().contains(label->geometry())
+                   ? label->text()
+                   : QString();
     }
 
     QTemporaryDir folder_;
     QStringList imported_;
+    QString status_;
 };
 
 TEST_F(PreviousVersion, FindsOnlyTheLibrariesThatAreThere) {
@@ -67,6 +83,7 @@ TEST_F(PreviousVersion, DialogImportsTheTickedLibraries) {
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(imported_, (QStringList{"tracks " + folder_.path(), "elevations"}));
+    EXPECT_EQ(status_, "Importing Elevation Library");
 
     imported_.clear();
     TImportCvn3Dlg unticked(nullptr, Recording());

@@ -224,7 +224,7 @@ TEST(MapRecord, AnExportTrailerIsReadOnlyWhenItHoldsTogether) {
     };
     for (std::size_t i = 0; i < std::size(damaged); ++i) {
         EXPECT_THAT([&] { ReadExportRecord(WriteHomeFile("bad.cx3", damaged[i])); },
-                    ThrowsMessage<EBadData>(testing::StrEq("Invalid Export File")))
+                    ThrowsMessage<EBadData>(testing::StrEq("Invalid Export File.")))
             << "case " << i;
     }
 }

@@ -15,7 +15,7 @@ TCx4Fixture FixtureOf(TSyntheticChart chart, bool trueColour = false) {
     chart.TrueColour = trueColour;
     TSyntheticMap source(chart);
     source.Open(WriteHomeFile("source.syn", "x"));
-    return {.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record()};
+    return {.Picture = source.Draw({{}, chart.Size}), .Record = chart.Record(), .HeaderName = "Sheet"};
 }
 
 QImage AllOf(TCvnBaseMap& map) {
@@ -64,6 +64,7 @@ TEST(Cx4, ReadsEveryOptionalSectionAndZoomsOutFromTheQuarterTiles) {
         EXPECT_EQ(container.ReadOverviewElevation()->GetElevation(99, 9), -4);
         const TCvnMapInfo record = LoadCx4Record(path).value();
         EXPECT_EQ(record.InfoText, "A test sheet");
+        EXPECT_EQ(record.Name + '|' + record.RightsNotice, "Sheet|(c) Survey") << "the header's texts";
         EXPECT_TRUE(record.ContainsLatLon({47.9, -122.8}));
         EXPECT_FALSE(record.ContainsLatLon({47.82, -122.98}));
     }

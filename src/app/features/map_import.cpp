@@ -186,7 +186,8 @@ void AddMapImport(AppContext& app) {
                          Translate("MapImport.Drg", "Import &DRG, ChartTiff and JPR Charts..."),
                          [&app] { ReportErrors([&] { ImportDrgCharts(app); }); });
     }
-    if (GetAppProfile().ShowImportOldLibraries && GetAppProfile().HasFeature(Feature::LegacyLibrary)) {
+    // The edition's switch of the previous version's libraries has no say in these.
+    if (GetAppProfile().HasFeature(Feature::LegacyLibrary)) {
         app.Commands.Add(Menu::ImportMaps, "ImportLegacyLibrary",
                          Translate("MapImport.LegacyLibrary", "Import Corvane &2 Map Library..."),
                          [&app] { ReportErrors([&] { ImportLegacyLibrary(app); }); });

@@ -8,6 +8,7 @@
 #include "maprecord/record_loaders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "platform/component_library.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "vector/streets/softmap.h"
@@ -35,14 +36,24 @@ void AddStreetMapToLibrary(AppContext& app, TCvnMap& view) {
     }
 }
 
+/// Whether the street engine of that name is installed; once found, it stays so for the run.
+std::function<bool()> EngineFound(const QString& component) {
+    return [component, found = std::make_shared<bool>(false)] {
+        return *found || (*found = TComponentLibrary::IsAvailable(component));
+    };
+}
+
 void AddCommands(AppContext& app, TCvnMap& view) {
     const TAppProfile& profile = GetAppProfile();
-    app.Commands.Add(Menu::StreetMaps, "USStreets", Translate("Streets.Usa", "&USA Streets"),
-                     [&view] { view.OpenFile(TCvnUSAMap::PseudoPath); });
+    // Each kind is offered where its engine is installed.
+    app.Commands
+        .Add(Menu::StreetMaps, "USStreets", Translate("Streets.Usa", "&USA Streets"),
+             [&view] { view.OpenFile(TCvnUSAMap::PseudoPath); })
+        .VisibleWhen(EngineFound("MapPro40"));
     app.Commands
         .Add(Menu::StreetMaps, "SouthAfricaStreets", Translate("Streets.SouthAfrica", "South &Africa Streets"),
              [&view] { view.OpenFile(TCvnSAMap::PseudoPath); })
-        .VisibleWhen([&profile] { return profile.ShowSouthAfricaStreets; });
+        .VisibleWhen([&profile, found = EngineFound("SMAP")] { return profile.ShowSouthAfricaStreets && found(); });
     app.Commands
         .Add(Menu::StreetMaps, "SoftMap", Translate("Streets.SoftMap", "&SoftMap Streets"),
              [&view] { view.OpenFile(TSoftMap::PseudoPath); })

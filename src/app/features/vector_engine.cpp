@@ -29,6 +29,8 @@
 namespace {
 
 const QString GmfFolder = "GMF Vector Maps";
+/// Whether the chosen overlays are shown, which the user switches for all of them at once.
+const TSetting<bool> OverlaysEnabled{"Overlay", "Enabled", true};
 const TSetting<QString> GmfOpenFolder{"VMI", "Open Folder", {}};
 
 /// The overlays that are open, each of a library map.
@@ -137,6 +139,25 @@ void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays) {
     }
 }
 
+/// Shows or hides the overlays that the user chose, all at once; the choice itself stays. The state is the next
+/// start's too, unless the edition starts with the overlays off.
+void AddEnableAll(AppContext& app, TCvnMap& view, TMapLibrary& library, const std::shared_ptr<TOverlays>& overlays,
+                  const std::shared_ptr<bool>& enabled) {
+    app.Commands
+        .Add(Menu::Overlays, "EnableAll", Translate("Overlay.EnableAll", "&Enable All"),
+             [&view, &library, overlays, enabled] {
+                 *enabled = !*enabled;
+                 CloseOverlays(*overlays);
+                 if (*enabled) ReopenOverlays(view, library, *overlays);
+                 view.Invalidate();
+             })
+        .CheckedWhen([enabled] { return *enabled; });
+    app.On(&AppContext::Started, [&view, &library, overlays, enabled] {
+        if (*enabled) ReopenOverlays(view, library, *overlays);
+    });
+    app.On(&AppContext::Closing, [enabled] { OverlaysEnabled.Set(*enabled); });
+}
+
 TCvnMapLayers* ShownMapLayers(TCvnMap& view, const TOverlays& overlays) {
     if (auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->Gmf()) return &chart->Gmf()->Layers();
     for (const auto& overlay : overlays) {
@@ -241,8 +262,13 @@ void AddVectorEngine(AppContext& app) {
             return chart && chart->Gmf() && (chart->Gmf()->Options() || VmiGlobals().AdvancedConfiguration);
         });
     auto overlays = std::make_shared<TOverlays>();
+    auto enabled = std::make_shared<bool>(OverlaysEnabled.Get() && !GetAppProfile().OverlaysOffAtStart);
     app.Commands.Add(Menu::Overlays, "VectorOverlays", Translate("Gmf.Overlays", "&Vector Overlays..."),
-                     [&app, &view, &library, overlays] { SelectOverlays(app, view, library, *overlays); });
+                     [&app, &view, &library, overlays, enabled] {
+                         SelectOverlays(app, view, library, *overlays);
+                         // The overlays chosen are shown.
+                         if (std::ranges::any_of(*overlays, [](const auto& o) { return !o.isNull(); })) *enabled = true;
+                     });
     app.Commands
         .Add(Menu::Overlays, "VectorOverlaySettings", Translate("Gmf.OverlaySettings", "Vector Overlay &Settings..."),
              [overlays] {
@@ -261,13 +287,13 @@ void AddVectorEngine(AppContext& app) {
              [&app, &view, &library, search] { ReportErrors([&] { ShowAddressSearch(app, view, library, search); }); })
         .WithIcon(ToolIcon("search"));
     AddAdvancedSwitch(app);
-    app.On(&AppContext::Started, [&view, &library, overlays] {
-        if (!GetAppProfile().OverlaysOffAtStart) ReopenOverlays(view, library, *overlays);
-    });
+    AddEnableAll(app, view, library, overlays, enabled);
     // The overlays go off when a raster map is left for a map of another kind, or entered from one; the user's
     // choice stays for the next start.
-    const auto offOnRaster = [&view, overlays] {
-        if (view.HostAs<TMapScrollBox>()) CloseOverlays(*overlays);
+    const auto offOnRaster = [&view, overlays, enabled] {
+        if (!view.HostAs<TMapScrollBox>()) return;
+        CloseOverlays(*overlays);
+        *enabled = false;
     };
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, offOnRaster);
     QObject::connect(&view, &TCvnMap::OnMapTypeChanged, &app, offOnRaster);

@@ -158,6 +158,7 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
             return fail(Format(Translate("DataPack.BadDestination", "%s is no folder to copy to."), item.Destination));
         destination = *expanded;
         QDir().mkpath(destination);
+        ReleaseElevationFiles(*source, destination);
         const QStringList copyErrors =
             CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
         if (!copyErrors.isEmpty()) {
@@ -187,6 +188,15 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
     return errors;
 }
 
+/// The elevation library lets go of the ".CEL" files that the copy is to replace, so that it reads the new ones.
+void TDataPackInstaller::ReleaseElevationFiles(const QString& source, const QString& destination) {
+    if (!targets_.RemoveElevationFile) return;
+    for (const QString& file : FindFiles(source, "*.cel", Search::Recursive)) {
+        const auto target = JoinInside(destination, QDir(source).relativeFilePath(file));
+        if (target && QFileInfo::exists(*target)) targets_.RemoveElevationFile(*target);
+    }
+}
+
 QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& destination, QStringList& files) {
     QStringList errors;
     const QStringList found = FindFiles(source, "*.*", Search::Recursive);
@@ -205,9 +215,6 @@ QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& d
         try {
             if (!target || !QDir().mkpath(FolderOf(*target))) {
                 throw ECorvane(Format(Translate("DataPack.NoTarget", "%s cannot be written."), relative));
-            }
-            if (HasExtension(*target, ".cel") && QFileInfo::exists(*target) && targets_.RemoveElevationFile) {
-                targets_.RemoveElevationFile(*target);
             }
             CopyFileSafely(file, *target);
             files << relative;
@@ -252,7 +259,7 @@ void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& 
                         cells << file;
                     } else if (QStringList{".KAP", ".CAP", ".GEO"}.contains(ExtensionOf(file).toUpper())) {
                         if (NoticeAccepted(file)) library_.ImportMapFile(file, libraryFolder);
-                    } else if (QStringList{".CX4", ".CX3", ".IMG", ".TIF", ".TIFF"}.contains(
+                    } else if (QStringList{".GMF", ".CX4", ".CX3", ".IMG", ".TIF", ".TIFF"}.contains(
                                    ExtensionOf(file).toUpper())) {
                         library_.ImportMapFile(file, libraryFolder);
                     }

@@ -67,6 +67,7 @@ public:
     QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);
 
 private:
+    void ReleaseElevationFiles(const QString& source, const QString& destination);
     QStringList CopyItem(const QString& source, const QString& destination, QStringList& files);
     void AddFiles(const TManifestItem& item, const QStringList& files, QStringList& errors);
 

@@ -161,7 +161,10 @@ std::optional<TCvnMapInfo> LoadCx4Record(const QString& path) {
     const TCx4Map file(path);
     std::optional<TCvnMapInfo> record = file.Record;
     if (!record) return record;
+    // The header's texts are those of the sheet as it was issued.
+    if (!file.Name.isEmpty()) record->Name = file.Name;
     if (!file.Description.isEmpty()) record->InfoText = file.Description;
+    if (!file.Copyright.isEmpty()) record->RightsNotice = file.Copyright;
     if (!file.BorderPolygon.empty()) record->BorderPolygon.clear();
     for (const TLatLong& corner : file.BorderPolygon) record->AddBorderLocation(corner);
     return record;

@@ -88,7 +88,8 @@ void WriteTextsAndHeights(ByteWriter& out) {
 QByteArray TCx4Fixture::Bytes() const {
     ByteWriter out;
     WriteHeader(out, *this);
-    if (!Cpb2) WriteSection(out, PackText("Sheet"));
+    const QString name = !HeaderName.isEmpty() ? HeaderName : !Record.Name.isEmpty() ? Record.Name : "Sheet";
+    if (!Cpb2) WriteSection(out, PackText(name.toLatin1()));
     for (int index = 0; Picture.depth() == 8 && index < 256; ++index) {
         const QRgb colour = Picture.colorTable().value(index);
         out.U8(qRed(colour)).U8(qGreen(colour)).U8(qBlue(colour)).U8(0);

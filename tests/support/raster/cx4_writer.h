@@ -9,6 +9,8 @@ struct TCx4Fixture {
     /// Indexed8 or RGB32.
     QImage Picture;
     TCvnMapInfo Record;
+    /// The sheet's name in the header; empty gives the record's, as a sheet issued whole has, or else "Sheet".
+    QString HeaderName;
     int TileSide = 144;
     int Compression = 2;
     bool Cpb2 = false;

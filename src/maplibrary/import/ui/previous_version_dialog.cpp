@@ -22,13 +22,13 @@ TImportCvn3Dlg::TImportCvn3Dlg(QWidget* parent, TPreviousVersionImports imports,
       imports_(std::move(imports)),
       commonFilesFolder_(std::move(commonFilesFolder)) {
     auto* row = new QHBoxLayout;
-    auto* logo = Make<QLabel>(this, "LogoImage");
-    logo->setPixmap(SplashPixmap(GetAppProfile().GetSplashResourceName())
-                        .scaled(LogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    status_ = Make<QLabel>(logo, "StatusLabel");
-    status_->move(20, LogoSize.height() - 34);
+    logo_ = Make<QLabel>(this, "LogoImage");
+    logo_->setPixmap(SplashPixmap(GetAppProfile().GetSplashResourceName())
+                         .scaled(LogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Over the lower part of the picture, and free to run past its right edge.
+    status_ = Make<QLabel>(this, "StatusLabel");
     status_->hide();
-    row->addWidget(logo, 0, Qt::AlignTop);
+    row->addWidget(logo_, 0, Qt::AlignTop);
 
     auto* panel = new QVBoxLayout;
     label1_ = Make<QLabel>(this, "Label1", Translate("CVN3LIB00020", "Previous Corvane libraries have been detected."));
@@ -76,6 +76,9 @@ bool TImportCvn3Dlg::Execute() {
 void TImportCvn3Dlg::ShowStatus(const QString& text) {
     status_->setText(text);
     status_->adjustSize();
+    const QRect picture = logo_->geometry();
+    status_->move(picture.left() + 20, picture.top() + std::max(0, logo_->pixmap().height() - 34));
+    status_->raise();
     status_->show();
     if (isVisible()) repaint();
 }

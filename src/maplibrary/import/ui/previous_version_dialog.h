@@ -29,6 +29,7 @@ private:
     TPreviousVersionData found_;
     QLabel* label1_;
     QLabel* label2_;
+    QLabel* logo_;
     QLabel* status_;
     QCheckBox* mapsCheck_;
     QCheckBox* waypointsCheck_;

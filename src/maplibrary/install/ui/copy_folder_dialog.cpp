@@ -1,17 +1,21 @@
 #include "maplibrary/install/ui/copy_folder_dialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
+#include "core/ui/message_box.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -72,11 +76,44 @@ bool TCvnCopyDirDialog::Execute() {
     }
     SourceFolder = WithTrailingSlash(QDir::cleanPath(SourceFolder));
     DestFolder = WithTrailingSlash(QDir::cleanPath(DestFolder));
+    {
+        const QScopedValueRollback preparing(preparing_, true);
+        const THourglass hourglass;
+        ShowPreparing();
+        const bool room = HaveRoom(ListFiles());
+        hide();
+        if (!room) return false;
+    }
+    cancel_->setEnabled(true);
+    bar_->setRange(0, 1000);
+    clock_.start();
+    if (exec() == Accepted) return true;
+    if (errorText_.isEmpty()) errorText_ = Translate("Copy.Aborted", "Copy aborted by user.");
+    return false;
+}
+
+/// The window comes up at once, with Cancel off, while a large folder is listed.
+void TCvnCopyDirDialog::ShowPreparing() {
+    fileLabel_->setText(StartText.isEmpty() ? Translate("Copy00110", "Preparing to copy files.") : StartText);
+    timeLabel_->clear();
+    bar_->hide();
+    cancel_->setEnabled(false);
+    show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+qint64 TCvnCopyDirDialog::ListFiles() {
     files_.clear();
     sizes_.clear();
     total_ = 0;
     qint64 required = 0;
-    for (const QString& file : FindFiles(SourceFolder, "*.*", Recursive ? Search::Recursive : Search::Flat)) {
+    const QStringList found = FindFiles(SourceFolder, "*.*", Recursive ? Search::Recursive : Search::Flat);
+    for (qsizetype index = 0; index < found.size(); ++index) {
+        if (index % 100 == 0) {
+            timeLabel_->setText(Format(Translate("Copy.FilesFound", "%d files found"), int(index)));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        const QString& file = found[index];
         if (!IsInside(file, SourceFolder)) continue;
         const QString relative = QDir(SourceFolder).relativeFilePath(file);
         const QString target = DestFolder + relative;
@@ -88,21 +125,27 @@ bool TCvnCopyDirDialog::Execute() {
         total_ += size;
         required += size - (QFileInfo::exists(target) ? QFileInfo(target).size() : 0);
     }
+    return required;
+}
+
+bool TCvnCopyDirDialog::HaveRoom(qint64 required) {
+    constexpr qint64 Megabyte = 1 << 20;
     for (;;) {
-        const qint64 free = QStorageInfo(DestFolder).bytesAvailable();
-        if (free < 0 || required < free) break;
-        const QString message = Format(Translate("Copy.NoSpace", "Not enough free space on %s: %d MB are needed."),
-                                       DestFolder, int(required >> 20));
+        const QStorageInfo volume(DestFolder);
+        const qint64 free = volume.bytesAvailable();
+        if (free < 0 || required < free) return true;
+        const QString drive = QDir::toNativeSeparators(volume.rootPath());
+        const QString message =
+            Format(Translate("Copy.NoRoom",
+                             "There is not enough space on %s to copy the files.\r\n\r\n%s MB is required.\r\n\r\n"
+                             "Please clear %s MB of space from %s and try again."),
+                   drive, QLocale().toString(qint64(std::llround(double(required) / Megabyte)) + 1),
+                   QLocale().toString((required - free) / Megabyte + 1), drive);
         if (!OnError || !OnError(message)) {
-            errorText_ = message;
+            errorText_ = Translate("Copy00140", "Copy Error: There is not enough space to copy the files.");
             return false;
         }
     }
-    bar_->setRange(0, 1000);
-    clock_.start();
-    if (exec() == Accepted) return true;
-    if (errorText_.isEmpty()) errorText_ = Translate("Copy.Aborted", "Copy aborted by user.");
-    return false;
 }
 
 void TCvnCopyDirDialog::CopyFrom(int first) {
@@ -141,6 +184,7 @@ void TCvnCopyDirDialog::CopyFrom(int first) {
 }
 
 void TCvnCopyDirDialog::ShowProgress(int index, qint64 done) {
+    bar_->show();
     fileLabel_->setText(ShowFileCount
                             ? Format(Translate("SEL05060", "%d of %d files processed"), index, int(files_.size()))
                             : FileNameOf(files_[index]));
@@ -163,13 +207,14 @@ void TCvnCopyDirDialog::Failed(int index, const QString& message) {
         CopyFrom(index);
         return;
     }
+    ShowErrorBox(Translate("Copy00150", "Copy Error:") + ' ' + message);
     errorText_ = message;
     QDialog::reject();
 }
 
 void TCvnCopyDirDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!worker_.IsRunning()) QTimer::singleShot(0, this, [this] { CopyFrom(0); });
+    if (!preparing_ && !worker_.IsRunning()) QTimer::singleShot(0, this, [this] { CopyFrom(0); });
 }
 
 void TCvnCopyDirDialog::reject() {

@@ -39,6 +39,8 @@ public:
     QString DestFolder;
     bool Recursive = true;
     bool ShowFileCount = false;
+    /// What the window says while the files are listed and measured; empty for "Preparing to copy files.".
+    QString StartText;
     /// Asked when there is not enough space and when a file fails; true retries. Without it nothing is retried.
     std::function<bool(const QString& message)> OnError;
     /// Asked for each file that is already there; true replaces it. Without it every file is replaced.
@@ -52,6 +54,11 @@ public:
     const QStringList& Files() const { return files_; }
 
 private:
+    void ShowPreparing();
+    /// Lists the files to copy; counts the bytes to copy, and those of the copies that they replace.
+    qint64 ListFiles();
+    /// Whether the files fit, once the user has made room where asked; else `ErrorText` says why not.
+    bool HaveRoom(qint64 required);
     void CopyFrom(int first);
     void ShowProgress(int index, qint64 done);
     void Failed(int index, const QString& message);
@@ -70,5 +77,7 @@ private:
     QProgressBar* bar_;
     QPushButton* cancel_;
     std::atomic<bool> cancelled_ = false;
+    /// While the files are listed the window shows, without copying yet.
+    bool preparing_ = false;
     TWorker worker_;
 };

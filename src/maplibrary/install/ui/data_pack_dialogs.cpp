@@ -9,10 +9,12 @@
 #include <QSplitter>
 #include <QUrl>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/edition_banner.h"
 #include "core/ui/file_dialogs.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
@@ -137,14 +139,24 @@ QVariant TPackPageView::loadResource(int type, const QUrl& name) {
     return QTextBrowser::loadResource(type, QUrl::fromLocalFile(real));
 }
 
+namespace {
+
+constexpr int BonusDiskHelp = 1235;
+
+/// In the edition's own words, where it has them.
+QString Headline() {
+    return GetAppProfile().TranslateKey(
+        TText{"Bonus00150", "Please select the bonus data that you wish to copy to your computer.\r\n"});
+}
+
+}  // namespace
+
 TBonusDiskForm::TBonusDiskForm(QWidget* parent, const TDataPack& pack, TDataPackInstaller& installer)
     : QDialog(parent), pack_(pack), installer_(installer) {
     setObjectName("BonusDiskForm");
     setWindowTitle(Translate("Bonus00100", "Corvane - Install Data Pack"));
     auto* layout = new QVBoxLayout(this);
-    headline_ = Make<QLabel>(
-        this, "Headline",
-        Translate("Bonus00150", "Please select the bonus data that you wish to copy to your computer.\r\n"));
+    headline_ = Make<QLabel>(this, "Headline", Headline());
     layout->addWidget(headline_);
     auto* split = Make<QSplitter>(this, "Split");
     list_ = Make<QListWidget>(split, "ItemList");
@@ -171,18 +183,23 @@ TBonusDiskForm::TBonusDiskForm(QWidget* parent, const TDataPack& pack, TDataPack
     browse_ = MakeButton(this, "BrowseDestination", Translate("Install.Browse", "Browse..."), [this] {
         const int row = list_->currentRow();
         if (row < 0) return;
-        if (const auto folder = ChooseFolder(this, items_[row].Name, destination_->text()))
+        if (const auto folder = ChooseFolder(this, items_[row].Name, destination_->text())) {
             destination_->setText(*folder);
+            items_[row].Destination = *folder;
+        }
     });
     browse_->setToolTip(Translate("Bonus00140", "Select Destination Folder"));
     destinationRow->addWidget(browse_);
     layout->addLayout(destinationRow);
     layout->addWidget(
         new QLabel(Translate("Bonus.ClickOk", "Click OK to copy the selected data to your hard drive."), this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->setObjectName("Buttons");
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TBonusDiskForm::accept);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(BonusDiskHelp); });
+    SetHelpContext(*this, BonusDiskHelp);
     // Nothing is installed, and the run goes on with the next disc.
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         for (int i = 0; i < list_->count(); ++i) SetChecked(i, false);
@@ -302,8 +319,7 @@ void TBonusDiskForm::Install() {
         errors_ << installer_.InstallItem(pack_, items_[i], copy_->isChecked());
     }
     installer_.OnProgress = {};
-    headline_->setText(
-        Translate("Bonus00150", "Please select the bonus data that you wish to copy to your computer.\r\n"));
+    headline_->setText(Headline());
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
 
