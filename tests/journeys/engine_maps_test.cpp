@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -232,12 +233,19 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     const TCvnMapInfo& record = *TMapLibrary::ItemsOf(*folder).front();
     EXPECT_EQ(record.Name, "Bern25");
 
+    // Opened from the library, as a double click there opens it: only while its disc is in the drive.
     auto& view = App().Get<TCvnMap>();
-    view.OpenMapRecord(record);
+    User.Message("Bern25.cd: Map not available.");
+    App().Get<TMapOpener>().OpenLibraryMap(record);
+    ASSERT_TRUE(User.Finished());
+    EXPECT_NE(view.MapKind(), TMapKind::Raster);
+    WriteHomeFile("discs/Bern25.cd", "disc");
+    App().Get<TMapOpener>().OpenLibraryMap(record);
     ASSERT_TRUE(view.HasMap());
     const QImage frame = Screenshot(view, "swiss_server_map");
     EXPECT_FALSE(frame.isNull());
     EXPECT_EQ(view.MapKind(), TMapKind::Raster);
+    EXPECT_EQ(view.GetMapRecord()->SourceData, record.SourceData);
 }
 
 TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {

@@ -16,6 +16,7 @@
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "raster/swiss/swiss_map.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ QStringList DialogFilters(const QString& pairs) {
     return filters;
 }
 
+bool IsSwissServerMap(const TCvnMapInfo& map) {
+    return map.IsVectorMap && map.SourceData.left(9).toUpper().startsWith(SwissMapPrefix);
+}
+
 }  // namespace
 
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
@@ -57,6 +62,7 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         if (IsValidLatLong(position)) view_.KeepPositionInView(position);
         return;
     }
+    if (IsSwissServerMap(map)) return OpenSwissServerMap(map, position, displayScale);
     TCvnMapInfo copy = map;
     // The world map and the online maps have names that are no files.
     if (copy.FileName != WorldMapPath && !IsMarrowbyMapId(copy.FileName) && !QFile::exists(copy.FileName))
@@ -85,6 +91,14 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         chart.TargetScale = std::max(copy.SavedView->Scale, LeastRestoredChartScale);
     }
     view_.OpenMap(chart);
+}
+
+/// A map of the Swiss map server is read from the server while the disc that holds it is in the drive.
+void TMapOpener::OpenSwissServerMap(const TCvnMapInfo& map, const TLatLong& position, double displayScale) {
+    if (!QFile::exists(map.FileName)) {
+        return ShowErrorBox(map.FileName + Translate("Swiss.MapNotAvailable", ": Map not available."));
+    }
+    view_.OpenMapRecordAt(map, position, displayScale);
 }
 
 QStringList TMapOpener::ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const {

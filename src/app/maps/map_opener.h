@@ -51,6 +51,7 @@ public:
 
 private:
     QString FindLostFile(const QString& lost);
+    void OpenSwissServerMap(const TCvnMapInfo& map, const TLatLong& position, double displayScale);
     /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
     /// it is in no folder.
     QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;

@@ -121,7 +121,7 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     TSwissMap* server = TSwissMap::Instance();
     ASSERT_NE(server, nullptr);
     ASSERT_EQ(server->GetMapCount(), 1);
-    EXPECT_EQ(server->GetRequiredCdFile(0), "Bern25.cd");
+    EXPECT_EQ(server->GetRequiredCdFile(0), HomePath("discs/Bern25.cd"));
 
     TCvnSwissMap map;
     EXPECT_THROW(map.Open("SWISSMAP:Geneva"), ECvnSwiss);

@@ -62,7 +62,8 @@ int32_t GetMapInfo(int32_t index, int32_t nameSize, char* name, int32_t* width, 
 
 int32_t GetMapCDFileToRequire(int32_t index, int32_t size, char* file) {
     if (index < 0 || index >= static_cast<int>(Maps.size())) return 0;
-    std::strncpy(file, (Maps[index].Name + ".cd").c_str(), size - 1);
+    // The disc's file, as it would be in the folder where the disc is mounted.
+    std::strncpy(file, HomeFile(("discs/" + Maps[index].Name + ".cd").c_str()).c_str(), size - 1);
     return 1;
 }
 
