@@ -51,6 +51,17 @@ TCvnMap::TCvnMap(const TMapKinds& kinds, QWidget* parent) : QWidget(parent), kin
         layers_.Add(*layer);
     }
     objects_.ShowsObjectAt = [this](const TLatLong& position) { return host_->ShowsObjectAt(position); };
+    // An icon dragged past the edge of a raster window scrolls the chart after it.
+    objects_.ScrollIntoView = [this](const QRectF& icon) {
+        if (!host_->IsRaster()) return;
+        const QRectF window = rect();
+        const auto beyond = [](double low, double high, double windowLow, double windowHigh) {
+            return low < windowLow ? low - windowLow : high > windowHigh ? high - windowHigh : 0.0;
+        };
+        const QPointF overshoot(beyond(icon.left(), icon.right(), window.left(), window.right()),
+                                beyond(icon.top(), icon.bottom(), window.top(), window.bottom()));
+        if (!overshoot.isNull()) host_->PanBy(overshoot);
+    };
     Install(std::make_unique<TEmptyHost>());
 }
 

@@ -45,6 +45,26 @@ TEST_F(WaypointsJourney, AWaypointIsPlacedEditedDraggedAndThereAfterARestart) {
     EXPECT_FALSE(loaded[0]->Hidden());
 }
 
+TEST_F(WaypointsJourney, AWaypointDraggedPastTheEdgeOfAChartScrollsTheChartAfterIt) {
+    REQUIRE_SAMPLES();
+    User.File(SamplePath("bsb/11361_4.KAP"));
+    Run("OpenMapFile");
+    auto& view = App().Get<TCvnMap>();
+    const QPoint start(view.width() / 2, view.height() - 60);
+    TCvnWP& waypoint = App().Get<TWaypointLibrary>().AddWaypointAt(view.ScreenToLatLon(start));
+    Run("WaypointMode");
+    const TLatLong before = view.ScreenToLatLon(view.rect().center());
+    const QPoint below(start.x(), view.height() + 40);
+    DragMouse(view, {start, start + QPoint(0, 30), below});
+    Screenshot(Window(), "waypoint_dragged_past_the_edge");
+    // The chart has moved up under the window, and the waypoint lies where it was dropped, its icon in sight.
+    EXPECT_LT(view.ScreenToLatLon(view.rect().center()).Latitude, before.Latitude);
+    const QPointF dropped = view.LatLonToScreen(waypoint.Location()).value_or(QPointF(-1, -1));
+    EXPECT_GT(dropped.y(), view.height() - 40);
+    EXPECT_LT(dropped.y(), view.height() - 4);
+    EXPECT_LT(waypoint.Location().Latitude, view.ScreenToLatLon(start).Latitude);
+}
+
 TEST_F(WaypointsJourney, APhotoNearAWaypointJoinsItUnlessTheUserWantsANewOne) {
     REQUIRE_SAMPLES();
     const QByteArray photo = ReadWholeFile(SamplePath("photo/lund.jpg"));

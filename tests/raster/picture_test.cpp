@@ -123,7 +123,7 @@ TEST(EcwMap, NamesTheMissingRendererAndDrawsThroughIt) {
     map.Open(path);
     EXPECT_EQ(map.DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
     map.OverviewSize = {250, 200};
-    EXPECT_EQ(map.GetBitmap().pixel(225, 100), qRgb(225, 100, 0));
+    EXPECT_EQ(map.GetBitmap().pixel(225, 100), qRgb(225, 100, 255));
 
     map.Open(WriteHomeFile("photo.ecw", "1000 800 300"));
     EXPECT_THROW(map.DrawRect({0, 400, 1, 1}), ECvnMapError);

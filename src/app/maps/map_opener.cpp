@@ -17,6 +17,7 @@
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "raster/swiss/swiss_map.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     }
     TCvnMapInfo copy = map;
     // A map of the Swiss server is read by the server, from the disc that its file name stands for.
-    if (copy.IsVectorMap && copy.SourceData.left(9).toUpper() == "SWISSMAP:") {
+    if (copy.IsVectorMap && copy.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) {
         if (!QFileInfo(copy.FileName).isFile()) {
             throw ECorvane(copy.FileName + Translate("MapOpen.NotAvailable", ": Map not available."));
         }

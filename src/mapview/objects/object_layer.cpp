@@ -227,6 +227,7 @@ void TObjectLayer::MouseDrag(const TMapMouseEvent& event, const TMapProjection& 
     if (!position || !projection.IsOnMap(*position) || (ShowsObjectAt && !ShowsObjectAt(*position))) return;
     drag_->Position = position;
     emit OnChange();
+    if (ScrollIntoView) ScrollIntoView(QRectF(drag_->Object->IconRect()).translated(event.Point + drag_->Grip));
 }
 
 void TObjectLayer::MouseUp(const TMapMouseEvent& event, const TMapProjection& projection) {

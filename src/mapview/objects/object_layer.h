@@ -35,6 +35,8 @@ public:
 
     /// Whether the open map wants an object at a position.
     std::function<bool(const TLatLong&)> ShowsObjectAt;
+    /// Brings a device rectangle into the window: the icon of an object that is dragged there.
+    std::function<void(const QRectF&)> ScrollIntoView;
 
     void Paint(QPainter& painter, const TMapProjection& projection) override;
     QString HintAt(const QPoint& point, const TMapProjection& projection) override;

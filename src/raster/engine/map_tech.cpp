@@ -569,34 +569,32 @@ QString TMapTech::PcxTileFile(int column, int row) const {
     return pcxFolder_ + pcxBaseName_ + '.' + QChar(64 + column) + QString::number(row).rightJustified(2, '0');
 }
 
-QImage TMapTech::ReadTile(int column, int row) const {
+QImage TMapTech::RenderImageArea(const QRect& area, const QSize& size) const {
+    if ((!raster_ && !ecw_) || area.isEmpty() || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) return {};
     if (raster_) {
-        const QRect area =
-            QRect((column - 1) * RasterTileSide, (row - 1) * RasterTileSide, RasterTileSide, RasterTileSide) &
-            QRect(0, 0, width_, height_);
-        if (area.isEmpty()) return {};
-        QImage image(area.size(), QImage::Format_RGB32);
-        if (image.isNull()) return {};
         image.fill(Qt::black);
-        if (!RasterLibrary().RenderImage(raster_, image, area)) return {};
-        return image;
+        return RasterLibrary().RenderImage(raster_, image, area) ? image : QImage();
     }
-    if (ecw_) {
-        const QRect area = QRect((column - 1) * EcwTileSide, (row - 1) * EcwTileSide, EcwTileSide, EcwTileSide) &
-                           QRect(0, 0, width_, height_);
-        if (area.isEmpty()) return {};
-        QImage image(area.size(), QImage::Format_RGB32);
-        const TEcwRenderer& renderer = EcwRenderer();
-        const std::lock_guard lock(EcwLock());
-        if (renderer.Render(ecw_.get(), area.left(), area.top(), area.width(), area.height(), area.width(),
-                            area.height(), reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
-            return {};
-        }
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
-        }
-        return image;
+    const TEcwRenderer& renderer = EcwRenderer();
+    const std::lock_guard lock(EcwLock());
+    if (renderer.Render(ecw_.get(), area.left(), area.top(), area.width(), area.height(), size.width(), size.height(),
+                        reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
+        return {};
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
+    }
+    return image;
+}
+
+QImage TMapTech::ReadTile(int column, int row) const {
+    if (raster_ || ecw_) {
+        const int side = raster_ ? RasterTileSide : EcwTileSide;
+        const QRect area = QRect((column - 1) * side, (row - 1) * side, side, side) & QRect(0, 0, width_, height_);
+        return RenderImageArea(area, area.size());
     }
     const std::lock_guard lock(SdkLock());
     if (!header_) return {};

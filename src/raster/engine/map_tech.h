@@ -112,6 +112,9 @@ public:
     const QList<QRgb>& NightPalette() const { return nightColours_; }
     /// In the chart's own colours: Indexed8 on the day palette, or RGB32. Null for a tile that cannot be read.
     QImage ReadTile(int column, int row) const;
+    /// For an ECW or raster product image: its renderer draws `area` of the image into a picture of `size`, so that
+    /// a reduced view reads no more than it shows. Null for a chart, or when nothing was drawn.
+    QImage RenderImageArea(const QRect& area, const QSize& size) const;
 
 protected:
     explicit TMapTech(TRasterImageEngine rasterEngine) : rasterEngine_(rasterEngine) {}

@@ -121,6 +121,11 @@ QList<QRgb> TMapTechMap::DisplayPalette() const {
     return TCvnBaseMap::DisplayPalette();
 }
 
+QImage TMapTechMap::DecodeReduced(int level, const QRect& rect) {
+    const QRect area(rect.topLeft() * (1 << level), rect.size() * (1 << level));
+    return RequireEngine().RenderImageArea(area & QRect({0, 0}, ImageSize()), rect.size());
+}
+
 void TMapTechMap::DecodeRect(const QRect& rect, QImage& target) {
     const TMapTech& engine = RequireEngine();
     const QSize tile = engine.TileSize();

@@ -23,6 +23,7 @@ protected:
     TRasterLayout OpenFile(const QString& fileName) override;
     void CloseFile() override { engine_.reset(); }
     void DecodeRect(const QRect& rect, QImage& target) override;
+    QImage DecodeReduced(int level, const QRect& rect) override;
     QList<QRgb> DisplayPalette() const override;
     /// The engine reaches every pixel of a chart to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }

@@ -292,6 +292,9 @@ TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(reader->IsTrueColour());
     EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
+    // A reduced view is the renderer's own reduction (blue in the double), not an average of full-size tiles.
+    reader->OverviewSize = {250, 200};
+    EXPECT_EQ(reader->GetBitmap().pixel(225, 100), qRgb(225, 100, 255));
 }
 
 }  // namespace
