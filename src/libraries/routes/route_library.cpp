@@ -6,6 +6,7 @@
 #include "libraries/line_defaults.h"
 #include "libraries/routes/route_file.h"
 #include "libraries/thinning.h"
+#include "libraries/waypoints/waypoint.h"
 
 namespace {
 
@@ -197,9 +198,15 @@ void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions) {
     TCvnRoute& route = RouteToDrawOn();
     const TUpdateLock lock(route);
     for (const int index : ThinDrawnLine(line, RouteDefaults::CrossTrackError.Get())) {
+        TCvnWP* waypoint = WaypointAt ? WaypointAt(line[index]) : FindWaypointAt(waypoints_, line[index]);
+        const TLatLong place = waypoint ? waypoint->Location() : line[index];
         // A double click comes as two positions, and a leg of no length has no bearing to steer.
-        if (route.Count() == 0 || route.GetPoint(route.Count() - 1).Location() != line[index])
-            route.AddPoint(line[index]);
+        if (route.Count() > 0 && route.GetPoint(route.Count() - 1).Location() == place) continue;
+        if (waypoint) {
+            route.AddWaypoint(*waypoint);
+        } else {
+            route.AddPoint(place);
+        }
     }
 }
 
