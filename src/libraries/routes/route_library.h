@@ -84,6 +84,7 @@ public:
     void Pick(const std::optional<TRoutePick>& pick);
     /// Among the routes that are shown; without any, the earlier pick stays and nothing is given.
     std::optional<TRoutePick> PickNearestRoutePoint(const TLatLong& position);
+    /// Put on a waypoint, an unlinked point joins it.
     void MovePickedPoint(const TLatLong& position);
     void DeletePickedPoint();
 
@@ -99,6 +100,7 @@ private:
     void RouteChanged(TCvnRoute& route);
     void RouteRemoving(TCvnRoute& route);
     TCvnRoute& RouteToDrawOn();
+    TCvnWP* WaypointPutOn(const TLatLong& position) const;
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;

@@ -46,8 +46,9 @@ TRouteMapEditor::TRouteMapEditor(TRouteLibrary& library, TCvnRouteForm& window, 
     // A click on a waypoint's icon or name puts the point on that waypoint.
     library.WaypointAt = [this](const TLatLong& position) {
         const auto point = view_.LatLonToScreen(position);
-        return TWaypointMarkers::WaypointOf(point ? view_.MapObjects().ObjectAt(point->toPoint(), view_.Projection())
-                                                  : nullptr);
+        const auto isWaypoint = [](const TCvnMapObject& object) { return TWaypointMarkers::WaypointOf(&object); };
+        return TWaypointMarkers::WaypointOf(
+            point ? view_.MapObjects().ObjectAt(point->toPoint(), view_.Projection(), isWaypoint) : nullptr);
     };
     AddModes();
 }
