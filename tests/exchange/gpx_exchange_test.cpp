@@ -341,6 +341,9 @@ TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     EXPECT_EQ(Dialog.DeviceWaypoints().ItemCount(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Waypoints.size(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Tracks.size(), read.Tracks.size());
+    // Its lines are its routes too, so a track cannot be deleted from it; a route can.
+    EXPECT_FALSE(Dialog.Device().Has(DeviceCapability::DeleteTracks));
+    EXPECT_TRUE(Dialog.Device().Has(DeviceCapability::DeleteRoutes));
 
     // Saved as GPX, the same points come back.
     TDialogScript script;
