@@ -1,5 +1,7 @@
 #include "exchange/gpx/gpx.h"
 
+#include <QRegularExpression>
+
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "exchange/kml/kml.h"
@@ -339,12 +341,18 @@ TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     EXPECT_EQ(Dialog.DeviceWaypoints().ItemCount(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Waypoints.size(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Tracks.size(), read.Tracks.size());
+    // Its lines are its routes too, so a track cannot be deleted from it; a route can.
+    EXPECT_FALSE(Dialog.Device().Has(DeviceCapability::DeleteTracks));
+    EXPECT_TRUE(Dialog.Device().Has(DeviceCapability::DeleteRoutes));
 
     // Saved as GPX, the same points come back.
     TDialogScript script;
     script.File(HomePath("globe.gpx"));
     ASSERT_TRUE(Dialog.SaveAs());
-    EXPECT_EQ(ReadGpx(HomePath("globe.gpx")).Waypoints.size(), read.Waypoints.size());
+    // The points of the lines are named by their numbers, so that they keep them in the next program too.
+    const QString written = QString::fromUtf8(ReadWholeFile(HomePath("globe.gpx")));
+    EXPECT_EQ(written.count("<wpt "), std::ssize(read.Waypoints));
+    EXPECT_FALSE(written.contains(QRegularExpression("<rtept[^>]*>\\s*</rtept>|<rtept[^>]*/>")));
 }
 
 TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {

@@ -74,7 +74,7 @@ TEST(Kml, RefusesDamagedFiles) {
     EXPECT_THROW(Parse(QByteArray("<Folder>").repeated(100000)), EBadData);
     const QString archive = WriteHomeFile("in.kmz", "no archive");
     EXPECT_THAT([&] { ReadKmlFile(archive); },
-                testing::ThrowsMessage<EGE>(testing::StartsWith("Failed to read the file " + archive.toStdString())));
+                testing::ThrowsMessage<EGE>(testing::StartsWith("Faild to read " + archive.toStdString() + " file.")));
 }
 
 TEST(Kml, AHostileArchiveReachesNothingOutsideTheMediaFolder) {
@@ -144,9 +144,25 @@ TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
                              ">7F0000FF<", ">7F00FFFF<", ">WP 2<", ">End of Log<"}) {
         EXPECT_THAT(text, HasSubstr(part));
     }
-    const auto waypoints = ReadKmlFile(path).Waypoints;
+    // Read and written again, the file keeps its folders, and the points beside the lines stay the lines' own.
+    TExchangeData read = ReadKmlFile(path);
+    for (int round = 0; round < 2; ++round) {
+        WriteKmlFile(path, read);
+        read = ReadKmlFile(path);
+    }
+    const auto& waypoints = read.Waypoints;
+    ASSERT_EQ(waypoints.size(), 2u);
     EXPECT_EQ(waypoints.at(0).IconFile, "sea\\anchor.bmp");
-    EXPECT_EQ(waypoints.at(1).Folder, "Corvane Waypoints\\Two\\Deep");
+    EXPECT_EQ(waypoints.at(0).Folder, "One");
+    EXPECT_EQ(waypoints.at(1).Folder, "Two\\Deep");
+    // Each line is a route and a track, and goes out once.
+    ASSERT_EQ(read.Routes.size(), 2u);
+    ASSERT_EQ(read.Tracks.size(), 2u);
+    EXPECT_EQ(read.Routes[0].Name, "Out");
+    EXPECT_EQ(read.Routes[0].Folder, "Corvane Routes");
+    EXPECT_EQ(read.Routes[0].Points.size(), 2u);
+    EXPECT_EQ(read.Tracks[1].Name, "Log");
+    EXPECT_EQ(read.Tracks[1].Folder, "Corvane Tracks");
     const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
     for (const char* part : {"Αθήνα", "(2 1 0,4 3 0)", "(6 5 0,8 7 0)"}) EXPECT_THAT(report, HasSubstr(part));
 }

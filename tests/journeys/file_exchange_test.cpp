@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTabWidget>
 
 #include "core/ui/library_browser.h"
@@ -7,6 +8,7 @@
 #include "exchange/kml/kml.h"
 #include "gps/ui/exchange_dialog.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "support/app/journey.h"
 
@@ -93,6 +95,22 @@ TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {
     EXPECT_TRUE(User.Finished());
     EXPECT_GT(shown, 0);
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), static_cast<std::size_t>(shown));
+    EXPECT_FALSE(App().Get<TCvnWPForm>().findChild<QMessageBox*>("ImportReport"));
+}
+
+TEST_F(FileExchange, AKmzImportClosedWithoutCopyingSaysThatNothingCameIn) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("kml/points-puntas.kmz")}).Handle("ExchangeDialog", [](QDialog& dialog) {
+        dialog.reject();
+    });
+    Run("ImportData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0u);
+    auto* report = Window().findChild<QMessageBox*>("ImportReport");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "Nothing was copied from points-puntas.kmz into the libraries.");
+    Screenshot(*report, "nothing_imported");
+    report->close();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -68,6 +69,22 @@ TEST_F(LibraryFiles, GpxAndKmzFilesReachTheLibraries) {
     const std::size_t before = App().Get<TWaypointLibrary>().ItemCount();
     Window().OpenFiles({SamplePath("kml/points-puntas.kmz")});
     EXPECT_GT(App().Get<TWaypointLibrary>().ItemCount(), before);
+}
+
+TEST_F(LibraryFiles, AnImportSaysWhatCameInAndWhereItWent) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("gpx/cerknicko-jezero.gpx"), SamplePath("gpx/route.gpx")});
+    Run("ImportData");
+    auto* report = Window().findChild<QMessageBox*>("ImportReport");
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_FALSE(report->isModal());
+    EXPECT_EQ(report->text().split('\n'),
+              QStringList({"From cerknicko-jezero.gpx:", "    7 waypoints into \\Waypoints",
+                           "    8 tracks into \\Tracks\\GPX Import",
+                           "From route.gpx:", "    55 waypoints into \\Waypoints", "    1 route into \\Routes"}));
+    Screenshot(*report, "import_report");
+    report->close();
 }
 
 TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {

@@ -8,6 +8,7 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_modes.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -101,4 +102,66 @@ TEST_F(RoutesJourney, NavigationAndSimulatorTakeRoutesAndWaypoints) {
     auto& window = App().Get<TCvnNavForm>();
     EXPECT_EQ(window.ChooseWaypoint(&window).value().Location, pier.Location());
     EXPECT_EQ(window.ChooseRoute(&window).value().Route, &route);
+}
+
+TEST_F(RoutesJourney, PointsClickedOntoWaypointsAreLinkedFollowThemAndKeepTheirNamesInGpx) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    view.OpenFile(TTestMap::Path);
+    TCvnWP& entrance = waypoints.AddWaypoint(nullptr, "Harbor Entrance", view.ScreenToLatLon({100, 100}));
+    TCvnWP& buoy = waypoints.AddWaypoint(nullptr, "Bouée Sud", view.ScreenToLatLon({300, 100}));
+    TCvnWP& pier = waypoints.AddWaypoint(nullptr, "Pier", view.ScreenToLatLon({400, 300}));
+    Settle();
+
+    // A click lands a few pixels off the waypoint's own position, on its icon.
+    Run("RouteMode");
+    for (const QPoint at : {QPoint(103, 98), QPoint(200, 220), QPoint(298, 103), QPoint(350, 250)}) {
+        DragMouse(view, {at, at});
+    }
+    // A point dragged onto a waypoint joins it too, although the marker of the dragged point lies over it.
+    auto& form = Child<QWidget>(Window(), "FinishRouteForm");
+    Press(form, "EditRadioButton");
+    DragMouse(view, {{350, 250}, {350, 250}});
+    DragMouse(view, {{350, 250}, {380, 280}, {401, 302}});
+    Child<QLineEdit>(form, "RouteNameEdit").setText("Harbour Tour");
+    Press(form, "DoneButton");
+    Settle();
+    TCvnRoute* route = App().Get<TRouteLibrary>().FindRouteInFolder("Harbour Tour", "Routes");
+    ASSERT_NE(route, nullptr);
+    ASSERT_EQ(route->Count(), 4);
+    EXPECT_EQ(route->GetPoint(0).Location(), entrance.Location());
+    EXPECT_EQ(route->GetPoint(3).Waypoint(), &pier);
+    EXPECT_EQ(route->GetPoint(3).Location(), pier.Location());
+
+    Run("Routes");
+    auto& window = App().Get<TCvnRouteForm>();
+    window.SelectRoute(*route);
+    Press(window, "DetailsButton");
+    const QAbstractItemModel& legs = *window.ExplorerOf(route)->Grid().model();
+    EXPECT_EQ(legs.index(0, 1).data().toString(), "Harbor Entrance");
+    EXPECT_EQ(legs.index(1, 1).data().toString(), "");
+    EXPECT_EQ(legs.index(2, 1).data().toString(), "Bouée Sud");
+    EXPECT_EQ(legs.index(3, 1).data().toString(), "Pier");
+    Screenshot(*window.ExplorerOf(route), "route_legs_on_waypoints");
+
+    Run("WaypointMode");
+    DragMouse(view, {{100, 100}, {130, 130}, {160, 160}});
+    EXPECT_THAT(*view.LatLonToScreen(route->GetPoint(0).Location()), IsNearPoint(QPointF(160, 160), 1));
+    const auto lines = view.TrackOverlays().All();
+    const auto line = std::ranges::find_if(lines, [](const TMapTrack* each) { return each->Count() == 4; });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ((*line)->GetPoint(0).Location, entrance.Location());
+    EXPECT_EQ(legs.index(0, 1).data().toString(), "Harbor Entrance");
+    Screenshot(Window(), "route_follows_its_waypoint");
+
+    User.File(HomePath("harbour_tour.gpx"), "GPX");
+    Run("ExportRoutes");
+    const QString written = QString::fromUtf8(ReadWholeFile(HomePath("harbour_tour.gpx")));
+    EXPECT_EQ(written.count("<rtept"), 4);
+    for (const QString name :
+         {"<name>Harbor Entrance</name>", "<name>002</name>", "<name>Bouée Sud</name>", "<name>Pier</name>"})
+        EXPECT_TRUE(written.contains(name)) << name.toStdString();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(route->GetPoint(2).Waypoint(), &buoy);
 }

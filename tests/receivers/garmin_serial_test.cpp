@@ -261,15 +261,22 @@ TEST_F(GarminSerial, UploadsFromTheLibraries) {
     };
     EXPECT_EQ(bar(), std::pair(3, 3));
 
+    // Points drawn on the map have no name and no waypoint: each goes up as a waypoint of its own.
     TCvnRoute& route = Routes.NewRouteInSelectedFolder("Across");
     route.AddWaypoint(near);
-    route.AddPoint({51.5, 4.5}, "Middle");
+    route.AddPoint({51.5, 4.5});
+    route.AddPoint({51.6, 4.5});
     ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Across", route); }), TransferState::Done);
     ASSERT_EQ(Device.Routes.size(), 2U);
     EXPECT_EQ(Device.Routes[1].Name, "ACROSS");
-    ASSERT_EQ(Device.Routes[1].Points.size(), 2U);
-    EXPECT_EQ(Device.Routes[1].Points[1].Name, "Middle");
-    EXPECT_EQ(bar(), std::pair(5, 5)) << "two points, a link and their header";
+    ASSERT_EQ(Device.Routes[1].Points.size(), 3U);
+    EXPECT_EQ(Device.Routes[1].Points[0].Name, "Near");
+    EXPECT_EQ(Device.Routes[1].Points[1].Name, "R0001");
+    EXPECT_EQ(Device.Routes[1].Points[2].Name, "R0002");
+    const TCvnWP* made = Waypoints.FindWaypointInFolder(Waypoints.FindFolder(R"(\Waypoints\Routes)"), "R0002");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Hidden());
+    EXPECT_EQ(bar(), std::pair(7, 7)) << "three points, two links and their header";
 
     TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Evening");
     for (int index = 0; index < 10; ++index) track.Add(TrackPointAt({50 + index * 0.01, 3}));

@@ -115,6 +115,15 @@ TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {
     ASSERT_EQ(Waypoints.AllItems().size(), 1U);
     EXPECT_EQ(Waypoints.AllItems().front()->IconFile(), "Debug\\00018.bmp");
     EXPECT_TRUE(FindIconFile("Debug\\00018.bmp"));
+
+    // A route point that is a waypoint of the library already shows the picture of that waypoint's own symbol.
+    TCvnWP& known = Waypoints.AddWaypoint(nullptr, "PIER", {52.25, 5.125});
+    known.IconIndex = 7;
+    Device->Routes = {{"OUT", {{"PIER", "", 52.25, 5.125, 30}}}};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    ASSERT_EQ(Routes.AllItems().size(), 1U);
+    EXPECT_EQ(Routes.AllItems().front()->GetPoint(0).Waypoint(), &known);
+    EXPECT_EQ(known.IconFile(), "Debug\\00007.bmp");
 }
 
 TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {

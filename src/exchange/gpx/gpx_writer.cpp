@@ -37,10 +37,14 @@ void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWa
 void WriteRoute(TXmlWriter& xml, const TCvnExchangeRoute& route) {
     xml.Open("rte");
     xml.Element("name", route.Name);
-    // A point without a waypoint still gives its own name, so that the next program does not invent one.
-    for (const auto& point : route.Points) {
-        WriteGpxPoint(xml, "rtept",
-                      point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location}));
+    // A point without a waypoint still gives its own name, or else its number as the map labels it, so that the
+    // next program or receiver does not invent one.
+    for (std::size_t index = 0; index < route.Points.size(); ++index) {
+        const TCvnExchangeRoutePoint& point = route.Points[index];
+        TCvnExchangeWaypoint written =
+            point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location});
+        if (written.Name.isEmpty()) written.Name = FormatInvariant("%3.3d", static_cast<int>(index + 1));
+        WriteGpxPoint(xml, "rtept", written);
     }
     xml.Close();
 }

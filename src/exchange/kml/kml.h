@@ -27,6 +27,8 @@ namespace Kml {
 inline const TSetting<QString> IconServer{"GoogleEarth", "IconServer", {}};
 inline const TSetting<QString> PublicIconServer{"GoogleEarth", "PublicIconServer", "https://maps.google.com/"};
 inline constexpr char CameraIcon[] = "mapfiles/kml/shapes/camera.png";
+/// Of the points that mark a route's points and a track's ends beside the line.
+inline constexpr char LinePointIcon[] = "mapfiles/kml/shapes/placemark_circle_highlight.png";
 
 // The names of folders that have none of their own.
 inline constexpr auto WaypointsFolder = TText{"Exp00120", "Corvane Waypoints"};

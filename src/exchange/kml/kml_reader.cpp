@@ -20,7 +20,7 @@ void WithArchive(const QString& path, const std::function<void(const TZipReader&
     try {
         use(TZipReader::Open(path));
     } catch (const EBadData& error) {
-        throw EGE(Format(Translate("Kml.ReadFailed", "Failed to read the file %s."), path) + '\n' + error.Message());
+        throw EGE(Format(Translate("Kml.ReadFailed", "Faild to read %s file."), path) + '\n' + error.Message());
     }
 }
 
@@ -69,8 +69,18 @@ private:
     using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const QStringList& folders);
 
     void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
-        for (const auto& placemark : folder.Placemarks) (this->*add)(placemark, path);
+        const bool holdsLine =
+            std::ranges::any_of(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
+        for (const auto& placemark : folder.Placemarks) {
+            if (!(holdsLine && IsLineMarker(placemark))) (this->*add)(placemark, path);
+        }
         for (const auto& child : folder.Folders) Walk(child, path + QStringList{child.Name}, add);
+    }
+
+    /// The points that the program writes beside a route's or track's line mark its points; they are the line's, and
+    /// as waypoints they would be written once more with every save.
+    static bool IsLineMarker(const TKmlPlacemark& placemark) {
+        return placemark.Line.empty() && placemark.IconAddress.endsWith(Kml::LinePointIcon);
     }
 
     QString NameOf(const TKmlPlacemark& placemark) {
@@ -90,8 +100,11 @@ private:
         }
     }
 
-    void AddRouteAndTrack(const TKmlPlacemark& placemark, const QStringList& folders) {
+    void AddRouteAndTrack(const TKmlPlacemark& placemark, const QStringList& path) {
         if (placemark.Line.empty()) return;
+        // A line in a folder of its own name lies in that folder's parent, as the program writes it.
+        QStringList folders = path;
+        if (!folders.isEmpty() && !placemark.Name.isEmpty() && folders.back() == placemark.Name) folders.removeLast();
         auto& route = data_.Routes.emplace_back();
         route.Name = NameOf(placemark);
         route.Folder = PathOf(folders, Kml::RoutesFolder);

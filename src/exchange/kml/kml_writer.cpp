@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char LinePointIcon[] = "mapfiles/kml/shapes/placemark_circle_highlight.png";
-
 /// Never with an exponent, which not every reader takes.
 QString FormatKmlNumber(double value) {
     constexpr int Decimals = 15;
@@ -81,9 +79,9 @@ struct TRecordFolder {
     std::vector<const Record*> Records;
     std::vector<TRecordFolder> Folders;
 
-    void Add(const Record& record) {
+    void Add(const Record& record, const QString& path) {
         TRecordFolder* folder = this;
-        for (const QString& name : record.Folder.split(u'\\', Qt::SkipEmptyParts)) {
+        for (const QString& name : path.split(u'\\', Qt::SkipEmptyParts)) {
             auto& children = folder->Folders;
             const auto found = std::ranges::find(children, name, &TRecordFolder::Name);
             folder = found != children.end() ? &*found : &children.emplace_back(TRecordFolder{name, {}, {}});
@@ -91,6 +89,12 @@ struct TRecordFolder {
         folder->Records.push_back(&record);
     }
 };
+
+bool IsTwin(const TCvnExchangeRoute& route, const TCvnExchangeTrack& track) {
+    return route.Name == track.Name && route.Folder == track.Folder &&
+           std::ranges::equal(route.Points, track.Points,
+                              [](const auto& a, const auto& b) { return a.Location == b.Location; });
+}
 
 class TKmlWriter {
 public:
@@ -103,7 +107,13 @@ public:
         OpenNamed("Document", Translate("GE_CorvaneData", "Corvane Data"));
         WriteTree(data.Waypoints, Kml::WaypointsFolder);
         WriteTree(data.Routes, Kml::RoutesFolder);
-        WriteTree(data.Tracks, Kml::TracksFolder);
+        // A line that came in as a route and a track at once goes out once.
+        std::vector<TCvnExchangeTrack> tracks = data.Tracks;
+        std::erase_if(tracks, [&](const TCvnExchangeTrack& track) {
+            return std::ranges::any_of(data.Routes,
+                                       [&](const TCvnExchangeRoute& route) { return IsTwin(route, track); });
+        });
+        WriteTree(tracks, Kml::TracksFolder);
         xml_.Finish();
     }
 
@@ -113,12 +123,14 @@ private:
         xml_.Element("name", name);
     }
 
+    /// The first folder of a record's path is a top folder of the document, so that a file read and written again keeps
+    /// its folders and gains no level. A record without a folder goes into the default one.
     template <class Record>
     void WriteTree(const std::vector<Record>& records, const TText& rootName) {
-        if (records.empty()) return;
-        TRecordFolder<Record> root{Translate(rootName), {}, {}};
-        for (const Record& record : records) root.Add(record);
-        WriteFolder(root);
+        TRecordFolder<Record> top{{}, {}, {}};
+        for (const Record& record : records)
+            top.Add(record, record.Folder.isEmpty() ? Translate(rootName) : record.Folder);
+        for (const auto& folder : top.Folders) WriteFolder(folder);
     }
 
     template <class Record>
@@ -184,7 +196,7 @@ private:
 
     void WritePointPlacemark(const QString& name, const TLatLong& location) {
         OpenNamed("Placemark", name);
-        WriteIconAndPoint(publicIconServer_ + LinePointIcon, location);
+        WriteIconAndPoint(publicIconServer_ + Kml::LinePointIcon, location);
         xml_.Close();
     }
 

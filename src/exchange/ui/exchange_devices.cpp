@@ -6,11 +6,19 @@
 #include "exchange/gpx/gpx.h"
 #include "exchange/kml/kml.h"
 #include "gps/ui/exchange_dialog.h"
+#include "libraries/formats/ui/library_files.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
 
 constexpr DeviceCapabilities FileCapabilities{0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400 | 0x800};
+/// A KML file opened both ways: its lines are routes and tracks at once, so a track deleted there would come back from
+/// its route with the next reading.
+constexpr DeviceCapabilities KmlCapabilities{0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x80 | 0x200 | 0x400};
 /// Take all three.
 constexpr DeviceCapabilities ImportCapabilities{0xE0};
 /// Put and delete all three.
@@ -62,7 +70,7 @@ TKmlFileDevice::TKmlFileDevice(KmlUse use) : use_(use) {
     Name = "GE_Name";
     Capabilities = use == KmlUse::Import   ? ImportCapabilities
                    : use == KmlUse::Export ? ExportCapabilities
-                                           : FileCapabilities;
+                                           : KmlCapabilities;
 }
 
 QString TKmlFileDevice::Caption() const {
@@ -121,7 +129,17 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
     device->FileName = path;
     dialog.SetDevice(std::move(device));
     dialog.StartPage(start);
+    const auto counts = [&libraries] {
+        return std::array{libraries.Waypoints.ItemCount(), libraries.Routes.ItemCount(), libraries.Tracks.ItemCount()};
+    };
+    const auto before = counts();
     dialog.Execute();
+    // Closing the window is no import: the user is told so, and not left to believe otherwise.
+    if (use == KmlUse::Import && counts() == before) {
+        ShowImportReport(
+            parent, {Format(Translate("Exchange.NothingImported", "Nothing was copied from %s into the libraries."),
+                            FileNameOf(path))});
+    }
 }
 
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start) {

@@ -161,14 +161,35 @@ bool SettleSameLines(const TLibraries& libraries, const TExchangeData& data, con
     return true;
 }
 
+void Count(std::vector<TImportedItems>& counts, DataKind kind, const QString& folder) {
+    const auto same = [&](const TImportedItems& items) { return items.Kind == kind && items.Folder == folder; };
+    if (const auto found = std::ranges::find_if(counts, same); found != counts.end()) {
+        ++found->Count;
+    } else {
+        counts.push_back({kind, folder, 1});
+    }
+}
+
 }  // namespace
 
-void ImportRecords(const TLibraries& libraries, TExchangeData data, const TReplaceQuestion& replace) {
-    if (data.AskAboutSameLines && replace && !SettleSameLines(libraries, data, replace)) return;
+std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchangeData data,
+                                          const TReplaceQuestion& replace) {
+    if (data.AskAboutSameLines && replace && !SettleSameLines(libraries, data, replace)) return {};
     if (data.OnClash == NameClash::AskToReplace || data.OnClash == NameClash::AskUnlessSame)
         SettleReplacements(libraries.Waypoints, data.Waypoints, replace, data.OnClash);
+    std::vector<TImportedItems> counts;
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
-    for (const auto& waypoint : data.Waypoints) ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
-    for (const auto& route : data.Routes) ImportRoute(libraries, route);
-    for (auto& track : data.Tracks) ImportTrack(libraries.Tracks, track);
+    for (const auto& waypoint : data.Waypoints) {
+        Count(counts, DataKind::Waypoints, FolderPathOf(libraries.Waypoints, waypoint));
+        ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
+    }
+    for (const auto& route : data.Routes) {
+        Count(counts, DataKind::Routes, PathBelowCurrent(libraries.Routes, route.Folder));
+        ImportRoute(libraries, route);
+    }
+    for (auto& track : data.Tracks) {
+        Count(counts, DataKind::Tracks, PathBelowCurrent(libraries.Tracks, track.Folder));
+        ImportTrack(libraries.Tracks, track);
+    }
+    return counts;
 }

@@ -6,6 +6,7 @@
 #include "libraries/line_defaults.h"
 #include "libraries/routes/route_file.h"
 #include "libraries/thinning.h"
+#include "libraries/waypoints/waypoint.h"
 
 namespace {
 
@@ -197,9 +198,15 @@ void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions) {
     TCvnRoute& route = RouteToDrawOn();
     const TUpdateLock lock(route);
     for (const int index : ThinDrawnLine(line, RouteDefaults::CrossTrackError.Get())) {
+        TCvnWP* waypoint = WaypointPutOn(line[index]);
+        const TLatLong place = waypoint ? waypoint->Location() : line[index];
         // A double click comes as two positions, and a leg of no length has no bearing to steer.
-        if (route.Count() == 0 || route.GetPoint(route.Count() - 1).Location() != line[index])
-            route.AddPoint(line[index]);
+        if (route.Count() > 0 && route.GetPoint(route.Count() - 1).Location() == place) continue;
+        if (waypoint) {
+            route.AddWaypoint(*waypoint);
+        } else {
+            route.AddPoint(place);
+        }
     }
 }
 
@@ -233,12 +240,22 @@ std::optional<TRoutePick> TRouteLibrary::PickNearestRoutePoint(const TLatLong& p
     return best;
 }
 
+TCvnWP* TRouteLibrary::WaypointPutOn(const TLatLong& position) const {
+    return WaypointAt ? WaypointAt(position) : FindWaypointAt(waypoints_, position);
+}
+
 void TRouteLibrary::MovePickedPoint(const TLatLong& position) {
     const auto pick = Picked();
     if (!pick) return;
     // The user may be asked about the waypoint, and the route may be deleted meanwhile.
     const auto kept = Share(pick->Route);
     pick->Point().SetLocation(NormalizeLongitude(position));
+    // A point that is free to go and is put on a waypoint joins it.
+    TCvnWP* waypoint = Picked() && !pick->Point().Waypoint() ? WaypointPutOn(position) : nullptr;
+    if (waypoint) {
+        pick->Point().SetWaypoint(waypoint);
+        pick->Point().SetLocation(waypoint->Location());
+    }
     emit OnPointPicked();
 }
 

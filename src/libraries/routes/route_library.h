@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "libraries/routes/route.h"
@@ -70,7 +71,8 @@ public:
 
     TCvnRoute* DrawnRoute() const { return drawn_; }
     void SetDrawnRoute(TCvnRoute* route);
-    /// These two add to the route that is being drawn, else to a new one in the current folder.
+    /// These two add to the route that is being drawn, else to a new one in the current folder. A point put on a
+    /// waypoint stands at it and is linked to it, so that it follows the waypoint.
     void AppendPointAt(const TLatLong& position);
     /// Leaves out the positions that stay within `RouteDefaults::CrossTrackError` of the rest.
     void AddPolyline(std::span<const TLatLong> positions);
@@ -82,8 +84,13 @@ public:
     void Pick(const std::optional<TRoutePick>& pick);
     /// Among the routes that are shown; without any, the earlier pick stays and nothing is given.
     std::optional<TRoutePick> PickNearestRoutePoint(const TLatLong& position);
+    /// Put on a waypoint, an unlinked point joins it.
     void MovePickedPoint(const TLatLong& position);
     void DeletePickedPoint();
+
+    /// The waypoint that a drawn position was put on: on the map, the one whose icon is there. Without it, one within
+    /// `RouteLinkDistance`.
+    std::function<TCvnWP*(const TLatLong&)> WaypointAt;
 
 signals:
     void OnPointPicked();
@@ -93,6 +100,7 @@ private:
     void RouteChanged(TCvnRoute& route);
     void RouteRemoving(TCvnRoute& route);
     TCvnRoute& RouteToDrawOn();
+    TCvnWP* WaypointPutOn(const TLatLong& position) const;
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;

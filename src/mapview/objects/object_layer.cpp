@@ -6,6 +6,10 @@
 
 namespace {
 
+bool IsActive(const TCvnMapObject& object) {
+    return object.Active();
+}
+
 // In screen pixels.
 constexpr double IconCell = 4;
 constexpr double CaptionCell = 8;
@@ -185,11 +189,12 @@ void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     }
 }
 
-TCvnMapObject* TObjectLayer::Find(const QPoint& point, const TMapProjection& projection, bool activeOnly) {
+TCvnMapObject* TObjectLayer::ObjectAt(const QPoint& point, const TMapProjection& projection,
+                                      const std::function<bool(const TCvnMapObject&)>& accept) {
     const std::vector<TPlacement> placements = Layout(projection);
     TCvnMapObject* byCaption = nullptr;
     for (const auto& [object, anchor, withCaption] : placements | std::views::reverse) {
-        if (activeOnly && !object->Active()) continue;
+        if (!accept(*object)) continue;
         const QPoint offset = point - anchor.toPoint();
         if (object->IconRect().contains(offset)) return object;
         if (!byCaption && withCaption && object->CaptionRect().contains(offset)) byCaption = object;
@@ -198,7 +203,7 @@ TCvnMapObject* TObjectLayer::Find(const QPoint& point, const TMapProjection& pro
 }
 
 TCvnMapObject* TObjectLayer::ObjectAt(const QPoint& point, const TMapProjection& projection) {
-    return Find(point, projection, false);
+    return ObjectAt(point, projection, [](const TCvnMapObject&) { return true; });
 }
 
 QString TObjectLayer::HintAt(const QPoint& point, const TMapProjection& projection) {
@@ -207,7 +212,7 @@ QString TObjectLayer::HintAt(const QPoint& point, const TMapProjection& projecti
 }
 
 bool TObjectLayer::MouseDown(const TMapMouseEvent& event, const TMapProjection& projection) {
-    TCvnMapObject* object = Find(event.Point, projection, true);
+    TCvnMapObject* object = ObjectAt(event.Point, projection, IsActive);
     if (!object) return false;
     if (event.Button == Qt::LeftButton) {
         const QPointF anchor = projection.ToDevice(object->position_).value_or(event.Point);
@@ -251,7 +256,7 @@ void TObjectLayer::MouseCancel() {
 }
 
 bool TObjectLayer::DblClick(const TMapMouseEvent& event, const TMapProjection& projection) {
-    const TCvnMapObject* object = Find(event.Point, projection, true);
+    const TCvnMapObject* object = ObjectAt(event.Point, projection, IsActive);
     if (object) TCvnMapObject::Notify(object->OnDblClick);
     return object != nullptr;
 }

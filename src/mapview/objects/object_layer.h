@@ -32,6 +32,9 @@ public:
     std::vector<TPlacement> Layout(const TMapProjection& projection);
     /// The topmost shown object at a device point, or null.
     TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection);
+    /// The same among the objects that `accept` takes, so that others lying over them do not hide them.
+    TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection,
+                            const std::function<bool(const TCvnMapObject&)>& accept);
 
     /// Whether the open map wants an object at a position.
     std::function<bool(const TLatLong&)> ShowsObjectAt;
@@ -70,7 +73,6 @@ private:
     void Unindex(TCvnMapObject& object);
     void Reindex(TCvnMapObject& object);
     std::vector<TPlacement> Candidates(const TMapProjection& projection);
-    TCvnMapObject* Find(const QPoint& point, const TMapProjection& projection, bool activeOnly);
 
     std::map<std::uint64_t, TCvnMapObject> objects_;
     std::uint64_t lastSerial_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/byte_stream.h"
 #include "platform/format.h"
 #include "platform/stored_text.h"
+#include "receivers/common/text_link.h"
 
 using enum TGarminFormat;
 using TPackets = std::vector<std::pair<int, QByteArray>>;
@@ -98,8 +99,10 @@ void TGarminDriver::UploadRoute(const QString& name, const TCvnBaseRoute& route)
     if (!IsLinkUp()) return;
     uploadRoute_ = std::make_unique<TCvnBaseRoute>();
     uploadRoute_->Assign(route);
-    // Points that are not linked keep their own names.
-    for (int index = 0; index < route.Count(); ++index) uploadRoute_->GetPoint(index).Name = route.GetPoint(index).Name;
+    // Each point goes up as a library waypoint: its own, the one where it stands, or a new hidden "R" one, so that no
+    // point goes up nameless and two of one name do not become one on the receiver.
+    const std::vector<TCvnWP*> linked = RouteWaypoints(route, libraries_.Waypoints);
+    for (int index = 0; index < route.Count(); ++index) uploadRoute_->GetPoint(index).SetWaypoint(linked[index]);
     uploadName_ = name;
     BeginTransfer(Pending::RouteUpload);
 }
@@ -369,13 +372,17 @@ TCvnWP* TGarminDriver::AddToLibrary(const TGarminWaypoint& record) {
     waypoint.IconIndex = record.Symbol;
     waypoint.DeviceDisplay = record.Display;
     waypoint.SetLocked(true);
-    if (record.Symbol >= 0 && debugIcons_) {
-        waypoint.SetIconFile(SaveDebugBitmap(record.Symbol));
+    SetSymbolIcon(waypoint, record.Symbol);
+    return &waypoint;
+}
+
+void TGarminDriver::SetSymbolIcon(TCvnWP& waypoint, int symbol) const {
+    if (symbol >= 0 && debugIcons_) {
+        waypoint.SetIconFile(SaveDebugBitmap(symbol));
     } else {
-        SetReceiverSymbolIcon(waypoint, record.Symbol);
+        SetReceiverSymbolIcon(waypoint, symbol);
     }
     libraries_.Waypoints.NotifyItemChanged(&waypoint);
-    return &waypoint;
 }
 
 void TGarminDriver::HandleWaypoint(const QByteArray& data) {
@@ -409,6 +416,8 @@ void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
         hit && hit->Distance <= SameWaypointDistance &&
         hit->Waypoint->Name().compare(record.Name, Qt::CaseInsensitive) == 0) {
         waypoint = hit->Waypoint;
+        // A waypoint already in the library shows the receiver's picture of its own symbol.
+        SetSymbolIcon(*waypoint, waypoint->IconIndex);
     } else {
         waypoint = AddToLibrary(record);
     }

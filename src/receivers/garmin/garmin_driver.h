@@ -100,6 +100,8 @@ private:
 
     TGarminWaypoint NewRecord() const;
     TCvnWP* AddToLibrary(const TGarminWaypoint& record);
+    /// The receiver's picture of the symbol, where there is one.
+    void SetSymbolIcon(TCvnWP& waypoint, int symbol) const;
     void SetTrackInProgress(TCvn3Track* track);
     void SetRouteInProgress(TCvnRoute* route);
     void EndTransfer();

@@ -1,5 +1,6 @@
 #include "libraries/formats/ui/library_files.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -129,7 +130,32 @@ void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, c
     throw EBadData(request.Path + ": " + error.Message());
 }
 
+QString ItemsText(const TImportedItems& items) {
+    if (items.Kind == DataKind::Waypoints) {
+        return items.Count == 1
+                   ? Format(Translate("Formats.OneWaypointInto", "1 waypoint into %s"), items.Folder)
+                   : Format(Translate("Formats.WaypointsInto", "%d waypoints into %s"), items.Count, items.Folder);
+    }
+    if (items.Kind == DataKind::Routes) {
+        return items.Count == 1
+                   ? Format(Translate("Formats.OneRouteInto", "1 route into %s"), items.Folder)
+                   : Format(Translate("Formats.RoutesInto", "%d routes into %s"), items.Count, items.Folder);
+    }
+    return items.Count == 1 ? Format(Translate("Formats.OneTrackInto", "1 track into %s"), items.Folder)
+                            : Format(Translate("Formats.TracksInto", "%d tracks into %s"), items.Count, items.Folder);
+}
+
 }  // namespace
+
+void ShowImportReport(QWidget* owner, const QStringList& lines) {
+    auto* box = new QMessageBox(QMessageBox::Information, Translate("Formats.ImportTitle", "Import"), lines.join('\n'),
+                                QMessageBox::Ok, owner);
+    box->setObjectName("ImportReport");
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
     const QStringList paths = ChooseFilesToOpen(
@@ -139,26 +165,32 @@ void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
 }
 
 void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds kinds, Via via) {
+    QStringList report;
     for (const QString& path : paths) {
         try {
-            ImportFile({path, kinds, owner}, via);
+            const std::vector<TImportedItems> imported = ImportFile({path, kinds, owner}, via);
+            if (imported.empty()) continue;
+            report << Format(Translate("Formats.ImportedFrom", "From %s:"), QFileInfo(path).fileName());
+            for (const TImportedItems& items : imported) report << "    " + ItemsText(items);
         } catch (const ECancelled&) {
-            return;
+            break;
         } catch (const ECorvane& error) {
             ShowErrorBox(error.Message());
         }
     }
+    if (!report.isEmpty()) ShowImportReport(owner, report);
 }
 
-void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
-    if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr)
-        return RunExchange(format->ImportExchange,
-                           {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
+std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
+    if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr) {
+        RunExchange(format->ImportExchange, {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
+        return {};
+    }
     TExchangeData data = formats_.Read(request);
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
     if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
-    ImportRecords(libraries_, std::move(data), AskToReplace);
+    return ImportRecords(libraries_, std::move(data), AskToReplace);
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "libraries/formats/data_formats.h"
+#include "libraries/formats/import_records.h"
 #include "libraries/libraries.h"
+
+/// Says what an import brought in and where it went, in a box that waits for nobody.
+void ShowImportReport(QWidget* owner, const QStringList& lines);
 
 /// The import, export and print commands of the three libraries. `owner` is the window that gave the command.
 class TLibraryFiles {
@@ -35,7 +39,8 @@ private:
         const TDataFormat& Format;
     };
 
-    void ImportFile(const TReadRequest& request, Via via);
+    /// Nothing for a file that went through its exchange window.
+    std::vector<TImportedItems> ImportFile(const TReadRequest& request, Via via);
     TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr);
 
     TLibraries libraries_;

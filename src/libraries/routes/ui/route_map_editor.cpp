@@ -7,6 +7,7 @@
 #include "libraries/point_marker.h"
 #include "libraries/routes/ui/route_dialogs.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/map_view.h"
 
 namespace {
@@ -42,10 +43,18 @@ TRouteMapEditor::TRouteMapEditor(TRouteLibrary& library, TCvnRouteForm& window, 
     connect(&library, &TRouteLibrary::DrawnRouteChanged, this, [this] {
         if (form_ && !library_.DrawnRoute()) DrawingEnded();
     });
+    // A click on a waypoint's icon or name puts the point on that waypoint.
+    library.WaypointAt = [this](const TLatLong& position) {
+        const auto point = view_.LatLonToScreen(position);
+        const auto isWaypoint = [](const TCvnMapObject& object) { return TWaypointMarkers::WaypointOf(&object); };
+        return TWaypointMarkers::WaypointOf(
+            point ? view_.MapObjects().ObjectAt(point->toPoint(), view_.Projection(), isWaypoint) : nullptr);
+    };
     AddModes();
 }
 
 TRouteMapEditor::~TRouteMapEditor() {
+    library_.WaypointAt = nullptr;
     delete form_;
 }
 
