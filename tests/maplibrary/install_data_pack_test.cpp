@@ -212,6 +212,21 @@ TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
     EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"}));
 }
 
+TEST_F(DataPack, AManifestThatDeclaresEntitiesIsRefusedByTheNameOfItsPack) {
+    TZipWriter zip;
+    zip.Add("Manifest.CDM", "<?xml version=\"1.0\"?><!DOCTYPE CORVANEMANIFEST [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                                "\">]>" +
+                                Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" COPY="Ask"><DESCRIPTION>)" +
+                                         QByteArray("&e;").repeated(1000) + "</DESCRIPTION></ITEM>")
+                                    .sliced(44));
+    const QString entities = HomePath("entities.dpz");
+    zip.Save(entities);
+    EXPECT_THAT([&] { TDataPack{entities}; },
+                testing::ThrowsMessage<ECvnManifest>(entities.toStdString() +
+                                                     ": XML files that declare entities are not read."));
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
+}
+
 TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
     const QString folder = HomePath("disc/");
     WriteHomeFile(

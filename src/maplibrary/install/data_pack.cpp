@@ -64,7 +64,8 @@ void TDataPack::Unpack(const QString& archivePath) {
             throw ECvnManifest(Format(Translate("DataPack.NoManifest", "%s holds no Manifest.CDM at its top."),
                                       FileNameOf(archivePath)));
         }
-        manifest_.LoadFromFile(*manifest);
+        // From the archive, so that a refusal names it.
+        manifest_.LoadFromFile(archivePath);
     } catch (...) {
         QDir(temporary_).removeRecursively();
         temporary_.clear();
