@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "support/claimed_sizes.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
@@ -210,6 +211,18 @@ TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
         EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true), QStringList());
     }
     EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"}));
+}
+
+TEST_F(DataPack, APackThatClaimsGigabytesIsAskedAboutOrRefusedByNameAndLeavesNothing) {
+    const QString claiming =
+        WriteHomeFile("claiming.dpz", ArchiveClaiming({{"Manifest.CDM", 100}, {"maps/huge.bil", 2u << 30}}));
+    EXPECT_THAT([&] { TDataPack{claiming}; },
+                testing::ThrowsMessage<EBadData>(testing::StartsWith(
+                    '"' + claiming.toStdString() + "\" unpacks to 2048.0 MB from 0.2 KB, far more than an archive")));
+    QString asked;
+    EXPECT_THROW(TDataPack(claiming, [&](const QString& question) { return asked = question, false; }), ECancelled);
+    EXPECT_THAT(asked.toStdString(), testing::HasSubstr("unpacks to 2048.0 MB from 0.2 KB. Write all of it into"));
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
 }
 
 TEST_F(DataPack, AManifestThatDeclaresEntitiesIsRefusedByTheNameOfItsPack) {
