@@ -86,6 +86,19 @@ private:
 QString TranslatePlatformText(PlatformText text) {
     switch (text) {
         case PlatformText::TempFileFailed: return Translate("G00730", "GetTempFileName failed");
+        case PlatformText::MemberTooLarge:
+            return Translate("Archive.MemberTooLarge",
+                             "\"%1\" in \"%2\" unpacks to %3 MB from %4 KB; it is damaged or too large, and was not "
+                             "unpacked.");
+        case PlatformText::UnpackNoRoom:
+            return Translate("Archive.NoRoom",
+                             "\"%1\" unpacks to %2 MB, but only %3 MB are free in \"%4\"; nothing was unpacked.");
+        case PlatformText::UnpackLarge:
+            return Translate("Archive.AskLarge", "\"%1\" unpacks to %2 MB from %3 KB. Write all of it into \"%4\"?");
+        case PlatformText::UnpackRefused:
+            return Translate("Archive.RefusedLarge",
+                             "\"%1\" unpacks to %2 MB from %3 KB, far more than an archive of its size holds; it was "
+                             "not unpacked.");
     }
     return {};
 }

@@ -30,10 +30,7 @@ TExchangeData ReadKml(const TReadRequest& request) {
     if (!request.Wanted.testFlag(DataKind::Waypoints)) data.Waypoints.clear();
     if (!request.Wanted.testFlag(DataKind::Routes)) data.Routes.clear();
     if (!request.Wanted.testFlag(DataKind::Tracks)) data.Tracks.clear();
-    ExtractImages(request.Path, data.Waypoints, [&](const QString& target) {
-        return request.Owner &&
-               Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
-    });
+    ExtractImages(request.Path, data.Waypoints, request.Owner ? TAskToUnpack(Confirm) : TAskToUnpack());
     return data;
 }
 

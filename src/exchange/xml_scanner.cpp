@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/translate.h"
 #include "platform/errors.h"
@@ -88,6 +90,25 @@ bool SameName(QByteArrayView utf8, QStringView name) {
         if (name[i].unicode() != byte) return false;
     }
     return true;
+}
+
+/// A few attributes are compared pairwise; many by their sorted names, so that an element of a hundred thousand costs
+/// no more than their reading.
+bool HasRepeatedName(std::span<const TXmlScanner::TAttribute> attributes) {
+    constexpr std::size_t PairwiseUpTo = 16;
+    if (attributes.size() <= PairwiseUpTo) {
+        for (std::size_t index = 1; index < attributes.size(); ++index) {
+            for (std::size_t earlier = 0; earlier < index; ++earlier) {
+                if (attributes[earlier].Name == attributes[index].Name) return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::string_view> names;
+    names.reserve(attributes.size());
+    for (const auto& attribute : attributes) names.emplace_back(attribute.Name.data(), attribute.Name.size());
+    std::ranges::sort(names);
+    return std::ranges::adjacent_find(names) != names.end();
 }
 
 QString Unclosed() {
@@ -328,14 +349,10 @@ TXmlToken TXmlScanner::ScanStartTag() {
         const auto [nameStart, nameStop, valueStart, valueStop] = spans_[index];
         TAttribute& attribute = attributes_[index];
         attribute.Name = tag.sliced(nameStart, nameStop - nameStart);
-        for (std::size_t earlier = 0; earlier < index; ++earlier) {
-            if (attributes_[earlier].Name == attribute.Name) {
-                Fail(Translate("Xml.Repeated", "An attribute is given twice."));
-            }
-        }
         attribute.Raw = tag.sliced(valueStart, valueStop - valueStart);
         attribute.Plain = !Check(attribute.Raw, TContent::Attribute);
     }
+    if (HasRepeatedName(Attributes())) Fail(Translate("Xml.Repeated", "An attribute is given twice."));
     if (openStarts_.size() >= MaxDepth) Fail(Translate("Xml.Deep", "The elements are nested too deeply."));
     openStarts_.push_back(open_.size());
     open_.append(qualified.data(), qualified.size());

@@ -3,15 +3,27 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
+
+#include <numeric>
 
 #include "platform/paths.h"
+#include "platform/texts.h"
 #include "platform/user_folders.h"
 
 namespace {
 
-/// No entry is unpacked to the disk beyond this size.
-constexpr qint64 LargestExtractedFile = qint64{16} << 30;
+/// The largest archive that is packed in memory.
+constexpr qint64 LargestPackedArchive = qint64{16} << 30;
+/// Unpacking beyond this, and beyond `PlainUnpackRatio` times the archive's size, is asked about first: deflate packs
+/// a little over a thousand to one at most, real archives hardly ten to one.
+constexpr qint64 LargeUnpack = qint64{256} << 20;
+constexpr qint64 PlainUnpackRatio = 100;
+/// Left free on the disk after unpacking.
+constexpr qint64 SpareDiskSpace = qint64{64} << 20;
 
 [[noreturn]] void ThrowDamaged(const QString& archive) {
     throw EBadData(QString("\"%1\" is not a ZIP archive, or is damaged").arg(archive));
@@ -28,30 +40,49 @@ QString WithSlashes(QString name) {
     return name.replace('\\', '/');
 }
 
+QString Megabytes(qint64 bytes) {
+    return QString::number(double(bytes) / (1 << 20), 'f', 1);
+}
+
+QString Kilobytes(qint64 bytes) {
+    return QString::number(double(bytes) / (1 << 10), 'f', 1);
+}
+
+/// What may still be written below `folder`, which need not exist yet.
+qint64 FreeSpaceIn(const QString& folder) {
+    QFileInfo place(folder);
+    while (!place.isDir() && !place.isRoot()) place = QFileInfo(place.absolutePath());
+    const QStorageInfo storage(place.absoluteFilePath());
+    return storage.isValid() ? storage.bytesAvailable() : INT64_MAX;
+}
+
 }  // namespace
 
 TZipReader TZipReader::Open(const QString& path) {
-    const TInputFile mustBeReadable(path);
-    return TZipReader(zip_open(QFile::encodeName(path), ZIP_RDONLY, nullptr), {}, path);
+    const TInputFile file(path);
+    return TZipReader(zip_open(QFile::encodeName(path), ZIP_RDONLY, nullptr), {}, path, file.Size());
 }
 
 TZipReader TZipReader::FromBytes(const QByteArray& bytes) {
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, nullptr);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, nullptr);
     if (!archive) zip_source_free(source);
-    return TZipReader(archive, bytes, "The data");
+    return TZipReader(archive, bytes, "The data", bytes.size());
 }
 
-TZipReader::TZipReader(zip* archive, QByteArray bytes, QString name)
-    : bytes_(std::move(bytes)), archive_(archive, zip_discard), name_(std::move(name)) {
+TZipReader::TZipReader(zip* archive, QByteArray bytes, QString name, qint64 size)
+    : bytes_(std::move(bytes)), archive_(archive, zip_discard), name_(std::move(name)), size_(size) {
     if (!archive) ThrowDamaged(name_);
     const std::size_t count = zip_get_num_entries(archive, 0);
     for (std::size_t index = 0; index < count; ++index) {
         zip_stat_t status;
-        if (zip_stat_index(archive, index, 0, &status) != 0 || status.size > INT64_MAX) ThrowDamaged(name_);
+        if (zip_stat_index(archive, index, 0, &status) != 0 || status.size > INT64_MAX ||
+            status.comp_size > INT64_MAX) {
+            ThrowDamaged(name_);
+        }
         const QString entryName = QString::fromUtf8(status.name);
         if (FileNameOf(entryName).isEmpty() || IsLink(archive, index)) continue;
-        entries_.push_back({entryName, static_cast<qint64>(status.size), index});
+        entries_.push_back({entryName, qint64(status.size), qint64(status.comp_size), index});
     }
 }
 
@@ -63,8 +94,13 @@ std::optional<TZipEntry> TZipReader::Find(const QString& name) const {
     return *found;
 }
 
+void TZipReader::ThrowTooLarge(const TZipEntry& entry) const {
+    throw EBadData(TextOf(PlatformText::MemberTooLarge)
+                       .arg(entry.Name, name_, Megabytes(entry.Size), Kilobytes(entry.PackedSize)));
+}
+
 void TZipReader::Stream(const TZipEntry& entry, qint64 limit, const std::function<void(QByteArrayView)>& take) const {
-    if (entry.Size > limit) throw EBadData(QString("\"%1\" in \"%2\" is too large").arg(entry.Name, name_));
+    if (entry.Size > limit) ThrowTooLarge(entry);
     zip_file_t* file = zip_fopen_index(archive_.get(), entry.Index, 0);
     if (!file) ThrowDamaged(name_);
     const auto close = qScopeGuard([file] { zip_fclose(file); });
@@ -85,16 +121,55 @@ QByteArray TZipReader::Read(const TZipEntry& entry, qint64 limit) const {
     return contents;
 }
 
+void TZipReader::Check(const TZipEntry& entry, const TMemberLimit& limit) const {
+    if (!limit.Allows(entry)) ThrowTooLarge(entry);
+}
+
+QByteArray TZipReader::Read(const TZipEntry& entry, const TMemberLimit& limit) const {
+    Check(entry, limit);
+    return Read(entry, entry.Size);
+}
+
+bool TZipReader::Matches(const TZipEntry& entry, const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != entry.Size) return false;
+    bool same = true;
+    Stream(entry, entry.Size, [&](QByteArrayView chunk) { same = same && file.read(chunk.size()) == chunk; });
+    return same;
+}
+
+void TZipReader::CheckFreeSpace(qint64 total, const QString& folder) const {
+    const qint64 free = std::max<qint64>(0, FreeSpaceIn(folder) - SpareDiskSpace);
+    if (total <= free) return;
+    throw EBadData(TextOf(PlatformText::UnpackNoRoom)
+                       .arg(name_, Megabytes(total), Megabytes(free), QDir::toNativeSeparators(folder)));
+}
+
+void TZipReader::CheckRoom(const std::vector<TZipEntry>& entries, const QString& folder,
+                           const TAskToUnpack& ask) const {
+    const qint64 total = std::accumulate(
+        entries.begin(), entries.end(), qint64{0},
+        [](qint64 sum, const TZipEntry& entry) { return entry.Size > INT64_MAX - sum ? INT64_MAX : sum + entry.Size; });
+    CheckFreeSpace(total, folder);
+    if (total <= LargeUnpack || total / PlainUnpackRatio <= size_) return;
+    if (!ask) throw EBadData(TextOf(PlatformText::UnpackRefused).arg(name_, Megabytes(total), Kilobytes(size_)));
+    const QString question = TextOf(PlatformText::UnpackLarge)
+                                 .arg(name_, Megabytes(total), Kilobytes(size_), QDir::toNativeSeparators(folder));
+    if (!ask(question)) throw ECancelled();
+}
+
 std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder) const {
     const auto path = JoinInside(folder, entry.Name);
     if (!path) return std::nullopt;
+    CheckFreeSpace(entry.Size, folder);
     SaveFile(*path, [&](QIODevice& out) {
-        Stream(entry, LargestExtractedFile, [&](QByteArrayView chunk) { out.write(chunk.data(), chunk.size()); });
+        Stream(entry, entry.Size, [&](QByteArrayView chunk) { out.write(chunk.data(), chunk.size()); });
     });
     return path;
 }
 
-QStringList TZipReader::ExtractAll(const QString& folder) const {
+QStringList TZipReader::ExtractAll(const QString& folder, const TAskToUnpack& ask) const {
+    CheckRoom(entries_, folder, ask);
     QStringList refused;
     for (const TZipEntry& entry : entries_) {
         if (!Extract(entry, folder)) refused << entry.Name;
@@ -133,7 +208,7 @@ QByteArray TZipWriter::ToBytes() const {
     }
     if (zip_close(archive.get()) != 0) fail();
     archive.release();
-    return ReadWholeFile(path, LargestExtractedFile);
+    return ReadWholeFile(path, LargestPackedArchive);
 }
 
 void TZipWriter::Save(const QString& path) const {

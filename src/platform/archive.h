@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,9 +14,29 @@ struct zip;
 struct TZipEntry {
     /// As stored, and so not to be trusted as a path.
     QString Name;
+    /// Unpacked, as the archive declares it; reading never gives more.
     qint64 Size = 0;
+    /// Packed, in the archive.
+    qint64 PackedSize = 0;
     std::size_t Index = 0;
 };
+
+/// What a member of one kind may unpack to: up to `Plain` bytes always, and beyond that up to `Ratio` times its packed
+/// bytes, but never more than `Largest`. Text packs to a tenth or so, a photo hardly at all; a member that claims far
+/// more was made to fill memory or the disk.
+struct TMemberLimit {
+    qint64 Plain;
+    qint64 Ratio;
+    qint64 Largest;
+
+    bool Allows(const TZipEntry& entry) const {
+        return entry.Size <= Plain || (entry.Size <= Largest && entry.Size / Ratio <= entry.PackedSize);
+    }
+};
+
+/// Asked, with the question in the user's words, before unpacking writes far more than the archive's size; true goes
+/// on.
+using TAskToUnpack = std::function<bool(const QString& question)>;
 
 /// Reads a ZIP archive. Throws EBadData when it is not one or is damaged.
 class TZipReader {
@@ -27,20 +48,35 @@ public:
     const std::vector<TZipEntry>& Entries() const { return entries_; }
     /// Case-blind, with '\' taken for '/'.
     std::optional<TZipEntry> Find(const QString& name) const;
+    /// Throws EBadData, naming the member and the archive, when the entry goes beyond `limit`.
+    void Check(const TZipEntry& entry, const TMemberLimit& limit) const;
+    /// The same for these two, before anything is unpacked.
     QByteArray Read(const TZipEntry& entry, qint64 limit = DefaultReadLimit) const;
+    QByteArray Read(const TZipEntry& entry, const TMemberLimit& limit) const;
+    /// Whether the file at `path` holds the entry's contents; it is compared piece by piece.
+    bool Matches(const TZipEntry& entry, const QString& path) const;
 
+    /// Before `entries` are unpacked into `folder`: throws EBadData, naming the archive, when they would not fit in
+    /// the free space there. When they would write far more than the archive's size, `ask` hears so first; without
+    /// it they are refused with EBadData, and when it says no, ECancelled is thrown.
+    void CheckRoom(const std::vector<TZipEntry>& entries, const QString& folder, const TAskToUnpack& ask = {}) const;
     /// Saves the entry under its own name below `folder` and gives the path; nothing when the name would leave it.
+    /// Throws EBadData when the entry would not fit in the free space there.
     std::optional<QString> Extract(const TZipEntry& entry, const QString& folder) const;
-    /// Extracts every entry and gives the names that were refused.
-    QStringList ExtractAll(const QString& folder) const;
+    /// Extracts every entry, after `CheckRoom`, and gives the names that were refused.
+    QStringList ExtractAll(const QString& folder, const TAskToUnpack& ask = {}) const;
 
 private:
-    TZipReader(zip* archive, QByteArray bytes, QString name);
+    TZipReader(zip* archive, QByteArray bytes, QString name, qint64 size);
     void Stream(const TZipEntry& entry, qint64 limit, const std::function<void(QByteArrayView)>& take) const;
+    [[noreturn]] void ThrowTooLarge(const TZipEntry& entry) const;
+    void CheckFreeSpace(qint64 total, const QString& folder) const;
 
     QByteArray bytes_;
     std::shared_ptr<zip> archive_;
     QString name_;
+    /// Of the archive itself.
+    qint64 size_ = 0;
     std::vector<TZipEntry> entries_;
 };
 

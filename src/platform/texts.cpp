@@ -9,6 +9,14 @@ std::atomic<TPlatformTextSource> Source = nullptr;
 QString EnglishOf(PlatformText text) {
     switch (text) {
         case PlatformText::TempFileFailed: return "GetTempFileName failed";
+        case PlatformText::MemberTooLarge:
+            return "\"%1\" in \"%2\" unpacks to %3 MB from %4 KB; it is damaged or too large, and was not unpacked.";
+        case PlatformText::UnpackNoRoom:
+            return "\"%1\" unpacks to %2 MB, but only %3 MB are free in \"%4\"; nothing was unpacked.";
+        case PlatformText::UnpackLarge: return "\"%1\" unpacks to %2 MB from %3 KB. Write all of it into \"%4\"?";
+        case PlatformText::UnpackRefused:
+            return "\"%1\" unpacks to %2 MB from %3 KB, far more than an archive of its size holds; it was not "
+                   "unpacked.";
     }
     return {};
 }

@@ -4,7 +4,8 @@
 
 /// The few texts of this layer that the user reads. Their wording, in the user's language, comes from the translation
 /// that the core installs; without it they are English.
-enum class PlatformText { TempFileFailed };
+/// The archives' texts take the archive's name and the sizes in MB and KB that they speak of, in their order.
+enum class PlatformText { TempFileFailed, MemberTooLarge, UnpackNoRoom, UnpackLarge, UnpackRefused };
 
 using TPlatformTextSource = QString (*)(PlatformText text);
 void SetPlatformTextSource(TPlatformTextSource source);

@@ -4,6 +4,7 @@
 #include "libraries/tracks/track.h"
 #include "platform/archive.h"
 #include "platform/paths.h"
+#include "support/claimed_sizes.h"
 #include "support/test_support.h"
 
 using testing::HasSubstr;
@@ -165,4 +166,32 @@ TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
     EXPECT_EQ(read.Tracks[1].Folder, "Corvane Tracks");
     const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
     for (const char* part : {"Αθήνα", "(2 1 0,4 3 0)", "(6 5 0,8 7 0)"}) EXPECT_THAT(report, HasSubstr(part));
+}
+
+TEST(Kml, AnArchiveThatClaimsAHugeDocumentOrPhotoIsRefusedByNameAndWritesNothing) {
+    const QString bomb = WriteHomeFile("bomb.kmz", ArchiveClaiming({{"doc.kml", 1u << 30}}));
+    EXPECT_THAT([&] { ReadKmlFile(bomb); },
+                testing::ThrowsMessage<EGE>("Failed to read the file " + bomb.toStdString() + ".\n\"doc.kml\" in \"" +
+                                            bomb.toStdString() +
+                                            "\" unpacks to 1024.0 MB from 0.0 KB; it is damaged or too large, and was "
+                                            "not unpacked."));
+
+    const QByteArray photo = ArchiveClaiming({{"photo.jpg", 1u << 30}});
+    TZipWriter writer;
+    writer.Add("doc.kml", "<kml>" + PointWith("<img src='photo.jpg'>") + "</kml>");
+    writer.Add("photo.jpg", "a small photo");
+    const QString path = HomePath("photo.kmz");
+    writer.Save(path);
+    // The photo's entry, with the size that the bomb claims for it.
+    QByteArray bytes = ReadWholeFile(path);
+    const qsizetype central = bytes.lastIndexOf("PK\1\2");
+    ASSERT_GT(central, 0);
+    bytes.replace(central + 24, 4, photo.mid(photo.indexOf("PK\1\2") + 24, 4));
+    SaveFile(path, bytes);
+    const auto waypoints = ReadKmlFile(path).Waypoints;
+    ASSERT_EQ(waypoints.at(0).ExtraLines, QStringList{GetKmlMediaFolder() + "photo.jpg"});
+    EXPECT_THAT([&] { ExtractImages(path, waypoints, NeverAsked); },
+                testing::ThrowsMessage<EGE>(
+                    testing::HasSubstr("\"photo.jpg\" in \"" + path.toStdString() + "\" unpacks to 1024.0 MB")));
+    EXPECT_FALSE(QFile::exists(GetKmlMediaFolder() + "photo.jpg"));
 }

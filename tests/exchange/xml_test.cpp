@@ -130,3 +130,11 @@ TEST(Xml, RefusesDocumentsThatAreNotWellFormedAndSaysWhere) {
     EXPECT_THAT(ErrorOf("<r>\n<point>\n</pointe>\n</r>"), HasSubstr(" 3:"));
     EXPECT_THAT(ErrorOf("<r>" + QByteArray("<point/>\n").repeated(20'000) + "</s>"), HasSubstr(" 20001:"));
 }
+
+TEST(Xml, TellsARepeatedAttributeAmongAHundredThousandAtOnce) {
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i) attributes += " a" + QByteArray::number(i) + "='1'";
+    EXPECT_EQ(ErrorOf("<r><point" + attributes + "/></r>"), "read");
+    EXPECT_THAT(ErrorOf("<r><point" + attributes + " a5='2'/></r>"), HasSubstr("An attribute is given twice."));
+    EXPECT_THAT(ErrorOf("<r><point a3='1' a4='1' a5='1' a5='2'/></r>"), HasSubstr("An attribute is given twice."));
+}

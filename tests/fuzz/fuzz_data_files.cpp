@@ -64,7 +64,7 @@ CVN_FUZZ_TARGET(data_files) {
         const QString path = FuzzFile(data, "places.kmz");
         const TExchangeData read = ReadKmlFile(path);
         ExpectSound(read);
-        ExtractImages(path, read.Waypoints, [](const QString&) { return true; });
+        ExtractImages(path, read.Waypoints, {});
     });
     FuzzRefusable([&] {
         TLowranceData file;

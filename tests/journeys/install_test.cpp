@@ -22,7 +22,9 @@
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
+#include "support/claimed_sizes.h"
 #include "support/places/poi_writer.h"
 
 namespace {
@@ -263,6 +265,17 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 }
 
 }  // namespace
+
+TEST_F(Journey, ADataPackThatWouldWriteGigabytesAsksFirstAndNoLeavesTheDiskAsItWas) {
+    const QString pack =
+        WriteHomeFile("Downloads/claiming.dpz", ArchiveClaiming({{"Manifest.CDM", 100}, {"maps/huge.bil", 2u << 30}}));
+    User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+    User.File(pack);
+    User.Message("claiming.dpz\" unpacks to 2048.0 MB from 0.2 KB. Write all of it into", QMessageBox::No);
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
+}
 
 TEST_F(Journey, DownloadInternetMapsAsksForItsPageOnceAndThenOpensIt) {
     // A text browser has a slot of the right kind to stand in for the browser.

@@ -1,6 +1,7 @@
 #include "core/geo/great_circle.h"
 #include "geodesy/datums/grid_datums.h"
 #include "libraries/formats/import_records.h"
+#include "libraries/formats/loc_file.h"
 #include "libraries/formats/own_formats.h"
 #include "libraries/formats/pcx5_file.h"
 #include "libraries/formats/shapes/dbf_table.h"
@@ -281,3 +282,27 @@ TEST_F(DataFormats, ShapePartsJoinSegmentsOnRequestAndKeepEmptyRings) {
 }
 
 }  // namespace
+
+TEST_F(DataFormats, LocRefusesEntitiesAndCrowdedElementsByName) {
+    const QByteArray cache = R"(<loc><waypoint><name id="GC1">Hut</name><coord lat="45.5" lon="7.25"/>)"
+                             "<link>https://example.org/GC1</link></waypoint></loc>";
+    const auto read = Read(LocFormat(), WriteHomeFile("fine.loc", cache)).Waypoints;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Name, "GC1");
+    EXPECT_EQ(read[0].ExtraLines, QStringList{"https://example.org/GC1"});
+
+    // One entity of some kilobytes, named thousands of times, would cost gigabytes.
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i) attributes += " a" + QByteArray::number(i) + "='1'";
+    for (const auto& [name, document, why] :
+         {std::tuple{"entity.loc",
+                     "<!DOCTYPE loc [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>" +
+                         QByteArray(cache).replace("Hut", QByteArray("&e;").repeated(1000)),
+                     "XML files that declare entities are not read."},
+          std::tuple{"crowded.loc", "<loc><waypoint" + attributes + "/></loc>",
+                     "An element has more than a thousand attributes."}}) {
+        const QString path = WriteHomeFile(name, document);
+        EXPECT_THAT([&] { Read(LocFormat(), path); },
+                    testing::ThrowsMessage<EBadData>(path.toStdString() + ": " + why));
+    }
+}

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "support/claimed_sizes.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
@@ -222,6 +223,33 @@ TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
         }
         EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"})) << ownCopy;
     }
+}
+
+TEST_F(DataPack, APackThatClaimsGigabytesIsAskedAboutOrRefusedByNameAndLeavesNothing) {
+    const QString claiming =
+        WriteHomeFile("claiming.dpz", ArchiveClaiming({{"Manifest.CDM", 100}, {"maps/huge.bil", 2u << 30}}));
+    EXPECT_THAT([&] { TDataPack{claiming}; },
+                testing::ThrowsMessage<EBadData>(testing::StartsWith(
+                    '"' + claiming.toStdString() + "\" unpacks to 2048.0 MB from 0.2 KB, far more than an archive")));
+    QString asked;
+    EXPECT_THROW(TDataPack(claiming, [&](const QString& question) { return asked = question, false; }), ECancelled);
+    EXPECT_THAT(asked.toStdString(), testing::HasSubstr("unpacks to 2048.0 MB from 0.2 KB. Write all of it into"));
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
+}
+
+TEST_F(DataPack, AManifestThatDeclaresEntitiesIsRefusedByTheNameOfItsPack) {
+    TZipWriter zip;
+    zip.Add("Manifest.CDM", "<?xml version=\"1.0\"?><!DOCTYPE CORVANEMANIFEST [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                                "\">]>" +
+                                Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" COPY="Ask"><DESCRIPTION>)" +
+                                         QByteArray("&e;").repeated(1000) + "</DESCRIPTION></ITEM>")
+                                    .sliced(44));
+    const QString entities = HomePath("entities.dpz");
+    zip.Save(entities);
+    EXPECT_THAT([&] { TDataPack{entities}; },
+                testing::ThrowsMessage<ECvnManifest>(entities.toStdString() +
+                                                     ": XML files that declare entities are not read."));
+    EXPECT_TRUE(QDir(GetTempFolder()).isEmpty());
 }
 
 TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {

@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QStorageInfo>
+
 #include <csignal>
 #include <random>
 
 #include "platform/archive.h"
 #include "platform/compression.h"
 #include "platform/paths.h"
+#include "support/claimed_sizes.h"
 #include "support/test_support.h"
 
 TEST(SaveFile, AKillAtAnyMomentLeavesOneWholeVersion) {
@@ -123,4 +126,50 @@ TEST(Archive, ExtractsNothingOutsideItsFolder) {
     EXPECT_THROW(archive.Read(archive.Find("FILES\\φωτο.JPG").value(), 3), EBadData);
     EXPECT_THROW(TZipReader::FromBytes(writer.ToBytes().chopped(30)), EBadData);
     EXPECT_TRUE(TZipReader::FromBytes(TZipWriter().ToBytes()).Entries().empty());
+}
+
+TEST(Archive, RefusesByNameAMemberThatClaimsMoreThanItsKindCanBe) {
+    const TZipReader archive = TZipReader::FromBytes(ArchiveClaiming({{"doc.kml", 1u << 30}, {"small.kml", 1000}}));
+    const TMemberLimit text{.Plain = 1 << 20, .Ratio = 50, .Largest = 256 << 20};
+    EXPECT_THAT([&] { archive.Read(archive.Entries().at(0), text); },
+                testing::ThrowsMessage<EBadData>(
+                    "\"doc.kml\" in \"The data\" unpacks to 1024.0 MB from 0.0 KB; it is damaged or too large, and "
+                    "was not unpacked."));
+    EXPECT_THAT([&] { archive.Read(archive.Entries().at(0)); },
+                testing::ThrowsMessage<EBadData>(testing::HasSubstr("damaged")));
+    EXPECT_NO_THROW(archive.Check(archive.Entries().at(1), text));
+}
+
+TEST(Archive, AsksBeforeUnpackingFarMoreThanItsSizeAndNeverFillsTheDisk) {
+    const QString large = WriteHomeFile("large.zip", ArchiveClaiming({{"a.bil", 3u << 30}, {"b.bil", 1u << 20}}));
+    const TZipReader archive = TZipReader::Open(large);
+    const QString folder = HomePath("out");
+    QStringList questions;
+    const auto answer = [&](bool yes) {
+        return [&questions, yes](const QString& question) {
+            questions << question;
+            return yes;
+        };
+    };
+    EXPECT_THAT([&] { archive.ExtractAll(folder); },
+                testing::ThrowsMessage<EBadData>(testing::StartsWith(
+                    '"' + large.toStdString() + "\" unpacks to 3073.0 MB from 0.2 KB, far more than an archive")));
+    EXPECT_THROW(archive.ExtractAll(folder, answer(false)), ECancelled);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              '"' + large + "\" unpacks to 3073.0 MB from 0.2 KB. Write all of it into \"" + folder + "\"?");
+    EXPECT_FALSE(QFile::exists(folder + "/a.bil"));
+    // Said yes to, it still unpacks only what is there.
+    EXPECT_THROW(archive.ExtractAll(folder, answer(true)), EBadData);
+    EXPECT_EQ(questions.size(), 2);
+
+    const qint64 free = QStorageInfo(HomePath()).bytesAvailable();
+    std::vector<std::pair<QString, quint32>> members;
+    for (qint64 claimed = 0; claimed <= free; claimed += 0xF000'0000)
+        members.emplace_back(QString::number(claimed), 0xF000'0000);
+    const TZipReader full = TZipReader::Open(WriteHomeFile("full.zip", ArchiveClaiming(members)));
+    EXPECT_THAT([&] { full.ExtractAll(folder, answer(true)); },
+                testing::ThrowsMessage<EBadData>(testing::HasSubstr("MB are free in \"" + folder.toStdString())));
+    EXPECT_THROW(full.Extract(full.Entries().at(0), HomePath("one")), EBadData);
+    EXPECT_EQ(questions.size(), 2) << "a disk that cannot hold it is not asked about";
 }

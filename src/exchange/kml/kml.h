@@ -2,6 +2,7 @@
 
 #include "core/translate.h"
 #include "libraries/formats/exchange_records.h"
+#include "platform/archive.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -13,10 +14,11 @@ struct EGE : ECorvane {
 /// linked where `ExtractImages` puts them, in the KML media folder.
 TExchangeData ReadKmlFile(const QString& path);
 
-/// Saves those photos of a KMZ file that the waypoints link. `mayReplace` is asked about each file that is there
-/// already with other contents.
-void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints,
-                   const std::function<bool(const QString& target)>& mayReplace);
+/// Saves those photos of a KMZ file that the waypoints link. `ask` is asked before it writes far more than the file's
+/// size, and about each file that is there already with other contents; without it such a write is refused and no
+/// file replaced. A photo that
+/// claims more than a photo can be refuses the file.
+void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask);
 
 /// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link.
 void WriteKmlFile(const QString& path, const TExchangeData& data);

@@ -16,6 +16,10 @@
 
 namespace {
 
+/// A KML document packs to a tenth or so of its size, a photo hardly at all.
+constexpr TMemberLimit KmlDocumentLimit{.Plain = 16 << 20, .Ratio = 50, .Largest = 256 << 20};
+constexpr TMemberLimit PhotoLimit{.Plain = 32 << 20, .Ratio = 20, .Largest = 256 << 20};
+
 void WithArchive(const QString& path, const std::function<void(const TZipReader&)>& use) {
     try {
         use(TZipReader::Open(path));
@@ -28,7 +32,7 @@ void WithArchive(const QString& path, const std::function<void(const TZipReader&
 TKmlFolder ParseArchive(const TZipReader& archive) {
     for (const TZipEntry& entry : archive.Entries() | std::views::reverse) {
         if (!HasExtension(entry.Name, ".kml")) continue;
-        QByteArray contents = archive.Read(entry);
+        QByteArray contents = archive.Read(entry, KmlDocumentLimit);
         QBuffer buffer(&contents);
         buffer.open(QIODevice::ReadOnly);
         TXmlReader xml(buffer);
@@ -133,20 +137,30 @@ TExchangeData ReadKmlFile(const QString& path) {
     return TRecordMaker().Make(root);
 }
 
-void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints,
-                   const std::function<bool(const QString&)>& mayReplace) {
+void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask) {
     QSet<QString> links;
     for (const auto& waypoint : waypoints) {
         for (const QString& link : waypoint.ExtraLines) links.insert(link);
     }
     if (links.isEmpty() || !HasExtension(path, ".kmz")) return;
+    const QString folder = GetKmlMediaFolder();
     WithArchive(path, [&](const TZipReader& archive) {
+        std::vector<TZipEntry> photos;
         for (const TZipEntry& entry : archive.Entries()) {
-            const auto target = JoinInside(GetKmlMediaFolder(), entry.Name);
+            const auto target = JoinInside(folder, entry.Name);
             if (!target || !links.contains(*target)) continue;
-            const QByteArray contents = archive.Read(entry);
-            if (QFileInfo::exists(*target) && (ReadWholeFile(*target) == contents || !mayReplace(*target))) continue;
-            SaveFile(*target, contents);
+            archive.Check(entry, PhotoLimit);
+            photos.push_back(entry);
+        }
+        archive.CheckRoom(photos, folder, ask);
+        for (const TZipEntry& photo : photos) {
+            const QString target = *JoinInside(folder, photo.Name);
+            if (QFileInfo::exists(target) &&
+                (archive.Matches(photo, target) ||
+                 !(ask && ask(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"))))) {
+                continue;
+            }
+            archive.Extract(photo, folder);
         }
     });
 }

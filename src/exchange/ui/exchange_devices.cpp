@@ -97,9 +97,7 @@ void TKmlFileDevice::WriteDevice() {
 }
 
 void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
-    ExtractImages(FileName, waypoints, [](const QString& target) {
-        return Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
-    });
+    ExtractImages(FileName, waypoints, Confirm);
 }
 
 QString NormalizeGpxFileName(const QString& path) {

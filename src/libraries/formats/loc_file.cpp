@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 
+#include "core/text/xml_stream.h"
 #include "core/translate.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -33,8 +34,10 @@ TCvnExchangeWaypoint ReadCache(QXmlStreamReader& xml) {
 TExchangeData ReadLoc(const TReadRequest& request) {
     const QString folder = GeocachesToCurrentFolder.Get() ? QString() : R"(\Waypoints\)" + GeocacheFolder.Get();
     TExchangeData data{.OnClash = folder.isEmpty() ? NameClash::Number : NameClash::MoveExisting};
-    QXmlStreamReader xml(ReadWholeFile(request.Path));
-    xml.readNextStartElement();
+    const QByteArray document = ReadWholeFile(request.Path);
+    CheckAttributeCounts(document);
+    QXmlStreamReader xml(document);
+    ReadRootElement(xml);
     while (xml.readNextStartElement()) {
         if (xml.name() == u"waypoint") {
             data.Waypoints.emplace_back(ReadCache(xml)).Folder = folder;

@@ -38,21 +38,22 @@ std::optional<QString> InsidePack(const QString& folder, QString name) {
 
 }  // namespace
 
-TDataPack::TDataPack(const QString& source) {
+TDataPack::TDataPack(const QString& source, const TAskToUnpack& ask) {
     if (FileNameOf(source).compare("Manifest.CDM", Qt::CaseInsensitive) == 0) {
         folder_ = QDir::cleanPath(QFileInfo(source).absolutePath());
         manifest_.LoadFromFile(source);
         return;
     }
-    Unpack(source);
+    Unpack(source, ask);
 }
 
 TDataPack::~TDataPack() {
     if (!temporary_.isEmpty()) QDir(temporary_).removeRecursively();
 }
 
-void TDataPack::Unpack(const QString& archivePath) {
+void TDataPack::Unpack(const QString& archivePath, const TAskToUnpack& ask) {
     const TZipReader archive = TZipReader::Open(archivePath);
+    archive.CheckRoom(archive.Entries(), GetTempFolder(), ask);
     temporary_ = CreateTempFolder();
     folder_ = QDir::cleanPath(temporary_);
     try {
@@ -64,7 +65,8 @@ void TDataPack::Unpack(const QString& archivePath) {
             throw ECvnManifest(Format(Translate("DataPack.NoManifest", "%s holds no Manifest.CDM at its top."),
                                       FileNameOf(archivePath)));
         }
-        manifest_.LoadFromFile(*manifest);
+        // From the archive, so that a refusal names it.
+        manifest_.LoadFromFile(archivePath);
     } catch (...) {
         QDir(temporary_).removeRecursively();
         temporary_.clear();

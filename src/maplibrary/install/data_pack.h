@@ -4,13 +4,16 @@
 
 #include "maplibrary/install/data_pack_manifest.h"
 #include "maplibrary/install/map_installation.h"
+#include "platform/archive.h"
 
 /// A data pack: a folder with "Manifest.CDM" at its top, or a ZIP archive (".DPZ", ".ZIP") with one, which is
 /// unpacked into a private temporary folder that goes with the pack.
 class TDataPack {
 public:
-    /// `source` is a manifest file or a pack archive. Throws when its manifest cannot be read.
-    explicit TDataPack(const QString& source);
+    /// `source` is a manifest file or a pack archive. Throws when its manifest cannot be read, and when the archive
+    /// would not fit on the disk. `ask` hears first when it would write far more than its own size; without it, such an
+    /// archive is refused.
+    explicit TDataPack(const QString& source, const TAskToUnpack& ask = {});
     ~TDataPack();
     TDataPack(const TDataPack&) = delete;
     TDataPack& operator=(const TDataPack&) = delete;
@@ -29,7 +32,7 @@ public:
     std::optional<QString> DescriptionFileOf(const TManifestItem& item) const;
 
 private:
-    void Unpack(const QString& archive);
+    void Unpack(const QString& archive, const TAskToUnpack& ask);
 
     QString folder_;
     QString temporary_;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include "core/text/xml_stream.h"
 #include "core/translate.h"
 #include "platform/archive.h"
 #include "platform/files.h"
@@ -140,7 +141,7 @@ void TCvnManifest::Clear() {
     Next.clear();
 }
 
-void TCvnManifest::LoadFromFile(const QString& path) {
+void TCvnManifest::LoadFromFile(const QString& path) try {
     Clear();
     if (IsZip(path)) {
         const TZipReader archive = TZipReader::Open(path);
@@ -153,12 +154,20 @@ void TCvnManifest::LoadFromFile(const QString& path) {
     }
     if (file.size() > ManifestLimit) ParseError();
     LoadFromBytes(file.readAll());
+} catch (const ECorvane& error) {
+    if (error.Message().contains(path)) throw;
+    throw ECvnManifest(path + ": " + error.Message());
 }
 
 void TCvnManifest::LoadFromBytes(const QByteArray& document) {
     Clear();
     QXmlStreamReader xml(document);
-    if (!xml.readNextStartElement()) ParseError();
+    try {
+        CheckAttributeCounts(document);
+        if (!ReadRootElement(xml)) ParseError();
+    } catch (const EBadData& error) {
+        throw ECvnManifest(error.Message());
+    }
     if (xml.name() != u"CORVANEMANIFEST" && xml.name() != u"CORVANEDATAPACK") ParseError();
     Next = xml.attributes().value("NEXT").toString();
     while (xml.readNextStartElement()) {

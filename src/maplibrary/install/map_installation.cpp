@@ -349,6 +349,7 @@ void TMapInstaller::ImportArchive(const TFoundMap& row) {
     if (!target) throw ECorvane(Translate("Install.BadArchiveName", "The archive's name cannot be a folder."));
     QDir().mkpath(*target);
     const TZipReader archive = TZipReader::Open(row.Path());
+    archive.CheckRoom(archive.Entries(), *target);
     QStringList cells;
     for (const TZipEntry& entry : archive.Entries()) {
         const auto file = archive.Extract(entry, *target);

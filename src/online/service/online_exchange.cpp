@@ -145,9 +145,7 @@ void TQuenlinkFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& 
     const TScratchFolder scratch;
     const QString path = scratch.File("download.kmz");
     SaveFile(path, downloaded_);
-    ExtractImages(path, waypoints, [](const QString& target) {
-        return Confirm(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"));
-    });
+    ExtractImages(path, waypoints, Confirm);
 }
 
 bool OpenOnlineExchange(QWidget* parent, const TLibraries& libraries, const QString& email, const QString& password) {

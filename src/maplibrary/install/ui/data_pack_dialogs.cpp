@@ -346,7 +346,7 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
     for (;;) {
         if (source.isEmpty() || !QFileInfo::exists(source)) source = AskForPackDisc(next);
         if (source.isEmpty()) return installed;
-        const TDataPack pack(source);
+        const TDataPack pack(source, Confirm);
         next = pack.Manifest().Next;
         TBonusDiskForm form(parent, pack, installer);
         if (!pack.RefusedMembers().isEmpty()) {
