@@ -2,6 +2,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "raster/ecw/ecw_map.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/picture/pack_bits.h"
@@ -77,7 +78,7 @@ TEST(BitmapMap, IsPlacedByItsJprFileAndOpensDespiteABadOne) {
 TEST(BitmapMap, ADamagedPictureIsNotOpened) {
     const QString path = WriteHomeFile("bad.png", "\x89PNG\r\n\x1A\n and no more");
     EXPECT_THAT([&] { TBitmapMap().Open(path); },
-                ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: Unrecognized image file")));
+                ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: The picture's header gives no size; it is damaged.")));
     EXPECT_TRUE(GetImageFileInfo(path).isEmpty());
 }
 
@@ -104,6 +105,23 @@ TEST(BitmapMap, APictureThatDeclaresMoreThanItsBytesHoldIsRefusedByNameAndSize) 
     TBitmapMap map;
     map.Open(HomePath("plain.png"));
     EXPECT_EQ(map.ImageSize(), QSize(3000, 2000));
+}
+
+// Each says what is wrong, not only that the file is no picture.
+TEST(BitmapMap, AHostileOrCutPictureIsRefusedByNameAndWhatIsWrongWithIt) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(HomePath("whole.tif"), "TIFF");
+    const QByteArray tiff = ReadWholeFile(HomePath("whole.tif"));
+    // The header and no more of a PCX that declares 65536 x 65536 pixels.
+    ByteWriter pcx(ByteOrder::Little);
+    pcx.U8(10).U8(5).U8(1).U8(8).U16(0).U16(0).U16(65535).U16(65535).Fill(53).U8(1).U16(65535).Fill(60).Fill(833);
+    for (const auto& [name, bytes, message] :
+         {std::tuple{"cut.tif", tiff.left(tiff.size() / 2), "cut.tif: The picture is damaged or incomplete"},
+          {"huge.pcx", pcx.Data(), "huge.pcx: The picture declares 65536 x 65536 pixels"}}) {
+        const QString path = WriteHomeFile(name, bytes);
+        EXPECT_THAT([&] { TBitmapMap().Open(path); }, ThrowsMessage<ECvnMapError>(HasSubstr(message))) << name;
+    }
 }
 
 TEST(PackBits, FillsPaddedRowsAndNoMore) {

@@ -3,8 +3,10 @@
 #include <QImageReader>
 
 #include "core/graphics/pictures.h"
+#include "core/translate.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "raster/map_files.h"
 #include "raster/tiff/tiff_file.h"
@@ -29,7 +31,18 @@ void RequireTiffPiecesOfPictureSize(const QString& path) {
     } catch (const TiffError&) {
         // Qt's reader, which also goes through libtiff, could not open it either.
     }
-    if (piece == 0 || piece > LargestPicture) throw UnrecognizedMapFile(path);
+    if (piece == 0) {
+        throw ECvnMapError(path + ": " +
+                           Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    }
+    if (piece > LargestPicture) {
+        throw ECvnMapError(path + ": " +
+                           Format(Translate("Tiff.PieceTooLarge",
+                                            "The picture declares strips or tiles of %s MB "
+                                            "each; it is damaged or too large, and was not "
+                                            "opened."),
+                                  QString::number(static_cast<double>(piece) / (1 << 20), 'f', 1)));
+    }
 }
 
 QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
@@ -45,6 +58,8 @@ QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
         }
         return DecodePicture(bytes);
     } catch (const EPictureTooLarge& error) {
+        throw ECvnMapError(path + ": " + error.Message());
+    } catch (const EPictureDamaged& error) {
         throw ECvnMapError(path + ": " + error.Message());
     } catch (const EBadData&) {
         throw UnrecognizedMapFile(path);
