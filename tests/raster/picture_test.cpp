@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QImageReader>
 
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
@@ -121,6 +122,31 @@ TEST(BitmapMap, AHostileOrCutPictureIsRefusedByNameAndWhatIsWrongWithIt) {
           {"huge.pcx", pcx.Data(), "huge.pcx: The picture declares 65536 x 65536 pixels"}}) {
         const QString path = WriteHomeFile(name, bytes);
         EXPECT_THAT([&] { TBitmapMap().Open(path); }, ThrowsMessage<ECvnMapError>(HasSubstr(message))) << name;
+    }
+}
+
+// A picture of more than 64 MB decoded is read band by band; its pixels are those that Qt's reader gives.
+TEST(BitmapMap, ALargePngIsReadBandByBandWithThePixelsOfAWholeDecoding) {
+    // Qt's own limit would refuse the whole decoding that the bands are compared with.
+    QImageReader::setAllocationLimit(1024);
+    QImage colour(4500, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x) row[x] = qRgb(x * 7 % 256, (x ^ y) % 256, (x * y) % 253);
+    }
+    QImage palette = colour.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    palette = palette.copy(0, 0, 4500, 4000).scaled(9000, 8000);
+    for (const auto& [name, picture] : {std::pair{"colour.png", colour}, {"palette.png", palette}}) {
+        picture.save(HomePath(name));
+        const QImage whole(HomePath(name));
+        TBitmapMap map;
+        map.Open(HomePath(name));
+        ASSERT_EQ(map.ImageSize(), picture.size()) << name;
+        for (const QRect& rect : {QRect(0, 0, 300, 200), QRect(4000, 3700, 499, 299), QRect(1234, 130, 777, 900)}) {
+            EXPECT_EQ(map.DrawRect(rect).convertToFormat(QImage::Format_RGB32),
+                      whole.copy(rect).convertToFormat(QImage::Format_RGB32))
+                << name;
+        }
     }
 }
 

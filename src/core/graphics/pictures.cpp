@@ -143,6 +143,16 @@ QImage DecodePicture(const QByteArray& bytes) {
     return image;
 }
 
+void RequirePlausiblePicture(const QByteArray& bytes) {
+    if (IsPcx(bytes)) return RequirePlausibleSize(PcxHeaderSize(bytes), bytes.size());
+    const QByteArray format = QtFormatOf(bytes);
+    if (format.isEmpty()) throw EBadData(Translate("Picture.UnknownFormat", "This is not a known kind of picture."));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QImageReader reader(&buffer, format);
+    RequirePlausibleSize(DeclaredSize(bytes, reader), bytes.size());
+}
+
 QImage ReadPicture(const QString& path) {
     return DecodeFile(path, ReadWholeFile(path));
 }

@@ -17,6 +17,8 @@ struct EPictureDamaged : EBadData {
 /// Decodes BMP, GIF, JPEG, PCX, PNG or TIFF, known by its contents. Throws EBadData for other contents,
 /// EPictureTooLarge for a size that its bytes do not justify, EPictureDamaged for one that is damaged.
 QImage DecodePicture(const QByteArray& bytes);
+/// The checks of `DecodePicture` that need no decoding: throws as it does for a size that its bytes do not justify.
+void RequirePlausiblePicture(const QByteArray& bytes);
 /// Throws EFileError or EBadData, naming the file.
 QImage ReadPicture(const QString& path);
 
