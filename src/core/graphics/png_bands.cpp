@@ -18,7 +18,7 @@ constexpr qsizetype SignatureSize = 8;
 /// this many bytes, and the last few blocks decoded are kept.
 constexpr qint64 BlockBytes = 4 << 20;
 constexpr int MostRowsABlock = 256;
-constexpr std::size_t BlocksKept = 8;
+constexpr std::size_t BlocksKept = 4;
 
 enum class PngColour { Rgb = 2, Palette = 3 };
 enum class PngFilter { None, Sub, Up, Average, Paeth };
