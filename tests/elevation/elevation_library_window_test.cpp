@@ -372,6 +372,17 @@ TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
         EXPECT_TRUE(user.Finished()) << message;
         EXPECT_TRUE(SharedSourceList().Sources().empty()) << message;
     }
+
+    WriteHomeFile("dted/posts.dt0",
+                  ReadWholeFile(ElevationSample("n43.dt0")).left(80 + 648 + 2700).replace(47, 8, "99999999"));
+    TLibraryWindow library;
+    TDialogScript user;
+    ChooseFolder(user, HomePath("dted"));
+    user.Message("posts.dt0: The cell declares 9999 x 9999 posts, more than its 3428 bytes hold")
+        .Message("No DTED Files Found");
+    library.Window.Import(1);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
 }
 
 TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {

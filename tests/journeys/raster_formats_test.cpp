@@ -7,6 +7,7 @@
 #include "geodesy/projections/projection.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -80,6 +81,13 @@ TEST_F(RasterFormatsJourney, ACutChartIsRefusedAndTheOpenOneStays) {
     OpenSample("bsb/14988_2.KAP");
     User.File(SamplePath("bsb/rgbsmall_truncated.kap")).Message("rgbsmall_truncated.kap: The chart is damaged");
     Run("OpenMapFile");
+    EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP"));
+    // A colour GeoTIFF cut short is called so. (One of a palette opens with the rows that it holds.)
+    const QByteArray whole = ReadWholeFile(SamplePath("geotiff/rgb_lzw.tif"));
+    User.File(WriteHomeFile("half.tif", whole.left(whole.size() / 2)))
+        .Message("half.tif: The picture is damaged or incomplete");
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
     EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP"));
 }
 

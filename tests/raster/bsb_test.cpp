@@ -89,6 +89,14 @@ TEST(BsbMap, RefusesWhatCannotBeDrawn) {
     open(whole);
     for (qsizetype size = 0; size < whole.size(); ++size) EXPECT_THROW(open(whole.left(size)), ECorvane) << size;
     EXPECT_THROW(open(QByteArray(whole).replace("IFM/4", "IFM/9")), ECvnMapError);
+    // A hostile header is refused with the size that it declares.
+    for (const auto& [from, to, said] :
+         {std::tuple{QByteArray("RA=3,2"), QByteArray("RA=-5,-5"), "The chart declares -5 x -5 pixels; it is damaged."},
+          {"RA=3,2", "RA=1048576,2", "The chart declares 1048576 x 2 pixels; it is damaged."}}) {
+        EXPECT_THAT([&] { open(QByteArray(whole).replace(from, to)); },
+                    ThrowsMessage<ECvnMapError>(HasSubstr(std::string("chart.kap: ") + said)))
+            << to.constData();
+    }
     EXPECT_THAT([] { TBSBMap().Open(HomePath("none.kap")); },
                 ThrowsMessage<ECvnMapError>(HasSubstr("none.kap: File not found")));
 }

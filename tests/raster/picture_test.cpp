@@ -1,7 +1,9 @@
 #include <QCoreApplication>
+#include <QImageReader>
 
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "raster/ecw/ecw_map.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/picture/pack_bits.h"
@@ -77,7 +79,7 @@ TEST(BitmapMap, IsPlacedByItsJprFileAndOpensDespiteABadOne) {
 TEST(BitmapMap, ADamagedPictureIsNotOpened) {
     const QString path = WriteHomeFile("bad.png", "\x89PNG\r\n\x1A\n and no more");
     EXPECT_THAT([&] { TBitmapMap().Open(path); },
-                ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: Unrecognized image file")));
+                ThrowsMessage<ECvnMapError>(HasSubstr("bad.png: The picture's header gives no size; it is damaged.")));
     EXPECT_TRUE(GetImageFileInfo(path).isEmpty());
 }
 
@@ -104,6 +106,48 @@ TEST(BitmapMap, APictureThatDeclaresMoreThanItsBytesHoldIsRefusedByNameAndSize) 
     TBitmapMap map;
     map.Open(HomePath("plain.png"));
     EXPECT_EQ(map.ImageSize(), QSize(3000, 2000));
+}
+
+// Each says what is wrong, not only that the file is no picture.
+TEST(BitmapMap, AHostileOrCutPictureIsRefusedByNameAndWhatIsWrongWithIt) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(HomePath("whole.tif"), "TIFF");
+    const QByteArray tiff = ReadWholeFile(HomePath("whole.tif"));
+    // The header and no more of a PCX that declares 65536 x 65536 pixels.
+    ByteWriter pcx(ByteOrder::Little);
+    pcx.U8(10).U8(5).U8(1).U8(8).U16(0).U16(0).U16(65535).U16(65535).Fill(53).U8(1).U16(65535).Fill(60).Fill(833);
+    for (const auto& [name, bytes, message] :
+         {std::tuple{"cut.tif", tiff.left(tiff.size() / 2), "cut.tif: The picture is damaged or incomplete"},
+          {"huge.pcx", pcx.Data(), "huge.pcx: The picture declares 65536 x 65536 pixels"}}) {
+        const QString path = WriteHomeFile(name, bytes);
+        EXPECT_THAT([&] { TBitmapMap().Open(path); }, ThrowsMessage<ECvnMapError>(HasSubstr(message))) << name;
+    }
+}
+
+// A picture of more than 64 MB decoded is read band by band; its pixels are those that Qt's reader gives.
+TEST(BitmapMap, ALargePngIsReadBandByBandWithThePixelsOfAWholeDecoding) {
+    // Qt's own limit would refuse the whole decoding that the bands are compared with.
+    QImageReader::setAllocationLimit(1024);
+    QImage colour(4500, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x) row[x] = qRgb(x * 7 % 256, (x ^ y) % 256, (x * y) % 253);
+    }
+    QImage palette = colour.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    palette = palette.copy(0, 0, 4500, 4000).scaled(9000, 8000);
+    for (const auto& [name, picture] : {std::pair{"colour.png", colour}, {"palette.png", palette}}) {
+        picture.save(HomePath(name));
+        const QImage whole(HomePath(name));
+        TBitmapMap map;
+        map.Open(HomePath(name));
+        ASSERT_EQ(map.ImageSize(), picture.size()) << name;
+        for (const QRect& rect : {QRect(0, 0, 300, 200), QRect(4000, 3700, 499, 299), QRect(1234, 130, 777, 900)}) {
+            EXPECT_EQ(map.DrawRect(rect).convertToFormat(QImage::Format_RGB32),
+                      whole.copy(rect).convertToFormat(QImage::Format_RGB32))
+                << name;
+        }
+    }
 }
 
 TEST(PackBits, FillsPaddedRowsAndNoMore) {

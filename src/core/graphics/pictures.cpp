@@ -29,41 +29,64 @@ QString Megabytes(double bytes) {
     return QString::number(bytes / (1 << 20), 'f', 1);
 }
 
+/// What a header says of the picture that it stands for.
+struct TDeclaredSize {
+    qint64 Width = 0;
+    qint64 Height = 0;
+    /// Kept at a byte a pixel, any other at 32 bits.
+    bool HasPalette = false;
+};
+
 /// Width and height as a BMP's header gives them. Qt's reader calls the size of a picture whose rows run top-down,
 /// a negative height, invalid, and yet decodes it.
-std::optional<std::pair<qint64, qint64>> BmpHeaderSize(const QByteArray& bytes) {
-    if (!bytes.startsWith("BM") || bytes.size() < 26) return std::nullopt;
+std::optional<TDeclaredSize> BmpHeaderSize(const QByteArray& bytes) {
+    if (!bytes.startsWith("BM") || bytes.size() < 30) return std::nullopt;
     ByteReader in(bytes);
     constexpr std::uint32_t CoreHeaderSize = 12;
-    if (in.Seek(14).U32() == CoreHeaderSize) return std::pair<qint64, qint64>{in.U16(), in.U16()};
+    constexpr int PaletteBits = 8;
+    if (in.Seek(14).U32() == CoreHeaderSize) {
+        const qint64 width = in.U16();
+        const qint64 height = in.U16();
+        return TDeclaredSize{width, height, in.Skip(2).U16() <= PaletteBits};
+    }
     const qint64 width = in.I32();
     const qint64 height = in.I32();
-    return std::pair{std::abs(width), std::abs(height)};
+    return TDeclaredSize{std::abs(width), std::abs(height), in.Skip(2).U16() <= PaletteBits};
 }
 
-/// Throws EPictureTooLarge for a size that the file's bytes cannot hold as a real picture, EBadData for a header that
-/// gives no size at all.
-void RequirePlausibleSize(const QByteArray& bytes, const QImageReader& reader) {
-    const QSize size = reader.size();
-    const auto declared =
-        size.isValid() ? std::pair<qint64, qint64>{size.width(), size.height()} : BmpHeaderSize(bytes);
-    if (!declared) {
-        throw EBadData(Translate("Picture.NoSize", "The picture's header gives no size; it is damaged."));
-    }
-    const auto [width, height] = *declared;
-    const QImage::Format format = reader.imageFormat();
-    const qint64 fileBytes = bytes.size();
-    // A map keeps a picture of a palette at a byte a pixel, any other at 32 bits.
-    const bool hasPalette = format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() <= 8;
+/// The window of a PCX header: its first and last column and row, counted from 0.
+TDeclaredSize PcxHeaderSize(const QByteArray& bytes) {
+    ByteReader in(bytes);
+    const int bits = in.Seek(3).U8();
+    const qint64 left = in.U16(), top = in.U16(), right = in.U16(), bottom = in.U16();
+    const int planes = in.Seek(65).U8();
+    return {std::max<qint64>(0, right - left + 1), std::max<qint64>(0, bottom - top + 1), bits * planes <= 8};
+}
+
+/// Throws EPictureTooLarge for a size that the file's bytes cannot hold as a real picture.
+void RequirePlausibleSize(const TDeclaredSize& declared, qint64 fileBytes) {
     // In double: two sides of 2^31 pixels at four bytes overflow 64 bits.
-    const double pictureBytes = static_cast<double>(width) * static_cast<double>(height) * (hasPalette ? 1 : 4);
+    const double pictureBytes =
+        static_cast<double>(declared.Width) * static_cast<double>(declared.Height) * (declared.HasPalette ? 1 : 4);
     const qint64 allowed = std::min(qint64{LargestPictureInMegabytes} << 20,
                                     std::max(SmallPictureBytes, fileBytes * PictureBytesPerFileByte));
     if (pictureBytes <= static_cast<double>(allowed)) return;
     throw EPictureTooLarge(Format(Translate("Picture.TooLarge",
                                             "The picture declares %d x %d pixels (%s MB) in a file of %d bytes; it "
                                             "is damaged or too large, and was not opened."),
-                                  width, height, Megabytes(pictureBytes), fileBytes));
+                                  declared.Width, declared.Height, Megabytes(pictureBytes), fileBytes));
+}
+
+/// As the reader or, where it cannot tell, the header gives it. Throws EPictureDamaged for a header that gives none.
+TDeclaredSize DeclaredSize(const QByteArray& bytes, const QImageReader& reader) {
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        return {size.width(), size.height(),
+                format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() <= 8};
+    }
+    if (const auto header = BmpHeaderSize(bytes)) return *header;
+    throw EPictureDamaged(Translate("Picture.NoSize", "The picture's header gives no size; it is damaged."));
 }
 
 /// Empty for other contents, so that no decoder but these sees outside bytes.
@@ -88,6 +111,8 @@ QImage DecodeFile(const QString& path, const QByteArray& bytes) {
         return DecodePicture(bytes);
     } catch (const EPictureTooLarge& error) {
         throw EPictureTooLarge(path + ": " + error.Message());
+    } catch (const EPictureDamaged& error) {
+        throw EPictureDamaged(path + ": " + error.Message());
     } catch (const EBadData& error) {
         throw EBadData(path + ": " + error.Message());
     }
@@ -96,7 +121,15 @@ QImage DecodeFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QImage DecodePicture(const QByteArray& bytes) {
-    if (IsPcx(bytes)) return DecodePcx(bytes);
+    const QString damaged = Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened.");
+    if (IsPcx(bytes)) {
+        RequirePlausibleSize(PcxHeaderSize(bytes), bytes.size());
+        try {
+            return DecodePcx(bytes);
+        } catch (const EBadData&) {
+            throw EPictureDamaged(damaged);
+        }
+    }
     const QByteArray format = QtFormatOf(bytes);
     if (format.isEmpty()) throw EBadData(Translate("Picture.UnknownFormat", "This is not a known kind of picture."));
     static std::once_flag limitSet;
@@ -104,10 +137,20 @@ QImage DecodePicture(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer, format);
-    RequirePlausibleSize(bytes, reader);
+    RequirePlausibleSize(DeclaredSize(bytes, reader), bytes.size());
     QImage image = reader.read();
-    if (image.isNull()) throw EBadData(reader.errorString());
+    if (image.isNull()) throw EPictureDamaged(damaged);
     return image;
+}
+
+void RequirePlausiblePicture(const QByteArray& bytes) {
+    if (IsPcx(bytes)) return RequirePlausibleSize(PcxHeaderSize(bytes), bytes.size());
+    const QByteArray format = QtFormatOf(bytes);
+    if (format.isEmpty()) throw EBadData(Translate("Picture.UnknownFormat", "This is not a known kind of picture."));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QImageReader reader(&buffer, format);
+    RequirePlausibleSize(DeclaredSize(bytes, reader), bytes.size());
 }
 
 QImage ReadPicture(const QString& path) {

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/translate.h"
 #include "elevation/data/reader_libraries.h"
+#include "platform/format.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 
 namespace {
@@ -91,6 +94,30 @@ QString DtedRootOf(const QString& path) {
     return at < 0 ? QString() : folder.left(at + 5);
 }
 
+namespace {
+
+/// The accuracy record that follows the identification record.
+constexpr qint64 DtedAccuracySize = 2700;
+/// A data record: its sentinel, block and post counts, the posts of two bytes, and its checksum.
+constexpr qint64 DtedRecordOverhead = 12;
+
+/// A cell whose header declares more longitude lines and latitude points than the file can hold.
+QString DtedDamage(const QByteArray& head, qint64 size) {
+    // Counted from 1 within the user header label.
+    const auto lines = ParseInt(QString::fromLatin1(head.mid(47, 4)));
+    const auto points = ParseInt(QString::fromLatin1(head.mid(51, 4)));
+    if (!lines || !points) return {};
+    const qint64 needed =
+        DtedUserHeaderSize + DtedRecordSize + DtedAccuracySize + qint64{*lines} * (DtedRecordOverhead + 2 * *points);
+    if (needed <= size) return {};
+    return Format(Translate("Dted.Cut",
+                            "The cell declares %d x %d posts, more than its %d bytes hold; it is "
+                            "damaged or incomplete."),
+                  *lines, *points, size);
+}
+
+}  // namespace
+
 std::optional<TDtedCell> ReadDtedCell(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -114,6 +141,7 @@ std::optional<TDtedCell> ReadDtedCell(const QString& path) {
     cell.VerticalDatum = QString::fromLatin1(field(142, 144));
     cell.HorizontalDatum = QString::fromLatin1(field(145, 149));
     cell.Level = path.back();
+    cell.Damage = DtedDamage(head, cell.Size);
     return cell;
 }
 

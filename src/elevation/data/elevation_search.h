@@ -36,6 +36,8 @@ struct TDtedCell {
     QString VerticalDatum;
     QString HorizontalDatum;
     QChar Level = '0';
+    /// What is wrong with a cell that cannot hold what its header declares; empty for a sound one.
+    QString Damage;
 };
 
 QString DtedRootOf(const QString& path);

@@ -720,6 +720,7 @@ void TElevLibForm::ImportDted() {
     import.WriteString("Directory", *folder);
     TSearchDtedFilesDlg search(this);
     search.Search(*folder);
+    if (!search.Refused().isEmpty()) ShowErrorBox(search.Refused().join('\n'));
     if (search.RowCount() == 0) {
         ShowErrorBox(Translate("Elev.NoDted", "No DTED Files Found"));
         return;

@@ -164,6 +164,11 @@ void TSearchDtedFilesDlg::Search(const QString& folder) {
     const THourglass hourglass;
     list_->clear();
     cells_ = SearchDtedFiles(folder);
+    refused_.clear();
+    for (const TDtedCell& cell : cells_) {
+        if (!cell.Damage.isEmpty()) refused_ << FileNameOf(cell.Path) + ": " + cell.Damage;
+    }
+    std::erase_if(cells_, [](const TDtedCell& cell) { return !cell.Damage.isEmpty(); });
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const TDtedCell& cell = cells_[i];
         auto* row = new QTreeWidgetItem(

@@ -49,6 +49,8 @@ public:
     /// The groups of the selected cells.
     const std::vector<TDtedGroup>& Groups() const { return groups_; }
     bool CopyFiles() const;
+    /// The damaged cells that the search passed over, each with its name and what is wrong.
+    const QStringList& Refused() const { return refused_; }
 
 protected:
     void Apply() override;
@@ -61,6 +63,7 @@ private:
     QLabel* counts_;
     QLabel* groupCount_;
     QLabel* coverage_;
+    QStringList refused_;
     std::vector<TDtedCell> cells_;
     std::vector<TDtedGroup> groups_;
 };

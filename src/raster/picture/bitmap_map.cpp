@@ -3,8 +3,10 @@
 #include <QImageReader>
 
 #include "core/graphics/pictures.h"
+#include "core/translate.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "raster/map_files.h"
 #include "raster/tiff/tiff_file.h"
@@ -29,10 +31,43 @@ void RequireTiffPiecesOfPictureSize(const QString& path) {
     } catch (const TiffError&) {
         // Qt's reader, which also goes through libtiff, could not open it either.
     }
-    if (piece == 0 || piece > LargestPicture) throw UnrecognizedMapFile(path);
+    if (piece == 0) {
+        throw ECvnMapError(path + ": " +
+                           Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    }
+    if (piece > LargestPicture) {
+        throw ECvnMapError(path + ": " +
+                           Format(Translate("Tiff.PieceTooLarge",
+                                            "The picture declares strips or tiles of %s MB "
+                                            "each; it is damaged or too large, and was not "
+                                            "opened."),
+                                  QString::number(static_cast<double>(piece) / (1 << 20), 'f', 1)));
+    }
 }
 
-QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
+/// Pictures that decode to more than this are read band by band where their kind allows.
+constexpr qint64 LargestWholePicture = qint64{64} << 20;
+
+/// A PNG that would decode to more than `LargestWholePicture`, read as bands; none for other pictures.
+std::optional<TPngBands> LargePng(const QByteArray& bytes) {
+    constexpr qsizetype SizeAt = 16, ColourAt = 25;
+    constexpr int PaletteColour = 3;
+    if (!bytes.startsWith("\x89PNG") || bytes.size() <= ColourAt) return std::nullopt;
+    ByteReader header(bytes, ByteOrder::Big);
+    const qint64 width = header.Seek(SizeAt).U32(), height = header.U32();
+    const int pixelBytes = std::uint8_t(bytes[ColourAt]) == PaletteColour ? 1 : 4;
+    if (width * height * pixelBytes <= LargestWholePicture) return std::nullopt;
+    RequirePlausiblePicture(bytes);
+    return TPngBands::Open(bytes);
+}
+
+/// Either the picture whole or its bands.
+struct TMapPicture {
+    QImage Whole;
+    std::optional<TPngBands> Bands;
+};
+
+TMapPicture DecodeMapPicture(const QString& path, const QString& typeExtension) {
     // Qt's TIFF reader would have libtiff print a line for each GeoTIFF tag.
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
@@ -43,8 +78,11 @@ QImage DecodeMapPicture(const QString& path, const QString& typeExtension) {
         if (typeExtension.toLower() == ".pcx" && !HasExtension(path, ".pcx")) {
             bytes.truncate(ByteReader(bytes.right(4)).U32());
         }
-        return DecodePicture(bytes);
+        if (auto bands = LargePng(bytes)) return {{}, std::move(bands)};
+        return {DecodePicture(bytes), {}};
     } catch (const EPictureTooLarge& error) {
+        throw ECvnMapError(path + ": " + error.Message());
+    } catch (const EPictureDamaged& error) {
         throw ECvnMapError(path + ": " + error.Message());
     } catch (const EBadData&) {
         throw UnrecognizedMapFile(path);
@@ -67,17 +105,19 @@ QImage InMapFormat(QImage picture) {
 
 TRasterLayout TBitmapMap::OpenFile(const QString& fileName) {
     const QString path = RequireMapFile(fileName);
-    picture_ = InMapFormat(DecodeMapPicture(path, TypeExtension));
-    if (picture_.depth() == 8 && picture_.colorCount() == 0) throw UnrecognizedMapFile(path);
-    TakeOwnRecord(*this, [&] {
-        return IsTiffName(path) ? LoadTiffRecord(path) : LoadJprRecord(path, [this] { return picture_.size(); });
-    });
-    return {.Size = picture_.size(),
-            .Palette = picture_.depth() == 8 ? picture_.colorTable() : QList<QRgb>(),
-            .Concurrent = true};
+    TMapPicture decoded = DecodeMapPicture(path, TypeExtension);
+    bands_ = std::move(decoded.Bands);
+    picture_ = bands_ ? QImage() : InMapFormat(std::move(decoded.Whole));
+    if (!bands_ && picture_.depth() == 8 && picture_.colorCount() == 0) throw UnrecognizedMapFile(path);
+    const QSize size = bands_ ? bands_->Size() : picture_.size();
+    TakeOwnRecord(
+        *this, [&] { return IsTiffName(path) ? LoadTiffRecord(path) : LoadJprRecord(path, [size] { return size; }); });
+    if (bands_) return {.Size = size, .Palette = bands_->Palette(), .Concurrent = true};
+    return {.Size = size, .Palette = picture_.depth() == 8 ? picture_.colorTable() : QList<QRgb>(), .Concurrent = true};
 }
 
 void TBitmapMap::DecodeRect(const QRect& rect, QImage& target) {
+    if (bands_) return bands_->Decode(rect, target);
     const qsizetype pixelSize = picture_.depth() / 8;
     for (int y = 0; y < rect.height(); ++y) {
         std::copy_n(picture_.constScanLine(rect.top() + y) + rect.left() * pixelSize, rect.width() * pixelSize,

@@ -46,7 +46,11 @@ TTiffHandle::TTiffHandle(std::shared_ptr<const TInputFile> file) : file_(std::mo
     const auto close = [](thandle_t) { return 0; };
     const auto size = [](thandle_t handle) -> toff_t { return static_cast<TTiffHandle*>(handle)->file_->Size(); };
     tiff_ = TIFFClientOpenExt("map", "rm", this, Read, write, Seek, close, size, nullptr, nullptr, options.get());
-    if (!tiff_) throw ReadError();
+    // A file cut short, or one whose directory points outside it, never opens.
+    if (!tiff_) {
+        throw TiffError(file_->Path() + ": " +
+                        Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    }
 }
 
 TTiffHandle::~TTiffHandle() {
@@ -76,7 +80,8 @@ toff_t TTiffHandle::Seek(thandle_t handle, toff_t offset, int origin) {
 }
 
 TiffError TTiffHandle::ReadError() const {
-    return TiffError(file_->Path() + ": " + Translate("G01610", "Error reading TIFF file"));
+    return TiffError(file_->Path() + ": " + Translate("G01610", "Error reading TIFF file") +
+                     Translate("Tiff.Damaged", ": it is damaged or incomplete."));
 }
 
 QString TTiffHandle::Text(std::uint32_t tag) const {
