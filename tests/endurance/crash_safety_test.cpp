@@ -51,8 +51,9 @@ protected:
         const QString g = QString::number(generation);
         auto& waypoints = App().Get<TWaypointLibrary>();
         waypoints.ClearLibrary();
+        // Far from the route's points, which a click onto a waypoint's marker would join to it.
         for (int i = 0; i < WaypointsARound; ++i)
-            waypoints.AddWaypoint(nullptr, QString("W%1-%2").arg(g).arg(i), {generation * 1e-4, i * 1e-3});
+            waypoints.AddWaypoint(nullptr, QString("W%1-%2").arg(g).arg(i), {40 + generation * 1e-4, 60 + i * 1e-3});
 
         auto& routes = App().Get<TRouteLibrary>();
         for (TCvnRoute* route : routes.ItemsOf(routes.RootFolder())) routes.DeleteRoute(route);

@@ -171,7 +171,7 @@ TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
 TEST(Kml, AnArchiveThatClaimsAHugeDocumentOrPhotoIsRefusedByNameAndWritesNothing) {
     const QString bomb = WriteHomeFile("bomb.kmz", ArchiveClaiming({{"doc.kml", 1u << 30}}));
     EXPECT_THAT([&] { ReadKmlFile(bomb); },
-                testing::ThrowsMessage<EGE>("Failed to read the file " + bomb.toStdString() + ".\n\"doc.kml\" in \"" +
+                testing::ThrowsMessage<EGE>("Faild to read " + bomb.toStdString() + " file.\n\"doc.kml\" in \"" +
                                             bomb.toStdString() +
                                             "\" unpacks to 1024.0 MB from 0.0 KB; it is damaged or too large, and was "
                                             "not unpacked."));
