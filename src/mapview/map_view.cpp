@@ -223,6 +223,13 @@ int TCvnMap::GetVectorScale() const {
     return Round(host_->GetScale());
 }
 
+double TCvnMap::GetScreenScale() const {
+    constexpr double MetresPerInch = 0.0254;
+    if (MapKind() != TMapKind::Raster) return GetVectorScale();
+    // A raster map's metres are those of its image pixels.
+    return GetZoom() > 0 ? GetMetresPerPixel() / GetZoom() * TMapProjection::DefaultDpi / MetresPerInch : 0;
+}
+
 void TCvnMap::SetAutoScale(bool on) {
     autoScale_ = on;
     host_->SetAutoScale(on);

@@ -79,13 +79,13 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     Clock.Advance(10s);
     Device.Report(start, SixKnots, 0);
     ASSERT_TRUE(WaitUntil([&] { return View().GetMapFileName() == chart; }));
-    const double chartScale = record.Scale / View().GetZoom();
+    const double chartScale = View().GetScreenScale();
     EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
 
     const TLatLong end = Sail(start, 0, 40);
     ASSERT_FALSE(record.ContainsLatLon(end));
     EXPECT_EQ(View().GetMapFileName(), WorldMapPath) << "only the world map holds the boat now";
-    EXPECT_NEAR(View().GetVectorScale(), chartScale, chartScale * 0.05) << "the view keeps its scale";
+    EXPECT_NEAR(View().GetVectorScale(), chartScale, chartScale * 0.05) << "the view keeps its scale on the screen";
     EXPECT_TRUE(Shows(end));
     EXPECT_FALSE(Pane("GpsLocationPane").contains("off the map"));
     const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();

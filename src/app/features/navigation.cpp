@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr double MetresPerInch = 0.0254;
-
 TCommand& AddWindowCommand(AppContext& app, const QString& id, const QString& caption, TToolWindow& window) {
     return app.Commands.Add(Menu::Navigate, id, caption, [&window] { window.Present(); });
 }
@@ -57,9 +55,7 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
         const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
         // A raster chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned;
         // the ratio under the bar is the one on the screen, as it is for vector maps.
-        const qint64 scale = view.MapKind() != TMapKind::Raster
-                                 ? view.GetVectorScale()
-                                 : Round64(metresPerPixel * TMapProjection::DefaultDpi / MetresPerInch);
+        const qint64 scale = Round64(view.GetScreenScale());
         compass.DrawCompass(metresPerPixel, view.GetRotation());
         compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
         // The same picture stands in the corner of the map while the compass layer is on.

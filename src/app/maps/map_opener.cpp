@@ -277,8 +277,8 @@ void TMapOpener::LoadMapFor(const TLatLong& position) {
         return;
     }
     if (file == WorldMapPath) RememberLeftChart();
-    // The world map, where no chart holds the boat, goes on at the scale of the chart that it left.
-    const double scale = file == WorldMapPath ? ShownScale() : PreservedScale();
+    // The world map, where no chart holds the boat, goes on at the scale on the screen of the chart that it left.
+    const double scale = file == WorldMapPath ? view_.GetScreenScale() : PreservedScale();
     if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
 }
 
