@@ -1,5 +1,6 @@
 #include "libraries/formats/ui/library_files.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -148,8 +149,11 @@ QString ItemsText(const TImportedItems& items) {
 }  // namespace
 
 void ShowImportReport(QWidget* owner, const QStringList& lines) {
+    // It stands over a window and goes with it; without one there is nobody to tell.
+    QWidget* window = owner ? owner->window() : QApplication::activeWindow();
+    if (!window) return;
     auto* box = new QMessageBox(QMessageBox::Information, Translate("Formats.ImportTitle", "Import"), lines.join('\n'),
-                                QMessageBox::Ok, owner);
+                                QMessageBox::Ok, window);
     box->setObjectName("ImportReport");
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

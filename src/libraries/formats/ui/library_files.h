@@ -4,7 +4,7 @@
 #include "libraries/formats/import_records.h"
 #include "libraries/libraries.h"
 
-/// Says what an import brought in and where it went, in a box that waits for nobody.
+/// Says what an import brought in and where it went, in a box over the owner's window that waits for nobody.
 void ShowImportReport(QWidget* owner, const QStringList& lines);
 
 /// The import, export and print commands of the three libraries. `owner` is the window that gave the command.
