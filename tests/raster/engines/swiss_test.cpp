@@ -162,6 +162,8 @@ TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndStartedAgainLaterAndStoppe
     user.Message("SwissMap_InitServer: 7");
     EXPECT_EQ(TSwissMap::Instance(), nullptr);
     EXPECT_TRUE(user.Finished());
+    // Tried again, as at a change of the discs, it says nothing more of the same failure.
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
     EXPECT_THROW(TSwissMap().GetMapCount(), ECvnSwiss);
 
     QFile::remove(fails);
