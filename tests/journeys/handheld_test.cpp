@@ -230,6 +230,33 @@ TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {
     EXPECT_TRUE(palm.Children().empty());
 }
 
+TEST_F(HandheldJourney, AVectorSelectionWiderThanTheWindowBecomesAPalmMapOfItAll) {
+    // The first start shows the world map. A box is selected, and then the view zoomed in until it reaches beyond.
+    auto& view = App().Get<TCvnMap>();
+    Run("SelectMode");
+    const QPoint middle = view.rect().center();
+    DragMouse(view, {middle - QPoint(100, 60), middle, middle + QPoint(100, 60)});
+    ASSERT_TRUE(view.HasSelection());
+    const TLatLong first = view.GetSelectionCorner(0), second = view.GetSelectionCorner(1);
+    view.SetVectorScale(view.GetVectorScale() / 10);
+    Screenshot(Window(), "palm_selection_beyond_the_window");
+
+    User.Accept("PalmExportMapDlg");
+    Run("PalmMapExport");
+    ASSERT_EQ(Palm().GetMapCount(), 1);
+    TPalmBmp bmp;
+    bmp.LoadFromFile(Palm().GetMap(0).Path);
+    const TLatLong topLeft = bmp.PixelToLatLon(-0.5, -0.5);
+    const TLatLong bottomRight = bmp.PixelToLatLon(bmp.Width() - 0.5, bmp.Height() - 0.5);
+    EXPECT_NEAR(topLeft.Latitude, std::max(first.Latitude, second.Latitude), 1e-6);
+    EXPECT_NEAR(topLeft.Longitude, std::min(first.Longitude, second.Longitude), 1e-6);
+    EXPECT_NEAR(bottomRight.Latitude, std::min(first.Latitude, second.Latitude), 1e-6);
+    EXPECT_NEAR(bottomRight.Longitude, std::max(first.Longitude, second.Longitude), 1e-6);
+    // About ten times the two hundred pixels that the box was wide, at the scale the window now shows: more than the
+    // window holds.
+    EXPECT_GT(bmp.Width(), view.width());
+}
+
 TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {
     REQUIRE_SAMPLES();
     User.File(SamplePath("bsb/14988_2.KAP"));

@@ -5,26 +5,10 @@
 #include "handheld/palm/palm_bitmap.h"
 #include "mapview/export/area_export.h"
 #include "mapview/export/area_resample.h"
-#include "mapview/export/map_texture.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
 
 namespace {
-
-/// The part of the area that the texture covers.
-TLatLonBox Covered(const TCvn3DTexture& texture, const TLatLonBox& area) {
-    TLatLonBox box{-90, 180, 90, -180};
-    const double w = texture.GetWidth(), h = texture.GetHeight();
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
-        const TLatLong corner = texture.XYToLatLon(x, y);
-        box.North = std::max(box.North, corner.Latitude);
-        box.South = std::min(box.South, corner.Latitude);
-        box.West = std::min(box.West, corner.Longitude);
-        box.East = std::max(box.East, corner.Longitude);
-    }
-    return {std::min(box.North, area.North), std::max(box.West, area.West), std::max(box.South, area.South),
-            std::min(box.East, area.East)};
-}
 
 /// Pixel (0, 0) and the last pixel lie half a pixel inside the picture's outer edge.
 void SetCentresOf(TPalmBmp& bitmap, const TLatLonBox& box) {
@@ -64,18 +48,12 @@ std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view) {
         const TRasterResampleSource source(map->Reader());
         picture = BuildLatLonBitmap(source, QRectF(ExportRect(view, true)), box);
     } else {
-        TCvn3DTexture texture;
-        // As large as the view, to which the drawing bounds it.
-        texture.SetWidth(view.width());
-        texture.SetHeight(view.height());
-        const TLatLonBox area = VectorExportArea(view);
-        DrawTexture(view, texture, {(area.North + area.South) / 2, (area.West + area.East) / 2});
-        if (!texture.IsBuilt()) return nullptr;
-        box = Covered(texture, area);
+        // The whole selection, at the window's scale, as the container export draws it.
+        box = VectorExportArea(view);
         if (!(box.North > box.South && box.East > box.West)) {
             throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
         }
-        picture = LatLonBitmapOf(TTexturePixels(texture), box);
+        picture = RenderVectorArea(view, box);
     }
     if (picture.isNull()) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));

@@ -361,6 +361,10 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
     });
 }
 
+QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box) {
+    return LatLonBitmapOf(RenderArea(view, box), box);
+}
+
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
     if (useSelection && view.HasSelection()) {
         TLatLong first = view.GetSelectionCorner(0);
@@ -397,7 +401,7 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     TCpb2Layout layout;
     layout.Palette = ExportPalette();
     const QImage picture =
-        MapToPalette(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
+        MapToPalette(RenderVectorArea(view, box).convertToFormat(QImage::Format_RGB32), layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = VectorTile;
     layout.Compression = TCx4Compression::Zlib;

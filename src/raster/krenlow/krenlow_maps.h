@@ -35,6 +35,8 @@ public:
     QString GetInfoText() const override { return copyright_; }
     QString ReaderText() const override { return copyright_; }
     bool IsReferenced() const override { return referenced_; }
+    /// None: the product has no overview, and drawing the whole map would take the engine long.
+    QImage GetBitmap() override { return {}; }
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 

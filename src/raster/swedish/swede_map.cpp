@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
+#include "raster/resample.h"
 #include "raster/swedish/rik_plugin.h"
 
 namespace {
@@ -259,8 +260,13 @@ void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
 QImage TCvnSwedeMap::DecodeReduced(int level, const QRect& rect) {
     const QRect area = QRect(rect.topLeft() * (1 << level), rect.size() * (1 << level)) & QRect({0, 0}, ImageSize());
     if (area.isEmpty()) return {};
-    QImage image(rect.size(), Palette().isEmpty() ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    // Read at up to four samples a pixel each way, and averaged with dark emphasis, so that one-pixel lines and
+    // letters stay legible as on every other map; deeper reductions need not read every pixel.
+    constexpr int MostSamples = 4;
+    const int samples = std::min(1 << level, MostSamples);
+    QImage image(rect.size() * samples, Palette().isEmpty() ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    if (image.isNull()) return {};
     if (!Palette().isEmpty()) image.setColorTable(Palette());
     Read(area, image);
-    return image;
+    return samples == 1 ? image : ResampleBitmap(image, rect.size(), DarkEmphasis::On);
 }

@@ -119,12 +119,18 @@ TSwissMap::~TSwissMap() {
 
 TSwissMap* TSwissMap::Instance() {
     static std::unique_ptr<TSwissMap> instance;
+    // The failure last shown: the server is tried again at each change of the discs, but its box comes once.
+    static QString reported;
     if (!instance && !Disabled && TComponentLibrary::IsAvailable("mpPixSrv")) {
         try {
             instance = std::make_unique<TSwissMap>();
+            reported.clear();
         } catch (const ECorvane& error) {
             // The user learns why the product's maps are missing; a later call tries again.
-            if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(error.Message());
+            const bool onInterface = QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (onInterface && std::exchange(reported, error.Message()) != error.Message()) {
+                ShowErrorBox(error.Message());
+            }
         }
     }
     return instance.get();

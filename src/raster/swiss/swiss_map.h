@@ -22,6 +22,9 @@ public:
     TRasterMapType GetMapType() const override { return TRasterMapType::Swiss; }
     QString GetInfoText() const override;
     bool IsReferenced() const override { return database_ >= 0 || server_; }
+    /// Reading every tile takes long: the first call starts the worker that builds the overview and gives null, a
+    /// later one what is ready. A map of the server has none.
+    QImage GetBitmap() override { return GetOverview(); }
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 
@@ -31,6 +34,7 @@ protected:
     void DecodeRect(const QRect& rect, QImage& target) override;
     /// A database map is read tile by tile from the library to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }
+    bool HasOverview() const override { return database_ >= 0; }
 
 private:
     TRasterLayout OpenDatabase(const QString& path);

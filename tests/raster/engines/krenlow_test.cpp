@@ -66,6 +66,7 @@ TEST_F(KrenlowMaps, DrawsAndPlacesAMapByItsName) {
     EXPECT_NEAR(map.LatLonToPixel({47, 9}).X, 800, 1e-9);
     // The product has no overview: the window would otherwise have the engine draw the whole map.
     EXPECT_TRUE(map.GetOverview().isNull());
+    EXPECT_TRUE(map.GetBitmap().isNull());
 
     ASSERT_NE(map.MapInfo(), nullptr);
     const TCvnMapInfo& record = *map.MapInfo();

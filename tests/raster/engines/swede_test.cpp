@@ -1,3 +1,5 @@
+#include <QPainter>
+
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
 #include "raster/swedish/rik_plugin.h"
@@ -63,6 +65,29 @@ TEST(SwedeMap, ReadsASetInTheSwedishGrid) {
                            R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],UNIT["metre",1]])");
     EXPECT_THAT([&] { map.Open(utm); }, testing::ThrowsMessage<ESwede>(testing::HasSubstr("Unrecognized grid system")));
     EXPECT_FALSE(map.IsLoaded());
+}
+
+TEST(SwedeMap, AReducedViewKeepsItsThinLines) {
+    if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
+    // White, 200 by 100 cells of 5 metres, with one black column: a road one pixel wide.
+    QByteArray grid = "ncols 200\nnrows 100\nxllcorner 1500000\nyllcorner 6600000\ncellsize 5\n";
+    for (int row = 0; row < 100; ++row) {
+        for (int column = 0; column < 200; ++column) grid += column == 101 ? "0 " : "255 ";
+        grid += '\n';
+    }
+    WriteHomeFile("road.prj", Rt90);
+    TCvnSwedeMap map;
+    map.Format = "AAIGrid";
+    map.Open(WriteHomeFile("road.asc", grid));
+    // A quarter of its size, as a view zoomed out to 25 %: a pixel there is four columns, of which only one is black.
+    QImage frame(50, 25, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    QPainter painter(&frame);
+    painter.scale(0.25, 0.25);
+    map.Paint(painter, frame.rect());
+    painter.end();
+    EXPECT_LT(qGray(frame.pixel(25, 12)), 200);
+    EXPECT_EQ(frame.pixel(10, 12), qRgb(255, 255, 255));
 }
 
 TEST(SwedeMap, TakesItsOverviewFromTheSetThatTheFolderNamesOrElseTheNearestInSize) {

@@ -135,6 +135,18 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     EXPECT_NEAR(pixel.Y, 456, 0.01);
     ASSERT_NE(map.MapInfo(), nullptr);
     EXPECT_EQ(map.MapInfo()->Name, "Bern25");
+    // A map of the server has no overview.
+    EXPECT_TRUE(map.GetBitmap().isNull());
+}
+
+TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerForEveryCaller) {
+    TCvnSwissMap map;
+    map.Open(WriteDatabase());
+    map.OverviewSize = {100, 50};
+    // The first call only starts the work, and returns at once.
+    EXPECT_TRUE(map.GetBitmap().isNull());
+    ASSERT_TRUE(WaitUntil([&] { return !map.GetBitmap().isNull(); }));
+    EXPECT_EQ(map.GetBitmap().size(), QSize(100, 50));
 }
 
 TEST_F(SwissMaps, CountTheUsersOfADatabase) {
@@ -162,6 +174,8 @@ TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndStartedAgainLaterAndStoppe
     user.Message("SwissMap_InitServer: 7");
     EXPECT_EQ(TSwissMap::Instance(), nullptr);
     EXPECT_TRUE(user.Finished());
+    // Tried again, as at a change of the discs, it says nothing more of the same failure.
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
     EXPECT_THROW(TSwissMap().GetMapCount(), ECvnSwiss);
 
     QFile::remove(fails);
