@@ -116,6 +116,9 @@ TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUse
     view.OpenFile(shown);
     Settle();
     ASSERT_TRUE(ShownChartCardReader());
+    // A chart card's chart loads no other maps by itself, nor its neighbours.
+    App().Commands.Refresh();
+    for (const char* command : {"Autoload", "AdjacentMap"}) EXPECT_FALSE(App().Commands.Find(command)->isEnabled());
     InsertCard(App());
     UseHardDiskCache.Set(true);
     const QString copy = GetChartCardCacheFolder(ChartCardIdentity({HomePath("CARD/"), "CARD", true}));

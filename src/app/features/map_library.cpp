@@ -6,6 +6,7 @@
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
+#include "charts/cards/shown_chart.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
 #include "charts/ui/collection_dialogs.h"
@@ -245,11 +246,11 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         .WithShortcut(QKeySequence::Open);
 
     const auto add = [&](const QString& id, const QString& caption, const QIcon& icon, bool (TMapOpener::*open)(),
-                         const QString& none) {
+                         const QString& none) -> TCommand& {
         const auto run = [&app, &opener, open, none] {
             if (!(opener.*open)()) ShowTimedMessage(&app.Window, none);
         };
-        app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
+        return app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
     };
     if (!GetAppProfile().HideScaleButtons) {
         add("LargerScaleMap", Translate("MapLibrary.Larger", "Larger Scale Map"), ToolIcon("arrow-down-to-dot"),
@@ -258,26 +259,31 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
             &TMapOpener::OpenSmallerScaleMap, Translate("MapLibrary.NoSmaller", "No smaller scale maps found"));
     }
     if (!GetAppProfile().HideAdjacentButton) {
+        // A chart card's chart shows its neighbours itself.
         add("AdjacentMap", Translate("MapLibrary.Adjacent", "Adjacent Map"), ToolIcon("columns-2"),
-            &TMapOpener::OpenAdjacentMap, Translate("MapLibrary.NoAdjacent", "No adjacent maps found"));
+            &TMapOpener::OpenAdjacentMap, Translate("MapLibrary.NoAdjacent", "No adjacent maps found"))
+            .EnabledWhen([&view] { return view.HasMap() && !ShownChartCardReader(); });
     }
 }
 
-void AddSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, const QIcon& icon,
-               const TSetting<bool>& setting, std::function<void()> apply) {
+TCommand& AddSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, const QIcon& icon,
+                    const TSetting<bool>& setting, std::function<void()> apply) {
     const auto toggle = [setting, apply] {
         setting.Set(!setting.Get());
         apply();
     };
-    app.Commands.Add(menu, id, caption, toggle).WithIcon(icon).CheckedWhen([setting] { return setting.Get(); });
+    TCommand& command =
+        app.Commands.Add(menu, id, caption, toggle).WithIcon(icon).CheckedWhen([setting] { return setting.Get(); });
     apply();
+    return command;
 }
 
 void AddSwitches(AppContext& app, TCvnMap& view) {
     const TAppProfile& profile = GetAppProfile();
     if (profile.GpsEnabled) {
         AddSwitch(app, Menu::Navigate, "Autoload", Translate("MapLibrary.Autoload", "Load Maps Automatically"),
-                  ToolIcon("map-pinned"), AutoloadMaps, [] {});
+                  ToolIcon("map-pinned"), AutoloadMaps, [] {})
+            .EnabledWhen([] { return !ShownChartCardReader(); });
         AddSwitch(app, Menu::Navigate, "AutoScale", Translate("MapLibrary.AutoScale", "Keep the Largest Scale"),
                   ToolIcon("scan-search"), AutoScaleMaps, [&] { view.SetAutoScale(AutoScaleMaps.Get()); });
         AddSwitch(app, Menu::View, "PreserveScale", Translate("MapLibrary.PreserveScale", "Preserve Scale"), {},
