@@ -506,11 +506,15 @@ TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {
     // A chart declined once is not offered again in the run; one that the library has is not offered at all.
     const QString declined = WriteChartCard(HomePath("machine/NQ002.SV3"));
     Settings(AppSettings(R"(Selvarin\Folders)").Key(), SettingsScope::Machine).WriteString("More", HomePath("machine"));
+    // Declined, it ends the pass: a card put in meanwhile is not offered in it.
+    InsertCard(App());
     User.Message("Do you want to index the charts now?", QMessageBox::No);
     Run("ScanChartCards");
     ASSERT_TRUE(Scanned(App()));
     Settle();
+    EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(library.FindMapByFilePath(declined));
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{}; });
     User.Message("No new Selvarin");
     Run("ScanChartCards");
     ASSERT_TRUE(Scanned(App()));
