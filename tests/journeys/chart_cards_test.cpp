@@ -203,6 +203,22 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));
     EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+
+    // A chart that no longer opens says why, with the guide's help at hand, and the chart shown stays.
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"refuse"});
+    User.Handle("MessageBox", [](QDialog& box) {
+        auto& refusal = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(refusal.text().startsWith("The chart could not be opened.")) << refusal.text().toStdString();
+        EXPECT_NE(refusal.button(QMessageBox::Help), nullptr);
+        Screenshot(box, "chart_card_refused");
+        refusal.button(QMessageBox::Ok)->click();
+    });
+    const QPoint refused = charts.visualItemRect(charts.topLevelItem(0)).center();
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, refused);
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, refused);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
 }
 
 TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {

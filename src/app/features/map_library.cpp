@@ -6,6 +6,7 @@
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
+#include "charts/cards/chart_card_reader.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
@@ -226,6 +227,18 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
+/// A map that the user picked in the library. A chart card's chart that does not open says why, with the guide's
+/// topic of chart cards at hand.
+void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map, QWidget* parent) {
+    constexpr int ChartCardHelp = 3310;
+    PrepareMapForOpening(map, parent);
+    try {
+        opener.OpenLibraryMap(map);
+    } catch (const ECvnSelvarin& refused) {
+        ShowMessageBox(refused.Message(), MessageKind::Error, QMessageBox::Ok, ChartCardHelp);
+    }
+}
+
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
     // A record that changes under the map on screen, by a chart update for one, is shown at once.
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
@@ -237,9 +250,7 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         TOpenMapDlg dialog(library, &app.Window);
         emit app.MapLibraryPanelMade(dialog.Panel());
         TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
-        if (!chosen) return;
-        PrepareMapForOpening(*chosen, &app.Window);
-        opener.OpenLibraryMap(*chosen);
+        if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
     };
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
@@ -319,12 +330,8 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
-        ReportErrors([&] {
-            PrepareMapForOpening(map, &window);
-            opener.OpenLibraryMap(map);
-        });
-    });
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
+                     [&](TCvnMapInfo& map) { ReportErrors([&] { OpenChosenMap(opener, map, &window); }); });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;
