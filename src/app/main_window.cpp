@@ -3,18 +3,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/features/features.h"
 #include "app/menu_layout.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
+#include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/windows.h"
 #include "platform/format.h"
@@ -40,6 +44,40 @@ void RememberVisibility(AppContext& app, QDockWidget& dock) {
         if (dock.isHidden() == storedAsShown()) {
             AppSettings("Dashboards").WriteInt(name, dock.isHidden() ? Hidden : Expanded);
         }
+    });
+}
+
+/// A dashboard that folds to its caption bar, whose button folds and unfolds it. The stored state says which: 1 folded,
+/// 2 unfolded.
+void MakeFoldable(AppContext& app, QDockWidget& dock) {
+    constexpr int Folded = 1;
+    constexpr int Unfolded = 2;
+    const QString name = dock.objectName().remove("Dashboard");
+    auto* bar = Make<QWidget>(&dock, dock.objectName() + "Caption");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(6, 2, 2, 2);
+    row->addWidget(new QLabel(dock.windowTitle(), bar), 1);
+    auto* fold = Make<QToolButton>(bar, "FoldButton");
+    auto* close = Make<QToolButton>(bar, "CloseButton");
+    close->setIcon(ToolIcon("x"));
+    close->setToolTip(Translate("Dashboards.Close", "Close"));
+    for (QToolButton* button : {fold, close}) {
+        button->setAutoRaise(true);
+        row->addWidget(button);
+    }
+    dock.setTitleBarWidget(bar);
+    const auto setFolded = [&dock, fold](bool folded) {
+        dock.widget()->setVisible(!folded);
+        fold->setIcon(ToolIcon(folded ? "chevron-down" : "chevron-up"));
+        fold->setToolTip(folded ? Translate("Dashboards.Restore", "Restore")
+                                : Translate("Dashboards.Minimize", "Minimize"));
+    };
+    QObject::connect(fold, &QToolButton::clicked, &dock, [&dock, setFolded] { setFolded(dock.widget()->isVisible()); });
+    QObject::connect(close, &QToolButton::clicked, &dock, &QDockWidget::hide);
+    setFolded(AppSettings("Dashboards").ReadInt(name, Unfolded) == Folded);
+    // After the switch of its visibility has written what it knows.
+    QObject::connect(&app, &AppContext::Closing, &dock, [&dock, name] {
+        if (!dock.isHidden()) AppSettings("Dashboards").WriteInt(name, dock.widget()->isVisible() ? Unfolded : Folded);
     });
 }
 
@@ -73,6 +111,7 @@ TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
     resize(1280, 800);
 
     AddFeatures(*app_);
+    if (auto* navigation = findChild<QDockWidget*>("NavigationDashboard")) MakeFoldable(*app_, *navigation);
     AddFrameCommands();
     BuildMenusAndToolBars(*this, app_->Commands);
     ApplyEdition();

@@ -116,6 +116,9 @@ TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUse
     view.OpenFile(shown);
     Settle();
     ASSERT_TRUE(ShownChartCardReader());
+    // A chart card's chart loads no other maps by itself, nor its neighbours.
+    App().Commands.Refresh();
+    for (const char* command : {"Autoload", "AdjacentMap"}) EXPECT_FALSE(App().Commands.Find(command)->isEnabled());
     InsertCard(App());
     UseHardDiskCache.Set(true);
     const QString copy = GetChartCardCacheFolder(ChartCardIdentity({HomePath("CARD/"), "CARD", true}));
@@ -199,6 +202,22 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, row.center());
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(WaitUntil([&] { return view.HostAs<TCvnSelvarinChart>() != nullptr; }));
+    EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+
+    // A chart that no longer opens says why, with the guide's help at hand, and the chart shown stays.
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ002.SV2"), {"refuse"});
+    User.Handle("MessageBox", [](QDialog& box) {
+        auto& refusal = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(refusal.text().startsWith("The chart could not be opened.")) << refusal.text().toStdString();
+        EXPECT_NE(refusal.button(QMessageBox::Help), nullptr);
+        Screenshot(box, "chart_card_refused");
+        refusal.button(QMessageBox::Ok)->click();
+    });
+    const QPoint refused = charts.visualItemRect(charts.topLevelItem(0)).center();
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, refused);
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, refused);
+    Settle();
+    EXPECT_TRUE(User.Finished());
     EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
 }
 
@@ -503,11 +522,15 @@ TEST_F(Journey, TheChartsOfARegisteredFolderAreIndexedWithTheUsersLeave) {
     // A chart declined once is not offered again in the run; one that the library has is not offered at all.
     const QString declined = WriteChartCard(HomePath("machine/NQ002.SV3"));
     Settings(AppSettings(R"(Selvarin\Folders)").Key(), SettingsScope::Machine).WriteString("More", HomePath("machine"));
+    // Declined, it ends the pass: a card put in meanwhile is not offered in it.
+    InsertCard(App());
     User.Message("Do you want to index the charts now?", QMessageBox::No);
     Run("ScanChartCards");
     ASSERT_TRUE(Scanned(App()));
     Settle();
+    EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(library.FindMapByFilePath(declined));
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{}; });
     User.Message("No new Selvarin");
     Run("ScanChartCards");
     ASSERT_TRUE(Scanned(App()));

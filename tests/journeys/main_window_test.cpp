@@ -61,6 +61,28 @@ TEST_F(Journey, ExitEndsTheFileMenuAndPrintViewStandsBesidePrint) {
     EXPECT_EQ(items.indexOf("PrintView"), items.indexOf("Print") + 1);
 }
 
+TEST_F(Journey, TheNavigationDashboardFoldsToItsCaptionAndStartsAsItWasLeft) {
+    Quit();
+    AppSettings("Dashboards").WriteInt("Navigation", 1);
+    Start();
+    auto& dock = Child<QDockWidget>(Window(), "NavigationDashboard");
+    QWidget& content = *dock.widget();
+    Settle();
+    ASSERT_TRUE(dock.isVisible()) << "a folded dashboard is shown";
+    EXPECT_FALSE(content.isVisible()) << "with its caption alone";
+    Screenshot(Window(), "navigation_folded");
+    Press(dock, "FoldButton");
+    EXPECT_TRUE(content.isVisible());
+    Restart();
+    EXPECT_EQ(AppSettings("Dashboards").ReadInt("Navigation"), 2);
+    auto& again = Child<QDockWidget>(Window(), "NavigationDashboard");
+    EXPECT_TRUE(again.widget()->isVisible());
+    Press(again, "FoldButton");
+    Restart();
+    EXPECT_EQ(AppSettings("Dashboards").ReadInt("Navigation"), 1);
+    EXPECT_FALSE(Child<QDockWidget>(Window(), "NavigationDashboard").widget()->isVisible());
+}
+
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {
     User.Message("notes.xyz is not a kind of file");
     Window().OpenFiles({WriteHomeFile("notes.xyz", "?")});

@@ -349,6 +349,20 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("boat/"));
     EXPECT_EQ(AppSettings("Directory").ReadString("Route"), routes + '/');
+
+    // A folder that holds no waypoint file yet takes one, once the user agrees.
+    QDir().mkpath(HomePath("dinghy"));
+    User.Accept("LibrariesDlg",
+                [&](QDialog& dialog) {
+                    Press(dialog, "WPFileEditButton");
+                    EXPECT_EQ(Child<QLineEdit>(dialog, "WPFileEdit").text(), HomePath("dinghy/CURRENT.WPT"));
+                })
+        .File(HomePath("dinghy/CURRENT.WPT"))
+        .Message("does not exist.\nDo you want to create it?", QMessageBox::Yes)
+        .Message("Restart now?", QMessageBox::No);
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("dinghy/"));
 }
 
 TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnotherRun) {

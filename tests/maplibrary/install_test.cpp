@@ -207,6 +207,44 @@ TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {
                                    "US5BB10M.000", "US5BB10M.001"}));
 }
 
+TEST(FoundMaps, EngineMapsAndStreetOverlaysBringWhatTheyAreDrawnFrom) {
+    struct Case {
+        const char* Row;
+        QStringList Files;
+        QStringList Copied;
+    };
+    const Case cases[] = {
+        {"alps.gvg", {"alps.gvg", "dolomites.gvg", "alps.idx", "tiles.dat"}, {"alps.gvg", "alps.idx", "tiles.dat"}},
+        {"NORM.INI",
+         {"NORM.INI", "legend.txt", "t/00/a.tile", "t/01/b.tile"},
+         {"NORM.INI", "legend.txt", "t/00/a.tile", "t/01/b.tile"}},
+        {"town.gmf",
+         {"town.gmf", "town.idx", "other.gmf", "notes.txt", "Config/day.cfg", "Icons/pub.bmp", "Overlay/o.xol",
+          "Unrelated/x.dat"},
+         {"Config/day.cfg", "Icons/pub.bmp", "Overlay/o.xol", "notes.txt", "town.gmf", "town.idx"}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString folder = HomePath(QString("cd%1/maps/").arg(++number));
+        for (const QString& file : c.Files) WriteHomeFile(QDir(HomePath()).relativeFilePath(folder + file), "x");
+        const TFoundMap row{.FileName = c.Row,
+                            .Format = ExtensionOf(c.Row).toUpper(),
+                            .Folder = folder,
+                            .CopyDestination = HomePath("copy/")};
+        QStringList done;
+        QStringList copied;
+        for (const auto& [source, target] : CopyListOf(row, done)) {
+            const QString relative = QDir(folder).relativeFilePath(source);
+            EXPECT_EQ(target, HomePath("copy/") + relative);
+            copied << relative;
+        }
+        copied.sort();
+        QStringList expected = c.Copied;
+        expected.sort();
+        EXPECT_EQ(copied, expected) << c.Row;
+    }
+}
+
 class Installer : public testing::Test {
 protected:
     Installer() {

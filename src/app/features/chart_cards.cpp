@@ -200,13 +200,14 @@ public:
         return offered;
     }
 
+    enum class Offer { None, Indexed, Declined };
+
     /// Indexes the charts of the folders that an installation registered, which the library lacks, once the user
-    /// agrees; charts that the user declined are not offered again until the program ends. Gives whether any were
-    /// offered.
-    bool IndexRegisteredFolders(bool askedByUser) {
-        if (!GetAppProfile().ScanRegisteredChartFolders) return false;
+    /// agrees; charts that the user declined are not offered again until the program ends.
+    Offer IndexRegisteredFolders(bool askedByUser) {
+        if (!GetAppProfile().ScanRegisteredChartFolders) return Offer::None;
         const QStringList charts = NewChartsOfRegisteredFolders();
-        if (charts.isEmpty() || !ChartLibraryAvailable(askedByUser)) return false;
+        if (charts.isEmpty() || !ChartLibraryAvailable(askedByUser)) return Offer::None;
         const bool agreed =
             GetAppProfile().PresetChartCardScan() ||
             ShowMessageBox(Translate("SEL03060",
@@ -216,10 +217,10 @@ public:
         if (!agreed) {
             // Not offered again until the program ends.
             for (const QString& chart : charts) skipped_.insert(chart);
-            return true;
+            return Offer::Declined;
         }
         Index(charts, {});
-        return true;
+        return Offer::Indexed;
     }
 
     /// The cards and charts declined or passed over in this run are offered again.
@@ -332,8 +333,11 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         const bool askedByUser = std::exchange(*asked, false);
         ReportErrors([&] {
             try {
-                const bool registered = offers.IndexRegisteredFolders(askedByUser);
-                if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser && !registered) {
+                const TCardOffers::Offer registered = offers.IndexRegisteredFolders(askedByUser);
+                // A user who said no to the charts found wants no cards offered in the same pass either.
+                if (registered == TCardOffers::Offer::Declined) return;
+                if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser &&
+                    registered == TCardOffers::Offer::None) {
                     ShowInformationBox(
                         Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
                 }

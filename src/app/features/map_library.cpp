@@ -6,6 +6,8 @@
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
+#include "charts/cards/chart_card_reader.h"
+#include "charts/cards/shown_chart.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
 #include "charts/ui/collection_dialogs.h"
@@ -225,6 +227,18 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
+/// A map that the user picked in the library. A chart card's chart that does not open says why, with the guide's
+/// topic of chart cards at hand.
+void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map, QWidget* parent) {
+    constexpr int ChartCardHelp = 3310;
+    PrepareMapForOpening(map, parent);
+    try {
+        opener.OpenLibraryMap(map);
+    } catch (const ECvnSelvarin& refused) {
+        ShowMessageBox(refused.Message(), MessageKind::Error, QMessageBox::Ok, ChartCardHelp);
+    }
+}
+
 void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnMap& view) {
     // A record that changes under the map on screen, by a chart update for one, is shown at once.
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
@@ -236,20 +250,18 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         TOpenMapDlg dialog(library, &app.Window);
         emit app.MapLibraryPanelMade(dialog.Panel());
         TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
-        if (!chosen) return;
-        PrepareMapForOpening(*chosen, &app.Window);
-        opener.OpenLibraryMap(*chosen);
+        if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
     };
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
         .WithShortcut(QKeySequence::Open);
 
     const auto add = [&](const QString& id, const QString& caption, const QIcon& icon, bool (TMapOpener::*open)(),
-                         const QString& none) {
+                         const QString& none) -> TCommand& {
         const auto run = [&app, &opener, open, none] {
             if (!(opener.*open)()) ShowTimedMessage(&app.Window, none);
         };
-        app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
+        return app.Commands.Add(Menu::View, id, caption, run).WithIcon(icon).EnabledWhen([&] { return view.HasMap(); });
     };
     if (!GetAppProfile().HideScaleButtons) {
         add("LargerScaleMap", Translate("MapLibrary.Larger", "Larger Scale Map"), ToolIcon("arrow-down-to-dot"),
@@ -258,26 +270,31 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
             &TMapOpener::OpenSmallerScaleMap, Translate("MapLibrary.NoSmaller", "No smaller scale maps found"));
     }
     if (!GetAppProfile().HideAdjacentButton) {
+        // A chart card's chart shows its neighbours itself.
         add("AdjacentMap", Translate("MapLibrary.Adjacent", "Adjacent Map"), ToolIcon("columns-2"),
-            &TMapOpener::OpenAdjacentMap, Translate("MapLibrary.NoAdjacent", "No adjacent maps found"));
+            &TMapOpener::OpenAdjacentMap, Translate("MapLibrary.NoAdjacent", "No adjacent maps found"))
+            .EnabledWhen([&view] { return view.HasMap() && !ShownChartCardReader(); });
     }
 }
 
-void AddSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, const QIcon& icon,
-               const TSetting<bool>& setting, std::function<void()> apply) {
+TCommand& AddSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, const QIcon& icon,
+                    const TSetting<bool>& setting, std::function<void()> apply) {
     const auto toggle = [setting, apply] {
         setting.Set(!setting.Get());
         apply();
     };
-    app.Commands.Add(menu, id, caption, toggle).WithIcon(icon).CheckedWhen([setting] { return setting.Get(); });
+    TCommand& command =
+        app.Commands.Add(menu, id, caption, toggle).WithIcon(icon).CheckedWhen([setting] { return setting.Get(); });
     apply();
+    return command;
 }
 
 void AddSwitches(AppContext& app, TCvnMap& view) {
     const TAppProfile& profile = GetAppProfile();
     if (profile.GpsEnabled) {
         AddSwitch(app, Menu::Navigate, "Autoload", Translate("MapLibrary.Autoload", "Load Maps Automatically"),
-                  ToolIcon("map-pinned"), AutoloadMaps, [] {});
+                  ToolIcon("map-pinned"), AutoloadMaps, [] {})
+            .EnabledWhen([] { return !ShownChartCardReader(); });
         AddSwitch(app, Menu::Navigate, "AutoScale", Translate("MapLibrary.AutoScale", "Keep the Largest Scale"),
                   ToolIcon("scan-search"), AutoScaleMaps, [&] { view.SetAutoScale(AutoScaleMaps.Get()); });
         AddSwitch(app, Menu::View, "PreserveScale", Translate("MapLibrary.PreserveScale", "Preserve Scale"), {},
@@ -313,12 +330,8 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
-        ReportErrors([&] {
-            PrepareMapForOpening(map, &window);
-            opener.OpenLibraryMap(map);
-        });
-    });
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
+                     [&](TCvnMapInfo& map) { ReportErrors([&] { OpenChosenMap(opener, map, &window); }); });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;

@@ -86,7 +86,8 @@ void TLibrariesDlg::Browse(std::size_t index) {
     QLineEdit& edit = *edits_[index];
     if (place.File) {
         const QString filter = Translate("F0303520", "Current Waypoint File") + " (" + place.File + ')';
-        if (const auto file = ChooseFileToOpen(this, {Translate(place.Title), {filter}, edit.text()})) {
+        // The file of a folder that is new to the waypoints is made when they are first saved.
+        if (const auto file = ChooseFileToOpenOrCreate(this, {Translate(place.Title), {filter}, edit.text()})) {
             edit.setText(FolderOf(file->Path) + place.File);
         }
         return;

@@ -86,6 +86,18 @@ std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest&
     return chosen;
 }
 
+std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request) {
+    TFileDialog dialog(parent, request, QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!dialog.exec()) return std::nullopt;
+    const TChosenFile chosen = dialog.Choice();
+    if (QFileInfo::exists(chosen.Path)) return chosen;
+    if (!QFileInfo(FolderOf(chosen.Path)).isDir()) return std::nullopt;
+    if (!Confirm(Format(Translate("File.ConfirmCreate", "%s does not exist.\nDo you want to create it?"), chosen.Path)))
+        return std::nullopt;
+    return chosen;
+}
+
 bool ConfirmReplacingFile(const QString& path) {
     return !QFileInfo::exists(path) ||
            Confirm(Format(Translate("File.ConfirmReplace", "%s already exists.\nDo you want to replace it?"), path));

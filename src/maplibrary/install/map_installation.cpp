@@ -174,6 +174,16 @@ void GroupFoundMaps(std::vector<TFoundMap>& maps) {
     }
 }
 
+namespace {
+
+/// The index of a tiled engine's maps, which names its whole folder.
+bool IsEngineIndex(const QString& fileName) {
+    return fileName.compare("NORM.INI", Qt::CaseInsensitive) == 0 ||
+           fileName.compare("IK3D.INI", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders) {
     std::vector<std::pair<QString, QString>> list;
     const auto add = [&](const QString& name) { list.emplace_back(row.Folder + name, row.CopyDestination + name); };
@@ -214,6 +224,36 @@ std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStrin
         if (const auto more = worldFiles.find(format); more != worldFiles.end()) companions << more->second;
         for (const QString& extension : companions) {
             if (const auto companion = FindCompanion(row.Path(), extension)) add(FileNameOf(*companion));
+        }
+    } else if (format == ".GVG") {
+        if (firstOfFolder) {
+            for (const QString& file : files) {
+                if (!HasExtension(file, ".gvg")) add(file);
+            }
+        }
+    } else if (IsEngineIndex(row.FileName)) {
+        // The engine's tiles lie in the folders below its index.
+        if (firstOfFolder) {
+            for (const QString& file : FindFiles(row.Folder, "*", Search::Recursive)) {
+                const QString relative = QDir(row.Folder).relativeFilePath(file);
+                if (relative.compare(row.FileName, Qt::CaseInsensitive) != 0 && !relative.startsWith("..")) {
+                    add(relative);
+                }
+            }
+        }
+    } else if (format == ".GMF") {
+        for (const QString& file : files) {
+            const bool sameName = BaseNameOf(file).compare(base, Qt::CaseInsensitive) == 0 && file != row.FileName;
+            if (sameName || HasExtension(file, ".txt")) add(file);
+        }
+        // What the overlay is drawn with.
+        for (const char* folder : {"Config", "Icons", "Overlay"}) {
+            const QString below = FindPath(row.Folder + folder).value_or(QString());
+            if (below.isEmpty() || !QFileInfo(below).isDir()) continue;
+            for (const QString& file : FindFiles(below, "*", Search::Recursive)) {
+                const QString relative = QDir(row.Folder).relativeFilePath(file);
+                if (!relative.startsWith("..")) add(relative);
+            }
         }
     } else if (format == ".IMG" || format == ".VDB") {
         for (const QString& file : files) {
