@@ -114,11 +114,15 @@ void TTrackMapEditor::BeginDrawing() {
 
     form_ = new TFinishTrackForm(*drawn_, view_.window());
     connect(form_, &TFinishTrackForm::OnDone, this, &TTrackMapEditor::FinishDrawing);
-    // Cancel takes back the points drawn; a track that was there before keeps its own.
+    // Cancel takes back the points drawn and ends the drawing; a track that was there before keeps its own. The
+    // removal of a new track ends the drawing by itself.
     connect(form_, &TFinishTrackForm::OnCancel, this, [this] {
         if (!pointsBefore_) return library_.DeleteTrack(drawn_);
-        const TUpdateLock lock(*drawn_);
-        drawn_->DeletePoints(*pointsBefore_, drawn_->Count() - 1);
+        if (drawn_->Count() > *pointsBefore_) {
+            const TUpdateLock lock(*drawn_);
+            drawn_->DeletePoints(*pointsBefore_, drawn_->Count() - 1);
+        }
+        EndDrawing();
     });
     connect(form_, &TFinishTrackForm::OnClose, this, &TTrackMapEditor::EndDrawing);
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
