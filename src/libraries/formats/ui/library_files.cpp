@@ -7,6 +7,7 @@
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "core/ui/sound.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/ui/field_dialogs.h"
 #include "libraries/routes/route_library.h"
@@ -30,6 +31,13 @@ public:
     }
 
     bool OnlySelected = false;
+
+protected:
+    /// The question's sound says that an answer is wanted.
+    void showEvent(QShowEvent* event) override {
+        PlayTone(AlertTone::Notice);
+        TDialog::showEvent(event);
+    }
 
 private:
     QPushButton* AddAnswer(const QString& objectName, const QString& caption, bool onlySelected) {
