@@ -90,7 +90,8 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
     layout->addLayout(MakeBottomRow());
-    setMinimumSize(LeastSize);
+    // Never below the least size, nor below what the controls need.
+    setMinimumSize(LeastSize.expandedTo(layout->minimumSize()));
     resize(fontMetrics().averageCharWidth() * 112, fontMetrics().height() * 36);
     splitter->setSizes({height(), 1});
     setAcceptDrops(true);
@@ -264,6 +265,13 @@ QLayout* TCvnWPForm::MakeBottomRow() {
         });
         row->addWidget(button);
     }
+    // The panes and buttons keep their whole texts, so that the window's least size holds them.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setMinimumWidth(button->sizeHint().width());
+    const QFontMetrics metrics = countLabel_->fontMetrics();
+    countLabel_->setMinimumWidth(
+        metrics.horizontalAdvance(Format(Translate("Waypoints.Count", "%d Waypoints"), 88888)));
+    selectedLabel_->setMinimumWidth(
+        metrics.horizontalAdvance(Format(Translate("Waypoints.Selected", "%d Selected"), 88888)));
     return row;
 }
 
@@ -524,6 +532,7 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
 
 void TCvnWPForm::showEvent(QShowEvent* event) {
     if (!std::exchange(filled_, true)) commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+    setMinimumSize(LeastSize.expandedTo(layout()->minimumSize()));
     ReadColumnWidths();
     UpdateDeviceButtons();
     UpdateDetails();
