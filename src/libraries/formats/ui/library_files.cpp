@@ -72,6 +72,17 @@ bool AskToReplace(DataKind kind, const QString& name) {
     return answer == QMessageBox::Yes;
 }
 
+/// A plotter's marker of a name that the folder has, at another place.
+bool AskToReplaceMarker(DataKind kind, const QString& name) {
+    if (kind != DataKind::Waypoints) return AskToReplace(kind, name);
+    const auto answer =
+        ShowMessageBox(name + Translate("G02030", ": Waypoint already exists!") + "\n\n" +
+                           Translate("G02032", "Replace existing waypoint?"),
+                       MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) throw ECancelled();
+    return answer == QMessageBox::Yes;
+}
+
 QString FilterOf(const QString& title, const QStringList& extensions) {
     return title + " (*" + extensions.join(" *").toLower() + ')';
 }
@@ -166,7 +177,8 @@ void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
     if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
-    ImportRecords(libraries_, std::move(data), AskToReplace);
+    const bool markers = data.OnClash == NameClash::AskUnlessSame;
+    ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace);
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
