@@ -116,6 +116,16 @@ TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathChar
     EXPECT_EQ(tipOf("ExportTracks"), "Export Track File");
     EXPECT_EQ(tipOf("PrintTracks"), "Print Track");
     EXPECT_EQ(tipOf("TrackProfile"), "Plot Profile");
+    // The file dialogs bear the same names.
+    const auto titled = [](const QString& title) {
+        return [title](QDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), title); };
+    };
+    User.File(WriteHomeFile("walk.tk", "45.5,-73.6\n45.51,-73.6\n"), {}, titled("Import Track File"));
+    Run("ImportTracks");
+    window.SelectTrack(walk);
+    User.File(HomePath("walk.trk"), {}, titled("Export Track File"));
+    Run("ExportTracks");
+    EXPECT_TRUE(User.Finished());
 
     // The ticked boxes say what they mean.
     QAbstractItemModel& rows = *window.Browser().ItemView().model();

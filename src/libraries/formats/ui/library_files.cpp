@@ -151,8 +151,12 @@ void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, c
 }  // namespace
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
-    const QStringList paths = ChooseFilesToOpen(
-        owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
+    // The waypoints and tracks windows name their own dialogs.
+    const QString title = kinds == DataKinds(DataKind::Waypoints) ? Translate("F0010240", "Load Waypoints")
+                          : kinds == DataKinds(DataKind::Tracks)  ? Translate("G05010", "Import Track File")
+                                                                  : Translate("F0300050", "Import");
+    const QStringList paths =
+        ChooseFilesToOpen(owner, {title, ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
     if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
     Import(owner, paths, kinds, Via::Exchange);
 }
@@ -184,7 +188,8 @@ void TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
                                                    const TDataFormat* offered) {
     const auto formats = formats_.For(Use::Writing, kind);
-    TFileRequest request{.Title = ExportTitleOf(kind), .Start = lastFolder_ + QString(name).replace('/', '-')};
+    const QString title = kind == DataKind::Tracks ? Translate("G05020", "Export Track File") : ExportTitleOf(kind);
+    TFileRequest request{.Title = title, .Start = lastFolder_ + QString(name).replace('/', '-')};
     for (const TDataFormat* format : formats) {
         if (format == offered) request.FilterIndex = request.Filters.size();
         request.Filters << FilterOf(format->Title, format->Extensions);
