@@ -102,6 +102,18 @@ TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
     EXPECT_EQ(upload.value("mimetype"), "application/vnd.google-earth.kmz");
     EXPECT_EQ(upload.value("description"), "Two harbours of Gothenburg");
     EXPECT_TRUE(App().Commands.Find("WaypointsQuenlinkExchange")) << "the window's own button opens the exchange";
+
+    // With nothing selected the folder can still be sent, but nothing shared.
+    window.Browser().Select({});
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(Child<QAction>(*menu, "SendtoQuenlink1").isEnabled());
+        EXPECT_FALSE(Child<QAction>(*menu, "ShareonFacebook1").isEnabled());
+        menu->close();
+    });
+    emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
 }
 
 TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {
