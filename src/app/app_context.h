@@ -26,6 +26,8 @@ public:
     TCommandRegistry Commands;
     /// What opens a file that was dropped on the main window or named on the command line.
     TExtensionRegistry<std::function<void(const QString& path)>> FileOpeners;
+    /// Where a dropped file is opened otherwise than one named on the command line.
+    TExtensionRegistry<std::function<void(const QString& path)>> DropOpeners;
 
     /// Creates the program's one T. All are destroyed in the opposite order, before the main window.
     template <class T, class... Arguments>

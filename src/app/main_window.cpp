@@ -193,7 +193,14 @@ void TCorvane45Main::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Later, so that a question does not hold up the program that the files came from.
     QMetaObject::invokeMethod(
-        this, [this, paths] { OpenFiles(paths); }, Qt::QueuedConnection);
+        this,
+        [this, paths] {
+            for (const QString& path : paths) {
+                const auto* open = app_->DropOpeners.Find(path);
+                open ? void(ReportErrors([&] { (*open)(path); })) : OpenFiles({path});
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TCorvane45Main::AddFrameCommands() {

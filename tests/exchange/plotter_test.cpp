@@ -194,7 +194,8 @@ TEST(Plotter, AMarkerReadAgainIsLeftOutAndOneThatMovedAsksFirst) {
     markers[1].Waypoint.Location.Latitude += 0.01;
     SaveFile(path, TBrontalExchange::MarkersFile(markers));
     TDialogScript script;
-    script.Message("WRECK", QMessageBox::No).Message("WRECK", QMessageBox::Yes);
+    script.Message("WRECK: Waypoint already exists!\n\nReplace existing waypoint?", QMessageBox::No)
+        .Message("WRECK: Waypoint already exists!", QMessageBox::Yes);
     for (int twice = 0; twice < 2; ++twice) files.Import(nullptr, {path}, DataKind::Waypoints);
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(waypoints.ItemCount(), 2u);

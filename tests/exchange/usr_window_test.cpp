@@ -165,11 +165,21 @@ TEST_F(LowranceWindow, TheLibraryWindowsImportThroughItAtTheirOwnPage) {
     // Nothing came over unasked.
     EXPECT_EQ(Waypoints.ItemCount() + Routes.ItemCount(), 0u);
 
-    // What the user chose to export goes straight into the file.
+    // An export opens the same window on the new file, at the routes, and the user moves there what it holds.
     TCvnRoute& route = Routes.NewRouteInFolder(Routes.RootFolder(), "Home");
     route.AddPoint({45, 14}, {});
     TDialogScript script;
-    script.File(HomePath("new.usr"));
+    script.File(HomePath("new.usr")).Handle("LowranceExchangeForm", [](QDialog& window) {
+        TLibraryBrowser* library = nullptr;
+        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+            if (browser->isVisible()) library = browser;
+        }
+        ASSERT_TRUE(library);
+        library->ItemView().selectAll();
+        Press(window, "UploadRoutesButton");
+        Press(window, "SaveButton");
+        if (window.isVisible()) window.accept();
+    });
     files.ExportLines(nullptr, {.Routes = {&route}});
     EXPECT_TRUE(script.Finished());
     TLowranceData written;

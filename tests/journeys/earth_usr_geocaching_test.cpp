@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "core/commands.h"
+#include "core/ui/library_browser.h"
 #include "exchange/earth/earth_link.h"
 #include "exchange/plotter/plotter_files.h"
 #include "exchange/usr/usr_file.h"
@@ -38,10 +39,23 @@ TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart)
     EXPECT_TRUE(names.contains("Λιμάνι"));
     EXPECT_TRUE(names.contains("港"));
 
-    // And out again, through the export of the waypoints window.
+    // And out again, through the export of the waypoints window and the same exchange window.
     const QString out = HomePath("out.usr");
-    User.File(out);
+    User.File(out).Handle("LowranceExchangeForm", [](QDialog& window) {
+        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 0) << "a new file";
+        // The window opens at the waypoints.
+        TLibraryBrowser* library = nullptr;
+        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+            if (browser->isVisible()) library = browser;
+        }
+        ASSERT_TRUE(library);
+        library->ItemView().selectAll();
+        Press(window, "UploadWaypointsButton");
+        Press(window, "SaveButton");
+        if (window.isVisible()) window.accept();
+    });
     Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
     TLowranceData file;
     file.LoadFromFile(out);
     QStringList written;

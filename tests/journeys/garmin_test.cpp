@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
@@ -20,7 +21,7 @@ namespace {
 
 class GarminJourney : public Journey {
 protected:
-    void ChooseGarmin() {
+    void ChooseGarmin(const QString& model = "Garmin") {
         auto& gps = App().Get<TCvnGPSForm>();
         Run("GpsSettings");
         User.Accept("CommSettingsDlg", [&](QDialog& dialog) {
@@ -28,7 +29,7 @@ protected:
         });
         Press(gps, "ChangePortButton");
         auto& models = Child<QComboBox>(gps, "ModelComboBox");
-        models.setCurrentIndex(models.findText("Garmin"));
+        models.setCurrentIndex(models.findText(model));
         emit models.activated(models.currentIndex());
         ASSERT_TRUE(WaitUntil([&] { return !Device.Heard.empty(); }));
         gps.hide();
@@ -109,6 +110,36 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
     Press(tracks, "DownloadButton");
     Settle();
     EXPECT_EQ(trackLibrary.AllItems().size(), before);
+}
+
+TEST_F(GarminJourney, APvtReceiverThatDoesNotAnswerIsAskedAgainOnceTheUserHasSetItsProtocol) {
+    Device.Waypoints = {{"HOME", "Jetty", 52.5, 5.25, 18}};
+    ChooseGarmin("Garmin PVT");
+    Run("Waypoints");
+    auto& waypoints = App().Get<TCvnWPForm>();
+    const auto download = [&](QMessageBox::StandardButton answer) {
+        // The receiver is in NMEA mode until the user has answered the question.
+        User.Handle("XferStatDlg",
+                    [this](QDialog& dialog) {
+                        EXPECT_TRUE(WaitUntil([&] {
+                            Clock.Advance(25ms);
+                            if (User.Finished()) Device.Deaf = false;
+                            return !dialog.isVisible();
+                        }));
+                    })
+            .Message("Please set your GPS to the GARMIN protocol and click OK", answer);
+        Device.Deaf = true;
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    };
+    // Cancel ends the transfer, and nothing more is said.
+    download(QMessageBox::Cancel);
+    EXPECT_TRUE(waypoints.ListedWaypoints().empty());
+    // OK asks the receiver again, which now answers.
+    download(QMessageBox::Ok);
+    ASSERT_EQ(waypoints.ListedWaypoints().size(), 1U);
+    EXPECT_EQ(waypoints.ListedWaypoints().front()->Name(), "HOME");
 }
 
 TEST_F(GarminJourney, TheTestRunsInTheTransferWindowAndSaysWhetherTheReceiverAnswers) {

@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
@@ -20,6 +23,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
+#include "support/sound_log.h"
 
 namespace {
 
@@ -126,6 +130,22 @@ TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {
     Window().OpenFiles({HomePath("out.btk")});
     EXPECT_EQ(App().Get<TTrackLibrary>().CurrentFolder()->Path(), R"(\Tracks\Bike)");
     EXPECT_TRUE(App().Get<TTrackLibrary>().CurrentFolder()->HasItemNamed("out"));
+
+    // Dropped on the main window, such a file is one track for the selected folder, not its whole series.
+    auto& tracks = App().Get<TTrackLibrary>();
+    TFolder& selected = tracks.FolderOfPath(R"(\Tracks\Dropped)");
+    tracks.SetCurrentFolder(selected);
+    for (const char* name : {"drops/one.btk", "drops/two.btk"}) WriteHomeFile(name, ReadWholeFile(HomePath("out.btk")));
+    const std::size_t inBike = tracks.FolderOfPath(R"(\Tracks\Bike)").ItemIds().size();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(HomePath("drops/one.btk"))});
+    QDragEnterEvent enter(Window().rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &enter);
+    QDropEvent drop(Window().rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Window(), &drop);
+    Settle();
+    EXPECT_EQ(selected.ItemIds().size(), 1U);
+    EXPECT_EQ(tracks.FolderOfPath(R"(\Tracks\Bike)").ItemIds().size(), inBike);
 }
 
 TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsTheFileItReplaces) {
@@ -191,7 +211,10 @@ TEST_F(LibraryFiles, WaypointTextGoesInAndOutAndCancelHarmsNothing) {
     ASSERT_EQ(waypoints.ItemCount(), 2u);
 
     App().Get<TCvnWPForm>().SelectWaypoint(*waypoints.AllItems()[0]);
-    User.File(file).Message("already exists", QMessageBox::Yes).Reject("WPFldrSelDlg", [](QDialog& dialog) {
+    // The scope question comes with its sound.
+    const TSoundLog sounds;
+    User.File(file).Message("already exists", QMessageBox::Yes).Reject("WPFldrSelDlg", [&sounds](QDialog& dialog) {
+        EXPECT_EQ(sounds.Played, QStringList("notice"));
         Screenshot(dialog, "export_scope");
     });
     Run("ExportWaypoints");

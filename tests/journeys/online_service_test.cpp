@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
@@ -72,18 +75,45 @@ TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
     std::vector<TItemId> all;
     for (TCvnWP* waypoint : library.AllItems()) all.push_back(waypoint);
     window.Browser().Select(all);
-    User.Accept("QuenlinkNewDialog",
-                [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("Harbours"); })
+    // The list's menu shares them, with a comment.
+    User.Accept("EditStringDlg",
+                [](QDialog& dialog) {
+                    EXPECT_EQ(dialog.windowTitle(), "Add Facebook Comment");
+                    EXPECT_EQ(Child<QLabel>(dialog, "PromptLabel").text(), "Enter Comment:");
+                    Child<QLineEdit>(dialog, "TextEdit").setText("Two harbours of Gothenburg");
+                })
         .Accept("QuenlinkLoginDialog")
         .Message("Successfully shared on Facebook!");
-    Run("ShareWaypoints");
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(Child<QAction>(*menu, "SendtoQuenlink1").isEnabled());
+        Child<QAction>(*menu, "ShareonFacebook1").trigger();
+        menu->close();
+    });
+    emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
     EXPECT_TRUE(User.Finished());
-    const QByteArray shared = service.Files().value("Harbours.kmz");
+    const QByteArray shared = service.Files().value("Corvane Facebook.kml");
     EXPECT_TRUE(shared.startsWith("PK"));
     const QList<THttpRequest> requests = service.Server.Requests();
     const auto upload = TExchangeService::Fields(requests.back().Body);
     EXPECT_EQ(upload.value("facebook"), "1");
     EXPECT_EQ(upload.value("mimetype"), "application/vnd.google-earth.kmz");
+    EXPECT_EQ(upload.value("description"), "Two harbours of Gothenburg");
+    EXPECT_TRUE(App().Commands.Find("WaypointsQuenlinkExchange")) << "the window's own button opens the exchange";
+
+    // With nothing selected the folder can still be sent, but nothing shared.
+    window.Browser().Select({});
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(Child<QAction>(*menu, "SendtoQuenlink1").isEnabled());
+        EXPECT_FALSE(Child<QAction>(*menu, "ShareonFacebook1").isEnabled());
+        menu->close();
+    });
+    emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
 }
 
 TEST_F(OnlineService, AnOnlineMapOfTheAccountOpensFromTheProductList) {

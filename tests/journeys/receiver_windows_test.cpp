@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "gps/devices/card_devices.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
+#include "gps/ui/instruments/readout.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -68,6 +70,8 @@ protected:
         QString summary;
         User.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
             const auto& status = Child<QLabel>(dialog, "StatusLabel");
+            const auto& picture = Child<QLabel>(dialog, "DevicePicture");
+            EXPECT_FALSE(picture.pixmap().isNull()) << "the device's picture";
             EXPECT_TRUE(WaitUntil([&] { return status.text().startsWith("Transfer finished."); }, 10s));
             summary = status.text();
             Press(dialog, "CancelButton");
@@ -213,6 +217,39 @@ TEST_F(ReceiverWindows, LowranceTakesAndGivesWaypointsRoutesAndPlotTrails) {
     EXPECT_EQ(device.Trails[0].Steps.size(), 20U);
 }
 
+TEST_F(ReceiverWindows, ALowranceOfTwoPlotTrailsAsksWhichTrailInItsOwnWords) {
+    TSimulatedLowrance device(6, 2, 2);
+    for (TSimulatedLowrance::TTrail& trail : device.Trails) {
+        trail.Y = TSimulatedLowrance::Y(45);
+        trail.X = TSimulatedLowrance::X(-3);
+    }
+    for (int index = 0; index < 4; ++index) device.Trails[1].Steps.emplace_back(30, 20);
+    Choose("Lowrance", device);
+    const auto answer = [this](const QString& label) {
+        User.Accept("GarRouteNoDlg", [label](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Lowrance Track Number");
+            QStringList labels;
+            for (const QLabel* shown : dialog.findChildren<QLabel*>()) labels << shown->text();
+            EXPECT_TRUE(labels.contains(label)) << labels.join('|').toStdString();
+            Child<QSpinBox>(dialog, "RouteNumberSpinEdit").setValue(2);
+        });
+    };
+    // The question comes once the receiver has told its trails, in the transfer window.
+    auto& tracks = Tracks();
+    Transfer(tracks, "DownloadButton", [&] {
+        answer("Download Track Number:");
+        return false;
+    });
+    ASSERT_FALSE(TrackLibrary().AllItems().empty());
+    TCvn3Track& trail = *TrackLibrary().AllItems().back();
+    EXPECT_EQ(trail.Count(), 5) << "the second trail";
+    tracks.SelectTrack(trail);
+    Transfer(tracks, "UploadButton", [&] {
+        answer("Upload to Track Number:");
+        return false;
+    });
+}
+
 TEST_F(ReceiverWindows, MagellanTakesAndGivesWaypointsRoutesAndTracks) {
     TSimulatedMagellan device;
     device.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "DOOR", "a"),
@@ -313,6 +350,14 @@ TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) 
     auto& waypoints = Waypoints();
     Transfer(waypoints, "DownloadAction");
     EXPECT_EQ(WaypointNames(), (QStringList{"ALP", "LAKE"}));
+    // Its live report of the height counts whole metres.
+    Run("Gps");
+    const auto& altitude = Child<TReadout>(App().Get<TCvnGPSForm>(), "AltitudeReadout");
+    device.Report(32, TSimulatedBrunton::Waypoint(46, 7, "").first.left(6) + QByteArray("\xE0\x00", 2));
+    device.Report(22, QByteArray::fromHex("e8030000"));
+    EXPECT_TRUE(WaitUntil([&] { return altitude.Text() == "1,000 m"; })) << altitude.Text().toStdString();
+    App().Get<TCvnGPSForm>().hide();
+    waypoints.show();
     ChooseAlone(waypoints, WaypointLibrary().AddWaypoint(nullptr, "MINE", {45.5, 6.5}));
     Transfer(waypoints, "UploadAction");
     QList<QByteArray> names;

@@ -6,6 +6,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
@@ -24,12 +27,16 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/elevation/plain_drape.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/mapview/test_maps.h"
 #include "support/outside_allocations.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
@@ -214,6 +221,52 @@ TEST_F(TerrainJourney, TheExplorersOfARouteAndATrackOpenTheirProfiles) {
     profile = TopLevel<TCvnProfiler>("CvnProfiler");
     ASSERT_TRUE(profile);
     EXPECT_TRUE(profile->windowTitle().contains("Down to Cap-d'Ail")) << profile->windowTitle().toStdString();
+}
+
+TEST_F(TerrainJourney, ADoubleClickInATracksProfileMarksThePlaceOnAMapThatHoldsIt) {
+    REQUIRE_SAMPLES();
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    User.Files({chart});
+    Run("AddMapFiles");
+    const TCvnMapInfo* sanDiego = App().Get<TMapLibrary>().FindMapByFileName("SanDiego_2.KAP");
+    ASSERT_TRUE(sanDiego);
+    const TLatLong centre = sanDiego->PixelToLatLon(sanDiego->GetCenterPixel());
+    // The view shows another map, which does not hold the track.
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestSheet::Path);
+
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Round the bay");
+    for (const auto& [offset, height] : std::vector<std::pair<double, float>>{{0, 10}, {0.004, 60}, {0.008, 30}}) {
+        TCvnTrackPoint point = TrackPointAt({centre.Latitude + offset, centre.Longitude});
+        point.Altitude = height;
+        track.Add(point);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(track);
+    Run("TrackProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    Settle();
+    std::optional<TLatLong> told;
+    QObject::connect(profile, &TCvnProfiler::OnLLDblClick, [&](const TLatLong& position) { told = position; });
+    auto& chartView = Child<QChartView>(*profile, "chrTrail");
+    auto* area = qobject_cast<QAreaSeries*>(chartView.chart()->series().value(0));
+    ASSERT_TRUE(area);
+    const QList<QPointF> heights = area->upperSeries()->points();
+    const QPointF middle = heights[heights.size() / 2];
+    const QPointF inArea = chartView.chart()->mapToPosition({middle.x(), middle.y() / 2}, area);
+    QTest::mouseDClick(chartView.viewport(), Qt::LeftButton, {},
+                       chartView.mapFromScene(chartView.chart()->mapToScene(inArea)));
+    Settle();
+    ASSERT_TRUE(told);
+
+    EXPECT_EQ(FileNameOf(view.GetMapFileName()), "SanDiego_2.KAP") << "the library's map of the place is opened";
+    const auto onScreen = view.LatLonToScreen(*told);
+    ASSERT_TRUE(onScreen);
+    EXPECT_NE(view.MapObjects().ObjectAt(onScreen->toPoint(), view.Projection()), nullptr) << "the place is marked";
+    Screenshot(Window(), "profile_place_marked");
 }
 
 TEST_F(TerrainJourney, AnOpenProfileTakesTheHeightsThatTheElevationLibraryGains) {

@@ -1,11 +1,13 @@
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/ui/library_browser.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
+#include "support/sound_log.h"
 
 using TracksJourney = Journey;
 
@@ -54,6 +56,12 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     EXPECT_EQ(library.AllItems().size(), tracks + 1) << "the cancelled drawing leaves no track";
     ASSERT_EQ(library.FindItem(library.RootFolder(), "Round the bay"), bay);
     EXPECT_EQ(bay->Count(), drawn);
+    // The window closed with its Yes, and the map and the tracks window are free again.
+    Settle();
+    auto* drawing = Window().findChild<QWidget*>("FinishTrackForm");
+    EXPECT_TRUE(!drawing || !drawing->isVisible());
+    EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
+    EXPECT_TRUE(App().Get<TGPSTrackForm>().Browser().isEnabled());
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
@@ -93,4 +101,49 @@ TEST_F(TracksJourney, RenamedMovedAndDeletedTracksComeBackRight) {
     ASSERT_EQ(next.ItemCount(), 1);
     EXPECT_EQ(next.PathOf(next.ActiveTrack()), "\\Tracks\\June\\Log");
     EXPECT_EQ(next.ActiveTrack()->Count(), 1);
+}
+
+TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathCharacters) {
+    auto& library = App().Get<TTrackLibrary>();
+    TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
+    walk.Add(TrackPointAt({47, 8}));
+    Run("Tracks");
+    auto& window = App().Get<TGPSTrackForm>();
+    const auto tipOf = [&](const char* command) {
+        for (auto* button : window.findChildren<QToolButton*>()) {
+            if (button->defaultAction() && button->defaultAction()->objectName() == command) return button->toolTip();
+        }
+        return QString();
+    };
+    EXPECT_EQ(tipOf("ImportTracks"), "Import Track File");
+    EXPECT_EQ(tipOf("ExportTracks"), "Export Track File");
+    EXPECT_EQ(tipOf("PrintTracks"), "Print Track");
+    EXPECT_EQ(tipOf("TrackProfile"), "Plot Profile");
+    // The file dialogs bear the same names.
+    const auto titled = [](const QString& title) {
+        return [title](QDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), title); };
+    };
+    User.File(WriteHomeFile("walk.tk", "45.5,-73.6\n45.51,-73.6\n"), {}, titled("Import Track File"));
+    Run("ImportTracks");
+    window.SelectTrack(walk);
+    User.File(HomePath("walk.trk"), {}, titled("Export Track File"));
+    Run("ExportTracks");
+    EXPECT_TRUE(User.Finished());
+
+    // The ticked boxes say what they mean.
+    QAbstractItemModel& rows = *window.Browser().ItemView().model();
+    const int row = rows.match(rows.index(0, 0), Qt::DisplayRole, "Walk").value(0).row();
+    EXPECT_EQ(rows.index(row, 3).data().toString(), "Visible");
+    rows.setData(rows.index(row, 3), Qt::Unchecked, Qt::CheckStateRole);
+    Settle();
+    EXPECT_TRUE(walk.Hidden());
+    EXPECT_EQ(rows.index(row, 3).data().toString(), "");
+
+    // Typed in the list itself, where no name is being edited.
+    TSoundLog sounds;
+    window.SelectTrack(walk);
+    window.Browser().ItemView().setFocus();
+    QTest::keyClicks(&window.Browser().ItemView(), "*/:?\\");
+    EXPECT_EQ(sounds.Played, QStringList(5, "notice"));
+    EXPECT_EQ(library.NameOf(&walk), "Walk");
 }

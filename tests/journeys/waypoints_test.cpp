@@ -1,8 +1,16 @@
 #include "libraries/waypoints/waypoint.h"
 
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
 
+#include "core/ui/library_browser.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
@@ -86,4 +94,72 @@ TEST_F(WaypointsJourney, APhotoNearAWaypointJoinsItUnlessTheUserWantsANewOne) {
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(made[0]->Links(), QStringList({photos[0], photos[1]}));
     EXPECT_EQ(made[1]->Links(), QStringList({photos[2]}));
+}
+
+TEST_F(WaypointsJourney, AClickedHeaderSortsTheListAndTheNextOneKeepsItsDirection) {
+    auto& library = App().Get<TWaypointLibrary>();
+    for (const auto& [name, day] : std::vector<std::pair<QString, int>>{{"Bay", 3}, {"Anchorage", 1}, {"Cove", 2}}) {
+        library.AddWaypoint(nullptr, name, {47, 8}).Time = ToDateTime(QDate(2026, 6, day));
+    }
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    QHeaderView& header = *window.Browser().ItemView().header();
+    const auto click = [&](int column) {
+        const QPoint at(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2);
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, at);
+        Settle();
+    };
+    const auto listed = [&] {
+        QStringList names;
+        for (const TCvnWP* waypoint : window.ListedWaypoints()) names << waypoint->Name();
+        return names;
+    };
+    click(1);
+    EXPECT_EQ(listed(), (QStringList{"Anchorage", "Cove", "Bay"})) << "by date";
+    click(1);
+    EXPECT_EQ(listed(), (QStringList{"Bay", "Cove", "Anchorage"})) << "by date, turned round";
+    click(0);
+    EXPECT_EQ(listed(), (QStringList{"Cove", "Bay", "Anchorage"})) << "by name, still descending";
+    click(0);
+    EXPECT_EQ(listed(), (QStringList{"Anchorage", "Bay", "Cove"}));
+
+    // The count and the selection have a pane each, and the window keeps its least size.
+    window.SelectWaypoint(*library.AllItems().front());
+    Settle();
+    EXPECT_EQ(Child<QLabel>(window, "CountLabel").text(), "3 Waypoints");
+    EXPECT_EQ(Child<QLabel>(window, "SelectedLabel").text(), "1 Selected");
+    window.resize(100, 100);
+    EXPECT_GE(window.width(), 356);
+    EXPECT_GE(window.height(), 400);
+    Screenshot(window, "waypoints_sorted");
+}
+
+TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsToldOrPassedOver) {
+    REQUIRE_SAMPLES();
+    const QByteArray photo = ReadWholeFile(SamplePath("photo/lund.jpg"));
+    const QString first = WriteHomeFile("a.jpg", photo);
+    const QString second = WriteHomeFile("b.jpg", photo);
+    const QString plain = HomePath("plain.jpg");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(plain, "JPG"));
+    const QString other = WriteHomeFile("other.gpx", "<gpx version=\"1.1\"><wpt lat=\"1\" lon=\"2\"/></gpx>");
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    auto& library = App().Get<TWaypointLibrary>();
+
+    // Through the window's button, each photo without a position is told of.
+    User.Files({plain, first}).Message("plain.jpg: No Georeferencing Information");
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(library.ItemCount(), 1);
+
+    // Dropped, a photo makes its waypoint without a question, even beside another; with no row selected the photo
+    // without a position is passed over, and so is a file that is no waypoint file.
+    window.Browser().Select({});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second), QUrl::fromLocalFile(plain), QUrl::fromLocalFile(other)});
+    window.Browser().Drop(data, *library.CurrentFolder());
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(library.ItemCount(), 2);
+    EXPECT_EQ(library.AllItems().back()->Links(), QStringList({second}));
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -52,9 +53,13 @@ TEST(DataLoggerStatus, CountsWhatArrivedAndSumsItUp) {
     TDialogScript user;
     user.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
         EXPECT_TRUE(WaitUntil([&] { return StatusOf(dialog) == "Downloading Track 1"; }));
+        // The wait cursor while the device works, and not after.
+        ASSERT_TRUE(QApplication::overrideCursor());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         Press(dialog, "CancelButton");
         logger.Go = true;
         EXPECT_TRUE(WaitUntil([&] { return !window.IsRunning(); }));
+        EXPECT_FALSE(QApplication::overrideCursor());
         EXPECT_EQ(StatusOf(dialog), "Transfer finished.\r\n\r\n1 Track Downloaded");
         Screenshot(dialog, "data_logger_status");
         Press(dialog, "CancelButton");

@@ -84,15 +84,23 @@ TEST(GarminLink, SendsEachPacketWhenTheOneBeforeIsAcknowledged) {
     TGarBin driver({waypoints, routes, tracks});
     QList<QByteArray> sent;
     driver.OnTx = [&](const QByteArray& bytes) { sent.append(bytes); };
+    QStringList questions;
+    driver.AskToRetry = [&](const QString& question) {
+        questions << question;
+        return true;
+    };
     driver.DownloadWaypoints();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].toHex(' '), "10 fe 02 00 00 00 10 03");
-    // An acknowledgement of another packet changes nothing; the request goes again after two seconds.
+    // An acknowledgement of another packet changes nothing; after two seconds the user is asked to set the receiver's
+    // protocol, and the request goes again.
     driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("0a00")));
     clock.Advance(1s);
     EXPECT_EQ(sent.size(), 1);
     clock.Advance(1s);
     ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(questions,
+              QStringList("Garmin Initialization Timeout.\nPlease set your GPS to the GARMIN protocol and click OK"));
     EXPECT_EQ(sent[1], sent[0]);
     driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
     // Product data that the table knows, with A100 and D108 added: the download command goes out, acknowledged.

@@ -32,6 +32,7 @@ protected:
                      Device = device.get();
                      Device->Waypoints = {{QByteArray(40, 'W'), "Long enough for two pieces", 52.5, 5.25, 18}};
                      Device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}, {52.6, 5.3, 0, 2, false}}}};
+                     if (DeviceProtocols) Device->Protocols = *DeviceProtocols;
                      return std::make_unique<TGarminUSB>(Libraries, std::move(device));
                  },
              .UsesSerialPort = false});
@@ -52,6 +53,8 @@ protected:
     TTrackLibrary Tracks;
     TLibraries Libraries{Waypoints, Routes, Tracks};
     TSimulatedGarminUsb* Device = nullptr;
+    /// In place of the device's own protocol array, for the next device made.
+    std::optional<std::vector<std::pair<char, std::uint16_t>>> DeviceProtocols;
     TCvnCommPool Pool;
     TGpsReceiver Gps{Pool};
 };
@@ -91,6 +94,32 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     ASSERT_EQ(Device->Tracks.size(), 2U);
     EXPECT_EQ(Device->Tracks[1].Name, "Copy");
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);
+}
+
+TEST_F(GarminUsb, ATrackGoesUpInTheUsbLinksOwnRecordsAndTheMonitorListsTheProtocols) {
+    DeviceProtocols = {{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108},
+                       {'A', 301}, {'D', 311}, {'D', 303}, {'A', 800}, {'D', 800}};
+    QStringList monitor;
+    QObject::connect(&Gps, &TGpsReceiver::OnRecLog, [&](const QString& line) { monitor << line; });
+    Gps.ApplyModel(UsbModel);
+    ASSERT_TRUE(WaitUntil([&] { return monitor.contains("  A301"); })) << monitor.join('|').toStdString();
+    const qsizetype start = monitor.indexOf("Protocols:\r\n");
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(monitor.mid(start, 9), (QStringList{"Protocols:\r\n", "  P000", "  L001", "  A010", "  A100", "    D108",
+                                                  "  A301", "    D311, D303", "  A800"}));
+
+    TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Walk");
+    track.Add(TrackPointAt({52.5, 5.25}));
+    Device->Heard.clear();
+    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Walk", track); }), TransferState::Done);
+    QByteArray header, point;
+    for (const auto& [id, data] : Device->Heard) {
+        if (id == 99) header = data;
+        if (id == 34) point = data;
+    }
+    EXPECT_EQ(header.toHex(' '), "01 00 00 00");
+    ASSERT_EQ(point.size(), 20);
+    EXPECT_EQ(point.right(4).toHex(' '), "48 00 00 00") << "a D303 point ends with 72";
 }
 
 TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {

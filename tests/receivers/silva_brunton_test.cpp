@@ -83,15 +83,40 @@ TEST_F(Brunton, ReportsTheFixFromItsPackets) {
     EXPECT_NEAR(Driver.Fix().Speed, 18.52, 1e-9);
     EXPECT_NEAR(Driver.Fix().Course, 90, 1e-9);
 
-    // A height that stays the same is told each time, so that it stays current.
+    // A height that stays the same is told each time, so that it stays current. The live report counts whole
+    // metres, where the records count half metres.
     int heights = 0;
     QObject::connect(&Driver, &TFixSource::OnChange,
                      [&](FixChanges changes) { heights += changes.testFlag(FixChange::Altitude); });
-    for (int packet = 0; packet < 2; ++packet) Device.Report(22, QByteArray::fromHex("0a00"));
+    for (int packet = 0; packet < 2; ++packet) Device.Report(22, U16(1000) + U16(0));
     ASSERT_TRUE(WaitUntil([&] { return heights == 2; })) << heights;
+    EXPECT_EQ(Driver.Fix().Altitude, 1000);
+    Device.Report(22, U16(-120 & 0xFFFF) + U16(0));
+    ASSERT_TRUE(WaitUntil([&] { return heights == 3; })) << heights;
+    EXPECT_EQ(Driver.Fix().Altitude, -120);
 }
 
+/// Follows the transfer's bar: it is never over its end, and it ends full.
+class TProgressWatch {
+public:
+    explicit TProgressWatch(TGpsTransfer& transfer) : transfer_(transfer) {
+        QObject::connect(&transfer, &TGpsTransfer::OnChange, &guard_, [this] {
+            overshoot_ = std::max(overshoot_, transfer_.GetProgress() - transfer_.GetMaximum());
+        });
+    }
+    /// Clears what was seen, for the next transfer.
+    void Reset() { overshoot_ = 0; }
+    int Overshoot() const { return overshoot_; }
+    bool EndsFull() const { return transfer_.GetMaximum() > 0 && transfer_.GetProgress() == transfer_.GetMaximum(); }
+
+private:
+    TGpsTransfer& transfer_;
+    QObject guard_;
+    int overshoot_ = 0;
+};
+
 TEST_F(Brunton, DownloadsWaypointsRoutesAndTheTrackLog) {
+    TProgressWatch progress(Bench.Transfer());
     Device.Waypoints[1] = TSimulatedBrunton::Waypoint(46, 7, "ALP", 86400, 2000);
     Device.Waypoints[2] = TSimulatedBrunton::Waypoint(46.01, 7.01, "LAKE");
     Bench.Transfer().Reset();
@@ -101,6 +126,8 @@ TEST_F(Brunton, DownloadsWaypointsRoutesAndTheTrackLog) {
     Bench.AddWaypoint("LAKE", {46.0105, 7.01});
     ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
     EXPECT_EQ(LibraryNames(), (QStringList{"LAKE", "ALP", "LAKE (001)"})) << "55 m away is another place";
+    EXPECT_EQ(progress.Overshoot(), 0) << "a waypoint counts once, not for each of its two packets";
+    EXPECT_TRUE(progress.EndsFull());
     const TCvnWP& alp = *Bench.AllWaypoints()[1];
     EXPECT_EQ(alp.Altitude, 1000);
     EXPECT_EQ(ToQDateTime(alp.Time).date(), QDate(1992, 1, 2));
@@ -114,7 +141,10 @@ TEST_F(Brunton, DownloadsWaypointsRoutesAndTheTrackLog) {
     for (int block = 0; block < 4; ++block) {
         Device.RouteRecords[TBrunton::RouteBlockAddress(1, block)] = Block(1 + 8 * block, block < 3 ? 8 : 6);
     }
+    progress.Reset();
     ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    EXPECT_EQ(progress.Overshoot(), 0);
+    EXPECT_TRUE(progress.EndsFull()) << "the bar counts the route records read";
     ASSERT_EQ(Bench.AllRoutes().size(), 1u);
     const TCvnRoute& route = *Bench.AllRoutes().front();
     ASSERT_EQ(route.Count(), 30);

@@ -150,3 +150,18 @@ TEST(SuuntoX9Names, CleanRouteNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SuuntoX9Pictures, FiveDifferentPicturesOfTheWatchTakeTurns) {
+    const std::vector<QImage> pictures = TSuuntoX9().GetImages();
+    ASSERT_EQ(pictures.size(), 5U);
+    for (std::size_t index = 0; index < pictures.size(); ++index) {
+        EXPECT_EQ(pictures[index].size(), QSize(70, 70));
+        if (index > 0) {
+            EXPECT_NE(pictures[index], pictures[index - 1]) << index;
+        }
+    }
+}
+
+}  // namespace

@@ -42,11 +42,13 @@ void AddWaypointFileCommands(AppContext& app, TLibraryFiles& files) {
     const Menu menu = Menu::WaypointsWindow;
     app.Commands
         .Add(menu, "ImportWaypoints", ImportCaption(), [&] { files.ChooseAndImport(&window, DataKind::Waypoints); })
-        .WithIcon(ToolIcon("file-input"));
+        .WithIcon(ToolIcon("file-input"))
+        .WithToolTip(Translate("Waypoints.ImportHint", "Import Waypoints"));
     app.Commands
         .Add(menu, "ExportWaypoints", ExportCaption(),
              [&] { files.ExportWaypoints(&window, window.ListedWaypoints(), window.SelectedWaypoints()); })
         .WithIcon(ToolIcon("file-output"))
+        .WithToolTip(Translate("Waypoints.ExportHint", "Export Waypoints"))
         .EnabledWhen([&library] {
             return std::ranges::any_of(library.Folders(library.CurrentFolder()),
                                        [](auto* folder) { return !folder->ItemIds().empty(); });
@@ -61,19 +63,32 @@ void AddWaypointFileCommands(AppContext& app, TLibraryFiles& files) {
     });
 }
 
+/// The tool tips of a window's import, export and print buttons; an empty one keeps the caption.
+struct TFileHints {
+    QString Import, Export, Print;
+};
+
 /// `noun` ends the ids of the commands.
 void AddLineFileCommands(AppContext& app, TLineLibraryWindow& window, Menu menu, DataKind kind, const QString& noun,
-                         std::function<TDataSelection()> selected) {
+                         std::function<TDataSelection()> selected, const TFileHints& hints = {}) {
     auto& files = app.Get<TLibraryFiles>();
     const auto hasSelection = [&window] { return window.Browser().SelectedCount() > 0; };
-    app.Commands.Add(menu, "Import" + noun, ImportCaption(), [&, kind] { files.ChooseAndImport(&window, kind); })
-        .WithIcon(ToolIcon("file-input"));
-    app.Commands.Add(menu, "Export" + noun, ExportCaption(), [&, selected] { files.ExportLines(&window, selected()); })
-        .WithIcon(ToolIcon("file-output"))
-        .EnabledWhen(hasSelection);
-    app.Commands.Add(menu, "Print" + noun, PrintCaption(), [&, selected] { files.PrintLines(&window, selected()); })
-        .WithIcon(ToolIcon("printer"))
-        .EnabledWhen(hasSelection);
+    const auto hint = [](TCommand& command, const QString& text) {
+        if (!text.isEmpty()) command.WithToolTip(text);
+    };
+    hint(app.Commands.Add(menu, "Import" + noun, ImportCaption(), [&, kind] { files.ChooseAndImport(&window, kind); })
+             .WithIcon(ToolIcon("file-input")),
+         hints.Import);
+    hint(app.Commands
+             .Add(menu, "Export" + noun, ExportCaption(), [&, selected] { files.ExportLines(&window, selected()); })
+             .WithIcon(ToolIcon("file-output"))
+             .EnabledWhen(hasSelection),
+         hints.Export);
+    hint(
+        app.Commands.Add(menu, "Print" + noun, PrintCaption(), [&, selected] { files.PrintLines(&window, selected()); })
+            .WithIcon(ToolIcon("printer"))
+            .EnabledWhen(hasSelection),
+        hints.Print);
     QObject::connect(&window, &TLineLibraryWindow::FilesDropped, &app, [&, kind](const QStringList& paths) {
         files.Import(&window, paths, kind, TLibraryFiles::Via::Exchange);
     });
@@ -99,7 +114,9 @@ void AddRouteFileCommands(AppContext& app, TLibraryFiles& files) {
 void AddTrackFileCommands(AppContext& app, TLibraryFiles& files) {
     auto& window = app.Get<TGPSTrackForm>();
     AddLineFileCommands(app, window, Menu::TracksWindow, DataKind::Tracks, "Tracks",
-                        [&window] { return TDataSelection{.Tracks = window.SelectedTracks()}; });
+                        [&window] { return TDataSelection{.Tracks = window.SelectedTracks()}; },
+                        {Translate("G05010", "Import Track File"), Translate("G05020", "Export Track File"),
+                         Translate("G05030", "Print Track")});
     // The tool bar's layout keeps this one hidden; the export command asks for lines or polygons on its own.
     app.Commands
         .Add(Menu::TracksWindow, "ShapeExportButton", "Export Track to Shape File...",
@@ -179,6 +196,9 @@ void LoadTrackSeries(AppContext& app, const QString& path, const QString& folder
 void AddFileOpeners(AppContext& app, TLibraryFiles& files) {
     app.FileOpeners.Add({".BTK"}, [&app](const QString& path) { LoadTrackSeries(app, path, R"(\Tracks\Bike)"); });
     app.FileOpeners.Add({".STK"}, [&app](const QString& path) { LoadTrackSeries(app, path, R"(\Tracks\Sports)"); });
+    // Dropped, such a file is one track for the tracks window's selected folder.
+    app.DropOpeners.Add({".BTK", ".STK"},
+                        [&](const QString& path) { files.Import(&app.Window, {path}, DataKind::Tracks); });
     for (const TDataFormat* format : files.Formats().For(TDataFormats::Use::Reading, AllDataKinds)) {
         app.FileOpeners.Add(format->Extensions,
                             [&](const QString& path) { files.Import(&app.Window, {path}, AllDataKinds); });

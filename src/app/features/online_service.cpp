@@ -9,6 +9,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "core/ui/prompts.h"
 #include "libraries/libraries.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -27,6 +28,7 @@
 #include "online/service/ui/exchange_window.h"
 #include "online/service/ui/product_dialogs.h"
 #include "online/service/ui/services_dialog.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 namespace {
@@ -47,20 +49,25 @@ TExchangeData Selected(const std::vector<Item*>& items) {
     return data;
 }
 
-/// Asks for a name and sends what is selected; sharing sends a KMZ.
-void SendToService(QWidget* parent, const TExchangeData& data, bool share) {
+/// The name under which a share goes up, whatever is shared.
+const QString SharedFileName = "Corvane Facebook.kml";
+
+/// Asks for a name and sends the data as a new online file.
+void SendToService(QWidget* parent, const TExchangeData& data) {
     QString name;
     QString description;
-    if (share) {
-        TQuenlinkNewDialog dialog(parent);
-        dialog.SetGoogleEarthOnly(true);
-        if (!dialog.Execute() || dialog.GetFileName().isEmpty()) return;
-        name = dialog.GetFileName();
-        description = dialog.GetDescription();
-    } else if (!AskQuenlinkNewFileName(parent, name, description)) {
-        return;
-    }
-    SendStreamToQuenlink(parent, WriteOnlineFile(data, name), name, description, share);
+    if (!AskQuenlinkNewFileName(parent, name, description)) return;
+    const QByteArray file = WriteOnlineFile(data, name);
+    if (!file.isEmpty()) SendStreamToQuenlink(parent, file, name, description, false);
+}
+
+/// Shares the data on Facebook as a KMZ, with the comment that the user gives. Cancel sends nothing.
+void ShareOnFacebook(QWidget* parent, const TExchangeData& data) {
+    if (data.IsEmpty()) return;
+    const QByteArray file = WriteOnlineFile(data, ChangeExtension(SharedFileName, ".kmz"));
+    const auto comment = AskForText(parent, Translate("QUENLINK_00030", "Add Facebook Comment"),
+                                    Translate("QUENLINK_00040", "Enter Comment:"), {});
+    if (comment) SendStreamToQuenlink(parent, file, SharedFileName, *comment, true);
 }
 
 void OpenOnlineMap(AppContext& app, const QString& entry) {
@@ -112,34 +119,65 @@ void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
     if (map && links.HasLinks(code)) map->ApplySettings(true);
 }
 
+/// Each library window has the exchange in its tool bar, and its list's menu sends and shares: what is selected, and
+/// where a window sends without a selection, what `all` gives.
 void AddLibraryWindowCommands(AppContext& app) {
     auto& waypoints = app.Get<TCvnWPForm>();
     auto& routes = app.Get<TCvnRouteForm>();
     auto& tracks = app.Get<TGPSTrackForm>();
-    const QString send = Translate("QUENLINK_00070", "Send to Quen-Link...");
-    const QString share = Translate("QUENLINK_00080", "Share on Facebook...");
     const struct {
         Menu Window;
         QString Noun;
         QWidget* Parent;
         std::function<TExchangeData()> Data;
+        std::function<TExchangeData()> All;
+        QString ShareCaption;
     } windows[] = {
-        {Menu::WaypointsWindow, "Waypoints", &waypoints, [&] { return Selected(waypoints.SelectedWaypoints()); }},
-        {Menu::RoutesWindow, "Routes", &routes, [&] { return Selected(routes.SelectedRoutes()); }},
-        {Menu::TracksWindow, "Tracks", &tracks, [&] { return Selected(tracks.SelectedTracks()); }},
+        {Menu::WaypointsWindow, "Waypoints", &waypoints, [&] { return Selected(waypoints.SelectedWaypoints()); },
+         // The folder's tree when nothing is selected.
+         [&] {
+             auto& library = app.Get<TWaypointLibrary>();
+             return Selected(library.AllItems(library.CurrentFolder()));
+         },
+         Translate("QUENLINK_00081", "&Share on Facebook")},
+        {Menu::RoutesWindow,
+         "Routes",
+         &routes,
+         [&] { return Selected(routes.SelectedRoutes()); },
+         {},
+         Translate("QUENLINK_00082", "Share on &Facebook")},
+        {Menu::TracksWindow,
+         "Tracks",
+         &tracks,
+         [&] { return Selected(tracks.SelectedTracks()); },
+         {},
+         Translate("QUENLINK_00083", "Share on Facebook")},
     };
     for (const auto& window : windows) {
-        const auto hasSelection = [data = window.Data] { return !data().IsEmpty(); };
         app.Commands
-            .Add(window.Window, window.Noun + "ToQuenlink", send,
-                 [parent = window.Parent, data = window.Data] { SendToService(parent, data(), false); })
-            .WithIcon(ToolIcon("radio-tower"))
-            .EnabledWhen(hasSelection);
-        app.Commands
-            .Add(window.Window, "Share" + window.Noun, share,
-                 [parent = window.Parent, data = window.Data] { SendToService(parent, data(), true); })
-            .WithIcon(ToolIcon("flag"))
-            .EnabledWhen(hasSelection);
+            .Add(window.Window, window.Noun + "QuenlinkExchange", Translate("QUENLINK_00091", "Quen-Link Exchange"),
+                 [&app, parent = window.Parent] { OpenOnlineExchange(parent, app.Get<TLibraries>(), {}, {}); })
+            .WithIcon(ToolIcon("globe"));
+        const auto fill = [window](QMenu& menu) {
+            const TExchangeData selected = window.Data();
+            menu.addSeparator();
+            QAction* send =
+                MakeAction(&menu, "SendtoQuenlink1", Translate("QUENLINK_00070", "Send to Quen-Link..."),
+                           ToolIcon("radio-tower"), [window, selected] {
+                               SendToService(window.Parent, selected.IsEmpty() && window.All ? window.All() : selected);
+                           });
+            send->setEnabled(!selected.IsEmpty() || window.All);
+            QAction* share = MakeAction(&menu, "ShareonFacebook1", window.ShareCaption, ToolIcon("flag"),
+                                        [window, selected] { ShareOnFacebook(window.Parent, selected); });
+            share->setEnabled(!selected.IsEmpty());
+            menu.addActions({send, share});
+        };
+        if (window.Window == Menu::WaypointsWindow)
+            QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &app, fill);
+        if (window.Window == Menu::RoutesWindow)
+            QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &app, fill);
+        if (window.Window == Menu::TracksWindow)
+            QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &app, fill);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/features/features.h"
+#include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -26,6 +27,7 @@
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "mapview/objects/map_icon.h"
+#include "mapview/ui/plot_marker.h"
 
 namespace {
 
@@ -78,9 +80,15 @@ private:
             if (TCommand* library = app_.Commands.Find("ElevationLibrary"); library && library->isVisible()) {
                 window->ShowElevationLibrary = [library] { library->trigger(); };
             }
+            // A double click marks its position on the map, on a map of the library that holds it when the open
+            // one does not.
             auto& view = app_.Get<TCvnMap>();
-            connect(window, &TCvnProfiler::OnLLDblClick, &view,
-                    [&view](const TLatLong& position) { view.CenterOn(position); });
+            connect(window, &TCvnProfiler::OnLLDblClick, &view, [this, &view](const TLatLong& position) {
+                ReportErrors([&] {
+                    if (!view.IsPositionOnMap(position)) app_.Get<TMapOpener>().ShowPosition(position);
+                    app_.Get<TPlotMarker>().Plot(position, {}, true);
+                });
+            });
         }
         window->show();
         window->raise();
@@ -99,6 +107,7 @@ void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
                             .Add(Menu::TracksWindow, "TrackProfile", Translate("F0302001", "Elevation Profile"),
                                  [window, &profiles] { profiles.ShowTrack(*window->SelectedTracks().at(0)); })
                             .WithIcon(ToolIcon("chart-area"))
+                            .WithToolTip(Translate("G05055", "Plot Profile"))
                             .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
     QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });

@@ -345,5 +345,7 @@ QByteArray WriteUsrFile(const TUsrContents& contents) {
 TDataFormat UsrFormat() {
     TDataFormat format{Translate("Formats.Usr", "Lowrance (USR)"), {".USR"}, AllDataKinds, ReadUsr, WriteUsr};
     format.ImportExchange = ExchangeUsrFile;
+    // The user moves into the file what it is to hold, also into one that does not exist yet.
+    format.ExportExchange = ExchangeUsrFile;
     return format;
 }

@@ -17,6 +17,8 @@ struct TRouteNumberRequest {
     int Number = 0;
     int Min = 0;
     int Max = 99;
+    /// Empty for "Upload to Route Number:".
+    QString Label;
 };
 
 /// The base of the receiver drivers, and itself the driver of any NMEA 0183 receiver. A driver is a state machine
@@ -36,6 +38,9 @@ public:
     std::function<void(const QByteArray& bytes)> OnTx;
     /// Gives nothing when the user cancels. Until a window replaces it, it gives the number offered.
     std::function<std::optional<int>(const TRouteNumberRequest&)> AskRouteNumber = &TRouteNumberRequest::Number;
+    /// Asks whether to try again after the receiver did not answer; `question` says what the user may do first. Until
+    /// a window replaces it, it gives no.
+    std::function<bool(const QString& question)> AskToRetry = [](const QString&) { return false; };
 
     /// Not owned; may be none.
     void SetComm(TCvnComm* port) { port_ = port; }

@@ -65,6 +65,9 @@ bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
         TGarRouteNoDlg dialog(request, QApplication::activeWindow());
         return dialog.Execute() ? std::optional(dialog.RouteNumber()) : std::nullopt;
     };
+    driver->AskToRetry = [](const QString& question) {
+        return ShowMessageBox(question, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
     driver->Transfer().Reset();
     try {
         start(*driver);

@@ -49,7 +49,9 @@ TGarRouteNoDlg::TGarRouteNoDlg(const TRouteNumberRequest& request, QWidget* pare
       number_(Make<QSpinBox>(this, "RouteNumberSpinEdit")) {
     number_->setRange(request.Min, request.Max);
     number_->setValue(request.Number);
-    AddForm()->addRow(Translate("Transfer.RouteNumber", "Upload to Route Number:"), number_);
+    AddForm()->addRow(
+        request.Label.isEmpty() ? Translate("Transfer.RouteNumber", "Upload to Route Number:") : request.Label,
+        number_);
 }
 
 int TGarRouteNoDlg::RouteNumber() const {

@@ -187,7 +187,8 @@ bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString
         // A cancelled login says nothing more, and a failed listing has shown its error already.
         if (!service.SelectedServer() || service.SelectedServer()->Email.isEmpty()) return false;
         if (!service.CatalogLoaded() && !share) return false;
-        service.UploadFile(data, fileName, 0, MimeTypeForName(fileName), description);
+        // A share is a KMZ whatever its name says, as from the exchange window.
+        service.UploadFile(data, fileName, 0, share ? QString(KmzMimeType) : MimeTypeForName(fileName), description);
     } catch (const ECancelled&) {
         return false;
     }

@@ -248,7 +248,7 @@ std::optional<TPackets> TGarminDriver::TrackPackets() const {
     if (headers) {
         QByteArray header;
         if (set.Has(GF_D311)) {
-            header = QByteArray(4, '\0');
+            header = D311Header();
         } else {
             const QString name = uploadName_.isEmpty() ? uploadTrack_->Name : uploadName_;
             header += static_cast<char>(uploadTrack_->Hidden() ? 0 : 1);
@@ -258,7 +258,7 @@ std::optional<TPackets> TGarminDriver::TrackPackets() const {
         packets.emplace_back(GarminId::TrackHeader, header);
     }
     for (const TCvnTrackPoint& point : uploadTrack_->Points()) {
-        packets.emplace_back(GarminId::TrackPoint, EncodeGarminTrackPoint(point, set));
+        packets.emplace_back(GarminId::TrackPoint, EncodeGarminTrackPoint(point, set, D303Tail()));
     }
     packets.emplace_back(GarminId::TransferComplete, U16Data(GarminCommand::TransferTracks));
     return packets;
@@ -297,7 +297,7 @@ void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
         case GarminId::Satellites: return HandleSatellites(data);
         case GarminId::CourseLimits:
             DecodeCourseLimits(data, {});
-            if (WantsPvt()) SendCommand(GarminCommand::StartPvt);
+            if (WantsPvt() || StartsPvtWithCourseLimits()) SendCommand(GarminCommand::StartPvt);
             return;
         default: return HandleDataPacket(id, data);
     }
@@ -333,19 +333,30 @@ void TGarminDriver::HandleProductData(const QByteArray& data) {
 }
 
 void TGarminDriver::HandleProtocolArray(const QByteArray& data) {
-    QString text = "Protocols:";
+    // A line a protocol, and the data types that follow one on a line of their own below it.
+    emit OnRecLog("Protocols:\r\n");
+    QString types;
+    const auto flushTypes = [&] {
+        if (!types.isEmpty()) emit OnRecLog(std::exchange(types, {}));
+    };
     for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
         const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
-        text +=
-            (data[at] == 'D' ? " " : "  ") + QString(QChar::fromLatin1(data[at])) + FormatInvariant("%3.3d", number);
+        const QString entry = QString(QChar::fromLatin1(data[at])) + FormatInvariant("%3.3d", number);
+        if (data[at] == 'D') {
+            types += types.isEmpty() ? "    " + entry : ", " + entry;
+            continue;
+        }
+        flushTypes();
+        emit OnRecLog(QStringView(u"ALP").contains(QChar::fromLatin1(data[at])) ? "  " + entry : "    " + entry);
     }
-    emit OnRecLog(text);
+    flushTypes();
     AddProtocolArray(data, formats_);
     AfterDiscovery();
 }
 
 void TGarminDriver::AfterDiscovery() {
-    if (formats_.Pvt.Has(GF_D800)) SendCommand(WantsPvt() ? GarminCommand::StartPvt : GarminCommand::StopPvt);
+    if (formats_.Pvt.Has(GF_D800) && (WantsPvt() || StopsUnwantedPvt()))
+        SendCommand(WantsPvt() ? GarminCommand::StartPvt : GarminCommand::StopPvt);
     CapabilitiesKnown();
 }
 

@@ -63,6 +63,13 @@ protected:
     virtual bool IsLinkUp() { return CheckConnection(); }
     /// A packet that `SendPacket` took has reached the receiver.
     virtual bool DeliversAtOnce() const { return false; }
+    /// The bytes of a D311 track header and the value that ends a D303 track point, which differ by link.
+    virtual QByteArray D311Header() const { return QByteArray(4, '\0'); }
+    virtual std::uint32_t D303Tail() const { return 0; }
+    /// Whether PVT records are asked for whenever the receiver tells its course limits, whatever the setting.
+    virtual bool StartsPvtWithCourseLimits() const { return false; }
+    /// Whether PVT records are stopped after discovery when the setting does not want them.
+    virtual bool StopsUnwantedPvt() const { return true; }
 
     /// Routes an application packet that the link has checked and acknowledged.
     void HandlePacket(int id, const QByteArray& data);

@@ -486,7 +486,8 @@ bool DecodeGarminTrackPoint(const QByteArray& record, const TGarminFormatSet& fo
     return true;
 }
 
-QByteArray EncodeGarminTrackPoint(const TCvnTrackPoint& point, const TGarminFormatSet& formats) {
+QByteArray EncodeGarminTrackPoint(const TCvnTrackPoint& point, const TGarminFormatSet& formats,
+                                  std::uint32_t d303Tail) {
     const TGarminFormat format = FirstOf(formats, TrackPointFormats);
     if (format == GF_UNKNOWN) return {};
     ByteWriter out;
@@ -498,7 +499,7 @@ QByteArray EncodeGarminTrackPoint(const TCvnTrackPoint& point, const TGarminForm
         case GF_D300: out.U8(segment); break;
         case GF_D301: out.F32(altitude).F32(NoValue).U8(segment); break;
         case GF_D302: out.F32(altitude).F32(NoValue).F32(NoValue).U8(segment); break;
-        case GF_D303: out.F32(altitude).U32(0); break;
+        case GF_D303: out.F32(altitude).U32(d303Tail); break;
         default: out.F32(altitude).F32(point.LegDistance >= 0 ? point.LegDistance : NoValue).U32(0); break;
     }
     return out.Data();

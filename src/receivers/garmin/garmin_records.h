@@ -202,7 +202,9 @@ QByteArray EncodeGarminWaypointToFit(const TCvnBaseWaypoint& waypoint, const TGa
 /// Gives false, and leaves the point cleared, for a set without a known track point format. Throws "Short Packet".
 bool DecodeGarminTrackPoint(const QByteArray& record, const TGarminFormatSet& formats, TCvnTrackPoint& point);
 /// Empty for a set without D300 to D304.
-QByteArray EncodeGarminTrackPoint(const TCvnTrackPoint& point, const TGarminFormatSet& formats);
+/// `d303Tail` ends a D303 point: the serial link sends 0, the USB link 72.
+QByteArray EncodeGarminTrackPoint(const TCvnTrackPoint& point, const TGarminFormatSet& formats,
+                                  std::uint32_t d303Tail = 0);
 std::array<std::uint32_t, 4> DecodeCourseLimits(const QByteArray& record, const TGarminFormatSet& formats);
 
 TGarminFormatSet DataTypeToFormatSet(int number);

@@ -195,8 +195,25 @@ void TGarmin::SendHeadPacket() {
 
 void TGarmin::HandleRetryTimer() {
     if (retryCountdown_ <= 0 || --retryCountdown_ > 0 || queue_.empty()) return;
+    const bool initializing = queue_.front().first == GarminId::ProductRequest;
+    if (initializing && WantsPvt() && Transfer().IsRunning()) return AskToSetProtocol();
     if (++repeats_ > MostRepeats) return GiveUp();
     if (queue_.front().first == GarminId::ProductRequest) frame_.clear();
+    SendHeadPacket();
+}
+
+void TGarmin::AskToSetProtocol() {
+    const bool retry = AskToRetry(Translate("G09920", "Garmin Initialization Timeout.") + '\n' +
+                                  Translate("G09921", "Please set your GPS to the GARMIN protocol and click OK"));
+    // The line may have ended the transfer while the user read the question.
+    if (!Transfer().IsRunning() || queue_.empty()) return;
+    if (!retry) {
+        queue_.clear();
+        retryCountdown_ = 0;
+        return Transfer().Cancel();
+    }
+    frame_.clear();
+    repeats_ = 0;
     SendHeadPacket();
 }
 

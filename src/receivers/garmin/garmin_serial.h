@@ -41,6 +41,8 @@ private:
     void HandleRetryTimer();
     void StartLink();
     void GiveUp();
+    /// A receiver that reports its position may be in another protocol: the user may switch it over and go on.
+    void AskToSetProtocol();
 
     std::deque<std::pair<int, QByteArray>> queue_;
     /// Timer ticks before the head packet goes again; 0 while none is awaited.

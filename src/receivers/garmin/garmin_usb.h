@@ -37,6 +37,10 @@ protected:
     qsizetype MaxPacketData() const override { return 4096; }
     bool WantsPvt() const override { return GarminUsbPvt.Get(); }
     bool DeliversAtOnce() const override { return true; }
+    QByteArray D311Header() const override { return QByteArray::fromHex("01000000"); }
+    std::uint32_t D303Tail() const override { return 72; }
+    bool StartsPvtWithCourseLimits() const override { return true; }
+    bool StopsUnwantedPvt() const override { return false; }
     bool IsLinkUp() override;
     void TransferCompleted() override { emit OnTransferComplete(); }
 

@@ -401,6 +401,7 @@ void TLowrance::TakeRoute(ByteReader& reply) {
 }
 
 void TLowrance::ChooseTrail(const QString& label, const std::function<void(int)>& then) {
+    const QString caption = Translate("Lowrance.TrackNumber", "Lowrance Track Number");
     if (trailCount_ == 0) {
         Fail(Translate("Lowrance.NoTrails", "The GPS has no plot trails."));
         return;
@@ -413,7 +414,7 @@ void TLowrance::ChooseTrail(const QString& label, const std::function<void(int)>
         then(0);
         return;
     }
-    const auto chosen = AskRouteNumber({label, 1, 1, trailCount_});
+    const auto chosen = AskRouteNumber({caption, 1, 1, trailCount_, label});
     if (!chosen) {
         Transfer().Cancel();
         return;
@@ -424,7 +425,7 @@ void TLowrance::ChooseTrail(const QString& label, const std::function<void(int)>
 void TLowrance::DownloadTracks() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     Begin([this] {
-        ChooseTrail(Translate("Lowrance.TrackNumber", "Lowrance Track Number"), [this](int trail) {
+        ChooseTrail(Translate("Lowrance.DownloadTrackNumber", "Download Track Number:"), [this](int trail) {
             trail_ = trail;
             awaitedKey_ = Key8(trail);
             Request(Command::TrailOrigin, Key8(trail));
@@ -586,7 +587,7 @@ void TLowrance::UploadTrack(const QString& /*name*/, const TCvnBaseTrack& track)
     std::vector<TLatLong> positions;
     for (const TCvnTrackPoint& point : track.Points()) positions.push_back(point.Location);
     Begin([this, positions = std::move(positions)] {
-        ChooseTrail(Translate("Lowrance.TrackNumber", "Lowrance Track Number"), [this, positions](int trail) {
+        ChooseTrail(Translate("Lowrance.UploadTrackNumber", "Upload to Track Number:"), [this, positions](int trail) {
             const std::int32_t originY = ToMercatorY(positions.front().Latitude);
             const std::int32_t originX = ToMercatorX(positions.front().Longitude);
             std::vector<std::pair<std::int16_t, std::int16_t>> steps;

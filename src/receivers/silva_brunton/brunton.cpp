@@ -87,6 +87,7 @@ QByteArray Address(int address) {
     return ByteWriter().U16(static_cast<std::uint16_t>(address)).Data();
 }
 
+/// The altitude of a waypoint or track record, which counts half metres.
 double AltitudeOf(std::int16_t halfMetres) {
     return halfMetres == NoAltitude ? UnknownAltitude : halfMetres / 2.0;
 }
@@ -212,13 +213,14 @@ void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
         return;
     }
     queue_.pop_front();
+    // Before the next step, which may end the transfer.
+    if (Transfer().IsRunning() && !collecting_ && Transfer().GetMaximum() > 0) {
+        Transfer().SetProgress(std::max(0, Transfer().GetMaximum() - static_cast<int>(queue_.size())));
+    }
     if (!queue_.empty()) {
         WriteHead();
     } else if (afterQueue_) {
         std::exchange(afterQueue_, {})();
-    }
-    if (Transfer().IsRunning() && !collecting_ && Transfer().GetMaximum() > 0) {
-        Transfer().SetProgress(std::max(0, Transfer().GetMaximum() - static_cast<int>(queue_.size())));
     }
 }
 
@@ -272,8 +274,10 @@ void TBrunton::HandleFix(const QByteArray& data) {
 
 void TBrunton::HandleAltitude(const QByteArray& data) {
     if (data.size() < 2) return;
-    // Told anew even when it stays the same, so that it counts as current.
-    fix_.Altitude = AltitudeOf(static_cast<std::int16_t>(U16At(data, 0)));
+    // The live report counts whole metres, unlike the records. Told anew even when it stays the same, so that it
+    // counts as current.
+    const auto metres = static_cast<std::int16_t>(U16At(data, 0));
+    fix_.Altitude = metres == NoAltitude ? UnknownAltitude : metres;
     PublishFix(fix_, FixChange::Altitude);
 }
 
@@ -356,7 +360,6 @@ void TBrunton::HandleRecordTail(const QByteArray& data) {
     TRecord& record = table_[address - SlotOffset];
     std::copy_n(data.constData() + 2, 7, record.begin() + 17);
     record[0] = 1;
-    Transfer().SetProgress(Transfer().GetProgress() + 1);
     if (record[17] != UserWaypoint || dumpForTransfer_) return;
     const QString name = NameOf(record);
     const TLatLong position = PositionOf(&record[1], record[7]);
@@ -511,7 +514,9 @@ void TBrunton::DownloadRoutes() {
 }
 
 void TBrunton::RequestRouteHeaders() {
-    Transfer().SetMaximum(0);
+    // The bar counts the records read: the ten headers, then the point blocks that they announce.
+    Transfer().SetProgress(0);
+    Transfer().SetMaximum(Routes);
     for (int route = 0; route < Routes; ++route) Queue(Id::ReadRecord, Address(RouteHeaderAddress(route)));
     afterQueue_ = [this] {
         for (int route = 0; route < Routes; ++route) {
@@ -520,6 +525,7 @@ void TBrunton::RequestRouteHeaders() {
                 Queue(Id::ReadRecord, Address(RouteBlockAddress(route, block)));
             }
         }
+        Transfer().SetMaximum(Routes + static_cast<int>(queue_.size()));
         afterQueue_ = [this] {
             MakeRoutes();
             Transfer().Finish();

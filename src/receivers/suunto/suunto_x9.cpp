@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QPainter>
 
 #include <cmath>
 
@@ -85,6 +86,39 @@ private:
 
 TSuuntoX9::TSuuntoX9() {
     Capabilities.CanDownloadTracks = Capabilities.CanUploadRoutes = Capabilities.CanDownloadRoutes = true;
+}
+
+std::vector<QImage> TSuuntoX9::GetImages() const {
+    constexpr int Side = 70;
+    constexpr int Pictures = 5;
+    const QColor strap(60, 64, 72);
+    const QColor face(214, 226, 232);
+    const QColor signal(28, 120, 196);
+    std::vector<QImage> pictures;
+    for (int arcs = 0; arcs < Pictures; ++arcs) {
+        QImage picture(Side, Side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The strap, the case and the face, low on the left; the signal rises from the face to the upper right.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(strap);
+        painter.drawRoundedRect(QRectF(14, 2, 16, 66), 5, 5);
+        painter.drawEllipse(QRectF(4, 22, 36, 36));
+        painter.setBrush(face);
+        painter.drawEllipse(QRectF(9, 27, 26, 26));
+        painter.setPen(QPen(strap, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(22, 40), QPointF(22, 31));
+        painter.drawLine(QPointF(22, 40), QPointF(29, 40));
+        painter.setPen(QPen(signal, 3, Qt::SolidLine, Qt::RoundCap));
+        for (int arc = 1; arc <= arcs; ++arc) {
+            const double radius = 8.0 * arc;
+            painter.drawArc(QRectF(36 - radius, 34 - radius, 2 * radius, 2 * radius), 0, 90 * 16);
+        }
+        painter.end();
+        pictures.push_back(picture);
+    }
+    return pictures;
 }
 
 QString TSuuntoX9::CleanRouteName(const QString& name) {

@@ -19,6 +19,8 @@ public:
     TSuuntoX9();
 
     void CheckDevice() override;
+    /// Five pictures of the watch that take turns while it works: its signal grows arc by arc.
+    std::vector<QImage> GetImages() const override;
     void DownloadAll() override;
     void DownloadRoutes() override;
     void DownloadTracks() override;

@@ -9,6 +9,7 @@
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "core/ui/sound.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/ui/field_dialogs.h"
 #include "libraries/routes/route_library.h"
@@ -32,6 +33,13 @@ public:
     }
 
     bool OnlySelected = false;
+
+protected:
+    /// The question's sound says that an answer is wanted.
+    void showEvent(QShowEvent* event) override {
+        PlayTone(AlertTone::Notice);
+        TDialog::showEvent(event);
+    }
 
 private:
     QPushButton* AddAnswer(const QString& objectName, const QString& caption, bool onlySelected) {
@@ -61,6 +69,17 @@ bool AskToReplace(DataKind kind, const QString& name) {
     }
     const auto answer =
         ShowMessageBox(name + Translate("G02100", ": a waypoint with this name already exists.\nReplace?"),
+                       MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) throw ECancelled();
+    return answer == QMessageBox::Yes;
+}
+
+/// A plotter's marker of a name that the folder has, at another place.
+bool AskToReplaceMarker(DataKind kind, const QString& name) {
+    if (kind != DataKind::Waypoints) return AskToReplace(kind, name);
+    const auto answer =
+        ShowMessageBox(name + Translate("G02030", ": Waypoint already exists!") + "\n\n" +
+                           Translate("G02032", "Replace existing waypoint?"),
                        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) throw ECancelled();
     return answer == QMessageBox::Yes;
@@ -162,8 +181,12 @@ void ShowImportReport(QWidget* owner, const QStringList& lines) {
 }
 
 void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
-    const QStringList paths = ChooseFilesToOpen(
-        owner, {Translate("F0300050", "Import"), ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
+    // The waypoints and tracks windows name their own dialogs.
+    const QString title = kinds == DataKinds(DataKind::Waypoints) ? Translate("F0010240", "Load Waypoints")
+                          : kinds == DataKinds(DataKind::Tracks)  ? Translate("G05010", "Import Track File")
+                                                                  : Translate("F0300050", "Import");
+    const QStringList paths =
+        ChooseFilesToOpen(owner, {title, ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
     if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
     Import(owner, paths, kinds, Via::Exchange);
 }
@@ -194,13 +217,15 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
     if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
-    return ImportRecords(libraries_, std::move(data), AskToReplace);
+    const bool markers = data.OnClash == NameClash::AskUnlessSame;
+    return ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace);
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
                                                    const TDataFormat* offered) {
     const auto formats = formats_.For(Use::Writing, kind);
-    TFileRequest request{.Title = ExportTitleOf(kind), .Start = lastFolder_ + QString(name).replace('/', '-')};
+    const QString title = kind == DataKind::Tracks ? Translate("G05020", "Export Track File") : ExportTitleOf(kind);
+    TFileRequest request{.Title = title, .Start = lastFolder_ + QString(name).replace('/', '-')};
     for (const TDataFormat* format : formats) {
         if (format == offered) request.FilterIndex = request.Filters.size();
         request.Filters << FilterOf(format->Title, format->Extensions);

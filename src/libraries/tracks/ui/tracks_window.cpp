@@ -1,5 +1,6 @@
 #include "libraries/tracks/ui/tracks_window.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -8,6 +9,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "core/ui/sound.h"
 #include "core/units/measurement_text.h"
 
 namespace {
@@ -26,16 +28,39 @@ std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
          .Text = of([](TCvn3Track& track) { return FormatDistanceFine(track.GetLength()); }),
          .Number = of(&TCvn3Track::GetLength),
          .Width = 16},
+        // Each box is labelled with its word while it is ticked.
         {.Title = Translate("F0300040", "Visible"),
+         .Text = of([](TCvn3Track& track) { return track.Hidden() ? QString() : Translate("F0300040", "Visible"); }),
          .Checked = of([](TCvn3Track& track) { return !track.Hidden(); }),
          .SetChecked = of([](TCvn3Track& track, bool shown) { track.SetHidden(!shown); }),
          .Width = 9},
         {.Title = Translate("G05110", "Active"),
+         .Text = of([&library](TCvn3Track& track) {
+             return &track == library.ActiveTrack() ? Translate("G05110", "Active") : QString();
+         }),
          .Checked = of([&library](TCvn3Track& track) { return &track == library.ActiveTrack(); }),
          .SetChecked = of([&library](TCvn3Track& track, bool) { library.SetActiveTrack(&track); }),
          .Width = 9},
     };
 }
+
+/// Refuses the typed characters that a track's name may not hold with a beep, also where no name is being edited.
+class TRefusedKeys : public QObject {
+public:
+    TRefusedKeys(QString refused, QObject* parent) : QObject(parent), refused_(std::move(refused)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1 || !refused_.contains(text)) return false;
+        PlayTone(AlertTone::Notice);
+        return true;
+    }
+
+private:
+    QString refused_;
+};
 
 }  // namespace
 
@@ -84,6 +109,7 @@ void TGPSTrackForm::SetUpBrowser() {
     };
     // A track's name becomes part of file and folder names when it is exported or sent.
     Browser().RefusedNameCharacters = R"(*/:?\)";
+    Browser().ItemView().installEventFilter(new TRefusedKeys(Browser().RefusedNameCharacters, this));
     Browser().MoveItems = [this](const std::vector<TItemId>& tracks, TFolder& target) {
         MoveTracks(TTrackLibrary::Typed(tracks), target);
     };

@@ -36,7 +36,9 @@ namespace {
 
 constexpr int WindowHelp = 500;
 constexpr int OptionsHelp = 530;
-constexpr int LinkMarkerWidth = 20;
+/// A press nearer than this to the list's left edge lies on the link marker.
+constexpr int LinkMarkerWidth = 16;
+constexpr QSize LeastSize(356, 400);
 constexpr std::chrono::milliseconds DetailsDelay(100);
 constexpr const char* StoredColumns[] = {"Name", "Date", "Icon"};
 
@@ -67,7 +69,8 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
       searchEdit_(Make<QLineEdit>(this, "SearchEdit")),
       browser_(Make<TLibraryBrowser>(this, "Browser", library, WaypointColumns())),
       pages_(Make<TWaypointPages>(this, "Pages", library, watch)),
-      countLabel_(Make<QLabel>(this, "CountLabel")) {
+      countLabel_(Make<QLabel>(this, "CountLabel")),
+      selectedLabel_(Make<QLabel>(this, "SelectedLabel")) {
     MakeActions();
     MakeToolBar();
     SetUpBrowser();
@@ -87,6 +90,8 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
     layout->addLayout(MakeBottomRow());
+    // Never below the least size, nor below what the controls need.
+    setMinimumSize(LeastSize.expandedTo(layout->minimumSize()));
     resize(fontMetrics().averageCharWidth() * 112, fontMetrics().height() * 36);
     splitter->setSizes({height(), 1});
     setAcceptDrops(true);
@@ -225,6 +230,20 @@ void TCvnWPForm::SetUpBrowser() {
 
     QTreeView& list = browser_->ItemView();
     list.viewport()->installEventFilter(this);
+    ReadColumnWidths();
+    // Another column takes over the direction that the list is sorted in; the same column turns it round.
+    QHeaderView& header = *list.header();
+    sortColumn_ = header.sortIndicatorSection();
+    sortOrder_ = header.sortIndicatorOrder();
+    connect(&header, &QHeaderView::sortIndicatorChanged, this, [this, &header](int column, Qt::SortOrder order) {
+        if (column != sortColumn_ && order != sortOrder_) return header.setSortIndicator(column, sortOrder_);
+        sortColumn_ = column;
+        sortOrder_ = order;
+    });
+}
+
+void TCvnWPForm::ReadColumnWidths() {
+    QTreeView& list = browser_->ItemView();
     for (int column = 0; const char* name : StoredColumns) {
         const int width = ColumnSettings().ReadInt(name, list.columnWidth(column));
         list.setColumnWidth(column++, std::max(width, list.header()->minimumSectionSize()));
@@ -233,7 +252,8 @@ void TCvnWPForm::SetUpBrowser() {
 
 QLayout* TCvnWPForm::MakeBottomRow() {
     auto* row = new QHBoxLayout;
-    row->addWidget(countLabel_, 1);
+    row->addWidget(countLabel_);
+    row->addWidget(selectedLabel_, 1);
     row->addWidget(MakeButton(this, "NewButton", Translate("Waypoints.New", "&New..."), [this] { NewWaypoint(); }));
     row->addWidget(MakeButton(this, "ImportButton", Translate("Waypoints.ImportPhotos", "Import jpg..."),
                               [this] { ChoosePhotos(); }));
@@ -245,6 +265,13 @@ QLayout* TCvnWPForm::MakeBottomRow() {
         });
         row->addWidget(button);
     }
+    // The panes and buttons keep their whole texts, so that the window's least size holds them.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setMinimumWidth(button->sizeHint().width());
+    const QFontMetrics metrics = countLabel_->fontMetrics();
+    countLabel_->setMinimumWidth(
+        metrics.horizontalAdvance(Format(Translate("Waypoints.Count", "%d Waypoints"), 88888)));
+    selectedLabel_->setMinimumWidth(
+        metrics.horizontalAdvance(Format(Translate("Waypoints.Selected", "%d Selected"), 88888)));
     return row;
 }
 
@@ -286,8 +313,8 @@ void TCvnWPForm::UpdateDetails() {
     const bool single = selected.size() == 1;
     const TFolder* folder = library_.CurrentFolder();
     setWindowTitle(single ? WindowTitle() + " - " + library_.PathOf(selected.front()) : WindowTitle());
-    countLabel_->setText(Format(Translate("Waypoints.Count", "%d Waypoints"), browser_->List().rowCount()) + "    " +
-                         Format(Translate("Waypoints.Selected", "%d Selected"), selected.size()));
+    countLabel_->setText(Format(Translate("Waypoints.Count", "%d Waypoints"), browser_->List().rowCount()));
+    selectedLabel_->setText(Format(Translate("Waypoints.Selected", "%d Selected"), selected.size()));
     for (QAction* action : {editAction_, renameAction_, findMapAction_}) action->setEnabled(single);
     findMapAction_->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TCvnWPForm::OnFindMap)));
     deleteAction_->setEnabled(!selected.empty());
@@ -397,16 +424,16 @@ void TCvnWPForm::ShowFolderMenu(const QPoint& at) {
     }
     add("DeleteFolderAction", deleteAction_->text(), [this](TFolder&) { DeleteFolder(); });
     menu.addSeparator();
-    // Each is offered only where it would change something, as in the other libraries.
+    // Both are always there; each is enabled only where it would change something.
     const std::vector<TCvnWP*> below = library_.AllItems(library_.CurrentFolder());
-    if (std::ranges::any_of(below, [](const TCvnWP* waypoint) { return !waypoint->Hidden(); })) {
-        add("HideAllAction", Translate("Waypoints.HideAll", "Hide All"),
-            [this](TFolder& folder) { library_.SetFolderHidden(folder, true); });
-    }
-    if (std::ranges::any_of(below, [](const TCvnWP* waypoint) { return waypoint->Hidden(); })) {
-        add("ShowAllAction", Translate("Waypoints.ShowAll", "Show All"),
-            [this](TFolder& folder) { library_.SetFolderHidden(folder, false); });
-    }
+    add("HideAllAction", Translate("Waypoints.HideAll", "Hide All"),
+        [this](TFolder& folder) { library_.SetFolderHidden(folder, true); });
+    menu.actions().back()->setEnabled(
+        std::ranges::any_of(below, [](const TCvnWP* waypoint) { return !waypoint->Hidden(); }));
+    add("ShowAllAction", Translate("Waypoints.ShowAll", "Show All"),
+        [this](TFolder& folder) { library_.SetFolderHidden(folder, false); });
+    menu.actions().back()->setEnabled(
+        std::ranges::any_of(below, [](const TCvnWP* waypoint) { return waypoint->Hidden(); }));
     menu.exec(at);
 }
 
@@ -449,25 +476,35 @@ void TCvnWPForm::ChoosePhotos() {
         {Translate("G02210", "Import Kodak Images"), {filters.first(), filters.last()}, pages_->Links().LinkFolder});
     if (paths.isEmpty()) return;
     pages_->Links().LinkFolder = FolderOf(paths.first());
-    ImportFiles(paths);
-}
-
-void TCvnWPForm::ImportFiles(const QStringList& paths) {
-    const auto selected = library_.Share(SingleSelection());
+    // Each photo becomes a waypoint, or joins one that lies near it; one without a position is reported at once.
     const auto stillCreate = [](const TCvnWP& nearest) {
         return Confirm(
             Format(Translate("G02220", "%s is less than 50 m from the import image.\nStill create the new waypoint?"),
                    nearest.Name()));
     };
+    for (const QString& path : paths) {
+        try {
+            if (!ImportPhotoOrSound(library_, path, nullptr, stillCreate)) {
+                ShowErrorBox(FileNameOf(path) + Translate("G02230", ": No Georeferencing Information"));
+            }
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message());
+        }
+    }
+}
+
+void TCvnWPForm::ImportFiles(const QStringList& paths) {
+    // A dropped photo with a position is a new waypoint at once. Without one, a photo or sound joins the selected
+    // waypoint, and is passed over when none is selected. Of other files only waypoint files are read.
+    const auto selected = library_.Share(SingleSelection());
+    const auto alwaysCreate = [](const TCvnWP&) { return true; };
     QStringList problems;
     for (const QString& path : paths) {
         try {
-            if (!IsPhoto(path) && !IsSound(path)) {
+            if (IsPhoto(path) || IsSound(path)) {
+                ImportPhotoOrSound(library_, path, selected.get(), alwaysCreate);
+            } else if (HasExtension(path, ".WPT")) {
                 emit OnImportFile(path);
-            } else if (!ImportPhotoOrSound(library_, path, selected.get(), stillCreate)) {
-                problems << Format(
-                    Translate("Waypoints.NoPosition", "%s holds no position. Select a waypoint to link it to."),
-                    FileNameOf(path));
             }
         } catch (const ECorvane& error) {
             problems << error.Message();
@@ -495,6 +532,8 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
 
 void TCvnWPForm::showEvent(QShowEvent* event) {
     if (!std::exchange(filled_, true)) commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+    setMinimumSize(LeastSize.expandedTo(layout()->minimumSize()));
+    ReadColumnWidths();
     UpdateDeviceButtons();
     UpdateDetails();
     TToolWindow::showEvent(event);

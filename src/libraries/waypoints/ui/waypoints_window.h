@@ -44,8 +44,8 @@ public:
     void EditWaypointDefaults();
     /// Asks first.
     void DeleteWaypoints(const std::vector<TCvnWP*>& waypoints);
-    /// Takes photos and sounds, and hands other files to `OnImportFile`. A file that fails is reported, and the
-    /// others go on.
+    /// Takes dropped photos and sounds, and hands waypoint files to `OnImportFile`. A file that fails is reported, and
+    /// the others go on.
     void ImportFiles(const QStringList& paths);
 
     /// For when units or formats have changed.
@@ -65,7 +65,7 @@ signals:
     void OnWaypointDblClick(TCvnWP& waypoint);
     /// "Find Map" is offered only while something is connected to this.
     void OnFindMap(TCvnWP& waypoint);
-    /// A dropped file that is neither photo nor sound, to be read into the current folder. The receiver reports its
+    /// A dropped waypoint file, to be read into the current folder. The receiver reports its
     /// own errors.
     void OnImportFile(const QString& path);
     /// The list's menu is about to open; items may be appended.
@@ -83,6 +83,7 @@ private:
     void MakeToolBar();
     void SetUpBrowser();
     QLayout* MakeBottomRow();
+    void ReadColumnWidths();
 
     TCvnWP* SingleSelection() const;
     void SelectionChanged();
@@ -107,6 +108,9 @@ private:
     TLibraryBrowser* browser_;
     TWaypointPages* pages_;
     QLabel* countLabel_;
+    QLabel* selectedLabel_;
+    int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QAction* parentAction_ = nullptr;
     QAction* newFolderAction_ = nullptr;
     QAction* editAction_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 
 namespace {
@@ -96,6 +97,8 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
     button_->setText(Translate("Logger.Cancel", "&Cancel"));
     status_->clear();
     running_ = true;
+    // The wait cursor while the device works; the Cancel button still takes a click.
+    BeginHourglass();
     timer_.Start(std::chrono::milliseconds(500));
 
     TCvnDataLogger& logger = *DataLogger;
@@ -153,7 +156,7 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
 
 void TDataLoggerStatusForm::Finished(const QString& error) {
     if (thread_.joinable()) thread_.join();
-    running_ = false;
+    if (std::exchange(running_, false)) EndHourglass();
     timer_.Stop();
     if (DataLogger) {
         DataLogger->OnStatus = {};
