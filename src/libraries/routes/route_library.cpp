@@ -180,11 +180,11 @@ TCvnRoute& TRouteLibrary::RouteToDrawOn() {
     return drawn_ ? *drawn_ : NewRouteInSelectedFolder();
 }
 
-void TRouteLibrary::AppendPointAt(const TLatLong& position) {
-    AddPolyline({&position, 1});
+void TRouteLibrary::AppendPointAt(const TLatLong& position, const TWaypointAt& waypointAt) {
+    AddPolyline({&position, 1}, waypointAt);
 }
 
-void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions) {
+void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions, const TWaypointAt& waypointAt) {
     TLatLongArray line;
     for (const TLatLong& position : positions) {
         if (position != InvalidLatLong && IsValidLatLong(NormalizeLongitude(position))) {
@@ -198,7 +198,7 @@ void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions) {
     TCvnRoute& route = RouteToDrawOn();
     const TUpdateLock lock(route);
     for (const int index : ThinDrawnLine(line, RouteDefaults::CrossTrackError.Get())) {
-        TCvnWP* waypoint = WaypointPutOn(line[index]);
+        TCvnWP* waypoint = WaypointPutOn(line[index], waypointAt);
         const TLatLong place = waypoint ? waypoint->Location() : line[index];
         // A double click comes as two positions, and a leg of no length has no bearing to steer.
         if (route.Count() > 0 && route.GetPoint(route.Count() - 1).Location() == place) continue;
@@ -240,18 +240,18 @@ std::optional<TRoutePick> TRouteLibrary::PickNearestRoutePoint(const TLatLong& p
     return best;
 }
 
-TCvnWP* TRouteLibrary::WaypointPutOn(const TLatLong& position) const {
-    return WaypointAt ? WaypointAt(position) : FindWaypointAt(waypoints_, position);
+TCvnWP* TRouteLibrary::WaypointPutOn(const TLatLong& position, const TWaypointAt& waypointAt) const {
+    return waypointAt ? waypointAt(position) : FindWaypointAt(waypoints_, position);
 }
 
-void TRouteLibrary::MovePickedPoint(const TLatLong& position) {
+void TRouteLibrary::MovePickedPoint(const TLatLong& position, const TWaypointAt& waypointAt) {
     const auto pick = Picked();
     if (!pick) return;
     // The user may be asked about the waypoint, and the route may be deleted meanwhile.
     const auto kept = Share(pick->Route);
     pick->Point().SetLocation(NormalizeLongitude(position));
     // A point that is free to go and is put on a waypoint joins it.
-    TCvnWP* waypoint = Picked() && !pick->Point().Waypoint() ? WaypointPutOn(position) : nullptr;
+    TCvnWP* waypoint = Picked() && !pick->Point().Waypoint() ? WaypointPutOn(position, waypointAt) : nullptr;
     if (waypoint) {
         pick->Point().SetWaypoint(waypoint);
         pick->Point().SetLocation(waypoint->Location());

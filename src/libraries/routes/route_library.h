@@ -6,6 +6,9 @@
 #include "libraries/routes/route.h"
 #include "libraries/storage/directory_storage.h"
 
+/// The waypoint that a position drawn on the map was put on, such as the one whose icon is there; null for none.
+using TWaypointAt = std::function<TCvnWP*(const TLatLong&)>;
+
 /// One point of a library route.
 struct TRoutePick {
     TCvnRoute* Route = nullptr;
@@ -72,10 +75,11 @@ public:
     TCvnRoute* DrawnRoute() const { return drawn_; }
     void SetDrawnRoute(TCvnRoute* route);
     /// These two add to the route that is being drawn, else to a new one in the current folder. A point put on a
-    /// waypoint stands at it and is linked to it, so that it follows the waypoint.
-    void AppendPointAt(const TLatLong& position);
+    /// waypoint stands at it and is linked to it, so that it follows the waypoint: on the one that `waypointAt` gives,
+    /// and without it on one within `RouteLinkDistance`.
+    void AppendPointAt(const TLatLong& position, const TWaypointAt& waypointAt = {});
     /// Leaves out the positions that stay within `RouteDefaults::CrossTrackError` of the rest.
-    void AddPolyline(std::span<const TLatLong> positions);
+    void AddPolyline(std::span<const TLatLong> positions, const TWaypointAt& waypointAt = {});
 
     // The point that is being edited on the map
 
@@ -84,13 +88,9 @@ public:
     void Pick(const std::optional<TRoutePick>& pick);
     /// Among the routes that are shown; without any, the earlier pick stays and nothing is given.
     std::optional<TRoutePick> PickNearestRoutePoint(const TLatLong& position);
-    /// Put on a waypoint, an unlinked point joins it.
-    void MovePickedPoint(const TLatLong& position);
+    /// Put on a waypoint, found as by `AppendPointAt`, an unlinked point joins it.
+    void MovePickedPoint(const TLatLong& position, const TWaypointAt& waypointAt = {});
     void DeletePickedPoint();
-
-    /// The waypoint that a drawn position was put on: on the map, the one whose icon is there. Without it, one within
-    /// `RouteLinkDistance`.
-    std::function<TCvnWP*(const TLatLong&)> WaypointAt;
 
 signals:
     void OnPointPicked();
@@ -100,7 +100,7 @@ private:
     void RouteChanged(TCvnRoute& route);
     void RouteRemoving(TCvnRoute& route);
     TCvnRoute& RouteToDrawOn();
-    TCvnWP* WaypointPutOn(const TLatLong& position) const;
+    TCvnWP* WaypointPutOn(const TLatLong& position, const TWaypointAt& waypointAt) const;
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;

@@ -43,19 +43,21 @@ TRouteMapEditor::TRouteMapEditor(TRouteLibrary& library, TCvnRouteForm& window, 
     connect(&library, &TRouteLibrary::DrawnRouteChanged, this, [this] {
         if (form_ && !library_.DrawnRoute()) DrawingEnded();
     });
-    // A click on a waypoint's icon or name puts the point on that waypoint.
-    library.WaypointAt = [this](const TLatLong& position) {
+    AddModes();
+}
+
+TRouteMapEditor::~TRouteMapEditor() {
+    delete form_;
+}
+
+TWaypointAt TRouteMapEditor::WaypointUnderPointer() const {
+    // A click on a waypoint's icon or name, even under the marker of a point or any other object, is on it.
+    return [this](const TLatLong& position) {
         const auto point = view_.LatLonToScreen(position);
         const auto isWaypoint = [](const TCvnMapObject& object) { return TWaypointMarkers::WaypointOf(&object); };
         return TWaypointMarkers::WaypointOf(
             point ? view_.MapObjects().ObjectAt(point->toPoint(), view_.Projection(), isWaypoint) : nullptr);
     };
-    AddModes();
-}
-
-TRouteMapEditor::~TRouteMapEditor() {
-    library_.WaypointAt = nullptr;
-    delete form_;
 }
 
 void TRouteMapEditor::AddRouteOverlay(TCvnRoute& route) {
@@ -74,10 +76,10 @@ void TRouteMapEditor::AddModes() {
         if (!form_ && view_.HasMap()) BeginDrawing();
     };
     const auto stroke = [this](const TLatLongArray& line) {
-        if (form_) library_.AddPolyline(line);
+        if (form_) library_.AddPolyline(line, WaypointUnderPointer());
     };
     const auto append = [this](const TMapMouseEvent& event) {
-        if (form_) library_.AppendPointAt(event.Position);
+        if (form_) library_.AppendPointAt(event.Position, WaypointUnderPointer());
     };
     const auto pick = [this](const TMapMouseEvent& event) {
         if (IsValidLatLong(event.Position)) library_.PickNearestRoutePoint(event.Position);
@@ -134,7 +136,7 @@ void TRouteMapEditor::FillMenu(QMenu& menu, const TLatLong& position) {
 void TRouteMapEditor::ShowSelectedRoutePoint() {
     const auto picked = library_.Picked();
     if (!picked || !IsValidLatLong(picked->Point().Location())) return marker_.Hide(this);
-    const auto move = [this](const TLatLong& position) { library_.MovePickedPoint(position); };
+    const auto move = [this](const TLatLong& position) { library_.MovePickedPoint(position, WaypointUnderPointer()); };
     marker_.Show(this, picked->Point().Location(), move, [this] { ExplorePickedPoint(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "libraries/routes/route_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/tracks/map_track.h"
 
@@ -11,7 +12,6 @@ class TCvnRoute;
 class TCvnRouteForm;
 class TFinishRouteForm;
 class TPointMarker;
-class TRouteLibrary;
 
 /// Shows the library's routes on the map, and adds the mouse modes that draw and edit them.
 class TRouteMapEditor : public QObject {
@@ -25,6 +25,7 @@ public:
     bool InRouteMode() const;
 
 private:
+    TWaypointAt WaypointUnderPointer() const;
     void AddRouteOverlay(TCvnRoute& route);
     void AddModes();
     void SetMode(MapMode mode);
