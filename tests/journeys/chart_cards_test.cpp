@@ -430,7 +430,7 @@ TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
     struct {
         QString Name;
         QStringList Actions;
-    } mapMenu, folderMenu, unlockedMenu;
+    } mapMenu, folderMenu, unlockedMenu, noneSelectedMenu;
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
         auto& panel = *dialog.findChild<TMapLibraryPanel*>();
         ASSERT_TRUE(panel.Locked());
@@ -447,6 +447,8 @@ TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
                         &folderMenu.Name);
         Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
         unlockedMenu.Actions = mapMenuOf(&unlockedMenu.Name);
+        panel.Browser().Select({});
+        noneSelectedMenu.Actions = mapMenuOf(&noneSelectedMenu.Name);
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
@@ -457,6 +459,9 @@ TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
     EXPECT_EQ(unlockedMenu.Name, "ListPopupMenu");
     EXPECT_EQ(unlockedMenu.Actions.first(), "DeleteMapsAction");
     EXPECT_TRUE(unlockedMenu.Actions.contains("DownloadCharts"));
+    // With no map selected, the list offers what concerns the folder's maps as a whole.
+    EXPECT_EQ(noneSelectedMenu.Name, "ListPopupMenu");
+    EXPECT_EQ(noneSelectedMenu.Actions, (QStringList{"DownloadAllCharts", "UpdateCharts"}));
 }
 
 TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {

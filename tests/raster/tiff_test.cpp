@@ -182,4 +182,21 @@ TEST(GeoTiff, ReadsChartKeysAndSurvivesBadOnes) {
     EXPECT_FALSE(read().Projection);
 }
 
+TEST(GeoTiff, APlainTiffIsPlacedByTheUtmZoneThatItsWorldFileNames) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = HomePath("bay.tif");
+    ASSERT_TRUE(picture.save(path));
+    // 10 m a pixel from 500 km east and 4500 km north in zone 18, with the map's name after the six numbers.
+    WriteHomeFile("bay.tfw", "10\n0\n0\n-10\n500000\n4500000\nPR=UTM\nZN=18T\nDM=WGS84\nNM=Bay\nSC=24000\n");
+    const auto record = LoadTiffRecord(path);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Name, "Bay");
+    EXPECT_EQ(record->Scale, 24000);
+    // 500 km east is the zone's central meridian, 75 W.
+    const TLatLong corner = record->PixelToLatLon({0, 0});
+    EXPECT_NEAR(corner.Longitude, -75, 1e-3);
+    EXPECT_NEAR(corner.Latitude, 40.65, 0.01);
+}
+
 }  // namespace

@@ -369,29 +369,27 @@ void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
     menu.exec(at);
 }
 
-/// Also with nothing selected, for the commands on the folder's maps as a whole.
+/// With nothing selected, only for the commands on the folder's maps as a whole, when there are any.
 void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
     QMenu menu(this);
-    if (locked_) {
-        menu.setObjectName("ListLockedPopupMenu");
+    if (locked_ || browser_->SelectedCount() == 0) {
+        menu.setObjectName(locked_ ? "ListLockedPopupMenu" : "ListPopupMenu");
         emit FillingMapMenu(menu);
         ShowFilledMenu(menu, at);
         return;
     }
     menu.setObjectName("ListPopupMenu");
-    QAction* remove = menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); });
-    remove->setObjectName("DeleteMapsAction");
-    remove->setEnabled(browser_->SelectedCount() > 0);
+    menu.addAction(Translate("MapLibrary.Delete", "&Delete"), [this] { DeleteMaps(); })
+        ->setObjectName("DeleteMapsAction");
     QAction* rename =
         menu.addAction(Translate("MapLibrary.Rename", "&Rename"), [this] { browser_->EditItemName(SelectedMap()); });
     rename->setObjectName("RenameMapAction");
     rename->setEnabled(SelectedMap());
     if (JprWritingEnabled) {
         menu.addSeparator();
-        QAction* jpr = menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
-                                      [this] { ReportErrors([this] { WriteJprFiles(); }); });
-        jpr->setObjectName("CreateJprAction");
-        jpr->setEnabled(browser_->SelectedCount() > 0);
+        menu.addAction(Translate("MapLibrary.CreateJpr", "Create &Jpr File"),
+                       [this] { ReportErrors([this] { WriteJprFiles(); }); })
+            ->setObjectName("CreateJprAction");
     }
     emit FillingMapMenu(menu);
     // With nothing selected the menu opens for what acts on the folder's maps as a whole, where there is such a

@@ -1,6 +1,8 @@
 #include "raster/tiff/tiff_file.h"
 
 #include "core/translate.h"
+#include "geodesy/projections/projection.h"
+#include "maprecord/calibration_file.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -146,9 +148,35 @@ void TTiffFile::ReadFromTiles(TTiffHandle& tiff, const QRect& rect, QImage& targ
     }
 }
 
+namespace {
+
+/// A picture whose ".TFW" names its UTM zone, datum, scale and map in a header after the six numbers.
+std::optional<TCvnMapInfo> LoadNamedUtmWorldFileRecord(const QString& path, const QSize& size) {
+    const auto world = FindCompanion(path, ".tfw");
+    if (!world) return std::nullopt;
+    TTiffTFW file;
+    file.LoadFromJprFile(*world);
+    if (!file.HasNamedHeader() || file.ProjectionCode != ProjectionType::UTM) return std::nullopt;
+    const QChar letter = QChar(file.ZoneLetter).toUpper();
+    const TProjection utm(
+        ProjectionType::UTM,
+        TProjectionParams{.Zone = file.Zone, .Row = file.ZoneLetter, .South = letter >= 'A' && letter <= 'M'},
+        &file.Datum);
+    TCvnMapInfo record;
+    record.LoadFromTfw(path, size, *world, file.Scale, file.Datum, utm);
+    record.Name = file.MapName;
+    record.RightsNotice = file.RightsNotice;
+    return record;
+}
+
+}  // namespace
+
 std::optional<TCvnMapInfo> LoadTiffRecord(const QString& path) {
     TTiffFile tiff(path, TiffMode::HeaderOnly);
-    if (!tiff.IsGeoreferenced()) return LoadJprRecord(path, [&tiff] { return tiff.Size(); });
+    if (!tiff.IsGeoreferenced()) {
+        if (auto named = LoadNamedUtmWorldFileRecord(path, tiff.Size())) return named;
+        return LoadJprRecord(path, [&tiff] { return tiff.Size(); });
+    }
     if (const auto metadata = FindTiffMetadataFile(path)) tiff.ReadMetadataFile(*metadata);
     TCvnMapInfo record;
     record.LoadFromTiffFile(tiff.Georeference());
