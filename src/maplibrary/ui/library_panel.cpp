@@ -392,12 +392,7 @@ void TMapLibraryPanel::ShowMapMenu(const QPoint& at) {
             ->setObjectName("CreateJprAction");
     }
     emit FillingMapMenu(menu);
-    // With nothing selected the menu opens for what acts on the folder's maps as a whole, where there is such a
-    // command.
-    const QList<QAction*> actions = menu.actions();
-    const bool acts = std::ranges::any_of(
-        actions, [](const QAction* action) { return !action->isSeparator() && action->isEnabled(); });
-    if (browser_->SelectedCount() > 0 || acts) menu.exec(at);
+    menu.exec(at);
 }
 
 void TMapLibraryPanel::ShowFilledMenu(QMenu& menu, const QPoint& at) {
