@@ -1,3 +1,4 @@
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <QThread>
@@ -24,7 +25,7 @@ public:
         const int width = picture_.width();
         // A pixel is written as four bytes, of which the next pixel overwrites the last.
         std::vector<uchar> row(3 * width + 1);
-        uLong crc = crc32_z(0, nullptr, 0);
+        std::uint32_t crc = 0;
         for (int y = top; y < top + count; ++y) {
             const uchar* line = picture_.constScanLine(y);
             uchar* out = row.data();
@@ -37,7 +38,7 @@ public:
                     std::memcpy(out, &bytes, 4);
                 }
             }
-            crc = crc32_z(crc, row.data(), 3 * width);
+            crc = libdeflate_crc32(crc, row.data(), 3 * width);
         }
         return crc;
     }
@@ -76,7 +77,7 @@ std::uint32_t RgbCrc(const QImage& picture) {
 /// Of all pixels as red, green and blue bytes, top row first.
 QString RgbChecksum(TCvnBaseMap& map) {
     constexpr int BandRows = 4 * TileSize;
-    uLong crc = crc32_z(0, nullptr, 0);
+    uLong crc = 0;
     for (int top = 0; top < map.ImageHeight(); top += BandRows) {
         const QImage band = map.Draw({0, top, map.ImageWidth(), std::min(BandRows, map.ImageHeight() - top)});
         crc = crc32_combine(crc, RgbCrc(band), z_off_t{3} * band.width() * band.height());
