@@ -77,6 +77,13 @@ void ReadNumbers(const std::string& line, int count, std::vector<double>& number
 
 }  // namespace
 
+void PrintJson(const QString& text) {
+    if (!IsPlainText(text)) return PrintJson(QJsonValue(text));
+    std::string line(text.size() + 2, '"');
+    std::ranges::transform(text, line.begin() + 1, [](QChar c) { return static_cast<char>(c.unicode()); });
+    std::cout << line << '\n';
+}
+
 void PrintJson(const QJsonValue& value) {
     // Strings and numbers as the document writer gives them, without building a document for each line.
     if (value.isString() && IsPlainText(value.toString())) {

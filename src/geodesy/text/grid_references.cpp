@@ -126,7 +126,12 @@ TUtmPoint ReadUtmReference(const QString& reference) {
 /// The metres of a position within its square, as five digits of which the first `digits` are kept.
 QString SquareDigits(int metres, int digits) {
     if (metres < 0) return Format("%5.5d", metres).left(digits);
-    return QString::number(metres).rightJustified(DigitsToTheMetre, '0').left(digits);
+    std::array<char, DigitsToTheMetre> text;
+    for (char& digit : std::views::reverse(text)) {
+        digit = static_cast<char>('0' + metres % 10);
+        metres /= 10;
+    }
+    return QString::fromLatin1(text.data(), digits >= 0 && digits < DigitsToTheMetre ? digits : DigitsToTheMetre);
 }
 
 /// UTM and UPS on `datum`, kept for the next call on the same thread: nearly every call names the datum of the last.
@@ -191,7 +196,13 @@ QString FormatMgrs(const TLatLong& location, const TDatum& datum, const TMgrsSty
     QStringList parts = point.IsPolar() ? PolarLetters(point.South, easting / SquareSize, northing / SquareSize)
                                         : UtmLetters(point, easting / SquareSize, northing / SquareSize);
     for (const int metres : {easting, northing}) parts << SquareDigits(metres % SquareSize, style.Digits);
-    return parts.join(style.Spaced ? " " : "");
+    QString text;
+    text.reserve(24);
+    for (const QString& part : parts) {
+        if (style.Spaced && !text.isEmpty()) text += ' ';
+        text += part;
+    }
+    return text;
 }
 
 TLatLong MgrsToLatLong(const QString& text) {
