@@ -1,3 +1,4 @@
+#include <immintrin.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -12,6 +13,30 @@
 
 namespace {
 
+#if defined(__x86_64__)
+/// Eight pixels in one step: their colours gathered from the table as four bytes each, of which the first three are
+/// kept. Gives how many pixels it did; writes up to 4 bytes past the 24 of the last eight.
+__attribute__((target("avx2"))) int IndexesToRgbWide(const uchar* indexes, int width, const std::uint32_t* colours,
+                                                     uchar* out) {
+    const __m256i keepRgb = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                             8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 8 <= width; x += 8, out += 24) {
+        const __m256i at = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indexes + x)));
+        const __m256i rgb =
+            _mm256_shuffle_epi8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), at, 4), keepRgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(rgb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(rgb, 1));
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+#endif
+
 /// Turns rows of a picture into red, green and blue bytes.
 class TRgbRows {
 public:
@@ -23,14 +48,21 @@ public:
     /// Of rows `top` to `top` + `count` - 1.
     std::uint32_t Crc(int top, int count) const {
         const int width = picture_.width();
-        // A pixel is written as four bytes, of which the next pixel overwrites the last.
-        std::vector<uchar> row(3 * width + 1);
+        // A pixel is written as four bytes, of which the next pixel overwrites the last; eight are written as 28.
+        std::vector<uchar> row(3 * width + 4);
         std::uint32_t crc = 0;
         for (int y = top; y < top + count; ++y) {
             const uchar* line = picture_.constScanLine(y);
             uchar* out = row.data();
             if (picture_.format() == QImage::Format_Indexed8) {
-                for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, &colours_[line[x]], 4);
+                int x = 0;
+#if defined(__x86_64__)
+                if (HasAvx2()) {
+                    x = IndexesToRgbWide(line, width, colours_.data(), out);
+                    out += 3 * x;
+                }
+#endif
+                for (; x < width; ++x, out += 3) std::memcpy(out, &colours_[line[x]], 4);
             } else {
                 const auto* pixels = reinterpret_cast<const QRgb*>(line);
                 for (int x = 0; x < width; ++x, out += 3) {
