@@ -51,6 +51,19 @@ public:
                 for (int i = 0; i < Word; ++i) sum += packed_[pixel[i]];
             }
         }
+        // The rows of a cell of four, as in the first reductions of the overview and of a chart shown whole.
+        constexpr int HalfWord = Word / 2;
+        if (count >= HalfWord) {
+            std::uint32_t half;
+            std::memcpy(&half, pixel, HalfWord);
+            if (half == std::rotl(half, 8)) {
+                sum += packed_[*pixel] * HalfWord;
+            } else {
+                for (int i = 0; i < HalfWord; ++i) sum += packed_[pixel[i]];
+            }
+            count -= HalfWord;
+            pixel += HalfWord;
+        }
         for (int i = 0; i < count; ++i) sum += packed_[pixel[i]];
         return sum;
     }
