@@ -34,7 +34,30 @@ struct TCellSum {
 class TIndexedPixels {
 public:
     TIndexedPixels(const QList<QRgb>& palette, bool emphasis) {
-        for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis);
+        for (std::size_t i = 0; i < packed_.size(); ++i) {
+            packed_[i] = Pack(palette.value(i), emphasis);
+            TCellSum cell;
+            cell.Add(packed_[i]);
+            averages_[i] = cell.Average();
+        }
+    }
+
+    /// The average of a cell whose pixels are all of one index, which most cells of a chart are.
+    std::optional<QRgb> OneColour(const uchar* line, qsizetype stride, int x, int width, int height) const {
+        const uchar first = line[x];
+        std::uint32_t four;
+        std::memset(&four, first, sizeof(four));
+        for (int y = 0; y < height; ++y) {
+            const uchar* pixel = line + y * stride + x;
+            int i = 0;
+            for (; i + 4 <= width; i += 4) {
+                if (std::memcmp(pixel + i, &four, sizeof(four)) != 0) return std::nullopt;
+            }
+            for (; i < width; ++i) {
+                if (pixel[i] != first) return std::nullopt;
+            }
+        }
+        return averages_[first];
     }
 
     TPacked Sum(const uchar* line, int x, int count) const {
@@ -70,10 +93,13 @@ public:
 
 private:
     std::array<TPacked, 256> packed_;
+    std::array<QRgb, 256> averages_;
 };
 
 struct TRgbPixels {
     bool Emphasis;
+
+    std::optional<QRgb> OneColour(const uchar*, qsizetype, int, int, int) const { return std::nullopt; }
 
     TPacked Sum(const uchar* line, int x, int count) const {
         const QRgb* pixel = reinterpret_cast<const QRgb*>(line) + x;
@@ -89,6 +115,7 @@ using TEdges = std::vector<int>;
 /// Averages `width` by `height` pixels, from column `x` of `line` on.
 template <class Pixels>
 QRgb AverageCell(const Pixels& pixels, const uchar* line, qsizetype stride, int x, int width, int height) {
+    if (const auto colour = pixels.OneColour(line, stride, x, width, height)) return *colour;
     TCellSum cell;
     if (qint64{width} * height <= PackedLimit) {
         TPacked sum = 0;
