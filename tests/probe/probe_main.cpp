@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -90,11 +91,13 @@ void PrintJson(const QJsonValue& value) {
         std::cout << '"' << qPrintable(value.toString()) << "\"\n";
         return;
     }
-    if (value.isDouble() && std::isfinite(value.toDouble())) {
-        // The writer spells out whole numbers below 2^53, where the shortest form may have an exponent.
-        const QByteArray number = QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        if (!number.contains('e')) {
-            std::cout << number.constData() << '\n';
+    // Below 2^53 and without an exponent, the shortest form that reads back is the writer's, which spells out whole
+    // numbers in all their digits; zero may carry a sign, and larger numbers have their digits rounded.
+    if (const double number = value.toDouble(); value.isDouble() && number != 0 && std::abs(number) < 0x1p53) {
+        std::array<char, 32> text;
+        const auto end = std::to_chars(text.data(), text.data() + text.size(), number).ptr;
+        if (std::find(text.data(), end, 'e') == end) {
+            std::cout.write(text.data(), end - text.data()) << '\n';
             return;
         }
     }
