@@ -120,12 +120,6 @@ QRgb AverageCell(const Pixels& pixels, const uchar* line, qsizetype stride, int 
     if (qint64{width} * height <= PackedLimit) {
         TPacked sum = 0;
         for (int y = 0; y < height; ++y) sum += pixels.Sum(line + y * stride, x, width);
-        // Most cells are of one colour, or sum as if they were, and the average of those that are not emphasised is
-        // their colour, without a division.
-        const TPacked first = pixels.Sum(line, x, 1);
-        if (first >> 48 == 1 && sum == first * static_cast<TPacked>(width * height)) {
-            return qRgb(first >> 32 & 0xFF, first >> 16 & 0xFF, first & 0xFF);
-        }
         cell.Add(sum);
     } else {
         for (int y = 0; y < height; ++y) {
