@@ -61,29 +61,13 @@ public:
     }
 
     TPacked Sum(const uchar* line, int x, int count) const {
-        constexpr int Word = sizeof(std::uint64_t);
         const uchar* pixel = line + x;
         TPacked sum = 0;
         // Most of a chart is runs of one colour.
-        for (; count >= Word; count -= Word, pixel += Word) {
-            std::uint64_t word;
-            std::memcpy(&word, pixel, Word);
-            if (word == std::rotl(word, 8)) {
-                sum += packed_[*pixel] * Word;
-            } else {
-                for (int i = 0; i < Word; ++i) sum += packed_[pixel[i]];
-            }
-        }
+        for (; count >= Word; count -= Word, pixel += Word) sum += SumOfWord<std::uint64_t>(pixel);
         // The rows of a cell of four, as in the first reductions of the overview and of a chart shown whole.
-        constexpr int HalfWord = Word / 2;
         if (count >= HalfWord) {
-            std::uint32_t half;
-            std::memcpy(&half, pixel, HalfWord);
-            if (half == std::rotl(half, 8)) {
-                sum += packed_[*pixel] * HalfWord;
-            } else {
-                for (int i = 0; i < HalfWord; ++i) sum += packed_[pixel[i]];
-            }
+            sum += SumOfWord<std::uint32_t>(pixel);
             count -= HalfWord;
             pixel += HalfWord;
         }
@@ -92,6 +76,20 @@ public:
     }
 
 private:
+    static constexpr int Word = sizeof(std::uint64_t);
+    static constexpr int HalfWord = Word / 2;
+
+    /// The pixels of a word, in one step when they are of one index.
+    template <class TWord>
+    TPacked SumOfWord(const uchar* pixel) const {
+        TWord word;
+        std::memcpy(&word, pixel, sizeof(word));
+        if (word == std::rotl(word, 8)) return packed_[*pixel] * sizeof(word);
+        TPacked sum = 0;
+        for (std::size_t i = 0; i < sizeof(word); ++i) sum += packed_[pixel[i]];
+        return sum;
+    }
+
     std::array<TPacked, 256> packed_;
     std::array<QRgb, 256> averages_;
 };
