@@ -270,7 +270,7 @@ QImage TCvnBaseMap::Draw(const QRect& rect) {
     if (IsTrueColour() || rect.isEmpty()) return DrawRect(rect);
     QImage image = RequirePyramid().NewImage(0, rect.size());
     image.setColorTable(Palette());
-    image.fill(LightestIndex(Palette()));
+    if (!QRect({}, ImageSize()).contains(rect)) image.fill(LightestIndex(Palette()));
     ReadInBands(*pyramid_, rect, image, Palette());
     return image;
 }
@@ -278,7 +278,8 @@ QImage TCvnBaseMap::Draw(const QRect& rect) {
 QImage TCvnBaseMap::DrawRect(const QRect& rect) {
     if (rect.isEmpty()) return {};
     QImage image = NewMapImage(rect.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    // Every pixel on the map is read.
+    if (!QRect({}, ImageSize()).contains(rect)) image.fill(Qt::white);
     ReadInBands(RequirePyramid(), rect, image, Palette());
     return image;
 }

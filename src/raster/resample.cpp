@@ -34,33 +34,70 @@ struct TCellSum {
 class TIndexedPixels {
 public:
     TIndexedPixels(const QList<QRgb>& palette, bool emphasis) {
-        for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis);
+        for (std::size_t i = 0; i < packed_.size(); ++i) {
+            packed_[i] = Pack(palette.value(i), emphasis);
+            TCellSum cell;
+            cell.Add(packed_[i]);
+            averages_[i] = cell.Average();
+        }
+    }
+
+    /// The average of a cell whose pixels are all of one index, which most cells of a chart are.
+    std::optional<QRgb> OneColour(const uchar* line, qsizetype stride, int x, int width, int height) const {
+        const uchar first = line[x];
+        std::uint32_t four;
+        std::memset(&four, first, sizeof(four));
+        for (int y = 0; y < height; ++y) {
+            const uchar* pixel = line + y * stride + x;
+            int i = 0;
+            for (; i + 4 <= width; i += 4) {
+                if (std::memcmp(pixel + i, &four, sizeof(four)) != 0) return std::nullopt;
+            }
+            for (; i < width; ++i) {
+                if (pixel[i] != first) return std::nullopt;
+            }
+        }
+        return averages_[first];
     }
 
     TPacked Sum(const uchar* line, int x, int count) const {
-        constexpr int Word = sizeof(std::uint64_t);
         const uchar* pixel = line + x;
         TPacked sum = 0;
         // Most of a chart is runs of one colour.
-        for (; count >= Word; count -= Word, pixel += Word) {
-            std::uint64_t word;
-            std::memcpy(&word, pixel, Word);
-            if (word == std::rotl(word, 8)) {
-                sum += packed_[*pixel] * Word;
-            } else {
-                for (int i = 0; i < Word; ++i) sum += packed_[pixel[i]];
-            }
+        for (; count >= Word; count -= Word, pixel += Word) sum += SumOfWord<std::uint64_t>(pixel);
+        // The rows of a cell of four, as in the first reductions of the overview and of a chart shown whole.
+        if (count >= HalfWord) {
+            sum += SumOfWord<std::uint32_t>(pixel);
+            count -= HalfWord;
+            pixel += HalfWord;
         }
         for (int i = 0; i < count; ++i) sum += packed_[pixel[i]];
         return sum;
     }
 
 private:
+    static constexpr int Word = sizeof(std::uint64_t);
+    static constexpr int HalfWord = Word / 2;
+
+    /// The pixels of a word, in one step when they are of one index.
+    template <class TWord>
+    TPacked SumOfWord(const uchar* pixel) const {
+        TWord word;
+        std::memcpy(&word, pixel, sizeof(word));
+        if (word == std::rotl(word, 8)) return packed_[*pixel] * sizeof(word);
+        TPacked sum = 0;
+        for (std::size_t i = 0; i < sizeof(word); ++i) sum += packed_[pixel[i]];
+        return sum;
+    }
+
     std::array<TPacked, 256> packed_;
+    std::array<QRgb, 256> averages_;
 };
 
 struct TRgbPixels {
     bool Emphasis;
+
+    std::optional<QRgb> OneColour(const uchar*, qsizetype, int, int, int) const { return std::nullopt; }
 
     TPacked Sum(const uchar* line, int x, int count) const {
         const QRgb* pixel = reinterpret_cast<const QRgb*>(line) + x;
@@ -76,6 +113,7 @@ using TEdges = std::vector<int>;
 /// Averages `width` by `height` pixels, from column `x` of `line` on.
 template <class Pixels>
 QRgb AverageCell(const Pixels& pixels, const uchar* line, qsizetype stride, int x, int width, int height) {
+    if (const auto colour = pixels.OneColour(line, stride, x, width, height)) return *colour;
     TCellSum cell;
     if (qint64{width} * height <= PackedLimit) {
         TPacked sum = 0;

@@ -124,8 +124,12 @@ QRect TTilePyramid::TileRect(const TTileKey& key) const {
     return QRect(key.Column * TileSize, key.Row * TileSize, TileSize, TileSize) & LevelRect(key.Level);
 }
 
+QImage::Format TTilePyramid::TileFormat(int level) const {
+    return level == 0 && !layout_.Palette.isEmpty() ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+}
+
 QImage TTilePyramid::NewImage(int level, const QSize& size) const {
-    return NewMapImage(size, level == 0 && !layout_.Palette.isEmpty() ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    return NewMapImage(size, TileFormat(level));
 }
 
 void TTilePyramid::Read(int level, const QPoint& origin, QImage& target, const QList<QRgb>& palette,
@@ -139,6 +143,7 @@ void TTilePyramid::Read(int level, const QPoint& origin, QImage& target, const Q
 
     std::array<QRgb, PaletteSize> colours;
     for (int i = 0; i < PaletteSize; ++i) colours[i] = QColor(palette.value(i)).rgb();
+    if (level == 0 && !isWanted) ReadCoveredBlocks(origin, target, colours.data(), keys);
     for (const auto& [key, tile] : Fetch(keys)) {
         CopyOverlap(tile, TileRect(key).topLeft(), target, origin, colours.data());
     }
@@ -220,14 +225,49 @@ QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
                         reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
 }
 
+int TTilePyramid::ThreadsFor(const std::vector<QRect>& blocks) const {
+    const qint64 pixels = std::ssize(blocks) * blocks.front().width() * blocks.front().height();
+    const int worthwhile = static_cast<int>(std::clamp<qint64>(pixels / LeastPixelsPerThread, 1, MostThreads));
+    return layout_.Concurrent ? std::min(QThread::idealThreadCount(), worthwhile) : 1;
+}
+
+void TTilePyramid::ReadCoveredBlocks(const QPoint& origin, QImage& target, const QRgb* colours,
+                                     std::vector<TTileKey>& keys) {
+    const QRect wanted = QRect(origin, target.size()) & LevelRect(0);
+    const auto isCached = [this](const TTileKey& key) { return used_.Contains(key); };
+    std::vector<QRect> covered;
+    for (const QRect& block : BlocksUnder(keys)) {
+        if (wanted.contains(block) && !spare_.Contains(KeyOfBlock(block)) &&
+            std::ranges::none_of(TilesUnder(0, block), isCached)) {
+            covered.push_back(block);
+        }
+    }
+    if (covered.empty()) return;
+
+    // Decoders may take the lines of their picture to follow one another, so each block has one of its own. The jobs
+    // copy it through a picture of their own over the target's memory, which none of them can detach.
+    uchar* const bits = target.bits();
+    const qsizetype bytesPerPixel = target.depth() / 8;
+    RunJobs(std::ssize(covered), ThreadsFor(covered), [&](int index) {
+        const QRect& block = covered[index];
+        QImage pixels = NewImage(0, block.size());
+        source_.DecodeRect(block, pixels);
+        const QPoint at = block.topLeft() - origin;
+        QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, block.width(), block.height(),
+                     target.bytesPerLine(), target.format());
+        CopyOverlap(pixels, {0, 0}, place, {0, 0}, colours);
+    });
+    std::erase_if(keys, [&](const TTileKey& key) {
+        return std::ranges::any_of(covered, [&](const QRect& block) { return block.contains(TileRect(key)); });
+    });
+}
+
 /// Fills in the `missing` ones of `tiles`, which are all of one level.
 void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles) {
     if (missing.empty()) return;
     const int level = missing.front().Level;
     const std::vector<QRect> blocks = BlocksUnder(missing);
-    const qint64 pixels = std::ssize(blocks) * blocks.front().width() * blocks.front().height();
-    const int worthwhile = static_cast<int>(std::clamp<qint64>(pixels / LeastPixelsPerThread, 1, MostThreads));
-    const int threads = layout_.Concurrent ? std::min(QThread::idealThreadCount(), worthwhile) : 1;
+    const int threads = ThreadsFor(blocks);
 
     TTileSet decoded;
     std::mutex resultLock;

@@ -30,6 +30,7 @@ private:
     using TTileSet = std::map<TTileKey, QImage>;
 
     QRect TileRect(const TTileKey& key) const;
+    QImage::Format TileFormat(int level) const;
     TTileSet Fetch(const std::vector<TTileKey>& keys);
     QImage Cached(const TTileKey& key);
     QImage FromFinerLevel(const TTileKey& key);
@@ -37,6 +38,11 @@ private:
     std::vector<QRect> BlocksUnder(const std::vector<TTileKey>& keys) const;
     QImage DecodeBlock(const QRect& block, int level) const;
     void Decode(const std::vector<TTileKey>& missing, TTileSet& tiles);
+    int ThreadsFor(const std::vector<QRect>& blocks) const;
+    /// Decodes the blocks that the target covers whole, and of which nothing is kept, straight into it, without keeping
+    /// them: a read of a large part, as an export makes, neither crowds the cache with what is read once nor copies
+    /// each pixel through a tile. Removes the keys of the tiles it filled.
+    void ReadCoveredBlocks(const QPoint& origin, QImage& target, const QRgb* colours, std::vector<TTileKey>& keys);
 
     TRasterSource& source_;
     TRasterLayout layout_;

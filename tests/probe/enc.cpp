@@ -39,9 +39,10 @@ QJsonObject AttributesOf(const TEncFeature& feature) {
 // Without options, the count of features of each class; with --features, one line a feature. The cell's updates are
 // applied in both.
 const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arguments) {
-    TS57 engine;
-    if (!engine.AddChartFile(arguments[0], true)) throw ECorvane(arguments[0] + ": Unrecognized file");
-    const TEncCell& cell = engine.Charts().front().Chart->Cell();
+    // Not taken down: the process ends with the command, and freeing a large chart takes a while.
+    auto engine = std::make_unique<TS57>();
+    if (!engine->AddChartFile(arguments[0], true)) throw ECorvane(arguments[0] + ": Unrecognized file");
+    const TEncCell& cell = engine->Charts().front().Chart->Cell();
     const bool eachFeature = arguments.contains("--features");
     QJsonObject counts;
     for (const TEncFeature& feature : cell.Features) {
@@ -57,6 +58,7 @@ const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arg
                               {"attributes", AttributesOf(feature)}});
     }
     if (!eachFeature) PrintJson(counts);
+    (void)engine.release();
 });
 
 }  // namespace

@@ -16,6 +16,7 @@ struct TProbeCommand {
 
 /// Prints one JSON value on a line.
 void PrintJson(const QJsonValue& value);
+void PrintJson(const QString& text);
 
 /// Calls `take` with the `count` numbers of each line of standard input.
 void ForEachInputLine(int count, const std::function<void(const std::vector<double>&)>& take);

@@ -1,3 +1,7 @@
+#include <png.h>
+
+#include <csetjmp>
+
 #include "app/main_window.h"
 #include "core/graphics/display_mode.h"
 #include "mapview/map_view.h"
@@ -7,6 +11,40 @@
 #include "probe/probe.h"
 
 namespace {
+
+void WriteToDevice(png_structp png, png_bytep bytes, png_size_t count) {
+    auto* out = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (out->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count)) != static_cast<qint64>(count)) {
+        png_error(png, "write failed");
+    }
+}
+
+void FlushNothing(png_structp) {}
+
+/// Writes the RGB32 picture as a PNG of red, green and blue, at zlib's level 1 and without row filters: the filters
+/// that Qt's writer tries on every row cost more than drawing the frame, and pack a map's runs of one colour no
+/// better. False when writing failed. Nothing here but plain data may live across the jump of an error.
+bool WriteFastPng(const QImage& picture, QIODevice& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, WriteToDevice, FlushNothing);
+    png_set_IHDR(png, info, picture.width(), picture.height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // RGB32 lies in memory as blue, green, red and a byte to drop, on a machine of this byte order.
+    png_set_filler(png, 0, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_bgr(png);
+    for (int y = 0; y < picture.height(); ++y) png_write_row(png, picture.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 
 double NumberOf(const QString& text) {
     const auto number = ParseDouble(text);
@@ -31,21 +69,27 @@ QStringList TakeDisplayMode(QStringList arguments) {
 
 const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCALE]", 2, [](QStringList arguments) {
     arguments = TakeDisplayMode(arguments);
-    // The window is never started; it is there for the kinds of map that its features add.
-    TCorvane45Main window;
-    TCvnMap view(window.App().Get<TCvnMap>().Kinds());
-    view.resize(1920, 1080);
-    view.show();
-    view.OpenFile(arguments[0]);
+    // The window is never started; it is there for the kinds of map that its features add. Neither it nor the view
+    // is taken down: the process ends with the command, and that would take longer than saving the frame.
+    auto window = std::make_unique<TCorvane45Main>();
+    auto view = std::make_unique<TCvnMap>(window->App().Get<TCvnMap>().Kinds());
+    view->resize(1920, 1080);
+    view->show();
+    view->OpenFile(arguments[0]);
     if (arguments.size() >= 5) {
         const double scale = NumberOf(arguments[4]);
-        view.SetZoom(view.GetZoom() * view.Projection().Scale() / scale);
-        view.SetVectorScale(scale);
-        view.CenterOn({NumberOf(arguments[2]), NumberOf(arguments[3])});
+        view->SetZoom(view->GetZoom() * view->Projection().Scale() / scale);
+        view->SetVectorScale(scale);
+        view->CenterOn({NumberOf(arguments[2]), NumberOf(arguments[3])});
     } else {
-        view.ShowWholeMap();
+        view->ShowWholeMap();
     }
-    SaveFile(arguments[1], [&](QIODevice& out) { view.grab().save(&out, "PNG"); });
+    SaveFile(arguments[1], [&](QIODevice& out) {
+        const QImage frame = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!WriteFastPng(frame, out)) throw ECorvane(arguments[1] + ": " + out.errorString());
+    });
+    (void)view.release();
+    (void)window.release();
 });
 
 }  // namespace

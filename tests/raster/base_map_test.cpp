@@ -46,7 +46,9 @@ protected:
 INSTANTIATE_TEST_SUITE_P(BaseMap, EveryLayout, testing::Combine(testing::Bool(), testing::Bool()));
 
 TEST_P(EveryLayout, ExportsAreExactAndWhiteBesideTheMap) {
-    for (const QRect rect : {QRect(500, 250, 300, 270), QRect(-5, -5, 20, 20), QRect(1270, 760, 50, 160)}) {
+    // The last takes blocks that it covers straight from the format, and what the others left from the cache.
+    for (const QRect rect :
+         {QRect(500, 250, 300, 270), QRect(-5, -5, 20, 20), QRect(1270, 760, 50, 160), QRect(-3, -2, 1310, 910)}) {
         const QImage own = map_.Draw(rect);
         const QImage rgb = map_.DrawRect(rect);
         EXPECT_EQ(own.depth(), map_.IsTrueColour() ? 32 : 8);

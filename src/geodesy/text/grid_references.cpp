@@ -85,7 +85,7 @@ QStringList PolarLetters(bool south, int column, int row) {
 
 QStringList UtmLetters(const TUtmPoint& point, int column, int row) {
     const int firstColumn = (point.Zone - 1) % ZonesPerAlphabet * ColumnsPerZone;
-    return {Format("%d%s", point.Zone, point.Row),
+    return {QString::number(point.Zone) + QLatin1Char(point.Row),
             QString(LetterAt(Letters, firstColumn + column - 1)) + LetterAt(UtmRows, row + RowShiftOf(point.Zone))};
 }
 
@@ -121,6 +121,32 @@ TUtmPoint ReadUtmReference(const QString& reference) {
     TDoublePoint point = MgrsCoordinates(text, column, row, 0.5);
     while (point.Y < FirstSquareOfBand[band] * SquareSize) point.Y += RowCycle;
     return {point, zone, text[0].toLatin1(), text[0] < 'N'};
+}
+
+/// The metres of a position within its square, as five digits of which the first `digits` are kept.
+QString SquareDigits(int metres, int digits) {
+    if (metres < 0) return Format("%5.5d", metres).left(digits);
+    std::array<char, DigitsToTheMetre> text;
+    for (char& digit : std::views::reverse(text)) {
+        digit = static_cast<char>('0' + metres % 10);
+        metres /= 10;
+    }
+    return QString::fromLatin1(text.data(), digits >= 0 && digits < DigitsToTheMetre ? digits : DigitsToTheMetre);
+}
+
+/// UTM and UPS on `datum`, kept for the next call on the same thread: nearly every call names the datum of the last.
+const TUtmGrid& GridOn(const TDatum& datum) {
+    struct TGrids {
+        explicit TGrids(const TDatum& on) : Datum(on), Utm({}, &on), Ups({}, &on), Grid(Utm, Ups) {}
+
+        TDatum Datum;
+        TProjUTM Utm;
+        TProjUPS Ups;
+        TUtmGrid Grid;
+    };
+    thread_local std::unique_ptr<TGrids> grids;
+    if (!grids || !(grids->Datum == datum)) grids = std::make_unique<TGrids>(datum);
+    return grids->Grid;
 }
 
 // Ordnance Survey: a block of five by five letters, read row by row from the top, names both the 500 km squares and
@@ -163,14 +189,20 @@ QString FormatMgrs(const TLatLong& location) {
 }
 
 QString FormatMgrs(const TLatLong& location, const TDatum& datum, const TMgrsStyle& style) {
-    const TUtmPoint point = TUtmGrid(TProjUTM({}, &datum), TProjUPS({}, &datum)).FromLatLong(location);
+    const TUtmPoint point = GridOn(datum).FromLatLong(location);
     const auto toMetres = point.IsPolar() ? Round : Trunc;
     const int easting = toMetres(point.Point.X);
     const int northing = toMetres(point.Point.Y);
     QStringList parts = point.IsPolar() ? PolarLetters(point.South, easting / SquareSize, northing / SquareSize)
                                         : UtmLetters(point, easting / SquareSize, northing / SquareSize);
-    for (const int metres : {easting, northing}) parts << Format("%5.5d", metres % SquareSize).left(style.Digits);
-    return parts.join(style.Spaced ? " " : "");
+    for (const int metres : {easting, northing}) parts << SquareDigits(metres % SquareSize, style.Digits);
+    QString text;
+    text.reserve(24);
+    for (const QString& part : parts) {
+        if (style.Spaced && !text.isEmpty()) text += ' ';
+        text += part;
+    }
+    return text;
 }
 
 TLatLong MgrsToLatLong(const QString& text) {
@@ -178,8 +210,7 @@ TLatLong MgrsToLatLong(const QString& text) {
     if (reference.size() < ShortestReference) throw MGRSError(Translate("G02480", "Military Grid - Too Short"));
     const bool polar = QLatin1String("ABYZ").contains(reference[0]);
     const TUtmPoint point = polar ? ReadPolarReference(reference) : ReadUtmReference(reference);
-    const TDatum datum = ShownDatum();
-    return TUtmGrid(TProjUTM({}, &datum), TProjUPS({}, &datum)).ToLatLong(point);
+    return GridOn(ShownDatum()).ToLatLong(point);
 }
 
 QString FormatUkGrid(const TLatLong& location) {

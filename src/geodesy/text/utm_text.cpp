@@ -28,18 +28,30 @@ QString ZoneText(const TUtmPoint& point) {
 
 }  // namespace
 
+TUtmGrid::TUtmGrid(const TProjection& utm, const TProjection& ups) : utm_(utm), ups_(ups) {}
+
+TUtmGrid::~TUtmGrid() = default;
+
+const TProjection& TUtmGrid::ZoneProjection(int zone, bool south) const {
+    const bool known = zone >= 1 && zone <= Zones;
+    auto& projection = known ? zones_[(south ? Zones : 0) + zone - 1] : otherZone_;
+    if (!projection || !known)
+        projection = std::make_unique<const TProjection>(utm_.With({.Zone = zone, .South = south}));
+    return *projection;
+}
+
 TUtmPoint TUtmGrid::FromLatLong(const TLatLong& location) const {
     const TLatLong position = RequireLocation(utm_.GetDatum().FromWGS84(RequireLocation(location)));
     TUtmPoint point = ZoneOf(position);
-    point.Point = point.IsPolar() ? ups_.LatLonToXY(position)
-                                  : utm_.With({.Zone = point.Zone, .South = point.South}).LatLonToXY(position);
+    point.Point =
+        point.IsPolar() ? ups_.LatLonToXY(position) : ZoneProjection(point.Zone, point.South).LatLonToXY(position);
     return point;
 }
 
 TLatLong TUtmGrid::ToLatLong(const TUtmPoint& point) const {
-    const TProjection projection =
-        point.IsPolar() ? ups_.With({.South = point.Row < 'C'}) : utm_.With({.Zone = point.Zone, .South = point.South});
-    return RequireLocation(utm_.GetDatum().ToWGS84(projection.XYToLatLon(point.Point)));
+    const TLatLong position = point.IsPolar() ? ups_.With({.South = point.Row < 'C'}).XYToLatLon(point.Point)
+                                              : ZoneProjection(point.Zone, point.South).XYToLatLon(point.Point);
+    return RequireLocation(utm_.GetDatum().ToWGS84(position));
 }
 
 QString FormatUtmZone(const TLatLong& location) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "core/types.h"
 
 class TDatum;
@@ -20,11 +23,13 @@ struct TUtmPoint {
     bool IsPolar() const { return Row < 'C' || Row > 'X'; }
 };
 
-/// UTM together with the UPS that takes over near the poles. Locations are on WGS84 and shifted to UTM's datum.
+/// UTM together with the UPS that takes over near the poles. Locations are on WGS84 and shifted to UTM's datum. A grid
+/// keeps the projection of each zone that it has used, and so serves one thread at a time.
 class TUtmGrid {
 public:
     /// Both projections must outlive the grid.
-    TUtmGrid(const TProjection& utm, const TProjection& ups) : utm_(utm), ups_(ups) {}
+    TUtmGrid(const TProjection& utm, const TProjection& ups);
+    ~TUtmGrid();
 
     /// Throws ECorvaneConvert for what is no location.
     TUtmPoint FromLatLong(const TLatLong& location) const;
@@ -32,8 +37,16 @@ public:
     TLatLong ToLatLong(const TUtmPoint& point) const;
 
 private:
+    static constexpr int Zones = 60;
+
+    const TProjection& ZoneProjection(int zone, bool south) const;
+
     const TProjection& utm_;
     const TProjection& ups_;
+    /// Made when first wanted: the northern half of each zone by its number - 1, the southern after them.
+    mutable std::array<std::unique_ptr<const TProjection>, 2 * Zones> zones_;
+    /// The last of a number that is no zone.
+    mutable std::unique_ptr<const TProjection> otherZone_;
 };
 
 /// "31U", or the letter of a polar zone. The location is taken as it is, without a shift of datum.
