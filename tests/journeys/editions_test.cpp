@@ -172,7 +172,7 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(Window().windowTitle(), "Brindmap Explorer - World Map");
     EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\Selvarin Brindmap Explorer)");
-    for (const char* hidden : {"Gps", "AnchorWatch", "AddMapFiles", "Overview", "CenterTrack"}) {
+    for (const char* hidden : {"Gps", "AnchorWatch", "AddMapFiles", "Overview", "CenterTrack", "NewWaypoint"}) {
         EXPECT_FALSE(Offered(hidden)) << hidden;
     }
     EXPECT_EQ(TopMenu("EncMenu"), nullptr);

@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "app/features/features.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -57,10 +58,13 @@ void AddCommands(AppContext& app, TCvnWPForm& window) {
         .WithIcon(ToolIcon("map-pin"))
         .CheckedWhen([&window] { return window.isVisible(); });
     QObject::connect(&window, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
-    app.Commands
-        .Add(Menu::Navigate, "NewWaypoint", Translate("Waypoints.NewCommand", "New Waypoint..."),
-             [&window] { window.NewWaypoint(); })
-        .WithIcon(ToolIcon("map-pin-plus-inside"));
+    // A waypoint made at the boat's position: editions without a receiver make theirs in the waypoints window.
+    if (GetAppProfile().GpsEnabled) {
+        app.Commands
+            .Add(Menu::Navigate, "NewWaypoint", Translate("Waypoints.NewCommand", "New Waypoint..."),
+                 [&window] { window.NewWaypoint(); })
+            .WithIcon(ToolIcon("map-pin-plus-inside"));
+    }
     app.Commands.Add(Menu::Settings, "WaypointOptions", Translate("Waypoints.Options", "&Waypoint Options..."),
                      [&window] { window.EditWaypointDefaults(); });
     app.Commands
