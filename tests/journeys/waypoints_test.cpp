@@ -143,3 +143,27 @@ TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsT
     ASSERT_EQ(library.ItemCount(), 2);
     EXPECT_EQ(library.AllItems().back()->Links(), QStringList({second}));
 }
+
+TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
+    const QString photo = HomePath("view.jpg");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(photo, "JPG"));
+    TCvnWP& bay = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Bay", {47, 8});
+    bay.AddWaypointLink(photo);
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(bay);
+    Settle();
+    QTreeView& list = window.Browser().ItemView();
+    const int middle = list.visualRect(list.model()->index(0, 0)).center().y();
+    const auto viewer = [this] {
+        auto* shown = Window().findChild<QWidget*>("JpegForm");
+        return shown && shown->isVisible();
+    };
+    // 16 pixels from the edge lies past the marker.
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(16, middle));
+    Settle();
+    EXPECT_FALSE(viewer());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, middle));
+    Settle();
+    EXPECT_TRUE(viewer());
+}
