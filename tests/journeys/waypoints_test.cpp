@@ -1,12 +1,15 @@
 #include "libraries/waypoints/waypoint.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -102,6 +105,17 @@ TEST_F(WaypointsJourney, AClickedHeaderSortsTheListAndTheNextOneKeepsItsDirectio
     EXPECT_EQ(listed(), (QStringList{"Cove", "Bay", "Anchorage"})) << "by name, still descending";
     click(0);
     EXPECT_EQ(listed(), (QStringList{"Anchorage", "Bay", "Cove"}));
+
+    // The folder's menu has both Hide All and Show All; the one that would change nothing is disabled.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(Child<QAction>(*menu, "HideAllAction").isEnabled());
+        EXPECT_FALSE(Child<QAction>(*menu, "ShowAllAction").isEnabled());
+        menu->close();
+    });
+    emit window.Browser().FolderMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
 
     // The count and the selection have a pane each, and the window keeps its least size.
     window.SelectWaypoint(*library.AllItems().front());
