@@ -1,12 +1,15 @@
 #include "libraries/waypoints/waypoint.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -123,6 +126,17 @@ TEST_F(WaypointsJourney, AClickedHeaderSortsTheListAndTheNextOneKeepsItsDirectio
     click(0);
     EXPECT_EQ(listed(), (QStringList{"Anchorage", "Bay", "Cove"}));
 
+    // The folder's menu has both Hide All and Show All; the one that would change nothing is disabled.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(Child<QAction>(*menu, "HideAllAction").isEnabled());
+        EXPECT_FALSE(Child<QAction>(*menu, "ShowAllAction").isEnabled());
+        menu->close();
+    });
+    emit window.Browser().FolderMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
+
     // The count and the selection have a pane each, and the window keeps its least size.
     window.SelectWaypoint(*library.AllItems().front());
     Settle();
@@ -162,4 +176,28 @@ TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsT
     EXPECT_TRUE(User.Finished());
     ASSERT_EQ(library.ItemCount(), 2);
     EXPECT_EQ(library.AllItems().back()->Links(), QStringList({second}));
+}
+
+TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
+    const QString photo = HomePath("view.jpg");
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(photo, "JPG"));
+    TCvnWP& bay = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Bay", {47, 8});
+    bay.AddWaypointLink(photo);
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(bay);
+    Settle();
+    QTreeView& list = window.Browser().ItemView();
+    const int middle = list.visualRect(list.model()->index(0, 0)).center().y();
+    const auto viewer = [this] {
+        auto* shown = Window().findChild<QWidget*>("JpegForm");
+        return shown && shown->isVisible();
+    };
+    // 16 pixels from the edge lies past the marker.
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(16, middle));
+    Settle();
+    EXPECT_FALSE(viewer());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, middle));
+    Settle();
+    EXPECT_TRUE(viewer());
 }

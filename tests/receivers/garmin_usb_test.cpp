@@ -122,6 +122,19 @@ TEST_F(GarminUsb, ATrackGoesUpInTheUsbLinksOwnRecordsAndTheMonitorListsTheProtoc
     EXPECT_EQ(point.right(4).toHex(' '), "48 00 00 00") << "a D303 point ends with 72";
 }
 
+TEST_F(GarminUsb, WithoutTheSettingNoPvtRecordsAreAskedForAndNoneAreStopped) {
+    GarminUsbPvt.Set(false);
+    QStringList monitor;
+    QObject::connect(&Gps, &TGpsReceiver::OnRecLog, [&](const QString& line) { monitor << line; });
+    Gps.ApplyModel(UsbModel);
+    ASSERT_TRUE(WaitUntil([&] { return monitor.contains("  A800"); }));
+    Settle();
+    const auto commands = std::ranges::count_if(Device->Heard, [](const auto& packet) { return packet.first == 10; });
+    EXPECT_EQ(commands, 0) << "neither 49 nor 50";
+    EXPECT_FALSE(Device->PvtOn);
+    GarminUsbPvt.Set(true);
+}
+
 TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {
     Gps.SetLogFileName(HomePath("usb.log"));
     ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(HomePath("usb.log")).contains("PID_PROTOCOL_ARRAY"); }));

@@ -157,7 +157,7 @@ void AddLibraryWindowCommands(AppContext& app) {
         app.Commands
             .Add(window.Window, window.Noun + "QuenlinkExchange", Translate("QUENLINK_00091", "Quen-Link Exchange"),
                  [&app, parent = window.Parent] { OpenOnlineExchange(parent, app.Get<TLibraries>(), {}, {}); })
-            .WithIcon(ToolIcon("globe"));
+            .WithIcon(ToolIcon("radio-tower"));
         const auto fill = [window](QMenu& menu) {
             const TExchangeData selected = window.Data();
             menu.addSeparator();

@@ -33,14 +33,14 @@ std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
          .Text = of([](TCvn3Track& track) { return track.Hidden() ? QString() : Translate("F0300040", "Visible"); }),
          .Checked = of([](TCvn3Track& track) { return !track.Hidden(); }),
          .SetChecked = of([](TCvn3Track& track, bool shown) { track.SetHidden(!shown); }),
-         .Width = 9},
+         .Width = 12},
         {.Title = Translate("G05110", "Active"),
          .Text = of([&library](TCvn3Track& track) {
              return &track == library.ActiveTrack() ? Translate("G05110", "Active") : QString();
          }),
          .Checked = of([&library](TCvn3Track& track) { return &track == library.ActiveTrack(); }),
          .SetChecked = of([&library](TCvn3Track& track, bool) { library.SetActiveTrack(&track); }),
-         .Width = 9},
+         .Width = 12},
     };
 }
 

@@ -548,7 +548,7 @@ void TCvnWPForm::hideEvent(QHideEvent* event) {
 
 bool TCvnWPForm::eventFilter(QObject* watched, QEvent* event) {
     QTreeView& list = browser_->ItemView();
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         pressedOnLinkMarker_ = static_cast<QMouseEvent*>(event)->position().x() < LinkMarkerWidth;
     } else if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
