@@ -316,6 +316,8 @@ void TCvnBaseMap::StartOverview() {
                                            receiver = overviewReceiver_.get()] {
         try {
             TTilePyramid pyramid(*serial_, layout, OverviewCacheSize);
+            // A map that is closed stops the work before the next block, not at the end of the band.
+            pyramid.Stopped = [worker = QThread::currentThread()] { return worker->isInterruptionRequested(); };
             QImage whole = NewMapImage(pyramid.LevelRect(level).size(), QImage::Format_RGB32);
             whole.fill(Qt::white);
             for (int top = 0; top < whole.height(); top += TileSize) {
@@ -323,6 +325,7 @@ void TCvnBaseMap::StartOverview() {
                 QImage band(whole.scanLine(top), whole.width(), std::min(TileSize, whole.height() - top),
                             whole.bytesPerLine(), whole.format());
                 pyramid.Read(level, {0, top}, band, palette);
+                if (QThread::currentThread()->isInterruptionRequested()) return;
                 const QImage shown = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 QMetaObject::invokeMethod(
                     receiver, [this, shown, generation] { TakeOverview(shown, generation); }, Qt::QueuedConnection);

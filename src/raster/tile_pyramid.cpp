@@ -145,7 +145,7 @@ void TTilePyramid::Read(int level, const QPoint& origin, QImage& target, const Q
     for (int i = 0; i < PaletteSize; ++i) colours[i] = QColor(palette.value(i)).rgb();
     if (level == 0 && !isWanted) ReadCoveredBlocks(origin, target, colours.data(), keys);
     for (const auto& [key, tile] : Fetch(keys)) {
-        CopyOverlap(tile, TileRect(key).topLeft(), target, origin, colours.data());
+        if (!tile.isNull()) CopyOverlap(tile, TileRect(key).topLeft(), target, origin, colours.data());
     }
 }
 
@@ -162,7 +162,7 @@ TTilePyramid::TTileSet TTilePyramid::Fetch(const std::vector<TTileKey>& keys) {
     }
     Decode(missing, tiles);
     for (const auto& [key, tile] : tiles) {
-        if (!used_.Contains(key)) used_.PutTile(key, tile);
+        if (!tile.isNull() && !used_.Contains(key)) used_.PutTile(key, tile);
     }
     return tiles;
 }
@@ -271,7 +271,12 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
 
     TTileSet decoded;
     std::mutex resultLock;
+    std::atomic<bool> stopped = false;
     RunJobs(std::ssize(blocks), threads, [&](int index) {
+        if (stopped || (Stopped && Stopped())) {
+            stopped = true;
+            return;
+        }
         const QImage piece = DecodeBlock(blocks[index], level);
         const QPoint pieceAt = blocks[index].topLeft() / (1 << level);
         const std::lock_guard lock(resultLock);
@@ -284,6 +289,8 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
             CopyOverlap(piece, pieceAt, tile, TileRect(key).topLeft());
         }
     });
+    // Tiles that were decoded in part would show blank squares as if they were whole.
+    if (stopped) return;
     for (const auto& [key, tile] : decoded) {
         if (tiles.contains(key)) {
             tiles[key] = tile;

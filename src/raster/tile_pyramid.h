@@ -26,6 +26,10 @@ public:
     /// An unfilled picture in the format of that level's tiles.
     QImage NewImage(int level, const QSize& size) const;
 
+    /// Asked before each block is decoded: once it says so, `Read` decodes no more, leaves what is missing unfilled
+    /// and keeps none of it.
+    std::function<bool()> Stopped;
+
 private:
     using TTileSet = std::map<TTileKey, QImage>;
 

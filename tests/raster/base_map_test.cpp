@@ -102,6 +102,19 @@ TEST_P(EveryLayout, ReductionsAverageAndBuildOnEachOther) {
     EXPECT_EQ(map_.DecodeCount, decoded);
 }
 
+TEST(BaseMap, ClosingAMapStopsItsOverviewBeforeTheNextBlock) {
+    // 16 by 12 blocks of 256 pixels, all in the overview's one band, each taking 5 ms.
+    TSyntheticMap map;
+    map.OverviewInBackground = true;
+    map.DecodeTime = std::chrono::milliseconds(5);
+    map.Open("chart.syn");
+    map.OverviewSize = {64, 64};
+    EXPECT_TRUE(map.GetOverview().isNull());
+    ASSERT_TRUE(WaitUntil([&] { return map.DecodeCount >= 3; }));
+    map.Close();
+    EXPECT_LT(map.DecodeCount, 20);
+}
+
 TEST_P(EveryLayout, NightColoursAreForTheScreenOnly) {
     const auto restore = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
     for (const DisplayMode mode : {DisplayMode::Day, DisplayMode::Night, DisplayMode::Day}) {

@@ -1,5 +1,7 @@
 #include "support/raster/synthetic_map.h"
 
+#include <thread>
+
 #include "geodesy/projections/projection.h"
 #include "raster/raster_readers.h"
 
@@ -65,6 +67,7 @@ TRasterLayout TSyntheticMap::OpenFile(const QString& fileName) {
 void TSyntheticMap::DecodeRect(const QRect& rect, QImage& target) {
     ++DecodeCount;
     if (FailDecoding) throw ECvnMapError("Damaged tile");
+    if (DecodeTime.count() > 0) std::this_thread::sleep_for(DecodeTime);
     constexpr int Side = TSyntheticChart::SquareSize;
     const auto fill = [&](const QRect& area, int index) {
         Fill(target, (area & rect).translated(-rect.topLeft()), index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 #include "raster/base_map.h"
 
@@ -33,6 +34,9 @@ public:
 
     std::atomic<int> DecodeCount = 0;
     bool FailDecoding = false;
+    /// A slow format: its overview is built on a worker, and each block takes this long.
+    bool OverviewInBackground = false;
+    std::chrono::milliseconds DecodeTime{0};
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Bsb; }
     QRgb ColourAt(int x, int y) const;
@@ -40,6 +44,7 @@ public:
 protected:
     TRasterLayout OpenFile(const QString& fileName) override;
     void DecodeRect(const QRect& rect, QImage& target) override;
+    bool BuildsOverviewInBackground() const override { return OverviewInBackground; }
 
 private:
     TSyntheticChart chart_;
