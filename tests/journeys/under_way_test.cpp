@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopeGuard>
 
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
@@ -125,25 +124,6 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
         delete notice;
     }
     EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
-}
-
-TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheSkipperToldOnce) {
-    const TSoundPlayer loudspeaker = SetSoundPlayer([](const QString&) { throw ECorvane("No sound device"); });
-    const auto restore = qScopeGuard([&] { SetSoundPlayer(loudspeaker); });
-    const TLatLong buoy{32.62, -117.12};
-    App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
-    User.Message("alarms are shown, but not heard");
-    for (int pass = 0; pass < 2; ++pass) {
-        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
-        Clock.Advance(10s);
-        Device.Report(away, SixKnots, 45);
-        Sail(away, 45, 20);
-        Settle();
-        auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
-        ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
-        delete notice;
-    }
-    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {

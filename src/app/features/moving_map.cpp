@@ -1,5 +1,3 @@
-#include <QTimer>
-
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/vessel/anchor_circle.h"
@@ -9,7 +7,6 @@
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
-#include "core/ui/sound.h"
 #include "core/units/display_settings.h"
 #include "geodesy/almanac/magnetic_model.h"
 #include "geodesy/ui/plot_point_window.h"
@@ -164,20 +161,6 @@ void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
     QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &app.Commands, &TCommandRegistry::Refresh);
 }
 
-/// An alarm that the loudspeaker cannot sound is still shown, and the skipper is told once that it is not heard.
-void TellOfSilentAlarms(AppContext& app) {
-    SetSoundFailureHandler([&app, told = false]() mutable {
-        if (std::exchange(told, true)) return;
-        QTimer::singleShot(0, &app.Window, [] {
-            ShowMessageBox(Translate("Sound.Unheard",
-                                     "No sound can be played on this computer: alarms are shown, but "
-                                     "not heard."),
-                           MessageKind::Warning);
-        });
-    });
-    app.On(&AppContext::Closing, [] { SetSoundFailureHandler({}); });
-}
-
 void ShowAnchorWatch(AppContext& app, const TAnchorWatch& watch) {
     app.Own<TAnchorCircle>(watch, app.Get<TCvnMap>());
     app.Get<TCvnAnchorForm>().ChooseIcon = ChooseMarkerIcon;
@@ -198,7 +181,6 @@ void AddMovingMap(AppContext& app) {
     if (!GetAppProfile().GpsEnabled) return;
     LogFixes(app, receiver);
     WatchWaypoints(app, receiver);
-    TellOfSilentAlarms(app);
     FollowVariation(app, receiver);
     TurnMap(app, receiver);
     AddManOverboard(app, receiver);

@@ -29,12 +29,6 @@ constexpr TMelody Melodies[] = {
 };
 
 TSoundPlayer Replacement;
-std::function<void()> FailureHandler;
-
-void SoundFailed() {
-    QApplication::beep();
-    if (FailureHandler) FailureHandler();
-}
 
 /// One channel of 16-bit samples.
 QByteArray WaveFileOf(const TMelody& melody) {
@@ -65,14 +59,14 @@ QByteArray WaveFileOf(const TMelody& melody) {
 void PlayOnLoudspeaker(const QString& path) {
     void (*play)(const char* path, void (*onFailure)()) = nullptr;
     TComponentLibrary("cvn_sound").Bind(play, "CvnPlayWaveFile");
-    play(path.toUtf8().constData(), SoundFailed);
+    play(path.toUtf8().constData(), QApplication::beep);
 }
 
 void Play(const std::function<QString()>& wavePath) {
     try {
         Replacement ? Replacement(wavePath()) : PlayOnLoudspeaker(wavePath());
     } catch (const ECorvane&) {
-        SoundFailed();
+        QApplication::beep();
     }
 }
 
@@ -95,10 +89,6 @@ std::unique_ptr<QObject> OpenMediaPlayer(const QString& path, bool looping) {
     QObject* (*open)(const char* path, bool looping) = nullptr;
     TComponentLibrary("cvn_sound").Bind(open, "CvnOpenMediaPlayer");
     return std::unique_ptr<QObject>(open(path.toUtf8().constData(), looping));
-}
-
-void SetSoundFailureHandler(std::function<void()> handler) {
-    FailureHandler = std::move(handler);
 }
 
 TSoundPlayer SetSoundPlayer(TSoundPlayer player) {

@@ -17,9 +17,6 @@ void PlaySoundFile(const QString& path, AlertTone fallback = AlertTone::Warning)
 /// A player with the slots "play", "pause" and "stop", not yet started. Null where there is no loudspeaker.
 std::unique_ptr<QObject> OpenMediaPlayer(const QString& path, bool looping);
 
-/// Is told, on the interface thread, of each sound that could not be played and that the bell stood in for.
-void SetSoundFailureHandler(std::function<void()> handler);
-
 using TSoundPlayer = std::function<void(const QString& wavePath)>;
 /// Puts `player` in the place of the loudspeaker, or an empty one back. Gives the one before.
 TSoundPlayer SetSoundPlayer(TSoundPlayer player);
