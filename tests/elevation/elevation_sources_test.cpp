@@ -198,7 +198,7 @@ TEST(DemFileTest, TakesOnlyACornerInRange) {
 /// what the test maps already, so that an allocation of gigabytes fails.
 class TAddressSpaceCap {
 public:
-    explicit TAddressSpaceCap(rlim_t headroom) {
+    explicit TAddressSpaceCap([[maybe_unused]] rlim_t headroom) {
 #if !defined(__SANITIZE_ADDRESS__)
         getrlimit(RLIMIT_AS, &before_);
         QFile status("/proc/self/statm");
