@@ -1,7 +1,9 @@
+#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -258,6 +260,8 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
         Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)
             .WriteString("PlacesUSA", places);
         AppSettings("Installation").WriteBool("Install", false);
+        // The page that the installation names for one of the firm's items.
+        AppSettings("Addresses").WriteString("PW2UpgradeMenuItem", "https://charts.example/upgrade");
     });
     EXPECT_TRUE(User.Finished());
     auto& lookup = App().Get<TPoiLookup>();
@@ -279,12 +283,26 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\SELVARIN-PW2)");
     EXPECT_FALSE(Offered("Gps"));
     EXPECT_TRUE(Window().menuBar()->findChild<QAction*>("OpenChart"));
-    // Every "Do More!" page has an address of its own.
+    // The "Do More!" menu holds the firm's four pages.
     ASSERT_TRUE(TopMenu("DoMoreMenu"));
     QStringList pages;
     for (const QAction* action : TopMenu("DoMoreMenu")->actions()) pages << action->objectName();
     EXPECT_EQ(pages, (QStringList{"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem",
                                   "PW2UseWithIPhoneMenuItem"}));
+    // The plug-in's page is the edition's text, the upgrade's the installation's; a page that nobody named is said
+    // to be missing, and nothing is sent.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    for (const char* item : {"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem"}) {
+        TopMenu("DoMoreMenu")->findChild<QAction*>(item)->trigger();
+    }
+    User.Message("PW2PlugAndPlayMenuItem");
+    TopMenu("DoMoreMenu")->findChild<QAction*>("PW2PlugAndPlayMenuItem")->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.google.com/earth/"), QUrl("https://charts.example/upgrade")}));
+    EXPECT_TRUE(User.Finished());
     ASSERT_TRUE(TopMenu("ToolsMenu"));
     EXPECT_TRUE(TopMenu("ToolsMenu")->findChild<QMenu*>("GribMenu"));
     // The chart index files are written at the start.
