@@ -9,6 +9,8 @@ enum class InstanceRequest { ReloadMapLibrary = 1, RefreshDisplays = 2, BringToF
 
 /// The channel on which the running program takes them.
 inline const QString NotifyChannelName = "CORVANE NOTIFY";
+/// The channel on which another program hands the GPS window NMEA text: any request number, the text as its data.
+inline const QString NmeaChannelName = "CORVANE NMEA MESSAGE";
 
 /// The arguments after the executable's path that name existing files, as absolute paths.
 QStringList FilesOf(const QStringList& arguments);

@@ -63,7 +63,7 @@ const TMenuLayout Menus[] = {
     {Menu::Drawing, "DrawingMenu", TText{"Menu.Drawing", "&Drawing"}, "OpenDrawing SaveDrawing ClearDrawing",
      Menu::File},
     {Menu::ImportMaps, "ImportMapsMenu", TText{"Menu.ImportMaps", "&Import Maps"},
-     "AddMapFiles AddImgMaps AddGmfMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
+     "AddMapFiles AddImgMaps - ImportBsbCharts ImportOtherBsbCharts ImportDrgCharts - ImportLegacyLibrary "
      "OpenLegacyMap - ImportEngineCharts ImportRasterImages ImportEcwMaps ImportEngineFolderMaps ImportSwedishMaps "
      "ImportSwissMaps KrenlowFolders",
      Menu::Maps},

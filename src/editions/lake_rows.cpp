@@ -133,7 +133,7 @@ QVariant TLakeRows::data(const QModelIndex& index, int role) const {
             if (index.column() != NameColumn) return {};
             if (lake.HighDefinition) return ToolIcon("flag");
             return lake.Note.isEmpty() ? QVariant() : QVariant(ToolIcon("circle-dot"));
-        case Qt::ToolTipRole: return lake.HighDefinition && !lake.Note.isEmpty() ? lake.Note : lake.ChartName;
+        case Qt::ToolTipRole: return lake.HighDefinition ? lake.Note : lake.ChartName;
         case Qt::TextAlignmentRole:
             return index.column() == DistanceColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         default: return {};

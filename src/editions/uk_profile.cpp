@@ -50,7 +50,7 @@ TAppProfileUK::TAppProfileUK() {
         {TText{"F0100080", "&Corvane CX4..."}.Key, TText{"F0100081", "&Corvane UK Digital Maps"}},
         {TText{"F0100125", "&GMF Vector Maps"}.Key, TText{"F0100131", "Corvane UK Digital Streets"}},
         {TText{"Bonus00150", "Please select the bonus data that you wish to copy to your computer.\r\n"}.Key,
-         TText{"Bonus00152", "Please insert the Corvane disc into your drive."}},
+         TText{"Bonus00152", "Please select the data that you wish to copy to your computer.\r\n"}},
     };
     MapIndexFileName = "UKIndex.Cvn";
     RegistryRoot = R"(Software\Corvane\CorvaneUK45)";

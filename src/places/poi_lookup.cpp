@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -176,9 +177,20 @@ void TPoiLookup::WaitForLoads() {
 
 void TPoiLookup::Restore() {
     const int count = PlacesSettings().ReadInt("Count");
+    QStringList opened;
     for (int i = 0; i < count; ++i) {
         const QString path = PlacesSettings(i).ReadString("Path");
-        if (!path.isEmpty() && QFileInfo::exists(path)) OpenPoiFile(path);
+        if (path.isEmpty() || !QFileInfo::exists(path)) continue;
+        OpenPoiFile(path);
+        opened << path;
+    }
+    // Then the places that the edition's installation brought, each once.
+    QStringList installed;
+    GetAppProfile().AddPlaceFiles(installed);
+    for (const QString& path : installed) {
+        if (!QFileInfo::exists(path) || opened.contains(path, Qt::CaseInsensitive)) continue;
+        OpenPoiFile(path);
+        opened << path;
     }
 }
 

@@ -1,11 +1,14 @@
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "editions/brindmap_profile.h"
 #include "editions/editions.h"
 #include "editions/pelworth_profile.h"
@@ -254,4 +257,23 @@ TEST(Editions, PlotwiseNamesItselfWhereTheProgramNamesCorvane) {
     EXPECT_EQ(Translate("Formats.Routes", ""), "Plotwise Route Files");
     SetAppProfile(nullptr);
     EXPECT_EQ(Translate("Formats.Routes", ""), "Corvane Route Files");
+}
+
+TEST(Editions, APlainMessageBoxIsCaptionedWithTheEditionsTitle) {
+    const std::pair<QStringList, QString> cases[] = {{{"Corvane45"}, "Corvane"},
+                                                     {{"Plotwise"}, "Brontal Plotwise"},
+                                                     {{"Corvane45", "/AppSelvarinPelworth"}, "Selvarin Pelworth 2"}};
+    for (const auto& [arguments, title] : cases) {
+        SetAppProfile(CreateAppProfile(arguments));
+        QString caption;
+        QTimer::singleShot(0, [&caption] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caption = box->windowTitle();
+                box->reject();
+            }
+        });
+        ShowMessageBox("No connection with the device", MessageKind::Plain);
+        EXPECT_EQ(caption, title) << arguments.join(' ').toStdString();
+    }
+    SetAppProfile(nullptr);
 }

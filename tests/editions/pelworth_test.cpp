@@ -1,7 +1,14 @@
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <map>
 
 #include "core/ui/progress_form.h"
 #include "editions/chart_index_file.h"
@@ -210,4 +217,60 @@ TEST_F(Pelworth, TheInstallationHookTakesInWhatTheInstallerNamedOnce) {
     taken.clear();
     profile_->RunInstallationHook();
     EXPECT_TRUE(taken.isEmpty());
+}
+
+TEST_F(Pelworth, TheWorldBaseMapHeadsTheMarineChartsWhichSortWithoutRegardToCaseAndThenByTheOtherColumn) {
+    const std::map<QString, QString> names{{"A1", "Zulu"}, {"B2", "able"}, {"C3", "Able"}, {"HARBOUR", "harbour"}};
+    for (const auto& [file, name] : names) WriteHomeFile("cards/orvel/" + file + ".SV2", "chart");
+    QFile::remove(HomePath("cards/orvel/HARBOUR.SV3"));
+    WriteHomeFile("cards/orvel/HARBOUR.SV2", "chart");
+    EditionServices().ReadChartCardRecord = [&](const QString& path) -> std::optional<TCvnMapInfo> {
+        TCvnMapInfo record;
+        record.Name = names.contains(BaseNameOf(path)) ? names.at(BaseNameOf(path)) : BaseNameOf(path);
+        record.IsVectorMap = true;
+        return record;
+    };
+    profile_->RefreshChartIndex();
+
+    const auto rows = [](QTreeWidget& list, int column) {
+        QStringList texts;
+        for (int row = 0; row < list.topLevelItemCount(); ++row) texts << list.topLevelItem(row)->text(column);
+        return texts;
+    };
+    user_.Reject("SelvarinPelworthLakesDialog", [&](QDialog& dialog) {
+        auto& orvel = Child<QTreeWidget>(dialog, "OrvelListView");
+        Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(0);
+        // By chart name at first: "able" and "Able" are one name, and their files decide.
+        EXPECT_EQ(rows(orvel, 0), (QStringList{"WORLD", "B2", "C3", "HARBOUR", "A1"}));
+        Screenshot(dialog, "pelworth_chooser_orvel");
+        orvel.header()->setSortIndicator(1, Qt::DescendingOrder);
+        EXPECT_EQ(rows(orvel, 0), (QStringList{"WORLD", "A1", "HARBOUR", "C3", "B2"}));
+        orvel.header()->setSortIndicator(0, Qt::AscendingOrder);
+        EXPECT_EQ(rows(orvel, 0), (QStringList{"WORLD", "A1", "B2", "C3", "HARBOUR"}));
+        EXPECT_EQ(orvel.topLevelItem(0)->text(1), "World Base Map");
+    });
+    profile_->OpenEditionMapAt({46, -94}, 0);
+    EXPECT_TRUE(user_.Finished());
+}
+
+TEST_F(Pelworth, TheSearchFieldOffersWhereToSearchAndAHighDefinitionLakeHasNoteForItsTip) {
+    user_.Reject("SelvarinPelworthLakesDialog", [](QDialog& dialog) {
+        auto& chooser = static_cast<TSelvarinPelworthLakesDialog&>(dialog);
+        // Gull Lake is of high definition, and has no note.
+        ASSERT_EQ(chooser.Rows().ShownCount(), 1);
+        EXPECT_EQ(chooser.Rows().data(chooser.Rows().index(0, 0), Qt::ToolTipRole).toString(), "");
+
+        auto& field = Child<QLineEdit>(dialog, "NameEdit");
+        QMenu* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (shown) shown->close();
+        });
+        emit field.customContextMenuRequested({5, 5});
+        QTest::qWait(50);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->objectName(), "SearchModeMenu");
+    });
+    profile_->OpenEditionMapAt({46, -94}, 1);
+    EXPECT_TRUE(user_.Finished());
 }

@@ -1,6 +1,9 @@
+#include <QDesktopServices>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -20,10 +23,13 @@
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "places/poi_lookup.h"
+#include "platform/archive.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/places/poi_writer.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
@@ -111,8 +117,23 @@ TEST_F(EditionJourney, TheMapsOfTheEditionsOwnFolderJoinTheLibraryAtTheStart) {
 }
 
 TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
-    // Without a UK map in the library, the edition offers its data pack at the start.
-    User.Reject("FindDataPackDlg");
+    TZipWriter zip;
+    zip.Add("Manifest.CDM", R"x(<?xml version="1.0" encoding="ISO-8859-1"?>
+<CORVANEMANIFEST>
+  <ITEM ID="streets" VERSION="1" NAME="Streets" TYPE="Maps" SOURCE="streets" LIBFOLDER="Streets" COPY="Ask">
+    <DESCRIPTION>Streets of Britain</DESCRIPTION>
+  </ITEM>
+</CORVANEMANIFEST>)x");
+    zip.Add("streets/readme.txt", "streets");
+    const QString pack = HomePath("uk.dpz");
+    zip.Save(pack);
+    // Without a UK map in the library, the edition offers its data pack at the start, in its own words.
+    User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+    User.File(pack);
+    User.Reject("BonusDiskForm", [](QDialog& form) {
+        EXPECT_EQ(Child<QLabel>(form, "Headline").text(),
+                  "Please select the data that you wish to copy to your computer.\r\n");
+    });
     Start({Executable("Corvane45"), "/AppUK"});
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(Offered("InstallDataPack"));
@@ -127,6 +148,20 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     // Its own maps come in under their own name.
     ASSERT_TRUE(Offered("ImportCx4Maps"));
     EXPECT_EQ(App().Commands.Find("ImportCx4Maps")->text(), "&Corvane UK Digital Maps");
+    // So do its street maps, in File > Import beside them; the map imports of Maps > Import Maps are not its own.
+    ASSERT_TRUE(Offered("AddGmfMaps"));
+    EXPECT_EQ(App().Commands.Find("AddGmfMaps")->text(), "Corvane UK Digital Streets");
+    EXPECT_EQ(App().Commands.Find("AddGmfMaps")->Place(), Menu::Import);
+    // Nor has it the imports, the Garmin overlay or the places on the map that its switches and feature bits leave out.
+    for (const char* hidden : {"AddImgMaps", "ImportSwedishMaps", "OpenSwedishMaps", "ImportRasterImages",
+                               "KrenlowFolders", "GarminOverlay", "ShowPlacesOnMap", "PlacesDatabase0"}) {
+        EXPECT_FALSE(Offered(hidden)) << hidden;
+    }
+    ASSERT_TRUE(TopMenu("MapsMenu"));
+    QMenu* imports = TopMenu("MapsMenu")->findChild<QMenu*>("ImportMapsMenu");
+    ASSERT_TRUE(imports);
+    EXPECT_FALSE(imports->menuAction()->isVisible()) << "an empty Maps > Import Maps";
+    EXPECT_FALSE(Child<QWidget>(Window(), "PlotComboBox").isVisibleTo(&Child<QWidget>(Window(), "PoiLookupWindow")));
     EXPECT_FALSE(Offered("GettingElevationData"));
     EXPECT_TRUE(Offered("Gps"));
     // Without the online maps the library has no entries for them.
@@ -218,19 +253,56 @@ TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {
 }
 
 TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsTheStart) {
+    // A later start: the installation's places come from the machine's settings, not from its first run.
+    const QString places = SaveTestPoiDatabase({.Title = "USA Places"}, "PlacesUSA.cpi");
     User.Reject("SelvarinPelworthLakesDialog");
-    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, [&] {
+        Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)
+            .WriteString("PlacesUSA", places);
+        AppSettings("Installation").WriteBool("Install", false);
+        // The page that the installation names for one of the firm's items.
+        AppSettings("Addresses").WriteString("PW2UpgradeMenuItem", "https://charts.example/upgrade");
+    });
     EXPECT_TRUE(User.Finished());
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.WaitForLoads();
+    ASSERT_EQ(lookup.DatabaseCount(), 1);
+    EXPECT_EQ(lookup.GetDatabase(0)->FileName(), places);
+    // Its places are its own: the lookup window neither opens nor removes files, nor chooses what is plotted.
+    App().Commands.Run("PoiLookup");
+    Settle();
+    auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
+    for (const char* hidden : {"OpenPlacesButton", "DeleteButton", "PlotComboBox"}) {
+        EXPECT_FALSE(Child<QWidget>(window, hidden).isVisible()) << hidden;
+    }
+    EXPECT_TRUE(Offered("ShowPlacesOnMap"));
+    EXPECT_FALSE(Offered("GoogleEarthImport"));
+    Screenshot(window, "edition_pelworth_places");
+    window.close();
     EXPECT_EQ(Window().windowTitle(), "Selvarin Pelworth 2 - World Map");
     EXPECT_EQ(AppSettings().Key(), R"(Software\Corvane\SELVARIN-PW2)");
     EXPECT_FALSE(Offered("Gps"));
     EXPECT_TRUE(Window().menuBar()->findChild<QAction*>("OpenChart"));
-    // Every "Do More!" page has an address of its own.
+    // The "Do More!" menu holds the firm's four pages.
     ASSERT_TRUE(TopMenu("DoMoreMenu"));
     QStringList pages;
     for (const QAction* action : TopMenu("DoMoreMenu")->actions()) pages << action->objectName();
     EXPECT_EQ(pages, (QStringList{"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem",
                                   "PW2UseWithIPhoneMenuItem"}));
+    // The plug-in's page is the edition's text, the upgrade's the installation's; a page that nobody named is said
+    // to be missing, and nothing is sent.
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    for (const char* item : {"PW2InstallGoogleEarthMenuItem", "PW2UpgradeMenuItem"}) {
+        TopMenu("DoMoreMenu")->findChild<QAction*>(item)->trigger();
+    }
+    User.Message("PW2PlugAndPlayMenuItem");
+    TopMenu("DoMoreMenu")->findChild<QAction*>("PW2PlugAndPlayMenuItem")->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.google.com/earth/"), QUrl("https://charts.example/upgrade")}));
+    EXPECT_TRUE(User.Finished());
     ASSERT_TRUE(TopMenu("ToolsMenu"));
     EXPECT_TRUE(TopMenu("ToolsMenu")->findChild<QMenu*>("GribMenu"));
     // The chart index files are written at the start.
@@ -262,6 +334,35 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     ASSERT_TRUE(chart->Dashboard());
     EXPECT_TRUE(Child<QWidget>(*chart->Dashboard(), "FeatureGpsButton").isHidden()) << "an edition without a GPS";
     Screenshot(Window(), "edition_pelworth_base_chart");
+}
+
+TEST_F(EditionJourney, PelworthOpensItsBaseChartAloneWhenTheLastChartIsOnACardThatIsOut) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString base = WriteChartCard(HomePath("cards/base/WORLD.SV2"));
+    const auto folders = [&] {
+        Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)", SettingsScope::Machine)
+            .WriteString("Default", HomePath("cards/base"));
+    };
+    User.Accept("SelvarinWarningDlg");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, folders);
+    // The library knows a chart of a card that has since been taken out.
+    std::optional<TCvnMapInfo> chart = EditionServices().ReadChartCardRecord(WriteChartCard(HomePath("NQ001.SV2")));
+    ASSERT_TRUE(chart);
+    chart->FileName = "/media/CARD/Selvaric/Charts/NQ001.SV2";
+    auto& library = App().Get<TMapLibrary>();
+    const QString libraryPath = library.GetLibraryPathOfMap(*library.AddMapToFolder({}, *chart));
+    library.SaveLibrary();
+    TearDown();
+
+    // The next start neither asks for the card nor shows the chooser: the base chart stands in for the lost chart.
+    User.Accept("SelvarinWarningDlg");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, [&] {
+        folders();
+        AppSettings("Map").WriteString("Last", libraryPath);
+    });
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
 }
 
 TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsThatDoNotOpen) {

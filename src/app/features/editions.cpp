@@ -109,6 +109,14 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         {&TAppProfile::ShowDownloadInternetMaps, true, {"DownloadInternetMaps"}},
         {&TAppProfile::ShowElevationData, true, {"GettingElevationData"}},
         {&TAppProfile::UserPlaceFiles, true, {"ImportPlaceNames"}},
+        {&TAppProfile::ShowMapImport, true, {}, Menu::ImportMaps},
+        {&TAppProfile::ShowGoogleImport, true, {"GoogleEarthImport"}},
+    };
+    // The edition's own bits; a Krenlow map without its component still says what is missing.
+    const std::pair<Feature, std::vector<const char*>> features[] = {
+        {Feature::KrenlowMaps, {"KrenlowFolders", "OpenKrenlowMap"}},
+        {Feature::SwedishMaps, {"ImportSwedishMaps", "OpenSwedishMaps"}},
+        {Feature::GarminMaps, {"GarminOverlay"}},
     };
     const auto hide = [](TCommand& command) {
         command.VisibleWhen([] { return false; }).EnabledWhen([] { return false; });
@@ -121,6 +129,12 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         if (entry.SubMenu == Menu::None) continue;
         for (TCommand* command : commands.findChildren<TCommand*>()) {
             if (command->Place() == entry.SubMenu) hide(*command);
+        }
+    }
+    for (const auto& [feature, ids] : features) {
+        if (profile.GetFeatureBits() & static_cast<std::uint16_t>(feature)) continue;
+        for (const char* id : ids) {
+            if (TCommand* command = commands.Find(id)) hide(*command);
         }
     }
 }

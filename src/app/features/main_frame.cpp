@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QStatusBar>
 
@@ -23,6 +24,7 @@
 #include "mapview/display_settings.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/volumes.h"
 #include "raster/raster_readers.h"
 
 namespace {
@@ -144,7 +146,12 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     const auto& library = app.Get<TMapLibrary>();
     const TCvnMapInfo* map = lastPath.isEmpty() ? nullptr : library.FindMapByPath(lastPath);
     if (!map && !lastFile.isEmpty()) map = library.FindMapByFilePath(lastFile);
-    if (!view.HasMap() && RestoreLastMap.Get() && (map || QFile::exists(lastFile))) {
+    const bool reopen = !view.HasMap() && RestoreLastMap.Get() && (!lastPath.isEmpty() || !lastFile.isEmpty());
+    // An edition whose charts live on cards does not ask for a card that is out.
+    const QString file = map ? map->FileName : lastFile;
+    const bool cardOut =
+        GetAppProfile().SkipMissingRemovableMap && IsOnRemovableVolume(file) && !QFileInfo::exists(file);
+    if (reopen && !cardOut && (map || QFile::exists(lastFile))) {
         ReportErrors([&] {
             try {
                 Settings::Flush();
@@ -159,6 +166,8 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
             }
         });
     }
+    // A last map that did not come back gives way to the edition's own, else to the world.
+    if (reopen && !view.HasMap()) ReportErrors([] { GetAppProfile().OpenFallbackMap(); });
     if (!view.HasMap()) app.Commands.Run("WorldMap");
 }
 

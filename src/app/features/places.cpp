@@ -4,6 +4,7 @@
 
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
@@ -54,6 +55,50 @@ void ImportNames(AppContext& app, TPlaceNames& names, TPlaceNamesWindow& window)
     });
 }
 
+/// "Show Places On Map" for all databases, then one line a database, then one a file still loading.
+void AddPlottingLines(AppContext& app, TPoiLookup& lookup) {
+    const auto anyPlotted = [&lookup] {
+        for (int i = 0; i < lookup.DatabaseCount(); ++i) {
+            if (lookup.PlotMode(i) != TPoiPlotMode::None) return true;
+        }
+        return false;
+    };
+    app.Commands
+        .Add(Menu::Places, "ShowPlacesOnMap", Translate("Places.ShowOnMap", "&Show Places On Map"),
+             [&lookup, anyPlotted] {
+                 const TPoiPlotMode mode = anyPlotted() ? TPoiPlotMode::None : TPoiPlotMode::All;
+                 for (int i = 0; i < lookup.DatabaseCount(); ++i) lookup.SetPlotMode(i, mode);
+             })
+        .EnabledWhen([&lookup] { return lookup.DatabaseCount() > 0; })
+        .CheckedWhen(anyPlotted);
+
+    // One line a database, then one a file still loading; the lines beyond those in use are hidden.
+    constexpr int menuLines = 16;
+    for (int line = 0; line < menuLines; ++line) {
+        auto entry = [&lookup, line]() -> std::optional<TPoiMenuEntry> {
+            const auto entries = lookup.MenuEntries();
+            if (line >= static_cast<int>(entries.size())) return std::nullopt;
+            return entries[line];
+        };
+        TCommand& command = app.Commands.Add(Menu::Places, QString("PlacesDatabase%1").arg(line), {}, [&lookup, entry] {
+            if (const auto shown = entry(); shown && shown->Database >= 0) lookup.TogglePlotted(shown->Database);
+        });
+        command.VisibleWhen([&command, entry] {
+            const auto shown = entry();
+            if (shown) command.setText(shown->Caption);
+            return shown.has_value();
+        });
+        command.EnabledWhen([entry] {
+            const auto shown = entry();
+            return shown && shown->Database >= 0;
+        });
+        command.CheckedWhen([&lookup, entry] {
+            const auto shown = entry();
+            return shown && shown->Database >= 0 && lookup.PlotMode(shown->Database) != TPoiPlotMode::None;
+        });
+    }
+}
+
 }  // namespace
 
 void AddPlaces(AppContext& app) {
@@ -101,46 +146,8 @@ void AddPlaces(AppContext& app) {
                      [&namesWindow] { namesWindow.Present(); });
     app.Commands.Add(Menu::Places, "ImportPlaceNames", Translate("PlaceNames.ImportCommand", "I&mport Place Names..."),
                      [&app, &names, &namesWindow] { ImportNames(app, names, namesWindow); });
-    const auto anyPlotted = [&lookup] {
-        for (int i = 0; i < lookup.DatabaseCount(); ++i) {
-            if (lookup.PlotMode(i) != TPoiPlotMode::None) return true;
-        }
-        return false;
-    };
-    app.Commands
-        .Add(Menu::Places, "ShowPlacesOnMap", Translate("Places.ShowOnMap", "&Show Places On Map"),
-             [&lookup, anyPlotted] {
-                 const TPoiPlotMode mode = anyPlotted() ? TPoiPlotMode::None : TPoiPlotMode::All;
-                 for (int i = 0; i < lookup.DatabaseCount(); ++i) lookup.SetPlotMode(i, mode);
-             })
-        .EnabledWhen([&lookup] { return lookup.DatabaseCount() > 0; })
-        .CheckedWhen(anyPlotted);
-
-    // One line a database, then one a file still loading; the lines beyond those in use are hidden.
-    constexpr int menuLines = 16;
-    for (int line = 0; line < menuLines; ++line) {
-        auto entry = [&lookup, line]() -> std::optional<TPoiMenuEntry> {
-            const auto entries = lookup.MenuEntries();
-            if (line >= static_cast<int>(entries.size())) return std::nullopt;
-            return entries[line];
-        };
-        TCommand& command = app.Commands.Add(Menu::Places, QString("PlacesDatabase%1").arg(line), {}, [&lookup, entry] {
-            if (const auto shown = entry(); shown && shown->Database >= 0) lookup.TogglePlotted(shown->Database);
-        });
-        command.VisibleWhen([&command, entry] {
-            const auto shown = entry();
-            if (shown) command.setText(shown->Caption);
-            return shown.has_value();
-        });
-        command.EnabledWhen([entry] {
-            const auto shown = entry();
-            return shown && shown->Database >= 0;
-        });
-        command.CheckedWhen([&lookup, entry] {
-            const auto shown = entry();
-            return shown && shown->Database >= 0 && lookup.PlotMode(shown->Database) != TPoiPlotMode::None;
-        });
-    }
+    // An edition without places on the map has no lines to show them with.
+    if (GetAppProfile().ShowPlacesOnMap) AddPlottingLines(app, lookup);
 
     // The places under the pointer when the map's menu opened, within a fingertip's reach of it.
     constexpr int kDetailsReach = 64;  // pixels

@@ -249,7 +249,8 @@ void AddVectorEngine(AppContext& app) {
     app.Commands
         .Add(Menu::Maps, "OpenVmiMap", Translate("Gmf.Open", "&VMI..."), [&app, &view] { OpenGmfFile(app, view); })
         .WithIcon(ToolIcon("file-input"));
-    app.Commands.Add(Menu::ImportMaps, "AddGmfMaps", Translate("Gmf.Add", "Add GMF &Vector Maps..."),
+    // Beside the program's own maps in File > Import, under the name of the edition's street maps where it has one.
+    app.Commands.Add(Menu::Import, "AddGmfMaps", GetAppProfile().TranslateKey(TText{"F0100125", "&GMF Vector Maps"}),
                      [&app, &library] { ImportGmfFiles(app, library); });
 
     app.Commands

@@ -173,6 +173,8 @@ public:
     QString TranslateKey(const TText& text) const;
     /// Krenlow maps also need their component to be installed.
     bool HasFeature(Feature feature) const;
+    /// The edition's own bits, whatever is installed.
+    std::uint16_t GetFeatureBits() const { return featureBits_; }
     bool IsTidelane() const;
 
     // Online services. A key is 40 lower-case hex digits; never log or show it.

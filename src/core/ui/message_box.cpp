@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/button_texts.h"
 #include "core/ui/cursor_stack.h"
@@ -21,7 +22,7 @@ std::pair<QString, QMessageBox::Icon> CaptionAndIcon(MessageKind kind) {
         case MessageKind::Error: return {Translate("G00001", "Error"), QMessageBox::Critical};
         case MessageKind::Information: return {Translate("G00003", "Information"), QMessageBox::Information};
         case MessageKind::Confirmation: return {Translate("G00004", "Confirm"), QMessageBox::Question};
-        default: return {QApplication::applicationDisplayName(), QMessageBox::NoIcon};
+        default: return {GetAppProfile().GetApplicationTitle(), QMessageBox::NoIcon};
     }
 }
 

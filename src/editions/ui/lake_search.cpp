@@ -59,6 +59,10 @@ TLakeSearchPanel::TLakeSearchPanel(QWidget* parent, TLakeRows& rows) : QWidget(p
     modes_->setMenu(menu);
     search_ = Make<QLineEdit>(this, "NameEdit");
     search_->setClearButtonEnabled(true);
+    // The field offers where to search, as the button beside it does.
+    search_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(search_, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& at) { menu->popup(search_->mapToGlobal(at)); });
     label->setBuddy(search_);
     searchRow->addWidget(label);
     searchRow->addWidget(modes_);

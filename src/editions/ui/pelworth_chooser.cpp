@@ -42,6 +42,27 @@ QString Upper(const QString& path) {
     return BaseNameOf(path).toUpper();
 }
 
+/// A chart's row: sorted by the clicked column and then by the other, without regard to case. The world base map
+/// stays at the head in either direction.
+class TChartRow : public QTreeWidgetItem {
+public:
+    TChartRow(const QStringList& texts, bool atHead) : QTreeWidgetItem(texts), atHead_(atHead) {}
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const bool ascending = treeWidget()->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        const bool otherAtHead = static_cast<const TChartRow&>(other).atHead_;
+        if (atHead_ != otherAtHead) return atHead_ == ascending;
+        const int column = treeWidget()->sortColumn();
+        for (const int compared : {column, 1 - column}) {
+            if (const int order = text(compared).compare(other.text(compared), Qt::CaseInsensitive)) return order < 0;
+        }
+        return false;
+    }
+
+private:
+    bool atHead_;
+};
+
 QTreeWidget* MakeChartList(QWidget* parent, const QString& objectName) {
     auto* list = Make<QTreeWidget>(parent, objectName);
     list->setRootIsDecorated(false);
@@ -54,11 +75,13 @@ QTreeWidget* MakeChartList(QWidget* parent, const QString& objectName) {
     return list;
 }
 
-QTreeWidgetItem* AddChartRow(QTreeWidget& list, const TCvnMapInfo& chart, const QString& name) {
-    auto* item = new QTreeWidgetItem(&list, {Upper(chart.FileName), name});
+QTreeWidgetItem* AddChartRow(QTreeWidget& list, const TCvnMapInfo& chart, const QString& name, bool atHead = false) {
+    auto* item = new TChartRow({Upper(chart.FileName), name}, atHead);
     item->setData(0, RecordRole, QVariant::fromValue(static_cast<const void*>(&chart)));
     item->setToolTip(0, chart.FileName);
     item->setToolTip(1, chart.FileName);
+    // Put in the list once it knows its place, which a sorted list asks for at once.
+    list.addTopLevelItem(item);
     return item;
 }
 
@@ -183,7 +206,7 @@ QStringList TSelvarinPelworthLakesDialog::OrvelFolders() const {
 void TSelvarinPelworthLakesDialog::BuildOrvelList() {
     orvel_->clear();
     if (lists_.Default && !lists_.Default->empty()) {
-        AddChartRow(*orvel_, lists_.Default->front(), Translate("SELVARIN-PW2-01010", "World Base Map"));
+        AddChartRow(*orvel_, lists_.Default->front(), Translate("SELVARIN-PW2-01010", "World Base Map"), true);
     }
     if (lists_.Orvel) {
         for (const TCvnMapInfo& chart : *lists_.Orvel) AddChartRow(*orvel_, chart, chart.Name);

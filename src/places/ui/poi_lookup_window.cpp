@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
@@ -83,6 +84,12 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     deleteButton_->setToolTip(Translate("Places.RemoveHint", "Remove Places File From List"));
     deleteButton_->setEnabled(false);
     buttons->addWidget(deleteButton_);
+    // An edition whose places come with it lets nobody change its files, nor choose what is plotted.
+    const TAppProfile& edition = GetAppProfile();
+    open->setVisible(edition.UserPlaceFiles);
+    open->setEnabled(edition.UserPlaceFiles);
+    deleteButton_->setVisible(edition.UserPlaceFiles);
+    plot_->setVisible(edition.ShowPoiCombo);
     auto* waypoint = MakeButton(this, "NewWPButton", Translate("POI00060", "Create Waypoint"), [this] {
         if (lookup_.Selected()) emit OnCreateWaypoint();
     });
@@ -296,7 +303,7 @@ void TPoiLookupForm::DatabasesChanged() {
     const TPoiPlotMode mode = lookup_.PlotMode(lookup_.CurrentIndex());
     plot_->setCurrentIndex(mode == TPoiPlotMode::All ? 2 : mode == TPoiPlotMode::Selected ? 1 : 0);
     plot_->setEnabled(current != nullptr);
-    deleteButton_->setEnabled(current != nullptr);
+    deleteButton_->setEnabled(current != nullptr && GetAppProfile().UserPlaceFiles);
     filling_ = false;
     if (!same || fields_[0]->count() != (current ? current->GetCategoryCount(1) : 0)) DatabaseChanged();
 }
