@@ -4,7 +4,6 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/handheld_settings.h"
 #include "core/translate.h"
-#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "gps/devices/device.h"
@@ -13,6 +12,7 @@
 #include "handheld/pathaway/ui/map_destination_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
+#include "handheld/pocketpc/ui/pocketpc_progress.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
 #include "maplibrary/map_library.h"
@@ -115,7 +115,11 @@ void AddPocketPc(AppContext& app) {
              [&app] {
                  const TLibraries& libraries = app.Get<TLibraries>();
                  TPocketPcMaps maps;
-                 if (auto* library = app.Find<TMapLibrary>()) maps.Library = library;
+                 if (auto* library = app.Find<TMapLibrary>()) {
+                     maps.Library = library;
+                     // The features that make generated entries make them again on each change of the library.
+                     maps.RefreshLibrary = [library] { emit library->OnLibraryChanged(); };
+                 }
                  if (auto* kinds = app.Find<TMapKinds>()) {
                      maps.MakeView = [kinds] { return std::make_unique<TCvnMap>(*kinds); };
                  }
@@ -134,13 +138,8 @@ void AddPocketPc(AppContext& app) {
         .EnabledWhen([&app] { return app.Get<TCvnMap>().HasMap(); });
     app.Commands
         .Add(Menu::Tools, "PocketPcInstall", Translate("PocketPc.Install", "&Install PocketPC Application..."),
-             [] {
-                 const QString folder = GetCommonAppDataFolder() + "PocketPC/";
-                 bool installed = false;
-                 {
-                     const THourglass hourglass;
-                     installed = InstallPocketPcApplication(folder + "App", folder + "Maps");
-                 }
+             [&app] {
+                 const bool installed = InstallPocketPcApplicationShowingProgress(&app.Window);
                  ShowMessageBox(installed ? Translate("PocketPc.Installed", "The PDA application was installed.")
                                           : Translate("PocketPc.NotInstalled",
                                                       "The PDA application could not be installed completely."),

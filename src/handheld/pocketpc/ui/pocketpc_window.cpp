@@ -179,7 +179,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
 TPocketPCExchangeForm::~TPocketPCExchangeForm() = default;
 
 QString TPocketPCExchangeForm::ExportedMapsFolder() {
-    return GetAppDataFolder() + "PocketPC/Maps/";
+    return GetAppDataFolder() + "Corvane/PocketPC/Maps/";
 }
 
 TExchangePage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title,
@@ -341,7 +341,7 @@ TDeviceProbe TPocketPCExchangeForm::OfferConversion(TDeviceProbe probe) {
                        MessageKind::Error);
         return probe;
     }
-    const QString folder = GetCommonAppDataFolder() + "PocketPC/";
+    const QString folder = PocketPcPackageFolder();
     bool converted = false;
     try {
         const THourglass hourglass;
@@ -380,6 +380,7 @@ bool TPocketPCExchangeForm::Connect() {
     }
     for (TMapLists* lists : {mapLists_.get(), exportedLists_.get()})
         lists->CardGroup->setVisible(device_->CardCount() > 0);
+    if (maps_.RefreshLibrary) maps_.RefreshLibrary();
     FillExportedMaps();
     FillDeviceLists();
     return true;
