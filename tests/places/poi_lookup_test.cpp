@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/places/poi_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -360,6 +361,7 @@ TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QScreen>
 
 #include "places/ui/poi_details_window.h"
 
@@ -392,6 +394,26 @@ TEST(PoiDetails, FitsThePictureAndListsShownAttributes) {
     EXPECT_EQ(details.AttributeRows(), 1);
     details.ShowPoi(lookup.Shown(1));
     EXPECT_FALSE(details.ShowsPicture());
+
+    // The last run left the window large; shown, it keeps the size fitted to the place. Shown again partly off its
+    // monitor, it comes back onto it.
+    const Settings stored = AppSettings("PoiDetailsWindow");
+    stored.WriteInt("Left", 100);
+    stored.WriteInt("Top", 100);
+    stored.WriteInt("Width", 1500);
+    stored.WriteInt("Height", 1000);
+    TCvnPoiDetailsForm fresh(nullptr);
+    fresh.ShowPoi(lookup.Shown(0));
+    const QSize fitted = fresh.size();
+    fresh.Present();
+    Settle();
+    EXPECT_EQ(fresh.size(), fitted);
+    fresh.hide();
+    fresh.move(fresh.screen()->availableGeometry().bottomRight() - QPoint(20, 20));
+    fresh.Present();
+    Settle();
+    EXPECT_TRUE(fresh.screen()->availableGeometry().contains(fresh.frameGeometry()))
+        << fresh.frameGeometry().x() << "," << fresh.frameGeometry().y();
 }
 
 }  // namespace
