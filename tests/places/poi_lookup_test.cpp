@@ -252,6 +252,21 @@ TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
     EXPECT_EQ(layer.ScreenList().Count(), 0);
 }
 
+TEST(PoiLayer, ASymbolChosenByAnAttributeLosesItsKeyColourAsTheGroupsOwn) {
+    TPoiLookup lookup;
+    TTestPoiDatabase database = Marked("Fuel", qRgb(255, 0, 0), {{"Pump", {51.2, 1.05}}});
+    database.AttributeValues = {"diesel"};
+    database.Groups[0].Attributes = {TTestPoiAttribute{
+        .Name = "Fuel", .Label = "Fuel", .ImageSwitch = "Image", .ImageLookup = {{"DIESEL", Square(qRgb(0, 160, 0))}}}};
+    database.Pois[0].Values = {0};
+    Open(lookup, database, "fuel.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const QImage image = Frame(layer, View({51.3, 1.0}));
+    EXPECT_EQ(image.pixel(50, 100), qRgb(0, 160, 0)) << "the attribute's symbol";
+    EXPECT_EQ(qAlpha(image.pixel(48, 102)), 0) << "its bottom-left colour is the transparent one";
+}
+
 TEST(PoiLayer, PlacesTheLabelAsItsGroupSays) {
     // The box that holds the label's ink, halo included, beside a place at (50, 100) with a circle of radius 5.
     QFont font("DejaVu Sans");
