@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -186,4 +187,36 @@ TEST_F(Journey, ThePdaLibraryMakesTheMapLibrarysGeneratedEntriesAgainBeforeListi
     });
     Run("PocketPcExchange");
     EXPECT_TRUE(offered);
+}
+
+TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
+    const QString device = HomePath("pathaway");
+    QDir().mkpath(device + "/Main");
+    QDir().mkpath(device + "/Trips");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Col", {46.41, 13.87}, 1611);
+    User.Handle("ExchangeDialog", [](QDialog& window) {
+        auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+        const auto groupEnding = [](const TFolderTree& tree, const QString& end) -> TFolder* {
+            for (TFolder* folder : tree.Folders()) {
+                if (folder->Path().endsWith(end)) return folder;
+            }
+            return nullptr;
+        };
+        EXPECT_NE(groupEnding(dialog.DeviceRoutes(), "\\Trips"), nullptr);
+        EXPECT_NE(groupEnding(dialog.DeviceTracks(), "\\Trips"), nullptr);
+        TFolder* trips = groupEnding(dialog.DeviceWaypoints(), "\\Trips\\My Points");
+        ASSERT_NE(trips, nullptr);
+        dialog.DeviceWaypoints().SetCurrentFolder(*trips);
+        dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        EXPECT_TRUE(dialog.Save());
+        window.reject();
+    });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    EXPECT_TRUE(ReadWholeFile(device + "/Trips/My Points.PWPTS").startsWith("46.410000,13.870000,1611.000000,"));
+    EXPECT_FALSE(QFileInfo::exists(device + "/Main/My Points.PWPTS"));
 }

@@ -327,6 +327,12 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         const QStringList files = fetch(folder, PATHAWAY_WAYPOINTS, "*.PWPTS");
         Report(Translate("PathAway00030", "Processing PDA waypoints."));
         const QString prefix = folder.isEmpty() ? "\\" : folder + (folder.endsWith('\\') ? "" : "\\");
+        // Each folder can take waypoints, routes and tracks, also before it holds any.
+        data.WaypointGroups << prefix + "My Points";
+        if (!folder.isEmpty()) {
+            data.RouteGroups << folder;
+            data.TrackGroups << folder;
+        }
         for (const QString& file : files) {
             for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
                 if (fields.size() < MinimumFields) continue;
