@@ -220,3 +220,20 @@ TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
     EXPECT_TRUE(ReadWholeFile(device + "/Trips/My Points.PWPTS").startsWith("46.410000,13.870000,1611.000000,"));
     EXPECT_FALSE(QFileInfo::exists(device + "/Main/My Points.PWPTS"));
 }
+
+TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    PathAwaySupport.Set(true);
+    Restart();
+    App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    const QString saved = HomePath("maps/Manele.PRC");
+    QDir().mkpath(HomePath("maps"));
+    User.File(saved);
+    Run("PathAwayExportMapFile");
+    const QStringList lines = QString(ReadWholeFile(saved)).split("\r\n");
+    ASSERT_FALSE(lines.isEmpty()) << "the converter wrote the file that the user chose";
+    EXPECT_EQ(lines[0], "PRC\n// Software Version" + GetProgramVersion());
+    EXPECT_TRUE(lines.contains("nm=Manele"));
+    EXPECT_EQ(lines.filter(QRegularExpression("^rp[1-9]=20\\.7")).size(), 9);
+}
