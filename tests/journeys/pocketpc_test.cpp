@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -6,6 +7,7 @@
 
 #include "core/profile/handheld_settings.h"
 #include "core/profile/version.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
@@ -18,6 +20,7 @@
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/handheld/docked_handheld.h"
+#include "support/maplibrary/library_maps.h"
 
 namespace {
 
@@ -236,4 +239,27 @@ TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {
     EXPECT_EQ(lines[0], "PRC\n// Software Version" + GetProgramVersion());
     EXPECT_TRUE(lines.contains("nm=Manele"));
     EXPECT_EQ(lines.filter(QRegularExpression("^rp[1-9]=20\\.7")).size(), 9);
+}
+
+TEST_F(Journey, ThePdaLibraryMarksALibraryMapWhoseFileIsGone) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    auto& library = App().Get<TMapLibrary>();
+    const TCvnMapInfo gone = SquareMap("Gone Chart", {50.5, -5.5}, 0.5);
+    TFolder& folder = library.FolderOfPath("\\Charts");
+    library.Add(folder, std::make_shared<TCvnMapInfo>(gone));
+    library.SetCurrentFolder(folder);
+    QImage shown;
+    User.Handle("PocketPCExchangeForm", [&](QDialog& window) {
+        auto& list = *Child<QWidget>(window, "MapListView").findChild<QAbstractItemView*>();
+        const QModelIndexList found =
+            list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "Gone Chart", 1, Qt::MatchExactly);
+        if (!found.isEmpty()) shown = qvariant_cast<QIcon>(found.front().data(Qt::DecorationRole)).pixmap(16).toImage();
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ToolIcon("circle-alert").pixmap(16).toImage());
 }

@@ -17,6 +17,7 @@
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
@@ -162,6 +163,7 @@ void AddPocketPc(AppContext& app) {
                      maps.Library = library;
                      // The features that make generated entries make them again on each change of the library.
                      maps.RefreshLibrary = [library] { emit library->OnLibraryChanged(); };
+                     maps.Icon = MapStateIcon;
                  }
                  if (auto* kinds = app.Find<TMapKinds>()) {
                      maps.MakeView = [kinds] { return std::make_unique<TCvnMap>(*kinds); };

@@ -280,7 +280,10 @@ void TPocketPCExchangeForm::BuildMapsPage() {
         const auto of = [](TItemId id) -> const TCvnMapInfo& { return TItemTree<TCvnMapInfo>::ItemOf(id); };
         mapBrowser_ = new TLibraryBrowser(
             *maps_.Library,
-            {{.Title = Translate("F0307112", "Map"), .Text = [=](TItemId id) { return of(id).Name; }},
+            {{.Title = Translate("F0307112", "Map"),
+              .Text = [=](TItemId id) { return of(id).Name; },
+              .Icon = maps_.Icon ? std::function<QIcon(TItemId)>([=, this](TItemId id) { return maps_.Icon(of(id)); })
+                                 : nullptr},
              {.Title = Translate("F0307113", "Scale"), .Text = [=](TItemId id) { return FormatScale(of(id).Scale); }},
              {.Title = Translate("F0307114", "Rev. Date"),
               .Text =
