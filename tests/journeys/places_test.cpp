@@ -38,18 +38,6 @@ TEST_F(PlacesJourney, PlaceDetailsIsOfferedForAPlaceWithinReachOfThePointer) {
 
 namespace {
 
-TTestPoiDatabase Harbours() {
-    TTestPoiDatabase written;
-    written.Title = "Harbours";
-    written.Categories = {QStringList{"Marina", "Harbour"}, QStringList{"Kent", "Sussex", "Surrey"},
-                          QStringList{"Any"}};
-    written.Pois = {{"Deal Marina", {51.2, 1.4}, {0, 0, 0}},
-                    {"Rye Harbour", {50.9, 0.7}, {1, 1, 0}},
-                    {"Dover Harbour", {51.1, 1.3}, {1, 0, 0}},
-                    {"Shoreham Harbour", {50.8, -0.2}, {1, 1, 0}}};
-    return written;
-}
-
 QStringList Shown(const TPoiLookup& lookup) {
     QStringList names;
     for (const TCvnPOI* poi : lookup.ShownResults()) names.append(poi->Name);
@@ -61,7 +49,7 @@ QStringList Shown(const TPoiLookup& lookup) {
 
 TEST_F(PlacesJourney, ASearchKeepsTheChosenNameFilterAndTheWindowOpensAgainOnItsLastPage) {
     auto& lookup = App().Get<TPoiLookup>();
-    lookup.OpenPoiFile(SaveTestPoiDatabase(Harbours(), "harbours.cpi"));
+    lookup.OpenPoiFile(SaveTestPoiDatabase(HarboursPoiDatabase(), "harbours.cpi"));
     lookup.WaitForLoads();
     Run("PoiLookup");
     auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
