@@ -1,6 +1,7 @@
 #include "places/poi_layer.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
@@ -68,6 +69,7 @@ TPoiLayer::TPoiLayer(TPoiLookup& lookup) : TMapLayer(TLayerOrder::Places), looku
         const std::lock_guard lock(screen_.Lock());
         screen_.Clear();
         symbols_.clear();
+        chosenSymbols_.clear();
         fonts_.clear();
         ForgetLabels();
         collected_.clear();
@@ -276,7 +278,8 @@ void TPoiLayer::PlotPoi(TContext& context, const TCvnPOI& poi) {
 const TPoiLayer::TLabelFont& TPoiLayer::Font(const TCvnPoiGroup& group) {
     auto found = fonts_.find(&group);
     if (found != fonts_.end()) return found->second;
-    QFont font(group.FontName);
+    // A family that is not installed gives way to the one that such files were made with.
+    QFont font(QFontDatabase::hasFamily(group.FontName) ? group.FontName : QString("Times New Roman"));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(group.FontSize))));
     font.setBold(group.FontStyle & 1);
     font.setItalic(group.FontStyle & 2);
@@ -305,12 +308,12 @@ const QImage& TPoiLayer::Circle(const TCvnPoiGroup& group, QRgb color) {
     return circles_.emplace(std::pair(&group, color), std::move(circle)).first->second;
 }
 
-const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
-    auto found = symbols_.find(&group);
-    if (found != symbols_.end()) return found->second;
-    QImage symbol = group.Icon.convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+/// The symbol with the colour of its bottom-left pixel made transparent.
+QImage KeyedSymbol(const QImage& picture) {
+    QImage symbol = picture.convertToFormat(QImage::Format_ARGB32);
     if (!symbol.isNull()) {
-        // The colour of the bottom-left pixel is the transparent one.
         const QRgb clear = symbol.pixel(0, symbol.height() - 1);
         for (int y = 0; y < symbol.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(symbol.scanLine(y));
@@ -319,7 +322,15 @@ const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
             }
         }
     }
-    return symbols_.emplace(&group, symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
+    return symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+const QImage& TPoiLayer::Symbol(const TCvnPoiGroup& group) {
+    auto found = symbols_.find(&group);
+    if (found != symbols_.end()) return found->second;
+    return symbols_.emplace(&group, KeyedSymbol(group.Icon)).first->second;
 }
 
 const TPoiLayer::TGroupStyle& TPoiLayer::Style(TContext& context, const TCvnPoiGroup& group) {
@@ -350,8 +361,11 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
     const int y = point.y();
     const QImage* symbol = style.Symbol;
     for (int i = 0; style.ChoosesSymbols && i < poi.AttributeCount(); ++i) {
-        QImage chosen = poi.GetAttributeImage(i);
-        if (!chosen.isNull()) symbol = &context.Owned.emplace_back(std::move(chosen));
+        const QImage chosen = poi.GetAttributeImage(i);
+        if (chosen.isNull()) continue;
+        auto keyed = chosenSymbols_.find(chosen.cacheKey());
+        if (keyed == chosenSymbols_.end()) keyed = chosenSymbols_.emplace(chosen.cacheKey(), KeyedSymbol(chosen)).first;
+        symbol = &keyed->second;
     }
     const int iw = style.IconSize.width();
     const int ih = style.IconSize.height();

@@ -128,6 +128,8 @@ private:
     std::vector<TSprite> sprites_;
     std::vector<const TCvnPOI*> collected_;
     std::unordered_map<const TCvnPoiGroup*, QImage> symbols_;
+    /// The symbols that attribute values choose, keyed as the groups' own, by the cache key of their picture.
+    std::unordered_map<qint64, QImage> chosenSymbols_;
     std::unordered_map<const TCvnPoiGroup*, TLabelFont> fonts_;
     static constexpr int MaximumLabels = 10000;
     /// How many sprites ahead the frame's rows are fetched.

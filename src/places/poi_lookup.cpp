@@ -176,6 +176,7 @@ void TPoiLookup::WaitForLoads() {
 }
 
 void TPoiLookup::Restore() {
+    searchPage_ = std::clamp(PlacesSettings().ReadInt("Tab"), 0, 1);
     const int count = PlacesSettings().ReadInt("Count");
     QStringList opened;
     for (int i = 0; i < count; ++i) {
@@ -206,6 +207,7 @@ void TPoiLookup::Save() const {
     const int old = PlacesSettings().ReadInt("Count");
     for (int i = 0; i < old; ++i) PlacesSettings(i).DeleteKey();
     PlacesSettings().WriteInt("Count", static_cast<int>(entries.size()));
+    PlacesSettings().WriteInt("Tab", searchPage_);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Settings key = PlacesSettings(static_cast<int>(i));
         key.WriteString("Path", entries[i].Path);

@@ -37,10 +37,13 @@ public:
     /// Reads the title, drops a listed database of the same title and loads the file in the background. A file that
     /// is not a database is ignored.
     void OpenPoiFile(const QString& path);
-    /// Opens the databases remembered in the settings.
+    /// Opens the databases remembered in the settings, and reads the search page last used.
     void Restore();
-    /// Remembers the open databases and those still waiting to load, with their plot modes.
+    /// Remembers the open databases and those still waiting to load, with their plot modes, and the search page.
     void Save() const;
+    /// The lookup window's search page: 0 by category, 1 by name.
+    int SearchPage() const { return searchPage_; }
+    void SetSearchPage(int page) { searchPage_ = page; }
     /// Waits for the background loads, for tests and the end of the run.
     void WaitForLoads();
 
@@ -130,6 +133,7 @@ private:
 
     std::vector<TOpen> databases_;
     int current_ = -1;
+    int searchPage_ = 0;
     std::vector<std::unique_ptr<TCvnPOI>> results_;
     std::vector<const TCvnPOI*> shown_;
     const TCvnPOI* selected_ = nullptr;

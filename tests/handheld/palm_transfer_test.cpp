@@ -141,7 +141,7 @@ TEST(PalmTransfer, MapNamesAndScaleBoxes) {
         {{150, 75}, {false, true, true}, {50, 75, 150}, {false, true, true}, {50, 75, 150}},
         {{100, 50}, {true, false, true}, {50, 75, 100}, {true, false, true}, {50, 75, 100}},
         {{80, 60}, {false, true, true}, {50, 60, 80}, {true, true, false}, {60, 80, 100}},
-        {{200, 100, 25, 10}, {true, true, true}, {10, 25, 100}, {true, true, true}, {25, 100, 200}},
+        {{200, 100, 25, 10}, {true, true, true}, {25, 100, 200}, {true, true, true}, {25, 100, 200}},
     };
     for (const TCase& c : cases) {
         const TScaleBoxes options = PlaceOptionLevels(c.Levels);

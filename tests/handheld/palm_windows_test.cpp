@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/ui/palm_library_window.h"
@@ -75,6 +78,27 @@ TEST_F(PalmWindows, WaypointOfARouteStaysWhileTheOthersAreDeleted) {
     list.selectRow(0);
     window.findChild<QAction*>("Undelete1")->trigger();
     EXPECT_EQ(Palm().FindWaypoint("Free")->Status, TPalmStatus::Pending);
+}
+
+TEST_F(PalmWindows, TheDeleteKeyStillDeletesAfterAMenuOverARowAlreadyDeleted) {
+    for (const char* name : {"Free", "Spare"}) window.AddWaypoint(PcWaypoint(name));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Pages().setCurrentIndex(1);
+    QTableView& list = List("WaypointListView");
+    list.setFocus();
+    list.selectRow(0);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    ASSERT_EQ(Palm().FindWaypoint("Free")->Status, TPalmStatus::Deleted);
+
+    // The menu over the deleted row has nothing to delete, and goes.
+    emit list.customContextMenuRequested(QPoint(5, 5));
+    auto& menu = Child<QMenu>(window, "PopupMenu1");
+    EXPECT_FALSE(window.findChild<QAction*>("Delete2")->isEnabled());
+    menu.hide();
+    list.selectRow(1);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Palm().FindWaypoint("Spare")->Status, TPalmStatus::Deleted);
 }
 
 TEST_F(PalmWindows, ArchivedMapMovesToTheActiveMaps) {

@@ -19,6 +19,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -50,6 +51,13 @@ private:
 };
 
 }  // namespace
+
+TEST_F(HandheldJourney, TheDebugValueShowsThePalmLibraryVersionAtTheStart) {
+    Settings(R"(Software\Corvane\Palm)").WriteBool("Debug", true);
+    User.Message("Corvane Palm Library Version: 1");
+    Restart();
+    EXPECT_TRUE(User.Finished());
+}
 
 TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     TFolder* folder = Waypoints().FindFolder("Palm");

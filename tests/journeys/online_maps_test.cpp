@@ -3,13 +3,16 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
 
 #include <csignal>
 
+#include "core/commands.h"
 #include "core/ui/library_browser.h"
+#include "geodesy/datums/grid_datums.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
@@ -324,3 +327,24 @@ TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
 }
 
 }  // namespace
+
+TEST_F(OnlineMaps, TheUsMapTellsWgs84AndItsPixelSizeAndZoomInStopsAtItsFinestLevel) {
+    User.Accept("OnlineProductDialog",
+                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+    Run("OnlineMaps");
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Child<QLabel>(Window(), "DatumStatusPane").text(), Wgs84Datum().GetName());
+
+    Run("MapInformation");
+    const QString info = Child<QPlainTextEdit>(Window(), "InfoMemo").toPlainText();
+    EXPECT_TRUE(QRegularExpression("Pixel Res: +[0-9]+\\.[0-9]{2} m/pixel").match(info).hasMatch())
+        << info.toStdString();
+
+    TCommand& zoomIn = *App().Commands.Find("ZoomIn");
+    for (int step = 0; step < 20 && zoomIn.isEnabled(); ++step) Run("ZoomIn");
+    EXPECT_FALSE(zoomIn.isEnabled()) << "at the finest level there is nothing more to show";
+    EXPECT_EQ(qRound(map->GetScale()), 12500);
+    Run("ZoomOut");
+    EXPECT_TRUE(zoomIn.isEnabled());
+}

@@ -179,18 +179,27 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
     Settle();
     EXPECT_TRUE(User.Finished());
 
-    // Without it, in a run that has heard nothing from the account, the services dialog asks; closed, nothing is
-    // fetched.
+    // Without it, in a run that has heard nothing from the account, the notice tells of the map and the services
+    // dialog asks; closed, nothing is fetched.
     App().Get<TCvnMap>().CloseMap();
     TMarrowbyLink::Instance().Clear();
     ClearMarrowbyMapInfos();
     SetRememberLogin(false, false);
     const auto asked = tilesAsked();
-    openUsMap([this] { User.Reject("MarrowbyInfoDialog"); });
+    openUsMap([this] {
+        User.Accept("MarrowbyAvailableDialog");
+        User.Reject("MarrowbyInfoDialog");
+    });
     ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
     Settle();
     EXPECT_FALSE(TMarrowbyLink::Instance().HasLinks("US"));
     EXPECT_EQ(tilesAsked(), asked);
+
+    // Once a product and run: the same map opened again asks nothing.
+    App().Get<TCvnMap>().CloseMap();
+    openUsMap();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(TMarrowbyLink::Instance().HasLinks("US"));
 
     // Back from the offline mode, the account is asked again.
     SetRememberLogin(true, true);

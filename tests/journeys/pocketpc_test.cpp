@@ -1,20 +1,55 @@
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "core/profile/handheld_settings.h"
 #include "core/profile/version.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/handheld/docked_handheld.h"
+#include "support/maplibrary/library_maps.h"
+
+namespace {
+
+/// The handheld packages as the program's installation leaves them, for the ARM processor of the docked handheld.
+void InstallPackages() {
+    const QString packages = GetCommonAppDataFolder() + "Corvane/PocketPC/";
+    for (const char* file : {"App/ARM/zlibce.dll", "App/ARM/CvnWM5.exe", "App/ARM/CvnRapiWM5.dll", "App/ipaqkeys.bmp",
+                             "App/ppckeys.bmp", "App/CvnPPC.htm", "Maps/World.CX4"}) {
+        SaveFile(packages + file, QByteArray(file));
+    }
+    SaveFile(packages + "App/shrthlp.txt", QByteArray("#\"\\Program Files\\Corvane\\Help\\CvnPPC.htm\""));
+}
+
+/// Notes the titles with which a window of that name is shown.
+class TShownTitles : public QObject {
+public:
+    explicit TShownTitles(QString objectName) : objectName_(std::move(objectName)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == objectName_)
+            Titles << static_cast<QWidget*>(watched)->windowTitle();
+        return false;
+    }
+    QStringList Titles;
+
+private:
+    QString objectName_;
+};
+
+}  // namespace
 
 TEST_F(Journey, ThePdaLibrarySendsWaypointsToAPocketPcAndTakesThemBack) {
     TDockedHandheld handheld;
@@ -96,4 +131,135 @@ TEST_F(Journey, AMapGoesToPathAwayAsItsImageWithTheCalibrationOfItsContainer) {
     const QStringList points =
         lines.filter(QRegularExpression("^rp[1-9]=20\\.7[0-9]{5},-156\\.8[0-9]{5},[0-9]+,[0-9]+$"));
     EXPECT_EQ(points.size(), 9) << lines.join('|').toStdString();
+}
+
+TEST_F(Journey, InstallingThePocketPcApplicationCopiesThePackagesShowingProgress) {
+    TDockedHandheld handheld(5);
+    InstallPackages();
+    WindowsMobileSupport.Set(true);
+    TShownTitles progress("PocketPCProgressForm");
+    User.Message("The PDA application was installed.");
+    Run("PocketPcInstall");
+    EXPECT_EQ(handheld.Read(TDockedHandheld::Home + "\\CvnWM5.exe"), "App/ARM/CvnWM5.exe");
+    EXPECT_EQ(handheld.Read(TDockedHandheld::Home + "\\Maps\\World.CX4"), "Maps/World.CX4");
+    EXPECT_TRUE(progress.Titles.contains("Working With PDA")) << progress.Titles.join('|').toStdString();
+}
+
+TEST_F(Journey, UpgradeNowMovesAPocketPc2003ToWindowsMobile5AndShowsItsData) {
+    TDockedHandheld handheld(5);
+    handheld.InstallLibrary(false);
+    handheld.Write(TDockedHandheld::Home + "\\CvnPPC.exe", "application");
+    {
+        TCEInfo old;
+        TCEWaypoint waypoint;
+        waypoint.Name = "Lizard";
+        waypoint.Latitude = 49.9597;
+        waypoint.Longitude = -5.2021;
+        ASSERT_TRUE(old.AddWaypoint(waypoint));
+    }
+    InstallPackages();
+    WindowsMobileSupport.Set(true);
+    User.Accept("CvnPPCConversionDlg");
+    User.Handle("PocketPCExchangeForm", [](QDialog& window) {
+        const auto& list = Child<QTreeWidget>(window, "PPCWaypointListView");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        EXPECT_EQ(list.topLevelItem(0)->text(0), "Lizard");
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(handheld.Exists(TDockedHandheld::Home + "\\Resource1.bak")) << "the 2003 application is retired";
+    EXPECT_EQ(handheld.Read(TDockedHandheld::Home + "\\CvnWM5.exe"), "App/ARM/CvnWM5.exe");
+    EXPECT_TRUE(ProbePocketPc().Converted);
+    EXPECT_GE(TWM5Info().FindWaypoint("Lizard"), 0);
+}
+
+TEST_F(Journey, ThePdaLibraryMakesTheMapLibrarysGeneratedEntriesAgainBeforeListingThem) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    auto& library = App().Get<TMapLibrary>();
+    const QString german = R"(\Corvane Quen-Link Maps\German Topo Map\German Topo Map)";
+    ASSERT_NE(library.FindMapByPath(german), nullptr);
+    library.RemoveItem(library.FindMapByPath(german));
+    ASSERT_EQ(library.FindMapByPath(german), nullptr);
+    bool offered = false;
+    User.Handle("PocketPCExchangeForm", [&](QDialog& window) {
+        offered = library.FindMapByPath(german) != nullptr;
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(offered);
+}
+
+TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
+    const QString device = HomePath("pathaway");
+    QDir().mkpath(device + "/Main");
+    QDir().mkpath(device + "/Trips");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Col", {46.41, 13.87}, 1611);
+    User.Handle("ExchangeDialog", [](QDialog& window) {
+        auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+        const auto groupEnding = [](const TFolderTree& tree, const QString& end) -> TFolder* {
+            for (TFolder* folder : tree.Folders()) {
+                if (folder->Path().endsWith(end)) return folder;
+            }
+            return nullptr;
+        };
+        EXPECT_NE(groupEnding(dialog.DeviceRoutes(), "\\Trips"), nullptr);
+        EXPECT_NE(groupEnding(dialog.DeviceTracks(), "\\Trips"), nullptr);
+        TFolder* trips = groupEnding(dialog.DeviceWaypoints(), "\\Trips\\My Points");
+        ASSERT_NE(trips, nullptr);
+        dialog.DeviceWaypoints().SetCurrentFolder(*trips);
+        dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        EXPECT_TRUE(dialog.Save());
+        window.reject();
+    });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    EXPECT_TRUE(ReadWholeFile(device + "/Trips/My Points.PWPTS").startsWith("46.410000,13.870000,1611.000000,"));
+    EXPECT_FALSE(QFileInfo::exists(device + "/Main/My Points.PWPTS"));
+}
+
+TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    PathAwaySupport.Set(true);
+    Restart();
+    App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    const QString saved = HomePath("maps/Manele.PRC");
+    QDir().mkpath(HomePath("maps"));
+    User.File(saved);
+    Run("PathAwayExportMapFile");
+    const QStringList lines = QString(ReadWholeFile(saved)).split("\r\n");
+    ASSERT_FALSE(lines.isEmpty()) << "the converter wrote the file that the user chose";
+    EXPECT_EQ(lines[0], "PRC\n// Software Version" + GetProgramVersion());
+    EXPECT_TRUE(lines.contains("nm=Manele"));
+    EXPECT_EQ(lines.filter(QRegularExpression("^rp[1-9]=20\\.7")).size(), 9);
+}
+
+TEST_F(Journey, ThePdaLibraryMarksALibraryMapWhoseFileIsGone) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    auto& library = App().Get<TMapLibrary>();
+    const TCvnMapInfo gone = SquareMap("Gone Chart", {50.5, -5.5}, 0.5);
+    TFolder& folder = library.FolderOfPath("\\Charts");
+    library.Add(folder, std::make_shared<TCvnMapInfo>(gone));
+    library.SetCurrentFolder(folder);
+    QImage shown;
+    User.Handle("PocketPCExchangeForm", [&](QDialog& window) {
+        auto& list = *Child<QWidget>(window, "MapListView").findChild<QAbstractItemView*>();
+        const QModelIndexList found =
+            list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "Gone Chart", 1, Qt::MatchExactly);
+        if (!found.isEmpty()) shown = qvariant_cast<QIcon>(found.front().data(Qt::DecorationRole)).pixmap(16).toImage();
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ToolIcon("circle-alert").pixmap(16).toImage());
 }

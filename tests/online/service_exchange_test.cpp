@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/cursor_stack.h"
@@ -249,6 +252,52 @@ TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {
     EXPECT_EQ(dialog.Products().size(), 2);
     EXPECT_THAT(FindMarrowbyLinkDocument("CA").toStdString(), HasSubstr("code=\"CA\""));
     EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
+}
+
+TEST_F(ExchangeServiceTest, APageThatIsNoAccountDocumentIsNoLogin) {
+    RememberAccount();
+    service.Server.Route("/GetAccount.xml", [](const THttpRequest&) {
+        return THttpReply{200, "text/html", "<html><body>Sign in to the hotel network</body></html>"};
+    });
+    for (const ServicesMode mode : {ServicesMode::Exchange, ServicesMode::ManageMaps}) {
+        TMarrowbyInfoDialog dialog(nullptr);
+        dialog.Mode = mode;
+        TDialogScript script;
+        script.Reject("MarrowbyInfoDialog", [](QDialog& shown) {
+            EXPECT_EQ(Child<QTreeWidget>(shown, "ProductListView").topLevelItemCount(), 0);
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_TRUE(script.Finished()) << "the dialog stays for another login";
+        EXPECT_TRUE(dialog.AccountEmail.isEmpty());
+        EXPECT_TRUE(dialog.Products().empty());
+    }
+}
+
+TEST_F(ExchangeServiceTest, SettingsClickedTwiceQuicklyStaysShownAndWrongAccountSlidesItAway) {
+    RememberAccount();
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::ManageMaps;
+    TDialogScript script;
+    script.Handle("MarrowbyInfoDialog", [](QDialog& dialog) {
+        auto& settings = Child<QLabel>(dialog, "Label17");
+        auto& options = Child<QWidget>(dialog, "OptionsPanel");
+        emit settings.linkActivated("go");
+        QTest::qWait(100);
+        emit settings.linkActivated("go");
+        QTest::qWait(100);
+        emit settings.linkActivated("go");
+        QTest::qWait(1200);
+        EXPECT_TRUE(options.isVisible()) << "the slide out was stopped by the slide back";
+        Screenshot(dialog, "services_options");
+        auto& wrong = Child<QLabel>(options, "Label18");
+        EXPECT_TRUE(wrong.text().contains("Wrong Account?"));
+        emit wrong.linkActivated("go");
+        QTest::qWait(1200);
+        EXPECT_FALSE(options.isVisible());
+        dialog.reject();
+    });
+    dialog.Execute();
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/places/poi_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -251,6 +252,21 @@ TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
     EXPECT_EQ(layer.ScreenList().Count(), 0);
 }
 
+TEST(PoiLayer, ASymbolChosenByAnAttributeLosesItsKeyColourAsTheGroupsOwn) {
+    TPoiLookup lookup;
+    TTestPoiDatabase database = Marked("Fuel", qRgb(255, 0, 0), {{"Pump", {51.2, 1.05}}});
+    database.AttributeValues = {"diesel"};
+    database.Groups[0].Attributes = {TTestPoiAttribute{
+        .Name = "Fuel", .Label = "Fuel", .ImageSwitch = "Image", .ImageLookup = {{"DIESEL", Square(qRgb(0, 160, 0))}}}};
+    database.Pois[0].Values = {0};
+    Open(lookup, database, "fuel.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const QImage image = Frame(layer, View({51.3, 1.0}));
+    EXPECT_EQ(image.pixel(50, 100), qRgb(0, 160, 0)) << "the attribute's symbol";
+    EXPECT_EQ(qAlpha(image.pixel(48, 102)), 0) << "its bottom-left colour is the transparent one";
+}
+
 TEST(PoiLayer, PlacesTheLabelAsItsGroupSays) {
     // The box that holds the label's ink, halo included, beside a place at (50, 100) with a circle of radius 5.
     QFont font("DejaVu Sans");
@@ -360,6 +376,7 @@ TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QScreen>
 
 #include "places/ui/poi_details_window.h"
 
@@ -392,6 +409,26 @@ TEST(PoiDetails, FitsThePictureAndListsShownAttributes) {
     EXPECT_EQ(details.AttributeRows(), 1);
     details.ShowPoi(lookup.Shown(1));
     EXPECT_FALSE(details.ShowsPicture());
+
+    // The last run left the window large; shown, it keeps the size fitted to the place. Shown again partly off its
+    // monitor, it comes back onto it.
+    const Settings stored = AppSettings("PoiDetailsWindow");
+    stored.WriteInt("Left", 100);
+    stored.WriteInt("Top", 100);
+    stored.WriteInt("Width", 1500);
+    stored.WriteInt("Height", 1000);
+    TCvnPoiDetailsForm fresh(nullptr);
+    fresh.ShowPoi(lookup.Shown(0));
+    const QSize fitted = fresh.size();
+    fresh.Present();
+    Settle();
+    EXPECT_EQ(fresh.size(), fitted);
+    fresh.hide();
+    fresh.move(fresh.screen()->availableGeometry().bottomRight() - QPoint(20, 20));
+    fresh.Present();
+    Settle();
+    EXPECT_TRUE(fresh.screen()->availableGeometry().contains(fresh.frameGeometry()))
+        << fresh.frameGeometry().x() << "," << fresh.frameGeometry().y();
 }
 
 }  // namespace

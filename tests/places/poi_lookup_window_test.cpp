@@ -7,12 +7,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include "core/profile/app_profile.h"
 #include "support/dialog_script.h"
 #include "support/places/poi_writer.h"
 #include "support/test_support.h"
@@ -20,15 +22,7 @@
 namespace {
 
 TTestPoiDatabase Harbours(const QString& title = "Harbours") {
-    TTestPoiDatabase written;
-    written.Title = title;
-    written.Categories = {QStringList{"Marina", "Harbour"}, QStringList{"Kent", "Sussex", "Surrey"},
-                          QStringList{"Any"}};
-    written.Pois = {{"Deal Marina", {51.2, 1.4}, {0, 0, 0}},
-                    {"Rye Harbour", {50.9, 0.7}, {1, 1, 0}},
-                    {"Dover Harbour", {51.1, 1.3}, {1, 0, 0}},
-                    {"Shoreham Harbour", {50.8, -0.2}, {1, 1, 0}}};
-    return written;
+    return HarboursPoiDatabase(title);
 }
 
 struct TWindowFixture {
@@ -222,6 +216,21 @@ TEST(PoiLookupWindow, NamePageNarrowsTheNamesFoundByItsOwnValueLists) {
     window.form.resize(640, 560);
     window.form.show();
     Screenshot(window.form, "poi_lookup_name_page");
+}
+
+TEST(PoiLookupWindow, AnEditionWithItsOwnPlacesFilesOffersNeitherOpenNorRemoveNorThePlotChoice) {
+    TAppProfile& profile = GetAppProfile();
+    const auto restore = qScopeGuard([&profile, kept = std::pair(profile.UserPlaceFiles, profile.ShowPoiCombo)] {
+        std::tie(profile.UserPlaceFiles, profile.ShowPoiCombo) = kept;
+    });
+    profile.UserPlaceFiles = false;
+    profile.ShowPoiCombo = false;
+    TWindowFixture window;
+    window.form.show();
+    for (const char* name : {"PlotComboBox", "OpenPlacesButton", "DeleteButton"}) {
+        EXPECT_FALSE(window.Find<QWidget>(name).isVisible()) << name;
+    }
+    EXPECT_FALSE(window.Find<QWidget>("DeleteButton").isEnabled());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
@@ -104,6 +105,9 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
 void AddHandheld(AppContext& app) {
     if (!GetAppProfile().HandheldEnabled || !PalmSupport.Get() || PalmApplication().isEmpty()) return;
     std::unique_ptr<TPalmLib> palm;
+    if (TPalmLib::DebugWanted()) {
+        ShowInformationBox(Format(QString("Corvane Palm Library Version: %d"), TPalmLib::Version));
+    }
     try {
         palm = std::make_unique<TPalmLib>();
     } catch (const ECorvane& error) {

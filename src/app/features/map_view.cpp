@@ -38,7 +38,7 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
     app.Commands.Add(Menu::View, "ZoomIn", Translate("F0101230", "Zoom In"), zoomIn)
         .WithIcon(ToolIcon("zoom-in"))
         .WithShortcut(QKeySequence::ZoomIn)
-        .EnabledWhen(hasMap);
+        .EnabledWhen([&view] { return view.HasMap() && view.Host().CanScaleUp(); });
     app.Commands.Add(Menu::View, "ZoomOut", Translate("F0101220", "Zoom Out"), [&view] { view.Host().ScaleDown(); })
         .WithIcon(ToolIcon("zoom-out"))
         .WithShortcut(QKeySequence::ZoomOut)

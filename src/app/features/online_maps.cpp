@@ -140,6 +140,8 @@ void AddOnlineMaps(AppContext& app) {
     app.Window.statusBar()->addPermanentWidget(status);
     const auto makeMap = [&app, status]() -> std::unique_ptr<TMapHost> {
         auto map = std::make_unique<TMarrowbyMap>();
+        // At the finest level Zoom In can do nothing more.
+        QObject::connect(map.get(), &TMarrowbyMap::OnZoomInAllowed, &app.Commands, &TCommandRegistry::Refresh);
         // Loading shows in the status bar: tiles drawn of the view's cells.
         auto progress = std::make_shared<std::pair<int, int>>();
         QObject::connect(map.get(), &TMarrowbyMap::OnLoadStart, status, [status, progress](int cells) {

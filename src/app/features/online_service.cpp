@@ -113,6 +113,8 @@ void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
     TMarrowbyInfoDialog dialog(&app.Window);
     dialog.Mode = ServicesMode::MapAboutToOpen;
     dialog.MapSetName = ProductName(map->Product());
+    // Asked by the map, not by the user: once a product and run, after the notice, and as "Display Dialog" says.
+    dialog.AutoShow = true;
     ShowLibraryFolders(app, dialog);
     const bool accepted = dialog.Execute();
     if (accepted && dialog.Mode == ServicesMode::OpenMap) return OpenOnlineMap(app, dialog.MapEntryName);

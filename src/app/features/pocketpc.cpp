@@ -4,7 +4,7 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/handheld_settings.h"
 #include "core/translate.h"
-#include "core/ui/cursor_stack.h"
+#include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "gps/devices/device.h"
@@ -13,9 +13,11 @@
 #include "handheld/pathaway/ui/map_destination_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
+#include "handheld/pocketpc/ui/pocketpc_progress.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "libraries/libraries.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "mapview/export/area_export.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
@@ -53,6 +55,7 @@ private:
 };
 
 void ExportMapToPathAway(TCvnMap& view, QWidget* parent);
+void ExportMapToPathAwayFile(TCvnMap& view, QWidget* parent);
 
 void AddPathAway(AppContext& app) {
     if (!GetAppProfile().ShowPathAway) return;
@@ -73,6 +76,29 @@ void AddPathAway(AppContext& app) {
              [&app] { ExportMapToPathAway(app.Get<TCvnMap>(), &app.Window); })
         .VisibleWhen([] { return PathAwaySupport.Get(); })
         .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });
+    // For handhelds that take their maps as files copied from the computer.
+    app.Commands
+        .Add(Menu::Tools, "PathAwayExportMapFile",
+             Translate("PathAway.ExportMapFile", "Export Map to a PathAway &File..."),
+             [&app] { ExportMapToPathAwayFile(app.Get<TCvnMap>(), &app.Window); })
+        .VisibleWhen([] { return PathAwaySupport.Get(); })
+        .EnabledWhen([&app, available] { return available && app.Get<TCvnMap>().HostAs<TMapScrollBox>(); });
+}
+
+/// The view's selection, or its whole map, as a bitmap named `name` in `folder` with the calibration text beside it,
+/// which the PathAway converter reads.
+QString ExportPathAwayBitmap(TCvnMap& view, const QString& folder, const QString& name, TProgressForm& progress) {
+    const auto report = [&](int position, int maximum) {
+        progress.SetMax(maximum);
+        progress.SetPosition(position);
+    };
+    const QString container = folder + name + ".cx4";
+    ExportRasterArea(view, container, {.UseSelection = true, .Progress = report});
+    const TCx4Map map(container);
+    const QString bitmap = folder + name + ".bmp";
+    ExportImage(map, bitmap);
+    WritePathAwayCalibration(map, ChangeExtension(bitmap, ".JPR"), name);
+    return bitmap;
 }
 
 /// The view's selection, or its whole map, as a container in a private folder; the container's image as a bitmap with
@@ -91,17 +117,35 @@ void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
     const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     TProgressForm progress(parent);
     progress.show();
-    const auto report = [&](int position, int maximum) {
+    const QString bitmap = ExportPathAwayBitmap(view, folder, name, progress);
+    SendPathAwayMap(bitmap, dialog.GetFolder(), [&](int position, int maximum) {
         progress.SetMax(maximum);
         progress.SetPosition(position);
-    };
-    const QString container = folder + name + ".cx4";
-    ExportRasterArea(view, container, {.UseSelection = true, .Progress = report});
-    const TCx4Map map(container);
-    const QString bitmap = folder + name + ".bmp";
-    ExportImage(map, bitmap);
-    WritePathAwayCalibration(map, ChangeExtension(bitmap, ".JPR"), name);
-    SendPathAwayMap(bitmap, dialog.GetFolder(), report);
+    });
+}
+
+/// The same map as a ".PRC" file that the user names. The converter writes it in the private folder, and the file
+/// replaces the chosen one only once it is whole.
+void ExportMapToPathAwayFile(TCvnMap& view, QWidget* parent) {
+    if (!view.HostAs<TMapScrollBox>()) return;
+    const auto chosen = ChooseFileToSave(parent, {Translate("PathAway.SaveMap", "Save PathAway Map"),
+                                                  {Translate("PathAway.MapFiles", "PathAway Maps (*.PRC)")},
+                                                  CleanPathAwayMapName(view.MapName()) + ".PRC"});
+    if (!chosen) return;
+    const QString name = CleanPathAwayMapName(BaseNameOf(chosen->Path)).isEmpty()
+                             ? QString("Map")
+                             : CleanPathAwayMapName(BaseNameOf(chosen->Path));
+    const QString folder = CreateTempFolder();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    TProgressForm progress(parent);
+    progress.show();
+    const QString bitmap = ExportPathAwayBitmap(view, folder, name, progress);
+    const QString converted = folder + name + ".out.PRC";
+    SavePathAwayMap(bitmap, converted, [&](int position, int maximum) {
+        progress.SetMax(maximum);
+        progress.SetPosition(position);
+    });
+    SaveFile(chosen->Path, ReadWholeFile(converted));
 }
 
 }  // namespace
@@ -115,7 +159,12 @@ void AddPocketPc(AppContext& app) {
              [&app] {
                  const TLibraries& libraries = app.Get<TLibraries>();
                  TPocketPcMaps maps;
-                 if (auto* library = app.Find<TMapLibrary>()) maps.Library = library;
+                 if (auto* library = app.Find<TMapLibrary>()) {
+                     maps.Library = library;
+                     // The features that make generated entries make them again on each change of the library.
+                     maps.RefreshLibrary = [library] { emit library->OnLibraryChanged(); };
+                     maps.Icon = MapStateIcon;
+                 }
                  if (auto* kinds = app.Find<TMapKinds>()) {
                      maps.MakeView = [kinds] { return std::make_unique<TCvnMap>(*kinds); };
                  }
@@ -134,13 +183,8 @@ void AddPocketPc(AppContext& app) {
         .EnabledWhen([&app] { return app.Get<TCvnMap>().HasMap(); });
     app.Commands
         .Add(Menu::Tools, "PocketPcInstall", Translate("PocketPc.Install", "&Install PocketPC Application..."),
-             [] {
-                 const QString folder = GetCommonAppDataFolder() + "PocketPC/";
-                 bool installed = false;
-                 {
-                     const THourglass hourglass;
-                     installed = InstallPocketPcApplication(folder + "App", folder + "Maps");
-                 }
+             [&app] {
+                 const bool installed = InstallPocketPcApplicationShowingProgress(&app.Window);
                  ShowMessageBox(installed ? Translate("PocketPc.Installed", "The PDA application was installed.")
                                           : Translate("PocketPc.NotInstalled",
                                                       "The PDA application could not be installed completely."),

@@ -422,6 +422,12 @@ void TCvn4ExchangeDlg::FillDeviceSide() {
             AddRecord(routes_, top, NamePointsAfterWaypoints(route));
         }
         for (const TCvnExchangeTrack& track : device_->Data.Tracks) AddRecord(tracks_, top, track);
+        const auto addGroups = [&top](TFolderTree& tree, const QStringList& groups) {
+            for (const QString& group : groups) tree.FolderOfPath(top + '\\' + group);
+        };
+        addGroups(waypoints_, device_->Data.WaypointGroups);
+        addGroups(routes_, device_->Data.RouteGroups);
+        addGroups(tracks_, device_->Data.TrackGroups);
         for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
                                   static_cast<TFolderTree*>(&tracks_)}) {
             // Items that all sit in groups open at the first group, so that the list is not empty.

@@ -173,6 +173,10 @@ QString TPalmLib::DefaultDataFolder() {
     return QDir::cleanPath(folder);
 }
 
+bool TPalmLib::DebugWanted() {
+    return Settings("Software\\Corvane\\Palm").ReadBool("Debug");
+}
+
 TPalmLib::TPalmLib(const QString& dataFolder, QObject* parent)
     : QObject(parent), dataFolder_(QDir::cleanPath(dataFolder)) {
     ForceFolders(dataFolder_);

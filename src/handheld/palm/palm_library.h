@@ -19,6 +19,10 @@ class TPalmLib : public QObject {
 public:
     /// The folder of the settings, else the common data folder's "Corvane/Palm/Data"; created when missing.
     static QString DefaultDataFolder();
+    /// The version of this library's files and protocol, shown when the "Debug" value asks for it.
+    static constexpr int Version = 1;
+    /// The "Debug" value of the Palm settings: diagnostics wanted.
+    static bool DebugWanted();
 
     /// Reads the four files and the settings; a file that fails to read leaves its list empty.
     explicit TPalmLib(const QString& dataFolder = DefaultDataFolder(), QObject* parent = nullptr);

@@ -120,6 +120,8 @@ void Place(TScaleBoxes& boxes, Box box, int percent) {
 
 TScaleBoxes PlaceOptionLevels(std::vector<int> levels) {
     TScaleBoxes boxes;
+    // Of more than three, the first three are kept, then sorted.
+    if (levels.size() > 3) levels.resize(3);
     std::ranges::sort(levels);
     if (levels.empty()) {
         Place(boxes, Large, 100);

@@ -226,7 +226,11 @@ int32_t ReportMapProgress(int32_t, int32_t position, int32_t maximum, void* sess
 
 }  // namespace
 
-void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std::function<void(int, int)>& progress) {
+namespace {
+
+/// Converts the bitmap into `outputPath`, or beside it under ".PRC" when that is empty; gives the file written.
+QString ConvertPathAwayMap(const QString& bitmapPath, const QString& outputPath,
+                           const std::function<void(int, int)>& progress) {
     TComponentLibrary library = [] {
         try {
             return TComponentLibrary("PWMapLIB");
@@ -249,20 +253,33 @@ void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std
     setSession(&MapProgress);
     setCallback(&ReportMapProgress);
     const QByteArray bitmap = Text(bitmapPath);
-    const std::int32_t result =
-        convert(bitmap.constData(), nullptr, 8, 1, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1, 1);
+    const QByteArray output = Text(outputPath);
+    const std::int32_t result = convert(bitmap.constData(), OrNull(output), 8, 1, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                        nullptr, 0, 0, 0, 1, 1);
     setCallback(nullptr);
     MapProgress = nullptr;
-    const QString converted = ChangeExtension(bitmapPath, ".PRC");
+    const QString converted = outputPath.isEmpty() ? ChangeExtension(bitmapPath, ".PRC") : outputPath;
     if (result != 0 || !QFile::exists(converted)) {
         throw EPathaway(Translate("PathAway.NotConverted", "The map could not be converted for PathAway."));
     }
+    return converted;
+}
+
+}  // namespace
+
+void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std::function<void(int, int)>& progress) {
+    const QString converted = ConvertPathAwayMap(bitmapPath, {}, progress);
     TPathAwayExchange exchange;
     const QByteArray file = Text(converted);
     const QByteArray device = Text(folder);
     if (Kit().CopyToDevice(file.constData(), OrNull(device), 1, nullptr, 65535, 65535, 65535, nullptr) != 0) {
         throw EPathaway(Translate("PathAway.MapNotSent", "The map could not be sent to the PDA: ") + folder);
     }
+}
+
+void SavePathAwayMap(const QString& bitmapPath, const QString& outputPath,
+                     const std::function<void(int, int)>& progress) {
+    ConvertPathAwayMap(bitmapPath, outputPath, progress);
 }
 
 QString CleanPathAwayMapName(const QString& name) {
@@ -327,6 +344,12 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         const QStringList files = fetch(folder, PATHAWAY_WAYPOINTS, "*.PWPTS");
         Report(Translate("PathAway00030", "Processing PDA waypoints."));
         const QString prefix = folder.isEmpty() ? "\\" : folder + (folder.endsWith('\\') ? "" : "\\");
+        // Each folder can take waypoints, routes and tracks, also before it holds any.
+        data.WaypointGroups << prefix + "My Points";
+        if (!folder.isEmpty()) {
+            data.RouteGroups << folder;
+            data.TrackGroups << folder;
+        }
         for (const QString& file : files) {
             for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
                 if (fields.size() < MinimumFields) continue;

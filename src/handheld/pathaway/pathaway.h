@@ -39,6 +39,9 @@ QStringList ListPathAwayFolders();
 /// Turns a bitmap with its ".JPR" beside it into a PathAway map and sends it into the handheld's `folder`;
 /// `progress` gets the position and the maximum. Throws EPathaway when the converter is missing or a step fails.
 void SendPathAwayMap(const QString& bitmapPath, const QString& folder, const std::function<void(int, int)>& progress);
+/// The same map written into a ".PRC" file on this computer, for a handheld that takes its maps as files.
+void SavePathAwayMap(const QString& bitmapPath, const QString& outputPath,
+                     const std::function<void(int, int)>& progress);
 
 /// The name of a map on the handheld: trimmed, and " * . / : < > ? \ | become '_'.
 QString CleanPathAwayMapName(const QString& name);

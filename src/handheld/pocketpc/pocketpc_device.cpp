@@ -9,6 +9,7 @@
 #include "handheld/link/handheld_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -615,6 +616,10 @@ bool TCEInfo::ConvertToWM5(const QString& sourceFolder) {
     progress.Step();
     RapiDeleteFile(StartMenuFolder() + "\\Corvane.lnk");
     return true;
+}
+
+QString PocketPcPackageFolder() {
+    return GetCommonAppDataFolder() + "Corvane/PocketPC/";
 }
 
 TDeviceProbe ProbePocketPc() {

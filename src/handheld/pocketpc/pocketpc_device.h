@@ -188,6 +188,9 @@ protected:
     QString ShortcutName() const override { return "CorvaneWM5.lnk"; }
 };
 
+/// The installed program's handheld packages: the applications under "App", the starting maps under "Maps".
+QString PocketPcPackageFolder();
+
 /// The device object for what the probe found: none for no handheld.
 std::unique_ptr<TCEInfoVariant> ConnectPocketPc(const TDeviceProbe& probe);
 TDeviceProbe ProbePocketPc();

@@ -213,6 +213,8 @@ void TCvnPalmLibForm::MakeMenus() {
     listMenu_->addSeparator();
     listMenu_->addAction(selectAll);
     addActions({deleteAction_, selectAll});
+    // The menu enables Delete for its rows only; the Delete key afterwards acts on any selection again.
+    connect(listMenu_, &QMenu::aboutToHide, deleteAction_, [this] { deleteAction_->setEnabled(true); });
 
     archiveMenu_ = new QMenu(this);
     archiveMenu_->setObjectName("MapArchivePopupMenu");

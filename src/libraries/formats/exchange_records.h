@@ -82,6 +82,10 @@ struct TExchangeData {
     /// A route or track that equals the one of its name in the folder it goes to (the same points, to a millionth
     /// of a degree) replaces it when the user agrees, so that the same file read twice is not there twice.
     bool AskAboutSameLines = false;
+    /// The groups that a device keeps whether or not they hold anything, so that an empty one can receive.
+    QStringList WaypointGroups;
+    QStringList RouteGroups;
+    QStringList TrackGroups;
 
     bool IsEmpty() const { return Waypoints.empty() && Routes.empty() && Tracks.empty(); }
 };

@@ -98,6 +98,8 @@ public:
     virtual void ZoomOut() = 0;
     /// The next level of a map that has levels of detail.
     virtual void ScaleUp() { ZoomIn(); }
+    /// Whether `ScaleUp` would show more detail; a map of fixed levels stops at its finest.
+    virtual bool CanScaleUp() const { return true; }
     virtual void ScaleDown() { ZoomOut(); }
     /// Any two opposite corners.
     virtual void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) = 0;

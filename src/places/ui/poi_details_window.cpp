@@ -85,4 +85,35 @@ void TCvnPoiDetailsForm::ShowPoi(const TCvnPOI& poi) {
     pages_->tabBar()->setVisible(picture);
     pages_->setCurrentIndex(picture ? 0 : 1);
     adjustSize();
+    fitted_ = size();
+    if (isVisible()) KeepOnMonitor(LastEdge::Left);
+}
+
+void TCvnPoiDetailsForm::showEvent(QShowEvent* event) {
+    TToolWindow::showEvent(event);
+    if (fitted_.isValid()) resize(fitted_);
+    KeepOnMonitor(LastEdge::Right);
+}
+
+void TCvnPoiDetailsForm::KeepOnMonitor(LastEdge last) {
+    const QScreen* monitor = screen();
+    if (!monitor) return;
+    const QRect area = monitor->availableGeometry();
+    QRect frame = frameGeometry();
+    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+    if (frame.top() < area.top()) frame.moveTop(area.top());
+    const auto left = [&] {
+        if (frame.left() < area.left()) frame.moveLeft(area.left());
+    };
+    const auto right = [&] {
+        if (frame.right() > area.right()) frame.moveRight(area.right());
+    };
+    if (last == LastEdge::Right) {
+        left();
+        right();
+    } else {
+        right();
+        left();
+    }
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }

@@ -20,10 +20,20 @@ public:
     bool ShowsPicture() const;
     int AttributeRows() const;
 
+protected:
+    /// Takes the size fitted to the place, not the one of the last run, and moves the window back onto its monitor.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    enum class LastEdge { Left, Right };
+    /// The window's frame inside its monitor: bottom, top, then the two sides, the last named winning where the window
+    /// is wider than the monitor.
+    void KeepOnMonitor(LastEdge last);
+
     QTabWidget* pages_;
     QLabel* picture_;
     QTreeWidget* attributes_;
+    QSize fitted_;
 };
 
 /// The picture's size when it must fit into the available size, keeping its proportions.

@@ -143,13 +143,12 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     for (int tag = 0; tag < 4; ++tag) {
         menu->addAction(Translate(tags[tag]), this, [this, search, tag, text = tags[tag]] {
             search->setText(Translate(text));
-            search->setProperty("tag", tag);
-            ApplyFilter(static_cast<TPoiNameFilter>(tag));
+            filterTag_ = static_cast<TPoiNameFilter>(tag);
+            ApplyFilter(filterTag_);
         });
     }
     search->setMenu(menu);
-    connect(search, &QToolButton::clicked, this,
-            [this, search] { ApplyFilter(static_cast<TPoiNameFilter>(search->property("tag").toInt())); });
+    connect(search, &QToolButton::clicked, this, [this] { ApplyFilter(filterTag_); });
     connect(filter_, &QLineEdit::returnPressed, search, &QToolButton::click);
     filterRow->addWidget(search);
     categoryLayout->addLayout(filterRow);
@@ -275,10 +274,22 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         lookup_.SetPlotMode(lookup_.CurrentIndex(), modes[std::clamp(index, 0, 2)]);
     });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        lookup_.SetSearchPage(page);
         if (page == 0) RunCategorySearch();
-        if (page == 1 && nameSearch_->isEnabled()) RunNameSearch();
+        if (page == 1) RunNameSearch();
     });
+    // Editions that bring their own places files let the user neither add nor remove any, nor choose what is drawn.
+    const TAppProfile& profile = GetAppProfile();
+    plot_->setVisible(profile.ShowPoiCombo);
+    open->setVisible(profile.UserPlaceFiles);
+    open->setEnabled(profile.UserPlaceFiles);
+    deleteButton_->setVisible(profile.UserPlaceFiles);
     DatabasesChanged();
+}
+
+void TPoiLookupForm::showEvent(QShowEvent* event) {
+    TToolWindow::showEvent(event);
+    pages_->setCurrentIndex(lookup_.SearchPage());
 }
 
 void TPoiLookupForm::OpenPoiFileDialog() {
@@ -467,12 +478,17 @@ TPoiSelection TPoiLookupForm::Selection(int field) const {
 }
 
 void TPoiLookupForm::RunCategorySearch() {
-    ReportErrors([&] { lookup_.SearchCategories(Selection(0), Selection(1), Selection(2)); });
+    ReportErrors([&] {
+        lookup_.SearchCategories(Selection(0), Selection(1), Selection(2));
+        // The chosen name filter stays on for the new results.
+        if (filterTag_ != TPoiNameFilter::None) lookup_.FilterByName(filterTag_, filter_->text());
+    });
 }
 
 void TPoiLookupForm::RunNameSearch() {
     ReportErrors([&] {
-        if (nameSearch_->isEnabled()) lookup_.SearchNames(name_->text().trimmed());
+        // A text of fewer than three letters finds only names as short, if any.
+        lookup_.SearchNames(name_->text().trimmed());
         // The name page's value lists narrow what the search found.
         std::array<QStringList, 3> values;
         for (int field = 0; field < 3; ++field) {

@@ -46,6 +46,10 @@ public:
     void ShowDetails(const TCvnPOI& poi);
     void SetDetailsWindow(TCvnPoiDetailsForm* details) { details_ = details; }
 
+protected:
+    /// Opens on the search page last used, also the one that the settings remembered from the last run.
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void OnCreateWaypoint();
     void OnGotoLocation(const TLatLong& position);
@@ -92,4 +96,6 @@ private:
     TCvnPoiDetailsForm* details_ = nullptr;
     bool filling_ = false;
     bool typing_ = false;
+    /// The filter that the search button applies, and that each category search keeps.
+    TPoiNameFilter filterTag_ = TPoiNameFilter::None;
 };

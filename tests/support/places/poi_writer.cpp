@@ -346,3 +346,15 @@ TTestPoiDatabase RandomPoiDatabase(int count, double north, double west, double 
     }
     return database;
 }
+
+TTestPoiDatabase HarboursPoiDatabase(const QString& title) {
+    TTestPoiDatabase written;
+    written.Title = title;
+    written.Categories = {QStringList{"Marina", "Harbour"}, QStringList{"Kent", "Sussex", "Surrey"},
+                          QStringList{"Any"}};
+    written.Pois = {{"Deal Marina", {51.2, 1.4}, {0, 0, 0}},
+                    {"Rye Harbour", {50.9, 0.7}, {1, 1, 0}},
+                    {"Dover Harbour", {51.1, 1.3}, {1, 0, 0}},
+                    {"Shoreham Harbour", {50.8, -0.2}, {1, 1, 0}}};
+    return written;
+}

@@ -1,5 +1,8 @@
 #include "handheld/pocketpc/ui/pocketpc_progress.h"
 
+#include "core/ui/cursor_stack.h"
+#include "handheld/pocketpc/pocketpc_device.h"
+
 TPocketPCProgressForm::TPocketPCProgressForm(QWidget* owner) : form_(owner), previous_(LinkProgress()) {
     form_.setObjectName("PocketPCProgressForm");
     form_.setWindowTitle("Copy File ");
@@ -8,4 +11,11 @@ TPocketPCProgressForm::TPocketPCProgressForm(QWidget* owner) : form_(owner), pre
 
 TPocketPCProgressForm::~TPocketPCProgressForm() {
     SetLinkProgress(previous_);
+}
+
+bool InstallPocketPcApplicationShowingProgress(QWidget* owner) {
+    const TPocketPCProgressForm progress(owner);
+    const THourglass hourglass;
+    const QString folder = PocketPcPackageFolder();
+    return InstallPocketPcApplication(folder + "App", folder + "Maps");
 }

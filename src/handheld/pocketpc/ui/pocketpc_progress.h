@@ -21,3 +21,7 @@ private:
     TProgressForm form_;
     TLinkProgress* previous_;
 };
+
+/// Installs the application of the docked handheld's generation from the program's packages, with the progress window
+/// showing each copy. False when nothing was installed or a file did not arrive.
+bool InstallPocketPcApplicationShowingProgress(QWidget* owner);

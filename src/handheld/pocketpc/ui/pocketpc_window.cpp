@@ -179,7 +179,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
 TPocketPCExchangeForm::~TPocketPCExchangeForm() = default;
 
 QString TPocketPCExchangeForm::ExportedMapsFolder() {
-    return GetAppDataFolder() + "PocketPC/Maps/";
+    return GetAppDataFolder() + "Corvane/PocketPC/Maps/";
 }
 
 TExchangePage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title,
@@ -280,7 +280,10 @@ void TPocketPCExchangeForm::BuildMapsPage() {
         const auto of = [](TItemId id) -> const TCvnMapInfo& { return TItemTree<TCvnMapInfo>::ItemOf(id); };
         mapBrowser_ = new TLibraryBrowser(
             *maps_.Library,
-            {{.Title = Translate("F0307112", "Map"), .Text = [=](TItemId id) { return of(id).Name; }},
+            {{.Title = Translate("F0307112", "Map"),
+              .Text = [=](TItemId id) { return of(id).Name; },
+              .Icon = maps_.Icon ? std::function<QIcon(TItemId)>([=, this](TItemId id) { return maps_.Icon(of(id)); })
+                                 : nullptr},
              {.Title = Translate("F0307113", "Scale"), .Text = [=](TItemId id) { return FormatScale(of(id).Scale); }},
              {.Title = Translate("F0307114", "Rev. Date"),
               .Text =
@@ -341,7 +344,7 @@ TDeviceProbe TPocketPCExchangeForm::OfferConversion(TDeviceProbe probe) {
                        MessageKind::Error);
         return probe;
     }
-    const QString folder = GetCommonAppDataFolder() + "PocketPC/";
+    const QString folder = PocketPcPackageFolder();
     bool converted = false;
     try {
         const THourglass hourglass;
@@ -380,6 +383,7 @@ bool TPocketPCExchangeForm::Connect() {
     }
     for (TMapLists* lists : {mapLists_.get(), exportedLists_.get()})
         lists->CardGroup->setVisible(device_->CardCount() > 0);
+    if (maps_.RefreshLibrary) maps_.RefreshLibrary();
     FillExportedMaps();
     FillDeviceLists();
     return true;

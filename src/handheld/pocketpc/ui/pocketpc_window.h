@@ -23,6 +23,10 @@ class TWaypointLibrary;
 struct TPocketPcMaps {
     TItemTree<TCvnMapInfo>* Library = nullptr;
     std::function<std::unique_ptr<TCvnMap>()> MakeView;
+    /// Makes the library's generated entries again, so that the Maps page offers what is installed now.
+    std::function<void()> RefreshLibrary;
+    /// Marks a map whose file is gone or cannot be opened, which cannot be exported either.
+    std::function<QIcon(const TCvnMapInfo&)> Icon;
 };
 
 /// The user's libraries beside a docked Pocket PC, with buttons that copy between them. Each change goes to the

@@ -81,7 +81,7 @@ QString MarrowbyDescription(int product, double scale, double metresPerPixel) {
     QString number = QString::number(qint64(std::llround(scale)));
     for (qsizetype i = number.size() - 3; i > 0; i -= 3) number.insert(i, ' ');
     description += "\r\n" + Translate("MARROWBY_00500", "Scale:         1 : ") + number;
-    description += "\r\n" + Translate("MARROWBY_00501", "Pixel Res:     %1 m/pixel").arg(metresPerPixel, 0, 'f', 6);
+    description += "\r\n" + Translate("MARROWBY_00501", "Pixel Res:     %1 m/pixel").arg(metresPerPixel, 0, 'f', 2);
     return description;
 }
 
@@ -240,6 +240,10 @@ void TMarrowbyMap::SettlePan() {
     Load(*position);
 }
 
+bool TMarrowbyMap::CanScaleUp() const {
+    return reader_->CanZoomBy(-1);
+}
+
 void TMarrowbyMap::ZoomIn() {
     SettlePan();
     // The step is tested first: at the finest level nothing changes.
@@ -364,7 +368,8 @@ const TCvnMapInfo* TMarrowbyMap::GetMapRecord() const {
 }
 
 const TDatum& TMarrowbyMap::GetDatum() const {
-    return ProductDatum(Product());
+    // Positions are in WGS 84, except on the Swedish grid, which has a datum of its own.
+    return Product() == 3 ? ProductDatum(3) : Wgs84Datum();
 }
 
 QString TMarrowbyMap::GetMapInfoText() const {

@@ -25,6 +25,7 @@ public:
     TLatLongBox GetMapBounds() const override;
     void PanBy(const QPointF& pixels) override;
     void ZoomIn() override;
+    bool CanScaleUp() const override;
     void ZoomOut() override;
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
     void ShowWholeMap() override;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -142,7 +143,13 @@ TMarrowbyInfoDialog::TMarrowbyInfoDialog(QWidget* parent) : QDialog(parent) {
     storageValue_ = Make<QLabel>(account, "Label14");
     transferValue_ = Make<QLabel>(account, "Label15");
     expiryValue_ = Make<QLabel>(account, "Label16");
-    values->addRow(Translate("MARROWBY_02130", "Email:"), emailValue_);
+    auto* email = new QHBoxLayout;
+    email->addWidget(emailValue_);
+    email->addSpacing(8);
+    email->addWidget(
+        ClickableLabel(account, "Label18", Translate("MARROWBY_02200", "Wrong Account?"), [this] { HidePanel(); }));
+    email->addStretch(1);
+    values->addRow(Translate("MARROWBY_02130", "Email:"), email);
     values->addRow(Translate("MARROWBY_02140", "Storage:"), storageValue_);
     values->addRow(Translate("MARROWBY_02150", "Bandwidth:"), transferValue_);
     values->addRow(Translate("MARROWBY_02160", "Expiry:"), expiryValue_);
@@ -281,6 +288,11 @@ void TMarrowbyInfoDialog::Login() {
     products_.clear();
     for (std::size_t i = 0; i < replies.size(); ++i) {
         const auto accounts = ReadAccountDocument(replies[i].Body);
+        if (!accounts && i == 0) {
+            // Some other page, such as a portal's: no login, and nothing to list or open.
+            FillProducts();
+            return;
+        }
         if (!accounts) break;
         if (i == 0) {
             AccountEmail = email;
@@ -418,7 +430,9 @@ void TMarrowbyInfoDialog::HidePanel() {
 }
 
 void TMarrowbyInfoDialog::SlideTo(QWidget* panel, int left, bool hideAtEnd) {
+    if (slide_) slide_->stop();
     auto* slide = new QPropertyAnimation(panel, "pos", panel);
+    slide_ = slide;
     slide->setDuration(SlideMs);
     slide->setEasingCurve(QEasingCurve::InOutSine);
     slide->setEndValue(QPoint(left, 0));

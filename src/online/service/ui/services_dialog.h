@@ -9,6 +9,7 @@
 
 class QLabel;
 class QCheckBox;
+class QPropertyAnimation;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TQuenlinkLoginFrame;
@@ -74,6 +75,8 @@ private:
     QWidget* optionsPanel_;
     QWidget* mapsPanel_;
     QWidget* current_ = nullptr;
+    /// The slide under way: a new one stops it, so that a panel is never hidden after it came back.
+    QPointer<QPropertyAnimation> slide_;
     QLabel* greeting_;
     QLabel* optionsGreeting_;
     QLabel* emailValue_;
