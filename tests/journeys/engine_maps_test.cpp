@@ -79,6 +79,42 @@ TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
         << App().Get<TMapLibrary>().PathOf(photo).toStdString();
 }
 
+TEST_F(EngineJourney, AnEcwImageOpensWhereItsOwnCoordinatesOrItsProjectionFilePutIt) {
+    // See the ECW renderer's double: red is a pixel's column divided by four, and green its row. Pixel (900, 400)
+    // lies at 49.6 north, 10.9 east in the first image's own degrees; in the second, its UTM coordinates are those
+    // of its ".JPR" file's zone.
+    struct TCase {
+        const char* Image;
+        const char* Jpr;
+    };
+    const TCase cases[] = {{"1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001", nullptr},
+                           {"1000 800 800 LOCAL RAW METERS 500000 5538631 10 -10", "pr=UTM\nzn=32U\n"}};
+    auto& view = App().Get<TCvnMap>();
+    int index = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Image);
+        const QString name = QString("photo%1").arg(++index);
+        if (c.Jpr) WriteHomeFile(name + ".jpr", c.Jpr);
+        const QString image = WriteHomeFile(name + ".ecw", c.Image);
+        TMapTech engine;
+        engine.Open(image);
+        ASSERT_TRUE(engine.IsLoaded());
+        const TLatLong place = engine.PixelToLatLon({900, 400});
+        if (index == 1) {
+            EXPECT_NEAR(place.Latitude, 49.6, 1e-9);
+            EXPECT_NEAR(place.Longitude, 10.9, 1e-9);
+        }
+
+        User.File(image);
+        Run("OpenMapFile");
+        ASSERT_TRUE(view.HasMap());
+        view.CenterOn(place);
+        const QImage frame = Screenshot(view, name);
+        EXPECT_EQ(frame.pixel(view.LatLonToScreen(place)->toPoint()), qRgb(225, 100, 0));
+        view.CloseMap();
+    }
+}
+
 TEST_F(EngineJourney, AChartOfTheChartLibraryOpensImportsAndShowsItsPlaces) {
     const QString chart = WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1");
     TMapTech engine;
