@@ -240,7 +240,32 @@ bool IsRestorableProjection(int code) {
     return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
 }
 
+struct TMapOpenErrors {
+    std::mutex Lock;
+    QStringList Texts;
+};
+
+TMapOpenErrors& OpenErrors() {
+    static TMapOpenErrors errors;
+    return errors;
+}
+
 }  // namespace
+
+QStringList MapOpenErrors() {
+    const std::lock_guard lock(OpenErrors().Lock);
+    return OpenErrors().Texts;
+}
+
+void AddMapOpenError(const QString& text) {
+    const std::lock_guard lock(OpenErrors().Lock);
+    OpenErrors().Texts << text;
+}
+
+void ClearMapOpenErrors() {
+    const std::lock_guard lock(OpenErrors().Lock);
+    OpenErrors().Texts.clear();
+}
 
 void SetRasterImageLibrary(TRasterImageEngine engine, std::function<TRasterImageLibrary&()> library) {
     RasterImageLibrarySlot(engine) = std::move(library);
@@ -658,6 +683,9 @@ void TMapTech::EnsureChartOpen() {
     const QString path = FindPath(fileName_).value_or(fileName_);
     if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
         const QString failed = fileName_;
+        AddMapOpenError(failed + ":\r\n" +
+                        Translate("Engine.ReopenFailed",
+                                  "  An error was reported by the Maptech support library while opening this chart."));
         chart_ = 0;
         header_ = nullptr;
         fileName_.clear();

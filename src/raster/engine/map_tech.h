@@ -25,6 +25,12 @@ struct EMapTech : ECorvane {
 /// these gives (`JprProjection`) or that the image's own header names (`ImageProjection`).
 enum class TEcwGeoMode { Undecided = 0, JprProjection = 1, ImageProjection = 2 };
 
+/// The texts of the charts that could not be opened again for drawing, collected since the main window last offered
+/// to open a map, which empties them.
+QStringList MapOpenErrors();
+void AddMapOpenError(const QString& text);
+void ClearMapOpenErrors();
+
 /// Chart kinds 8 and 9 are pictures of a chart, which have no calibration.
 inline constexpr int FirstPictureKind = 8;
 

@@ -90,6 +90,17 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     EXPECT_EQ(engine.FileName(), file);
     EXPECT_TRUE(engine.IsLoaded());
 
+    // A chart that no longer opens for drawing is noted among the maps that could not be opened, and forgotten.
+    ClearMapOpenErrors();
+    engine.Close();
+    WriteChart("harbour.cap", "damaged");
+    EXPECT_THROW(engine.EnsureChartOpen(), EMapTech);
+    EXPECT_EQ(
+        MapOpenErrors(),
+        QStringList{file + ":\r\n  An error was reported by the Maptech support library while opening this chart."});
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_TRUE(engine.FileName().isEmpty());
+
     EXPECT_THROW(engine.Open(WriteChart("bad.cap", "damaged")), EMapTech);
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_THROW(engine.LatLonToPixel(inside), EMapTech);
