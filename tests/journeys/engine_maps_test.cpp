@@ -297,7 +297,8 @@ TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
 
-    User.File(WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1")).Message("MTsdk");
+    User.File(WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1"))
+        .Message("Library not found: \"MTsdk\"");
     Run("OpenEngineCharts");
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }

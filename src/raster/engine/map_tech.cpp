@@ -32,6 +32,7 @@ constexpr int DayKind = 0;
 constexpr int DuskKind = 2;
 constexpr int NightKind = 3;
 
+const QString ChartLibraryName = "MTsdk";
 const TSetting<QString> ChartLibraryFolder{"Maptech", "Directory", ""};
 
 /// The entry points of the chart library, bound once for the whole run.
@@ -60,7 +61,11 @@ std::recursive_mutex& SdkLock() {
 TChartSdk BindChartSdk() {
     const QString folder = ChartLibraryFolder.Get();
     if (!folder.isEmpty() && QDir(folder).exists()) AddComponentFolder(folder);
-    TComponentLibrary library("MTsdk");
+    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) {
+        throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName +
+                                '"');
+    }
+    TComponentLibrary library(ChartLibraryName);
     decltype(&MT_SDKVersion) version = nullptr;
     library.Bind(version, "MT_SDKVersion");
     const int found = version();

@@ -30,7 +30,8 @@ QString WriteChart(const QString& name, const QByteArray& text = "1000 800 256 2
 TEST(MapTech, NamesTheMissingLibrary) {
     if (TComponentLibrary::IsAvailable("MTsdk")) GTEST_SKIP() << "the chart library's double is already loaded";
     TMapTech engine;
-    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); }, ThrowsMessage<EMissingComponent>(HasSubstr("MTsdk")));
+    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
+                ThrowsMessage<EMissingComponent>(HasSubstr("Library not found: \"MTsdk\"")));
     EXPECT_FALSE(engine.IsLoaded());
 }
 
