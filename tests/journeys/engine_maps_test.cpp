@@ -63,12 +63,14 @@ TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
     WriteHomeFile("photos/photo.ecw", "1000 800 800");
     WriteHomeFile("photos/photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
     WriteHomeFile("photos/chart.kap", "a chart is not offered here");
+    // Placed by its own coordinates, with no ".JPR" file.
+    WriteHomeFile("photos/own.ecw", "1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001");
     User.Accept("ImportMapDlg", [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Import ECW Maps");
         EXPECT_TRUE(dialog.findChild<QPushButton*>("HelpButton"));
         auto& import = static_cast<TImportMapDlg&>(dialog);
         import.ScanFolder(HomePath("photos"));
-        ASSERT_EQ(import.RowCount(), 1);
+        ASSERT_EQ(import.RowCount(), 2);
         import.findChild<QTreeWidget*>("MapList")->selectAll();
     });
     Run("ImportEcwMaps");
@@ -77,6 +79,9 @@ TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
     ASSERT_NE(photo, nullptr);
     EXPECT_TRUE(App().Get<TMapLibrary>().PathOf(photo).startsWith("\\ECW\\"))
         << App().Get<TMapLibrary>().PathOf(photo).toStdString();
+    TCvnMapInfo* own = App().Get<TMapLibrary>().FindMapByFileName("own.ecw");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(own->LatLonToPixel({49.6, 10.9}).X, 900, 1e-6);
 }
 
 TEST_F(EngineJourney, AnEcwImageOpensWhereItsOwnCoordinatesOrItsProjectionFilePutIt) {
