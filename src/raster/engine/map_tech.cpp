@@ -479,7 +479,7 @@ std::optional<TMapTech::TEcwWorld> TMapTech::ImageWorld() const {
     // The image's own coordinates must give a position on the earth.
     try {
         const TLatLong corner = WorldToLatLon(world, EcwDatasetToWorld(ecw_.get(), {0, 0}));
-        if (std::abs(corner.Latitude) > 360 || std::abs(corner.Longitude) > 360) return {};
+        if (!(std::abs(corner.Latitude) <= 360 && std::abs(corner.Longitude) <= 360)) return {};
     } catch (const ECorvane&) {
         return {};
     }

@@ -336,8 +336,9 @@ TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
     EXPECT_LT(metres, 250);
 
     // Coordinates that are no place on the earth, or a projection that the program does not know, place nothing.
-    for (const char* unplaced : {"1000 800 800 GEODETIC WGS84 DEGREES 1000 50 0.001 -0.001",
-                                 "1000 800 800 MYGRID WGS84 METERS 0 0 1 1", "1000 800 800 LOCAL RAW METERS 0 0 1 1"}) {
+    for (const char* unplaced :
+         {"1000 800 800 GEODETIC WGS84 DEGREES 1000 50 0.001 -0.001", "1000 800 800 MYGRID WGS84 METERS 0 0 1 1",
+          "1000 800 800 NUTM32 WGS84 METERS 1e300 1e300 1 1", "1000 800 800 LOCAL RAW METERS 0 0 1 1"}) {
         SCOPED_TRACE(unplaced);
         TMapTech engine;
         engine.Open(WriteHomeFile("unplaced.ecw", unplaced));
