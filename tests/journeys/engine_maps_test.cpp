@@ -63,12 +63,14 @@ TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
     WriteHomeFile("photos/photo.ecw", "1000 800 800");
     WriteHomeFile("photos/photo.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,1000,0\nrp3=49,10,0,800\n");
     WriteHomeFile("photos/chart.kap", "a chart is not offered here");
+    // Placed by its own coordinates, with no ".JPR" file.
+    WriteHomeFile("photos/own.ecw", "1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001");
     User.Accept("ImportMapDlg", [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Import ECW Maps");
         EXPECT_TRUE(dialog.findChild<QPushButton*>("HelpButton"));
         auto& import = static_cast<TImportMapDlg&>(dialog);
         import.ScanFolder(HomePath("photos"));
-        ASSERT_EQ(import.RowCount(), 1);
+        ASSERT_EQ(import.RowCount(), 2);
         import.findChild<QTreeWidget*>("MapList")->selectAll();
     });
     Run("ImportEcwMaps");
@@ -77,6 +79,47 @@ TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
     ASSERT_NE(photo, nullptr);
     EXPECT_TRUE(App().Get<TMapLibrary>().PathOf(photo).startsWith("\\ECW\\"))
         << App().Get<TMapLibrary>().PathOf(photo).toStdString();
+    TCvnMapInfo* own = App().Get<TMapLibrary>().FindMapByFileName("own.ecw");
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(own->LatLonToPixel({49.6, 10.9}).X, 900, 1e-6);
+}
+
+TEST_F(EngineJourney, AnEcwImageOpensWhereItsOwnCoordinatesOrItsProjectionFilePutIt) {
+    // See the ECW renderer's double: red is a pixel's column divided by four, and green its row. Pixel (900, 400)
+    // lies at 49.6 north, 10.9 east in the first image's own degrees; in the second, its UTM coordinates are those
+    // of its ".JPR" file's zone.
+    struct TCase {
+        const char* Image;
+        const char* Jpr;
+    };
+    const TCase cases[] = {{"1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001", nullptr},
+                           {"1000 800 800 LOCAL RAW METERS 500000 5538631 10 -10", "pr=UTM\nzn=32U\n"}};
+    auto& view = App().Get<TCvnMap>();
+    int index = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Image);
+        const QString name = QString("photo%1").arg(++index);
+        if (c.Jpr) WriteHomeFile(name + ".jpr", c.Jpr);
+        const QString image = WriteHomeFile(name + ".ecw", c.Image);
+        TMapTech engine;
+        engine.Open(image);
+        ASSERT_TRUE(engine.IsLoaded());
+        const TLatLong place = engine.PixelToLatLon({900, 400});
+        if (index == 1) {
+            EXPECT_NEAR(place.Latitude, 49.6, 1e-9);
+            EXPECT_NEAR(place.Longitude, 10.9, 1e-9);
+        }
+
+        AddMapOpenError("an earlier failure");
+        User.File(image);
+        Run("OpenMapFile");
+        EXPECT_TRUE(MapOpenErrors().isEmpty());
+        ASSERT_TRUE(view.HasMap());
+        view.CenterOn(place);
+        const QImage frame = Screenshot(view, name);
+        EXPECT_EQ(frame.pixel(view.LatLonToScreen(place)->toPoint()), qRgb(225, 100, 0));
+        view.CloseMap();
+    }
 }
 
 TEST_F(EngineJourney, AChartOfTheChartLibraryOpensImportsAndShowsItsPlaces) {
@@ -259,7 +302,8 @@ TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
 
-    User.File(WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1")).Message("MTsdk");
+    User.File(WriteHomeFile("Harbour.cap", "1000 800 256 256 25000 1 50.5 -2 50 -1"))
+        .Message("Library not found: \"MTsdk\"");
     Run("OpenEngineCharts");
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }

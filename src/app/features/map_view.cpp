@@ -15,6 +15,7 @@
 #include "mapview/ui/zoom_dialog.h"
 #include "platform/format.h"
 #include "platform/user_folders.h"
+#include "raster/engine/map_tech.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {
+    ClearMapOpenErrors();
     const auto file = ChooseFileToOpen(&app.Window, {Translate("Map.OpenFileTitle", "Open Map File"),
                                                      view.Kinds().Filters(), StartFolder(MapFileFolder)});
     if (!file) return;

@@ -18,6 +18,17 @@ int32_t EcwRender(EcwView* view, int32_t left, int32_t top, int32_t width, int32
                   int32_t outHeight, uint32_t* pixels);
 void EcwClose(EcwView* view);
 
+/* What the image's own header names, as ASCII: which of them `EcwInfoKind` says. The projection is "RAW" or "LOCAL"
+   for an image without a map projection of its own, "GEODETIC" for degrees of longitude and latitude, or the name of
+   a map projection ("NUTM32" is zone 32 of UTM in the north); the units are "METERS", "FEET" or "DEGREES". Writes at
+   most size bytes, the last a zero, and gives 0 on success. */
+enum EcwInfoKind { EcwProjection = 0, EcwDatum = 1, EcwUnits = 2 };
+int32_t EcwGetInfo(EcwView* view, int32_t kind, char* text, int32_t size);
+/* Between the dataset's pixels (column, row) and world coordinates in the image's own projection and units. Give 0 on
+   success. */
+int32_t EcwDatasetToWorld(EcwView* view, double x, double y, double* worldX, double* worldY);
+int32_t EcwWorldToDataset(EcwView* view, double worldX, double worldY, double* x, double* y);
+
 #ifdef __cplusplus
 }
 #endif

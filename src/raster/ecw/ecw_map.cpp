@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/component_library.h"
+#include "raster/engine/map_tech_map.h"
 #include "raster/map_files.h"
 #include "raster/tile_pyramid.h"
 
@@ -19,8 +20,16 @@ TRasterLayout TEcwMap::OpenFile(const QString& fileName) {
     EcwView* view = open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
     if (!view) throw UnrecognizedMapFile(path);
     view_.reset(view, close);
-    TakeOwnRecord(*this, [&] { return LoadJprRecord(path, [size] { return size; }); });
+    TakeOwnRecord(*this, [&] { return LoadRecord(path, size); });
     return {.Size = size};
+}
+
+std::optional<TCvnMapInfo> TEcwMap::LoadRecord(const QString& path, const QSize& size) {
+    // The engine places an image by its own world coordinates; its ".JPR" file's points are the reader's own.
+    auto placed = LoadEngineRecord(path);
+    const auto* engine = placed ? dynamic_cast<const TMapTech*>(placed->Engine.get()) : nullptr;
+    if (engine && engine->EcwGeoMode() != TEcwGeoMode::Undecided) return placed;
+    return LoadJprRecord(path, [size] { return size; });
 }
 
 QImage TEcwMap::DecodeReduced(int level, const QRect& rect) {

@@ -3,7 +3,7 @@
 #include "raster/base_map.h"
 #include "raster/ecw/ecw_api.h"
 
-/// The reader of ECW images, which an outside renderer draws. Opening throws EMissingComponent without it.
+/// The reader of ECW images, which an outside renderer draws and places. Opening throws EMissingComponent without it.
 class TEcwMap : public TCvnBaseMap {
 public:
     TRasterMapType GetMapType() const override { return TRasterMapType::BigTiff; }
@@ -15,6 +15,8 @@ protected:
     QImage DecodeReduced(int level, const QRect& rect) override;
 
 private:
+    /// Nothing for an image that is not placed.
+    static std::optional<TCvnMapInfo> LoadRecord(const QString& path, const QSize& size);
     QImage RenderEcw(const QRect& area, const QSize& size);
 
     decltype(&EcwRender) render_ = nullptr;

@@ -1,6 +1,7 @@
 #include "raster/engine/map_tech.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "core/units/measurement_text.h"
 #include "geodesy/calibration/quad_geo.h"
 #include "geodesy/datums/datum_registry.h"
+#include "maprecord/calibration_file.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
@@ -30,6 +32,7 @@ constexpr int DayKind = 0;
 constexpr int DuskKind = 2;
 constexpr int NightKind = 3;
 
+const QString ChartLibraryName = "MTsdk";
 const TSetting<QString> ChartLibraryFolder{"Maptech", "Directory", ""};
 
 /// The entry points of the chart library, bound once for the whole run.
@@ -58,7 +61,11 @@ std::recursive_mutex& SdkLock() {
 TChartSdk BindChartSdk() {
     const QString folder = ChartLibraryFolder.Get();
     if (!folder.isEmpty() && QDir(folder).exists()) AddComponentFolder(folder);
-    TComponentLibrary library("MTsdk");
+    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) {
+        throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName +
+                                '"');
+    }
+    TComponentLibrary library(ChartLibraryName);
     decltype(&MT_SDKVersion) version = nullptr;
     library.Bind(version, "MT_SDKVersion");
     const int found = version();
@@ -98,6 +105,9 @@ struct TEcwRenderer {
     decltype(&EcwOpen) Open = nullptr;
     decltype(&EcwRender) Render = nullptr;
     decltype(&EcwClose) Close = nullptr;
+    decltype(&EcwGetInfo) GetInfo = nullptr;
+    decltype(&EcwDatasetToWorld) DatasetToWorld = nullptr;
+    decltype(&EcwWorldToDataset) WorldToDataset = nullptr;
 };
 
 /// One render at a time.
@@ -120,9 +130,45 @@ const TEcwRenderer& EcwRenderer() {
         library.Bind(bound.Open, "EcwOpen");
         library.Bind(bound.Render, "EcwRender");
         library.Bind(bound.Close, "EcwClose");
+        library.Bind(bound.GetInfo, "EcwGetInfo");
+        library.Bind(bound.DatasetToWorld, "EcwDatasetToWorld");
+        library.Bind(bound.WorldToDataset, "EcwWorldToDataset");
         renderer = bound;
     }
     return *renderer;
+}
+
+/// What the image's header names, in capitals; empty when the renderer does not say.
+QString EcwInfo(EcwView* view, EcwInfoKind kind) {
+    char text[256] = {};
+    if (EcwRenderer().GetInfo(view, kind, text, sizeof text) != 0) return {};
+    text[sizeof text - 1] = 0;
+    return QString::fromLatin1(text).trimmed().toUpper();
+}
+
+/// The program's own projection for the name of an image's projection: none for "GEODETIC", whose world coordinates
+/// are degrees, and the zone of UTM for "NUTMzz" and "SUTMzz". Nothing for a name that it does not know.
+std::optional<std::optional<TProjection>> ProjectionOfEcwName(const QString& name) {
+    if (name == "GEODETIC") return std::optional<TProjection>();
+    static const QRegularExpression Utm("^([NS])UTM(\\d{1,2})$");
+    const QRegularExpressionMatch utm = Utm.match(name);
+    if (!utm.hasMatch() || utm.captured(2).toInt() < 1 || utm.captured(2).toInt() > 60) return {};
+    return TProjection(ProjectionType::UTM, {.Zone = utm.captured(2).toInt(), .South = utm.captured(1) == "S"});
+}
+
+/// The program's datum for the name of an image's datum; null for a name that it does not know.
+const TDatum* DatumOfEcwName(const QString& name) {
+    static const QHash<QString, QString> Names{{"ED50", "European 1950 (Mean)"}, {"ED79", "European 1979"}};
+    return TTiffTFW::DatumOfName(Names.value(name, name));
+}
+
+/// Metres a world unit of the image; nothing for units that it does not know.
+std::optional<double> MetresOfEcwUnits(const QString& units, bool degrees) {
+    if (degrees) return units.isEmpty() || units == "DEGREES" ? std::optional(1.0) : std::nullopt;
+    if (units.isEmpty() || units == "METERS" || units == "METRES") return 1.0;
+    if (units == "FEET") return 0.3048;
+    if (units == "US_SURVEY_FEET") return 1200.0 / 3937.0;
+    return {};
 }
 
 QString Text(const char* text) {
@@ -199,7 +245,32 @@ bool IsRestorableProjection(int code) {
     return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
 }
 
+struct TMapOpenErrors {
+    std::mutex Lock;
+    QStringList Texts;
+};
+
+TMapOpenErrors& OpenErrors() {
+    static TMapOpenErrors errors;
+    return errors;
+}
+
 }  // namespace
+
+QStringList MapOpenErrors() {
+    const std::lock_guard lock(OpenErrors().Lock);
+    return OpenErrors().Texts;
+}
+
+void AddMapOpenError(const QString& text) {
+    const std::lock_guard lock(OpenErrors().Lock);
+    OpenErrors().Texts << text;
+}
+
+void ClearMapOpenErrors() {
+    const std::lock_guard lock(OpenErrors().Lock);
+    OpenErrors().Texts.clear();
+}
 
 void SetRasterImageLibrary(TRasterImageEngine engine, std::function<TRasterImageLibrary&()> library) {
     RasterImageLibrarySlot(engine) = std::move(library);
@@ -234,6 +305,16 @@ struct TMapTech::TDescription {
     std::optional<TDatum> Datum;
     std::optional<TProjection> Projection;
     std::optional<TCalibration> Calibration;
+
+    /// Ties the border's pixels to their positions in the projection.
+    void CalibrateByBorder() {
+        TCalibration calibration;
+        calibration.SetProjection(&*Projection);
+        for (const TRefPoint& point : Border)
+            calibration.AddTiePoint({Projection->LatLonToXY(point.Location), point.Pixel});
+        calibration.Calibrate();
+        Calibration = std::move(calibration);
+    }
 };
 
 TMapTech::~TMapTech() {
@@ -272,6 +353,7 @@ void TMapTech::Reopen() {
 void TMapTech::Release() {
     Close();
     ecwPlace_.reset();
+    ecwWorld_.reset();
     dayColours_.clear();
     duskColours_.clear();
     nightColours_.clear();
@@ -329,13 +411,7 @@ void TMapTech::Describe(const QString& path) {
     if (const auto parsed = ParseEditionDate(date)) d.EditionDate = *parsed;
     if (header.Kind != FirstPictureKind && header.Kind != FirstPictureKind + 1) {
         d.Projection = TProjection(ProjectionType::Mercator, {.CentralMeridian = d.CentralMeridian});
-        TCalibration calibration;
-        calibration.SetProjection(&*d.Projection);
-        for (const TRefPoint& point : d.Border) {
-            calibration.AddTiePoint({d.Projection->LatLonToXY(point.Location), point.Pixel});
-        }
-        calibration.Calibrate();
-        d.Calibration = std::move(calibration);
+        d.CalibrateByBorder();
     }
     d.SoundingUnits = Text(header.SoundingUnits);
     d.InfoText = MakeInfoText(path, header, d.Scale);
@@ -370,19 +446,94 @@ bool TMapTech::OpenEcwView(const QString& path) {
         if (view) renderer.Close(view);
         return false;
     }
-    std::shared_ptr<EcwView> owned(view, renderer.Close);
-    std::optional<TCvnMapInfo> place;
-    try {
-        place = LoadJprRecord(path, [size] { return size; });
-    } catch (const ECorvane&) {
-        // A damaged calibration places nothing.
+    ecw_.reset(view, renderer.Close);
+    ecwPlace_.reset();
+    ecwWorld_ = ImageWorld();
+    if (!ecwWorld_) {
+        try {
+            ecwPlace_ = LoadJprRecord(path, [size] { return size; });
+        } catch (const ECorvane&) {
+            // A damaged calibration places nothing by its points.
+        }
+        if (ecwPlace_ && (!ecwPlace_->Projection() || !ecwPlace_->Calibration.IsValid())) ecwPlace_.reset();
+        if (!ecwPlace_) ecwWorld_ = JprWorld(path);
     }
-    if (!place || !place->Projection() || !place->Calibration.IsValid()) return false;
-    ecw_ = std::move(owned);
-    ecwPlace_ = std::move(place);
+    if (!ecwPlace_ && !ecwWorld_) {
+        ecw_.reset();
+        return false;
+    }
     width_ = size.width();
     height_ = size.height();
     return true;
+}
+
+std::optional<TMapTech::TEcwWorld> TMapTech::ImageWorld() const {
+    const QString projection = EcwInfo(ecw_.get(), EcwProjection);
+    if (projection.isEmpty() || projection == "LOCAL" || projection == "RAW") return {};
+    const auto grid = ProjectionOfEcwName(projection);
+    const TDatum* datum = DatumOfEcwName(EcwInfo(ecw_.get(), EcwDatum));
+    if (!grid || !datum) return {};
+    const auto metres = MetresOfEcwUnits(EcwInfo(ecw_.get(), EcwUnits), !grid->has_value());
+    if (!metres) return {};
+    const TEcwWorld world{.Mode = TEcwGeoMode::ImageProjection, .Grid = *grid, .Metres = *metres, .Datum = *datum};
+    // The image's own coordinates must give a position on the earth.
+    try {
+        const TLatLong corner = WorldToLatLon(world, EcwDatasetToWorld(ecw_.get(), {0, 0}));
+        if (!(std::abs(corner.Latitude) <= 360 && std::abs(corner.Longitude) <= 360)) return {};
+    } catch (const ECorvane&) {
+        return {};
+    }
+    return world;
+}
+
+std::optional<TMapTech::TEcwWorld> TMapTech::JprWorld(const QString& path) {
+    const auto file = FindCompanion(path, ".jpr");
+    if (!file) return {};
+    TTiffTFW jpr;
+    try {
+        jpr.LoadFromJprFile(*file);
+    } catch (const ECorvane&) {
+        return {};
+    }
+    const auto projection = jpr.CreateProjection();
+    if (!jpr.Valid || !projection) return {};
+    return TEcwWorld{.Mode = TEcwGeoMode::JprProjection, .Grid = *projection, .Datum = jpr.Datum};
+}
+
+TDoublePoint TMapTech::EcwDatasetToWorld(EcwView* view, const TDoublePoint& pixel) {
+    TDoublePoint world;
+    const std::lock_guard lock(EcwLock());
+    if (EcwRenderer().DatasetToWorld(view, pixel.X, pixel.Y, &world.X, &world.Y) != 0) {
+        throw EMapTech("The image cannot place this pixel");
+    }
+    return world;
+}
+
+TLatLong TMapTech::WorldToLatLon(const TEcwWorld& world, const TDoublePoint& point) {
+    const TLatLong onDatum = world.Grid ? world.Grid->XYToLatLon({point.X * world.Metres, point.Y * world.Metres})
+                                        : TLatLong{point.Y, point.X};
+    return world.Datum.ToWGS84(onDatum);
+}
+
+TLatLong TMapTech::EcwPixelToLatLon(const TDoublePoint& pixel) const {
+    const TDoublePoint at =
+        ecwWorld_->Mode == TEcwGeoMode::JprProjection ? TDoublePoint{std::round(pixel.X), std::round(pixel.Y)} : pixel;
+    return WorldToLatLon(*ecwWorld_, EcwDatasetToWorld(ecw_.get(), at));
+}
+
+TDoublePoint TMapTech::EcwLatLonToPixel(const TLatLong& location) const {
+    const TLatLong onDatum = ecwWorld_->Datum.FromWGS84(location);
+    TDoublePoint world{onDatum.Longitude, onDatum.Latitude};
+    if (ecwWorld_->Grid) {
+        const TDoublePoint grid = ecwWorld_->Grid->LatLonToXY(onDatum);
+        world = {grid.X / ecwWorld_->Metres, grid.Y / ecwWorld_->Metres};
+    }
+    TDoublePoint pixel;
+    const std::lock_guard lock(EcwLock());
+    if (EcwRenderer().WorldToDataset(ecw_.get(), world.X, world.Y, &pixel.X, &pixel.Y) != 0) {
+        throw EMapTech("The image cannot place this position");
+    }
+    return pixel;
 }
 
 void TMapTech::OpenEcw(const QString& path) {
@@ -393,13 +544,22 @@ void TMapTech::OpenEcw(const QString& path) {
     d.Title = BaseNameOf(file);
     d.Width = width_;
     d.Height = height_;
-    d.Datum = ecwPlace_->Datum;
-    d.Projection = *ecwPlace_->Projection();
-    d.Calibration = ecwPlace_->Calibration;
-    d.CentralMeridian = d.Projection->GetCentralMeridian();
     for (const QPoint corner : {QPoint(0, 0), QPoint(width_, 0), QPoint(width_, height_), QPoint(0, height_)}) {
-        d.Border.push_back({ecwPlace_->PixelToLatLon(corner), PointToDoublePoint(corner)});
+        const TLatLong place =
+            ecwPlace_ ? ecwPlace_->PixelToLatLon(corner) : EcwPixelToLatLon(PointToDoublePoint(corner));
+        d.Border.push_back({place, PointToDoublePoint(corner)});
     }
+    if (ecwPlace_) {
+        d.Datum = ecwPlace_->Datum;
+        d.Projection = *ecwPlace_->Projection();
+        d.Calibration = ecwPlace_->Calibration;
+    } else {
+        d.Datum = ecwWorld_->Datum;
+        // Stands in for the renderer when it is not there to ask.
+        d.Projection = ecwWorld_->Grid.value_or(TProjection(ProjectionType::Mercator));
+        d.CalibrateByBorder();
+    }
+    d.CentralMeridian = d.Projection->GetCentralMeridian();
     Assign(std::move(d));
     loaded_ = true;
 }
@@ -458,13 +618,7 @@ void TMapTech::OpenRaster(const QString& path) {
     }
     // The stored record converts through these when the engine is not there to ask.
     d.Projection = projection_.value_or(TProjection(ProjectionType::Mercator));
-    TCalibration calibration;
-    calibration.SetProjection(&*d.Projection);
-    for (const TRefPoint& point : d.Border) {
-        calibration.AddTiePoint({d.Projection->LatLonToXY(point.Location), point.Pixel});
-    }
-    calibration.Calibrate();
-    d.Calibration = std::move(calibration);
+    d.CalibrateByBorder();
     Assign(std::move(d));
     rasterPublisher_ = publisher;
     rasterProduct_ = product;
@@ -534,6 +688,9 @@ void TMapTech::EnsureChartOpen() {
     const QString path = FindPath(fileName_).value_or(fileName_);
     if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
         const QString failed = fileName_;
+        AddMapOpenError(failed + ":\r\n" +
+                        Translate("Engine.ReopenFailed",
+                                  "  An error was reported by the Maptech support library while opening this chart."));
         chart_ = 0;
         header_ = nullptr;
         fileName_.clear();
@@ -693,6 +850,7 @@ void TMapTech::LoadFromString(const QByteArray& record) {
 
     Close();
     ecwPlace_.reset();
+    ecwWorld_.reset();
     Assign(std::move(d));
     loaded_ = true;
     if (IsRasterImage()) {
@@ -731,6 +889,7 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
         }
     }
     if (ecwPlace_) return ecwPlace_->LatLonToPixel(location);
+    if (ecwWorld_ && ecw_) return EcwLatLonToPixel(location);
     if (raster_) {
         if (!geoToPixelQuad_) {
             double left = 180, right = -180, top = 90, bottom = -90;
@@ -763,6 +922,7 @@ TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
         }
     }
     if (ecwPlace_) return ecwPlace_->FloatPixelToLatLon(pixel);
+    if (ecwWorld_ && ecw_) return EcwPixelToLatLon(pixel);
     if (raster_) {
         if (!pixelToGeoQuad_) {
             pixelToGeoQuad_ = std::make_unique<TQuadGeo>(

@@ -20,13 +20,24 @@ struct EMapTech : ECorvane {
     using ECorvane::ECorvane;
 };
 
+/// How an ECW image is placed. `Undecided`: by the points of its ".JPR" file, or not at all. Otherwise by the world
+/// coordinates that the renderer gives for its pixels, in the projection and datum that a ".JPR" file naming only
+/// these gives (`JprProjection`) or that the image's own header names (`ImageProjection`).
+enum class TEcwGeoMode { Undecided = 0, JprProjection = 1, ImageProjection = 2 };
+
+/// The texts of the charts that could not be opened again for drawing, collected since the main window last offered
+/// to open a map, which empties them.
+QStringList MapOpenErrors();
+void AddMapOpenError(const QString& text);
+void ClearMapOpenErrors();
+
 /// Chart kinds 8 and 9 are pictures of a chart, which have no calibration.
 inline constexpr int FirstPictureKind = 8;
 
 /// The tiled map engine: the description of one chart that the outside chart library "MTsdk" reads, and the chart
 /// itself while it is open. A PCX tile set is described by its ".HDR" file through the library and drawn from the PCX
-/// files of its folder. An ".ECW" image is drawn by the outside renderer and placed by the ".JPR" file beside it. Each
-/// library is bound on the first map that needs it.
+/// files of its folder. An ".ECW" image is drawn by the outside renderer and placed by its own coordinates or by the
+/// ".JPR" file beside it. Each library is bound on the first map that needs it.
 ///
 /// The description survives `Close`; the chart opens again on demand (`EnsureChartOpen`). Conversions take WGS84
 /// positions and engine pixels of the unturned image.
@@ -42,7 +53,8 @@ public:
     ~TMapTech() override;
 
     /// Reads the chart's description and closes it again. Throws EMapTech or EMissingComponent; a failure leaves the
-    /// engine without a chart. An ECW image without a usable ".JPR" file is not loaded, and that is no error.
+    /// engine without a chart. An ECW image that neither its own coordinates nor a usable ".JPR" file place is not
+    /// loaded, and that is no error.
     void Open(const QString& fileName);
     /// A record of 52 bytes or less changes nothing. Throws EBadData for a damaged one and then changes nothing.
     void LoadFromString(const QByteArray& record);
@@ -56,6 +68,7 @@ public:
     /// Whether tiles can be read now.
     bool CanDraw() const { return (header_ || ecw_ || raster_) && !TileSize().isEmpty(); }
     bool IsEcwImage() const;
+    TEcwGeoMode EcwGeoMode() const { return ecwWorld_ ? ecwWorld_->Mode : TEcwGeoMode::Undecided; }
     bool IsRasterImage() const { return IsRasterImageFile(fileName_); }
     /// ECW and raster images have no palette.
     bool IsTrueColour() const { return ecw_ || raster_; }
@@ -121,6 +134,14 @@ protected:
 
 private:
     struct TDescription;
+    /// The world coordinates of an ECW image: their projection (none for degrees), units and datum.
+    struct TEcwWorld {
+        TEcwGeoMode Mode = TEcwGeoMode::Undecided;
+        std::optional<TProjection> Grid;
+        /// Metres a world unit.
+        double Metres = 1;
+        TDatum Datum;
+    };
 
     void Release();
     void OpenChart();
@@ -131,6 +152,15 @@ private:
     /// Opens the renderer's view of the image. False, with nothing open, for an image that is not placed.
     bool OpenEcwView(const QString& path);
     void OpenEcw(const QString& path);
+    /// The coordinates that the open image's own header names, when they place it on the earth.
+    std::optional<TEcwWorld> ImageWorld() const;
+    /// The projection and datum of a ".JPR" file beside the image that names them.
+    static std::optional<TEcwWorld> JprWorld(const QString& path);
+    static TDoublePoint EcwDatasetToWorld(EcwView* view, const TDoublePoint& pixel);
+    static TLatLong WorldToLatLon(const TEcwWorld& world, const TDoublePoint& point);
+    /// Through the renderer's own conversions; throw EMapTech when it cannot convert.
+    TLatLong EcwPixelToLatLon(const TDoublePoint& pixel) const;
+    TDoublePoint EcwLatLonToPixel(const TLatLong& location) const;
     /// Opens the image through the engine's raster calls; throws with the file's name and the engine's error text.
     void OpenRasterImage(const QString& path);
     void OpenRaster(const QString& path);
@@ -160,6 +190,8 @@ private:
     std::shared_ptr<EcwView> ecw_;
     /// Places an ECW image, as its ".JPR" file says.
     std::optional<TCvnMapInfo> ecwPlace_;
+    /// Places an ECW image by its world coordinates while the renderer is open.
+    std::optional<TEcwWorld> ecwWorld_;
     bool pcxTiles_ = false;
     QString pcxFolder_;
     QString pcxBaseName_;

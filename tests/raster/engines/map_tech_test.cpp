@@ -30,7 +30,8 @@ QString WriteChart(const QString& name, const QByteArray& text = "1000 800 256 2
 TEST(MapTech, NamesTheMissingLibrary) {
     if (TComponentLibrary::IsAvailable("MTsdk")) GTEST_SKIP() << "the chart library's double is already loaded";
     TMapTech engine;
-    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); }, ThrowsMessage<EMissingComponent>(HasSubstr("MTsdk")));
+    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
+                ThrowsMessage<EMissingComponent>(HasSubstr("Library not found: \"MTsdk\"")));
     EXPECT_FALSE(engine.IsLoaded());
 }
 
@@ -89,6 +90,17 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     engine.Reopen();
     EXPECT_EQ(engine.FileName(), file);
     EXPECT_TRUE(engine.IsLoaded());
+
+    // A chart that no longer opens for drawing is noted among the maps that could not be opened, and forgotten.
+    ClearMapOpenErrors();
+    engine.Close();
+    WriteChart("harbour.cap", "damaged");
+    EXPECT_THROW(engine.EnsureChartOpen(), EMapTech);
+    EXPECT_EQ(
+        MapOpenErrors(),
+        QStringList{file + ":\r\n  An error was reported by the Maptech support library while opening this chart."});
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_TRUE(engine.FileName().isEmpty());
 
     EXPECT_THROW(engine.Open(WriteChart("bad.cap", "damaged")), EMapTech);
     EXPECT_FALSE(engine.IsLoaded());
@@ -258,6 +270,80 @@ TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
     // The tile of column 1 has no file, and is blank.
     EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
     EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
+}
+
+TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
+    UseDoubles();
+    // See the ECW renderer's double: "width height failingRow projection datum units originX originY cellWidth
+    // cellHeight". Easting 500000 of UTM zone 32 lies on 9 degrees east; northing 5538631 lies near 50 degrees north.
+    struct TCase {
+        const char* Image;
+        const char* Jpr;
+        TEcwGeoMode Mode;
+        TLatLong TopLeft;
+    };
+    const TCase cases[] = {
+        {"1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001", nullptr, TEcwGeoMode::ImageProjection, {50, 10}},
+        {"1000 800 800 NUTM32 WGS84 METERS 500000 5538631 10 -10", nullptr, TEcwGeoMode::ImageProjection, {50, 9}},
+        // Feet of the image's own header.
+        {"1000 800 800 NUTM32 WGS84 FEET 1640420 18171361 30 -30", nullptr, TEcwGeoMode::ImageProjection, {50, 9}},
+        // A ".JPR" file that names only a datum and a projection places an image whose own has none.
+        {"1000 800 800 LOCAL RAW METERS 500000 5538631 10 -10",
+         "pr=UTM\nzn=32U\n",
+         TEcwGeoMode::JprProjection,
+         {50, 9}},
+        // The image's own coordinates come before the file's.
+        {"1000 800 800 GEODETIC WGS84 DEGREES 10 50 0.001 -0.001",
+         "pr=UTM\nzn=32U\n",
+         TEcwGeoMode::ImageProjection,
+         {50, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Image);
+        QFile::remove(HomePath("own.jpr"));
+        if (c.Jpr) WriteHomeFile("own.jpr", c.Jpr);
+        const QString image = WriteHomeFile("own.ecw", c.Image);
+        TMapTech engine;
+        engine.Open(image);
+        ASSERT_TRUE(engine.IsLoaded());
+        EXPECT_EQ(engine.EcwGeoMode(), c.Mode);
+        const TLatLong topLeft = engine.PixelToLatLon({0, 0});
+        EXPECT_NEAR(topLeft.Latitude, c.TopLeft.Latitude, 1e-4);
+        EXPECT_NEAR(topLeft.Longitude, c.TopLeft.Longitude, 1e-4);
+        EXPECT_EQ(engine.GetBorderRecord(2).Pixel, (TDoublePoint{1000, 800}));
+        EXPECT_NEAR(engine.GetBorderRecord(0).Location.Latitude, c.TopLeft.Latitude, 1e-4);
+        const TDoublePoint back = engine.LatLonToPixel(engine.PixelToLatLon({900, 400}));
+        EXPECT_NEAR(back.X, 900, 1e-3);
+        EXPECT_NEAR(back.Y, 400, 1e-3);
+
+        // The library's record converts through the renderer again, and its reader shows the pixel there.
+        TCvnMapInfo record;
+        RestoreEngineRecord(record, engine.SaveToString());
+        EXPECT_NEAR(record.LatLonToPixel(engine.PixelToLatLon({900, 400})).X, 900, 1e-3);
+        auto reader = OpenEngineRecord(record);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
+    }
+
+    // A datum that the image names moves its positions off WGS84 by the datum's shift, some 100 metres for ED50.
+    const QString ed50 = WriteHomeFile("ed50.ecw", "1000 800 800 GEODETIC ED50 DEGREES 10 50 0.001 -0.001");
+    TMapTech shifted;
+    shifted.Open(ed50);
+    ASSERT_TRUE(shifted.IsLoaded());
+    const TLatLong corner = shifted.PixelToLatLon({0, 0});
+    const double metres = std::hypot((corner.Latitude - 50) * 111e3, (corner.Longitude - 10) * 71e3);
+    EXPECT_GT(metres, 50);
+    EXPECT_LT(metres, 250);
+
+    // Coordinates that are no place on the earth, or a projection that the program does not know, place nothing.
+    for (const char* unplaced :
+         {"1000 800 800 GEODETIC WGS84 DEGREES 1000 50 0.001 -0.001", "1000 800 800 MYGRID WGS84 METERS 0 0 1 1",
+          "1000 800 800 NUTM32 WGS84 METERS 1e300 1e300 1 1", "1000 800 800 LOCAL RAW METERS 0 0 1 1"}) {
+        SCOPED_TRACE(unplaced);
+        TMapTech engine;
+        engine.Open(WriteHomeFile("unplaced.ecw", unplaced));
+        EXPECT_FALSE(engine.IsLoaded());
+    }
 }
 
 TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {

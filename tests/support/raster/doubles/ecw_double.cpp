@@ -1,17 +1,31 @@
-// Stands in for the ECW renderer. Its files are the text "width height failingRow"; red is a pixel's column divided
-// by four, and green its row. Blue is full where the renderer drew a picture smaller than the area, as a reduced view.
+// Stands in for the ECW renderer. Its files are the text "width height failingRow", and may go on with the image's
+// own coordinates: "projection datum units originX originY cellWidth cellHeight" (world x = originX + column x
+// cellWidth, world y = originY + row x cellHeight). Without them the image is "RAW", one world unit a pixel. Red is a
+// pixel's column divided by four, and green its row. Blue is full where the renderer drew a picture smaller than the
+// area, as a reduced view.
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "raster/ecw/ecw_api.h"
 
 struct EcwView {
     int32_t FailingRow = 0;
+    std::string Info[3] = {"RAW", "RAW", "METERS"};
+    double OriginX = 0, OriginY = 0, CellWidth = 1, CellHeight = 1;
 };
 
 EcwView* EcwOpen(const char* path, int32_t* width, int32_t* height) {
     EcwView view;
-    return std::ifstream(path) >> *width >> *height >> view.FailingRow ? new EcwView(view) : nullptr;
+    std::ifstream in(path);
+    if (!(in >> *width >> *height >> view.FailingRow)) return nullptr;
+    std::string info[3];
+    if (in >> info[0] >> info[1] >> info[2] >> view.OriginX >> view.OriginY >> view.CellWidth >> view.CellHeight) {
+        for (int i = 0; i < 3; ++i) view.Info[i] = info[i];
+    }
+    return new EcwView(view);
 }
 
 int32_t EcwRender(EcwView* view, int32_t left, int32_t top, int32_t width, int32_t height, int32_t outWidth,
@@ -28,4 +42,25 @@ int32_t EcwRender(EcwView* view, int32_t left, int32_t top, int32_t width, int32
 
 void EcwClose(EcwView* view) {
     delete view;
+}
+
+int32_t EcwGetInfo(EcwView* view, int32_t kind, char* text, int32_t size) {
+    if (kind < 0 || kind > 2 || size < 1) return 1;
+    const std::string& info = view->Info[kind];
+    const std::size_t length = std::min<std::size_t>(info.size(), size - 1);
+    std::memcpy(text, info.data(), length);
+    text[length] = 0;
+    return 0;
+}
+
+int32_t EcwDatasetToWorld(EcwView* view, double x, double y, double* worldX, double* worldY) {
+    *worldX = view->OriginX + x * view->CellWidth;
+    *worldY = view->OriginY + y * view->CellHeight;
+    return 0;
+}
+
+int32_t EcwWorldToDataset(EcwView* view, double worldX, double worldY, double* x, double* y) {
+    *x = (worldX - view->OriginX) / view->CellWidth;
+    *y = (worldY - view->OriginY) / view->CellHeight;
+    return 0;
 }
