@@ -268,8 +268,10 @@ TImportDlg::TImportDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(file_);
     layout->addWidget(progress_);
-    QPushButton* cancel =
-        MakeButton(this, "CancelButton", Translate("F0301160", "Cancel"), [this] { cancelled_ = true; });
+    QPushButton* cancel = MakeButton(this, "CancelButton", Translate("F0301160", "Cancel"), [this] {
+        cancelled_ = true;
+        emit CancelPressed();
+    });
     layout->addWidget(cancel, 0, Qt::AlignRight);
     progress_->setRange(0, 100);
     resize(360, 0);
