@@ -102,7 +102,8 @@ private:
     bool MarksReducedData() const;
     struct TRenderedArea {
         QImage Image;
-        TLatLong NorthWest, SouthEast;
+        /// The positions of the picture's corners.
+        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
     };
     void ConnectDashboard();
     /// Composes a view into a picture of its size.
