@@ -394,6 +394,33 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     EXPECT_LT(QLineF(flat->Frame()->Marker, middle).length(), 1) << "following again";
 }
 
+TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAgain) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    TTerrainScene& scene = form.Scene();
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    ASSERT_TRUE(form.Navigating());
+    Child<QCheckBox>(form, "MouseThrottleCheckBox").setChecked(true);
+    scene.SetThrottlePosition(3);
+    const auto flies = [&] {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        const QVector3D before = scene.CameraPosition();
+        return WaitUntil([&] { return scene.CameraPosition() != before; });
+    };
+    EXPECT_TRUE(flies());
+    form.close();
+    Settle();
+    Run("View3D");
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_TRUE(Child<QCheckBox>(form, "MouseThrottleCheckBox").isChecked());
+    EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
+}
+
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
     OpenRasterChart({3000, 2400});

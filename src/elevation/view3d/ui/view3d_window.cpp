@@ -1025,6 +1025,13 @@ bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TCvn3DForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The throttle flies on where it was left when the window was closed or minimised.
+    throttleClock_.invalidate();
+    if (mouseThrottle_->isChecked()) throttleTimer_->start();
+}
+
 void TCvn3DForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     throttleTimer_->stop();
