@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -337,4 +338,45 @@ TEST_F(Journey, AChartCardIsPrintedAsTheWindowShowsItNorthUpOrTurned) {
         EXPECT_NEAR(AngleOf(pageA), AngleOf(screenA), 4) << up;
         EXPECT_NEAR(AngleOf(pageB), AngleOf(screenB), 4) << up;
     }
+}
+
+// With "Keep the Largest Scale" on, an arrow step and the end of a drag pan take the most detailed chart that is not
+// overzoomed where the view ends; a page is two of the library's pan steps and a half page one.
+TEST_F(Journey, AChartCardReZoomsAfterAStepOrADragWithAutoScaleAndPagesByTheLibrarysSteps) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    view.CenterOn({50.1, -5.05});
+    view.setFocus();
+    // The double's pan step is a quarter of the view's side.
+    const QSizeF size = view.Host().Projection().Viewport().size();
+    for (const auto& [key, modifiers, steps] : {std::tuple{Qt::Key_PageDown, Qt::NoModifier, 2},
+                                                {Qt::Key_Down, Qt::ControlModifier, 1},
+                                                {Qt::Key_Up, Qt::ShiftModifier, -2}}) {
+        const TLatLong before = view.GetCenter();
+        QTest::keyClick(&view.Host(), key, modifiers);
+        Settle();
+        EXPECT_THAT(*view.LatLonToScreen(before),
+                    IsNearPoint(QPointF(size.width() / 2, size.height() / 2 - steps * size.height() / 4), 2))
+            << key << ' ' << modifiers;
+    }
+
+    const auto zoomedOut = [&] {
+        view.SetVectorScale(200000);
+        Settle();
+        if (!view.AutoScale()) Run("AutoScale");
+        ASSERT_TRUE(view.AutoScale());
+        ASSERT_GT(view.GetVectorScale(), 100000);
+    };
+    zoomedOut();
+    QTest::keyClick(&view.Host(), Qt::Key_Right);
+    Settle();
+    EXPECT_LT(view.GetVectorScale(), 20000) << "an arrow step takes the largest scale";
+    zoomedOut();
+    Run("GrabMode");
+    DragMouse(view, {{300, 300}, {340, 320}, {380, 340}});
+    Settle();
+    EXPECT_LT(view.GetVectorScale(), 20000) << "so does a drag pan, once it ends";
 }

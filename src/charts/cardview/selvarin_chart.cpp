@@ -265,6 +265,8 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
 
     const QSize size = this->size().expandedTo({1, 1});
     reader_->SetViewSize(size.width(), size.height());
+    // The library keeps the turn of the chart shown before; the view starts north up, and the library with it.
+    reader_->SetRotation(0);
     view_ = {size, 0, 0, reader_->GetViewCentre()};
     keeper_->Applied(view_);
     loaded_ = true;
@@ -407,6 +409,29 @@ void TCvnSelvarinChart::PanBy(const QPointF& pixels) {
     if (!IsConverted(centre)) return;
     view_.Centre = centre;
     Changed(false);
+}
+
+void TCvnSelvarinChart::Pan(TPanDirection direction, TPanStep step) {
+    if (!loaded_) return TCvnVectorMap::Pan(direction, step);
+    if (step == TPanStep::Step) {
+        TCvnVectorMap::Pan(direction, step);
+        // Where the view ends, auto scale takes the most detailed chart that is not overzoomed.
+        if (AutoScale) CenterOn(view_.Centre);
+        return;
+    }
+    const int dx = direction == TPanDirection::West ? -1 : direction == TPanDirection::East ? 1 : 0;
+    const int dy = direction == TPanDirection::North ? -1 : direction == TPanDirection::South ? 1 : 0;
+    keeper_->Apply(view_);
+    bool moved = false;
+    for (int i = 0; i < (step == TPanStep::Page ? 2 : 1); ++i) moved = reader_->Pan(dx, dy) || moved;
+    if (!moved) return;
+    view_.Centre = reader_->GetViewCentre();
+    Changed(false);
+}
+
+void TCvnSelvarinChart::EndDragPan() {
+    TCvnVectorMap::EndDragPan();
+    if (loaded_ && AutoScale) CenterOn(view_.Centre);
 }
 
 void TCvnSelvarinChart::CenterOn(const TLatLong& position) {
