@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -179,7 +180,14 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     const auto portAt = [&](int row) { return dashboard.Ports().index(row, 0).data().toString(); };
     EXPECT_EQ(portAt(0), "Fisher's Cove") << "A-Z when opened";
     EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
-    dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
+    const auto clickPort = [&] {
+        const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          {header.sectionViewportPosition(TSelvarinPortsModel::PortColumn) + 10, header.height() / 2});
+    };
+    clickPort();
+    EXPECT_EQ(portAt(0), "Fisher's Cove") << "the first click sorts A-Z";
+    clickPort();
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
     const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
     EXPECT_TRUE(header.isSortIndicatorShown());
@@ -442,3 +450,28 @@ TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
     EXPECT_EQ(layers.item(16)->checkState(), Qt::Checked) << "a double click switches a layer";
     SetAppProfile(nullptr);
 }
+
+namespace {
+
+// The pop-up menu of the selected port's services opens or closes every service with all of its own.
+TEST_F(ChartCardView, ThePortsServicesOpenAndCloseFromTheirMenu) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& list = Child<QTableView>(dashboard, "PortsListView");
+    auto& services = Child<QTreeWidget>(dashboard, "TreeView1");
+    const auto withChildren = [&] {
+        std::vector<QTreeWidgetItem*> items;
+        for (int i = 0; i < services.topLevelItemCount(); ++i) {
+            if (services.topLevelItem(i)->childCount() > 0) items.push_back(services.topLevelItem(i));
+        }
+        return items;
+    };
+    for (int row = 0; row < dashboard.Ports().rowCount() && withChildren().empty(); ++row) list.selectRow(row);
+    ASSERT_FALSE(withChildren().empty()) << "a port whose services have services of their own";
+    EXPECT_EQ(services.contextMenuPolicy(), Qt::ActionsContextMenu);
+    Child<QAction>(services, "CollapseAll1").trigger();
+    for (QTreeWidgetItem* item : withChildren()) EXPECT_FALSE(item->isExpanded()) << qPrintable(item->text(0));
+    Child<QAction>(services, "ExpandAll1").trigger();
+    for (QTreeWidgetItem* item : withChildren()) EXPECT_TRUE(item->isExpanded()) << qPrintable(item->text(0));
+}
+
+}  // namespace

@@ -248,6 +248,13 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     portList_->setColumnWidth(TSelvarinPortsModel::DirectionColumn, 55);
     portServices_ = Make<QTreeWidget>(page, "TreeView1");
     portServices_->setHeaderHidden(true);
+    // The pop-up menu of the port's services: every service with all of its own, open or closed.
+    portServices_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction* expand = MakeAction(portServices_, "ExpandAll1", Translate("SelvarinDash.ExpandAll", "Expand All"), {},
+                                 [this] { portServices_->expandAll(); });
+    QAction* collapse = MakeAction(portServices_, "CollapseAll1", Translate("SelvarinDash.CollapseAll", "Collapse All"),
+                                   {}, [this] { portServices_->collapseAll(); });
+    portServices_->addActions({expand, collapse});
     auto* buttons = new QHBoxLayout;
     portWaypoint_ = Button(page, "PortWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
     portWaypoint_->setEnabled(false);
@@ -598,7 +605,8 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
     if (!reader) return ports_.SetReader(nullptr);
     if (GetGpsValid()) reader->SortPortsByDistance(true, GetGpsPosition());
     if (reader->GetPortSortMode() != PortSortMode::NameAscending) reader->SortPortsByName(true);
-    sortMode_ = PortSortMode::NameAscending;
+    // A-Z, though the user has chosen no order yet: the first click on "Port" sorts A-Z, the second Z-A.
+    sortMode_ = PortSortMode::Unsorted;
     ports_.SetReader(reader);
     reader->QueryServices();
     const QSignalBlocker quiet(serviceFilter_);
