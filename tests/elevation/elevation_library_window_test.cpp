@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "core/ui/message_box.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
@@ -100,6 +104,12 @@ TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
     user.Handle(c.Dialog, [&](QDialog& dialog) {
         Screenshot(dialog, QString("elevation-import-%1").arg(c.Type));
         Press(dialog, "ImportAllButton");
+        if (c.Type == 1) {
+            EXPECT_TRUE(Child<QLabel>(dialog, "CoverageLabel")
+                            .text()
+                            .contains(QRegularExpression("^\\d+\\.\\d\\d Percent Coverage$")))
+                << qPrintable(Child<QLabel>(dialog, "CoverageLabel").text());
+        }
     });
     int changes = 0;
     QObject::connect(&library.Window, &TElevLibForm::OnLibraryChanged, [&] { ++changes; });
@@ -344,13 +354,22 @@ TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
     QDir().mkpath(destination);
     TDialogScript user;
     ChooseFolder(user, SamplePath("elevation"));
+    int helpTopic = 0;
+    SetHelpHandler([&](int topic) { helpTopic = topic; });
     user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        // The size in kilobytes, rounded up, as the total below the list gives it.
+        const QTreeWidgetItem& row = *Child<QTreeWidget>(dialog, "FilesListView").topLevelItem(0);
+        const qint64 bytes = QFileInfo(SamplePath("elevation/monaco.bil")).size();
+        EXPECT_EQ(row.text(1), QLocale().toString((bytes + 1023) / 1024) + " K");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
         Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
         Press(dialog, "ImportAllButton");
     });
     ChooseFolder(user, destination);
     library.Window.Import(3);
+    SetHelpHandler(nullptr);
     EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(helpTopic, 2760);
     ASSERT_EQ(SharedSourceList().Sources().size(), 1u);
     EXPECT_EQ(SharedSourceList().Sources().front()->FileName, destination + "/monaco.bil");
     for (const char* name : {"monaco.bil", "monaco.hdr", "monaco.prj"}) {
