@@ -421,6 +421,28 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
 }
 
+TEST_F(TerrainJourney, TheWindowWaitsForItsFirstFrameAndFoldsItsModeAndHelpButtonsAwayWithThePages) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    // The hourglass stays from the showing of the window, after the command has returned, to its first frame.
+    App().Commands.Find("View3D")->trigger();
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(WaitUntil([] { return QApplication::overrideCursor() == nullptr; })) << "gone with the first frame";
+    const auto shown = [&](const char* name) { return Child<QWidget>(form, name).isVisible(); };
+    auto& bar = Child<QToolButton>(form, "CollapseOptionsPanel");
+    for (const bool visible : {false, true}) {
+        bar.click();
+        Settle();
+        for (const char* name : {"EditSpeedButton", "NavigateSpeedButton", "HelpButton"})
+            EXPECT_EQ(shown(name), visible) << name;
+        if (!visible) Screenshot(form, "terrain_controls_hidden");
+    }
+}
+
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
     OpenRasterChart({3000, 2400});

@@ -238,6 +238,9 @@ void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
     delete layout()->replaceWidget(viewer_, viewer);
     delete viewer_;
     viewer_ = viewer;
+    if (waitingForFrame_)
+        connect(
+            viewer_, &QOpenGLWidget::frameSwapped, this, [this] { EndFirstFrameWait(); }, Qt::SingleShotConnection);
     if (navigating_) viewer_->setFocus();
 }
 
@@ -267,10 +270,14 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
                                Translate("3D00561", "Show Instruments"), {instruments_}));
     row->addWidget(instruments_);
     QWidget* options = BuildOptions();
+    // The option pages fold away with the mode and help buttons beside them.
+    auto* modeButtons = new QWidget(lower);
+    modeButtons->setObjectName("ModeButtonsPanel");
+    auto* modes = new QVBoxLayout(modeButtons);
+    modes->setContentsMargins(0, 0, 0, 0);
     row->addWidget(CollapseBar(lower, "CollapseOptionsPanel", Translate("3D00562", "Hide Display Controls"),
-                               Translate("3D00563", "Show Display Controls"), {options}));
+                               Translate("3D00563", "Show Display Controls"), {options, modeButtons}));
     row->addWidget(options, 1);
-    auto* modes = new QVBoxLayout;
     editButton_ = new QToolButton(lower);
     editButton_->setObjectName("EditSpeedButton");
     editButton_->setText(Translate("3D00150", "Edit"));
@@ -294,7 +301,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
     modes->addWidget(help);
     modes->addStretch();
-    row->addLayout(modes);
+    row->addWidget(modeButtons);
     SetHelpContext(*this, View3DHelp);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
@@ -354,6 +361,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TCvn3DForm::~TCvn3DForm() {
+    EndFirstFrameWait();
     qApp->removeEventFilter(this);
     SaveSettings();
 }
@@ -1027,13 +1035,25 @@ bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TCvn3DForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The hourglass stays until the first frame is on the screen.
+    if (viewer_ && !waitingForFrame_) {
+        waitingForFrame_ = true;
+        BeginHourglass();
+        connect(
+            viewer_, &QOpenGLWidget::frameSwapped, this, [this] { EndFirstFrameWait(); }, Qt::SingleShotConnection);
+    }
     // The throttle flies on where it was left when the window was closed or minimised.
     throttleClock_.invalidate();
     if (mouseThrottle_->isChecked()) throttleTimer_->start();
 }
 
+void TCvn3DForm::EndFirstFrameWait() {
+    if (std::exchange(waitingForFrame_, false)) EndHourglass();
+}
+
 void TCvn3DForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    EndFirstFrameWait();
     throttleTimer_->stop();
     emit Hidden();
 }
