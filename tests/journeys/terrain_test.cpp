@@ -472,6 +472,25 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
     for (int i = 0; i < 6; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     for (int i = 0; i < 30; ++i) QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
     Screenshot(form, "terrain_3d_overview");
+
+    // Without the detail the landscape closes over its place.
+    auto& terrainViewer = *form.findChild<TTerrainViewer*>("SceneViewer");
+    const auto skyBelowTheHorizon = [&] {
+        const QImage frame = terrainViewer.grabFramebuffer();
+        int sky = 0;
+        for (int y = frame.height() * 3 / 4; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) sky += frame.pixelColor(x, y) == terrainViewer.SkyColor;
+        }
+        return sky;
+    };
+    const int withDetail = skyBelowTheHorizon();
+    auto& detail = Child<QCheckBox>(form, "DetailCheckBox");
+    QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    detail.setChecked(false);
+    Settle();
+    Screenshot(form, "terrain_3d_overview_without_detail");
+    EXPECT_LE(skyBelowTheHorizon(), withDetail + 50) << "no hole where the detail was";
 }
 
 TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {

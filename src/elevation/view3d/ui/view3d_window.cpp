@@ -821,6 +821,8 @@ QWidget* TCvn3DForm::BuildElevationPage() {
     form->addRow(elevationLibrary_);
     connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && detailBox_->isChecked();
+        // The detail is not built again while hidden: it is made where the camera now is.
+        if (scene_.ShowDetail && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
     mapElevation_ = CheckBox(page, "MapElevationCheckBox", Translate("3D00490", "Embedded Map Elevation Data"), true);
