@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMatrix4x4>
@@ -792,7 +793,15 @@ void TCvn3DForm::StepJoystick(const TJoystickState& state) {
 QWidget* TCvn3DForm::BuildElevationPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ElevationPage");
-    auto* form = new QFormLayout(page);
+    auto* groups = new QHBoxLayout(page);
+    auto* water = new QGroupBox(Translate("3D00445", "Water Level"), page);
+    water->setObjectName("WaterLevelGroupBox");
+    auto* sources = new QGroupBox(Translate("F0302230", "Data Source"), page);
+    sources->setObjectName("DataSourceGroupBox");
+    groups->addWidget(water, 1);
+    groups->addWidget(sources, 1);
+    auto* form = new QFormLayout(water);
+    auto* sourceForm = new QFormLayout(sources);
     waterSurface_ = CheckBox(page, "WaterSurfaceCheckBox", Translate("3D00450", "Water Surface:"), false);
     waterLevel_ = NumberBox(page, "WaterSurfaceAltEdit", -12000, 9000, " m");
     form->addRow(waterSurface_, waterLevel_);
@@ -818,7 +827,7 @@ QWidget* TCvn3DForm::BuildElevationPage() {
         emit scene_.Changed();
     });
     elevationLibrary_ = CheckBox(page, "ElevationLibCheckBox", Translate("3D00480", "Corvane Elevation Library"), true);
-    form->addRow(elevationLibrary_);
+    sourceForm->addRow(elevationLibrary_);
     connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && detailBox_->isChecked();
         // The detail is not built again while hidden: it is made where the camera now is.
@@ -826,7 +835,7 @@ QWidget* TCvn3DForm::BuildElevationPage() {
         emit scene_.Changed();
     });
     mapElevation_ = CheckBox(page, "MapElevationCheckBox", Translate("3D00490", "Embedded Map Elevation Data"), true);
-    form->addRow(mapElevation_);
+    sourceForm->addRow(mapElevation_);
     connect(mapElevation_, &QCheckBox::toggled, this, [this](bool on) {
         meshPane_->hide();
         scene_.ShowChartMesh = on;
