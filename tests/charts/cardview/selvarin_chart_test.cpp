@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -374,6 +375,29 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
         EXPECT_EQ(!Child<QWidget>(dashboard, "PortsGPSButton").isHidden(), gps);
     }
     GetAppProfile().GpsEnabled = true;
+}
+
+// The panes of the Ports and Services tabs come back as the user left them.
+TEST(ChartCardDashboard, KeepsWhereTheUserLeftItsSplitters) {
+    AppSettings("Selvarin").Sub("Ports").WriteInt("Splitter1", 200);
+    {
+        TSelvarinDashFrame dashboard;
+        dashboard.InitControls();
+        dashboard.resize(500, 800);
+        dashboard.show();
+        Settle();
+        auto& ports = Child<QSplitter>(dashboard, "PortsSplitter1");
+        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PortsTabSheet"));
+        Settle();
+        EXPECT_EQ(ports.sizes().front(), 200);
+        ports.setSizes({150, ports.sizes().back() + 50});
+        auto& services = Child<QSplitter>(dashboard, "ServicesSplitter1");
+        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
+        Settle();
+        EXPECT_EQ(services.sizes().front(), 277) << "its default";
+    }
+    EXPECT_EQ(AppSettings("Selvarin").Sub("Ports").ReadInt("Splitter1", 0), 150);
+    EXPECT_EQ(AppSettings("Selvarin").Sub("Services").ReadInt("Splitter1", 0), 277);
 }
 
 TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {
