@@ -1,14 +1,20 @@
 #include "elevation/ui/elevation_library_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "core/ui/message_box.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
@@ -98,6 +104,12 @@ TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
     user.Handle(c.Dialog, [&](QDialog& dialog) {
         Screenshot(dialog, QString("elevation-import-%1").arg(c.Type));
         Press(dialog, "ImportAllButton");
+        if (c.Type == 1) {
+            EXPECT_TRUE(Child<QLabel>(dialog, "CoverageLabel")
+                            .text()
+                            .contains(QRegularExpression("^\\d+\\.\\d\\d Percent Coverage$")))
+                << qPrintable(Child<QLabel>(dialog, "CoverageLabel").text());
+        }
     });
     int changes = 0;
     QObject::connect(&library.Window, &TElevLibForm::OnLibraryChanged, [&] { ++changes; });
@@ -231,8 +243,14 @@ TEST(ElevationLibraryWindow, DeletesSourcesAfterAsking) {
     auto& list = Child<QTreeView>(library.Window, "FilesListView");
     list.selectAll();
     TDialogScript user;
-    user.Message("Remove file from elevation library?", QMessageBox::No);
+    user.Handle("MessageBox", [](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        EXPECT_EQ(box.windowTitle(), "Confirmation");
+        EXPECT_EQ(box.text(), "Remove file from elevation library?");
+        box.button(QMessageBox::No)->click();
+    });
     library.Window.DeleteSelectedSources();
+    EXPECT_TRUE(user.Finished());
     EXPECT_EQ(SharedSourceList().Sources().size(), 1u);
     list.selectAll();
     user.Message("Remove file from elevation library?", QMessageBox::Yes);
@@ -336,13 +354,22 @@ TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
     QDir().mkpath(destination);
     TDialogScript user;
     ChooseFolder(user, SamplePath("elevation"));
+    int helpTopic = 0;
+    SetHelpHandler([&](int topic) { helpTopic = topic; });
     user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        // The size in kilobytes, rounded up, as the total below the list gives it.
+        const QTreeWidgetItem& row = *Child<QTreeWidget>(dialog, "FilesListView").topLevelItem(0);
+        const qint64 bytes = QFileInfo(SamplePath("elevation/monaco.bil")).size();
+        EXPECT_EQ(row.text(1), QLocale().toString((bytes + 1023) / 1024) + " K");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
         Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
         Press(dialog, "ImportAllButton");
     });
     ChooseFolder(user, destination);
     library.Window.Import(3);
+    SetHelpHandler(nullptr);
     EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(helpTopic, 2760);
     ASSERT_EQ(SharedSourceList().Sources().size(), 1u);
     EXPECT_EQ(SharedSourceList().Sources().front()->FileName, destination + "/monaco.bil");
     for (const char* name : {"monaco.bil", "monaco.hdr", "monaco.prj"}) {
@@ -360,17 +387,28 @@ TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
     WriteHomeFile("damaged/zero.bil", QByteArray(1000, 0));
     WriteHomeFile("damaged/profiles.dem",
                   ReadWholeFile(ElevationSample("SainteHelens.dem")).left(2048).replace(852, 12, "     1800000"));
-    for (const auto& [type, dialog, message] :
-         {std::tuple{3, "SelectBILFilesForm", "zero.bil: Error Parsing BIL Files : Invalid Number Of Rows"},
-          {2, "SelectDEMFilesForm", "profiles.dem: The file holds no elevation data that can be read."}}) {
+    // A sound file after each damaged one is imported all the same.
+    for (const char* name : {"monaco.bil", "monaco.hdr", "monaco.prj", "monaco.dem"}) {
+        WriteHomeFile(QString("damaged/") + name, ReadWholeFile(SamplePath("elevation/") + name));
+    }
+    for (const auto& [type, dialog, message, sound] :
+         {std::tuple{3, "SelectBILFilesForm", "zero.bil: Error Parsing BIL Files : Invalid Number Of Rows",
+                     "monaco.bil"},
+          {2, "SelectDEMFilesForm", "profiles.dem: The file holds no elevation data that can be read.",
+           "monaco.dem"}}) {
         TLibraryWindow library;
         TDialogScript user;
         ChooseFolder(user, HomePath("damaged"));
-        user.Handle(dialog, [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+        user.Handle(dialog, [](QDialog& dialog) {
+            auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+            list.sortItems(0, Qt::DescendingOrder);
+            Press(dialog, "ImportAllButton");
+        });
         user.Message(message);
         library.Window.Import(type);
         EXPECT_TRUE(user.Finished()) << message;
-        EXPECT_TRUE(SharedSourceList().Sources().empty()) << message;
+        ASSERT_EQ(SharedSourceList().Sources().size(), 1u) << message;
+        EXPECT_EQ(FileNameOf(SharedSourceList().Sources().front()->FileName), sound);
     }
 
     WriteHomeFile("dted/posts.dt0",
@@ -383,6 +421,68 @@ TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
     library.Window.Import(1);
     EXPECT_TRUE(user.Finished());
     EXPECT_TRUE(SharedSourceList().Sources().empty());
+}
+
+/// A grid of 4096 x 4096 posts of 16 bits, 32 MB, that copies in many pieces.
+QString WriteLargeGrid(const QString& name) {
+    WriteHomeFile("large/" + name + ".hdr",
+                  "BYTEORDER I\nLAYOUT BIL\nNROWS 4096\nNCOLS 4096\nNBANDS 1\nNBITS 16\nULXMAP 7\nULYMAP 44\n"
+                  "XDIM 0.0001\nYDIM 0.0001\n");
+    return WriteHomeFile("large/" + name + ".bil", QByteArray(4096 * 4096 * 2, '\x01'));
+}
+
+TEST(ElevationLibraryWindow, CopiesAGridOffTheWindowsThreadWithTheBarFollowingAndStopsAtCancel) {
+    WriteLargeGrid("first");
+    WriteLargeGrid("second");
+    const QString destination = HomePath("copies");
+    QDir().mkpath(destination);
+    const auto importBoth = [&](TLibraryWindow& library, TDialogScript& user) {
+        ChooseFolder(user, HomePath("large"));
+        user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+            Child<QTreeWidget>(dialog, "FilesListView").sortItems(0, Qt::AscendingOrder);
+            Press(dialog, "ImportAllButton");
+        });
+        ChooseFolder(user, destination);
+        library.Window.Import(3);
+        EXPECT_TRUE(user.Finished());
+    };
+
+    // The bar in the status bar moves within each file, which only a window that goes on drawing can show.
+    {
+        TLibraryWindow library;
+        library.Window.show();
+        auto& bar = Child<QProgressBar>(library.Window, "ImportProgressBar");
+        std::vector<int> within;
+        QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+            if (value > bar.minimum() && value < bar.maximum() && bar.isVisibleTo(&library.Window))
+                within.push_back(value);
+            if (within.size() == 4) Screenshot(library.Window, "elevation-library-copying");
+        });
+        TDialogScript user;
+        importBoth(library, user);
+        EXPECT_GE(within.size(), 8u);
+        EXPECT_TRUE(std::ranges::is_sorted(within.begin(), within.begin() + 8));
+        EXPECT_FALSE(bar.isVisibleTo(&library.Window));
+        EXPECT_EQ(SharedSourceList().Sources().size(), 2u);
+        EXPECT_EQ(QFileInfo(destination + "/second.bil").size(), 4096 * 4096 * 2);
+    }
+
+    // Cancel in the import window acts during a copy: the file after it is neither copied nor registered.
+    QFile::remove(destination + "/first.bil");
+    QFile::remove(destination + "/second.bil");
+    TLibraryWindow library;
+    library.Window.show();
+    auto& bar = Child<QProgressBar>(library.Window, "ImportProgressBar");
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "ImportDlg" && window->isVisible()) Press(*window, "CancelButton");
+        }
+    });
+    TDialogScript user;
+    importBoth(library, user);
+    EXPECT_LE(SharedSourceList().Sources().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(destination + "/second.bil"));
 }
 
 TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {

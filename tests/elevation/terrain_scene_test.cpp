@@ -150,6 +150,11 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     EXPECT_NEAR(scene.CameraPosition().x(), 128, 1e-3) << "the scene is re-based on the new drape";
     const TLatLong after = scene.GetCameraLocation();
     EXPECT_NEAR(after.Latitude - before.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
+
+    // A hidden detail is not built again, however far the camera goes.
+    scene.ShowDetail = false;
+    scene.MoveCamera(true, false, 250, 250, 0);
+    EXPECT_EQ(scene.DetailRevision(), revision + 1) << "the detail is hidden";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
 #include <QTabWidget>
@@ -115,6 +116,14 @@ TEST(TerrainWindow, OffersItsPagesAndItsHelp) {
     for (int page = 0; page < pages.count(); ++page)
         if (pages.isTabVisible(page)) offered << pages.widget(page)->objectName();
     EXPECT_EQ(offered, QStringList({"ViewPage", "MapPage", "LightingPage", "ControlsPage", "ElevationPage"}));
+    // The Elevation page in its two groups.
+    for (const auto& [group, title, boxes] :
+         {std::tuple{"WaterLevelGroupBox", "Water Level", QStringList{"WaterSurfaceCheckBox", "WaterDeepCheckBox"}},
+          {"DataSourceGroupBox", "Data Source", QStringList{"ElevationLibCheckBox", "MapElevationCheckBox"}}}) {
+        const auto& box = Child<QGroupBox>(form, group);
+        EXPECT_EQ(box.title(), title);
+        for (const QString& name : boxes) EXPECT_TRUE(box.findChild<QCheckBox*>(name)) << qPrintable(name);
+    }
 }
 
 TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {

@@ -1,6 +1,10 @@
 #include "elevation/profile/trail_profile.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSlider>
+#include <QTest>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
@@ -262,6 +266,60 @@ TEST(ProfileWindow, StoresThePickedUnitsAndForgetsThemForDefault) {
         emit units.activated(0);
     }
     EXPECT_FALSE(Settings(key).Sub("Altitude").Find("Units")) << "Default deletes it";
+}
+
+}  // namespace
+
+namespace {
+
+double AltitudeSpan(TCvnProfiler& window) {
+    const auto axes = window.findChild<QChartView*>()->chart()->axes(Qt::Vertical);
+    const auto* axis = qobject_cast<QValueAxis*>(axes.front());
+    return axis->max() - axis->min();
+}
+
+/// The plot's ground scale up over across, from what it shows; proportional to `ScaleRatio`.
+double DrawnRatio(TCvnProfiler& window) {
+    const QChart& chart = *window.findChild<QChartView*>()->chart();
+    const auto* across = qobject_cast<QValueAxis*>(chart.axes(Qt::Horizontal).front());
+    return AltitudeSpan(window) / chart.plotArea().height() /
+           ((across->max() - across->min()) / chart.plotArea().width());
+}
+
+// The spin buttons apply at each step; a resize sets the axes up again; Lock keeps the exaggeration while one side
+// is stretched.
+TEST(ProfileWindow, AppliesTheExaggerationAtEachStepAndKeepsItWhenLocked) {
+    const auto walk = TrackEast({100, 180, 140, 260}, 400);
+    std::unique_ptr<TCvnProfiler> window(
+        TCvnProfiler::CreateForTracks(nullptr, walk.get(), "hills", Metres, Kilometres, {}, Nothing));
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    const double fitted = AltitudeSpan(*window);
+    auto& edit = *window->findChild<QDoubleSpinBox*>("SE_ScaleEdt");
+    const double before = edit.value();
+    QTest::keyClick(&edit, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_NEAR(1 / window->ScaleRatio(), before + 0.1, 0.05) << "one step of the spin buttons";
+    EXPECT_NE(AltitudeSpan(*window), fitted);
+
+    window->SetVerticalExaggeration(25);
+    ASSERT_NE(AltitudeSpan(*window), fitted);
+    window->resize(900, 650);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(AltitudeSpan(*window), fitted) << "a resize sets the axes up again";
+
+    window->findChild<QCheckBox*>("Cb_Lock")->setChecked(true);
+    const double drawn = DrawnRatio(*window);
+    auto& vertical = *window->findChild<QSlider*>("Trb_Vert");
+    auto& horizontal = *window->findChild<QSlider*>("Trb_Horiz");
+    vertical.setValue(60);
+    QApplication::processEvents();
+    EXPECT_GT(horizontal.value(), 0);
+    EXPECT_NEAR(DrawnRatio(*window), drawn, drawn * 0.03);
+    horizontal.setValue(10);
+    QApplication::processEvents();
+    EXPECT_NEAR(DrawnRatio(*window), drawn, drawn * 0.03);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -10,6 +12,7 @@
 #include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
 #include "elevation/view3d/ui/view3d_window.h"
+#include "geodesy/entry/number_edits.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -257,4 +260,123 @@ TEST_F(Journey, AZoomBoxOnAChartCardAlwaysTakesAStepIn) {
         EXPECT_NEAR(view.GetVectorScale() / before, box.Ratio, 0.02) << box.To.x();
         EXPECT_THAT(*view.LatLonToScreen(middle), IsNearPoint(QPointF(size.width() / 2, size.height() / 2), 2));
     }
+}
+
+namespace {
+
+/// The middle of the pixels of a colour, or nothing when there are too few of them.
+std::optional<QPointF> CentreOfColour(const QImage& picture, QRgb colour) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QPointF sum;
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = row[x];
+            if (std::abs(qRed(pixel) - qRed(colour)) + std::abs(qGreen(pixel) - qGreen(colour)) +
+                    std::abs(qBlue(pixel) - qBlue(colour)) <
+                24) {
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+    }
+    if (count < 6) return std::nullopt;
+    return sum / count;
+}
+
+double AngleOf(const QPointF& vector) {
+    return std::atan2(vector.y(), vector.x()) * 180 / M_PI;
+}
+
+}  // namespace
+
+// The port, the tide station and the panorama lie on the printed page as the window shows them, north up or turned:
+// neither squashed nor turned otherwise than the window.
+TEST_F(Journey, AChartCardIsPrintedAsTheWindowShowsItNorthUpOrTurned) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    view.SetVectorScale(30000);
+    view.CenterOn({50.121, -5.094});
+    Settle();
+    const TLatLong port{50.118, -5.095}, tide{50.125, -5.088}, panorama{50.1202, -5.1002};
+    for (const double up : {0.0, 30.0}) {
+        if (up != 0) {
+            User.Accept("CvnOrientationDlg", [](QDialog& dialog) {
+                Press(dialog, "ManualUpRadioButton");
+                Child<TCvnFloatEdit>(dialog, "CourseEdit").SetValue(30);
+            });
+            Run("Orientation");
+            Settle();
+            ASSERT_NEAR(std::abs(std::remainder(view.GetRotation(), 360)), 30, 1);
+        }
+        const QPointF onScreen[] = {*view.LatLonToScreen(port), *view.LatLonToScreen(tide),
+                                    *view.LatLonToScreen(panorama)};
+        const QString pdf = HomePath(QString("card-%1.pdf").arg(up));
+        User.Accept("VectorPrintDlg", [](QDialog& dialog) {
+            auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+            printers.setCurrentIndex(printers.count() - 1);
+            emit printers.activated(printers.currentIndex());
+        });
+        User.File(pdf);
+        Run("PrintView");
+        ASSERT_TRUE(User.Finished());
+        const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "130", pdf}));
+        if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty())
+            page.save(folder + QString("/printed_chart_card_%1.png").arg(up));
+        const auto portOnPage = CentreOfColour(page, qRgb(0xC0, 0x00, 0xC0));
+        const auto tideOnPage = CentreOfColour(page, qRgb(0x00, 0x00, 0xFF));
+        const auto panoramaOnPage = CentreOfColour(page, qRgb(0x00, 0xA0, 0x00));
+        ASSERT_TRUE(portOnPage && tideOnPage && panoramaOnPage) << "the chart is on the page, turned " << up;
+        const QPointF screenA = onScreen[1] - onScreen[0], screenB = onScreen[2] - onScreen[0];
+        const QPointF pageA = *tideOnPage - *portOnPage, pageB = *panoramaOnPage - *portOnPage;
+        const double scale = QLineF({}, pageA).length() / QLineF({}, screenA).length();
+        EXPECT_NEAR(QLineF({}, pageB).length() / QLineF({}, screenB).length(), scale, scale * 0.1) << up;
+        EXPECT_NEAR(AngleOf(pageA), AngleOf(screenA), 4) << up;
+        EXPECT_NEAR(AngleOf(pageB), AngleOf(screenB), 4) << up;
+    }
+}
+
+// With "Keep the Largest Scale" on, an arrow step and the end of a drag pan take the most detailed chart that is not
+// overzoomed where the view ends; a page is two of the library's pan steps and a half page one.
+TEST_F(Journey, AChartCardReZoomsAfterAStepOrADragWithAutoScaleAndPagesByTheLibrarysSteps) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    view.CenterOn({50.1, -5.05});
+    view.setFocus();
+    // The double's pan step is a quarter of the view's side.
+    const QSizeF size = view.Host().Projection().Viewport().size();
+    for (const auto& [key, modifiers, steps] : {std::tuple{Qt::Key_PageDown, Qt::NoModifier, 2},
+                                                {Qt::Key_Down, Qt::ControlModifier, 1},
+                                                {Qt::Key_Up, Qt::ShiftModifier, -2}}) {
+        const TLatLong before = view.GetCenter();
+        QTest::keyClick(&view.Host(), key, modifiers);
+        Settle();
+        EXPECT_THAT(*view.LatLonToScreen(before),
+                    IsNearPoint(QPointF(size.width() / 2, size.height() / 2 - steps * size.height() / 4), 2))
+            << key << ' ' << modifiers;
+    }
+
+    const auto zoomedOut = [&] {
+        view.SetVectorScale(200000);
+        Settle();
+        if (!view.AutoScale()) Run("AutoScale");
+        ASSERT_TRUE(view.AutoScale());
+        ASSERT_GT(view.GetVectorScale(), 100000);
+    };
+    zoomedOut();
+    QTest::keyClick(&view.Host(), Qt::Key_Right);
+    Settle();
+    EXPECT_LT(view.GetVectorScale(), 20000) << "an arrow step takes the largest scale";
+    zoomedOut();
+    Run("GrabMode");
+    DragMouse(view, {{300, 300}, {340, 320}, {380, 340}});
+    Settle();
+    EXPECT_LT(view.GetVectorScale(), 20000) << "so does a drag pan, once it ends";
 }

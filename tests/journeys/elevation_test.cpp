@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include "core/profile/app_profile.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
 #include "gps/ui/distance_windows.h"
@@ -94,6 +96,34 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     AppSettings("Preferences").WriteBool("Elevation Display", false);
     Start();
     EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A program left running past midnight warns again the next time its window becomes active, and once that day.
+TEST_F(Journey, TheDataWarningsComeBackWhenTheWindowIsActivatedOnANewDay) {
+    TCelAreaSpec area;
+    area.Left = 6 * 3600;
+    area.Top = 45 * 3600;
+    area.CellWidth = area.CellHeight = 10;
+    area.Values = std::vector<std::int16_t>(16, 300);
+    const QString file =
+        WriteHomeFile("warned.cel", WriteCelFile({.Areas = {area}, .Warning = {{"EN", "Not for navigation"}}}));
+    Run("ElevationLibrary");
+    ASSERT_TRUE(App().Get<TElevLibForm>().AddCelFile(file, true, false));
+    const Settings warnings = Settings(GetAppProfile().RegistryRoot + "\\Elevation").Sub("Warnings");
+    warnings.WriteInt("Date", warnings.ReadInt("Date", 0) - 1);
+    const auto activate = [&] {
+        QEvent event(QEvent::WindowActivate);
+        QApplication::sendEvent(&Window(), &event);
+        Settle();
+    };
+    User.Message("following important warning:\n\nNot for navigation");
+    activate();
+    EXPECT_TRUE(User.Finished());
+    activate();
 }
 
 }  // namespace

@@ -447,6 +447,55 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     EXPECT_LT(QLineF(flat->Frame()->Marker, middle).length(), 1) << "following again";
 }
 
+TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAgain) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    TTerrainScene& scene = form.Scene();
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    ASSERT_TRUE(form.Navigating());
+    Child<QCheckBox>(form, "MouseThrottleCheckBox").setChecked(true);
+    scene.SetThrottlePosition(3);
+    const auto flies = [&] {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        const QVector3D before = scene.CameraPosition();
+        return WaitUntil([&] { return scene.CameraPosition() != before; });
+    };
+    EXPECT_TRUE(flies());
+    form.close();
+    Settle();
+    Run("View3D");
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_TRUE(Child<QCheckBox>(form, "MouseThrottleCheckBox").isChecked());
+    EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
+}
+
+TEST_F(TerrainJourney, TheWindowWaitsForItsFirstFrameAndFoldsItsModeAndHelpButtonsAwayWithThePages) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    OpenMonaco();
+    // The hourglass stays from the showing of the window, after the command has returned, to its first frame.
+    App().Commands.Find("View3D")->trigger();
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(WaitUntil([] { return QApplication::overrideCursor() == nullptr; })) << "gone with the first frame";
+    const auto shown = [&](const char* name) { return Child<QWidget>(form, name).isVisible(); };
+    auto& bar = Child<QToolButton>(form, "CollapseOptionsPanel");
+    for (const bool visible : {false, true}) {
+        bar.click();
+        Settle();
+        for (const char* name : {"EditSpeedButton", "NavigateSpeedButton", "HelpButton"})
+            EXPECT_EQ(shown(name), visible) << name;
+        if (!visible) Screenshot(form, "terrain_controls_hidden");
+    }
+}
+
 TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFileCarries) {
     const TOutsideAllocations openGl;
     OpenRasterChart({3000, 2400});
@@ -476,6 +525,25 @@ TEST_F(TerrainJourney, TheWholeRasterMapLiesAroundTheDetailWithTheHeightsItsFile
     for (int i = 0; i < 6; ++i) QTest::keyClick(viewer, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     for (int i = 0; i < 30; ++i) QTest::keyClick(viewer, Qt::Key_Right, Qt::ShiftModifier);
     Screenshot(form, "terrain_3d_overview");
+
+    // Without the detail the landscape closes over its place.
+    auto& terrainViewer = *form.findChild<TTerrainViewer*>("SceneViewer");
+    const auto skyBelowTheHorizon = [&] {
+        const QImage frame = terrainViewer.grabFramebuffer();
+        int sky = 0;
+        for (int y = frame.height() * 3 / 4; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) sky += frame.pixelColor(x, y) == terrainViewer.SkyColor;
+        }
+        return sky;
+    };
+    const int withDetail = skyBelowTheHorizon();
+    auto& detail = Child<QCheckBox>(form, "DetailCheckBox");
+    QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "MapPage"));
+    detail.setChecked(false);
+    Settle();
+    Screenshot(form, "terrain_3d_overview_without_detail");
+    EXPECT_LE(skyBelowTheHorizon(), withDetail + 50) << "no hole where the detail was";
 }
 
 TEST_F(TerrainJourney, ARasterMapSmallerThanTheDetailIsDrapedWholeAtItsOwnSize) {

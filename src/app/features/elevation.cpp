@@ -1,3 +1,4 @@
+#include <QEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -48,6 +49,28 @@ void ShowHeightAtCursor(AppContext& app) {
     });
 }
 
+/// Shows the data warnings whenever the main window becomes active; they come at most once a day, so that a program
+/// left running past midnight warns again.
+class TDataWarningsOnActivation : public QObject {
+public:
+    TDataWarningsOnActivation(QWidget& window, const TCelLibrary& library, QString programKey)
+        : library_(library), programKey_(std::move(programKey)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Not within the activation itself: the box would take the activation away from the window.
+        if (event->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, [this] { ShowDataWarnings(library_, programKey_); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const TCelLibrary& library_;
+    QString programKey_;
+};
+
 /// The program's hold on the shared source list, from the start to the end of the run.
 struct TSourceListUse {
     TSourceListUse() { AcquireSourceList(); }
@@ -94,5 +117,6 @@ void AddElevation(AppContext& app) {
         ShowHeightAtCursor(app);
         QTimer::singleShot(0, &library, [&library, programKey] { ShowDataWarnings(library, programKey); });
     });
+    app.Own<TDataWarningsOnActivation>(app.Window, library, programKey);
     app.On(&AppContext::Closing, [&library] { library.Save(); });
 }

@@ -7,6 +7,7 @@
 #include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "elevation/profile/ui/profile_window.h"
@@ -261,6 +262,8 @@ void Add3DView(AppContext& app) {
             ShowErrorBox(Translate("3D00600", "The 3D view needs OpenGL, which this system does not offer."));
             return;
         }
+        // Drawing the drape and sampling the heights take a while; the window keeps the hourglass to its first frame.
+        const THourglass hourglass;
         TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();

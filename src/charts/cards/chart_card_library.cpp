@@ -352,6 +352,10 @@ std::int32_t Sv2ZoomByAFactor(std::int32_t factor) {
     return CVN_SV2(sv2301, "sv2ZoomByAFactor", factor);
 }
 
+std::int32_t Sv2Pan(std::int32_t dx, std::int32_t dy) {
+    return CVN_SV2(sv2304, "sv2Pan", dx, dy);
+}
+
 std::int32_t Sv2CenterAtPosition(double lon, double lat) {
     return CVN_SV2(sv2342, "sv2CenterAtPosition", lon, lat);
 }

@@ -86,6 +86,8 @@ std::int32_t Sv2PixelToGeographicPosition(std::int32_t x, std::int32_t y, double
 std::int32_t Sv2GeographicPositionToPixel(double lon, double lat, std::int32_t& x, std::int32_t& y);
 std::int32_t Sv2SetLayerOnOrOff(std::int32_t layer, bool on);
 std::int32_t Sv2ZoomByAFactor(std::int32_t factor);
+/// One pan step of the library's own length: dx and dy are -1, 0 or 1.
+std::int32_t Sv2Pan(std::int32_t dx, std::int32_t dy);
 std::int32_t Sv2CenterAtPosition(double lon, double lat);
 /// 0 without a call while the card is out. The image is RGB32 or ARGB32.
 std::int32_t Sv2Draw(QImage& image);

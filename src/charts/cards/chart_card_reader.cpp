@@ -278,6 +278,10 @@ bool TCvnSelvarinMap::Zoom(int factor) {
     return Sv2ZoomByAFactor(factor) > 0;
 }
 
+bool TCvnSelvarinMap::Pan(int dx, int dy) {
+    return Sv2Pan(dx, dy) > 0;
+}
+
 bool TCvnSelvarinMap::ZoomIn() {
     const double before = GetRange();
     return Zoom(-1) && !IsRangeNear(before);

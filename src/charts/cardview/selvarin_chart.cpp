@@ -265,6 +265,8 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
 
     const QSize size = this->size().expandedTo({1, 1});
     reader_->SetViewSize(size.width(), size.height());
+    // The library keeps the turn of the chart shown before; the view starts north up, and the library with it.
+    reader_->SetRotation(0);
     view_ = {size, 0, 0, reader_->GetViewCentre()};
     keeper_->Applied(view_);
     loaded_ = true;
@@ -407,6 +409,29 @@ void TCvnSelvarinChart::PanBy(const QPointF& pixels) {
     if (!IsConverted(centre)) return;
     view_.Centre = centre;
     Changed(false);
+}
+
+void TCvnSelvarinChart::Pan(TPanDirection direction, TPanStep step) {
+    if (!loaded_) return TCvnVectorMap::Pan(direction, step);
+    if (step == TPanStep::Step) {
+        TCvnVectorMap::Pan(direction, step);
+        // Where the view ends, auto scale takes the most detailed chart that is not overzoomed.
+        if (AutoScale) CenterOn(view_.Centre);
+        return;
+    }
+    const int dx = direction == TPanDirection::West ? -1 : direction == TPanDirection::East ? 1 : 0;
+    const int dy = direction == TPanDirection::North ? -1 : direction == TPanDirection::South ? 1 : 0;
+    keeper_->Apply(view_);
+    bool moved = false;
+    for (int i = 0; i < (step == TPanStep::Page ? 2 : 1); ++i) moved = reader_->Pan(dx, dy) || moved;
+    if (!moved) return;
+    view_.Centre = reader_->GetViewCentre();
+    Changed(false);
+}
+
+void TCvnSelvarinChart::EndDragPan() {
+    TCvnVectorMap::EndDragPan();
+    if (loaded_ && AutoScale) CenterOn(view_.Centre);
 }
 
 void TCvnSelvarinChart::CenterOn(const TLatLong& position) {
@@ -698,6 +723,14 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     }
     if (!box || !(box->North > box->South) || !(box->East > box->West)) return;
     QSize pixels = area.size().toSize();
+    // A turned area's box is larger than the area: the picture takes the box's own length on the device.
+    const auto boxNorthWest = projection.ToDevice({box->North, box->West});
+    const auto boxNorthEast = projection.ToDevice({box->North, box->East});
+    const auto boxSouthWest = projection.ToDevice({box->South, box->West});
+    if (boxNorthWest && boxNorthEast && boxSouthWest) {
+        pixels = QSize(Round(QLineF(*boxNorthWest, *boxNorthEast).length()),
+                       Round(QLineF(*boxNorthWest, *boxSouthWest).length()));
+    }
     if (projection.Medium() == TMapMedium::Paper) {
         // A page shows the chart as the screen does, widened or heightened to the page's shape.
         keeper_->Apply(view_);
@@ -708,19 +741,22 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     }
     pixels = pixels.expandedTo({1, 1}).boundedTo({8192, 8192});
     const TRenderedArea rendered = RenderBox(*box, pixels);
-    const auto topLeft = projection.ToDevice(rendered.NorthWest);
-    const auto bottomRight = projection.ToDevice(rendered.SouthEast);
-    if (!topLeft || !bottomRight) return;
-    const QRectF target = QRectF(*topLeft, *bottomRight).normalized();
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage& image = rendered.Image;
+    // The picture is north up; its corners go where the caller's projection puts them, which may be turned.
+    const auto northWest = projection.ToDevice(rendered.NorthWest);
+    const auto northEast = projection.ToDevice(rendered.NorthEast);
+    const auto southWest = projection.ToDevice(rendered.SouthWest);
+    if (!northWest || !northEast || !southWest) return;
+    const QPointF across = (*northEast - *northWest) / image.width(), down = (*southWest - *northWest) / image.height();
+    const QTransform placed(across.x(), across.y(), down.x(), down.y(), northWest->x(), northWest->y());
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setTransform(placed, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // In bands, so that no printer gets a whole page at once.
     for (int top = 0; top < image.height(); top += PrintBand) {
         const int bottom = std::min(top + PrintBand, image.height());
-        const double scale = target.height() / image.height();
-        painter.drawImage(QRectF(target.left(), target.top() + top * scale, target.width(), (bottom - top) * scale),
-                          image, QRect(0, top, image.width(), bottom - top));
+        painter.drawImage(QPointF(0, top), image, QRect(0, top, image.width(), bottom - top));
     }
     painter.restore();
 }
@@ -732,6 +768,8 @@ TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox&
         FitArea(area, {box.North, box.West}, {box.South, box.East});
         rendered.Image = ComposeView(area, true);
         rendered.NorthWest = ToLatLon({0, 0});
+        rendered.NorthEast = ToLatLon({pixels.width(), 0});
+        rendered.SouthWest = ToLatLon({0, pixels.height()});
         rendered.SouthEast = ToLatLon({pixels.width(), pixels.height()});
     } catch (...) {
         keeper_->Apply(view_);

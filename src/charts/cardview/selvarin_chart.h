@@ -48,6 +48,9 @@ public:
     bool PrintsDrafts() const override { return false; }
 
     void PanBy(const QPointF& pixels) override;
+    /// Steps end centred as `CenterOn` centres; pages are two of the library's pan steps, half pages one.
+    void Pan(TPanDirection direction, TPanStep step) override;
+    void EndDragPan() override;
     void CenterOn(const TLatLong& position) override;
     void ZoomIn() override;
     void ZoomOut() override;
@@ -102,7 +105,8 @@ private:
     bool MarksReducedData() const;
     struct TRenderedArea {
         QImage Image;
-        TLatLong NorthWest, SouthEast;
+        /// The positions of the picture's corners.
+        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
     };
     void ConnectDashboard();
     /// Composes a view into a picture of its size.

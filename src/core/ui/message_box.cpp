@@ -28,11 +28,12 @@ std::pair<QString, QMessageBox::Icon> CaptionAndIcon(MessageKind kind) {
 
 QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
                                 int helpContext, QMessageBox::StandardButton defaultButton,
-                                std::initializer_list<TButtonCaption> captions) {
+                                std::initializer_list<TButtonCaption> captions, const QString& title = {}) {
     PushCursor(Qt::ArrowCursor);
     const auto restoreCursor = qScopeGuard(PopCursor);
 
-    const auto [caption, icon] = CaptionAndIcon(kind);
+    const auto [kindCaption, icon] = CaptionAndIcon(kind);
+    const QString caption = title.isEmpty() ? kindCaption : title;
     if (helpContext != 0) buttons |= QMessageBox::Help;
     // No parent: the active window may be destroyed while the box is open. Qt centres it there all the same.
     QMessageBox box(icon, caption, text, buttons);
@@ -40,8 +41,8 @@ QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageB
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     NameStandardButtons(*box.findChild<QDialogButtonBox*>());
-    for (const TButtonCaption& caption : captions) {
-        if (QAbstractButton* button = box.button(caption.Button)) button->setText(caption.Caption);
+    for (const TButtonCaption& named : captions) {
+        if (QAbstractButton* button = box.button(named.Button)) button->setText(named.Caption);
     }
     if (helpContext != 0) SetHelpContext(box, helpContext);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
@@ -61,6 +62,11 @@ QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind
 QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
                                            std::initializer_list<TButtonCaption> captions) {
     return Ask(text, kind, buttons, 0, QMessageBox::NoButton, captions);
+}
+
+QMessageBox::StandardButton ShowTitledMessageBox(const QString& title, const QString& text, MessageKind kind,
+                                                 QMessageBox::StandardButtons buttons) {
+    return Ask(text, kind, buttons, 0, QMessageBox::NoButton, {}, title);
 }
 
 void ShowErrorBox(const QString& text) {

@@ -22,6 +22,10 @@ struct TButtonCaption {
 QMessageBox::StandardButton ShowMessageBox(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons,
                                            std::initializer_list<TButtonCaption> captions);
 
+/// The same, under a caption of the question's own in place of the kind's.
+QMessageBox::StandardButton ShowTitledMessageBox(const QString& title, const QString& text, MessageKind kind,
+                                                 QMessageBox::StandardButtons buttons);
+
 void ShowErrorBox(const QString& text);
 void ShowWarningBox(const QString& text);
 void ShowInformationBox(const QString& text);

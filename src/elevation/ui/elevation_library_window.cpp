@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -82,18 +83,6 @@ QToolButton* AddTool(QToolBar* bar, const QString& objectName, const QString& hi
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     if (button) button->setObjectName(objectName + "Tool");
     return button;
-}
-
-/// Copies a grid with its companion files; gives the copy's path.
-QString CopyWithCompanions(const QString& path, const QString& destination) {
-    const QString target = destination + FileNameOf(path);
-    CopyFileSafely(path, target);
-    for (const char* extension : {".HDR", ".BLW", ".PRJ", ".STX"}) {
-        if (const auto companion = FindCompanion(path, extension)) {
-            CopyFileSafely(*companion, destination + FileNameOf(*companion));
-        }
-    }
-    return target;
 }
 
 }  // namespace
@@ -583,7 +572,7 @@ void TElevLibForm::SourceSelectionChanged() {
 
 void TElevLibForm::DeleteSelectedSources() {
     const std::vector<int> rows = SelectedSourceRows();
-    if (rows.empty()) return;
+    if (rows.empty() || importing_) return;
     // A height query is running: the deletion is skipped rather than waiting for it.
     if (!sources_.TryLock()) return;
     const QString question =
@@ -591,7 +580,8 @@ void TElevLibForm::DeleteSelectedSources() {
             ? Translate("F0300561", "Remove file from elevation library?")
             : Translate("F0300571", "%d files will be removed from the library.\r\n\r\nRemove files from library?")
                   .replace("%d", QString::number(rows.size()));
-    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+    if (ShowTitledMessageBox(Translate("F0300580", "Confirmation"), question, MessageKind::Confirmation,
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         std::vector<TElevHeader*> doomed;
         for (const int row : rows) {
             if (TElevHeader* source = sourceModel_->SourceAt(row)) doomed.push_back(source);
@@ -664,6 +654,64 @@ void TElevLibForm::ShowImportActive(bool active) {
     progressTimer_->start();
 }
 
+std::vector<TElevLibForm::TFileCopy> TElevLibForm::GridCopies(const QString& path, const QString& destination,
+                                                              QString& target) const {
+    target = destination + FileNameOf(path);
+    std::vector<TFileCopy> copies{{path, target, {}}};
+    for (const char* extension : {".HDR", ".BLW", ".PRJ", ".STX"}) {
+        if (const auto companion = FindCompanion(path, extension))
+            copies.push_back({*companion, destination + FileNameOf(*companion), {}});
+    }
+    return copies;
+}
+
+void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TImportDlg& progress) {
+    constexpr int Steps = 1000;
+    qint64 total = 0;
+    for (const TFileCopy& copy : copies) total += QFileInfo(copy.Source).size();
+    progress_->setRange(0, Steps);
+    progress_->setValue(0);
+    progress_->show();
+    ShowImportActive(true);
+    const auto show = [this, total](qint64 done) {
+        progress_->setValue(total > 0 ? static_cast<int>(done * Steps / total) : Steps);
+    };
+    // The job reads the flag between chunks; the window sets it when Cancel is pressed.
+    auto cancelled = std::make_shared<std::atomic<bool>>(progress.Cancelled());
+    const QMetaObject::Connection cancel =
+        connect(&progress, &TImportDlg::CancelPressed, this, [cancelled] { cancelled->store(true); });
+    auto stopped = std::make_shared<bool>(false);
+    QString failure;
+    QEventLoop loop;
+    copier_.Start(
+        [this, copies, cancelled, stopped, show](std::stop_token stop) {
+            qint64 before = 0;
+            for (const TFileCopy& copy : copies) {
+                if (!copy.Label.isEmpty()) copier_.Post([this, label = copy.Label] { progressPane_->setText(label); });
+                const auto goOn = [&](qint64 copied) {
+                    copier_.Post([show, at = before + copied] { show(at); });
+                    return !cancelled->load() && !stop.stop_requested();
+                };
+                try {
+                    CopyFileSafely(copy.Source, copy.Target, goOn);
+                } catch (const ECancelled&) {
+                    *stopped = true;
+                    return;
+                }
+                before += QFileInfo(copy.Source).size();
+            }
+        },
+        [&](const QString& error) {
+            failure = error;
+            loop.quit();
+        });
+    loop.exec();
+    disconnect(cancel);
+    progress_->hide();
+    if (*stopped) throw ECancelled();
+    if (!failure.isEmpty()) throw ECorvane(failure);
+}
+
 void TElevLibForm::FinishImport(bool changed) {
     // Whatever ended the import, what was registered is kept.
     if (changed) {
@@ -678,6 +726,9 @@ void TElevLibForm::FinishImport(bool changed) {
 }
 
 void TElevLibForm::Import(int type) {
+    if (importing_) return;
+    importing_ = true;
+    const auto done = qScopeGuard([this] { importing_ = false; });
     pages_->setCurrentIndex(1);
     switch (type) {
         case 0: ImportSdts(); break;
@@ -741,6 +792,7 @@ void TElevLibForm::ImportDted() {
             if (!destination) return;
             int first = 0;
             while (QFileInfo::exists(*destination + "GROUP" + QString::number(first))) ++first;
+            std::vector<TFileCopy> copies;
             for (std::size_t i = 0; i < groups.size(); ++i) {
                 const QString target = *destination + "GROUP" + QString::number(first + i) + "/DTED";
                 for (const TDtedCell& cell : groups[i].Cells) {
@@ -749,9 +801,26 @@ void TElevLibForm::ImportDted() {
                     const auto path = JoinInside(target, inner);
                     if (!path) throw EFileError(cell.Path);
                     ForceFolders(FolderOf(*path));
-                    CopyFileSafely(cell.Path, *path);
+                    copies.push_back({cell.Path, *path, {}});
                 }
                 groups[i].Info.Path = target;
+            }
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                copies[i].Label = Translate("Elev.Importing", "Importing: ") + FileNameOf(copies[i].Source) +
+                                  (copies.size() > 1 ? QString("  (%1 of %2)").arg(i + 1).arg(copies.size()) : "");
+            }
+            TImportDlg progress(this);
+            progress.SetMax(1);
+            progress.SetFile(FileNameOf(*folder));
+            progress.show();
+            const auto still = qScopeGuard([this] {
+                ShowImportActive(false);
+                progressPane_->clear();
+            });
+            try {
+                CopyShowingProgress(copies, progress);
+            } catch (const ECancelled&) {
+                return FinishImport(false);
             }
         }
         for (const TDtedGroup& group : groups) {
@@ -789,6 +858,7 @@ void TElevLibForm::ImportFiles(int type) {
     if (files.isEmpty()) return;
 
     bool changed = false;
+    QStringList refused;
     TImportDlg progress(this);
     const auto still = qScopeGuard([this] { ShowImportActive(false); });
     try {
@@ -829,26 +899,34 @@ void TElevLibForm::ImportFiles(int type) {
             progressPane_->setText(
                 Translate("Elev.Importing", "Importing: ") + name +
                 (files.size() > 1 ? QString("  (%1 of %2)").arg(done + 1).arg(files.size()) : QString()));
-            const QString path = destination ? CopyWithCompanions(file, *destination) : file;
-            bool added = false;
+            QString path = file;
+            if (destination) {
+                try {
+                    CopyShowingProgress(GridCopies(file, *destination, path), progress);
+                } catch (const ECancelled&) {
+                    break;
+                }
+            }
+            // A file that cannot be read is passed over and named at the end; the others go on.
             try {
-                added = sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil);
+                if (sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil))
+                    changed = true;
+                else
+                    refused << name + ": " +
+                                   Translate("Elev.Unreadable", "The file holds no elevation data that can be read.");
             } catch (const ECorvane& error) {
                 // The grid readers say what is wrong, not where.
-                throw ECorvane(name + ": " + error.Message());
+                refused << name + ": " + error.Message();
             }
-            if (!added) {
-                throw ECorvane(name + ": " +
-                               Translate("Elev.Unreadable", "The file holds no elevation data that can be read."));
-            }
-            changed = true;
             progress.SetPosition(++done);
         }
     } catch (const std::exception& error) {
         progress.hide();
         ShowErrorBox(ImportFailedText(MessageOf(error)));
     }
+    progress.hide();
     progressPane_->clear();
+    if (!refused.isEmpty()) ShowErrorBox(refused.join('\n'));
     FinishImport(changed);
 }
 

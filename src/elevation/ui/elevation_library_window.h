@@ -7,6 +7,7 @@
 #include "core/ui/dialog.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
+#include "platform/worker.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QTabWidget;
 class QTimer;
 class QTreeView;
 class TLocationEdit;
+class TImportDlg;
 class TQueryElevationForm;
 
 /// The rows of the CEL page: a tick, the file name, its kind and its folder.
@@ -118,6 +120,17 @@ private:
     /// Copies into a folder the user picks; false when the import is to end.
     std::optional<QString> ChooseCopyDestination(qint64 bytes);
     bool OnRemovableMedia(const QString& path) const;
+    struct TFileCopy {
+        QString Source;
+        QString Target;
+        /// Shown in the status bar while this file is copied; empty keeps what is shown.
+        QString Label;
+    };
+    /// Copies on a worker while the window goes on drawing, with the status bar's bar following the bytes. Throws
+    /// what the copy threw, or `ECancelled` when the progress window's Cancel stopped it part way.
+    void CopyShowingProgress(const std::vector<TFileCopy>& copies, TImportDlg& progress);
+    /// The copies of a grid and its companion files; `target` gets the grid's path in the destination.
+    std::vector<TFileCopy> GridCopies(const QString& path, const QString& destination, QString& target) const;
     void FinishImport(bool changed);
     void ShowImportActive(bool active);
     void StepImportImage();
@@ -151,6 +164,9 @@ private:
     QTimer* progressTimer_;
     int importFrame_ = 0;
     QPointer<TQueryElevationForm> queryForm_;
+    /// An import is under way: a second one, or a deletion, waits for its end.
+    bool importing_ = false;
+    TWorker copier_;
 };
 
 /// Shows the warnings of the listed CEL files, at most once a day.

@@ -5,12 +5,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
+#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/windows.h"
 #include "platform/paths.h"
@@ -56,6 +58,10 @@ void AddImportButtons(TDialog& dialog, QTreeWidget* list) {
 
 // Grid and DEM files.
 
+namespace {
+constexpr int SelectionHelpTopic = 2760;
+}  // namespace
+
 TSelectElevationFilesDlg::TSelectElevationFilesDlg(QWidget* parent, bool dem)
     : TDialog(parent, dem ? "SelectDEMFilesForm" : "SelectBILFilesForm",
               dem ? Translate("F0301040", "Import DEM Files") : QStringLiteral("Select BIL Files")),
@@ -72,6 +78,7 @@ TSelectElevationFilesDlg::TSelectElevationFilesDlg(QWidget* parent, bool dem)
     status->addWidget(size_);
     Body()->addLayout(status);
     AddImportButtons(*this, list_);
+    AddHelpButton(*this, SelectionHelpTopic);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TSelectElevationFilesDlg::ShowCounts);
     resize(560, 360);
 }
@@ -79,7 +86,9 @@ TSelectElevationFilesDlg::TSelectElevationFilesDlg(QWidget* parent, bool dem)
 void TSelectElevationFilesDlg::Fill(const std::vector<TFoundFile>& files) {
     list_->clear();
     for (const TFoundFile& file : files) {
-        auto* row = new QTreeWidgetItem(list_, {QDir::toNativeSeparators(file.Path), QString::number(file.Size)});
+        // Kilobytes, rounded up, with thousands separators.
+        const QString kilobytes = QLocale().toString((file.Size + 1023) / 1024) + " K";
+        auto* row = new QTreeWidgetItem(list_, {QDir::toNativeSeparators(file.Path), kilobytes});
         row->setData(0, Qt::UserRole, file.Path);
         row->setData(1, Qt::UserRole, file.Size);
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -199,7 +208,7 @@ void TSearchDtedFilesDlg::SelectionChanged() {
         chosen.empty() ? QString()
                        : Translate("F0300900", "%d Groups Selected").replace("%d", QString::number(groups_.size())));
     coverage_->setText(chosen.empty() ? QString()
-                                      : QString::number(CoveragePercent(groups_), 'f', 6) + ' ' +
+                                      : QString::number(CoveragePercent(groups_), 'f', 2) + ' ' +
                                             Translate("F0300910", "Percent Coverage"));
 }
 
@@ -268,8 +277,10 @@ TImportDlg::TImportDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(file_);
     layout->addWidget(progress_);
-    QPushButton* cancel =
-        MakeButton(this, "CancelButton", Translate("F0301160", "Cancel"), [this] { cancelled_ = true; });
+    QPushButton* cancel = MakeButton(this, "CancelButton", Translate("F0301160", "Cancel"), [this] {
+        cancelled_ = true;
+        emit CancelPressed();
+    });
     layout->addWidget(cancel, 0, Qt::AlignRight);
     progress_->setRange(0, 100);
     resize(360, 0);

@@ -86,6 +86,9 @@ public:
     void SetFile(const QString& name);
     bool Cancelled() const { return cancelled_; }
 
+signals:
+    void CancelPressed();
+
 private:
     QLabel* file_;
     QProgressBar* progress_;

@@ -392,7 +392,8 @@ void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, 
         z = std::max(z, (GetMinimumHeight() + ground) * exaggeration_);
     }
     SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
-    if (OnRenderTexture && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    // A hidden detail is built again when it is shown.
+    if (OnRenderTexture && ShowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
     emit CameraChanged();
 }
 

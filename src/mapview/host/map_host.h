@@ -80,7 +80,7 @@ public:
     /// Moves the view right and down over the map by window pixels, as far as it can go.
     virtual void PanBy(const QPointF& pixels) = 0;
     /// Towards an edge of the window, whatever the rotation.
-    void Pan(TPanDirection direction, TPanStep step);
+    virtual void Pan(TPanDirection direction, TPanStep step);
     /// Does nothing for a position outside the border.
     virtual void CenterOn(const TLatLong& position);
     /// Shows the position at a window point.
@@ -90,7 +90,7 @@ public:
     void BeginDragPan(const QPoint& point);
     /// `offset` is how far the view has moved right and down since `BeginDragPan`; without that call, from now.
     void DragPan(const QPoint& offset);
-    void EndDragPan();
+    virtual void EndDragPan();
 
     // Zoom. Each keeps the centre, and a change emits `OnZoom`.
 

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -179,7 +181,14 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     const auto portAt = [&](int row) { return dashboard.Ports().index(row, 0).data().toString(); };
     EXPECT_EQ(portAt(0), "Fisher's Cove") << "A-Z when opened";
     EXPECT_EQ(dashboard.Ports().index(0, 1).data().toString(), "******") << "no position to measure from";
-    dashboard.SortPortsBy(TSelvarinPortsModel::PortColumn);
+    const auto clickPort = [&] {
+        const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          {header.sectionViewportPosition(TSelvarinPortsModel::PortColumn) + 10, header.height() / 2});
+    };
+    clickPort();
+    EXPECT_EQ(portAt(0), "Fisher's Cove") << "the first click sorts A-Z";
+    clickPort();
     EXPECT_EQ(portAt(0), "North Quay") << "the second click reverses";
     const QHeaderView& header = *Child<QTableView>(dashboard, "PortsListView").horizontalHeader();
     EXPECT_TRUE(header.isSortIndicatorShown());
@@ -368,6 +377,29 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
     GetAppProfile().GpsEnabled = true;
 }
 
+// The panes of the Ports and Services tabs come back as the user left them.
+TEST(ChartCardDashboard, KeepsWhereTheUserLeftItsSplitters) {
+    AppSettings("Selvarin").Sub("Ports").WriteInt("Splitter1", 200);
+    {
+        TSelvarinDashFrame dashboard;
+        dashboard.InitControls();
+        dashboard.resize(500, 800);
+        dashboard.show();
+        Settle();
+        auto& ports = Child<QSplitter>(dashboard, "PortsSplitter1");
+        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PortsTabSheet"));
+        Settle();
+        EXPECT_EQ(ports.sizes().front(), 200);
+        ports.setSizes({150, ports.sizes().back() + 50});
+        auto& services = Child<QSplitter>(dashboard, "ServicesSplitter1");
+        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
+        Settle();
+        EXPECT_EQ(services.sizes().front(), 277) << "its default";
+    }
+    EXPECT_EQ(AppSettings("Selvarin").Sub("Ports").ReadInt("Splitter1", 0), 150);
+    EXPECT_EQ(AppSettings("Selvarin").Sub("Services").ReadInt("Splitter1", 0), 277);
+}
+
 TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
     auto& portsGps = Child<QToolButton>(dashboard, "PortsGPSButton");
@@ -442,3 +474,28 @@ TEST(ChartCardDashboard, TheEditionChoosesTheLayersShownAtFirst) {
     EXPECT_EQ(layers.item(16)->checkState(), Qt::Checked) << "a double click switches a layer";
     SetAppProfile(nullptr);
 }
+
+namespace {
+
+// The pop-up menu of the selected port's services opens or closes every service with all of its own.
+TEST_F(ChartCardView, ThePortsServicesOpenAndCloseFromTheirMenu) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& list = Child<QTableView>(dashboard, "PortsListView");
+    auto& services = Child<QTreeWidget>(dashboard, "TreeView1");
+    const auto withChildren = [&] {
+        std::vector<QTreeWidgetItem*> items;
+        for (int i = 0; i < services.topLevelItemCount(); ++i) {
+            if (services.topLevelItem(i)->childCount() > 0) items.push_back(services.topLevelItem(i));
+        }
+        return items;
+    };
+    for (int row = 0; row < dashboard.Ports().rowCount() && withChildren().empty(); ++row) list.selectRow(row);
+    ASSERT_FALSE(withChildren().empty()) << "a port whose services have services of their own";
+    EXPECT_EQ(services.contextMenuPolicy(), Qt::ActionsContextMenu);
+    Child<QAction>(services, "CollapseAll1").trigger();
+    for (QTreeWidgetItem* item : withChildren()) EXPECT_FALSE(item->isExpanded()) << qPrintable(item->text(0));
+    Child<QAction>(services, "ExpandAll1").trigger();
+    for (QTreeWidgetItem* item : withChildren()) EXPECT_TRUE(item->isExpanded()) << qPrintable(item->text(0));
+}
+
+}  // namespace

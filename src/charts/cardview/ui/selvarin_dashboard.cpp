@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -211,6 +212,10 @@ TSelvarinDashFrame::~TSelvarinDashFrame() {
     options.WriteInt("Overzoom", OverzoomMode());
     options.WriteInt("Depth Units", DepthUnitCode());
     options.WriteInt("Presentation", Presentation());
+    for (const auto& [section, splitter] : {std::pair{"Ports", portsSplitter_}, {"Services", servicesSplitter_}}) {
+        if (const QList<int> sizes = splitter->sizes(); !sizes.isEmpty() && sizes.front() > 0)
+            options.Sub(section).WriteInt("Splitter1", sizes.front());
+    }
 }
 
 QWidget* TSelvarinDashFrame::MakeFeaturesPage() {
@@ -248,6 +253,13 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     portList_->setColumnWidth(TSelvarinPortsModel::DirectionColumn, 55);
     portServices_ = Make<QTreeWidget>(page, "TreeView1");
     portServices_->setHeaderHidden(true);
+    // The pop-up menu of the port's services: every service with all of its own, open or closed.
+    portServices_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QAction* expand = MakeAction(portServices_, "ExpandAll1", Translate("SelvarinDash.ExpandAll", "Expand All"), {},
+                                 [this] { portServices_->expandAll(); });
+    QAction* collapse = MakeAction(portServices_, "CollapseAll1", Translate("SelvarinDash.CollapseAll", "Collapse All"),
+                                   {}, [this] { portServices_->collapseAll(); });
+    portServices_->addActions({expand, collapse});
     auto* buttons = new QHBoxLayout;
     portWaypoint_ = Button(page, "PortWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
     portWaypoint_->setEnabled(false);
@@ -270,9 +282,17 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     pilotColumn->addWidget(pilotBook_, 1);
     portPages_->addTab(pilot, Translate("SelvarinDash.PilotBookTab", "Pilot Book"));
     connect(portPages_, &QTabWidget::currentChanged, this, [this] { ShowPilotBook(); });
-    row->addWidget(portList_, 3);
-    row->addLayout(buttons);
-    row->addWidget(portPages_, 2);
+    portsSplitter_ = Make<QSplitter>(page, "PortsSplitter1");
+    portsSplitter_->setOrientation(Qt::Vertical);
+    portsSplitter_->setChildrenCollapsible(false);
+    auto* lower = Make<QWidget>(portsSplitter_, "PortsLowerPanel");
+    auto* lowerColumn = new QVBoxLayout(lower);
+    lowerColumn->setContentsMargins(0, 0, 0, 0);
+    lowerColumn->addLayout(buttons);
+    lowerColumn->addWidget(portPages_, 1);
+    portsSplitter_->addWidget(portList_);
+    portsSplitter_->addWidget(lower);
+    row->addWidget(portsSplitter_);
     connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortPortsBy(column); });
     connect(portList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -312,9 +332,17 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     servicesGps_->setEnabled(false);
     for (QToolButton* button : {serviceWaypoint_, servicePlot_, servicesGps_}) buttons->addWidget(button);
     buttons->addStretch();
-    row->addWidget(serviceFilter_, 1);
-    row->addWidget(serviceList_, 2);
-    row->addLayout(buttons);
+    servicesSplitter_ = Make<QSplitter>(page, "ServicesSplitter1");
+    servicesSplitter_->setOrientation(Qt::Vertical);
+    servicesSplitter_->setChildrenCollapsible(false);
+    auto* found = Make<QWidget>(servicesSplitter_, "ServicesLowerPanel");
+    auto* foundColumn = new QVBoxLayout(found);
+    foundColumn->setContentsMargins(0, 0, 0, 0);
+    foundColumn->addWidget(serviceList_, 1);
+    foundColumn->addLayout(buttons);
+    servicesSplitter_->addWidget(serviceFilter_);
+    servicesSplitter_->addWidget(found);
+    row->addWidget(servicesSplitter_);
     connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         // A category may be ticked only when all of its services are.
         if (!item->parent() && item->checkState(0) == Qt::Checked) {
@@ -537,6 +565,13 @@ void TSelvarinDashFrame::InitControls() {
     const QSignalBlocker d(boundaries_), e(lightSectors_);
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
+    // The upper pane keeps its height; the lower takes the rest.
+    for (const auto& [section, splitter, height] :
+         {std::tuple{"Ports", portsSplitter_, 344}, {"Services", servicesSplitter_, 277}}) {
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+        splitter->setSizes({std::max(options.Sub(section).ReadInt("Splitter1", height), 20), 1});
+    }
     UpdateSafetyDepthDisplay();
     UpdateTimeZoneLabel();
     const QSignalBlocker f(aerialMode_);
@@ -598,7 +633,8 @@ void TSelvarinDashFrame::LoadPortsAndServices(TCvnSelvarinMap* reader) {
     if (!reader) return ports_.SetReader(nullptr);
     if (GetGpsValid()) reader->SortPortsByDistance(true, GetGpsPosition());
     if (reader->GetPortSortMode() != PortSortMode::NameAscending) reader->SortPortsByName(true);
-    sortMode_ = PortSortMode::NameAscending;
+    // A-Z, though the user has chosen no order yet: the first click on "Port" sorts A-Z, the second Z-A.
+    sortMode_ = PortSortMode::Unsorted;
     ports_.SetReader(reader);
     reader->QueryServices();
     const QSignalBlocker quiet(serviceFilter_);

@@ -11,6 +11,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -203,6 +204,9 @@ private:
     QListWidget* layers_ = nullptr;
     QMenu* popup_ = nullptr;
     QTabWidget* portPages_ = nullptr;
+    /// Between the port list and what is below it, and between the services filter and the ports found.
+    QSplitter* portsSplitter_ = nullptr;
+    QSplitter* servicesSplitter_ = nullptr;
     QWidget* pilotPage_ = nullptr;
     QLabel* pilotBook_ = nullptr;
     QLabel* pilotBookNote_ = nullptr;

@@ -226,8 +226,10 @@ QWidget* TCvnProfiler::BuildDisplayPanel() {
     grid->setColumnStretch(1, 1);
     connect(vertScale_, &QSlider::valueChanged, this, [this](int position) { ScaleChart(true, position); });
     connect(horizScale_, &QSlider::valueChanged, this, [this](int position) { ScaleChart(false, position); });
-    connect(exaggeration_, &QDoubleSpinBox::editingFinished, this,
-            [this] { SetVerticalExaggeration(exaggeration_->value()); });
+    // On Enter, on leaving the box and on each step of its buttons, not while a number is being typed.
+    exaggeration_->setKeyboardTracking(false);
+    connect(exaggeration_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { SetVerticalExaggeration(value); });
     connect(names_, &QCheckBox::toggled, this, [this](bool on) {
         showNames_ = on;
         PlaceNames();
@@ -510,23 +512,36 @@ void TCvnProfiler::SetVerticalExaggeration(double value) {
 }
 
 void TCvnProfiler::ScaleChart(bool vertical, int position) {
-    if (!savedChartSize_.isValid()) return;
+    if (!savedChartSize_.isValid() || savedChartSize_.isEmpty()) return;
     scroll_->setWidgetResizable(false);
     QSize size = chartView_->size();
     const double factor = position / 100.0 + 1;
+    // Locked, the other side follows so that the plot keeps the exaggeration that `ScaleRatio` gives: from its
+    // definition, plot width = ScaleRatio x distance range x plot height / (units x altitude range). The frame round
+    // the plot keeps its size.
+    const QRectF plot = chart_->plotArea();
+    const QSizeF frame(chartView_->width() - plot.width(), chartView_->height() - plot.height());
+    const double distanceRange = distanceAxis_->max() - distanceAxis_->min();
+    const double altitudeRange = altitudeAxis_->max() - altitudeAxis_->min();
+    const double units = points_ ? UnitConversionFactor(points_->AltUnits(), points_->DistUnits()) : 0;
+    const bool locked = lock_->isChecked() && PlotRatio() > 0 && units > 0 && distanceRange > 0 && altitudeRange > 0;
+    const double widthPerHeight = locked ? scaleRatio_ * distanceRange / (units * altitudeRange) : 0;
+    const QSignalBlocker quietV(vertScale_), quietH(horizScale_);
     if (vertical) {
         size.setHeight(qRound(factor * savedChartSize_.height()));
-        if (lock_->isChecked()) size.setWidth(qRound(factor * savedChartSize_.width()));
+        if (locked) {
+            size.setWidth(qRound(frame.width() + widthPerHeight * (size.height() - frame.height())));
+            horizScale_->setValue(qRound((double(size.width()) / savedChartSize_.width() - 1) * 100));
+        }
     } else {
         size.setWidth(qRound(factor * savedChartSize_.width()));
-        if (lock_->isChecked()) size.setHeight(qRound(factor * savedChartSize_.height()));
+        if (locked) {
+            size.setHeight(qRound(frame.height() + (size.width() - frame.width()) / widthPerHeight));
+            vertScale_->setValue(qRound((double(size.height()) / savedChartSize_.height() - 1) * 100));
+        }
     }
-    chartView_->resize(size);
-    if (lock_->isChecked()) {
-        const QSignalBlocker quietV(vertScale_), quietH(horizScale_);
-        vertScale_->setValue(position);
-        horizScale_->setValue(position);
-    }
+    chartView_->resize(size.expandedTo({1, 1}));
+    UpdateVerticalExaggeration();
 }
 
 void TCvnProfiler::showEvent(QShowEvent* event) {
@@ -547,6 +562,7 @@ void TCvnProfiler::resizeEvent(QResizeEvent* event) {
     horizScale_->setValue(0);
     scroll_->setWidgetResizable(true);
     savedChartSize_ = scroll_->viewport()->size();
+    SetupAxes();
 }
 
 int TCvnProfiler::PointAtDistance(double distance) const {
@@ -588,8 +604,9 @@ void TCvnProfiler::Print() {
     if (dialog.exec() != QDialog::Accepted || !points_) return;
     const QString title = chart_->title();
     chart_->setTitle(QFileInfo(points_->Title).completeBaseName());
-    // Paper is white whatever the screen shows.
+    // Paper is white whatever the screen shows, and the gradient ends in the colour it starts with.
     ApplyColours(DisplayMode::Day);
+    chart_->setBackgroundBrush(Qt::white);
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     QSize size = chartView_->size();

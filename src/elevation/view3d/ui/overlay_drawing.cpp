@@ -207,7 +207,7 @@ void TOverlayDrawing::Release() {
     textures_.clear();
     if (overviewTexture_) glDeleteTextures(1, &overviewTexture_);
     overviewTexture_ = 0;
-    overviewMadeFor_ = {-1, 0, 0};
+    overviewMadeFor_ = {-1, 0, 0, false};
     revision_ = -1;
 }
 
@@ -245,22 +245,22 @@ void TOverlayDrawing::BuildOverview(const TTerrainScene& scene) {
             overviewIndices_.insert(overviewIndices_.end(), {a, b, d, a, d, c});
         }
     }
-    // The picture, cut away under the detail terrain.
+    // The picture, cut away under the detail terrain while that is shown; without it the landscape has no hole.
     QImage image = overview.Picture().convertToFormat(QImage::Format_RGBA8888);
-    const QRect hole = overview.Hole().intersected(image.rect());
+    const QRect hole = scene.ShowDetail ? overview.Hole().intersected(image.rect()) : QRect();
     for (int y = hole.top(); y <= hole.bottom() && !hole.isEmpty(); ++y) {
         uchar* pixels = image.scanLine(y);
         for (int x = hole.left(); x <= hole.right(); ++x) pixels[4 * x + 3] = 0;
     }
     if (!overviewTexture_) glGenTextures(1, &overviewTexture_);
     LoadRgbaTexture(overviewTexture_, image);
-    overviewMadeFor_ = {overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit()};
+    overviewMadeFor_ = {overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit(), scene.ShowDetail};
 }
 
 void TOverlayDrawing::DrawOverview(const TTerrainScene& scene) {
     if (!scene.ShowOverview || !scene.Overview.IsSet() || scene.Overview.Columns() < 2) return;
     if (overviewMadeFor_ !=
-        std::tuple(scene.Overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit()))
+        std::tuple(scene.Overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit(), scene.ShowDetail))
         BuildOverview(scene);
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);

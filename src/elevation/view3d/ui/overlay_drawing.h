@@ -36,7 +36,8 @@ private:
     void BuildOverview(const TTerrainScene& scene);
     unsigned overviewTexture_ = 0;
     /// What the landscape's arrays were made for.
-    std::tuple<int, double, double> overviewMadeFor_{-1, 0, 0};
+    /// The overview's revision, the exaggeration, the units and whether the detail was shown in its hole.
+    std::tuple<int, double, double, bool> overviewMadeFor_{-1, 0, 0, false};
     std::vector<float> overviewVertices_;
     std::vector<float> overviewNormals_;
     std::vector<float> overviewTexels_;

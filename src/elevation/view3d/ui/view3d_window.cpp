@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMatrix4x4>
@@ -238,6 +239,9 @@ void TCvn3DForm::SetAntiAliasing(AntiAliasing mode) {
     delete layout()->replaceWidget(viewer_, viewer);
     delete viewer_;
     viewer_ = viewer;
+    if (waitingForFrame_)
+        connect(
+            viewer_, &QOpenGLWidget::frameSwapped, this, [this] { EndFirstFrameWait(); }, Qt::SingleShotConnection);
     if (navigating_) viewer_->setFocus();
 }
 
@@ -267,10 +271,14 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
                                Translate("3D00561", "Show Instruments"), {instruments_}));
     row->addWidget(instruments_);
     QWidget* options = BuildOptions();
+    // The option pages fold away with the mode and help buttons beside them.
+    auto* modeButtons = new QWidget(lower);
+    modeButtons->setObjectName("ModeButtonsPanel");
+    auto* modes = new QVBoxLayout(modeButtons);
+    modes->setContentsMargins(0, 0, 0, 0);
     row->addWidget(CollapseBar(lower, "CollapseOptionsPanel", Translate("3D00562", "Hide Display Controls"),
-                               Translate("3D00563", "Show Display Controls"), {options}));
+                               Translate("3D00563", "Show Display Controls"), {options, modeButtons}));
     row->addWidget(options, 1);
-    auto* modes = new QVBoxLayout;
     editButton_ = new QToolButton(lower);
     editButton_->setObjectName("EditSpeedButton");
     editButton_->setText(Translate("3D00150", "Edit"));
@@ -294,7 +302,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
     modes->addWidget(help);
     modes->addStretch();
-    row->addLayout(modes);
+    row->addWidget(modeButtons);
     SetHelpContext(*this, View3DHelp);
     connect(editButton_, &QToolButton::clicked, this, [this] { SetNavigating(false); });
     connect(navigateButton_, &QToolButton::clicked, this, [this] { SetNavigating(true); });
@@ -354,6 +362,7 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TCvn3DForm::~TCvn3DForm() {
+    EndFirstFrameWait();
     qApp->removeEventFilter(this);
     SaveSettings();
 }
@@ -784,7 +793,15 @@ void TCvn3DForm::StepJoystick(const TJoystickState& state) {
 QWidget* TCvn3DForm::BuildElevationPage() {
     auto* page = new QWidget(options_);
     page->setObjectName("ElevationPage");
-    auto* form = new QFormLayout(page);
+    auto* groups = new QHBoxLayout(page);
+    auto* water = new QGroupBox(Translate("3D00445", "Water Level"), page);
+    water->setObjectName("WaterLevelGroupBox");
+    auto* sources = new QGroupBox(Translate("F0302230", "Data Source"), page);
+    sources->setObjectName("DataSourceGroupBox");
+    groups->addWidget(water, 1);
+    groups->addWidget(sources, 1);
+    auto* form = new QFormLayout(water);
+    auto* sourceForm = new QFormLayout(sources);
     waterSurface_ = CheckBox(page, "WaterSurfaceCheckBox", Translate("3D00450", "Water Surface:"), false);
     waterLevel_ = NumberBox(page, "WaterSurfaceAltEdit", -12000, 9000, " m");
     form->addRow(waterSurface_, waterLevel_);
@@ -810,13 +827,15 @@ QWidget* TCvn3DForm::BuildElevationPage() {
         emit scene_.Changed();
     });
     elevationLibrary_ = CheckBox(page, "ElevationLibCheckBox", Translate("3D00480", "Corvane Elevation Library"), true);
-    form->addRow(elevationLibrary_);
+    sourceForm->addRow(elevationLibrary_);
     connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && detailBox_->isChecked();
+        // The detail is not built again while hidden: it is made where the camera now is.
+        if (scene_.ShowDetail && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
     mapElevation_ = CheckBox(page, "MapElevationCheckBox", Translate("3D00490", "Embedded Map Elevation Data"), true);
-    form->addRow(mapElevation_);
+    sourceForm->addRow(mapElevation_);
     connect(mapElevation_, &QCheckBox::toggled, this, [this](bool on) {
         meshPane_->hide();
         scene_.ShowChartMesh = on;
@@ -1025,8 +1044,27 @@ bool TCvn3DForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TCvn3DForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The hourglass stays until the first frame is on the screen.
+    if (viewer_ && !waitingForFrame_) {
+        waitingForFrame_ = true;
+        BeginHourglass();
+        connect(
+            viewer_, &QOpenGLWidget::frameSwapped, this, [this] { EndFirstFrameWait(); }, Qt::SingleShotConnection);
+    }
+    // The throttle flies on where it was left when the window was closed or minimised.
+    throttleClock_.invalidate();
+    if (mouseThrottle_->isChecked()) throttleTimer_->start();
+}
+
+void TCvn3DForm::EndFirstFrameWait() {
+    if (std::exchange(waitingForFrame_, false)) EndHourglass();
+}
+
 void TCvn3DForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    EndFirstFrameWait();
     throttleTimer_->stop();
     emit Hidden();
 }

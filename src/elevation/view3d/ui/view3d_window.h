@@ -79,6 +79,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -110,6 +111,9 @@ private:
 
     TTerrainScene scene_;
     TTerrainViewer* viewer_ = nullptr;
+    /// The window shows the hourglass from its showing to its first frame.
+    bool waitingForFrame_ = false;
+    void EndFirstFrameWait();
     QWidget* compass_ = nullptr;
     QWidget* horizon_ = nullptr;
     TFlatMapPane* flatMap_ = nullptr;

@@ -94,11 +94,13 @@ double MetresPerDegreeLon() {
     return 111320 * std::cos(State.CentreLat * Pi / 180);
 }
 
+/// The view is turned so that the bearing `Rotation` points up, about its centre.
 void ToPixel(double lon, double lat, int& x, int& y) {
-    x = static_cast<int>(
-        std::lround(State.Width / 2.0 + (lon - State.CentreLon) * MetresPerDegreeLon() / State.MetresPerPixel));
-    y = static_cast<int>(
-        std::lround(State.Height / 2.0 - (lat - State.CentreLat) * MetresPerDegreeLat / State.MetresPerPixel));
+    const double east = (lon - State.CentreLon) * MetresPerDegreeLon() / State.MetresPerPixel;
+    const double north = (lat - State.CentreLat) * MetresPerDegreeLat / State.MetresPerPixel;
+    const double turn = State.Rotation * Pi / 180;
+    x = static_cast<int>(std::lround(State.Width / 2.0 + east * std::cos(turn) - north * std::sin(turn)));
+    y = static_cast<int>(std::lround(State.Height / 2.0 - east * std::sin(turn) - north * std::cos(turn)));
 }
 
 void Put(std::uint8_t* record, int offset, const void* value, std::size_t size) {
@@ -365,8 +367,12 @@ CVN_EXPORT int32_t sv2341(void) {
 CVN_EXPORT int32_t sv2310(int32_t x, int32_t y, double* lon, double* lat) {
     // Pixels far off the chart have no position.
     if (std::abs(x) > 100000 || std::abs(y) > 100000) return 0;
-    *lon = State.CentreLon + (x - State.Width / 2.0) * State.MetresPerPixel / MetresPerDegreeLon();
-    *lat = State.CentreLat - (y - State.Height / 2.0) * State.MetresPerPixel / MetresPerDegreeLat;
+    const double right = x - State.Width / 2.0, up = State.Height / 2.0 - y;
+    const double turn = State.Rotation * Pi / 180;
+    const double east = right * std::cos(turn) + up * std::sin(turn),
+                 north = -right * std::sin(turn) + up * std::cos(turn);
+    *lon = State.CentreLon + east * State.MetresPerPixel / MetresPerDegreeLon();
+    *lat = State.CentreLat + north * State.MetresPerPixel / MetresPerDegreeLat;
     return 1;
 }
 
