@@ -159,10 +159,18 @@ void TZipReader::CheckRoom(const std::vector<TZipEntry>& entries, const QString&
 }
 
 std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder) const {
+    return Extract(entry, folder, [](const QString& path, const auto& write) { SaveFile(path, write); });
+}
+
+std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder, TSaveBatch& batch) const {
+    return Extract(entry, folder, [&](const QString& path, const auto& write) { batch.Save(path, write); });
+}
+
+std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder, const TSave& save) const {
     const auto path = JoinInside(folder, entry.Name);
     if (!path) return std::nullopt;
     CheckFreeSpace(entry.Size, folder);
-    SaveFile(*path, [&](QIODevice& out) {
+    save(*path, [&](QIODevice& out) {
         Stream(entry, entry.Size, [&](QByteArrayView chunk) { out.write(chunk.data(), chunk.size()); });
     });
     return path;
@@ -170,10 +178,12 @@ std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString
 
 QStringList TZipReader::ExtractAll(const QString& folder, const TAskToUnpack& ask) const {
     CheckRoom(entries_, folder, ask);
+    TSaveBatch batch;
     QStringList refused;
     for (const TZipEntry& entry : entries_) {
-        if (!Extract(entry, folder)) refused << entry.Name;
+        if (!Extract(entry, folder, batch)) refused << entry.Name;
     }
+    batch.Commit();
     return refused;
 }
 
