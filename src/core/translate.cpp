@@ -99,6 +99,24 @@ QString TranslatePlatformText(PlatformText text) {
             return Translate("Archive.RefusedLarge",
                              "\"%1\" unpacks to %2 MB from %3 KB, far more than an archive of its size holds; it was "
                              "not unpacked.");
+        case PlatformText::NotZip: return Translate("Archive.NotZip", "\"%1\" is not a ZIP archive.");
+        case PlatformText::ZipDirectoryDamaged:
+            return Translate(
+                "Archive.DirectoryDamaged",
+                "\"%1\" is damaged: its list of members is broken or does not match them, so nothing in it was read.");
+        case PlatformText::MemberWrongSize:
+            return Translate("Archive.MemberWrongSize",
+                             "\"%1\" in \"%2\" does not unpack to the %3 bytes that the archive declares for it; the "
+                             "archive is damaged.");
+        case PlatformText::MemberChecksum:
+            return Translate("Archive.MemberChecksum",
+                             "\"%1\" in \"%2\" fails its checksum when unpacked; the archive is damaged.");
+        case PlatformText::MemberDamaged:
+            return Translate("Archive.MemberDamaged",
+                             "\"%1\" in \"%2\" cannot be unpacked: its packed data is damaged.");
+        case PlatformText::MemberUnsupported:
+            return Translate("Archive.MemberUnsupported",
+                             "\"%1\" in \"%2\" is packed or encrypted in a way that cannot be read.");
     }
     return {};
 }

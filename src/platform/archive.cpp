@@ -25,8 +25,20 @@ constexpr qint64 PlainUnpackRatio = 100;
 /// Left free on the disk after unpacking.
 constexpr qint64 SpareDiskSpace = qint64{64} << 20;
 
-[[noreturn]] void ThrowDamaged(const QString& archive) {
-    throw EBadData(QString("\"%1\" is not a ZIP archive, or is damaged").arg(archive));
+/// What libzip found wrong with the archive as a whole.
+[[noreturn]] void ThrowUnreadable(const QString& archive, int error) {
+    throw EBadData(
+        TextOf(error == ZIP_ER_NOZIP ? PlatformText::NotZip : PlatformText::ZipDirectoryDamaged).arg(archive));
+}
+
+/// What libzip found wrong with one member.
+[[noreturn]] void ThrowMemberUnreadable(const QString& archive, const QString& member, int error) {
+    const PlatformText text = error == ZIP_ER_CRC ? PlatformText::MemberChecksum
+                              : error == ZIP_ER_COMPNOTSUPP || error == ZIP_ER_ENCRNOTSUPP ||
+                                      error == ZIP_ER_NOPASSWD || error == ZIP_ER_WRONGPASSWD
+                                  ? PlatformText::MemberUnsupported
+                                  : PlatformText::MemberDamaged;
+    throw EBadData(TextOf(text).arg(member, archive));
 }
 
 bool IsLink(zip_t* archive, std::size_t index) {
@@ -60,25 +72,31 @@ qint64 FreeSpaceIn(const QString& folder) {
 
 TZipReader TZipReader::Open(const QString& path) {
     const TInputFile file(path);
-    return TZipReader(zip_open(QFile::encodeName(path), ZIP_RDONLY, nullptr), {}, path, file.Size());
+    int error = ZIP_ER_OK;
+    zip_t* archive = zip_open(QFile::encodeName(path), ZIP_RDONLY, &error);
+    return TZipReader(archive, error, {}, path, file.Size());
 }
 
 TZipReader TZipReader::FromBytes(const QByteArray& bytes) {
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, nullptr);
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) zip_source_free(source);
-    return TZipReader(archive, bytes, "The data", bytes.size());
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return TZipReader(archive, code, bytes, "The data", bytes.size());
 }
 
-TZipReader::TZipReader(zip* archive, QByteArray bytes, QString name, qint64 size)
+TZipReader::TZipReader(zip* archive, int error, QByteArray bytes, QString name, qint64 size)
     : bytes_(std::move(bytes)), archive_(archive, zip_discard), name_(std::move(name)), size_(size) {
-    if (!archive) ThrowDamaged(name_);
+    if (!archive) ThrowUnreadable(name_, error);
     const std::size_t count = zip_get_num_entries(archive, 0);
     for (std::size_t index = 0; index < count; ++index) {
         zip_stat_t status;
         if (zip_stat_index(archive, index, 0, &status) != 0 || status.size > INT64_MAX ||
             status.comp_size > INT64_MAX) {
-            ThrowDamaged(name_);
+            ThrowUnreadable(name_, ZIP_ER_INCONS);
         }
         const QString entryName = QString::fromUtf8(status.name);
         if (FileNameOf(entryName).isEmpty() || IsLink(archive, index)) continue;
@@ -102,17 +120,22 @@ void TZipReader::ThrowTooLarge(const TZipEntry& entry) const {
 void TZipReader::Stream(const TZipEntry& entry, qint64 limit, const std::function<void(QByteArrayView)>& take) const {
     if (entry.Size > limit) ThrowTooLarge(entry);
     zip_file_t* file = zip_fopen_index(archive_.get(), entry.Index, 0);
-    if (!file) ThrowDamaged(name_);
+    if (!file) ThrowMemberUnreadable(name_, entry.Name, zip_error_code_zip(zip_get_error(archive_.get())));
     const auto close = qScopeGuard([file] { zip_fclose(file); });
 
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     qint64 missing = entry.Size;
     while (const qint64 count = zip_fread(file, buffer.data(), buffer.size())) {
-        if (count < 0 || count > missing) ThrowDamaged(name_);
+        if (count < 0) ThrowMemberUnreadable(name_, entry.Name, zip_error_code_zip(zip_file_get_error(file)));
+        if (count > missing) ThrowWrongSize(entry);
         missing -= count;
         take({buffer.constData(), count});
     }
-    if (missing != 0) ThrowDamaged(name_);
+    if (missing != 0) ThrowWrongSize(entry);
+}
+
+void TZipReader::ThrowWrongSize(const TZipEntry& entry) const {
+    throw EBadData(TextOf(PlatformText::MemberWrongSize).arg(entry.Name, name_, QString::number(entry.Size)));
 }
 
 QByteArray TZipReader::Read(const TZipEntry& entry, qint64 limit) const {
@@ -159,10 +182,18 @@ void TZipReader::CheckRoom(const std::vector<TZipEntry>& entries, const QString&
 }
 
 std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder) const {
+    return Extract(entry, folder, [](const QString& path, const auto& write) { SaveFile(path, write); });
+}
+
+std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder, TSaveBatch& batch) const {
+    return Extract(entry, folder, [&](const QString& path, const auto& write) { batch.Save(path, write); });
+}
+
+std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString& folder, const TSave& save) const {
     const auto path = JoinInside(folder, entry.Name);
     if (!path) return std::nullopt;
     CheckFreeSpace(entry.Size, folder);
-    SaveFile(*path, [&](QIODevice& out) {
+    save(*path, [&](QIODevice& out) {
         Stream(entry, entry.Size, [&](QByteArrayView chunk) { out.write(chunk.data(), chunk.size()); });
     });
     return path;
@@ -170,10 +201,12 @@ std::optional<QString> TZipReader::Extract(const TZipEntry& entry, const QString
 
 QStringList TZipReader::ExtractAll(const QString& folder, const TAskToUnpack& ask) const {
     CheckRoom(entries_, folder, ask);
+    TSaveBatch batch;
     QStringList refused;
     for (const TZipEntry& entry : entries_) {
-        if (!Extract(entry, folder)) refused << entry.Name;
+        if (!Extract(entry, folder, batch)) refused << entry.Name;
     }
+    batch.Commit();
     return refused;
 }
 

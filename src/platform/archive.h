@@ -38,7 +38,8 @@ struct TMemberLimit {
 /// on.
 using TAskToUnpack = std::function<bool(const QString& question)>;
 
-/// Reads a ZIP archive. Throws EBadData when it is not one or is damaged.
+/// Reads a ZIP archive. Throws EBadData, naming the archive and what is wrong with it, when it is not one or is
+/// damaged.
 class TZipReader {
 public:
     static TZipReader Open(const QString& path);
@@ -63,13 +64,20 @@ public:
     /// Saves the entry under its own name below `folder` and gives the path; nothing when the name would leave it.
     /// Throws EBadData when the entry would not fit in the free space there.
     std::optional<QString> Extract(const TZipEntry& entry, const QString& folder) const;
-    /// Extracts every entry, after `CheckRoom`, and gives the names that were refused.
+    /// The same by way of `batch`, whose commit brings the file into place.
+    std::optional<QString> Extract(const TZipEntry& entry, const QString& folder, TSaveBatch& batch) const;
+    /// Extracts every entry, after `CheckRoom`, in one batch, and gives the names that were refused.
     QStringList ExtractAll(const QString& folder, const TAskToUnpack& ask = {}) const;
 
 private:
-    TZipReader(zip* archive, QByteArray bytes, QString name, qint64 size);
+    /// `error` is libzip's code of what kept it from opening the archive.
+    TZipReader(zip* archive, int error, QByteArray bytes, QString name, qint64 size);
+    using TSave = std::function<void(const QString& path, const std::function<void(QIODevice&)>& write)>;
+    std::optional<QString> Extract(const TZipEntry& entry, const QString& folder, const TSave& save) const;
     void Stream(const TZipEntry& entry, qint64 limit, const std::function<void(QByteArrayView)>& take) const;
     [[noreturn]] void ThrowTooLarge(const TZipEntry& entry) const;
+    /// It unpacks to more or fewer bytes than it is declared to hold.
+    [[noreturn]] void ThrowWrongSize(const TZipEntry& entry) const;
     void CheckFreeSpace(qint64 total, const QString& folder) const;
 
     QByteArray bytes_;

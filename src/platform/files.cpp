@@ -6,9 +6,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -21,11 +25,15 @@ namespace {
 }
 
 /// A rename survives a loss of power only once its folder is on the disk too.
+void SyncFolder(const QString& folder) {
+    const int descriptor = open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
 void SyncFolderOf(const QString& path) {
-    const int folder = open(QFile::encodeName(QFileInfo(path).absolutePath()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    fsync(folder);
-    close(folder);
+    SyncFolder(QFileInfo(path).absolutePath());
 }
 
 /// Writes all of `count` bytes. Gives the system's reason for a failure; Qt's own is lost when a write stops short.
@@ -51,29 +59,32 @@ void Save(const QString& path, const std::function<void(QSaveFile&)>& write) {
 }
 
 /// Remembers the first failure and its reason, so that a writer need not check each write.
+/// `name` is the file that the user knows, not the temporary one.
 class TCheckedOutput : public QIODevice {
 public:
-    explicit TCheckedOutput(QSaveFile& file) : file_(file) { open(WriteOnly | Unbuffered); }
+    TCheckedOutput(int descriptor, QString name) : descriptor_(descriptor), name_(std::move(name)) {
+        open(WriteOnly | Unbuffered);
+    }
 
     qint64 size() const override {
         struct stat status {};
-        return Check(fstat(file_.handle(), &status) == 0 ? std::nullopt : std::optional(qt_error_string()))
+        return Check(fstat(descriptor_, &status) == 0 ? std::nullopt : std::optional(qt_error_string()))
                    ? status.st_size
                    : 0;
     }
     bool seek(qint64 position) override {
-        const bool moved = lseek(file_.handle(), position, SEEK_SET) == position;
+        const bool moved = lseek(descriptor_, position, SEEK_SET) == position;
         return Check(moved ? std::nullopt : std::optional(qt_error_string())) && QIODevice::seek(position);
     }
 
     void ThrowIfFailed() const {
-        if (failure_) ThrowCannotWrite(file_.fileName(), *failure_);
+        if (failure_) ThrowCannotWrite(name_, *failure_);
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 count) override {
-        return Check(WriteAll(file_.handle(), data, count)) ? count : -1;
+        return Check(WriteAll(descriptor_, data, count)) ? count : -1;
     }
 
 private:
@@ -82,9 +93,36 @@ private:
         return !failure;
     }
 
-    QSaveFile& file_;
+    int descriptor_;
+    QString name_;
     mutable std::optional<QString> failure_;
 };
+
+/// A new file beside `path`, under the user's mask of permissions as any saved file is.
+std::pair<int, QString> CreateBeside(const QString& path) {
+    for (;;) {
+        const QString name = path + ".new" + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int descriptor = open(QFile::encodeName(name), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) return {descriptor, name};
+        if (errno != EEXIST) ThrowCannotWrite(path, qt_error_string());
+    }
+}
+
+/// Once for each disk that holds one of the folders.
+void FlushDisksOf(const QSet<QString>& folders) {
+    std::set<dev_t> flushed;
+    for (const QString& folder : folders) {
+        const int descriptor = open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) ThrowCannotWrite(folder, qt_error_string());
+        struct stat status {};
+        const bool done =
+            fstat(descriptor, &status) == 0 && (flushed.contains(status.st_dev) || syncfs(descriptor) == 0);
+        const int error = errno;
+        close(descriptor);
+        if (!done) ThrowCannotWrite(folder, qt_error_string(error));
+        flushed.insert(status.st_dev);
+    }
+}
 
 }  // namespace
 
@@ -100,10 +138,43 @@ void SaveFile(const QString& path, const QByteArray& contents) {
 
 void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write) {
     Save(path, [&](QSaveFile& file) {
-        TCheckedOutput out(file);
+        TCheckedOutput out(file.handle(), path);
         write(out);
         out.ThrowIfFailed();
     });
+}
+
+TSaveBatch::~TSaveBatch() {
+    for (const TPending& file : pending_) unlink(QFile::encodeName(file.Temporary));
+}
+
+void TSaveBatch::Save(const QString& path, const std::function<void(QIODevice&)>& write) {
+    ForceFolders(QFileInfo(path).absolutePath());
+    const auto [descriptor, temporary] = CreateBeside(path);
+    bool held = true;
+    auto discard = qScopeGuard([&, descriptor = descriptor, temporary = temporary] {
+        if (held) close(descriptor);
+        unlink(QFile::encodeName(temporary));
+    });
+    TCheckedOutput out(descriptor, path);
+    write(out);
+    out.ThrowIfFailed();
+    held = false;
+    if (close(descriptor) != 0) ThrowCannotWrite(path, qt_error_string());
+    pending_.push_back({temporary, path});
+    discard.dismiss();
+}
+
+void TSaveBatch::Commit() {
+    QSet<QString> folders;
+    for (const TPending& file : pending_) folders.insert(QFileInfo(file.Target).absolutePath());
+    FlushDisksOf(folders);
+    for (const TPending& file : pending_) {
+        if (rename(QFile::encodeName(file.Temporary), QFile::encodeName(file.Target)) != 0)
+            ThrowCannotWrite(file.Target, qt_error_string());
+    }
+    pending_.clear();
+    for (const QString& folder : folders) SyncFolder(folder);
 }
 
 void CopyFileSafely(const QString& source, const QString& target, const std::function<bool(qint64 copied)>& goOn) {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <functional>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -18,6 +19,30 @@ void SaveFile(const QString& path, const QByteArray& contents);
 /// The same for contents that are streamed. The device can seek; a failed write need not be checked for, and an
 /// exception from `write` leaves the old file.
 void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write);
+
+/// Saves many files as `SaveFile` saves one, but with one flush to disk for them all: each is written to a temporary
+/// file beside its target, and `Commit` flushes them together, then renames them. Until each is renamed its target
+/// holds what it held; whatever is not committed is removed with the batch.
+class TSaveBatch {
+public:
+    TSaveBatch() = default;
+    ~TSaveBatch();
+    TSaveBatch(const TSaveBatch&) = delete;
+    TSaveBatch& operator=(const TSaveBatch&) = delete;
+
+    /// As the streaming `SaveFile`; the file comes into place with `Commit`.
+    void Save(const QString& path, const std::function<void(QIODevice&)>& write);
+    /// The files renamed before a failure hold their new contents.
+    void Commit();
+
+private:
+    struct TPending {
+        QString Temporary;
+        QString Target;
+    };
+
+    std::vector<TPending> pending_;
+};
 
 /// Copies by way of `SaveFile` and keeps the time of the last write. Copying a file onto itself does nothing.
 /// `goOn` hears the bytes copied so far after each piece; when it says no, `target` stays as it was and

@@ -78,6 +78,45 @@ TEST(Kml, RefusesDamagedFiles) {
                 testing::ThrowsMessage<EGE>(testing::StartsWith("Faild to read " + archive.toStdString() + " file.")));
 }
 
+TEST(Kml, ADamagedArchiveIsRefusedWithWhatIsWrongWithIt) {
+    TZipWriter writer;
+    writer.Add("doc.kml", "<kml>" + PointWith(QByteArray("A hut by the lake. ").repeated(40)) + "</kml>");
+    const QByteArray sound = writer.ToBytes();
+    const qsizetype local = sound.indexOf("PK\3\4"), central = sound.lastIndexOf("PK\1\2");
+    ASSERT_TRUE(local >= 0 && central > local);
+    // Each field at its place in the member's local header and in the central directory.
+    const auto changed = [&](qsizetype inLocal, qsizetype inCentral, QByteArray value) {
+        QByteArray bytes = sound;
+        bytes.replace(local + inLocal, value.size(), value);
+        bytes.replace(central + inCentral, value.size(), value);
+        return bytes;
+    };
+    const QByteArray claimsEveryEntry = QByteArray(sound).replace(sound.size() - 22 + 8, 4, "\xFF\xFF\xFF\xFF");
+    QByteArray packedDamaged = sound;
+    packedDamaged.replace(local + 30 + 7, 12, QByteArray(12, '\xFF'));
+    const std::pair<QByteArray, QString> cases[] = {
+        {"no archive", "\"%1\" is not a ZIP archive."},
+        {claimsEveryEntry,
+         "\"%1\" is damaged: its list of members is broken or does not match them, so nothing in it was read."},
+        {ArchiveClaiming({{"doc.kml", 0xFFFFFFFF}}),
+         "\"%1\" is damaged: its list of members is broken or does not match them, so nothing in it was read."},
+        {changed(22, 24, QByteArray("\x64\0\0\0", 4)),
+         "\"doc.kml\" in \"%1\" does not unpack to the 100 bytes that the archive declares for it; the archive is "
+         "damaged."},
+        {changed(14, 16, "\1\2\3\4"),
+         "\"doc.kml\" in \"%1\" fails its checksum when unpacked; the archive is damaged."},
+        {packedDamaged, "\"doc.kml\" in \"%1\" cannot be unpacked: its packed data is damaged."},
+        {changed(8, 10, QByteArray("\x62\0", 2)),
+         "\"doc.kml\" in \"%1\" is packed or encrypted in a way that cannot be read."},
+    };
+    for (const auto& [bytes, cause] : cases) {
+        const QString path = WriteHomeFile("damaged.kmz", bytes);
+        EXPECT_THAT([&] { ReadKmlFile(path); },
+                    testing::ThrowsMessage<EGE>("Faild to read " + path.toStdString() + " file.\n" +
+                                                cause.arg(path).toStdString()));
+    }
+}
+
 TEST(Kml, AHostileArchiveReachesNothingOutsideTheMediaFolder) {
     const QString secret = WriteHomeFile("secret.jpg", "mine");
     TZipWriter archive;

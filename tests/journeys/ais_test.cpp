@@ -5,11 +5,13 @@
 #include <QSpinBox>
 #include <QTreeView>
 
+#include "core/text/nmea_fields.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "marine/ais/ais_input.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/vessel_columns.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/marine/ais_sentences.h"
@@ -76,6 +78,22 @@ TEST_F(Journey, SanFranciscoBayShowsOnTheMapAndInTheList) {
     User.Message("erase all vessels");
     Press(Window(), "ClearData");
     EXPECT_EQ(list.model()->rowCount(), 0);
+}
+
+TEST_F(Journey, AnAisTestFileThatHoldsNoMessageIsRefusedByName) {
+    // A line of a message of no known type, with its checksum, and a recording that breaks off in its first record.
+    const QByteArray noise = AppendNmeaChecksum(QByteArray("!AIVDM,1,1,,A,") + QByteArray(3000, '0') + ",0");
+    const QByteArray cut = ByteWriter().F64(45000).Text32(AisSentence({1, {1, 1}}).c_str()).Data().chopped(10);
+    for (const QString& file : {WriteHomeFile("noise.txt", noise), WriteHomeFile("cut.cal", cut)}) {
+        User.Message("open a disk file to test")
+            .File(file)
+            .Message(file +
+                     " holds no AIS message that can be decoded; it is damaged or no AIS log, and was not played.");
+        Press(Window(), "OpenTestFile");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(App().Get<TAisInput>().Playback().IsPlaying());
+    }
+    EXPECT_EQ(App().Get<TCvnNmeaVdm>().GetVesselCount(), 0);
 }
 
 TEST_F(Journey, AisOptionsLastAndCanBeReset) {

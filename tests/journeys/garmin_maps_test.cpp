@@ -118,7 +118,7 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
 }
 
-TEST_F(GarminMaps, AMapCutShortIsRefusedByNameAndTheViewStaysWhereItWas) {
+TEST_F(GarminMaps, ADamagedMapIsRefusedByNameAndCauseAndTheViewStaysWhereItWas) {
     REQUIRE_SAMPLES();
     View().OpenFile(SamplePath("img/monaco_6bit.img"));
     View().CenterOn(MonteCarlo);
@@ -126,15 +126,26 @@ TEST_F(GarminMaps, AMapCutShortIsRefusedByNameAndTheViewStaysWhereItWas) {
     const int scale = View().GetVectorScale();
     const QString caption = Window().windowTitle();
 
-    User.File(WriteHomeFile("half.img", ReadWholeFile(SamplePath("img/monaco_6bit.img")).left(30'000)))
-        .Message("half.img: The map is damaged or incomplete: its RGN part ends beyond the end of the file.");
-    Run("OpenMapFile");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(View().GetMapFileName(), SamplePath("img/monaco_6bit.img"));
-    EXPECT_EQ(View().GetVectorScale(), scale);
-    EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-9);
-    EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-9);
-    EXPECT_EQ(Window().windowTitle(), caption);
+    const QByteArray sound = ReadWholeFile(SamplePath("img/monaco_6bit.img"));
+    // The directory's entry of the TRE part, its first block moved to the second of the file's header.
+    QByteArray listed = sound;
+    const qsizetype treEntry = sound.indexOf("TRE", 0x600) - 9;
+    ASSERT_EQ((treEntry - 0x600) % 512, 0);
+    listed.replace(treEntry + 0x20, 2, QByteArray("\1\0", 2));
+    const std::tuple<QString, QByteArray, QString> maps[] = {
+        {"half.img", sound.left(30'000),
+         "half.img: The map is damaged or incomplete: its RGN part ends beyond the end of the file."},
+        {"listed.img", listed, "listed.img: The map is damaged: its TRE part lies inside the list of its parts."}};
+    for (const auto& [name, bytes, message] : maps) {
+        User.File(WriteHomeFile(name, bytes)).Message(message);
+        Run("OpenMapFile");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(View().GetMapFileName(), SamplePath("img/monaco_6bit.img"));
+        EXPECT_EQ(View().GetVectorScale(), scale);
+        EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-9);
+        EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-9);
+        EXPECT_EQ(Window().windowTitle(), caption);
+    }
 }
 
 TEST_F(GarminMaps, TheProbeCountsAndRendersThem) {

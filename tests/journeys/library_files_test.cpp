@@ -91,6 +91,19 @@ TEST_F(LibraryFiles, AnImportSaysWhatCameInAndWhereItWent) {
     report->close();
 }
 
+TEST_F(LibraryFiles, AnNmeaLogWithoutAFixIsRefusedByNameAndAddsNoTrack) {
+    // Sentences with their checksums, but no position in them.
+    const QString log =
+        WriteHomeFile("noise.nmea", AppendNmeaChecksum(QByteArray("$GPGGA,") + QByteArray(3000, 'A')) +
+                                        AppendNmeaChecksum(QByteArray("$GPRMC") + QByteArray(3000, ',')));
+    Run("Tracks");
+    User.Files({log}).Message(log + " holds nothing to import.");
+    Run("ImportTracks");
+    EXPECT_TRUE(User.Finished());
+    auto& tracks = App().Get<TTrackLibrary>();
+    EXPECT_FALSE(tracks.FindTrackInFolder(&tracks.RootFolder(), "noise"));
+}
+
 TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {
     REQUIRE_SAMPLES();
     const QString log = SamplePath("nmea/bundg_zeus_9.log");

@@ -16,17 +16,56 @@
 
 TEST(SaveFile, AKillAtAnyMomentLeavesOneWholeVersion) {
     const QByteArray versions[] = {QByteArray(300'000, 'a'), QByteArray(200'000, 'b')};
-    const QString path = WriteHomeFile("library", versions[0]);
+    const QStringList paths{WriteHomeFile("library", versions[0]), WriteHomeFile("maps/one", versions[0]),
+                            WriteHomeFile("maps/two", versions[0])};
+    // One file alone, and the two others in batches.
+    const std::function<void(const QByteArray&)> savers[] = {
+        [&](const QByteArray& version) { SaveFile(paths[0], version); },
+        [&](const QByteArray& version) {
+            TSaveBatch batch;
+            for (const QString& path : paths.sliced(1)) batch.Save(path, [&](QIODevice& out) { out.write(version); });
+            batch.Commit();
+        }};
     std::minstd_rand random;
-    for (int round = 0; round < 60; ++round) {
-        const pid_t saver = fork();
-        for (int turn = 1; saver == 0; ++turn) SaveFile(path, versions[turn % 2]);
-        usleep(random() % 20'000);
-        kill(saver, SIGKILL);
-        waitpid(saver, nullptr, 0);
-        const QByteArray left = ReadWholeFile(path);
-        ASSERT_TRUE(left == versions[0] || left == versions[1]) << left.size() << " bytes";
+    for (const auto& save : savers) {
+        for (int round = 0; round < 40; ++round) {
+            const pid_t saver = fork();
+            for (int turn = 1; saver == 0; ++turn) save(versions[turn % 2]);
+            usleep(random() % 20'000);
+            kill(saver, SIGKILL);
+            waitpid(saver, nullptr, 0);
+            for (const QString& path : paths) {
+                const QByteArray left = ReadWholeFile(path);
+                ASSERT_TRUE(left == versions[0] || left == versions[1]) << left.size() << " bytes";
+            }
+        }
     }
+}
+
+TEST(SaveBatch, PutsItsFilesInPlaceOnlyAtTheCommitAndDropsWhatFailed) {
+    const QString kept = WriteHomeFile("pack/kept", "old");
+    const QString added = HomePath("pack/maps/added");
+    const QString failed = HomePath("pack/failed");
+    {
+        TSaveBatch abandoned;
+        abandoned.Save(kept, [](QIODevice& out) { out.write("never"); });
+    }
+    TSaveBatch batch;
+    batch.Save(kept, [](QIODevice& out) { out.write("new"); });
+    batch.Save(added, [](QIODevice& out) { out.write("added"); });
+    EXPECT_THROW(batch.Save(failed, [](QIODevice&) { throw EFileError("the writer gave up"); }), EFileError);
+    {
+        const TFullDisk full(10);
+        EXPECT_THAT([&] { batch.Save(failed, [](QIODevice& out) { out.write(QByteArray(20, 'x')); }); },
+                    testing::ThrowsMessage<EFileError>(testing::HasSubstr(qt_error_string(EFBIG).toStdString())));
+    }
+    EXPECT_EQ(ReadWholeFile(kept), "old");
+    EXPECT_FALSE(QFile::exists(added));
+    batch.Commit();
+    EXPECT_EQ(ReadWholeFile(kept), "new");
+    EXPECT_EQ(ReadWholeFile(added), "added");
+    EXPECT_THAT(FindFiles(HomePath("pack"), "*", Search::Recursive), testing::UnorderedElementsAre(kept, added))
+        << "no temporary file is left";
 }
 
 TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {

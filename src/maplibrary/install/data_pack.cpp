@@ -57,9 +57,11 @@ void TDataPack::Unpack(const QString& archivePath, const TAskToUnpack& ask) {
     temporary_ = CreateTempFolder();
     folder_ = QDir::cleanPath(temporary_);
     try {
+        TSaveBatch batch;
         for (const TZipEntry& entry : archive.Entries()) {
-            if (!archive.Extract(entry, temporary_)) refused_ << entry.Name;
+            if (!archive.Extract(entry, temporary_, batch)) refused_ << entry.Name;
         }
+        batch.Commit();
         const auto manifest = FindPath(WithTrailingSlash(folder_) + "Manifest.CDM");
         if (!manifest) {
             throw ECvnManifest(Format(Translate("DataPack.NoManifest", "%s holds no Manifest.CDM at its top."),

@@ -391,8 +391,9 @@ void TMapInstaller::ImportArchive(const TFoundMap& row) {
     const TZipReader archive = TZipReader::Open(row.Path());
     archive.CheckRoom(archive.Entries(), *target);
     QStringList cells;
+    TSaveBatch batch;
     for (const TZipEntry& entry : archive.Entries()) {
-        const auto file = archive.Extract(entry, *target);
+        const auto file = archive.Extract(entry, *target, batch);
         if (!file) {
             Fail(row.Path(),
                  Format(Translate("Install.MemberOutside", "The member %s would leave its folder."), entry.Name));
@@ -400,6 +401,7 @@ void TMapInstaller::ImportArchive(const TFoundMap& row) {
         }
         if (IsArchiveCell(entry.Name)) cells << *file;
     }
+    batch.Commit();
     AddCells(row.EncCollection, row.LibraryFolder, cells);
 }
 

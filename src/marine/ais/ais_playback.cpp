@@ -1,6 +1,10 @@
 #include "marine/ais/ais_playback.h"
 
+#include "core/translate.h"
+#include "gps/nmea/line_splitter.h"
+#include "marine/ais/ais_message.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -17,12 +21,43 @@ QByteArray SentenceOf(QByteArray line) {
     return quote < 0 ? line : line.first(quote);
 }
 
+/// Whether playing the file would complete at least one AIS message: a recording is played as far as it is whole.
+bool PlaysAnyMessage(const QByteArray& bytes, bool isRecording) {
+    TNmeaLineSplitter lines;
+    TAisSentenceReader reader;
+    bool found = false;
+    const auto play = [&](const QByteArray& text) {
+        lines.Feed({text.constData(), static_cast<std::size_t>(text.size())},
+                   [&](std::string_view sentence) { found = found || reader.Read(sentence).has_value(); });
+    };
+    ByteReader in(bytes);
+    try {
+        while (!found && !in.AtEnd()) {
+            if (isRecording) {
+                in.Skip(sizeof(TDateTime));
+                play(in.Bytes(in.U32()));
+            } else {
+                play(SentenceOf(in.BytesUntil('\n')) + "\r\n");
+            }
+        }
+    } catch (const EBadData&) {
+    }
+    return found;
+}
+
 }  // namespace
 
 void TAisPlayback::Open(const QString& path) {
     QByteArray bytes = ReadWholeFile(path);
-    isRecording_ = path.endsWith(".CAL", Qt::CaseInsensitive);
-    if (!isRecording_) bytes.replace("\r\n", "\n").replace('\r', '\n').append('\n');
+    const bool isRecording = path.endsWith(".CAL", Qt::CaseInsensitive);
+    if (!isRecording) bytes.replace("\r\n", "\n").replace('\r', '\n').append('\n');
+    if (!PlaysAnyMessage(bytes, isRecording)) {
+        throw EBadData(Format(Translate("Ais.NothingToPlay",
+                                        "%s holds no AIS message that can be decoded; it is damaged or no AIS log, and "
+                                        "was not played."),
+                              path));
+    }
+    isRecording_ = isRecording;
     rest_ = ByteReader(bytes);
     started_ = Ticks();
     firstTime_.reset();

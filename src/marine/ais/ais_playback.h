@@ -13,7 +13,8 @@ public:
 
     explicit TAisPlayback(std::function<void(const QByteArray& text)> deliver) : deliver_(std::move(deliver)) {}
 
-    /// Ends what was playing. Throws EFileError.
+    /// Ends what was playing. Throws EFileError, and EBadData for a file that holds no AIS message, which leaves what
+    /// was playing.
     void Open(const QString& path);
     void Stop();
     bool IsPlaying() const { return timer_.IsActive(); }

@@ -94,6 +94,8 @@ public:
     void ReadDirectory();
     /// The first subfile whose data the directory places beyond the end of the image, as in a file cut short.
     const TGarminSubFile* CutSubFile() const;
+    /// The first subfile whose data the directory places among its own entries, where no data can be.
+    const TGarminSubFile* SubFileInDirectory() const;
     const TGarminSubFile* Find(const char* kind) const {
         const auto found = std::ranges::find(file_.subFiles_, QString(kind), &TGarminSubFile::Kind);
         return found == file_.subFiles_.end() ? nullptr : &*found;
@@ -121,6 +123,8 @@ private:
     std::vector<std::uint32_t> copyrightOffsets_;
     TGarminLabelTable labels_;
     bool hasLabels_ = false;
+    /// Where the entries end, as the first one says; 0 when it says nothing of use.
+    std::size_t directoryEnd_ = 0;
     std::size_t rgnDataStart_ = 0;
     std::size_t poiStart_ = 0;
     int poiShift_ = 0;
@@ -139,7 +143,11 @@ void TImgReader::ReadDirectory() {
     file_.BlockSize = 1 << ((image_.U8(0x61) + image_.U8(0x62)) % 32);
     // The first entry stands for the header and the directory together, so its size says where the entries end.
     std::size_t end = image_.U32(directory + 0x0C);
-    if (end <= directory || end > image_.Size()) end = image_.Size();
+    if (end <= directory || end > image_.Size()) {
+        end = image_.Size();
+    } else {
+        directoryEnd_ = end;
+    }
     std::optional<std::size_t> current;
     for (std::size_t at = directory + EntrySize; at + EntrySize <= end; at += EntrySize) {
         std::vector<std::uint16_t> blocks;
@@ -173,6 +181,12 @@ const TGarminSubFile* TImgReader::CutSubFile() const {
         if (std::size_t(sub.Blocks.front()) * blockSize + held > image_.Size()) return &sub;
     }
     return nullptr;
+}
+
+const TGarminSubFile* TImgReader::SubFileInDirectory() const {
+    const auto found =
+        std::ranges::find_if(file_.subFiles_, [&](const auto& sub) { return sub.Start < directoryEnd_; });
+    return found == file_.subFiles_.end() ? nullptr : &*found;
 }
 
 void TImgReader::ReadTre(bool summaryOnly) {
@@ -502,8 +516,15 @@ void TGarminImgFile::Clear() {
 
 namespace {
 
-/// A map whose subfiles run past its end is refused whole: what is left of it would be drawn as an empty map.
+/// A map whose subfiles lie in its directory or run past its end is refused whole: what is left of it would be drawn
+/// as an empty map.
 void RequireWhole(const TImgReader& reader, const QString& path) {
+    if (const TGarminSubFile* misplaced = reader.SubFileInDirectory()) {
+        throw EGarminImg(FileNameOf(path) + Translate("Img.InDirectory",
+                                                      ": The map is damaged: its %s part lies inside the list of its "
+                                                      "parts.")
+                                                .replace("%s", misplaced->Kind));
+    }
     if (const TGarminSubFile* cut = reader.CutSubFile()) {
         throw EGarminImg(FileNameOf(path) + Translate("Img.Cut",
                                                       ": The map is damaged or incomplete: its %s part "
