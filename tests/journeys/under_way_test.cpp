@@ -53,6 +53,15 @@ protected:
         return from;
     }
 
+    /// Sails from 300 m south-west of the mark, at a fix every ten seconds, through it and on past it.
+    void SailThrough(const TLatLong& mark) {
+        const TLatLong away = GreatCircleDestination(mark, 300, 225);
+        Clock.Advance(10s);
+        Device.Report(away, SixKnots, 45);
+        Sail(away, 45, 20);
+        Settle();
+    }
+
     QString Readout(const char* name) {
         auto& gps = App().Get<TCvnGPSForm>();
         Run("Gps");
@@ -113,11 +122,7 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
     App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
     // Three passes from the south-west through the middle of its 100 m circle, each from 300 m away.
     for (int pass = 0; pass < 3; ++pass) {
-        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
-        Clock.Advance(10s);
-        Device.Report(away, SixKnots, 45);
-        Sail(away, 45, 20);
-        Settle();
+        SailThrough(buoy);
         auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
         ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
         EXPECT_TRUE(notice->text().contains("near")) << notice->text().toStdString();
@@ -144,11 +149,7 @@ TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheStatusBarNamesEachUnheardS
     // Through the buoy twice, then through the beacon whose own sound fails too.
     QStringList said;
     for (const TLatLong& mark : {buoy, buoy, beacon}) {
-        const TLatLong away = GreatCircleDestination(mark, 300, 225);
-        Clock.Advance(10s);
-        Device.Report(away, SixKnots, 45);
-        Sail(away, 45, 20);
-        Settle();
+        SailThrough(mark);
         auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
         ASSERT_TRUE(notice && notice->isVisible()) << "an alarm not heard is shown, near " << said.size();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing stands in front of the chart";
