@@ -20,6 +20,7 @@
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/lake_search.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
@@ -394,6 +395,44 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
         EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(bad));
         TearDown();
     }
+}
+
+TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEditionReadsThemWithItsLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // A folder that an installation registered, with a chart that the library lacks.
+    const QString chart = WriteChartCard(HomePath("installed/NQ001.SV2"));
+    const auto registerFolder = [] { AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("installed")); };
+
+    // The UK edition has no marine feature: at the start and when a device comes it neither looks nor asks.
+    User.Reject("FindDataPackDlg");
+    Start({Executable("Corvane45"), "/AppUK"}, registerFolder);
+    EXPECT_FALSE(MarineChartsEnabled());
+    EXPECT_FALSE(Offered("ScanChartCards"));
+    EXPECT_EQ(App().Find<TSv2Files>(), nullptr) << "no scan of the cards runs";
+    emit App().DevicesChanged();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
+    for (const auto& folder : App().Get<TMapLibrary>().TopFolders()) EXPECT_FALSE(IsSelvarinFolder(*folder));
+    TearDown();
+
+    // The lake-map edition has no card scan of its own: the library, as it is read, takes the registered charts
+    // without a question.
+    User.Reject("BrindmapLakesDialog");
+    Start({Executable("brindmap.exe")}, [&] {
+        registerFolder();
+        ASSERT_TRUE(MarineChartsEnabled());
+    });
+    EXPECT_TRUE(User.Finished());
+    auto& library = App().Get<TMapLibrary>();
+    const TCvnMapInfo* indexed = library.FindMapByFilePath(chart);
+    ASSERT_TRUE(indexed);
+    EXPECT_TRUE(library.GetLibraryPathOfMap(*indexed).startsWith("\\" + SelvarinFolderName()));
+    // Read again, the library has the chart again.
+    App().Commands.Find("ReloadMapLibrary")->trigger();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(library.FindMapByFilePath(chart));
 }
 
 TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachScan) {

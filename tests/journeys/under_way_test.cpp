@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -50,6 +51,15 @@ protected:
             Settle();
         }
         return from;
+    }
+
+    /// Sails from 300 m south-west of the mark, at a fix every ten seconds, through it and on past it.
+    void SailThrough(const TLatLong& mark) {
+        const TLatLong away = GreatCircleDestination(mark, 300, 225);
+        Clock.Advance(10s);
+        Device.Report(away, SixKnots, 45);
+        Sail(away, 45, 20);
+        Settle();
     }
 
     QString Readout(const char* name) {
@@ -112,11 +122,7 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
     App().Get<TWaypointLibrary>().AddWaypointAt(buoy).SetProximity(100);
     // Three passes from the south-west through the middle of its 100 m circle, each from 300 m away.
     for (int pass = 0; pass < 3; ++pass) {
-        const TLatLong away = GreatCircleDestination(buoy, 300, 225);
-        Clock.Advance(10s);
-        Device.Report(away, SixKnots, 45);
-        Sail(away, 45, 20);
-        Settle();
+        SailThrough(buoy);
         auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
         ASSERT_TRUE(notice && notice->isVisible()) << "pass " << pass;
         EXPECT_TRUE(notice->text().contains("near")) << notice->text().toStdString();
@@ -124,6 +130,38 @@ TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatCom
         delete notice;
     }
     EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "alarm"}));
+}
+
+TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheStatusBarNamesEachUnheardSoundOnce) {
+    TSoundLog sounds;
+    sounds.Fails = true;
+    const QString horn = WriteHomeFile("sounds/horn.wav", "RIFF");
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    const TLatLong buoy{32.62, -117.12};
+    waypoints.AddWaypointAt(buoy).SetProximity(100);
+    const TLatLong beacon = GreatCircleDestination(buoy, 2000, 45);
+    TCvnWP& linked = waypoints.AddWaypointAt(beacon);
+    linked.SetProximity(100);
+    linked.AddWaypointLink(horn);
+    auto& pane = Child<QLabel>(Window(), "UnheardSoundsPane");
+    EXPECT_FALSE(pane.isVisible());
+
+    // Through the buoy twice, then through the beacon whose own sound fails too.
+    QStringList said;
+    for (const TLatLong& mark : {buoy, buoy, beacon}) {
+        SailThrough(mark);
+        auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
+        ASSERT_TRUE(notice && notice->isVisible()) << "an alarm not heard is shown, near " << said.size();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing stands in front of the chart";
+        said << pane.text();
+        if (mark == beacon) Screenshot(Window(), "unheard_alarm");
+        delete notice;
+    }
+    EXPECT_TRUE(pane.isVisible());
+    EXPECT_EQ(said[0], "Alarms are shown, but not heard: alarm.wav could not be played.");
+    EXPECT_EQ(said[1], said[0]) << "each sound is named once";
+    EXPECT_EQ(said[2], "Alarms are shown, but not heard: alarm.wav, horn.wav could not be played.");
+    EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "horn", "alarm"}));
 }
 
 TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {

@@ -346,6 +346,18 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
             }
         });
     });
+    if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
+        // An edition without a card scan of its own indexes the charts of the registered folders, without a
+        // question, each time the library is read.
+        QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, [&offers] {
+            ReportErrors([&] {
+                try {
+                    offers.IndexRegisteredFolders(false);
+                } catch (const EIndexingDeclined&) {
+                }
+            });
+        });
+    }
     if (GetAppProfile().ChartCardIndexing) {
         app.On(&AppContext::Started, [&files] { files.StartScan(); });
         // Editions whose library does not refresh by itself look for new cards when their own windows ask.
@@ -464,8 +476,10 @@ void AddChartCards(AppContext& app) {
         ReopenShownChart(view);
         return record;
     });
+    AddPhotosAndPorts(app, view);
+    // An edition without the marine feature opens a chart file, but looks for no card and offers none.
+    if (!MarineChartsEnabled()) return;
     AddCardScan(app, view);
     AddAvailability(app, app.Get<TSv2Files>());
     if (GetAppProfile().ChartCardIndexing) AddDriveCheck(app, app.Get<TSv2Files>());
-    AddPhotosAndPorts(app, view);
 }

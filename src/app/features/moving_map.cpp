@@ -1,3 +1,8 @@
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "app/vessel/anchor_circle.h"
@@ -5,8 +10,10 @@
 #include "app/vessel/vessel_follower.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/dialog.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
+#include "core/ui/sound.h"
 #include "core/units/display_settings.h"
 #include "geodesy/almanac/magnetic_model.h"
 #include "geodesy/ui/plot_point_window.h"
@@ -26,6 +33,7 @@
 #include "mapview/map_view.h"
 #include "mapview/orientation.h"
 #include "mapview/ui/plot_marker.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -161,6 +169,30 @@ void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
     QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &app.Commands, &TCommandRegistry::Refresh);
 }
 
+/// An alarm that the loudspeaker cannot sound is still shown, and the status bar names once each sound not heard. It
+/// stays there, beside the chart, and stands in front of nothing.
+void TellOfUnheardSounds(AppContext& app) {
+    auto* pane = Make<QLabel>(app.Window.statusBar(), "UnheardSoundsPane");
+    pane->setTextFormat(Qt::PlainText);
+    pane->setContentsMargins(6, 1, 6, 1);
+    QFont bold = pane->font();
+    bold.setBold(true);
+    pane->setFont(bold);
+    pane->hide();
+    app.Window.statusBar()->addPermanentWidget(pane);
+    SetSoundFailureHandler([pane = QPointer<QLabel>(pane), unheard = QStringList()](const QString& path) mutable {
+        const QString name = QFileInfo(path).fileName();
+        if (!pane || unheard.contains(name, Qt::CaseInsensitive)) return;
+        unheard << name;
+        const QString text = Format(
+            Translate("Sound.Unheard", "Alarms are shown, but not heard: %s could not be played."), unheard.join(", "));
+        pane->setText(text);
+        pane->setToolTip(text);
+        pane->show();
+    });
+    app.On(&AppContext::Closing, [] { SetSoundFailureHandler({}); });
+}
+
 void ShowAnchorWatch(AppContext& app, const TAnchorWatch& watch) {
     app.Own<TAnchorCircle>(watch, app.Get<TCvnMap>());
     app.Get<TCvnAnchorForm>().ChooseIcon = ChooseMarkerIcon;
@@ -181,6 +213,7 @@ void AddMovingMap(AppContext& app) {
     if (!GetAppProfile().GpsEnabled) return;
     LogFixes(app, receiver);
     WatchWaypoints(app, receiver);
+    TellOfUnheardSounds(app);
     FollowVariation(app, receiver);
     TurnMap(app, receiver);
     AddManOverboard(app, receiver);

@@ -127,6 +127,10 @@ bool TidelaneMode() {
     return GetAppProfile().IsTidelane();
 }
 
+bool MarineChartsEnabled() {
+    return GetAppProfile().HasFeature(Feature::Enc);
+}
+
 bool EncSupportEnabled() {
     return GetAppProfile().HasFeature(Feature::Enc) && EncSupport.Get();
 }

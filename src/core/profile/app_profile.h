@@ -23,6 +23,7 @@ class QWidget;
 enum class Feature : std::uint16_t {
     BsbCharts = 0x0001,
     DrgCharts = 0x0002,
+    /// Also the marine feature, of which the chart cards of the library are part.
     Enc = 0x0004,
     KrenlowMaps = 0x0020,
     LegacyLibrary = 0x0040,
@@ -241,6 +242,9 @@ void SetAppProfile(std::unique_ptr<TAppProfile> profile);
 
 /// Whether the program runs as the marine product. It does not change during a run.
 bool TidelaneMode();
+/// Whether the library keeps chart cards, from the edition's marine feature; without it no chart-card scan or offer
+/// runs. It does not change during a run.
+bool MarineChartsEnabled();
 /// Whether the edition has ENC charts and `EncSupport` is on.
 bool EncSupportEnabled();
 

@@ -29,6 +29,16 @@ constexpr TMelody Melodies[] = {
 };
 
 TSoundPlayer Replacement;
+std::function<void(const QString&)> FailureHandler;
+/// The loudspeaker plays one sound at a time, so a failure told later is of the last one started.
+QString LastPath;
+int Failures = 0;
+
+void SoundFailed() {
+    ++Failures;
+    QApplication::beep();
+    if (FailureHandler) FailureHandler(LastPath);
+}
 
 /// One channel of 16-bit samples.
 QByteArray WaveFileOf(const TMelody& melody) {
@@ -59,29 +69,33 @@ QByteArray WaveFileOf(const TMelody& melody) {
 void PlayOnLoudspeaker(const QString& path) {
     void (*play)(const char* path, void (*onFailure)()) = nullptr;
     TComponentLibrary("cvn_sound").Bind(play, "CvnPlayWaveFile");
-    play(path.toUtf8().constData(), QApplication::beep);
+    play(path.toUtf8().constData(), SoundFailed);
 }
 
-void Play(const std::function<QString()>& wavePath) {
+bool Play(const std::function<QString()>& wavePath) {
+    const int failuresBefore = Failures;
     try {
-        Replacement ? Replacement(wavePath()) : PlayOnLoudspeaker(wavePath());
+        LastPath.clear();
+        LastPath = wavePath();
+        Replacement ? Replacement(LastPath) : PlayOnLoudspeaker(LastPath);
     } catch (const ECorvane&) {
-        QApplication::beep();
+        SoundFailed();
     }
+    return Failures == failuresBefore;
 }
 
 }  // namespace
 
-void PlayTone(AlertTone tone) {
-    Play([&melody = Melodies[static_cast<int>(tone)]] {
+bool PlayTone(AlertTone tone) {
+    return Play([&melody = Melodies[static_cast<int>(tone)]] {
         const QString path = GetTempFolder() + melody.FileName;
         if (!QFileInfo::exists(path)) SaveFile(path, WaveFileOf(melody));
         return path;
     });
 }
 
-void PlaySoundFile(const QString& path, AlertTone fallback) {
-    QFileInfo(path).isFile() ? Play([&] { return path; }) : PlayTone(fallback);
+bool PlaySoundFile(const QString& path, AlertTone fallback) {
+    return QFileInfo(path).isFile() ? Play([&] { return path; }) : PlayTone(fallback);
 }
 
 std::unique_ptr<QObject> OpenMediaPlayer(const QString& path, bool looping) {
@@ -89,6 +103,10 @@ std::unique_ptr<QObject> OpenMediaPlayer(const QString& path, bool looping) {
     QObject* (*open)(const char* path, bool looping) = nullptr;
     TComponentLibrary("cvn_sound").Bind(open, "CvnOpenMediaPlayer");
     return std::unique_ptr<QObject>(open(path.toUtf8().constData(), looping));
+}
+
+void SetSoundFailureHandler(std::function<void(const QString& wavePath)> handler) {
+    FailureHandler = std::move(handler);
 }
 
 TSoundPlayer SetSoundPlayer(TSoundPlayer player) {

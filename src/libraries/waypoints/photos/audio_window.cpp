@@ -20,7 +20,7 @@ TCvnAudioForm::TCvnAudioForm(QWidget* parent)
     auto* bar = Make<QToolBar>(this, "Buttons");
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addAction(MakeAction(this, "PlayAction", Translate("Audio.Play", "Play"), ToolIcon("play"),
-                              [this] { player_ ? Tell("play") : PlaySoundFile(path_); }));
+                              [this] { player_ ? Tell("play") : void(PlaySoundFile(path_)); }));
     bar->addAction(MakeAction(this, "PauseAction", Translate("Audio.Pause", "Pause"), ToolIcon("pause"),
                               [this] { Tell("pause"); }));
     bar->addAction(

@@ -80,7 +80,10 @@ void TJpegForm::ShowFirst() {
 }
 
 void TJpegForm::Pick(const QString& path) {
-    if (IsSound(path)) return PlaySoundFile(path);
+    if (IsSound(path)) {
+        PlaySoundFile(path);
+        return;
+    }
     constexpr double ScreenShare = 0.85;
     const QSize strip(0, strip_->isHidden() ? 0 : StripHeight);
     const QRect desktop = screen()->availableGeometry();

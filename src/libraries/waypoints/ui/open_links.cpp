@@ -78,7 +78,8 @@ void OpenWaypointAttachments(const QStringList& links, QWidget* parent) {
 }
 
 void RaiseProximityAlarm(const QString& name, const QStringList& links, QWidget* parent) {
-    // Whether the program itself made the alarm heard or seen; what the desktop opens it cannot tell.
+    // Whether the program itself made the alarm heard or seen; what the desktop opens it cannot tell. A sound that the
+    // loudspeaker refused is neither, so the alarm is shown.
     bool played = false;
     QStringList failures;
     for (const QString& link : links) {
@@ -86,8 +87,7 @@ void RaiseProximityAlarm(const QString& name, const QStringList& links, QWidget*
             if (IsSound(link) && !IsWebAddress(link)) {
                 const auto path = FindPath(link);
                 if (!path) throw ECorvane(Format(Translate("Links.Missing", "%s was not found."), link));
-                PlaySoundFile(*path);
-                played = true;
+                played = PlaySoundFile(*path) || played;
             } else {
                 OpenLink(link, parent);
                 played = played || (IsPhoto(link) && !IsWebAddress(link));
