@@ -272,11 +272,22 @@ TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
     TCvnRoute& route = routes.NewRouteInSelectedFolder("Leg");
     route.AddPoint({0, 0});
     route.AddPoint({0, 0.5});
+    TCvnRoute& back = routes.NewRouteInSelectedFolder("Back");
+    back.AddPoint({0, 0.5});
+    back.AddPoint({0, 0.2});
+    back.AddPoint({0, 0});
     Run("Routes");
-    App().Get<TCvnRouteForm>().SelectRoute(route);
+    // Each selected route goes into a file of its own, in list order, with the options asked for each.
+    App().Get<TCvnRouteForm>().Browser().Select({&route, &back});
+    User.File(HomePath("back"), "Shape").Accept("ShapeOptionsDialog");
     User.File(HomePath("leg"), "Shape").Accept("ShapeOptionsDialog");
     Run("ExportRoutes");
-    EXPECT_TRUE(RunTool("ogrinfo", {"-al", HomePath("leg.shp")}).contains("LEGDIST_M (String) = 55659.7"));
+    EXPECT_TRUE(User.Finished());
+    const QString leg = RunTool("ogrinfo", {"-al", HomePath("leg.shp")});
+    EXPECT_TRUE(leg.contains("LEGDIST_M (String) = 55659.7"));
+    EXPECT_TRUE(leg.contains("Feature Count: 1"));
+    EXPECT_TRUE(RunTool("ogrinfo", {"-al", HomePath("back.shp")}).contains("Feature Count: 1"));
+    App().Get<TCvnRouteForm>().SelectRoute(route);
     User.File(HomePath("leg.txt")).Accept("ExportFieldsDialog", [](QDialog& dialog) {
         ChooseFields(dialog, {"Bearing", "Distance To Go"});
     });
