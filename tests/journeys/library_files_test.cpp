@@ -14,6 +14,7 @@
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
+#include "exchange/plotter/plotter_files.h"
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "libraries/formats/ui/field_dialogs.h"
@@ -299,6 +300,19 @@ TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
     const TCvn3Track* track = tracks.FindTrackInFolder(&tracks.RootFolder(), "New Track");
     ASSERT_TRUE(track);
     EXPECT_EQ(track->Count(), 2);
+}
+
+TEST_F(LibraryFiles, ACutPlotterRouteSaysWhichPointWasLostAndKeepsTheOthers) {
+    const QByteArray whole = TBrontalExchange::RouteFile(
+        {.Name = "HOME", .Points = {{"A", {54, 10}}, {"B", {54.1, 10}}, {"C", {54.2, 10}}}});
+    User.Files({WriteHomeFile("HOME.RUT", whole.chopped(30))});
+    User.Message("Error on read Route Point 2: Short read");
+    Run("Routes");
+    Run("ImportRoutes");
+    EXPECT_TRUE(User.Finished());
+    const TCvnRoute* route = App().Get<TRouteLibrary>().FindRouteInFolder("HOME", "\\Routes");
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->Count(), 2);
 }
 
 TEST_F(LibraryFiles, FieldDialogsRememberTheDatumAlsoWhenItIsWgs84) {
