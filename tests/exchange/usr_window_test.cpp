@@ -7,6 +7,7 @@
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
+#include "core/units/measurement_text.h"
 #include "exchange/ui/lowrance_window.h"
 #include "libraries/formats/ui/library_files.h"
 #include "libraries/routes/route.h"
@@ -164,6 +165,29 @@ TEST_F(LowranceWindow, ARoutePointNamesTheNearestFileWaypointOrEndsTheUploadWhen
     // The waypoint that came in for the first point stays.
     ASSERT_EQ(window.Contents().Waypoints.size(), 4u);
     EXPECT_EQ(window.Contents().Waypoints.back().Name, clash.GetPoint(0).Waypoint()->Name());
+}
+
+TEST_F(LowranceWindow, TheLibraryOpensAtItsFirstFolderWithTrackLengthsInFineUnitsAndIsGivenBackOnClosing) {
+    TCvn3Track& ride = Tracks.NewTrackInFolderPath("Ride", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {45, 14};
+    TCvnTrackPoint next = point;
+    next.Location = {45.1234, 14};
+    ride.SetPoints({point, next});
+    Tracks.NewTrackInFolderPath("Walk", "\\Tracks\\Walks");
+    ASSERT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
+    {
+        TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+        window.LoadUsrFile(Path);
+        EXPECT_EQ(Tracks.CurrentFolder(), Tracks.TopFolders().front().get());
+        const QAbstractItemModel& rows =
+            *Child<QWidget>(window, "TracksTabSheet").findChild<TLibraryBrowser*>()->ItemView().model();
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(rows.index(0, 0).data().toString(), "Ride");
+        EXPECT_EQ(rows.index(0, 2).data().toString(), FormatDistanceFine(ride.GetLength()));
+        EXPECT_NE(FormatDistanceFine(ride.GetLength()), FormatDistance(ride.GetLength()));
+    }
+    EXPECT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
 }
 
 TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {

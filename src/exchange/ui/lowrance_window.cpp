@@ -51,7 +51,8 @@ std::vector<TItemColumn> WaypointColumns() {
 }
 
 template <class Line>
-std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length) {
+std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length,
+                                     QString (*format)(double metres) = FormatDistance) {
     const auto of = [](TItemId id) -> const Line& { return *static_cast<const Line*>(id); };
     return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name; }},
             {.Title = Translate("Words.Size", "Size"),
@@ -59,7 +60,7 @@ std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length) 
              .Number = [of](TItemId id) { return double(std::ssize(of(id).Points())); },
              .Width = 6},
             {.Title = Translate("Words.Distance", "Distance"),
-             .Text = [of, length](TItemId id) { return FormatDistance(length(of(id))); },
+             .Text = [of, length, format](TItemId id) { return format(length(of(id))); },
              .Number = [of, length](TItemId id) { return length(of(id)); }}};
 }
 
@@ -83,6 +84,8 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto addPage = [this](TFolderTree& tree, std::vector<TItemColumn> columns, const QString& title,
                                 std::function<void()> up, std::function<void()> down, std::function<void()> remove) {
         if (const TFolder* current = tree.CurrentFolder()) previousFolders_.emplace_back(nullptr, current->Path());
+        // The window opens at the first folder; closing gives the library windows their own back.
+        if (!tree.TopFolders().empty()) tree.SetCurrentFolder(*tree.TopFolders().front());
         auto* browser = MakeExchangeBrowser(tree, std::move(columns));
         if (!previousFolders_.empty() && !previousFolders_.back().first) previousFolders_.back().first = browser;
         auto& page = *pageControls_.emplace_back(std::make_unique<TExchangePage>());
@@ -102,7 +105,8 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     }
     if (tracks_) {
         addPage(
-            *tracks_, LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }),
+            *tracks_,
+            LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }, FormatDistanceFine),
             Translate("Lowrance.Tracks", "Tracks"), [this] { UploadTracks(); }, [this] { DownloadTracks(); },
             [this] { DeleteTracks(); });
     }
