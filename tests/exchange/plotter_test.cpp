@@ -142,6 +142,65 @@ TEST(Plotter, RoutesAndRecognisedFiles) {
     EXPECT_EQ(formats.WriterOf("/card/HOME.RUT", DataKind::Routes).Title, PlotterRouteFormat().Title);
 }
 
+TEST(Plotter, DamagedRecordsAreToldAndLeftOutAndACutHeaderReadsNothing) {
+    const TCvnExchangeWaypoint buoy{.Name = "BUOY", .Location = {54.3, 10.1}};
+    const TCvnExchangeWaypoint dry{.Name = "DRY", .Location = {54.4, 10.2}};
+    const QByteArray markers = TBrontalExchange::MarkersFile({{buoy, 0}, {dry, 1}});
+    QByteArray badDate = markers;
+    badDate[36 + 16 + 1] = 13;  // the month of the first marker
+    QByteArray badTime = markers;
+    badTime[36 + 48 + 20 + 2] = 24;  // the hour of the second
+    const struct {
+        QByteArray Bytes;
+        QStringList Kept;
+        QString Problem;
+    } cases[] = {
+        {markers.left(36 + 48 + 30), {"BUOY"}, "Error on read Marker 1: Short read"},
+        {badDate, {"DRY"}, "Error on read Marker 0: Invalid date"},
+        {badTime, {"BUOY"}, "Error on read Marker 1: Invalid time"},
+    };
+    for (const auto& [bytes, kept, problem] : cases) {
+        QStringList problems;
+        QStringList names;
+        for (const auto& marker : TBrontalExchange::ReadMarkers(bytes, &problems)) names << marker.Name;
+        EXPECT_EQ(names, kept) << problem.toStdString();
+        EXPECT_EQ(problems, QStringList{problem});
+    }
+    try {
+        TBrontalExchange::ReadMarkers(markers.left(20));
+        ADD_FAILURE() << "a header cut short";
+    } catch (const EPlotter& error) {
+        EXPECT_EQ(error.Message(), "Error on read MarkerPage header: Short read");
+    }
+
+    const QByteArray route =
+        TBrontalExchange::RouteFile({.Name = "HOME", .Points = {{"A", {54, 10}}, {"B", {54.1, 10}}}});
+    QStringList problems;
+    EXPECT_EQ(TBrontalExchange::ReadRoute(route.chopped(10), &problems).Points.size(), 1u);
+    EXPECT_EQ(problems, QStringList{"Error on read Route Point 1: Short read"});
+    try {
+        TBrontalExchange::ReadRoute(route.left(30));
+        ADD_FAILURE() << "a header cut short";
+    } catch (const EPlotter& error) {
+        EXPECT_EQ(error.Message(), "Error on read Route header: Short read");
+    }
+
+    // Through a library window's import: the user is told, and the whole markers come in.
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TDataFormats formats;
+    formats.Add(PlotterMarkersFormat());
+    TLibraryFiles files{{waypoints, routes, tracks}, formats};
+    TDialogScript script;
+    script.Message("Error on read Marker 0: Invalid date");
+    QWidget owner;
+    files.Import(&owner, {WriteHomeFile("CARD.MRK", badDate)}, DataKind::Waypoints);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(waypoints.ItemCount(), 1u);
+    EXPECT_EQ(waypoints.AllItems().front()->Name(), "DRY");
+}
+
 TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {
     TWaypointLibrary waypoints;
     TRouteLibrary routes{waypoints};

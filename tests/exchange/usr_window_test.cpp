@@ -7,6 +7,7 @@
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
+#include "core/units/measurement_text.h"
 #include "exchange/ui/lowrance_window.h"
 #include "libraries/formats/ui/library_files.h"
 #include "libraries/routes/route.h"
@@ -101,7 +102,14 @@ TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
     const TCvnExchangeRoute& home = window.Contents().Routes.back();
     ASSERT_EQ(home.Points.size(), 2u);
     EXPECT_EQ(home.Points[0].Location, (TLatLong{46, 15}));
-    EXPECT_EQ(window.Contents().Waypoints.size(), 5u);
+    // Every point was given a library waypoint first, and that one came into the file.
+    ASSERT_EQ(window.Contents().Waypoints.size(), 5u);
+    for (int i = 0; i < 2; ++i) {
+        const TCvnBaseWaypoint* linked = route.GetPoint(i).Waypoint();
+        ASSERT_NE(linked, nullptr) << i;
+        EXPECT_EQ(home.Points[i].Name, linked->Name()) << i;
+        EXPECT_EQ(window.Contents().Waypoints[3 + i].Name, linked->Name()) << i;
+    }
     EXPECT_TRUE(window.Modified());
 
     {
@@ -121,6 +129,65 @@ TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
     EXPECT_EQ(file.Routes.size(), 2u);
     EXPECT_EQ(file.Waypoints.size(), 5u);
     EXPECT_EQ(file.Waypoints[2].Name, "Λιμάνι");
+}
+
+TEST_F(LowranceWindow, ARoutePointNamesTheNearestFileWaypointOrEndsTheUploadWhenItsOwnCannotCome) {
+    constexpr double Metre = 1 / 111'320.0;
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Buoy", .Location = {46, 15}}};
+    SaveFile(Path, WriteUsrFile(contents));
+    // Two waypoints within a tenth of a metre of the point, the nearer one second in the list.
+    TCvnWP& aft = Waypoints.AddWaypoint(nullptr, "Aft", {45 + 0.08 * Metre, 14});
+    TCvnWP& bow = Waypoints.AddWaypoint(nullptr, "Bow", {45 + 0.03 * Metre, 14});
+    TCvnRoute& good = Routes.NewRouteInSelectedFolder("Good");
+    good.AddPoint({45, 14});
+    // A library waypoint at the point's place that the file has elsewhere under its name.
+    Waypoints.AddWaypoint(nullptr, "BUOY", {50, 10});
+    TCvnRoute& clash = Routes.NewRouteInSelectedFolder("Hclash");
+    clash.AddPoint({51, 11}, "Fresh");
+    clash.AddPoint({50, 10});
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>()->Select({&aft, &bow});
+    window.UploadWaypoints();
+    ASSERT_EQ(window.Contents().Waypoints.size(), 3u);
+    ASSERT_EQ(window.Contents().Waypoints[1].Name, "Aft");
+
+    SelectAll(window, "Routes");
+    TDialogScript script;
+    script.Message("Hclash: Some waypoints from this route could not be created.", QMessageBox::Ok);
+    window.UploadRoutes();
+    EXPECT_TRUE(script.Finished());
+    const auto& routes = window.Contents().Routes;
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].Name, "Good");
+    EXPECT_EQ(routes[0].Points[0].Name, "Bow");
+    // The waypoint that came in for the first point stays.
+    ASSERT_EQ(window.Contents().Waypoints.size(), 4u);
+    EXPECT_EQ(window.Contents().Waypoints.back().Name, clash.GetPoint(0).Waypoint()->Name());
+}
+
+TEST_F(LowranceWindow, TheLibraryOpensAtItsFirstFolderWithTrackLengthsInFineUnitsAndIsGivenBackOnClosing) {
+    TCvn3Track& ride = Tracks.NewTrackInFolderPath("Ride", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {45, 14};
+    TCvnTrackPoint next = point;
+    next.Location = {45.1234, 14};
+    ride.SetPoints({point, next});
+    Tracks.NewTrackInFolderPath("Walk", "\\Tracks\\Walks");
+    ASSERT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
+    {
+        TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+        window.LoadUsrFile(Path);
+        EXPECT_EQ(Tracks.CurrentFolder(), Tracks.TopFolders().front().get());
+        const QAbstractItemModel& rows =
+            *Child<QWidget>(window, "TracksTabSheet").findChild<TLibraryBrowser*>()->ItemView().model();
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(rows.index(0, 0).data().toString(), "Ride");
+        EXPECT_EQ(rows.index(0, 2).data().toString(), FormatDistanceFine(ride.GetLength()));
+        EXPECT_NE(FormatDistanceFine(ride.GetLength()), FormatDistance(ride.GetLength()));
+    }
+    EXPECT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
 }
 
 TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {

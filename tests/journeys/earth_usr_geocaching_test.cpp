@@ -62,6 +62,24 @@ TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart)
     for (const auto& waypoint : file.Waypoints) written << waypoint.Name;
     EXPECT_TRUE(written.contains("Λιμάνι"));
     EXPECT_TRUE(written.contains("港"));
+
+    // The Tools command names a file that is not there yet: the window starts it empty, and Save makes it.
+    const QString started = HomePath("started.usr");
+    User.File(started).Handle("LowranceExchangeForm", [](QDialog& window) {
+        EXPECT_TRUE(window.windowTitle().endsWith(" - started.usr")) << window.windowTitle().toStdString();
+        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 0);
+        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+            if (browser->isVisible()) browser->ItemView().selectAll();
+        }
+        Press(window, "UploadWaypointsButton");
+        Press(window, "SaveButton");
+        if (window.isVisible()) window.accept();
+    });
+    Run("LowranceExchange");
+    EXPECT_TRUE(User.Finished());
+    TLowranceData startedFile;
+    startedFile.LoadFromFile(started);
+    EXPECT_EQ(startedFile.Waypoints.size(), file.Waypoints.size());
 }
 
 TEST_F(Journey, ATurnedChartGoesToTheGlobeAsAPictureOnAGridOfItsOwn) {

@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -75,6 +77,41 @@ TEST_F(FileExchange, AGpxFileNamedInOneCaseIsSavedUnderACapitalAndSmallLetters) 
     TGpx trip;
     trip.LoadFromFile(HomePath("Trip.gpx"));
     EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
+}
+
+TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
+    App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
+    App().Get<TWaypointLibrary>().AddWaypointAt({47.06, 8.06});
+    User.File(HomePath("Harbours.gpx")).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "GPX Exchange");
+        EXPECT_TRUE(Child<QLabel>(dialog, "WaypointStatusLabel").text().endsWith("Harbours.gpx"));
+        Press(dialog, "UploadAllWaypointButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    TGpx saved;
+    saved.LoadFromFile(HomePath("Harbours.gpx"));
+    EXPECT_EQ(saved.Data.Waypoints.size(), 2U);
+
+    // And from the dialog's own Open, which leaves the first file as it was.
+    User.File(HomePath("Harbours.gpx")).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        // The dialog starts on the file in use.
+        User.File(HomePath("Second.gpx"), {},
+                  [&](QDialog& files) { static_cast<QFileDialog&>(files).selectFile(HomePath("Second.gpx")); });
+        Press(dialog, "OpenButton");
+        EXPECT_TRUE(Child<QLabel>(dialog, "WaypointStatusLabel").text().endsWith("Second.gpx"))
+            << Child<QLabel>(dialog, "WaypointStatusLabel").text().toStdString();
+        Press(dialog, "UploadAllWaypointButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    TGpx second;
+    second.LoadFromFile(HomePath("Second.gpx"));
+    EXPECT_EQ(second.Data.Waypoints.size(), 2U);
 }
 
 TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {

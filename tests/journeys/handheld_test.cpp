@@ -183,8 +183,48 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     ASSERT_TRUE(WaitUntil([&] { return palmRoute("Home"); }));
     EXPECT_EQ(palmRoute("Home")->Count(), 2);
     EXPECT_EQ(Routes().FindRouteInFolder("Home", "\\Routes"), &home);
+
+    // The organiser's route dragged from its window onto the user's folder comes in as a route of its name, its point
+    // linked to the waypoint of that name that stands there; the organiser keeps its own.
+    Run("PalmLibrary");
+    Child<QTabWidget>(PalmWindow(), "PageControl").setCurrentIndex(2);
+    const QAbstractItemModel& palmRoutes = *Child<QTableView>(PalmWindow(), "RouteListView").model();
+    const QModelIndexList tripRow =
+        palmRoutes.match(palmRoutes.index(0, 0), Qt::DisplayRole, "Trip", 1, Qt::MatchExactly);
+    ASSERT_EQ(tripRow.size(), 1);
+    const std::unique_ptr<QMimeData> draggedTrip(palmRoutes.mimeData(tripRow));
+    ASSERT_TRUE(draggedTrip);
+    TFolder& routesFolder = Routes().RootFolder();
+    Routes().SetCurrentFolder(routesFolder);
+    ASSERT_TRUE(routeWindow.Browser().AcceptsDrop(*draggedTrip));
+    routeWindow.Browser().Drop(*draggedTrip, routesFolder);
+    const TCvnRoute* trip = Routes().FindRouteInFolder("Trip", "\\Routes");
+    ASSERT_NE(trip, nullptr);
+    ASSERT_EQ(trip->Count(), 1);
+    EXPECT_EQ(trip->GetPoint(0).Waypoint(), quay);
+    EXPECT_NE(palmRoute("Trip"), nullptr);
+    EXPECT_NE(Palm().FindRoute("Trip"), nullptr);
+    // Not onto the organiser's own folder.
+    Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
+    EXPECT_FALSE(routeWindow.Browser().AcceptsDrop(*draggedTrip));
+    Routes().SetCurrentFolder(routesFolder);
+
+    // A route dropped on the folder is copied there as Copy to Palm does; the user's own stays in its folder.
+    TCvnRoute& away = Routes().NewRouteInFolder(Routes().RootFolder(), "Away");
+    away.AddPoint({49, 2});
+    away.AddPoint({49.1, 2.1});
+    routeWindow.Browser().MoveItems({&away}, *Routes().FindFolder("Palm"));
+    EXPECT_EQ(Routes().FindRouteInFolder("Away", "\\Routes"), &away);
+    ASSERT_NE(Palm().FindRoute("Away"), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return palmRoute("Away"); }));
+    EXPECT_EQ(palmRoute("Away")->Count(), 2);
     Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
     EXPECT_FALSE(Child<QAction>(routeWindow, "NewFolderButton").isEnabled());
+    routeWindow.SelectRoute(*palmRoute("Away"));
+    QMenu palmMenu;
+    emit routeWindow.FillingRouteMenu(palmMenu);
+    ASSERT_NE(palmMenu.findChild<QAction*>("CopyRouteToPalm"), nullptr);
+    EXPECT_FALSE(palmMenu.findChild<QAction*>("CopyRouteToPalm")->isEnabled()) << "already there";
     Screenshot(routeWindow, "palm_routes");
 
     // A track dropped on the folder is copied there, for the organiser keeps one track; the user's stays put.
@@ -211,7 +251,10 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     Restart();
     EXPECT_NE(Routes().FindRouteInFolder("Trip", "\\Palm"), nullptr);
     EXPECT_NE(Routes().FindRouteInFolder("Home", "\\Routes"), nullptr);
-    EXPECT_EQ(Routes().AllItems().size(), 3u);
+    EXPECT_NE(Routes().FindRouteInFolder("Away", "\\Routes"), nullptr);
+    EXPECT_NE(Routes().FindRouteInFolder("Away", "\\Palm"), nullptr);
+    EXPECT_NE(Routes().FindRouteInFolder("Trip", "\\Routes"), nullptr);
+    EXPECT_EQ(Routes().AllItems().size(), 6u);
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Ride"), nullptr);
     EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), nullptr);
 }

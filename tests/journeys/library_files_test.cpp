@@ -14,6 +14,7 @@
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
+#include "exchange/plotter/plotter_files.h"
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "libraries/formats/ui/field_dialogs.h"
@@ -285,11 +286,22 @@ TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
     TCvnRoute& route = routes.NewRouteInSelectedFolder("Leg");
     route.AddPoint({0, 0});
     route.AddPoint({0, 0.5});
+    TCvnRoute& back = routes.NewRouteInSelectedFolder("Back");
+    back.AddPoint({0, 0.5});
+    back.AddPoint({0, 0.2});
+    back.AddPoint({0, 0});
     Run("Routes");
-    App().Get<TCvnRouteForm>().SelectRoute(route);
+    // Each selected route goes into a file of its own, in list order, with the options asked for each.
+    App().Get<TCvnRouteForm>().Browser().Select({&route, &back});
+    User.File(HomePath("back"), "Shape").Accept("ShapeOptionsDialog");
     User.File(HomePath("leg"), "Shape").Accept("ShapeOptionsDialog");
     Run("ExportRoutes");
-    EXPECT_TRUE(RunTool("ogrinfo", {"-al", HomePath("leg.shp")}).contains("LEGDIST_M (String) = 55659.7"));
+    EXPECT_TRUE(User.Finished());
+    const QString leg = RunTool("ogrinfo", {"-al", HomePath("leg.shp")});
+    EXPECT_TRUE(leg.contains("LEGDIST_M (String) = 55659.7"));
+    EXPECT_TRUE(leg.contains("Feature Count: 1"));
+    EXPECT_TRUE(RunTool("ogrinfo", {"-al", HomePath("back.shp")}).contains("Feature Count: 1"));
+    App().Get<TCvnRouteForm>().SelectRoute(route);
     User.File(HomePath("leg.txt")).Accept("ExportFieldsDialog", [](QDialog& dialog) {
         ChooseFields(dialog, {"Bearing", "Distance To Go"});
     });
@@ -301,6 +313,19 @@ TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
     const TCvn3Track* track = tracks.FindTrackInFolder(&tracks.RootFolder(), "New Track");
     ASSERT_TRUE(track);
     EXPECT_EQ(track->Count(), 2);
+}
+
+TEST_F(LibraryFiles, ACutPlotterRouteSaysWhichPointWasLostAndKeepsTheOthers) {
+    const QByteArray whole = TBrontalExchange::RouteFile(
+        {.Name = "HOME", .Points = {{"A", {54, 10}}, {"B", {54.1, 10}}, {"C", {54.2, 10}}}});
+    User.Files({WriteHomeFile("HOME.RUT", whole.chopped(30))});
+    User.Message("Error on read Route Point 2: Short read");
+    Run("Routes");
+    Run("ImportRoutes");
+    EXPECT_TRUE(User.Finished());
+    const TCvnRoute* route = App().Get<TRouteLibrary>().FindRouteInFolder("HOME", "\\Routes");
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->Count(), 2);
 }
 
 TEST_F(LibraryFiles, FieldDialogsRememberTheDatumAlsoWhenItIsWgs84) {

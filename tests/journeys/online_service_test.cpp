@@ -60,6 +60,7 @@ TEST_F(OnlineService, TheUserLogsInAndTakesAnOnlineFileIntoTheLibrary) {
                     dialog.accept();
                 })
         .Handle("ExchangeDialog", [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Quen-Link Exchange");
             Press(dialog, "DownloadAllWaypointButton");
             Screenshot(dialog, "online_exchange");
             dialog.reject();

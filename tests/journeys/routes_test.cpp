@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 #include "core/ui/library_browser.h"
 #include "gps/ui/navigation_window.h"
@@ -83,10 +84,22 @@ TEST_F(RoutesJourney, NavigationAndSimulatorTakeRoutesAndWaypoints) {
     route.AddWaypoint(pier);
     route.AddPoint({47.1, 8});
     Run("Routes");
-    App().Get<TCvnRouteForm>().SelectRoute(route);
+    auto& routes = App().Get<TCvnRouteForm>();
+    routes.SelectRoute(route);
     Run("SimulateRoute");
     EXPECT_EQ(App().Get<TSimulator>().RouteName(), "Passage");
+    // A hidden navigation window opens at the top of the routes window, to its right, or to its left where the right
+    // would leave the screen.
+    auto& window = App().Get<TCvnNavForm>();
+    const QRect screen = routes.screen()->availableGeometry();
+    routes.move(screen.topLeft() + QPoint(20, 40));
     Run("NavigateRoute");
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.frameGeometry().topLeft(), routes.frameGeometry().topRight() + QPoint(1, 0));
+    window.hide();
+    routes.move(screen.right() - routes.frameGeometry().width() - 10, screen.top() + 60);
+    Run("NavigateRoute");
+    EXPECT_EQ(window.frameGeometry().topRight(), routes.frameGeometry().topLeft() - QPoint(1, 0));
     auto& navigator = App().Get<TNavigator>();
     EXPECT_EQ(navigator.Points().size(), 2);
     RouteDefaults::Proximity.Set(35);
@@ -99,7 +112,6 @@ TEST_F(RoutesJourney, NavigationAndSimulatorTakeRoutesAndWaypoints) {
         };
     };
     User.Accept("SelectWaypointDlg", pick(&pier)).Accept("SelectRouteDlg", pick(&route));
-    auto& window = App().Get<TCvnNavForm>();
     EXPECT_EQ(window.ChooseWaypoint(&window).value().Location, pier.Location());
     EXPECT_EQ(window.ChooseRoute(&window).value().Route, &route);
 }

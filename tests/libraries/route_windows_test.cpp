@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
@@ -9,6 +10,7 @@
 #include "geodesy/entry/measurement_edits.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -115,6 +117,44 @@ TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     Press(Window, "TrashButton");
     EXPECT_EQ(Library.ItemCount(), 0);
     EXPECT_EQ(Window.ExplorerOf(&Route), nullptr);
+}
+
+TEST_F(RouteWindows, AHandheldRouteLinksOnlyPointsAtTheNearestWaypointOfTheirName) {
+    constexpr double Metre = 1 / 111'320.0;
+    TCvnWP& buoy = Waypoints.AddWaypoint(nullptr, "Buoy", {50, 8});
+    const TCvnWP* mark = &Waypoints.AddWaypoint(nullptr, "Mark", {50, 8.01});
+    const struct {
+        const char* Name;
+        TLatLong At;
+        const TCvnWP* LinkedTo;
+    } points[] = {
+        {"BUOY", {50 + 0.5 * Metre, 8}, &buoy},       // its name in another case, half a metre off
+        {"Rock", {50 + 0.3 * Metre, 8}, nullptr},     // near, but another name
+        {"Buoy", {50 + 0.9 * Metre, 8}, nullptr},     // too far
+        {"Buoy", {50, 8.01 + 0.2 * Metre}, nullptr},  // the nearest is Mark
+        {"Mark", {50, 8.01 + 0.2 * Metre}, mark},
+    };
+    TDraggedRoute trip{.Name = "Passage"};
+    for (const auto& point : points) trip.Points.push_back({.Name = point.Name, .Location = point.At});
+    QMimeData data;
+    SetDraggedRoutes(data, {trip});
+    ASSERT_TRUE(Window.Browser().AcceptsDrop(data));
+    Window.Browser().Drop(data, Library.RootFolder());
+
+    ASSERT_EQ(Library.ItemCount(), 2);
+    const std::vector<TCvnRoute*> selected = Window.SelectedRoutes();
+    ASSERT_EQ(selected.size(), 1u);
+    const TCvnRoute& taken = *selected.front();
+    EXPECT_NE(&taken, &Route);
+    EXPECT_NE(taken.Name, "Passage") << "the folder holds one of that name";
+    ASSERT_EQ(taken.Count(), static_cast<int>(std::size(points)));
+    for (int i = 0; i < taken.Count(); ++i) {
+        const TCvnRoutePoint& point = taken.GetPoint(i);
+        EXPECT_EQ(point.Waypoint(), points[i].LinkedTo) << i;
+        const TLatLong expected = points[i].LinkedTo ? points[i].LinkedTo->Location() : points[i].At;
+        EXPECT_NEAR(point.Location().Latitude, expected.Latitude, 1e-12) << i;
+        EXPECT_NEAR(point.Location().Longitude, expected.Longitude, 1e-12) << i;
+    }
 }
 
 TEST_F(RouteWindows, NamesDropTheCharactersThatPathsUse) {

@@ -74,18 +74,21 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         menu.addAction(copy);
     });
     auto& routes = app.Get<TCvnRouteForm>();
-    auto& waypointLibrary = app.Get<TWaypointLibrary>();
-    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&, caption](QMenu& menu) {
+    routes.CopyIntoKeptFolder = [&form, &waypointLibrary =
+                                            app.Get<TWaypointLibrary>()](const std::vector<TCvnRoute*>& selected) {
+        const TPalmUpdate update(form.Library());
+        // The organiser's routes are lists of its waypoints.
+        for (TCvnRoute* route : selected) {
+            route->LinkPointsToLibrary(waypointLibrary);
+            form.AddRoute(*route);
+        }
+    };
+    QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&app, &routes, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
-        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&form, &waypointLibrary, selected] {
-            const TPalmUpdate update(form.Library());
-            // The organiser's routes are lists of its waypoints.
-            for (TCvnRoute* route : selected) {
-                route->LinkPointsToLibrary(waypointLibrary);
-                form.AddRoute(*route);
-            }
-        });
-        copy->setEnabled(!selected.empty());
+        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {},
+                                   [&routes, selected] { routes.CopyIntoKeptFolder(selected); });
+        const TFolder* folder = app.Get<TRouteLibrary>().CurrentFolder();
+        copy->setEnabled(!selected.empty() && !(folder && routes.IsKeptFolder && routes.IsKeptFolder(*folder)));
         menu.addAction(copy);
     });
     auto& tracks = app.Get<TGPSTrackForm>();

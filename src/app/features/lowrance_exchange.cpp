@@ -10,16 +10,19 @@
 void AddLowranceExchange(AppContext& app) {
     auto* waypoints = app.Find<TWaypointLibrary>();
     if (!waypoints) return;
-    app.Commands.Add(
-        Menu::Tools, "LowranceExchange", Translate("Lowrance.Command", "&Lowrance Data Exchange..."),
-        [&app, waypoints] {
-            const auto chosen =
-                ChooseFileToOpen(&app.Window, {Translate("Lowrance.OpenTitle", "Open or Name a Lowrance File"),
-                                               {Translate("Lowrance.Files", "Lowrance Files") + " (*.USR)"}});
-            if (!chosen) return;
-            TLowranceExchangeForm window(&app.Window, *waypoints, app.Find<TRouteLibrary>(), app.Find<TTrackLibrary>());
-            window.LoadUsrFile(chosen->Path);
-            window.ShowPage(TLowranceExchangeForm::WaypointsPage);
-            window.Execute();
-        });
+    app.Commands.Add(Menu::Tools, "LowranceExchange", Translate("Lowrance.Command", "&Lowrance Data Exchange..."),
+                     [&app, waypoints] {
+                         // A new name starts an empty file, which the window's Save makes.
+                         const auto chosen =
+                             ChooseFileToOpenOrCreate(&app.Window,
+                                                      {Translate("Lowrance.OpenTitle", "Open or Name a Lowrance File"),
+                                                       {Translate("Lowrance.Files", "Lowrance Files") + " (*.USR)"}},
+                                                      false);
+                         if (!chosen) return;
+                         TLowranceExchangeForm window(&app.Window, *waypoints, app.Find<TRouteLibrary>(),
+                                                      app.Find<TTrackLibrary>());
+                         window.LoadUsrFile(chosen->Path);
+                         window.ShowPage(TLowranceExchangeForm::WaypointsPage);
+                         window.Execute();
+                     });
 }

@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QScreen>
 
 #include "app/features/features.h"
 #include "core/translate.h"
@@ -25,12 +26,25 @@ std::optional<TLegEnd> ChooseWaypoint(QWidget* parent, TWaypointLibrary& waypoin
     return TLegEnd{dialog.SelectedName(), TWaypointLibrary::ItemOf(dialog.SelectedItem()).Location()};
 }
 
-/// Hands the one selected route to `follower`, from the routes window's tool bar and from its list's menu.
+/// At the top of `anchor`, to its right, or to its left where the right would leave the screen; inside the screen.
+void PlaceBeside(QWidget& window, const QWidget& anchor) {
+    const QRect screen = anchor.screen()->availableGeometry();
+    const QRect frame = anchor.frameGeometry();
+    const QSize size = window.frameGeometry().size();
+    int left = frame.right() + 1;
+    if (left + size.width() - 1 > screen.right()) left = frame.left() - size.width();
+    window.move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - size.width() + 1)),
+                std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height() + 1)));
+}
+
+/// Hands the one selected route to `follower`, from the routes window's tool bar and from its list's menu. With
+/// `placed`, a hidden follower opens beside the routes window.
 template <class Window>
 TCommand& AddFollowCommand(AppContext& app, const QString& id, const QString& caption, Window& follower,
-                           int fewestPoints) {
+                           int fewestPoints, bool placed = false) {
     auto& window = app.Get<TCvnRouteForm>();
-    const auto follow = [&window, &follower] {
+    const auto follow = [&window, &follower, placed] {
+        if (placed && !follower.isVisible() && window.isVisible()) PlaceBeside(follower, window);
         const TCvnRoute& route = *window.SelectedRoutes().at(0);
         follower.SetRoute(route.Name, route);
     };
@@ -57,7 +71,7 @@ void AddRouteNavigation(AppContext& app) {
         return TArrivalOptions{RouteDefaults::Proximity.Get(), RouteDefaults::NotifyAudible.Get(),
                                RouteDefaults::NotifyVisible.Get()};
     };
-    AddFollowCommand(app, "NavigateRoute", Translate("Routes.Navigate", "Navigate"), *navigation, 1)
+    AddFollowCommand(app, "NavigateRoute", Translate("Routes.Navigate", "Navigate"), *navigation, 1, true)
         .WithIcon(ToolIcon("navigation"));
     AddFollowCommand(app, "SimulateRoute", Translate("Routes.Simulate", "Follow Route in Simulator"),
                      app.Get<TCvnSimForm>(), 2)

@@ -86,14 +86,15 @@ std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest&
     return chosen;
 }
 
-std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request) {
+std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request, bool askToCreate) {
     TFileDialog dialog(parent, request, QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!dialog.exec()) return std::nullopt;
     const TChosenFile chosen = dialog.Choice();
     if (QFileInfo::exists(chosen.Path)) return chosen;
     if (!QFileInfo(FolderOf(chosen.Path)).isDir()) return std::nullopt;
-    if (!Confirm(Format(Translate("File.ConfirmCreate", "%s does not exist.\nDo you want to create it?"), chosen.Path)))
+    if (askToCreate &&
+        !Confirm(Format(Translate("File.ConfirmCreate", "%s does not exist.\nDo you want to create it?"), chosen.Path)))
         return std::nullopt;
     return chosen;
 }

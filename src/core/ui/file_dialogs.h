@@ -28,7 +28,9 @@ QStringList ChooseFilesToOpen(QWidget* parent, const TFileRequest& request);
 /// A name without an extension gets the first one of the chosen filter, and the user confirms replacing a file of the
 /// final name. Nothing is written or deleted.
 std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest& request);
-/// A file that is there, or a new one in a folder that is, once the user agrees to its making. Nothing is written.
-std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request);
+/// A file that is there, or a new one in a folder that is, once the user agrees to its making (without asking when
+/// `askToCreate` is off, for a file that a later save makes). Nothing is written.
+std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request,
+                                                    bool askToCreate = true);
 /// Asks only when the file exists.
 bool ConfirmReplacingFile(const QString& path);

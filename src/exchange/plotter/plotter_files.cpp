@@ -84,13 +84,30 @@ std::int32_t PackedTime(TDateTime time) {
     return clock.second() | clock.minute() << 8 | clock.hour() << 16;
 }
 
+/// Throws EBadData for a date or time that does not exist.
 TDateTime Unpacked(std::int32_t date, std::int32_t time) {
     TDateTime value = 0;
     if (date != None) {
-        value += ToDateTime(QDate(2000 + (date & 0xFF), (date >> 8) & 0xFF, (date >> 16) & 0xFF));
+        const QDate day(2000 + (date & 0xFF), (date >> 8) & 0xFF, (date >> 16) & 0xFF);
+        if (!day.isValid()) throw EBadData("Invalid date");
+        value += ToDateTime(day);
     }
-    if (time != None) value += ((time >> 16 & 0xFF) * 3600 + (time >> 8 & 0xFF) * 60 + (time & 0xFF)) / SecondsPerDay;
+    if (time != None) {
+        const QTime clock(time >> 16 & 0xFF, time >> 8 & 0xFF, time & 0xFF);
+        if (!clock.isValid()) throw EBadData("Invalid time");
+        value += clock.msecsSinceStartOfDay() / 1000.0 / SecondsPerDay;
+    }
     return value;
+}
+
+/// A record that could not be read: the file's own words for it, its index and why.
+void Report(QStringList* problems, const char* record, std::int32_t index, const EBadData& error) {
+    if (problems) *problems << QString(record) + QString::number(index) + ": " + error.Message();
+}
+
+/// The problems of a file that was read all the same, in one box for the user of a library window.
+void Show(const QStringList& problems, const TReadRequest& request) {
+    if (!problems.isEmpty() && request.Owner) ShowErrorBox(problems.join('\n'));
 }
 
 void WriteHeader(ByteWriter& out, FileKind kind, std::int32_t count, const QByteArray& name) {
@@ -237,14 +254,19 @@ QByteArray TBrontalExchange::TrackFile(const TCvnExchangeTrack& track) {
     return out.Data();
 }
 
-std::vector<TCvnExchangeWaypoint> TBrontalExchange::ReadMarkers(const QByteArray& bytes) {
+std::vector<TCvnExchangeWaypoint> TBrontalExchange::ReadMarkers(const QByteArray& bytes, QStringList* problems) {
     ByteReader in = HeaderOf(bytes, FileKind::Markers, "Error! The file is corrupted or not Brontal markers file.");
-    std::vector<TCvnExchangeWaypoint> markers;
+    std::int32_t count = 0;
     try {
         in.Skip(8);
-        const std::int32_t count = in.I32();
+        count = in.I32();
         in.Seek(MarkerHeaderSize);
-        for (std::int32_t index = 0; index < count; ++index) {
+    } catch (const EBadData& error) {
+        throw EPlotter("Error on read MarkerPage header: " + error.Message());
+    }
+    std::vector<TCvnExchangeWaypoint> markers;
+    for (std::int32_t index = 0; index < count; ++index) {
+        try {
             ByteReader record = in.Slice(MarkerSize);
             const auto location = ReadPosition(record);
             record.Skip(8);
@@ -252,32 +274,40 @@ std::vector<TCvnExchangeWaypoint> TBrontalExchange::ReadMarkers(const QByteArray
             const std::int32_t time = record.I32();
             const QString name = ReadName8(record);
             const double altitude = AltitudeOfDepth(record.I32());
-            if (!location) continue;
-            markers.push_back(
-                {.Name = name, .Location = *location, .Altitude = altitude, .Time = Unpacked(date, time)});
+            const TDateTime when = Unpacked(date, time);
+            if (location) markers.push_back({.Name = name, .Location = *location, .Altitude = altitude, .Time = when});
+        } catch (const EBadData& error) {
+            Report(problems, "Error on read Marker ", index, error);
+            // Cut short: every later record is missing too.
+            if (in.Remaining() < MarkerSize) break;
         }
-    } catch (const EBadData&) {
-        // Cut short: what came before stays.
     }
     return markers;
 }
 
-TCvnExchangeRoute TBrontalExchange::ReadRoute(const QByteArray& bytes) {
+TCvnExchangeRoute TBrontalExchange::ReadRoute(const QByteArray& bytes, QStringList* problems) {
     ByteReader in = HeaderOf(bytes, FileKind::Route, "Error! The file is corrupted or not Brontal route file.");
     TCvnExchangeRoute route;
+    std::int32_t count = 0;
     try {
         in.Skip(8);
-        const std::int32_t count = in.I32();
+        count = in.I32();
         in.Seek(MarkerHeaderSize - PlotterNameLength);
         route.Name = ReadName8(in);
-        for (std::int32_t index = 0; index < count; ++index) {
+    } catch (const EBadData& error) {
+        throw EPlotter("Error on read Route header: " + error.Message());
+    }
+    for (std::int32_t index = 0; index < count; ++index) {
+        try {
             ByteReader record = in.Slice(MarkerSize);
             const auto location = ReadPosition(record);
             record.Skip(16);
             const QString name = ReadName8(record);
             if (location) route.Points.push_back({.Name = name, .Location = *location});
+        } catch (const EBadData& error) {
+            Report(problems, "Error on read Route Point ", index, error);
+            if (in.Remaining() < MarkerSize) break;
         }
-    } catch (const EBadData&) {
     }
     return route;
 }
@@ -316,9 +346,12 @@ TDataFormat PlotterMarkersFormat() {
             {".MRK"},
             DataKind::Waypoints,
             [](const TReadRequest& request) {
+                QStringList problems;
                 // A marker read again is not there twice.
-                return TExchangeData{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path)),
-                                     .OnClash = NameClash::AskUnlessSame};
+                TExchangeData data{.Waypoints = TBrontalExchange::ReadMarkers(ReadWholeFile(request.Path), &problems),
+                                   .OnClash = NameClash::AskUnlessSame};
+                Show(problems, request);
+                return data;
             },
             [](const TWriteRequest& request) {
                 CheckName(request);
@@ -333,8 +366,11 @@ TDataFormat PlotterRouteFormat() {
             {".RUT", ".RTE"},
             DataKind::Routes,
             [](const TReadRequest& request) {
-                return TExchangeData{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path))},
-                                     .AskAboutSameLines = true};
+                QStringList problems;
+                TExchangeData data{.Routes = {TBrontalExchange::ReadRoute(ReadWholeFile(request.Path), &problems)},
+                                   .AskAboutSameLines = true};
+                Show(problems, request);
+                return data;
             },
             [](const TWriteRequest& request) {
                 CheckName(request);

@@ -34,10 +34,11 @@ public:
     static QByteArray RouteFile(const TCvnExchangeRoute& route);
     static QByteArray TrackFile(const TCvnExchangeTrack& track);
 
-    // Readers throw EPlotter for another kind of file, and keep what lies before the end of one cut short. A marker
-    // or point outside the plotters' range is left out.
-    static std::vector<TCvnExchangeWaypoint> ReadMarkers(const QByteArray& bytes);
-    static TCvnExchangeRoute ReadRoute(const QByteArray& bytes);
+    // Readers throw EPlotter for another kind of file or a header cut short, and keep what lies before the end of one
+    // cut short. A marker or point outside the plotters' range is left out. A record that cannot be read, such as a
+    // marker of a date that does not exist or the first one past the end, is left out and told in `problems`.
+    static std::vector<TCvnExchangeWaypoint> ReadMarkers(const QByteArray& bytes, QStringList* problems = nullptr);
+    static TCvnExchangeRoute ReadRoute(const QByteArray& bytes, QStringList* problems = nullptr);
     static TCvnExchangeTrack ReadTrack(const QByteArray& bytes);
 
     /// The depth field from an altitude in metres: tenths of a metre below sea level, 65535 for none.

@@ -141,9 +141,12 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
 }
 
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start) {
-    const auto chosen = ChooseFileToOpen(parent, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
+    // A new name is a file that Save will make.
+    const auto chosen = ChooseFileToOpenOrCreate(parent,
+                                                 {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
                                                   .Filters = ExchangeFileFilter().split(";;"),
-                                                  .Start = start});
+                                                  .Start = start},
+                                                 false);
     if (!chosen) return false;
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Every file that the dialog goes on to write, by Save or Save As, is named the same way.

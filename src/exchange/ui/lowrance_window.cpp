@@ -33,10 +33,6 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool Near(const TLatLong& a, const TLatLong& b) {
-    return GreatCircleDistanceBearing(a, b).Distance < SamePlace;
-}
-
 QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
     return ShowMessageBox(text, kind, buttons);
 }
@@ -55,7 +51,8 @@ std::vector<TItemColumn> WaypointColumns() {
 }
 
 template <class Line>
-std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length) {
+std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length,
+                                     QString (*format)(double metres) = FormatDistance) {
     const auto of = [](TItemId id) -> const Line& { return *static_cast<const Line*>(id); };
     return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name; }},
             {.Title = Translate("Words.Size", "Size"),
@@ -63,7 +60,7 @@ std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length) 
              .Number = [of](TItemId id) { return double(std::ssize(of(id).Points())); },
              .Width = 6},
             {.Title = Translate("Words.Distance", "Distance"),
-             .Text = [of, length](TItemId id) { return FormatDistance(length(of(id))); },
+             .Text = [of, length, format](TItemId id) { return format(length(of(id))); },
              .Number = [of, length](TItemId id) { return length(of(id)); }}};
 }
 
@@ -87,6 +84,8 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto addPage = [this](TFolderTree& tree, std::vector<TItemColumn> columns, const QString& title,
                                 std::function<void()> up, std::function<void()> down, std::function<void()> remove) {
         if (const TFolder* current = tree.CurrentFolder()) previousFolders_.emplace_back(nullptr, current->Path());
+        // The window opens at the first folder; closing gives the library windows their own back.
+        if (!tree.TopFolders().empty()) tree.SetCurrentFolder(*tree.TopFolders().front());
         auto* browser = MakeExchangeBrowser(tree, std::move(columns));
         if (!previousFolders_.empty() && !previousFolders_.back().first) previousFolders_.back().first = browser;
         auto& page = *pageControls_.emplace_back(std::make_unique<TExchangePage>());
@@ -106,7 +105,8 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     }
     if (tracks_) {
         addPage(
-            *tracks_, LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }),
+            *tracks_,
+            LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }, FormatDistanceFine),
             Translate("Lowrance.Tracks", "Tracks"), [this] { UploadTracks(); }, [this] { DownloadTracks(); },
             [this] { DeleteTracks(); });
     }
@@ -303,7 +303,7 @@ void TLowranceExchangeForm::DeleteWaypoints() {
 
 void TLowranceExchangeForm::UploadRoutes() {
     auto& list = contents_.Routes;
-    for (const TCvnRoute* route : TRouteLibrary::Typed(pageControls_[1]->Library->SelectedIds())) {
+    for (TCvnRoute* route : TRouteLibrary::Typed(pageControls_[1]->Library->SelectedIds())) {
         const auto same =
             std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, route->Name); });
         if (same != list.end()) {
@@ -315,29 +315,57 @@ void TLowranceExchangeForm::UploadRoutes() {
             if (answer == QMessageBox::No) continue;
             list.erase(same);
         }
-        // Every point keeps its place; it names the file's waypoint there, or brings one.
-        TCvnExchangeRoute record = ToExchangeRecord(*route);
-        for (int number = 1; TCvnExchangeRoutePoint & point : record.Points) {
-            const auto there = std::ranges::find_if(contents_.Waypoints, [&](const TCvnExchangeWaypoint& waypoint) {
-                return Near(waypoint.Location, point.Location);
-            });
-            if (there != contents_.Waypoints.end()) {
-                point.Name = there->Name;
-            } else {
-                TCvnExchangeWaypoint added = point.Waypoint.value_or(TCvnExchangeWaypoint{});
-                if (point.Name.isEmpty()) point.Name = QString("R%1").arg(number, 4, 10, QChar('0'));
-                added.Name = point.Name;
-                added.Location = point.Location;
-                added.Depth = 0;
-                contents_.Waypoints.push_back(std::move(added));
-            }
-            point.Waypoint.reset();
-            ++number;
+        std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);
+        if (!record) {
+            // The waypoints that came before for it stay in the list.
+            Ask(route->Name +
+                    Translate("Lowrance.NotCreated", ": Some waypoints from this route could not be created.\r\n\r\n") +
+                    Translate("Lowrance.CheckNames",
+                              "Please check to make sure different waypoints with the same name as the\r\nsource route "
+                              "waypoints do not already exist in the Lowrance data."),
+                MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
+            break;
         }
-        list.push_back(std::move(record));
+        list.push_back(std::move(*record));
         modified_ = true;
     }
     FillLists();
+}
+
+/// Each point names the file's waypoint nearest to it within `SamePlace`, or brings in the library waypoint there
+/// (after `LinkPointsToLibrary` gives every point one). Null when a point finds neither, or when the library's
+/// waypoint there is named as another waypoint of the file.
+std::optional<TCvnExchangeRoute> TLowranceExchangeForm::RouteOfFileWaypoints(TCvnRoute& route) {
+    route.LinkPointsToLibrary(waypoints_);
+    TCvnExchangeRoute record = ToExchangeRecord(route);
+    auto& waypoints = contents_.Waypoints;
+    for (TCvnExchangeRoutePoint& point : record.Points) {
+        const TCvnExchangeWaypoint* nearest = nullptr;
+        double best = SamePlace;
+        for (const TCvnExchangeWaypoint& waypoint : waypoints) {
+            const double distance = GreatCircleDistanceBearing(waypoint.Location, point.Location).Distance;
+            if (distance < best) {
+                best = distance;
+                nearest = &waypoint;
+            }
+        }
+        if (nearest) {
+            point.Name = nearest->Name;
+        } else {
+            const TCvnWP* there = FindWaypointAt(waypoints_, point.Location);
+            if (!there || std::ranges::any_of(waypoints,
+                                              [&](const auto& other) { return SameName(other.Name, there->Name()); })) {
+                return std::nullopt;
+            }
+            TCvnExchangeWaypoint added = ToExchangeRecord(*there);
+            added.Depth = 0;
+            point.Name = added.Name;
+            waypoints.push_back(std::move(added));
+            modified_ = true;
+        }
+        point.Waypoint.reset();
+    }
+    return record;
 }
 
 void TLowranceExchangeForm::DownloadRoutes() {

@@ -8,6 +8,7 @@
 class QTabWidget;
 class QTreeWidget;
 class TLibraryBrowser;
+class TCvnRoute;
 class TRouteLibrary;
 class TTrackLibrary;
 class TWaypointLibrary;
@@ -54,6 +55,7 @@ private:
     void WriteFile();
     void RefreshButtons();
     bool IsNameUsedByRoute(const QString& name) const;
+    std::optional<TCvnExchangeRoute> RouteOfFileWaypoints(TCvnRoute& route);
 
     TWaypointLibrary& waypoints_;
     TRouteLibrary* routes_;

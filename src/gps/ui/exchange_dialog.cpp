@@ -742,9 +742,11 @@ bool TCvn4ExchangeDlg::SaveAsOnline(TOnlineFileDevice& online) {
 bool TCvn4ExchangeDlg::Open() {
     if (!ConfirmSave()) return false;
     if (TOnlineFileDevice* online = OnlineDevice()) return OpenOnline(*online);
-    const auto chosen = ChooseFileToOpen(this, {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
-                                                .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
-                                                .Start = device_->FileName});
+    const auto chosen = ChooseFileToOpenOrCreate(this,
+                                                 {.Title = Translate("Exchange.OpenTitle", "Open GPX File"),
+                                                  .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
+                                                  .Start = device_->FileName},
+                                                 false);
     if (!chosen) return false;
     LoadFile(chosen->Path);
     return true;

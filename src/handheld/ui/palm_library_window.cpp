@@ -123,7 +123,7 @@ QWidget* TCvnPalmLibForm::MakeListPage(const QString& name, TPalmListModel* mode
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& at) { ShowListMenu(view, view->viewport()->mapToGlobal(at)); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
-    if (model == waypoints_) view->setDragDropMode(QAbstractItemView::DragOnly);
+    if (model == waypoints_ || model == routes_) view->setDragDropMode(QAbstractItemView::DragOnly);
     if (view == mapList_) {
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { ReportErrors([&] { ViewMap(); }); });
     }

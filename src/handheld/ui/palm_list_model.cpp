@@ -34,6 +34,16 @@ QStringList MapColumns(const TPalmMapRec& map) {
             CompressionName(info.Compression)};
 }
 
+/// As the folder "Palm" takes them: tenths of a metre, the organiser's local seconds.
+TDraggedWaypoint Dragged(const TPalmWaypoint& palm, const QString& caption) {
+    return {.Name = palm.Name.isEmpty() ? caption : palm.Name,
+            .Location = palm.GetLatLon(),
+            .Altitude = palm.Altitude / 10.0,
+            .Comment = palm.Comment,
+            .Description = palm.Description,
+            .Time = HandheldTime(palm.Time)};
+}
+
 }  // namespace
 
 TPalmListModel::TPalmListModel(TPalmLib& palm, Kind kind, QObject* parent)
@@ -130,34 +140,41 @@ QVariant TPalmListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TPalmListModel::flags(const QModelIndex& index) const {
     const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    return kind_ == Kind::Waypoints && index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+    const bool draggable = kind_ == Kind::Waypoints || kind_ == Kind::Routes;
+    return draggable && index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QStringList TPalmListModel::mimeTypes() const {
     QMimeData probe;
     SetDraggedWaypoints(probe, {});
+    SetDraggedRoutes(probe, {});
     return probe.formats();
 }
 
 QMimeData* TPalmListModel::mimeData(const QModelIndexList& indexes) const {
-    if (kind_ != Kind::Waypoints) return nullptr;
+    if (kind_ != Kind::Waypoints && kind_ != Kind::Routes) return nullptr;
     std::set<int> rows;
     for (const QModelIndex& index : indexes) rows.insert(index.row());
-    std::vector<TDraggedWaypoint> dragged;
+    std::vector<TDraggedWaypoint> waypoints;
+    std::vector<TDraggedRoute> routes;
     for (const int row : rows) {
         const QString caption = Caption(row);
-        const TPalmWaypoint* palm = palm_.FindWaypoint(caption);
-        if (!palm) continue;
-        // As the folder "Palm" takes them: tenths of a metre, the organiser's local seconds.
-        dragged.push_back({.Name = palm->Name.isEmpty() ? caption : palm->Name,
-                           .Location = palm->GetLatLon(),
-                           .Altitude = palm->Altitude / 10.0,
-                           .Comment = palm->Comment,
-                           .Description = palm->Description,
-                           .Time = HandheldTime(palm->Time)});
+        if (kind_ == Kind::Waypoints) {
+            if (const TPalmWaypoint* palm = palm_.FindWaypoint(caption)) waypoints.push_back(Dragged(*palm, caption));
+        } else if (const TPalmRoute* palm = palm_.FindRoute(caption)) {
+            TDraggedRoute& route =
+                routes.emplace_back(TDraggedRoute{.Name = palm->Name.isEmpty() ? caption : palm->Name});
+            for (int i = 0; i < palm->GetWaypointCount(); ++i) {
+                const QString& name = palm->GetWaypointName(i);
+                if (const TPalmWaypoint* waypoint = palm_.FindWaypoint(name)) {
+                    route.Points.push_back(Dragged(*waypoint, name));
+                }
+            }
+        }
     }
-    if (dragged.empty()) return nullptr;
+    if (waypoints.empty() && routes.empty()) return nullptr;
     auto* data = new QMimeData;
-    SetDraggedWaypoints(*data, dragged);
+    if (!waypoints.empty()) SetDraggedWaypoints(*data, waypoints);
+    if (!routes.empty()) SetDraggedRoutes(*data, routes);
     return data;
 }

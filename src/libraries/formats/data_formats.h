@@ -72,6 +72,8 @@ struct TDataFormat {
     std::function<bool(const QByteArray& start)> Recognises;
     /// A file has room for one route or track, so the user names a file for each.
     bool OneLinePerFile = false;
+    /// The same for routes alone: tracks may share a file.
+    bool OneRoutePerFile = false;
     /// A file knows no folders, so "all waypoints" are those of the current folder alone.
     bool CurrentFolderOnly = false;
     /// Serves the extensions that no format has.

@@ -31,3 +31,13 @@ struct TDraggedWaypoint {
 void SetDraggedWaypoints(QMimeData& data, const std::vector<TDraggedWaypoint>& waypoints);
 /// Empty for any other drag.
 std::vector<TDraggedWaypoint> DraggedWaypoints(const QMimeData& data);
+
+/// A route of another list, such as a handheld's: its name and the waypoints that it passes, in order.
+struct TDraggedRoute {
+    QString Name;
+    std::vector<TDraggedWaypoint> Points;
+};
+
+void SetDraggedRoutes(QMimeData& data, const std::vector<TDraggedRoute>& routes);
+/// Empty for any other drag.
+std::vector<TDraggedRoute> DraggedRoutes(const QMimeData& data);

@@ -77,6 +77,10 @@ QString TQuenlinkFileDevice::Caption() const {
     return Translate("QUENLINK_00050", "Quen-Link");
 }
 
+QString TQuenlinkFileDevice::WindowTitle() const {
+    return Translate("QUENLINK_00091", "Quen-Link Exchange");
+}
+
 TQuenlinkDialog& TQuenlinkFileDevice::Service(QWidget* parent) {
     if (!service_) {
         service_ = std::make_unique<TQuenlinkDialog>(parent);

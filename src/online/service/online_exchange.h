@@ -18,6 +18,7 @@ public:
     ~TQuenlinkFileDevice() override;
 
     QString Caption() const override;
+    QString WindowTitle() const override;
     bool ChooseFile(QWidget* parent) override;
     bool ChooseNewName(QWidget* parent) override;
     bool AskShareComment(QWidget* parent) override;

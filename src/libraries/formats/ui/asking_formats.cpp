@@ -139,5 +139,6 @@ TDataFormat ShapefileFormat() {
     return {.Title = Translate("Formats.Shape", "ESRI Shape Files"),
             .Extensions = {".SHP"},
             .Holds = AllDataKinds,
-            .Write = ExportShapefile};
+            .Write = ExportShapefile,
+            .OneRoutePerFile = true};
 }

@@ -265,7 +265,8 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
         last = &target.Format;
         if (last->ExportExchange)
             return RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
-        if (!last->OneLinePerFile) return last->Write({target.Path, left, owner});
+        if (!last->OneLinePerFile && !(last->OneRoutePerFile && !left.Routes.empty()))
+            return last->Write({target.Path, left, owner});
         last->Write({target.Path, line.Selection, owner});
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
                             : void(left.Routes.erase(left.Routes.begin()));

@@ -10,11 +10,14 @@
 #include "core/ui/message_box.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/ui/select_route_dialog.h"
+#include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/waypoint_library.h"
 
 namespace {
 
 constexpr int RoutesHelp = 910;
+/// A handheld route's point takes the library waypoint of its name that is nearest and nearer than this, in metres.
+constexpr double HandheldPointLinkDistance = 0.75;
 
 std::vector<TItemColumn> Columns(TRouteLibrary& library) {
     auto columns = RouteColumns(library, [](TItemId id) -> TCvnBaseRoute& { return TRouteLibrary::ItemOf(id); });
@@ -96,12 +99,18 @@ void TCvnRouteForm::SetUpBrowser() {
     connect(browser, &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
 }
 
-/// Each becomes a route. Other drops are taken as before.
+/// Each becomes a route, as does each route of another list, such as a handheld's. Other drops are taken as before.
 void TCvnRouteForm::TakeDroppedTracks() {
-    Browser().AcceptsDrop = [acceptsOthers = Browser().AcceptsDrop](const QMimeData& data) {
-        return !DraggedTracks(data).empty() || acceptsOthers(data);
+    Browser().AcceptsDrop = [this, acceptsOthers = Browser().AcceptsDrop](const QMimeData& data) {
+        const TFolder* folder = library_.CurrentFolder();
+        const bool routes = !DraggedRoutes(data).empty() && !(folder && IsKept(*folder));
+        return routes || !DraggedTracks(data).empty() || acceptsOthers(data);
     };
     Browser().TakeDrop = [this, takeOthers = Browser().TakeDrop](const QMimeData& data, TFolder& target) {
+        if (const std::vector<TDraggedRoute> routes = DraggedRoutes(data); !routes.empty()) {
+            if (!IsKept(target)) TakeDroppedRoutes(routes, target);
+            return;
+        }
         const std::vector<TCvn3Track*> tracks = DraggedTracks(data);
         if (tracks.empty()) takeOthers(data, target);
         for (const TCvn3Track* track : tracks) {
@@ -110,6 +119,26 @@ void TCvnRouteForm::TakeDroppedTracks() {
             SelectRoute(library_.AddRoute(target, std::move(route)));
         }
     };
+}
+
+/// A point is linked to the nearest library waypoint when that one is very near and has its name; otherwise it stands
+/// where the other list has it.
+void TCvnRouteForm::TakeDroppedRoutes(const std::vector<TDraggedRoute>& routes, TFolder& target) {
+    const TTreeUpdate update(library_);
+    for (const TDraggedRoute& dragged : routes) {
+        auto route = std::make_shared<TCvnRoute>();
+        route->Name = dragged.Name;
+        for (const TDraggedWaypoint& point : dragged.Points) {
+            const std::optional<TWaypointHit> nearest = library_.Waypoints().FindNearestWaypoint(point.Location);
+            if (nearest && nearest->Distance < HandheldPointLinkDistance &&
+                nearest->Waypoint->Name().compare(point.Name, Qt::CaseInsensitive) == 0) {
+                route->AddWaypoint(*nearest->Waypoint);
+            } else {
+                route->AddPoint(point.Location, point.Name);
+            }
+        }
+        SelectRoute(library_.AddRoute(target, std::move(route)));
+    }
 }
 
 std::vector<TCvnRoute*> TCvnRouteForm::SelectedRoutes() const {
@@ -184,6 +213,10 @@ void TCvnRouteForm::RenameRoute(TCvnRoute& route, const QString& name) {
 }
 
 void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target) {
+    if (IsKept(target) && !routes.empty() && !IsKept(*library_.FolderOf(routes.front()))) {
+        if (CopyIntoKeptFolder) CopyIntoKeptFolder(routes);
+        return;
+    }
     bool replaceAll = false;
     for (TCvnRoute* route : routes) {
         if (!replaceAll && target.HasItemNamed(route->Name)) {

@@ -9,6 +9,8 @@
 
 Q_MOC_INCLUDE(<QMenu>)
 
+struct TDraggedRoute;
+
 /// The window over the route library, and the keeper of the explorers.
 class TCvnRouteForm : public TLineLibraryWindow {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     TReceiverTransfers<const QString&, TCvnRoute&> Transfers;
     /// For when the receiver in use changed.
     void UpdateDeviceButtons() { UpdateActions(); }
+    /// Routes dropped on a kept folder from another go there as copies, so that the user's own stay where they are.
+    std::function<void(const std::vector<TCvnRoute*>& routes)> CopyIntoKeptFolder;
 
 signals:
     /// The list's menu is about to open; append items as children of `menu`.
@@ -47,6 +51,7 @@ private:
     void BuildToolBar();
     void SetUpBrowser();
     void TakeDroppedTracks();
+    void TakeDroppedRoutes(const std::vector<TDraggedRoute>& routes, TFolder& target);
     void ShowRouteMenu(const QPoint& at);
 
     void DeleteSelected();
