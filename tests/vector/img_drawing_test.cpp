@@ -110,6 +110,42 @@ TEST_F(ImgDrawing, AStyleOutsideItsScalesDrawsNothing) {
     EXPECT_GT(CountOf(Draw({60.1680, 24.9420}, 20'000), qRgb(255, 0, 0)), 1000);
 }
 
+TEST_F(ImgDrawing, TheTextSliderThinsTheLabelsOnceAndLeavesTheHalo) {
+    TGarminMapList maps;
+    maps.SetResources(&styles_);
+    TCvnMapInfo city;
+    city.FileName = SamplePath("img/helsinki_latin1.img");
+    maps.AddMap(city);
+    maps.Settings.Areas = maps.Settings.Lines = maps.Settings.Points = 0;
+    // The darkest and the lightest ink of the labels on a grey ground.
+    const auto labels = [&](int master, int text, bool halo) {
+        maps.Settings.Master = master;
+        maps.Settings.Text = text;
+        maps.Settings.OutlineLabels = halo;
+        maps.BackgroundColor = qRgb(128, 128, 128);
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(qRgb(128, 128, 128));
+        QPainter painter(&picture);
+        maps.DrawMaps(painter, Around({60.1680, 24.9420}, 111'000 * 96 / 0.0254 / 3000), 3000);
+        painter.end();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                darkest = std::min(darkest, qGreen(picture.pixel(x, y)));
+                lightest = std::max(lightest, qGreen(picture.pixel(x, y)));
+            }
+        }
+        return std::pair(darkest, lightest);
+    };
+    const int ink = labels(255, 255, false).first;
+    ASSERT_LT(ink, 60);
+    for (const auto& [master, text] : {std::pair(255, 128), std::pair(128, 255)}) {
+        // Half of the alpha is half of the way from the ground to the ink, not a quarter.
+        EXPECT_NEAR(labels(master, text, false).first, (128 + ink) / 2, 6) << master << " " << text;
+        EXPECT_GT(labels(master, text, true).second, 245) << "the halo stays white " << master << " " << text;
+    }
+}
+
 TEST_F(ImgDrawing, ThePassDrawsTheOtherMapsWhenOneIsMissing) {
     TGarminMapList maps;
     maps.SetResources(&styles_);
