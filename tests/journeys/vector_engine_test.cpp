@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -315,6 +316,53 @@ TEST_F(VectorEngineJourney, TheLayerListShowsTheOverlayStateAndADoubleClickHides
     overlay->LayersUpdated();
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
+}
+
+TEST_F(VectorEngineJourney, TheAddressPagesKeepTheirEditsAndTheListsSortWithoutRegardToCase) {
+    ImportMap();
+    WriteHomeFile("streets.SEB",
+                  "city\tGermany\tHesse\tfulda\t10.4\t50.6\n"
+                  "city\tGermany\tHesse\tFrankfurt\t8.7\t50.1\n"
+                  "city\tGermany\tHesse\tGiessen\t8.7\t50.6\n"
+                  "city\tGermany\tHesse\tKassel\tnorth\t51.3\n");
+    Run("AddressSearch");
+    auto* window = Window().findChild<TVmiSearchForm*>("AddressSearchWindow");
+    ASSERT_NE(window, nullptr);
+    auto& pages = Child<QTabWidget>(*window, "AddressPages");
+    pages.setCurrentIndex(1);
+    Child<QLineEdit>(*window, "StreetStreetEdit").setText("Markt");
+    Child<QLineEdit>(*window, "StreetDistrictEdit").setText("36037");
+    pages.setCurrentIndex(0);
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(Child<QLineEdit>(*window, "StreetStreetEdit").text(), "Markt");
+    EXPECT_EQ(Child<QLineEdit>(*window, "StreetDistrictEdit").text(), "36037");
+
+    pages.setCurrentIndex(0);
+    Child<QLineEdit>(*window, "CityCityEdit").setText("*");
+    // The record with a longitude that is no number is told of; the hits before it stay.
+    User.Message("'north' is not a valid floating point value");
+    Press(*window, "CitySearchButton");
+    auto& hits = Child<QTreeWidget>(*window, "CityHits");
+    const auto cities = [&] {
+        QStringList names;
+        for (int i = 0; i < hits.topLevelItemCount(); ++i) names << hits.topLevelItem(i)->text(0);
+        return names;
+    };
+    EXPECT_EQ(cities(), QStringList({"Frankfurt", "fulda", "Giessen"}));
+    EXPECT_TRUE(hits.header()->isSortIndicatorShown());
+    EXPECT_EQ(hits.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    const auto clickCity = [&] {
+        QTest::mouseClick(hits.header()->viewport(), Qt::LeftButton, {},
+                          QPoint(hits.header()->sectionViewportPosition(0) + 5, hits.header()->height() / 2));
+    };
+    // The first click makes the city the sort column, the second turns the order round.
+    clickCity();
+    EXPECT_EQ(cities(), QStringList({"Frankfurt", "fulda", "Giessen"}));
+    clickCity();
+    EXPECT_EQ(cities(), QStringList({"Giessen", "fulda", "Frankfurt"}));
+    EXPECT_EQ(hits.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    window->close();
+    Settle();
 }
 
 TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
