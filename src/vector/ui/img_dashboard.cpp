@@ -261,8 +261,25 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     return page;
 }
 
+QHBoxLayout* TGarminImgDashboardFrame::MakePageTools(QWidget* page, const QString& prefix) {
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(MakeSyncButton(page, prefix + "Sync"));
+    // The help of the panel, whichever page asks.
+    auto* help = Make<QToolButton>(page, prefix + "Help");
+    help->setIcon(ToolIcon("circle-help"));
+    help->setToolTip(Translate("GARMIN-01040", "Help"));
+    connect(help, &QToolButton::clicked, this, [] { ShowHelp(6010); });
+    tools->addWidget(help);
+    tools->addStretch();
+    return tools;
+}
+
 QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
-    auto* page = Make<QTabWidget>(this, "GarminLayersPage");
+    auto* pane = Make<QWidget>(this, "GarminLayersPane");
+    auto* column = new QVBoxLayout(pane);
+    auto* page = Make<QTabWidget>(pane, "GarminLayersPage");
+    column->addWidget(page);
+    column->addLayout(MakePageTools(pane, "GarminLayers"));
     const QString captions[] = {Translate("GARMIN-02010", "Areas"), Translate("GARMIN-02020", "Lines"),
                                 Translate("GARMIN-02030", "Points")};
     const char* names[] = {"AreaLayers", "LineLayers", "PointLayers"};
@@ -292,7 +309,7 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
         list->addAction(visible);
         page->addTab(list, captions[kind]);
     }
-    return page;
+    return pane;
 }
 
 QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
@@ -355,6 +372,7 @@ QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
     }
     layout->addWidget(transparency);
     layout->addStretch();
+    layout->addLayout(MakePageTools(page, "GarminDisplay"));
     return page;
 }
 

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QComboBox;
+class QHBoxLayout;
 class QListWidget;
 class QSlider;
 class QTabWidget;
@@ -56,6 +57,8 @@ public:
 
 private:
     QWidget* MakeMapsPage();
+    /// The Synchronize Map Display switch and Help of a page.
+    QHBoxLayout* MakePageTools(QWidget* page, const QString& prefix);
     QWidget* MakeLayersPage();
     QWidget* MakeDisplayPage();
     QWidget* MakeFeaturesPage();
