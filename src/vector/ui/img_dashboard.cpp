@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QSlider>
 #include <QSpinBox>
@@ -284,28 +283,30 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
                                 Translate("GARMIN-02030", "Points")};
     const char* names[] = {"AreaLayers", "LineLayers", "PointLayers"};
     for (int kind = 0; kind < 3; ++kind) {
-        QListWidget* list = layerLists_[kind] = Make<QListWidget>(page, names[kind]);
+        QTreeWidget* list = layerLists_[kind] = Make<QTreeWidget>(page, names[kind]);
+        list->setRootIsDecorated(false);
+        list->setHeaderLabels({Translate("GARMIN-02040", "Description")});
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        connect(list, &QListWidget::itemChanged, this,
-                [this, list](QListWidgetItem* item) { LayerChecked(*list, list->row(item)); });
+        connect(list, &QTreeWidget::itemChanged, this,
+                [this, list](QTreeWidgetItem* item) { LayerChecked(*list, list->indexOfTopLevelItem(item)); });
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
         list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
                                    {}, [list] { list->selectAll(); }));
         const auto allShown = [list] {
             return std::ranges::all_of(list->selectedItems(),
-                                       [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
+                                       [](QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; });
         };
         QAction* visible = MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {},
                                       [list, allShown] {
                                           const bool hide = allShown();
-                                          for (QListWidgetItem* item : list->selectedItems())
-                                              item->setCheckState(hide ? Qt::Unchecked : Qt::Checked);
+                                          for (QTreeWidgetItem* item : list->selectedItems())
+                                              item->setCheckState(0, hide ? Qt::Unchecked : Qt::Checked);
                                       });
         // Ticked unless a selected layer is hidden.
         visible->setCheckable(true);
         const auto showState = [visible, allShown] { visible->setChecked(allShown()); };
-        connect(list, &QListWidget::itemSelectionChanged, visible, showState);
-        connect(list, &QListWidget::itemChanged, visible, showState);
+        connect(list, &QTreeWidget::itemSelectionChanged, visible, showState);
+        connect(list, &QTreeWidget::itemChanged, visible, showState);
         list->addAction(visible);
         page->addTab(list, captions[kind]);
     }
@@ -544,40 +545,40 @@ void TGarminImgDashboardFrame::UseStyleSet(int index) {
 
 void TGarminImgDashboardFrame::FillLayerLists() {
     const TCvnGarminResources* resources = Resources();
-    for (QListWidget* list : layerLists_) {
+    for (QTreeWidget* list : layerLists_) {
         const QSignalBlocker quiet(list);
         list->clear();
     }
     if (!resources) return;
     for (int kind = 0; kind < 3; ++kind) {
-        QListWidget* list = layerLists_[kind];
+        QTreeWidget* list = layerLists_[kind];
         const QSignalBlocker quiet(list);
-        std::map<QString, QListWidgetItem*> byText;
+        std::map<QString, QTreeWidgetItem*> byText;
         const auto& codes = resources->CodeInfos();
         for (int i = 0; i < int(codes.size()); ++i) {
             const TCvnGarminCodeInfo& info = codes[i];
             if (int(info.Kind) != kind) continue;
             const QString text = ImgCodeText(info);
-            QListWidgetItem*& item = byText[text.toLower()];
+            QTreeWidgetItem*& item = byText[text.toLower()];
             if (!item) {
-                item = new QListWidgetItem(text, list);
+                item = new QTreeWidgetItem(list, {text});
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             }
-            QVariantList entries = item->data(Qt::UserRole).toList();
+            QVariantList entries = item->data(0, Qt::UserRole).toList();
             entries << i;
-            item->setData(Qt::UserRole, entries);
-            item->setCheckState(info.Visible ? Qt::Checked : Qt::Unchecked);
+            item->setData(0, Qt::UserRole, entries);
+            item->setCheckState(0, info.Visible ? Qt::Checked : Qt::Unchecked);
         }
-        list->sortItems();
+        list->sortItems(0, Qt::AscendingOrder);
     }
 }
 
-void TGarminImgDashboardFrame::LayerChecked(QListWidget& list, int row) {
-    QListWidgetItem* item = list.item(row);
+void TGarminImgDashboardFrame::LayerChecked(QTreeWidget& list, int row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
     auto* resources = styleSet_ >= 0 ? styleSets_[styleSet_].get() : nullptr;
     if (!item || !resources) return;
-    const bool visible = item->checkState() == Qt::Checked;
-    const QVariantList entries = item->data(Qt::UserRole).toList();
+    const bool visible = item->checkState(0) == Qt::Checked;
+    const QVariantList entries = item->data(0, Qt::UserRole).toList();
     if (entries.isEmpty() || resources->CodeInfos()[entries.front().toInt()].Visible == visible) return;
     for (const QVariant& entry : entries) resources->CodeInfos()[entry.toInt()].Visible = visible;
     Notify();

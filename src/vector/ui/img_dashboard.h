@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QComboBox;
 class QHBoxLayout;
-class QListWidget;
 class QSlider;
 class QTabWidget;
 class QToolButton;
@@ -68,7 +67,7 @@ private:
     void LoadStyleSets();
     void UseStyleSet(int index);
     void FillLayerLists();
-    void LayerChecked(QListWidget& list, int row);
+    void LayerChecked(QTreeWidget& list, int row);
     void UpdateBackground(bool storeIt);
     void Notify();
     void SetSynchronized(bool on);
@@ -86,7 +85,7 @@ private:
     QTabWidget* pages_;
     TImgMapTableModel* mapModel_ = nullptr;
     QTreeView* mapList_ = nullptr;
-    QListWidget* layerLists_[3] = {};
+    QTreeWidget* layerLists_[3] = {};
     QComboBox* styleBox_ = nullptr;
     QComboBox* detailBox_ = nullptr;
     TColorButton* colorButton_ = nullptr;
