@@ -85,6 +85,14 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     EXPECT_TRUE(visible.isChecked());
 }
 
+TEST(ImgDashboard, TheListMenusShowCtrlAAndNameOneMapUntilTwoAreSelected) {
+    TGarminImgDashboardFrame panel;
+    for (const char* name : {"SelectAllMaps", "AreaLayersSelectAll", "LineLayersSelectAll", "PointLayersSelectAll"})
+        EXPECT_EQ(Child<QAction>(panel, name).shortcut(), QKeySequence(QKeySequence::SelectAll)) << name;
+    EXPECT_EQ(Child<QAction>(panel, "MoveMapsUpItem").text(), "Move Map Up");
+    EXPECT_EQ(Child<QAction>(panel, "MoveMapsDownItem").text(), "Move Map Down");
+}
+
 TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
     SetLanguage(LanguageOfCode("DE"));
     TGarminImgDashboardFrame panel;

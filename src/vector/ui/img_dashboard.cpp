@@ -70,6 +70,12 @@ public:
     }
 };
 
+/// Ctrl+A on a list's Select All, shown on its menu and heard while the list has the focus.
+void ShowSelectAllKey(QAction& action) {
+    action.setShortcut(QKeySequence::SelectAll);
+    action.setShortcutContext(Qt::WidgetShortcut);
+}
+
 }  // namespace
 
 /// The map list as the Maps page shows it: name, file, folder, and a check box for visibility.
@@ -224,6 +230,7 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     layout->addLayout(tools);
     mapList_->addAction(MakeAction(mapList_, "SelectAllMaps", Translate("GARMIN-10010", "Select All"), {},
                                    [this] { mapList_->selectAll(); }));
+    ShowSelectAllKey(*mapList_->actions().back());
     mapList_->addAction(
         MakeAction(mapList_, "GoToMap", Translate("GARMIN-10030", "Go To Map"), ToolIcon("focus"), [this] {
             const auto selected = SelectedMaps();
@@ -238,9 +245,10 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     });
     visible->setCheckable(true);
     mapList_->addAction(visible);
-    QAction* up = MakeAction(mapList_, "MoveMapsUpItem", Translate("GARMIN-10050", "Move Maps Up"),
-                             ToolIcon("arrow-up"), [move] { move(true); });
-    QAction* down = MakeAction(mapList_, "MoveMapsDownItem", Translate("GARMIN-10070", "Move Maps Down"),
+    // Singular until two maps are selected.
+    QAction* up = MakeAction(mapList_, "MoveMapsUpItem", Translate("GARMIN-10040", "Move Map Up"), ToolIcon("arrow-up"),
+                             [move] { move(true); });
+    QAction* down = MakeAction(mapList_, "MoveMapsDownItem", Translate("GARMIN-10060", "Move Map Down"),
                                ToolIcon("arrow-down"), [move] { move(false); });
     mapList_->addAction(up);
     mapList_->addAction(down);
@@ -292,6 +300,7 @@ QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
         list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
                                    {}, [list] { list->selectAll(); }));
+        ShowSelectAllKey(*list->actions().back());
         const auto allShown = [list] {
             return std::ranges::all_of(list->selectedItems(),
                                        [](QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; });
