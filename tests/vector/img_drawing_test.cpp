@@ -71,6 +71,14 @@ protected:
         return picture;
     }
 
+    /// The sample city as the one map of a drawing pass, in the fixture's styles.
+    void AddCity(TGarminMapList& maps) {
+        maps.SetResources(&styles_);
+        TCvnMapInfo city;
+        city.FileName = SamplePath("img/helsinki_latin1.img");
+        maps.AddMap(city);
+    }
+
     TCvnGarminResources styles_;
     TCvnGarminScreenLabels labels_;
     TGarminImgFile file_;
@@ -112,10 +120,7 @@ TEST_F(ImgDrawing, AStyleOutsideItsScalesDrawsNothing) {
 
 TEST_F(ImgDrawing, TheTextSliderThinsTheLabelsOnceAndLeavesTheHalo) {
     TGarminMapList maps;
-    maps.SetResources(&styles_);
-    TCvnMapInfo city;
-    city.FileName = SamplePath("img/helsinki_latin1.img");
-    maps.AddMap(city);
+    AddCity(maps);
     maps.Settings.Areas = maps.Settings.Lines = maps.Settings.Points = 0;
     // The darkest and the lightest ink of the labels on a grey ground.
     const auto labels = [&](int master, int text, bool halo) {
@@ -214,10 +219,7 @@ TEST_F(ImgDrawing, TheDetailedMapsCoverTheBaseMap) {
 
 TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {
     TGarminMapList maps;
-    maps.SetResources(&styles_);
-    TCvnMapInfo city;
-    city.FileName = SamplePath("img/helsinki_latin1.img");
-    maps.AddMap(city);
+    AddCity(maps);
     // The same ground at twice and at four times the pixels a degree, the second larger than any layer.
     const auto draw = [&](int factor) {
         const QSize size = Frame * factor;
@@ -249,10 +251,7 @@ TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {
 
 TEST_F(ImgDrawing, ThreadsAndLayersDrawThePictureOfOnePainter) {
     TGarminMapList maps;
-    maps.SetResources(&styles_);
-    TCvnMapInfo city;
-    city.FileName = SamplePath("img/helsinki_latin1.img");
-    maps.AddMap(city);
+    AddCity(maps);
     // The city centre, and the map's east edge, where the layers end within the view but the labels do not; with
     // the share of the frame beyond the maps at most.
     for (const auto& [centre, beyond] : {std::pair{TLatLong{60.1680, 24.9420}, 10}, {TLatLong{60.1690, 24.9500}, 2}}) {
