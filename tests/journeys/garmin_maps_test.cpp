@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/ui/library_browser.h"
 #include "gps/ui/distance_windows.h"
@@ -90,6 +91,35 @@ TEST_F(GarminMaps, NearbyFeaturesAreListed) {
     for (const int page : {1, 2}) {
         pages.setCurrentIndex(page);
         Screenshot(dashboard, "img_dashboard_" + QString::number(page));
+    }
+}
+
+TEST_F(GarminMaps, EveryPageOfThePanelHasTheSwitchOfPreviewsAndHelp) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    Settle();
+    auto& dashboard = Child<QWidget>(Window(), "GarminImgDashboard");
+    if (!dashboard.isVisible()) Run("ShowMapDashboard");
+    auto& pages = Child<QTabWidget>(dashboard, "GarminImgPages");
+    const char* switches[] = {"GarminMapsSync", "GarminLayersSync", "GarminDisplaySync", "HighlightFeatures"};
+    for (const auto& [page, name] : {std::pair(1, "GarminLayers"), std::pair(2, "GarminDisplay")}) {
+        pages.setCurrentIndex(page);
+        auto& sync = Child<QToolButton>(dashboard, QString(name) + "Sync");
+        ASSERT_TRUE(sync.isVisible()) << name;
+        EXPECT_EQ(sync.toolTip(), "Preview Changes");
+        // One state, whichever of the four buttons sets it.
+        QTest::mouseClick(&sync, Qt::LeftButton);
+        for (const char* other : switches) EXPECT_FALSE(Child<QToolButton>(dashboard, other).isChecked()) << other;
+        QTest::mouseClick(&sync, Qt::LeftButton);
+        for (const char* other : switches) EXPECT_TRUE(Child<QToolButton>(dashboard, other).isChecked()) << other;
+        auto& help = Child<QToolButton>(dashboard, QString(name) + "Help");
+        ASSERT_TRUE(help.isVisible()) << name;
+        QTest::mouseClick(&help, Qt::LeftButton);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto guide = std::ranges::find(windows, "Guide", &QObject::objectName);
+        ASSERT_NE(guide, windows.end()) << name;
+        EXPECT_TRUE((*guide)->isVisible()) << name;
+        delete *guide;
     }
 }
 

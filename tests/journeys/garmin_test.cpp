@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTreeWidget>
 
@@ -209,7 +210,8 @@ TEST_F(GarminJourney, TheSelectedMapsOfAGarminFolderGoToTheReceiverFromTheLibrar
     qunsetenv("SENDG_MEMORY");
     EXPECT_TRUE(User.Finished());
     QStringList listed;
-    for (TItemId map : browser.SelectedIds()) listed << FileNameOf(TMapLibrary::ItemOf(map).FileName);
+    // By the whole path, as two folders may hold maps of one name.
+    for (TItemId map : browser.SelectedIds()) listed << QDir::toNativeSeparators(TMapLibrary::ItemOf(map).FileName);
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(sent, listed) << "every selected map, in the order of the list";
 }

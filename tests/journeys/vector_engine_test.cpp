@@ -1,9 +1,12 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -265,6 +268,101 @@ TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {
     });
     Run("VectorOverlays");
     EXPECT_EQ(Window().findChild<TVmiOverlay*>("VmiOverlay"), nullptr);
+}
+
+TEST_F(VectorEngineJourney, TheLayerListShowsTheOverlayStateAndADoubleClickHidesALayer) {
+    ImportMap();
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    auto* overlay = Window().findChild<TVmiOverlay*>("VmiOverlay");
+    ASSERT_NE(overlay, nullptr);
+    TCvnMapLayers& layers = overlay->Layers();
+    User.Accept("MapLayersWindow", [&layers](QDialog& dialog) {
+        auto& folders = Child<QTreeWidget>(dialog, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+        auto& list = Child<QListWidget>(dialog, "LayerList");
+        ASSERT_EQ(list.count(), 1);
+        const auto picture = [&] { return list.item(0)->icon().pixmap(36, 16).toImage(); };
+        list.setCurrentRow(0);
+        auto& overlayBox = Child<QCheckBox>(dialog, "DisplayAsOverlay");
+        overlayBox.setChecked(false);
+        const QImage shown = picture();
+        overlayBox.setChecked(true);
+        EXPECT_NE(picture(), shown) << "the list tells a layer shown as overlay";
+        // A typed detail is read by every update that Auto Update makes.
+        Child<QCheckBox>(dialog, "AutoUpdate").setChecked(true);
+        Child<QDoubleSpinBox>(dialog, "DetailFactor").setValue(500);
+        Child<QCheckBox>(dialog, "GreyScaleMap").toggle();
+        EXPECT_EQ(layers.DetailFactor, 100);
+        Child<QCheckBox>(dialog, "GreyScaleMap").toggle();
+        Child<QTabWidget>(dialog, "MapLayerPages").setCurrentIndex(1);
+        const QPoint name = list.visualItemRect(list.item(0)).center();
+        // As a user's double click comes: a click, then the second press.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
+        EXPECT_EQ(list.item(0)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "DisplayLayer").isChecked());
+        EXPECT_NE(picture(), shown);
+    });
+    Run("MapLayers");
+    for (const auto& layer : layers.Layers()) {
+        EXPECT_FALSE(layer->Name.endsWith("Local Roads") && layer->Display);
+    }
+    overlay->LayersUpdated();
+    Settle();
+    EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
+}
+
+TEST_F(VectorEngineJourney, TheAddressPagesKeepTheirEditsAndTheListsSortWithoutRegardToCase) {
+    ImportMap();
+    WriteHomeFile("streets.SEB",
+                  "city\tGermany\tHesse\tfulda\t10.4\t50.6\n"
+                  "city\tGermany\tHesse\tFrankfurt\t8.7\t50.1\n"
+                  "city\tGermany\tHesse\tGiessen\t8.7\t50.6\n"
+                  "city\tGermany\tHesse\tKassel\tnorth\t51.3\n");
+    Run("AddressSearch");
+    auto* window = Window().findChild<TVmiSearchForm*>("AddressSearchWindow");
+    ASSERT_NE(window, nullptr);
+    auto& pages = Child<QTabWidget>(*window, "AddressPages");
+    pages.setCurrentIndex(1);
+    Child<QLineEdit>(*window, "StreetStreetEdit").setText("Markt");
+    Child<QLineEdit>(*window, "StreetDistrictEdit").setText("36037");
+    pages.setCurrentIndex(0);
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(Child<QLineEdit>(*window, "StreetStreetEdit").text(), "Markt");
+    EXPECT_EQ(Child<QLineEdit>(*window, "StreetDistrictEdit").text(), "36037");
+
+    pages.setCurrentIndex(0);
+    Child<QLineEdit>(*window, "CityCityEdit").setText("*");
+    // The record with a longitude that is no number is told of; the hits before it stay.
+    User.Message("'north' is not a valid floating point value");
+    Press(*window, "CitySearchButton");
+    auto& hits = Child<QTreeWidget>(*window, "CityHits");
+    const auto cities = [&] {
+        QStringList names;
+        for (int i = 0; i < hits.topLevelItemCount(); ++i) names << hits.topLevelItem(i)->text(0);
+        return names;
+    };
+    EXPECT_EQ(cities(), QStringList({"Frankfurt", "fulda", "Giessen"}));
+    EXPECT_TRUE(hits.header()->isSortIndicatorShown());
+    EXPECT_EQ(hits.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    const auto clickCity = [&] {
+        QTest::mouseClick(hits.header()->viewport(), Qt::LeftButton, {},
+                          QPoint(hits.header()->sectionViewportPosition(0) + 5, hits.header()->height() / 2));
+    };
+    // The first click makes the city the sort column, the second turns the order round.
+    clickCity();
+    EXPECT_EQ(cities(), QStringList({"Frankfurt", "fulda", "Giessen"}));
+    clickCity();
+    EXPECT_EQ(cities(), QStringList({"Giessen", "fulda", "Frankfurt"}));
+    EXPECT_EQ(hits.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    window->close();
+    Settle();
 }
 
 TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {

@@ -5,12 +5,12 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <tuple>
 
@@ -61,12 +61,13 @@ TEST(ImgDashboard, OffersTheBuiltInStylesAndTheUsersOwn) {
 
 TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
     TGarminImgDashboardFrame panel;
-    auto& areas = Child<QListWidget>(panel, "AreaLayers");
+    auto& areas = Child<QTreeWidget>(panel, "AreaLayers");
+    EXPECT_EQ(areas.headerItem()->text(0), "Description");
     const auto lakes = areas.findItems("Lake", Qt::MatchExactly);
     ASSERT_EQ(lakes.size(), 1);
     int changes = 0;
     QObject::connect(&panel, &TDashboardFrame::OnChange, [&] { ++changes; });
-    lakes.front()->setCheckState(Qt::Unchecked);
+    lakes.front()->setCheckState(0, Qt::Unchecked);
     for (const int code : {0x3C00, 0x3D00, 0x4400}) {
         EXPECT_FALSE(panel.Resources()->FindCodeInfo(TImgKind::Area, code)->Visible) << code;
     }
@@ -75,13 +76,21 @@ TEST(ImgDashboard, ALayerItemShowsAndHidesEveryCodeOfItsName) {
 
     // The menu's Visible entry is ticked unless a selected layer is hidden, and shows them all then.
     auto& visible = Child<QAction>(areas, "AreaLayersVisible");
-    areas.item(areas.row(lakes.front()) == 0 ? 1 : 0)->setSelected(true);
+    areas.topLevelItem(areas.indexOfTopLevelItem(lakes.front()) == 0 ? 1 : 0)->setSelected(true);
     EXPECT_TRUE(visible.isChecked());
     lakes.front()->setSelected(true);
     EXPECT_FALSE(visible.isChecked());
     visible.trigger();
-    EXPECT_EQ(lakes.front()->checkState(), Qt::Checked);
+    EXPECT_EQ(lakes.front()->checkState(0), Qt::Checked);
     EXPECT_TRUE(visible.isChecked());
+}
+
+TEST(ImgDashboard, TheListMenusShowCtrlAAndNameOneMapUntilTwoAreSelected) {
+    TGarminImgDashboardFrame panel;
+    for (const char* name : {"SelectAllMaps", "AreaLayersSelectAll", "LineLayersSelectAll", "PointLayersSelectAll"})
+        EXPECT_EQ(Child<QAction>(panel, name).shortcut(), QKeySequence(QKeySequence::SelectAll)) << name;
+    EXPECT_EQ(Child<QAction>(panel, "MoveMapsUpItem").text(), "Move Map Up");
+    EXPECT_EQ(Child<QAction>(panel, "MoveMapsDownItem").text(), "Move Map Down");
 }
 
 TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
@@ -92,7 +101,7 @@ TEST(ImgDashboard, TheLayerListsNameTheTypesInTheUsersLanguage) {
                                                 {"LineLayers", "Autobahn, dick", "Major HWY, thick"},
                                                 {"PointLayers", "Amerikanisches Restaurant", "American Restaurant"},
                                                 {"PointLayers", "Tankstelle", "Fuel"}}) {
-        const auto& items = Child<QListWidget>(panel, list);
+        const auto& items = Child<QTreeWidget>(panel, list);
         EXPECT_EQ(items.findItems(german, Qt::MatchExactly).size(), 1) << german;
         EXPECT_TRUE(items.findItems(english, Qt::MatchExactly).isEmpty()) << english;
     }

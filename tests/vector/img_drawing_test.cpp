@@ -71,6 +71,14 @@ protected:
         return picture;
     }
 
+    /// The sample city as the one map of a drawing pass, in the fixture's styles.
+    void AddCity(TGarminMapList& maps) {
+        maps.SetResources(&styles_);
+        TCvnMapInfo city;
+        city.FileName = SamplePath("img/helsinki_latin1.img");
+        maps.AddMap(city);
+    }
+
     TCvnGarminResources styles_;
     TCvnGarminScreenLabels labels_;
     TGarminImgFile file_;
@@ -108,6 +116,39 @@ TEST_F(ImgDrawing, AStyleOutsideItsScalesDrawsNothing) {
     EXPECT_EQ(CountOf(Draw({60.1680, 24.9420}, 100'000), qRgb(255, 0, 0)), 0);
     EXPECT_TRUE(labels_.Labels().empty());
     EXPECT_GT(CountOf(Draw({60.1680, 24.9420}, 20'000), qRgb(255, 0, 0)), 1000);
+}
+
+TEST_F(ImgDrawing, TheTextSliderThinsTheLabelsOnceAndLeavesTheHalo) {
+    TGarminMapList maps;
+    AddCity(maps);
+    maps.Settings.Areas = maps.Settings.Lines = maps.Settings.Points = 0;
+    // The darkest and the lightest ink of the labels on a grey ground.
+    const auto labels = [&](int master, int text, bool halo) {
+        maps.Settings.Master = master;
+        maps.Settings.Text = text;
+        maps.Settings.OutlineLabels = halo;
+        maps.BackgroundColor = qRgb(128, 128, 128);
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(qRgb(128, 128, 128));
+        QPainter painter(&picture);
+        maps.DrawMaps(painter, Around({60.1680, 24.9420}, 111'000 * 96 / 0.0254 / 3000), 3000);
+        painter.end();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                darkest = std::min(darkest, qGreen(picture.pixel(x, y)));
+                lightest = std::max(lightest, qGreen(picture.pixel(x, y)));
+            }
+        }
+        return std::pair(darkest, lightest);
+    };
+    const int ink = labels(255, 255, false).first;
+    ASSERT_LT(ink, 60);
+    for (const auto& [master, text] : {std::pair(255, 128), std::pair(128, 255)}) {
+        // Half of the alpha is half of the way from the ground to the ink, not a quarter.
+        EXPECT_NEAR(labels(master, text, false).first, (128 + ink) / 2, 6) << master << " " << text;
+        EXPECT_GT(labels(master, text, true).second, 245) << "the halo stays white " << master << " " << text;
+    }
 }
 
 TEST_F(ImgDrawing, ThePassDrawsTheOtherMapsWhenOneIsMissing) {
@@ -178,10 +219,7 @@ TEST_F(ImgDrawing, TheDetailedMapsCoverTheBaseMap) {
 
 TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {
     TGarminMapList maps;
-    maps.SetResources(&styles_);
-    TCvnMapInfo city;
-    city.FileName = SamplePath("img/helsinki_latin1.img");
-    maps.AddMap(city);
+    AddCity(maps);
     // The same ground at twice and at four times the pixels a degree, the second larger than any layer.
     const auto draw = [&](int factor) {
         const QSize size = Frame * factor;
@@ -213,10 +251,7 @@ TEST_F(ImgDrawing, APageLargerThanAScreenIsDrawnAlike) {
 
 TEST_F(ImgDrawing, ThreadsAndLayersDrawThePictureOfOnePainter) {
     TGarminMapList maps;
-    maps.SetResources(&styles_);
-    TCvnMapInfo city;
-    city.FileName = SamplePath("img/helsinki_latin1.img");
-    maps.AddMap(city);
+    AddCity(maps);
     // The city centre, and the map's east edge, where the layers end within the view but the labels do not; with
     // the share of the frame beyond the maps at most.
     for (const auto& [centre, beyond] : {std::pair{TLatLong{60.1680, 24.9420}, 10}, {TLatLong{60.1690, 24.9500}, 2}}) {

@@ -207,8 +207,13 @@ TEST(ImgLabels, DecodesSixBitText) {
     };
     const TCase cases[] = {
         {QByteArray("\x04\x2C\xC0", 3), "AB"},
-        // Lower-case shift, then a; symbol shift, then 0x00 (@); a shield code gives nothing.
-        {QByteArray::fromHex("6C1700AB0FFF"), "a@"},
+        // Lower-case shift, then a; symbol shift, then 0x00 (@); a shield code stays as its control character.
+        {QByteArray::fromHex("6C1700AB0FFF"), "a@" + QString(QChar(0x01))},
+        // The symbols past the slash: underscore, colon and semicolon.
+        {QByteArray::fromHex("20F49315CBD204324E1FFFFF"), "HORSE_RACING"},
+        {QByteArray::fromHex("4C515C68005C6C2FFF"), "SEE: A;B"},
+        // Shield 5 (code 0x2E) before a road number, as an eight-bit map stores it.
+        {QByteArray::fromHex("B8249C3629A2FFFFFF"), QChar(0x05) + QString("BR-262")},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TGarminLabelTable(QByteArray(3, 0) + c.Bytes, 6, 1252, 0).GetLabel(3), c.Text)
@@ -221,6 +226,22 @@ TEST(ImgLabels, DecodesSixBitText) {
     EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0DEF\0", 8), 9, 1252, 2).GetLabel(1), "DEF");
     EXPECT_EQ(TGarminLabelTable(QByteArray("\0ABC\0", 5), 10, 1252, 0).GetLabel(1), "");
     EXPECT_EQ(TGarminLabelTable(QByteArray("ABC\0", 4), 9, 1252, 0).GetLabel(9), "");
+}
+
+TEST(ImgLabels, SixBitMapKeepsItsSymbols) {
+    REQUIRE_SAMPLES();
+    TCvnGarminResources resources;
+    TGarminImgFile file;
+    file.SetResources(&resources);
+    file.LoadFromFile(SamplePath("img/monaco_6bit.img"));
+    EXPECT_TRUE(file.GetInfoText().contains("CONTRIBUTORS. SEE: HTTP://WIKI.OPENSTREETMAP.ORG/INDEX.PHP/ATTRIBUTION"))
+        << file.GetInfoText().toStdString();
+    int found = 0;
+    for (const TGarminImgFileGroupDef& group : file.Subdivisions()) {
+        for (const TCvnGarminPoint& point : group.PointList)
+            found += PointLabelText(point.Code, point.Label) == "CONVENIENCE;DOITYOURSELF";
+    }
+    EXPECT_GT(found, 0);
 }
 
 TEST(ImgLabels, CleansAndConvertsFeet) {

@@ -456,7 +456,6 @@ void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QStri
                               resource.Box};
         // Partly in view is enough: the part within is read.
         if (!rect_.intersects(label.Rect)) continue;
-        label.Font.Opacity = file_.TextAlpha;
         // Each chosen segment is labelled, and the collector leaves out those that would cover one another; the
         // chord stands for the whole line, which it labels once.
         if (labels_->AddLabel(label) && i < 0) return;
@@ -469,7 +468,6 @@ void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& tex
     label.Rank = rank;
     std::tie(label.Background, label.Box) = backgroundAndBox;
     label.Origin = rect.topLeft();
-    label.Font.Opacity = file_.TextAlpha;
     labels_->AddLabel(label);
 }
 
@@ -613,9 +611,8 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
         }
     }
     if (halo) {
-        QColor ring = projection.Ink(*halo);
-        ring.setAlpha(Round(ring.alpha() * opacity / 255.0));
-        painter.setPen(ring);
+        // The halo stays whole, so that a faded label still reads over the map.
+        painter.setPen(projection.Ink(*halo));
         const double step = projection.SymbolScale();
         for (const QPointF offset : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(1, 0), QPointF(-1, 0),
                                      QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)}) {
@@ -652,8 +649,8 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     for (const TCvnGarminLabel& label : labels_) {
-        const int opacity = Round(label.Font.Opacity * alpha / 255.0);
-        const TSprite& sprite = Sprite(label, projection, halo, opacity, ratio);
+        // The text alpha thins each label once, here.
+        const TSprite& sprite = Sprite(label, projection, halo, alpha, ratio);
         const QPoint at =
             label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
         if (share != TLabelShare::All &&

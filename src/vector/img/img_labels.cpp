@@ -22,6 +22,15 @@ QString FeetToMetres(const QString& cleaned) {
     return QString::number(Round(metres));
 }
 
+/// The character of a six-bit code after the symbol shift 0x1C, or 0 for a code that has none.
+char SixBitSymbol(int code) {
+    static constexpr char Symbols[] =
+        "@!\"#$%&'()*+,-./"              // 0x00 to 0x0F
+        "\0\0\0\0\0\0\0\0\0\0:;<=>?"     // 0x10 to 0x1F
+        "\0\0\0\0\0\0\0\0\0\0\0[\\]^_";  // 0x20 to 0x2F
+    return code >= 0 && code < 0x30 ? Symbols[code] : 0;
+}
+
 }  // namespace
 
 TGarminLabelTable::TGarminLabelTable(QByteArray data, int coding, int codePage, int offsetShift)
@@ -49,10 +58,7 @@ QString TGarminLabelTable::SixBitLabel(std::size_t offset) const {
             if (code > 0x2F) return text;
             const Shift current = std::exchange(state, Shift::Normal);
             if (current == Shift::Symbols) {
-                if (code == 0)
-                    text += QChar(0x40);
-                else if (code <= 0x0F)
-                    text += QChar(code + 32);
+                if (const char symbol = SixBitSymbol(code)) text += QChar(symbol);
             } else if (current == Shift::Lower) {
                 if (code <= 0x1A)
                     text += QChar(code + 96);
@@ -68,6 +74,10 @@ QString TGarminLabelTable::SixBitLabel(std::size_t offset) const {
                 text += QChar(code + 64);
             } else if (code >= 0x20 && code <= 0x29) {
                 text += QChar(code + 16);
+            } else {
+                // 0x2A to 0x2F are the road shields 1 to 6, kept as the control characters 0x01 to 0x06 that
+                // eight-bit maps store, so that both codings give one label; the drawing drops them.
+                text += QChar(code - 0x29);
             }
         }
     }

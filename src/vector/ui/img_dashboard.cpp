@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QSlider>
 #include <QSpinBox>
@@ -70,6 +69,12 @@ public:
         return text(column).localeAwareCompare(other.text(column)) < 0;
     }
 };
+
+/// Ctrl+A on a list's Select All, shown on its menu and heard while the list has the focus.
+void ShowSelectAllKey(QAction& action) {
+    action.setShortcut(QKeySequence::SelectAll);
+    action.setShortcutContext(Qt::WidgetShortcut);
+}
 
 }  // namespace
 
@@ -225,6 +230,7 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     layout->addLayout(tools);
     mapList_->addAction(MakeAction(mapList_, "SelectAllMaps", Translate("GARMIN-10010", "Select All"), {},
                                    [this] { mapList_->selectAll(); }));
+    ShowSelectAllKey(*mapList_->actions().back());
     mapList_->addAction(
         MakeAction(mapList_, "GoToMap", Translate("GARMIN-10030", "Go To Map"), ToolIcon("focus"), [this] {
             const auto selected = SelectedMaps();
@@ -239,9 +245,10 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     });
     visible->setCheckable(true);
     mapList_->addAction(visible);
-    QAction* up = MakeAction(mapList_, "MoveMapsUpItem", Translate("GARMIN-10050", "Move Maps Up"),
-                             ToolIcon("arrow-up"), [move] { move(true); });
-    QAction* down = MakeAction(mapList_, "MoveMapsDownItem", Translate("GARMIN-10070", "Move Maps Down"),
+    // Singular until two maps are selected.
+    QAction* up = MakeAction(mapList_, "MoveMapsUpItem", Translate("GARMIN-10040", "Move Map Up"), ToolIcon("arrow-up"),
+                             [move] { move(true); });
+    QAction* down = MakeAction(mapList_, "MoveMapsDownItem", Translate("GARMIN-10060", "Move Map Down"),
                                ToolIcon("arrow-down"), [move] { move(false); });
     mapList_->addAction(up);
     mapList_->addAction(down);
@@ -261,38 +268,58 @@ QWidget* TGarminImgDashboardFrame::MakeMapsPage() {
     return page;
 }
 
+QHBoxLayout* TGarminImgDashboardFrame::MakePageTools(QWidget* page, const QString& prefix) {
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(MakeSyncButton(page, prefix + "Sync"));
+    // The help of the panel, whichever page asks.
+    auto* help = Make<QToolButton>(page, prefix + "Help");
+    help->setIcon(ToolIcon("circle-help"));
+    help->setToolTip(Translate("GARMIN-01040", "Help"));
+    connect(help, &QToolButton::clicked, this, [] { ShowHelp(6010); });
+    tools->addWidget(help);
+    tools->addStretch();
+    return tools;
+}
+
 QWidget* TGarminImgDashboardFrame::MakeLayersPage() {
-    auto* page = Make<QTabWidget>(this, "GarminLayersPage");
+    auto* pane = Make<QWidget>(this, "GarminLayersPane");
+    auto* column = new QVBoxLayout(pane);
+    auto* page = Make<QTabWidget>(pane, "GarminLayersPage");
+    column->addWidget(page);
+    column->addLayout(MakePageTools(pane, "GarminLayers"));
     const QString captions[] = {Translate("GARMIN-02010", "Areas"), Translate("GARMIN-02020", "Lines"),
                                 Translate("GARMIN-02030", "Points")};
     const char* names[] = {"AreaLayers", "LineLayers", "PointLayers"};
     for (int kind = 0; kind < 3; ++kind) {
-        QListWidget* list = layerLists_[kind] = Make<QListWidget>(page, names[kind]);
+        QTreeWidget* list = layerLists_[kind] = Make<QTreeWidget>(page, names[kind]);
+        list->setRootIsDecorated(false);
+        list->setHeaderLabels({Translate("GARMIN-02040", "Description")});
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        connect(list, &QListWidget::itemChanged, this,
-                [this, list](QListWidgetItem* item) { LayerChecked(*list, list->row(item)); });
+        connect(list, &QTreeWidget::itemChanged, this,
+                [this, list](QTreeWidgetItem* item) { LayerChecked(*list, list->indexOfTopLevelItem(item)); });
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
         list->addAction(MakeAction(list, QString(names[kind]) + "SelectAll", Translate("GARMIN-10010", "Select All"),
                                    {}, [list] { list->selectAll(); }));
+        ShowSelectAllKey(*list->actions().back());
         const auto allShown = [list] {
             return std::ranges::all_of(list->selectedItems(),
-                                       [](QListWidgetItem* item) { return item->checkState() == Qt::Checked; });
+                                       [](QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; });
         };
         QAction* visible = MakeAction(list, QString(names[kind]) + "Visible", Translate("GARMIN-10020", "Visible"), {},
                                       [list, allShown] {
                                           const bool hide = allShown();
-                                          for (QListWidgetItem* item : list->selectedItems())
-                                              item->setCheckState(hide ? Qt::Unchecked : Qt::Checked);
+                                          for (QTreeWidgetItem* item : list->selectedItems())
+                                              item->setCheckState(0, hide ? Qt::Unchecked : Qt::Checked);
                                       });
         // Ticked unless a selected layer is hidden.
         visible->setCheckable(true);
         const auto showState = [visible, allShown] { visible->setChecked(allShown()); };
-        connect(list, &QListWidget::itemSelectionChanged, visible, showState);
-        connect(list, &QListWidget::itemChanged, visible, showState);
+        connect(list, &QTreeWidget::itemSelectionChanged, visible, showState);
+        connect(list, &QTreeWidget::itemChanged, visible, showState);
         list->addAction(visible);
         page->addTab(list, captions[kind]);
     }
-    return page;
+    return pane;
 }
 
 QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
@@ -355,6 +382,7 @@ QWidget* TGarminImgDashboardFrame::MakeDisplayPage() {
     }
     layout->addWidget(transparency);
     layout->addStretch();
+    layout->addLayout(MakePageTools(page, "GarminDisplay"));
     return page;
 }
 
@@ -526,40 +554,40 @@ void TGarminImgDashboardFrame::UseStyleSet(int index) {
 
 void TGarminImgDashboardFrame::FillLayerLists() {
     const TCvnGarminResources* resources = Resources();
-    for (QListWidget* list : layerLists_) {
+    for (QTreeWidget* list : layerLists_) {
         const QSignalBlocker quiet(list);
         list->clear();
     }
     if (!resources) return;
     for (int kind = 0; kind < 3; ++kind) {
-        QListWidget* list = layerLists_[kind];
+        QTreeWidget* list = layerLists_[kind];
         const QSignalBlocker quiet(list);
-        std::map<QString, QListWidgetItem*> byText;
+        std::map<QString, QTreeWidgetItem*> byText;
         const auto& codes = resources->CodeInfos();
         for (int i = 0; i < int(codes.size()); ++i) {
             const TCvnGarminCodeInfo& info = codes[i];
             if (int(info.Kind) != kind) continue;
             const QString text = ImgCodeText(info);
-            QListWidgetItem*& item = byText[text.toLower()];
+            QTreeWidgetItem*& item = byText[text.toLower()];
             if (!item) {
-                item = new QListWidgetItem(text, list);
+                item = new QTreeWidgetItem(list, {text});
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             }
-            QVariantList entries = item->data(Qt::UserRole).toList();
+            QVariantList entries = item->data(0, Qt::UserRole).toList();
             entries << i;
-            item->setData(Qt::UserRole, entries);
-            item->setCheckState(info.Visible ? Qt::Checked : Qt::Unchecked);
+            item->setData(0, Qt::UserRole, entries);
+            item->setCheckState(0, info.Visible ? Qt::Checked : Qt::Unchecked);
         }
-        list->sortItems();
+        list->sortItems(0, Qt::AscendingOrder);
     }
 }
 
-void TGarminImgDashboardFrame::LayerChecked(QListWidget& list, int row) {
-    QListWidgetItem* item = list.item(row);
+void TGarminImgDashboardFrame::LayerChecked(QTreeWidget& list, int row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
     auto* resources = styleSet_ >= 0 ? styleSets_[styleSet_].get() : nullptr;
     if (!item || !resources) return;
-    const bool visible = item->checkState() == Qt::Checked;
-    const QVariantList entries = item->data(Qt::UserRole).toList();
+    const bool visible = item->checkState(0) == Qt::Checked;
+    const QVariantList entries = item->data(0, Qt::UserRole).toList();
     if (entries.isEmpty() || resources->CodeInfos()[entries.front().toInt()].Visible == visible) return;
     for (const QVariant& entry : entries) resources->CodeInfos()[entry.toInt()].Visible = visible;
     Notify();

@@ -10,7 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QComboBox;
-class QListWidget;
+class QHBoxLayout;
 class QSlider;
 class QTabWidget;
 class QToolButton;
@@ -56,6 +56,8 @@ public:
 
 private:
     QWidget* MakeMapsPage();
+    /// The Synchronize Map Display switch and Help of a page.
+    QHBoxLayout* MakePageTools(QWidget* page, const QString& prefix);
     QWidget* MakeLayersPage();
     QWidget* MakeDisplayPage();
     QWidget* MakeFeaturesPage();
@@ -65,7 +67,7 @@ private:
     void LoadStyleSets();
     void UseStyleSet(int index);
     void FillLayerLists();
-    void LayerChecked(QListWidget& list, int row);
+    void LayerChecked(QTreeWidget& list, int row);
     void UpdateBackground(bool storeIt);
     void Notify();
     void SetSynchronized(bool on);
@@ -83,7 +85,7 @@ private:
     QTabWidget* pages_;
     TImgMapTableModel* mapModel_ = nullptr;
     QTreeView* mapList_ = nullptr;
-    QListWidget* layerLists_[3] = {};
+    QTreeWidget* layerLists_[3] = {};
     QComboBox* styleBox_ = nullptr;
     QComboBox* detailBox_ = nullptr;
     TColorButton* colorButton_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -83,7 +84,8 @@ void TFormGarminMapUpload::Fill(const TGUploadList& list, const QString& mapSet)
     for (const TGUploadItem& item : list) {
         const QFileInfo file(item.FileName);
         if (!file.isReadable()) throw EGarminUpload(Translate("G00155", "Cannot read file:") + ' ' + item.FileName);
-        auto* row = new QTreeWidgetItem(list_, {item.Name, FileNameOf(item.FileName), UploadSizeText(file.size())});
+        auto* row = new QTreeWidgetItem(
+            list_, {item.Name, QDir::toNativeSeparators(item.FileName), UploadSizeText(file.size())});
         row->setTextAlignment(SizeColumn, Qt::AlignRight);
         row->setCheckState(NameColumn, Qt::Checked);
         row->setData(NameColumn, Qt::UserRole, item.FileName);

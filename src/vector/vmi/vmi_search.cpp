@@ -77,7 +77,7 @@ TAddressQuery PrepareAddressQuery(const TAddressQuery& typed, TAddressPage page,
 }
 
 std::vector<TAddressHit> ParseAddressAnswer(const QString& answer, TAddressPage page, bool english,
-                                            const TAddressQuery& typed, bool wholeWords) {
+                                            const TAddressQuery& typed, bool wholeWords, QString* failure) {
     const bool filter = wholeWords && !HasWildcard(typed);
     const int width = page == TAddressPage::Cities ? 5 : 7;
     QStringList fields = answer.split('\n');
@@ -99,7 +99,13 @@ std::vector<TAddressHit> ParseAddressAnswer(const QString& answer, TAddressPage 
                 if (hit.State == engineName) hit.State = name;
             }
         }
-        hit.Position = {ReadNumber(f[width - 1]), ReadNumber(f[width - 2])};
+        try {
+            hit.Position = {ReadNumber(f[width - 1]), ReadNumber(f[width - 2])};
+        } catch (const ECorvane& error) {
+            if (!failure) throw;
+            *failure = error.Message();
+            break;
+        }
         if (filter) {
             bool keep = MatchesWord(hit.Country, typed.Country) && MatchesWord(hit.State, typed.State) &&
                         MatchesWord(hit.City, typed.City);

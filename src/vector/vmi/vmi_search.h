@@ -37,10 +37,10 @@ bool MatchesWord(const QString& value, const QString& typed);
 /// United Kingdom in English, and "*" behind the texts that may match a beginning.
 TAddressQuery PrepareAddressQuery(const TAddressQuery& typed, TAddressPage page, bool wholeWords, bool english);
 
-/// The hits of an answer, without those that fail the whole words typed and without repeats. Throws ECorvane for a
-/// position that is not a number.
+/// The hits of an answer, without those that fail the whole words typed and without repeats. A position that is not a
+/// number throws ECorvane; with `failure` given, it ends the walk instead, and the hits before it are kept.
 std::vector<TAddressHit> ParseAddressAnswer(const QString& answer, TAddressPage page, bool english,
-                                            const TAddressQuery& typed, bool wholeWords);
+                                            const TAddressQuery& typed, bool wholeWords, QString* failure = nullptr);
 
 /// Asks the search indexes of all GMF maps at once. Each index is open only while it is asked.
 class TVmiSearch {

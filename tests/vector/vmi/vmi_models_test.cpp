@@ -223,6 +223,13 @@ TEST(AddressSearch, ParsesFiltersAndDropsRepeats) {
     EXPECT_EQ(uk[0].Country, "United Kingdom");
     EXPECT_EQ(uk[0].State, "England");
     EXPECT_THROW(ParseAddressAnswer("A\nB\nC\nx\n1\n", TAddressPage::Cities, true, {}, false), ECorvane);
+    // Asked for the failure, the walk stops there and keeps what it read.
+    QString failure;
+    const auto partly = ParseAddressAnswer("A\nB\nC\n1\n2\nD\nE\nF\nx\n1\nG\nH\nI\n3\n4\n", TAddressPage::Cities, true,
+                                           {}, false, &failure);
+    ASSERT_EQ(partly.size(), 1u);
+    EXPECT_EQ(partly[0].City, "C");
+    EXPECT_EQ(failure, "'x' is not a valid floating point value");
 }
 
 TEST(AddressSearch, AsksEveryIndexOnce) {

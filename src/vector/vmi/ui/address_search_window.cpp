@@ -15,6 +15,7 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/text/location_text.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
 
 namespace {
@@ -36,6 +37,17 @@ QStringList ColumnsOf(const TAddressHit& hit, TAddressPage page) {
     if (page == TAddressPage::Cities) return {hit.City, hit.State, hit.Country, location};
     return {hit.Street, hit.District, hit.City, hit.State, hit.Country, location};
 }
+
+/// A hit that sorts by the text of the list's sort column without regard to case.
+class THitItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
 
 }  // namespace
 
@@ -154,15 +166,23 @@ void TVmiSearchForm::Search() {
 void TVmiSearchForm::SearchAddress(const QString& answer) {
     TPage& page = Current();
     page.Hits->clear();
-    page.Found = ParseAddressAnswer(answer, Page(), IsEnglish(), Typed(page), page.WholeWords->isChecked());
+    QString failure;
+    page.Found = ParseAddressAnswer(answer, Page(), IsEnglish(), Typed(page), page.WholeWords->isChecked(), &failure);
     for (std::size_t i = 0; i < page.Found.size(); ++i) {
-        auto* item = new QTreeWidgetItem(page.Hits, ColumnsOf(page.Found[i], Page()));
+        auto* item = new THitItem(page.Hits, ColumnsOf(page.Found[i], Page()));
         item->setData(0, Qt::UserRole, static_cast<int>(i));
     }
-    page.Hits->sortItems(
-        std::clamp(sortColumn_ - (Page() == TAddressPage::Cities ? 2 : 0), 0, page.Hits->columnCount() - 1),
-        sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    SortHits(page, std::clamp(sortColumn_ - (Page() == TAddressPage::Cities ? 2 : 0), 0, page.Hits->columnCount() - 1));
     if (page.Hits->topLevelItemCount() > 0) page.Hits->setCurrentItem(page.Hits->topLevelItem(0));
+    // The hits read before a damaged record stay listed.
+    if (!failure.isEmpty()) throw ECorvane(failure);
+}
+
+void TVmiSearchForm::SortHits(TPage& page, int column) {
+    const Qt::SortOrder order = sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder;
+    page.Hits->header()->setSortIndicatorShown(true);
+    page.Hits->header()->setSortIndicator(column, order);
+    page.Hits->sortItems(column, order);
 }
 
 void TVmiSearchForm::SortBy(TPage& page, int column) {
@@ -172,7 +192,7 @@ void TVmiSearchForm::SortBy(TPage& page, int column) {
     } else {
         sortColumn_ = numbered;
     }
-    page.Hits->sortItems(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    SortHits(page, column);
 }
 
 const TAddressHit* TVmiSearchForm::SelectedHit() {
@@ -196,6 +216,9 @@ void TVmiSearchForm::PageChanged(int index) {
     TPage& left = shownPage_ == 1 ? streets_ : cities_;
     TPage& entered = index == 1 ? streets_ : cities_;
     query_ = Typed(left);
+    // The city page has no street or postal edit: those stay as the street page left them.
+    if (!left.Street) query_.Street = streets_.Street->text();
+    if (!left.District) query_.District = streets_.District->text();
     saveQuery_ = left.Remember->isChecked();
     entered.WholeWords->setChecked(left.WholeWords->isChecked());
     left.Hits->clear();
@@ -220,6 +243,8 @@ void TVmiSearchForm::LoadSettings() {
     }
     pages_->setCurrentIndex(tab);
     shownPage_ = tab;
+    // Both pages, so that a stored street waits on its page while the window opens on the cities.
+    ShowQuery(streets_);
     ShowQuery(Current());
     for (TPage* page : {&cities_, &streets_}) {
         const QString name = page == &cities_ ? "City Col %1" : "Street Col %1";

@@ -51,6 +51,8 @@ private:
     void PageChanged(int index);
     void ShowQuery(TPage& page);
     void SortBy(TPage& page, int column);
+    /// Sorts by a column of the page in the stored direction, which the header shows.
+    void SortHits(TPage& page, int column);
     const TAddressHit* SelectedHit();
     void LoadSettings();
     void SaveSettings();

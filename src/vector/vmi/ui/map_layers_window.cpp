@@ -38,16 +38,27 @@ QString FontCaption(const QFont& font) {
     return font.family() + ' ' + QString::number(std::abs(font.pointSize()));
 }
 
-QIcon SwatchOf(int color) {
-    QPixmap swatch(16, 16);
-    swatch.fill(Qt::transparent);
-    if (color >= 0) {
-        QPainter painter(&swatch);
-        painter.setPen(Qt::black);
-        painter.setBrush(Bgr(color));
-        painter.drawRect(2, 2, 12, 12);
+/// The display image (hidden, shown as overlay, shown) and, 20 pixels on, the override colour's swatch.
+QIcon LayerIcon(const TCvnMapLayer& layer) {
+    QPixmap icon(36, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setPen(Qt::black);
+    if (layer.Display && layer.Overlay) {
+        // Two sheets, one over the other.
+        painter.setBrush(Qt::white);
+        painter.drawRect(1, 5, 10, 8);
+        painter.setBrush(Qt::darkGray);
+        painter.drawRect(5, 2, 10, 8);
+    } else if (layer.Display) {
+        painter.setBrush(Qt::darkGray);
+        painter.drawRect(3, 3, 10, 10);
     }
-    return QIcon(swatch);
+    if (layer.Color >= 0) {
+        painter.setBrush(Bgr(layer.Color));
+        painter.drawRect(22, 2, 12, 12);
+    }
+    return QIcon(icon);
 }
 
 QString FolderPart(const QString& name) {
@@ -63,10 +74,7 @@ TCvnMapLayersForm::TCvnMapLayersForm(QWidget* parent, TCvnMapLayers& layers)
     pages->addTab(MakeLayersPage(), "Layers");
     Body()->addWidget(pages);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(MakeButton(this, "UpdateMapButton", "Update Map", [this] {
-        ReadOptions();
-        layers_.UpdateMap();
-    }));
+    bottom->addWidget(MakeButton(this, "UpdateMapButton", "Update Map", [this] { UpdateMap(); }));
     autoUpdate_ = Make<QCheckBox>(this, "AutoUpdate", "Auto Update");
     bottom->addWidget(autoUpdate_);
     bottom->addStretch();
@@ -101,7 +109,7 @@ QWidget* TCvnMapLayersForm::MakeOptionsPage() {
             if (!ok) return;
             *font = chosen;
             fontLabels_[i]->setText(FontCaption(chosen));
-            if (autoUpdate_->isChecked()) layers_.UpdateMap();
+            AutoUpdate();
         }));
         form->addRow(groups[i], row);
     }
@@ -132,7 +140,7 @@ QWidget* TCvnMapLayersForm::MakeOptionsPage() {
     connect(background_, &TColorButton::ColorChanged, this, [this](const QColor& color) {
         if (updateLock_) return;
         VmiGlobals().BackgroundColor = Bgr(color);
-        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+        AutoUpdate();
     });
     connect(incremental_, &QCheckBox::toggled, this, [this](bool on) {
         if (!updateLock_) VmiGlobals().IncrementalRendering = on;
@@ -140,12 +148,12 @@ QWidget* TCvnMapLayersForm::MakeOptionsPage() {
     connect(greyScale_, &QCheckBox::toggled, this, [this](bool on) {
         if (updateLock_) return;
         layers_.GreyScale = on;
-        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+        AutoUpdate();
     });
     connect(landmarkImages_, &QLineEdit::editingFinished, this, [this] {
         if (updateLock_) return;
         layers_.LandmarkImages = landmarkImages_->text();
-        if (autoUpdate_->isChecked()) layers_.UpdateMap();
+        AutoUpdate();
     });
     connect(minScale_, &QSpinBox::valueChanged, this, [this](int value) {
         if (!updateLock_) layers_.MinScale = value;
@@ -227,6 +235,10 @@ QWidget* TCvnMapLayersForm::MakeLayersPage() {
         list_->setCurrentItem(item);
         display_->setChecked(item->checkState() == Qt::Checked);
     });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        list_->setCurrentItem(item);
+        display_->toggle();
+    });
     connect(display_, &QCheckBox::toggled, this, [this] { Changed(true); });
     connect(overlay_, &QCheckBox::toggled, this, [this] { Changed(false); });
     connect(overrideColor_, &QCheckBox::toggled, this, [this] { Changed(true); });
@@ -302,7 +314,7 @@ void TCvnMapLayersForm::UpdateLayerItem(QListWidgetItem* item) const {
     const TCvnMapLayer* layer = layers_.FindLayer(item->data(LayerRole).toString());
     if (!layer) return;
     item->setCheckState(layer->Display ? Qt::Checked : Qt::Unchecked);
-    item->setIcon(SwatchOf(layer->Color));
+    item->setIcon(LayerIcon(*layer));
     item->setToolTip(layer->Display ? (layer->Overlay ? "Display as Overlay" : "Display Layer") : QString());
 }
 
@@ -371,10 +383,7 @@ void TCvnMapLayersForm::Changed(bool redraw) {
     ++updateLock_;
     for (QListWidgetItem* item : list_->selectedItems()) UpdateLayerItem(item);
     --updateLock_;
-    if (redraw && autoUpdate_->isChecked()) {
-        ReadOptions();
-        layers_.UpdateMap();
-    }
+    if (redraw) AutoUpdate();
 }
 
 void TCvnMapLayersForm::SetAllUnder(QTreeWidgetItem* folder, bool display) {
@@ -391,12 +400,21 @@ void TCvnMapLayersForm::SetAllUnder(QTreeWidgetItem* folder, bool display) {
     display_->setChecked(display && SelectedLayer());
     for (int i = 0; i < list_->count(); ++i) UpdateLayerItem(list_->item(i));
     --updateLock_;
-    if (autoUpdate_->isChecked()) layers_.UpdateMap();
+    AutoUpdate();
 }
 
 void TCvnMapLayersForm::ReadOptions() {
     layers_.DetailFactor = detailFactor_->value();
     layers_.DetailSize = detailSize_->value();
+}
+
+void TCvnMapLayersForm::UpdateMap() {
+    ReadOptions();
+    layers_.UpdateMap();
+}
+
+void TCvnMapLayersForm::AutoUpdate() {
+    if (autoUpdate_->isChecked()) UpdateMap();
 }
 
 void TCvnMapLayersForm::OpenConfiguration(const QString& path) {

@@ -42,6 +42,9 @@ private:
     /// Writes the controls into the selected layer, and redraws when `redraw` and "Auto Update".
     void Changed(bool redraw);
     void ReadOptions();
+    /// Redraws with the detail values as typed; `AutoUpdate` only while "Auto Update" is checked.
+    void UpdateMap();
+    void AutoUpdate();
     void UpdateLayerItem(QListWidgetItem* item) const;
 
     TCvnMapLayers& layers_;
