@@ -92,10 +92,6 @@ public:
     bool ZoomOut() { return Zoom(1); }
     /// One library pan step; dx and dy are -1, 0 or 1.
     bool Pan(int dx, int dy);
-    bool PanLeft() { return Pan(-1, 0); }
-    bool PanRight() { return Pan(1, 0); }
-    bool PanUp() { return Pan(0, -1); }
-    bool PanDown() { return Pan(0, 1); }
     /// 0 when the library cannot say.
     double GetRange() const;
     bool IsRangeNear(double range) const;
