@@ -1,7 +1,10 @@
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 
+#include "core/profile/app_profile.h"
 #include "maplibrary/install/data_pack.h"
+#include "maplibrary/install/ui/data_pack_dialogs.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
 #include "platform/archive.h"
@@ -283,3 +286,31 @@ TEST_F(DataPack, TheStreetMapsOfAPackJoinTheLibrary) {
 }
 
 }  // namespace
+
+// A pack in a folder is copied as the volume that holds it allows: from a CD or DVD always, unless the edition lets
+// the disc be used in place; from a fixed disk only when the user asks; from a card or a share by default.
+TEST_F(DataPack, ItsVolumeDecidesWhetherItIsCopied) {
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" SOURCE="a" LIBFOLDER="A" COPY="Ask"/>)"));
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    TDataPackInstaller installer(library, {});
+    const auto kept = PackVolumeKind;
+    struct TCase {
+        TVolumeKind Volume;
+        bool UsableFromDisc, Checked, Free;
+    };
+    for (const TCase& c : {TCase{TVolumeKind::Fixed, false, false, true}, TCase{TVolumeKind::Disc, false, true, false},
+                           TCase{TVolumeKind::Disc, true, true, true}, TCase{TVolumeKind::Removable, false, true, true},
+                           TCase{TVolumeKind::Network, false, true, true}}) {
+        auto profile = std::make_unique<TAppProfile>();
+        profile->BonusDiskOption = c.UsableFromDisc;
+        SetAppProfile(std::move(profile));
+        PackVolumeKind = [&](const QString&) { return c.Volume; };
+        const TBonusDiskForm form(nullptr, pack, installer);
+        const auto& copy = Child<QCheckBox>(form, "CopyFiles");
+        EXPECT_EQ(copy.isChecked(), c.Checked) << int(c.Volume) << c.UsableFromDisc;
+        EXPECT_EQ(copy.isEnabled(), c.Free) << int(c.Volume) << c.UsableFromDisc;
+    }
+    PackVolumeKind = kept;
+    SetAppProfile(nullptr);
+}

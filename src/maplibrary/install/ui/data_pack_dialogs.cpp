@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include "core/profile/app_profile.h"
@@ -151,6 +152,11 @@ QString Headline() {
 
 }  // namespace
 
+std::function<TVolumeKind(const QString& folder)> PackVolumeKind = [](const QString& folder) {
+    const QStorageInfo storage(folder);
+    return VolumeKindOf(QDir(folder).absolutePath() + '/', storage.fileSystemType());
+};
+
 TBonusDiskForm::TBonusDiskForm(QWidget* parent, const TDataPack& pack, TDataPackInstaller& installer)
     : QDialog(parent), pack_(pack), installer_(installer) {
     setObjectName("BonusDiskForm");
@@ -228,9 +234,11 @@ TBonusDiskForm::TBonusDiskForm(QWidget* parent, const TDataPack& pack, TDataPack
         browse_->setEnabled(copy_->isChecked() && ask);
     };
     connect(copy_, &QCheckBox::toggled, this, follow);
-    // An unpacked pack lives in a temporary folder, and must be copied.
-    copy_->setChecked(pack.Unpacked() || !pack.Folder().startsWith(QDir::homePath()));
-    copy_->setEnabled(!pack.Unpacked());
+    // An unpacked pack lives in a temporary folder, and must be copied. One on a CD or DVD is copied unless the
+    // edition lets it be used from the disc; one on a fixed disk may stay where it is.
+    const TVolumeKind volume = pack.Unpacked() ? TVolumeKind::Fixed : PackVolumeKind(pack.Folder());
+    copy_->setChecked(pack.Unpacked() || volume != TVolumeKind::Fixed);
+    copy_->setEnabled(!pack.Unpacked() && (volume != TVolumeKind::Disc || GetAppProfile().BonusDiskOption));
     resize(720, 480);
     if (list_->count() > 0) list_->setCurrentRow(0);
     ShowItem(list_->currentRow());

@@ -2,8 +2,11 @@
 
 #include <QTextBrowser>
 
+#include <functional>
+
 #include "core/ui/dialog.h"
 #include "maplibrary/install/data_pack.h"
+#include "platform/volumes.h"
 
 class QCheckBox;
 class QLabel;
@@ -38,6 +41,9 @@ public:
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
+
+/// The kind of volume that holds a pack's folder; tests give another answer.
+extern std::function<TVolumeKind(const QString& folder)> PackVolumeKind;
 
 /// The items of one pack: which to install, and where.
 class TBonusDiskForm : public QDialog {
