@@ -36,6 +36,7 @@
 #include "support/elevation/elevation_samples.h"
 #include "support/elevation/plain_drape.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/mapview/map_view_test.h"
 #include "support/mapview/test_maps.h"
 #include "support/outside_allocations.h"
 #include "support/raster/cx4_writer.h"
@@ -445,6 +446,18 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     QTest::mouseClick(&Child<QToolButton>(form, "EditSpeedButton"), Qt::LeftButton);
     QTest::mouseClick(&track3D, Qt::LeftButton, {}, {8, track3D.height() / 2});
     EXPECT_LT(QLineF(flat->Frame()->Marker, middle).length(), 1) << "following again";
+
+    // A double click on the main map takes the 3D view there first.
+    auto& map = App().Get<TCvnMap>();
+    const QPoint spot(map.width() / 3, map.height() / 3);
+    const TLatLong target = map.ScreenToLatLon(spot);
+    const auto away = [&](const TLatLong& p) {
+        return std::hypot(p.Latitude - target.Latitude, p.Longitude - target.Longitude);
+    };
+    const double farBefore = away(scene.GetCameraLocation());
+    DoubleClickMouse(map, spot);
+    Settle();
+    EXPECT_LT(away(scene.GetCameraLocation()), farBefore / 2) << "the camera went to the place double-clicked";
 }
 
 TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAgain) {

@@ -287,6 +287,11 @@ void Add3DView(AppContext& app) {
         .WithIcon(ToolIcon("mountain"))
         .EnabledWhen([&view] { return view.HasMap(); });
 
+    // A double click on the map first takes the open 3D view there, whatever the mode then does with it.
+    QObject::connect(&view, &TCvnMap::OnDblClick, &view, [&app](const TMapMouseEvent& event) {
+        auto* form = app.Find<TCvn3DForm>();
+        if (form && form->isVisible() && event.OnMap) form->CenterOnArea(event.Position);
+    });
     if (auto* receiver = app.Find<TGpsReceiver>()) {
         QObject::connect(receiver, &TFixSource::OnLocationChanged, &view, [receiver, &app] {
             auto* form = app.Find<TCvn3DForm>();
