@@ -1,5 +1,6 @@
 #include "support/online/https_server.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -270,6 +271,10 @@ THttpsServer::THttpsServer(TScheme scheme) : scheme_(scheme) {
     Identities();
     thread_.setObjectName("test HTTPS server");
     context_.moveToThread(&thread_);
+    // The thread lets go of its TLS state before it ends; otherwise the library's clean-up at exit may free that state
+    // while the ending thread frees it too.
+    QObject::connect(
+        &thread_, &QThread::finished, &thread_, [] { OPENSSL_thread_stop(); }, Qt::DirectConnection);
     thread_.start();
 }
 
