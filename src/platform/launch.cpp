@@ -5,7 +5,15 @@
 #include <QMimeDatabase>
 #include <QProcess>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
+
+TProgramStarter::TStart& Starter() {
+    static TProgramStarter::TStart start;
+    return start;
+}
 
 bool IsPassiveType(const QMimeType& type) {
     static const QStringList documents = {"application/pdf", "application/rtf", "text/plain", "text/csv"};
@@ -37,5 +45,19 @@ bool OpenDocument(const QString& path) {
 }
 
 bool StartProgram(const QString& program, const QStringList& arguments) {
+    if (Starter()) return Starter()(program, arguments);
     return QProcess::startDetached(program, arguments);
+}
+
+bool StartTimeZoneSettings() {
+    // GNOME, KDE Plasma, and the older system tools that other desktops use.
+    const std::pair<QString, QStringList> panels[] = {
+        {"gnome-control-center", {"datetime"}}, {"kcmshell5", {"clock"}}, {"time-admin", {}}};
+    return std::ranges::any_of(panels, [](const auto& panel) { return StartProgram(panel.first, panel.second); });
+}
+
+TProgramStarter::TProgramStarter(TStart start) : previous_(std::exchange(Starter(), std::move(start))) {}
+
+TProgramStarter::~TProgramStarter() {
+    Starter() = std::move(previous_);
 }

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Each of these gives false when it refuses or the system fails. No shell is involved.
 
 /// Opens an http, https or mailto address in the user's program for it.
@@ -15,3 +17,21 @@ bool IsPassiveDocument(const QString& path);
 bool OpenDocument(const QString& path);
 
 bool StartProgram(const QString& program, const QStringList& arguments = {});
+
+/// Opens the desktop's date and time settings, where the time zone is chosen: the first of the known settings
+/// programs that starts. False when none of them is installed.
+bool StartTimeZoneSettings();
+
+/// While one exists, `StartProgram` hands each program to it instead of starting it, and gives its answer, so that a
+/// test sees what would have run.
+class TProgramStarter {
+public:
+    using TStart = std::function<bool(const QString& program, const QStringList& arguments)>;
+    explicit TProgramStarter(TStart start);
+    ~TProgramStarter();
+    TProgramStarter(const TProgramStarter&) = delete;
+    TProgramStarter& operator=(const TProgramStarter&) = delete;
+
+private:
+    TStart previous_;
+};

@@ -21,6 +21,7 @@
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
+#include "platform/launch.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
@@ -379,4 +380,48 @@ TEST_F(Journey, AChartCardReZoomsAfterAStepOrADragWithAutoScaleAndPagesByTheLibr
     DragMouse(view, {{300, 300}, {340, 320}, {380, 340}});
     Settle();
     EXPECT_LT(view.GetVectorScale(), 20000) << "so does a drag pan, once it ends";
+}
+
+// The Options tab's link to the PC's time zone asks first, for the change is the whole computer's. Only OK opens the
+// desktop's date and time settings; without a settings program a message says where to change it.
+TEST_F(Journey, AChartCardsDashboardOpensTheTimeZoneSettingsOnlyOnceTheUserAgrees) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    QStringList started;
+    bool installed = true;
+    const TProgramStarter recorder([&](const QString& program, const QStringList& arguments) {
+        if (installed) started << (QStringList{program} + arguments).join(' ');
+        return installed;
+    });
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded() && chart->Dashboard());
+    Run("SelvarinOptions");
+    auto& link = Child<QLabel>(*chart->Dashboard(), "ChangeTimeZoneLabel");
+    ASSERT_TRUE(link.isVisible());
+    EXPECT_EQ(link.parentWidget(), Child<QLabel>(*chart->Dashboard(), "OptionsTimeZoneLabel").parentWidget());
+    const auto click = [&] {
+        const QPoint onText(link.contentsRect().left() + link.fontMetrics().horizontalAdvance("Change") / 2,
+                            link.height() / 2);
+        QTest::mouseClick(&link, Qt::LeftButton, {}, onText);
+        Settle();
+    };
+    const QString warning =
+        "Changing the time zone will apply to the entire computer\r\nand will affect other applications.";
+
+    User.Message(warning, QMessageBox::Cancel);
+    click();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(started.isEmpty()) << "Cancel starts nothing";
+
+    User.Message(warning, QMessageBox::Ok);
+    click();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(started, QStringList{"gnome-control-center datetime"});
+
+    installed = false;
+    User.Message(warning, QMessageBox::Ok).Message("Change the time zone in your desktop's settings.");
+    click();
+    EXPECT_TRUE(User.Finished());
 }

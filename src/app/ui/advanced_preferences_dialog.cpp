@@ -66,11 +66,8 @@ QString TimeZoneText() {
 }
 
 void OpenTimeZoneSettings() {
-    const std::pair<QString, QStringList> panels[] = {
-        {"gnome-control-center", {"datetime"}}, {"kcmshell5", {"clock"}}, {"time-admin", {}}};
-    if (std::ranges::none_of(panels, [](const auto& panel) { return StartProgram(panel.first, panel.second); })) {
+    if (!StartTimeZoneSettings())
         ShowInformationBox(Translate("Preferences.NoZonePanel", "Change the time zone in your desktop's settings."));
-    }
 }
 
 void ResetDisabledEncCharts() {

@@ -29,6 +29,7 @@
 #include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
 #include "platform/clock.h"
+#include "platform/launch.h"
 #include "platform/settings.h"
 
 namespace {
@@ -430,7 +431,15 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     aerialForm->addRow(aerialBlend_);
     auto* zone = Make<QGroupBox>(page, "TimeZoneGroupBox", Translate("SelvarinDash.TimeZone", "Time Zone"));
     timeZone_ = Make<QLabel>(zone, "OptionsTimeZoneLabel");
-    (new QVBoxLayout(zone))->addWidget(timeZone_);
+    auto* changeZone = Make<QLabel>(zone, "ChangeTimeZoneLabel");
+    changeZone->setText("<a href=\"zone\">" +
+                        Translate("SelvarinDash.ChangeTimeZone", "Change Time Zone").toHtmlEscaped() + "</a>");
+    changeZone->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    changeZone->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    connect(changeZone, &QLabel::linkActivated, this, [this] { ChangeTimeZone(); });
+    auto* zoneColumn = new QVBoxLayout(zone);
+    zoneColumn->addWidget(timeZone_);
+    zoneColumn->addWidget(changeZone);
     mapInfo_ = Button(page, "MapInfoSpeedButton", Translate("SEL02680", "Map Information"));
     mapInfo_->setEnabled(false);
     connect(mapInfo_, &QToolButton::clicked, this, [this] {
@@ -581,6 +590,17 @@ void TSelvarinDashFrame::InitControls() {
         if (number) Select(*aerialMode_, value);
     }
     EndUpdate();
+}
+
+void TSelvarinDashFrame::ChangeTimeZone() {
+    if (ShowMessageBox(Translate("SelvarinDash.ChangeTimeZoneWarning",
+                                 "Changing the time zone will apply to the entire computer\r\nand will affect other "
+                                 "applications."),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    // The chart's times follow the new zone once the PC has it.
+    if (!StartTimeZoneSettings())
+        ShowInformationBox(Translate("Preferences.NoZonePanel", "Change the time zone in your desktop's settings."));
 }
 
 void TSelvarinDashFrame::UpdateTimeZoneLabel() {

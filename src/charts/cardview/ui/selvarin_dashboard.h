@@ -140,6 +140,8 @@ signals:
 
 private:
     void UpdateTimeZoneLabel();
+    /// After the user confirms that the whole PC changes: the desktop's date and time settings.
+    void ChangeTimeZone();
     /// The guide's topic for the page shown.
     int PageHelpContext() const;
     QWidget* MakeFeaturesPage();
