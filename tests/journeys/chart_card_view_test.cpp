@@ -127,6 +127,7 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     auto& ports = Child<QAbstractItemView>(dashboard, "PortsListView");
     ports.setCurrentIndex(dashboard.Ports().index(1, 0));
     Press(dashboard, "PortWPButton");
+    Screenshot(dashboard, "chart_card_ports");
     const auto waypoints = App().Get<TWaypointLibrary>().AllItems();
     ASSERT_FALSE(waypoints.empty());
     EXPECT_EQ(waypoints.back()->Name(), dashboard.Ports().index(1, 0).data().toString());
@@ -142,6 +143,7 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     auto& offering = Child<QTreeWidget>(dashboard, "ServicesListView");
     ASSERT_EQ(offering.topLevelItemCount(), 1);
     EXPECT_EQ(offering.topLevelItem(0)->text(0), "North Quay");
+    Screenshot(dashboard, "chart_card_services");
 
     // The terrain under the chart, in 3D.
     ASSERT_TRUE(IsTrennikDatasetOpen());

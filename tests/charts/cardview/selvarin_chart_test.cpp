@@ -18,6 +18,7 @@
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
+#include "core/profile/version.h"
 #include "core/ui/message_box.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
@@ -198,7 +199,17 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
     const auto& pages = Child<QTabWidget>(dashboard, "PageControl");
     const int tides = pages.indexOf(&Child<QWidget>(dashboard, "TidesTabSheet"));
     EXPECT_FALSE(pages.isTabVisible(tides)) << "before any query";
+    // The query runs under the hourglass.
+    std::optional<Qt::CursorShape> cursorWhileQuerying;
+    const QMetaObject::Connection whileQuerying =
+        QObject::connect(&dashboard, &TSelvarinDashFrame::OnShowQueryMarker, [&] {
+            cursorWhileQuerying =
+                QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        });
     View.Host().QueryFeaturesAt(Buoy);
+    QObject::disconnect(whileQuerying);
+    EXPECT_EQ(cursorWhileQuerying, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and ends with it";
     EXPECT_FALSE(dashboard.FeatureCaptions().isEmpty());
     dashboard.SortPortsBy(TSelvarinPortsModel::DistanceColumn);
     EXPECT_EQ(portAt(0), "North Quay") << "nearest the query first";
@@ -377,27 +388,56 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
     GetAppProfile().GpsEnabled = true;
 }
 
-// The panes of the Ports and Services tabs come back as the user left them.
-TEST(ChartCardDashboard, KeepsWhereTheUserLeftItsSplitters) {
-    AppSettings("Selvarin").Sub("Ports").WriteInt("Splitter1", 200);
-    {
-        TSelvarinDashFrame dashboard;
-        dashboard.InitControls();
-        dashboard.resize(500, 800);
-        dashboard.show();
-        Settle();
-        auto& ports = Child<QSplitter>(dashboard, "PortsSplitter1");
-        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PortsTabSheet"));
-        Settle();
-        EXPECT_EQ(ports.sizes().front(), 200);
-        ports.setSizes({150, ports.sizes().back() + 50});
-        auto& services = Child<QSplitter>(dashboard, "ServicesSplitter1");
-        Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, "ServicesTabSheet"));
-        Settle();
-        EXPECT_EQ(services.sizes().front(), 277) << "its default";
+// What a beta build tries out stays out of a release's way.
+TEST(ChartCardDashboard, ShowsItsBetaButtonsOnlyInABetaBuild) {
+    TSelvarinDashFrame dashboard;
+    dashboard.InitControls();
+    for (const char* name : {"BetaButton1", "BetaButton2"}) {
+        const auto& button = Child<QToolButton>(dashboard, name);
+        EXPECT_EQ(!button.isHidden(), IsOddReleaseBuild()) << name;
+        EXPECT_EQ(button.isEnabled(), IsOddReleaseBuild()) << name;
     }
-    EXPECT_EQ(AppSettings("Selvarin").Sub("Ports").ReadInt("Splitter1", 0), 150);
-    EXPECT_EQ(AppSettings("Selvarin").Sub("Services").ReadInt("Splitter1", 0), 277);
+}
+
+// The panes of the Ports and Services tabs come back as the user left them: the lists, and the buttons below them.
+TEST(ChartCardDashboard, KeepsWhereTheUserLeftItsSplitters) {
+    const struct {
+        const char *Tab, *Splitter, *Section, *Value;
+        int Stored, Default;
+    } splitters[] = {
+        {"PortsTabSheet", "PortsSplitter1", "Ports", "Splitter1", 200, 344},
+        {"PortsTabSheet", "PortsSplitter2", "Ports", "Splitter2", 150, 595},
+        {"ServicesTabSheet", "ServicesSplitter1", "Services", "Splitter1", 220, 277},
+        {"ServicesTabSheet", "ServicesSplitter2", "Services", "Splitter2", 180, 315},
+    };
+    for (const auto& stored : {true, false}) {
+        for (const auto& splitter : splitters) {
+            const Settings section = AppSettings("Selvarin").Sub(splitter.Section);
+            if (stored) {
+                section.WriteInt(splitter.Value, splitter.Stored);
+            } else {
+                section.DeleteValue(splitter.Value);
+            }
+        }
+        {
+            TSelvarinDashFrame dashboard;
+            dashboard.InitControls();
+            dashboard.resize(500, 1400);
+            dashboard.show();
+            for (const auto& splitter : splitters) {
+                Child<QTabWidget>(dashboard, "PageControl").setCurrentWidget(&Child<QWidget>(dashboard, splitter.Tab));
+                Settle();
+                auto& panes = Child<QSplitter>(dashboard, splitter.Splitter);
+                EXPECT_EQ(panes.sizes().front(), stored ? splitter.Stored : splitter.Default) << splitter.Splitter;
+                if (stored) panes.setSizes({splitter.Stored - 10, panes.sizes().back() + 10});
+            }
+        }
+        for (const auto& splitter : splitters) {
+            EXPECT_EQ(AppSettings("Selvarin").Sub(splitter.Section).ReadInt(splitter.Value, 0),
+                      stored ? splitter.Stored - 10 : splitter.Default)
+                << splitter.Splitter;
+        }
+    }
 }
 
 TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {

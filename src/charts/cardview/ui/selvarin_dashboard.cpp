@@ -23,7 +23,9 @@
 #include "charts/cards/chart_card_library.h"
 #include "charts/cards/ui/station_tables_tab.h"
 #include "core/profile/app_profile.h"
+#include "core/profile/version.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
 #include "core/units/display_settings.h"
@@ -63,6 +65,16 @@ QToolButton* Button(QWidget* parent, const QString& name, const QString& caption
     button->setCheckable(toggle);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+}
+
+/// The buttons of a tab below its lists, kept at their height at the top of their pane.
+QWidget* ButtonPanel(QWidget* parent, const QString& name, QHBoxLayout* buttons) {
+    auto* panel = Make<QWidget>(parent, name);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(buttons);
+    column->addStretch();
+    return panel;
 }
 
 /// A port's direction as the Ports / Services group asks: degrees, or the compass point.
@@ -213,10 +225,17 @@ TSelvarinDashFrame::~TSelvarinDashFrame() {
     options.WriteInt("Overzoom", OverzoomMode());
     options.WriteInt("Depth Units", DepthUnitCode());
     options.WriteInt("Presentation", Presentation());
-    for (const auto& [section, splitter] : {std::pair{"Ports", portsSplitter_}, {"Services", servicesSplitter_}}) {
-        if (const QList<int> sizes = splitter->sizes(); !sizes.isEmpty() && sizes.front() > 0)
-            options.Sub(section).WriteInt("Splitter1", sizes.front());
+    for (const TSplitterSetting& setting : SplitterSettings()) {
+        if (const QList<int> sizes = setting.Splitter->sizes(); !sizes.isEmpty() && sizes.front() > 0)
+            options.Sub(setting.Section).WriteInt(setting.Value, sizes.front());
     }
+}
+
+std::array<TSelvarinDashFrame::TSplitterSetting, 4> TSelvarinDashFrame::SplitterSettings() const {
+    return {{{portsSplitter_, "Ports", "Splitter1", 344},
+             {portsButtonsSplitter_, "Ports", "Splitter2", 595},
+             {servicesSplitter_, "Services", "Splitter1", 277},
+             {servicesButtonsSplitter_, "Services", "Splitter2", 315}}};
 }
 
 QWidget* TSelvarinDashFrame::MakeFeaturesPage() {
@@ -286,13 +305,13 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     portsSplitter_ = Make<QSplitter>(page, "PortsSplitter1");
     portsSplitter_->setOrientation(Qt::Vertical);
     portsSplitter_->setChildrenCollapsible(false);
-    auto* lower = Make<QWidget>(portsSplitter_, "PortsLowerPanel");
-    auto* lowerColumn = new QVBoxLayout(lower);
-    lowerColumn->setContentsMargins(0, 0, 0, 0);
-    lowerColumn->addLayout(buttons);
-    lowerColumn->addWidget(portPages_, 1);
+    portsButtonsSplitter_ = Make<QSplitter>(portsSplitter_, "PortsSplitter2");
+    portsButtonsSplitter_->setOrientation(Qt::Vertical);
+    portsButtonsSplitter_->setChildrenCollapsible(false);
+    portsButtonsSplitter_->addWidget(portPages_);
+    portsButtonsSplitter_->addWidget(ButtonPanel(portsButtonsSplitter_, "PortsButtonPanel", buttons));
     portsSplitter_->addWidget(portList_);
-    portsSplitter_->addWidget(lower);
+    portsSplitter_->addWidget(portsButtonsSplitter_);
     row->addWidget(portsSplitter_);
     connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortPortsBy(column); });
@@ -324,6 +343,10 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     serviceList_->setHeaderLabels({Translate("SelvarinDash.Port", "Port"), Translate("SelvarinDash.Distance", "Dist"),
                                    Translate("SelvarinDash.Direction", "Dir")});
     serviceList_->setRootIsDecorated(false);
+    serviceList_->header()->setStretchLastSection(false);
+    serviceList_->header()->setSectionResizeMode(TSelvarinPortsModel::PortColumn, QHeaderView::Stretch);
+    serviceList_->setColumnWidth(TSelvarinPortsModel::DistanceColumn, 64);
+    serviceList_->setColumnWidth(TSelvarinPortsModel::DirectionColumn, 64);
     auto* buttons = new QHBoxLayout;
     serviceWaypoint_ = Button(page, "ServicesWPButton", Translate("SelvarinDash.CreateWaypoint", "Create Waypoint"));
     serviceWaypoint_->setEnabled(false);
@@ -336,13 +359,13 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     servicesSplitter_ = Make<QSplitter>(page, "ServicesSplitter1");
     servicesSplitter_->setOrientation(Qt::Vertical);
     servicesSplitter_->setChildrenCollapsible(false);
-    auto* found = Make<QWidget>(servicesSplitter_, "ServicesLowerPanel");
-    auto* foundColumn = new QVBoxLayout(found);
-    foundColumn->setContentsMargins(0, 0, 0, 0);
-    foundColumn->addWidget(serviceList_, 1);
-    foundColumn->addLayout(buttons);
+    servicesButtonsSplitter_ = Make<QSplitter>(servicesSplitter_, "ServicesSplitter2");
+    servicesButtonsSplitter_->setOrientation(Qt::Vertical);
+    servicesButtonsSplitter_->setChildrenCollapsible(false);
+    servicesButtonsSplitter_->addWidget(serviceList_);
+    servicesButtonsSplitter_->addWidget(ButtonPanel(servicesButtonsSplitter_, "ServicesButtonPanel", buttons));
     servicesSplitter_->addWidget(serviceFilter_);
-    servicesSplitter_->addWidget(found);
+    servicesSplitter_->addWidget(servicesButtonsSplitter_);
     row->addWidget(servicesSplitter_);
     connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         // A category may be ticked only when all of its services are.
@@ -449,6 +472,21 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
     side->addWidget(zone);
     side->addWidget(aerial);
     side->addWidget(mapInfo_, 0, Qt::AlignLeft);
+    // Tried out in beta builds only: both put the depth tints back to the library's three and redraw.
+    for (const auto& [name, caption] :
+         {std::pair{"BetaButton1", TText{"SelvarinDash.LogRender", "Log render information"}},
+          {"BetaButton2", TText{"SelvarinDash.RotationFix", "Rotation Zoom Out Bug Fix"}}}) {
+        QToolButton* beta = Button(page, name, Translate(caption));
+        beta->setVisible(IsOddReleaseBuild());
+        beta->setEnabled(IsOddReleaseBuild());
+        connect(beta, &QToolButton::clicked, this, [this] {
+            Sv2SetNoOfDepthTints(3);
+            Sv2SetDepthAreaFillMode(1);
+            Sv2SetSafetyContourValue(5);
+            emit OnPresentationChanged();
+        });
+        side->addWidget(beta, 0, Qt::AlignLeft);
+    }
     side->addStretch();
 
     auto* layersGroup = Make<QGroupBox>(page, "LayersGroupBox", Translate("SelvarinDash.ChartLayers", "Chart Layers"));
@@ -574,12 +612,12 @@ void TSelvarinDashFrame::InitControls() {
     const QSignalBlocker d(boundaries_), e(lightSectors_);
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));
-    // The upper pane keeps its height; the lower takes the rest.
-    for (const auto& [section, splitter, height] :
-         {std::tuple{"Ports", portsSplitter_, 344}, {"Services", servicesSplitter_, 277}}) {
-        splitter->setStretchFactor(0, 0);
-        splitter->setStretchFactor(1, 1);
-        splitter->setSizes({std::max(options.Sub(section).ReadInt("Splitter1", height), 20), 1});
+    // Each upper pane keeps its height; the lower takes the rest.
+    for (const TSplitterSetting& setting : SplitterSettings()) {
+        setting.Splitter->setStretchFactor(0, 0);
+        setting.Splitter->setStretchFactor(1, 1);
+        setting.Splitter->setSizes(
+            {std::max(options.Sub(setting.Section).ReadInt(setting.Value, setting.Default), 20), 1});
     }
     UpdateSafetyDepthDisplay();
     UpdateTimeZoneLabel();
@@ -890,6 +928,7 @@ void TSelvarinDashFrame::SetQueryPosition(const TLatLong& position) {
             // No position, no stations: their lists empty and their tabs go.
             ListStations(nullptr);
         } else if (reader_) {
+            const THourglass hourglass;
             reader_->QueryStations(position);
             ListStations(reader_);
             reader_->QueryFeaturesAt(position);

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
+
 #include "charts/cards/chart_card_reader.h"
 #include "mapview/ui/dashboard_frame.h"
 
@@ -139,6 +141,14 @@ signals:
     void OnHideQueryMarker();
 
 private:
+    /// A splitter whose upper pane's height is kept in the settings.
+    struct TSplitterSetting {
+        QSplitter* Splitter;
+        const char* Section;
+        const char* Value;
+        int Default;
+    };
+    std::array<TSplitterSetting, 4> SplitterSettings() const;
     void UpdateTimeZoneLabel();
     /// After the user confirms that the whole PC changes: the desktop's date and time settings.
     void ChangeTimeZone();
@@ -206,9 +216,12 @@ private:
     QListWidget* layers_ = nullptr;
     QMenu* popup_ = nullptr;
     QTabWidget* portPages_ = nullptr;
-    /// Between the port list and what is below it, and between the services filter and the ports found.
+    /// Between the port list and what is below it, and between the services filter and the ports found; below each,
+    /// between the lists and the buttons.
     QSplitter* portsSplitter_ = nullptr;
+    QSplitter* portsButtonsSplitter_ = nullptr;
     QSplitter* servicesSplitter_ = nullptr;
+    QSplitter* servicesButtonsSplitter_ = nullptr;
     QWidget* pilotPage_ = nullptr;
     QLabel* pilotBook_ = nullptr;
     QLabel* pilotBookNote_ = nullptr;
