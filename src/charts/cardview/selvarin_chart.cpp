@@ -621,10 +621,11 @@ void TCvnSelvarinChart::DrawChart(QImage& image, bool clip) {
         Sv2SetSafetyContourValue(5);
     }
     QPainter painter(&image);
-    TSv2ExtentBox box;
-    if (clip && reader_->GetChartExtents(box) > 0) {
-        const QPolygon extent({ToScreen({box.North, box.West}), ToScreen({box.North, box.East}),
-                               ToScreen({box.South, box.East}), ToScreen({box.South, box.West})});
+    // The chart's own colours reach as far as its loaded maps, which may cover less than the chart.
+    TSv2ExtentBox maps;
+    if (clip && CvnSv2GetMapExtents(maps.South, maps.West, maps.North, maps.East) == 1) {
+        const QPolygon extent({ToScreen({maps.North, maps.West}), ToScreen({maps.North, maps.East}),
+                               ToScreen({maps.South, maps.East}), ToScreen({maps.South, maps.West})});
         painter.setClipRegion(QRegion(extent, Qt::WindingFill));
     }
     reader_->Render(painter, false);

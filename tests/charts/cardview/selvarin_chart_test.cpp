@@ -92,6 +92,20 @@ TEST_F(ChartCardView, DrawsTheChartInsideItsExtentsAndTheBuoyWhereItLies) {
     EXPECT_EQ(Pixel(PointOf({50.1, -5.18})), Land);
 }
 
+// Where the card's loaded maps cover less than its chart, the smaller scale shows around them, shaded.
+TEST_F(ChartCardView, DrawsTheChartInFullColourOnlyOverItsLoadedMaps) {
+    View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ002.SV2"), {"maps 50.05 -5.15 50.15 -4.95"}));
+    Settle();
+    ASSERT_NE(Chart(), nullptr);
+    ASSERT_TRUE(Chart()->Dashboard()->InfillOn());
+    View.Host().ShowWholeMap();
+    Settle();
+    EXPECT_EQ(Pixel(PointOf({50.1, -5.0})), Sea);
+    const QPointF outside = PointOf({50.18, -4.93});
+    ASSERT_TRUE(QRectF(0, 0, 640, 480).contains(outside));
+    EXPECT_NE(Pixel(outside), Sea) << "inside the chart's extents, outside its maps";
+}
+
 TEST_F(ChartCardView, DrawsItsOwnViewAfterTheLibraryOpenedTheChartAgain) {
     // The double's landmark, away from the middle of the chart, where the library opens it.
     constexpr TLatLong landmark{50.1201, -5.1001};

@@ -1,14 +1,18 @@
 // Stands in for the chart-card library. It serves one small chart, whatever the file, as long as the file begins with
 // "CVN-SV2-DOUBLE". Lines of the file switch its answers: "refuse" (the chart does not open), "no-guides" (no ports,
-// services or stations) and "name <text>" (the chart's name). With CVN_SV2_OLD set it tells an old version, whose
+// services or stations), "name <text>" (the chart's name) and "maps <south> <west> <north> <east>" (the loaded maps
+// cover less than the chart). With CVN_SV2_OLD set it tells an old version, whose
 // attributes carry no texts of their own. Points are longitude, latitude.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -80,6 +84,8 @@ struct TState {
     bool Layers[256];
     CvnSv2Palette Palette{};
     int FeatureCursor = 0;
+    /// South, west, north and east of the loaded maps, when they cover less than the chart.
+    std::optional<std::array<double, 4>> Maps;
     std::vector<int> AtPixel;
     CvnSv2Callback GeoObject = nullptr, Attribute = nullptr, GeoPoint = nullptr, Port = nullptr, Service = nullptr,
                    PortService = nullptr, Station = nullptr, TideDay = nullptr, TideStep = nullptr,
@@ -231,9 +237,15 @@ CVN_EXPORT int32_t sv2110(const char* chartPath) {
     State.Name = "North Quay Approaches";
     State.CentreLat = (South + North) / 2, State.CentreLon = (West + East) / 2;
     State.MetresPerPixel = 20;
+    State.Maps.reset();
     bool refuse = false;
     while (std::getline(file, line)) {
         if (line == "refuse") refuse = true;
+        if (line.rfind("maps ", 0) == 0) {
+            std::array<double, 4> maps{};
+            std::istringstream(line.substr(5)) >> maps[0] >> maps[1] >> maps[2] >> maps[3];
+            State.Maps = maps;
+        }
         if (line == "no-guides") State.Guides = false;
         if (line.rfind("name ", 0) == 0) State.Name = line.substr(5);
     }
@@ -479,7 +491,9 @@ CVN_EXPORT int32_t sv2391(int32_t, double blend) {
 }
 
 CVN_EXPORT int32_t CvnSv2GetMapExtents(double* south, double* west, double* north, double* east) {
-    return sv2311(south, west, north, east);
+    if (!State.Open || !State.Maps) return sv2311(south, west, north, east);
+    *south = (*State.Maps)[0], *west = (*State.Maps)[1], *north = (*State.Maps)[2], *east = (*State.Maps)[3];
+    return 1;
 }
 
 CVN_EXPORT int32_t CvnSv2GetLogicalPalette(CvnSv2Palette* palette) {
