@@ -450,6 +450,10 @@ void TCvnSelvarinChart::CenterOn(const TLatLong& position) {
     Changed(true);
 }
 
+void TCvnSelvarinChart::KeepPositionInView(const TLatLong& position, std::optional<double>) {
+    TCvnVectorMap::KeepPositionInView(position, std::nullopt);
+}
+
 void TCvnSelvarinChart::ZoomIn() {
     if (loaded_ && keeper_->Step(view_, true)) Changed(true);
 }

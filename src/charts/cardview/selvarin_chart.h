@@ -52,6 +52,8 @@ public:
     void Pan(TPanDirection direction, TPanStep step) override;
     void EndDragPan() override;
     void CenterOn(const TLatLong& position) override;
+    /// Centres a position that leaves the keep-in box; a chart card keeps no look-ahead.
+    void KeepPositionInView(const TLatLong& position, std::optional<double> heading) override;
     void ZoomIn() override;
     void ZoomOut() override;
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;

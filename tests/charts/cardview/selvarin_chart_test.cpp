@@ -20,6 +20,7 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/version.h"
 #include "core/ui/message_box.h"
+#include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -149,6 +150,16 @@ TEST_F(ChartCardView, PansAndZoomsByTheLibrarysSteps) {
 
     View.Host().ShowWholeMap();
     EXPECT_TRUE(window.contains(PointOf({50.2, -5.2})) && window.contains(PointOf({50.0, -4.9})));
+}
+
+// A followed position that leaves the view comes back to its middle, even where other vector maps look ahead.
+TEST_F(ChartCardView, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhead) {
+    CourseAhead.Set(true);
+    View.Host().CenterOn(Buoy);
+    const TLatLong far = View.ScreenToLatLon({620, 20});
+    View.Host().KeepPositionInView(far, 90);
+    EXPECT_THAT(PointOf(far), IsNearPoint(QPointF(320, 240), 2));
+    CourseAhead.Set(false);
 }
 
 TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
