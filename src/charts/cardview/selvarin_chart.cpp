@@ -745,7 +745,7 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
         pixels = page > w / h ? QSize(Round(h * page), Round(h)) : QSize(Round(w), Round(w / page));
     }
     pixels = pixels.expandedTo({1, 1}).boundedTo({8192, 8192});
-    const TRenderedArea rendered = RenderBox(*box, pixels);
+    const TRenderedArea rendered = RenderBox(*box, pixels, projection.Medium() != TMapMedium::Picture);
     const QImage& image = rendered.Image;
     // The picture is north up; its corners go where the caller's projection puts them, which may be turned.
     const auto northWest = projection.ToDevice(rendered.NorthWest);
@@ -766,12 +766,13 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     painter.restore();
 }
 
-TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox& box, const QSize& pixels) {
+TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox& box, const QSize& pixels,
+                                                              bool consultDashboard) {
     TSelvarinView area{pixels, 0, view_.ZoomStep, {(box.North + box.South) / 2, (box.West + box.East) / 2}};
     TRenderedArea rendered;
     try {
         FitArea(area, {box.North, box.West}, {box.South, box.East});
-        rendered.Image = ComposeView(area, true);
+        rendered.Image = ComposeView(area, consultDashboard);
         rendered.NorthWest = ToLatLon({0, 0});
         rendered.NorthEast = ToLatLon({pixels.width(), 0});
         rendered.SouthWest = ToLatLon({0, pixels.height()});

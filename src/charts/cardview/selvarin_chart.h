@@ -113,8 +113,9 @@ private:
     void ConnectDashboard();
     /// Composes a view into a picture of its size.
     QImage ComposeView(const TSelvarinView& view, bool consultDashboard);
-    /// Renders the box north up at about that many pixels, and gives the screen view back.
-    TRenderedArea RenderBox(const TLatLongBox& box, const QSize& pixels);
+    /// Renders the box north up at about that many pixels, and gives the screen view back. A picture for another
+    /// device takes the infill wherever the library has a smaller scale, whatever the dashboard's switch.
+    TRenderedArea RenderBox(const TLatLongBox& box, const QSize& pixels, bool consultDashboard = true);
     void DrawChart(QImage& image, bool clip);
     void DrawWatermark(QImage& image, const QString& text, const QColor& colour) const;
     void ShadeReducedData(QImage& image) const;

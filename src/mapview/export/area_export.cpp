@@ -174,7 +174,7 @@ private:
 };
 
 /// The view's map over the area, at the window's own scale.
-TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box) {
+TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium medium = TMapMedium::Export) {
     const TMapProjection window = view.Projection();
     QPolygonF outline;
     for (int i = 0; i <= EdgeSamples; ++i) {
@@ -198,8 +198,7 @@ TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     picture.fill(Qt::white);
     const TMapProjection onPicture =
-        window.Fitted(QRectF(area.topLeft(), QSizeF(size)), QRectF(QPointF(), QSizeF(size)))
-            .OnMedium(TMapMedium::Export);
+        window.Fitted(QRectF(area.topLeft(), QSizeF(size)), QRectF(QPointF(), QSizeF(size))).OnMedium(medium);
     {
         // The map alone: waypoints, routes, tracks and the other layers stay in their libraries, and would show twice
         // on the export when it is opened with them.
@@ -362,7 +361,7 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
 }
 
 QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box) {
-    return LatLonBitmapOf(RenderArea(view, box), box);
+    return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box);
 }
 
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
@@ -401,7 +400,7 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     TCpb2Layout layout;
     layout.Palette = ExportPalette();
     const QImage picture =
-        MapToPalette(RenderVectorArea(view, box).convertToFormat(QImage::Format_RGB32), layout.Palette);
+        MapToPalette(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = VectorTile;
     layout.Compression = TCx4Compression::Zlib;

@@ -37,7 +37,7 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
 struct TLatLonBox;
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection = true);
 /// The open vector map alone over the whole box, on a grid of latitude and longitude whose outer edge is the box, at
-/// the window's scale. Throws ECorvane for an area too large or beyond the map.
+/// the window's scale, as a picture for another device. Throws ECorvane for an area too large or beyond the map.
 QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box);
 /// Writes the area of a vector map as a CPB2 container on a grid of latitude and longitude, drawn as the window
 /// draws it. Throws ECorvane.

@@ -42,7 +42,8 @@ public:
 /// The one plane of longitude (x) and latitude (y), from -180 to 180. Longitudes are placed as they are.
 const std::shared_ptr<const TMapPlane>& GeographicPlane();
 
-enum class TMapMedium { Screen, Paper, Export };
+/// A picture goes to another program or device, which shows it as the map is, whatever its window leaves out.
+enum class TMapMedium { Screen, Paper, Export, Picture };
 
 /// How positions fall on a window, a page or a picture: a plane, and an affine transform from it to the device. Maps,
 /// tracks, objects and overlays all paint through this, so they look alike everywhere. A cheap value.

@@ -1,6 +1,7 @@
 #include "charts/cardview/selvarin_chart.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include "core/profile/version.h"
 #include "core/ui/message_box.h"
 #include "mapview/display_settings.h"
+#include "mapview/export/area_export.h"
+#include "mapview/export/area_resample.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -105,6 +108,28 @@ TEST_F(ChartCardView, DrawsTheChartInFullColourOnlyOverItsLoadedMaps) {
     const QPointF outside = PointOf({50.18, -4.93});
     ASSERT_TRUE(QRectF(0, 0, 640, 480).contains(outside));
     EXPECT_NE(Pixel(outside), Sea) << "inside the chart's extents, outside its maps";
+}
+
+// With "Infill With Reduced Data" off the window shows the chart alone; an area's picture for a handheld still takes
+// the smaller scale around the loaded maps.
+TEST_F(ChartCardView, APictureForAnotherDeviceTakesTheInfillWhateverTheWindowShows) {
+    View.OpenFile(WriteChartCard(HomePath("Selvaric/Charts/NQ002.SV2"), {"maps 50.05 -5.15 50.15 -4.95"}));
+    Settle();
+    ASSERT_NE(Chart(), nullptr);
+    Child<QCheckBox>(*Chart()->Dashboard(), "InfillCheckBox").setChecked(false);
+    View.Host().ShowWholeMap();
+    Settle();
+    const TLatLong outsideTheMaps{50.18, -4.93};
+    EXPECT_EQ(Pixel(PointOf(outsideTheMaps)), Sea) << "no infill in the window";
+    const TLatLonBox box{50.19, -5.19, 50.01, -4.91};
+    const QImage picture = RenderVectorArea(View, box);
+    const auto at = [&](const TLatLong& position) {
+        return picture.pixel(int((position.Longitude - box.West) / (box.East - box.West) * picture.width()),
+                             int((box.North - position.Latitude) / (box.North - box.South) * picture.height()));
+    };
+    EXPECT_EQ(at({50.1, -5.0}), Sea);
+    EXPECT_NE(at(outsideTheMaps), Sea) << "the infill, shaded";
+    Child<QCheckBox>(*Chart()->Dashboard(), "InfillCheckBox").setChecked(true);
 }
 
 TEST_F(ChartCardView, DrawsItsOwnViewAfterTheLibraryOpenedTheChartAgain) {
