@@ -429,9 +429,16 @@ void TCvnSelvarinChart::Pan(TPanDirection direction, TPanStep step) {
     Changed(false);
 }
 
+void TCvnSelvarinChart::HoldProportions(bool hold) {
+    if (hold) dragStart_ = view_.Centre;
+}
+
 void TCvnSelvarinChart::EndDragPan() {
     TCvnVectorMap::EndDragPan();
-    if (loaded_ && AutoScale) CenterOn(view_.Centre);
+    // A drag that went nowhere leaves the zoom as it was.
+    const auto start = std::exchange(dragStart_, std::nullopt);
+    const bool moved = !start || start->Latitude != view_.Centre.Latitude || start->Longitude != view_.Centre.Longitude;
+    if (loaded_ && AutoScale && moved) CenterOn(view_.Centre);
 }
 
 void TCvnSelvarinChart::CenterOn(const TLatLong& position) {

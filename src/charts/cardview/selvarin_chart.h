@@ -95,6 +95,8 @@ protected:
     bool KeepsOwnPicture() const override { return false; }
     void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// Notes where a drag pan starts.
+    void HoldProportions(bool hold) override;
 
 private:
     void ApplyDashboardOptions();
@@ -143,6 +145,8 @@ private:
     bool infillSuppressed_ = false;
     double lastReportedRange_ = 0;
     std::optional<TLatLong> marker_;
+    /// The centre when the drag pan under way began.
+    std::optional<TLatLong> dragStart_;
     QImage markerImage_;
     QColor dayShading_, nightShading_, reducedDataColour_, noDataColour_;
 };

@@ -187,6 +187,22 @@ TEST_F(ChartCardView, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhead)
     CourseAhead.Set(false);
 }
 
+// With auto scale a drag pan that ends where it began is no move: the view keeps its zoom.
+TEST_F(ChartCardView, ADragThatGoesNowhereLeavesTheZoomWithAutoScale) {
+    View.Host().CenterOn(Buoy);
+    View.Host().SetScale(200'000);
+    View.Host().SetAutoScale(true);
+    const double before = View.Host().GetScale();
+    View.Host().BeginDragPan({300, 300});
+    View.Host().EndDragPan();
+    EXPECT_NEAR(View.Host().GetScale(), before, before * 0.01);
+    View.Host().BeginDragPan({300, 300});
+    View.Host().DragPan({30, 0});
+    View.Host().EndDragPan();
+    EXPECT_LT(View.Host().GetScale(), before / 2) << "a drag that moves takes the largest scale";
+    View.Host().SetAutoScale(false);
+}
+
 TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
     View.Host().CenterOn(Buoy);
     // A page of twice the window, as the printer's projection fits the view onto it.
