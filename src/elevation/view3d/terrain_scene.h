@@ -71,6 +71,10 @@ struct TWaypoint3D {
     int LabelPosition = 0;
 };
 
+/// Where the drape comes from: the owner's own view rendered on request (texture), or a vector map of the 3D view's
+/// own, drawn at a fixed scale around the camera (vector).
+enum class TDrapeKind { None, Texture, Vector };
+
 /// The mouse gestures of the 3D view and the navigation function that each calls.
 enum class NavFunction : std::uint8_t {
     None,
@@ -150,7 +154,11 @@ public:
 
     /// Turns the texture drape on, rendered around the owner's current view. False when nothing could be drawn.
     bool SetMapTexture(bool on);
-    bool HasDrape() const { return textureMode_ && texture_.IsValid(); }
+    /// Drapes a map of the view's own: `render` draws it around a centre at its fixed scale. `frame` places the
+    /// drape before anything is drawn (its picture is blank); the next camera move draws it and samples its heights.
+    void SetVectorDrape(TRenderTexture render, TDrapeTexture frame);
+    TDrapeKind DrapeKind() const { return kind_; }
+    bool HasDrape() const { return kind_ != TDrapeKind::None && texture_.IsValid(); }
     const TDrapeTexture& Texture() const { return texture_; }
     /// Pixels of the drape picture: 2048 each by default.
     QSize DetailTextureSize{2048, 2048};
@@ -363,12 +371,15 @@ private:
     /// Whether a point of a track or route lies near enough to the detail terrain to be shown.
     bool IsNearDetail(const QPointF& scene) const;
     bool IsInsideDetail(double x, double y) const;
+    /// What draws the detail's drape in the present kind; empty for none.
+    const TRenderTexture& DrapeRenderer() const;
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
     QVector3D Side() const;
 
     TDrapeTexture texture_;
-    bool textureMode_ = false;
+    TDrapeKind kind_ = TDrapeKind::None;
+    TRenderTexture vectorRender_;
     double metresPerUnit_ = 1;
     QSizeF detailExtent_;
     int columns_ = 0;
