@@ -319,6 +319,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     form.resize(1280, 900);
     TTerrainScene& scene = form.Scene();
     ASSERT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "the Garmin map in the window's own view";
+    EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), App().Get<TCvnMap>().GetMapFileName());
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
