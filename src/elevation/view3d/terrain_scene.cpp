@@ -87,6 +87,18 @@ const TMouseActionTable MouseDefaults2{NavFunction::ThrottleUp, NavFunction::Thr
                                        NavFunction::MoveLeft,   NavFunction::MoveRight,    NavFunction::LookDown,
                                        NavFunction::LookUp};
 
+QImage AddTextureBorder(const QImage& drape) {
+    constexpr int Border = 4;
+    QImage picture = drape.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int w = picture.width(), h = picture.height();
+    for (const QRect& side : {QRect(0, 0, w, Border), QRect(0, h - Border, w, Border), QRect(0, 0, Border, h),
+                              QRect(w - Border, 0, Border, h)})
+        painter.fillRect(side, Qt::white);
+    return picture;
+}
+
 std::optional<QPointF> TDrapeTexture::LatLonToPixel(const TLatLong& position) const {
     return Projection ? Projection->ToDevice(position) : std::nullopt;
 }
