@@ -672,6 +672,12 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
     const QImage chart = view.grab().toImage();
     const TLatLong openWater{47.275, -122.435};
     const QColor water = chart.pixelColor(view.LatLonToScreen(openWater)->toPoint());
+    // The shore west of the harbour, beyond the window at 1:24000.
+    const TLatLong shore{47.258, -122.467};
+    view.SetVectorScale(100'000);
+    Settle();
+    const QColor land = view.grab().toImage().pixelColor(view.LatLonToScreen(shore)->toPoint());
+    ASSERT_NE(land, water);
     std::optional<double> firstMetres;
     for (const double shown : {100'000.0, 8'000.0}) {
         view.SetVectorScale(shown);
@@ -688,10 +694,13 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
         const TLatLong camera = scene.GetCameraLocation();
         EXPECT_NEAR(camera.Latitude, TacomaHarbour.Latitude, 1e-4) << "over the map's centre";
         EXPECT_NEAR(camera.Longitude, TacomaHarbour.Longitude, 1e-4);
-        // The open water of the chart lies where the drape puts it, in the chart's own colour.
+        // The open water and the shore of the chart lie where the drape puts them, in the chart's own colours.
         const QPointF wet = form.LatLonToTexturePixel3D(openWater);
         ASSERT_TRUE(scene.Texture().Image.rect().contains(wet.toPoint()));
         EXPECT_EQ(scene.Texture().Image.pixelColor(wet.toPoint()), water);
+        const QPointF dry = form.LatLonToTexturePixel3D(shore);
+        ASSERT_TRUE(scene.Texture().Image.rect().contains(dry.toPoint()));
+        EXPECT_EQ(scene.Texture().Image.pixelColor(dry.toPoint()), land);
         firstMetres = firstMetres.value_or(scene.MetresPerUnit());
         EXPECT_DOUBLE_EQ(scene.MetresPerUnit(), *firstMetres) << "the same drape whatever the 2D zoom";
 
