@@ -1,8 +1,12 @@
 #include <QTest>
 
 #include "elevation/view3d/flat_pane.h"
+#include "elevation/view3d/map_drape.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
+#include "mapview/map_kinds.h"
+#include "mapview/map_view.h"
 #include "support/elevation/plain_drape.h"
+#include "support/mapview/test_maps.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,7 +60,6 @@ TEST(TerrainFlatPane, ADoubleClickPutsTheCameraOverThePointAndASingleOneDoesNot)
     scene.ApplyInitialView();
     TFlatMapPane pane(scene, nullptr);
     pane.resize(200, 150);
-    pane.Zoom(4);  // a pane pixel to a drape pixel
     pane.show();
     const TLatLong start = scene.GetCameraLocation();
     const double heading = scene.GetHeading();
@@ -64,7 +67,7 @@ TEST(TerrainFlatPane, ADoubleClickPutsTheCameraOverThePointAndASingleOneDoesNot)
     QTest::mouseClick(&pane, Qt::LeftButton, {}, {150, 50});
     EXPECT_EQ(scene.GetCameraLocation(), start);
 
-    // 50 pixels east and 25 north of the camera, which the pane centres.
+    // 50 pixels east and 25 north of the camera, which the pane centres at the drape's own pixels.
     QTest::mouseDClick(&pane, Qt::LeftButton, {}, {150, 50});
     const TLatLong moved = scene.GetCameraLocation();
     EXPECT_NEAR(moved.Longitude - start.Longitude, 50 * PlainDrapePixelDegrees, PlainDrapePixelDegrees);
@@ -78,6 +81,64 @@ TEST(TerrainFlatPane, ADoubleClickPutsTheCameraOverThePointAndASingleOneDoesNot)
                 PlainDrapePixelDegrees);
     EXPECT_NEAR(scene.GetCameraLocation().Latitude - moved.Latitude, -50 * PlainDrapePixelDegrees,
                 PlainDrapePixelDegrees);
+}
+
+TEST(TerrainFlatPane, AVectorMapIsDrawnAt1To48000AndAgainOnlyWhenTheCameraLeavesTheMiddleHalf) {
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TCvnMap map(kinds);
+    map.resize(300, 200);
+    map.OpenFile(TTestMap::Path);
+    TTerrainScene scene;
+    scene.DetailTextureSize = {1024, 1024};
+    scene.HeightQuery = [](const TLatLong&) { return std::optional(100.0); };
+    TDrapeTexture frame;
+    frame.Image = QImage(scene.DetailTextureSize, QImage::Format_RGB32);
+    frame.Projection = RenderVectorArea(map, frame.Image, TTestMap::Island, VectorDrapeScale, false);
+    ASSERT_TRUE(frame.Projection);
+    scene.SetVectorDrape(
+        [&map](TDrapeTexture& texture, const TLatLong& centre) {
+            texture.Projection = RenderVectorArea(map, texture.Image, centre, VectorDrapeScale);
+            return texture.Projection.has_value();
+        },
+        frame);
+    scene.CenterOnArea(TTestMap::Island);
+    ASSERT_EQ(scene.DetailRevision(), 1) << "the first move draws the drape";
+
+    TFlatMapPane pane(scene, nullptr);
+    pane.resize(200, 160);
+    std::vector<double> scales;
+    pane.ShowVectorMap(
+        [&](QImage& picture, const TLatLong& centre, double scale) {
+            scales.push_back(scale);
+            return RenderVectorArea(map, picture, centre, scale);
+        },
+        FlatMapScale, VectorDrapeScale);
+    pane.show();
+    const auto marker = [&] {
+        pane.grab();
+        return pane.Frame().value().Marker;
+    };
+    EXPECT_NEAR(QLineF(marker(), {100, 80}).length(), 0, 1);
+    EXPECT_EQ(scales, std::vector{FlatMapScale});
+    EXPECT_EQ(pane.grab().toImage().pixel(100, 110), TTestMap::LandColor) << "the island around the camera";
+
+    // Within the middle half the map stays and the marker moves; beyond it the map is drawn around the camera.
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, {130, 80});
+    EXPECT_NEAR(QLineF(marker(), {130, 80}).length(), 0, 1);
+    EXPECT_EQ(pane.Redraws(), 1);
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, {190, 80});
+    EXPECT_NEAR(QLineF(marker(), {100, 80}).length(), 0, 1);
+    EXPECT_EQ(pane.Redraws(), 2);
+
+    // Zooming in stops at the drape's scale; out doubles it.
+    for (int i = 0; i < 2; ++i) {
+        pane.ZoomIn();
+        marker();
+    }
+    pane.ZoomOut();
+    marker();
+    EXPECT_EQ(scales, (std::vector{FlatMapScale, FlatMapScale, VectorDrapeScale, VectorDrapeScale, FlatMapScale}));
 }
 
 }  // namespace

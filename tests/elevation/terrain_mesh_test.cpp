@@ -32,6 +32,19 @@ struct TerrainLibrary : testing::Test {
     }
 };
 
+TEST(TerrainMeshTexture, IsTheDrapeWithItsOutermostFourPixelsOpaqueWhite) {
+    QImage drape(12, 10, QImage::Format_RGB32);
+    drape.fill(qRgb(200, 30, 30));
+    const QImage picture = AddTextureBorder(drape);
+    ASSERT_EQ(picture.size(), drape.size());
+    EXPECT_TRUE(picture.hasAlphaChannel());
+    for (const QPoint& white : {QPoint(0, 0), QPoint(3, 5), QPoint(8, 5), QPoint(6, 3), QPoint(6, 6), QPoint(11, 9)})
+        EXPECT_EQ(picture.pixel(white), qRgba(255, 255, 255, 255)) << white.x() << ", " << white.y();
+    for (const QPoint& kept : {QPoint(4, 4), QPoint(7, 5)})
+        EXPECT_EQ(picture.pixel(kept), qRgba(200, 30, 30, 255)) << kept.x() << ", " << kept.y();
+    EXPECT_EQ(drape.pixel(0, 0), qRgb(200, 30, 30)) << "the drape itself stays whole";
+}
+
 }  // namespace
 
 TEST(TerrainMercator, ConvertsWithTheLibrarysConstantsAndLimits) {

@@ -15,8 +15,11 @@
 #include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "elevation/view3d/ui/view3d_window.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_kinds.h"
 #include "platform/settings.h"
 #include "support/elevation/plain_drape.h"
+#include "support/mapview/test_maps.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_support.h"
 
@@ -173,6 +176,32 @@ TEST(TerrainWindow, APauseInEditModeIsNoStepOfTheJoystick) {
     // Over the 20 ms and what the machine adds, not over the 600 ms in EDIT mode.
     EXPECT_GT(turned(before), 0);
     EXPECT_LT(turned(before), 90 * 0.2);
+}
+
+TEST(TerrainWindow, TheOwnersTextureHasNoZoomAndOtherRecordsOpenNothing) {
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TCvn3DForm form;
+    form.UseMapKinds(kinds);
+    TTerrainScene& scene = form.Scene();
+    scene.DetailTextureSize = {256, 256};
+    scene.OnRenderTexture = PlainDrape;
+    scene.HeightQuery = [](const TLatLong&) { return std::optional(100.0); };
+    ASSERT_TRUE(form.SetMapTexture(true));
+    for (const char* button : {"FlatZoomIn", "FlatZoomOut"})
+        EXPECT_FALSE(Child<QToolButton>(form, button).isEnabled()) << button;
+    // Only ENC, Garmin IMG and GMF maps open in the window's own view; a raster record or another vector kind leaves
+    // the drape as it is.
+    TCvnMapInfo raster;
+    raster.FileName = "chart.kap";
+    TCvnMapInfo other;
+    other.FileName = TTestMap::Path;
+    other.IsVectorMap = true;
+    for (const TCvnMapInfo& record : {raster, other}) {
+        EXPECT_FALSE(form.SetDrapeMap(record)) << qPrintable(record.FileName);
+        EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Texture);
+        EXPECT_FALSE(form.VectorDrapeMap()->HasMap());
+    }
 }
 
 }  // namespace

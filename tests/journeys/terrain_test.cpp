@@ -14,6 +14,7 @@
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "elevation/view3d/map_drape.h"
 #include "elevation/view3d/ui/drape_map_pane.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/terrain_viewer.h"
@@ -32,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
+#include "support/charts/enc_views.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/elevation/plain_drape.h"
@@ -317,6 +319,8 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     form.resize(1280, 900);
     TTerrainScene& scene = form.Scene();
     ASSERT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "the Garmin map in the window's own view";
+    EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), App().Get<TCvnMap>().GetMapFileName());
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
@@ -652,6 +656,76 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     pane->View().CenterOn(further);
     Settle();
     EXPECT_NEAR(scene.GetCameraLocation().Longitude, further.Longitude, 1e-3);
+}
+
+TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    auto& view = App().Get<TCvnMap>();
+    Window().OpenFiles({SamplePath(TacomaCell)});
+    ASSERT_EQ(view.GetMapFileName(), SamplePath(TacomaCell));
+    // The map's own picture at 1:24000, to which the drape is held.
+    view.SetVectorScale(VectorDrapeScale);
+    view.CenterOn(TacomaHarbour);
+    Settle();
+    const double metres = view.GetMetresPerPixel();
+    const QImage chart = view.grab().toImage();
+    const TLatLong openWater{47.275, -122.435};
+    const QColor water = chart.pixelColor(view.LatLonToScreen(openWater)->toPoint());
+    // The shore west of the harbour, beyond the window at 1:24000.
+    const TLatLong shore{47.258, -122.467};
+    view.SetVectorScale(100'000);
+    Settle();
+    const QColor land = view.grab().toImage().pixelColor(view.LatLonToScreen(shore)->toPoint());
+    ASSERT_NE(land, water);
+    std::optional<double> firstMetres;
+    for (const double shown : {100'000.0, 8'000.0}) {
+        view.SetVectorScale(shown);
+        view.CenterOn(TacomaHarbour);
+        Settle();
+        Run("View3D");
+        auto& form = App().Get<TCvn3DForm>();
+        ASSERT_TRUE(form.isVisible());
+        TTerrainScene& scene = form.Scene();
+        ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "drawn from the window's own map";
+        EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), SamplePath(TacomaCell));
+        EXPECT_NEAR(scene.MetresPerUnit(), metres, metres * 0.01) << "at 1:24000, with the map at 1:" << shown;
+        EXPECT_EQ(scene.Texture().Size(), scene.DetailTextureSize);
+        const TLatLong camera = scene.GetCameraLocation();
+        EXPECT_NEAR(camera.Latitude, TacomaHarbour.Latitude, 1e-4) << "over the map's centre";
+        EXPECT_NEAR(camera.Longitude, TacomaHarbour.Longitude, 1e-4);
+        // The open water and the shore of the chart lie where the drape puts them, in the chart's own colours.
+        const QPointF wet = form.LatLonToTexturePixel3D(openWater);
+        ASSERT_TRUE(scene.Texture().Image.rect().contains(wet.toPoint()));
+        EXPECT_EQ(scene.Texture().Image.pixelColor(wet.toPoint()), water);
+        const QPointF dry = form.LatLonToTexturePixel3D(shore);
+        ASSERT_TRUE(scene.Texture().Image.rect().contains(dry.toPoint()));
+        EXPECT_EQ(scene.Texture().Image.pixelColor(dry.toPoint()), land);
+        firstMetres = firstMetres.value_or(scene.MetresPerUnit());
+        EXPECT_DOUBLE_EQ(scene.MetresPerUnit(), *firstMetres) << "the same drape whatever the 2D zoom";
+
+        // The 2D pane draws the chart at 1:48000, and zooms in as far as the drape's scale.
+        auto& pane = Child<TFlatMapPane>(form, "FlatMapPane");
+        EXPECT_TRUE(pane.isVisible());
+        EXPECT_TRUE(pane.ShowsVectorMap());
+        EXPECT_DOUBLE_EQ(pane.Scale(), FlatMapScale);
+        auto& zoomIn = Child<QToolButton>(form, "FlatZoomIn");
+        ASSERT_TRUE(zoomIn.isEnabled());
+        for (int i = 0; i < 2; ++i) zoomIn.click();
+        EXPECT_DOUBLE_EQ(pane.Scale(), VectorDrapeScale);
+        Child<QToolButton>(form, "FlatZoomOut").click();
+        EXPECT_DOUBLE_EQ(pane.Scale(), FlatMapScale);
+        form.resize(1280, 900);
+        Settle();
+        pane.grab();
+        const auto frame = pane.Frame();
+        ASSERT_TRUE(frame);
+        EXPECT_LT(QLineF(frame->Marker, QPointF(pane.width() / 2.0, pane.height() / 2.0)).length(), 2)
+            << "drawn anew around the camera for its new size";
+        if (shown == 8'000.0) Screenshot(form, "terrain_3d_enc");
+        form.close();
+        Settle();
+    }
 }
 
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {

@@ -25,6 +25,8 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/map_info.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "mapview/objects/map_icon.h"
@@ -230,6 +232,21 @@ void FollowLibraries(AppContext& app, TCvn3DForm& form) {
     follow(app.Find<TWaypointLibrary>());
 }
 
+/// The library's record of the vector map on screen, or one made from the view for a file opened by itself; none for
+/// any other kind of map.
+std::optional<TCvnMapInfo> VectorRecordOf(AppContext& app, const TCvnMap& view) {
+    if (view.MapKind() != TMapKind::Vector) return std::nullopt;
+    if (const TCvnMapInfo* shown = view.GetMapRecord()) return *shown;
+    if (auto* library = app.Find<TMapLibrary>()) {
+        if (const TCvnMapInfo* kept = library->FindMapByFilePath(view.GetMapFileName())) return *kept;
+    }
+    TCvnMapInfo record;
+    record.Name = view.MapName();
+    record.FileName = view.GetMapFileName();
+    record.IsVectorMap = true;
+    return record;
+}
+
 /// Made on first use, since finding out whether OpenGL is there costs a start its time.
 TCvn3DForm& Get3DForm(AppContext& app) {
     if (auto* made = app.Find<TCvn3DForm>()) return *made;
@@ -241,6 +258,19 @@ TCvn3DForm& Get3DForm(AppContext& app) {
     scene.OnRenderTexture = [&view](TDrapeTexture& texture, const TLatLong& centre) {
         return RenderMapDrape(view, texture, centre);
     };
+    // A map of the window's own carries none of the view's tracks, routes and drawn paths: they are drawn onto its
+    // drape. The view's own picture of its map has them already.
+    scene.OnDrawOverlay = [&view, &scene](QImage& image, const TDrapeTexture& texture) {
+        if (scene.DrapeKind() != TDrapeKind::Vector || !texture.Projection) return;
+        QPainter painter(&image);
+        view.Layers().Paint(painter, texture.Projection->OnMedium(TMapMedium::Export), TLayerOrder::Paths,
+                            TLayerOrder::Tracks);
+    };
+    if (auto* opener = app.Find<TMapOpener>()) {
+        form.ListImgMapsBeside = [opener](const TCvnMapInfo& record) {
+            return opener->ImgMapsBeside(record, record.FileName);
+        };
+    }
     scene.CollectTrails = [&app](const TLatLongBox& area) { return CollectTrails(app, area); };
     scene.CollectWaypoints = [&app, pictures = std::make_shared<TWaypointPictures>()](const TLatLongBox& area) {
         return CollectWaypoints(app, *pictures, area);
@@ -267,16 +297,24 @@ void Add3DView(AppContext& app) {
         TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();
-        if (!form.SetMapTexture(true)) {
-            ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
-            return;
+        // An ENC chart, a Garmin IMG or a GMF map is draped at its own fixed scale; any other map as the view draws it.
+        const std::optional<TCvnMapInfo> vector = VectorRecordOf(app, view);
+        bool ownMap = false;
+        if (vector && !ReportErrors([&] { ownMap = form.SetDrapeMap(*vector); })) return;
+        if (!ownMap) {
+            if (!form.SetMapTexture(true)) {
+                ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
+                return;
+            }
+            form.Scene().SetOverview(MapOverviewOf(view));
+            // A raster map shows in the window's own view of it, a drawn map from above around the camera.
+            ReportErrors([&] {
+                form.ShowDrapeMap(view.GetMapRecord(), view.Host().IsRaster() ? view.GetMapFileName() : QString(),
+                                  view.GetCenter());
+            });
+        } else {
+            form.Scene().SetOverview(std::nullopt);
         }
-        form.Scene().SetOverview(MapOverviewOf(view));
-        // A raster map shows in the window's own view of it, a drawn map from above around the camera.
-        ReportErrors([&] {
-            form.ShowDrapeMap(view.GetMapRecord(), view.Host().IsRaster() ? view.GetMapFileName() : QString(),
-                              view.GetCenter());
-        });
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

@@ -40,6 +40,9 @@ public:
     void OpenMapToShow(const TLatLong& position);
     /// Offers all maps of the position, the world map last. False when there are none.
     bool ChooseMapCoveringArea(const TLatLong& position);
+    /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
+    /// it is in no folder.
+    QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;
 
     // For the centre of the view. Each gives whether there was such a map.
 
@@ -58,9 +61,6 @@ public:
 private:
     QString FindLostFile(const QString& lost);
     void NameOpenedMap(const TCvnMapInfo& map);
-    /// The files of the Garmin IMG maps of the map's library folder, which open together; the map's `file` alone when
-    /// it is in no folder.
-    QStringList ImgMapsBeside(const TCvnMapInfo& map, const QString& file) const;
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
     double OpenResolution() const;

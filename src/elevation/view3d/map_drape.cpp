@@ -52,6 +52,26 @@ bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
     return true;
 }
 
+std::optional<TMapProjection> RenderVectorArea(TCvnMap& map, QImage& picture, const TLatLong& centre, double scale,
+                                               bool draw) {
+    if (map.MapKind() != TMapKind::Vector || picture.isNull() || scale <= 0) return std::nullopt;
+    if (std::abs(map.GetVectorScale() - scale) >= 1) map.SetVectorScale(scale);
+    const TMapProjection projection = map.Projection();
+    const auto device = projection.ToDevice(centre);
+    if (!device || projection.Scale() <= 0) return std::nullopt;
+    // A kind that keeps to steps of its own is drawn at the asked scale all the same.
+    const QSizeF seen = QSizeF(picture.size()) * (scale / projection.Scale());
+    const QRectF source(*device - QPointF(seen.width() / 2, seen.height() / 2), seen);
+    const TMapProjection fitted = projection.Fitted(source, QRectF(QPointF(), QSizeF(picture.size())));
+    if (draw) {
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setClipRect(fitted.Viewport());
+        map.Host().PaintMap(painter, fitted.OnMedium(TMapMedium::Export));
+    }
+    return fitted;
+}
+
 namespace {
 
 /// The heights of the map's own CX4 file, by pixel of the laid-out image.

@@ -87,6 +87,18 @@ const TMouseActionTable MouseDefaults2{NavFunction::ThrottleUp, NavFunction::Thr
                                        NavFunction::MoveLeft,   NavFunction::MoveRight,    NavFunction::LookDown,
                                        NavFunction::LookUp};
 
+QImage AddTextureBorder(const QImage& drape) {
+    constexpr int Border = 4;
+    QImage picture = drape.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int w = picture.width(), h = picture.height();
+    for (const QRect& side : {QRect(0, 0, w, Border), QRect(0, h - Border, w, Border), QRect(0, 0, Border, h),
+                              QRect(w - Border, 0, Border, h)})
+        painter.fillRect(side, Qt::white);
+    return picture;
+}
+
 std::optional<QPointF> TDrapeTexture::LatLonToPixel(const TLatLong& position) const {
     return Projection ? Projection->ToDevice(position) : std::nullopt;
 }
@@ -117,7 +129,8 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
 
 bool TTerrainScene::SetMapTexture(bool on) {
     texture_ = {};
-    textureMode_ = on;
+    vectorRender_ = {};
+    kind_ = on ? TDrapeKind::Texture : TDrapeKind::None;
     if (!on || !OnRenderTexture) return false;
     texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
     if (!OnRenderTexture(texture_, {-361, -361}) || !texture_.IsValid()) {
@@ -134,6 +147,33 @@ bool TTerrainScene::SetMapTexture(bool on) {
     SampleHeights();
     emit DrapeChanged();
     return true;
+}
+
+void TTerrainScene::SetVectorDrape(TRenderTexture render, TDrapeTexture frame) {
+    kind_ = TDrapeKind::Vector;
+    vectorRender_ = std::move(render);
+    texture_ = std::move(frame);
+    metresPerUnit_ = texture_.GetMetresPerPixel();
+    detailExtent_ = texture_.Size();
+    // Nothing is drawn or sampled until the camera is placed, which builds the detail where it goes.
+    forceDetailUpdate_ = true;
+    columns_ = rows_ = 0;
+    heights_.clear();
+    ++textureRevision_;
+    drapeHasHoles_ = false;
+    drapeHoles_ = {};
+    chartMesh_ = {};
+    emit DrapeChanged();
+}
+
+const TTerrainScene::TRenderTexture& TTerrainScene::DrapeRenderer() const {
+    static const TRenderTexture none;
+    switch (kind_) {
+        case TDrapeKind::Texture: return OnRenderTexture;
+        case TDrapeKind::Vector: return vectorRender_;
+        case TDrapeKind::None: break;
+    }
+    return none;
 }
 
 void TTerrainScene::RequireDrape() const {
@@ -211,11 +251,12 @@ std::pair<double, double> TTerrainScene::GetTerrainHeightRange() const {
 }
 
 bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
-    if (!textureMode_ || !OnRenderTexture || rebuilding_) return false;
+    const TRenderTexture& render = DrapeRenderer();
+    if (!render || rebuilding_) return false;
     rebuilding_ = true;
     TDrapeTexture texture;
     texture.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
-    const bool drawn = OnRenderTexture(texture, centre) && texture.IsValid();
+    const bool drawn = render(texture, centre) && texture.IsValid();
     if (drawn) {
         if (OnDrawOverlay) OnDrawOverlay(texture.Image, texture);
         texture_ = std::move(texture);
@@ -393,7 +434,7 @@ void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, 
     }
     SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
     // A hidden detail is built again when it is shown.
-    if (OnRenderTexture && ShowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    if (DrapeRenderer() && ShowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
     emit CameraChanged();
 }
 

@@ -39,6 +39,10 @@ struct TDrapeTexture {
     double GetMetresPerPixel() const;
 };
 
+/// The picture of a chart's terrain mesh: a 32-bit copy of the drape whose outermost 4 pixels on every side are
+/// opaque white, so that a mesh reaching beyond the drape shows white there and not the drape's edge drawn out.
+QImage AddTextureBorder(const QImage& drape);
+
 /// A track or route as the 3D view shows it: a tube with a ball at every point. A track has a tube for each segment
 /// of two points or more; a route one tube through all its points.
 struct TTrail3D {
@@ -70,6 +74,10 @@ struct TWaypoint3D {
     /// Of the label: 0 none, 1 right, 2 above, 3 left, 4 below.
     int LabelPosition = 0;
 };
+
+/// Where the drape comes from: the owner's own view rendered on request (texture), or a vector map of the 3D view's
+/// own, drawn at a fixed scale around the camera (vector).
+enum class TDrapeKind { None, Texture, Vector };
 
 /// The mouse gestures of the 3D view and the navigation function that each calls.
 enum class NavFunction : std::uint8_t {
@@ -150,7 +158,11 @@ public:
 
     /// Turns the texture drape on, rendered around the owner's current view. False when nothing could be drawn.
     bool SetMapTexture(bool on);
-    bool HasDrape() const { return textureMode_ && texture_.IsValid(); }
+    /// Drapes a map of the view's own: `render` draws it around a centre at its fixed scale. `frame` places the
+    /// drape before anything is drawn (its picture is blank); the next camera move draws it and samples its heights.
+    void SetVectorDrape(TRenderTexture render, TDrapeTexture frame);
+    TDrapeKind DrapeKind() const { return kind_; }
+    bool HasDrape() const { return kind_ != TDrapeKind::None && texture_.IsValid(); }
     const TDrapeTexture& Texture() const { return texture_; }
     /// Pixels of the drape picture: 2048 each by default.
     QSize DetailTextureSize{2048, 2048};
@@ -363,12 +375,15 @@ private:
     /// Whether a point of a track or route lies near enough to the detail terrain to be shown.
     bool IsNearDetail(const QPointF& scene) const;
     bool IsInsideDetail(double x, double y) const;
+    /// What draws the detail's drape in the present kind; empty for none.
+    const TRenderTexture& DrapeRenderer() const;
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
     QVector3D Side() const;
 
     TDrapeTexture texture_;
-    bool textureMode_ = false;
+    TDrapeKind kind_ = TDrapeKind::None;
+    TRenderTexture vectorRender_;
     double metresPerUnit_ = 1;
     QSizeF detailExtent_;
     int columns_ = 0;

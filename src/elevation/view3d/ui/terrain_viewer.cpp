@@ -43,6 +43,7 @@ TTerrainViewer::~TTerrainViewer() {
     if (texture_ && context()) {
         makeCurrent();
         glDeleteTextures(1, &texture_);
+        glDeleteTextures(1, &meshTexture_);
         overlays_.Release();
         doneCurrent();
     }
@@ -66,6 +67,7 @@ void TTerrainViewer::initializeGL() {
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
     glGenTextures(1, &texture_);
+    glGenTextures(1, &meshTexture_);
 }
 
 void TTerrainViewer::resizeGL(int width, int height) {
@@ -200,6 +202,14 @@ void TTerrainViewer::DrawTerrain() {
 void TTerrainViewer::DrawChartMesh() {
     const TTerrainScene::TChartMesh& mesh = scene_.ChartMesh();
     if (!scene_.ShowChartMesh || mesh.Vertices.empty()) return;
+    if (meshTextureRevision_ != scene_.TextureRevision() || meshTextureMode_ != GetDisplayMode()) {
+        QImage image = scene_.Texture().Image.copy();
+        meshTextureMode_ = GetDisplayMode();
+        ApplyColorLookupTable(image, meshTextureMode_);
+        LoadRgbaTexture(meshTexture_, AddTextureBorder(image).convertToFormat(QImage::Format_RGBA8888));
+        meshTextureRevision_ = scene_.TextureRevision();
+    }
+    glBindTexture(GL_TEXTURE_2D, meshTexture_);
     glPushMatrix();
     glScalef(1, 1, float(scene_.ChartMeshHeightScale()));
     glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());

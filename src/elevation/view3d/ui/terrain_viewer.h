@@ -56,6 +56,10 @@ private:
     QMatrix4x4 toScreen_;
     unsigned texture_ = 0;
     int textureRevision_ = -1;
+    /// The chart mesh's own picture of the drape, with its white border, and the drape and colours it was made of.
+    unsigned meshTexture_ = 0;
+    int meshTextureRevision_ = -1;
+    DisplayMode meshTextureMode_ = DisplayMode::Day;
     /// The display mode whose colours the uploaded drape has.
     DisplayMode textureMode_ = DisplayMode::Day;
     int meshRevision_ = -1;

@@ -11,6 +11,7 @@
 #include <QMatrix4x4>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStatusBar>
 #include <QSurfaceFormat>
@@ -31,10 +32,13 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
+#include "elevation/view3d/map_drape.h"
 #include "elevation/view3d/ui/drape_map_pane.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "geodesy/text/location_text.h"
+#include "maprecord/map_info.h"
 #include "mapview/map_view.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 namespace {
@@ -396,22 +400,23 @@ QWidget* TCvn3DForm::BuildFlatMap() {
     flatMap_ = pane;
     column->addWidget(pane, 1);
     auto* buttons = new QHBoxLayout;
-    const auto zoom = [&](const QString& name, const QString& icon, const QString& hint, double factor) {
+    const auto zoom = [&](const QString& name, const QString& icon, const QString& hint, bool in) {
         auto* button = new QToolButton(box);
         button->setObjectName(name);
         button->setIcon(ToolIcon(icon));
         button->setToolTip(hint);
-        connect(button, &QToolButton::clicked, pane, [this, pane, factor] {
+        connect(button, &QToolButton::clicked, pane, [this, pane, in] {
             if (drapeMap_ && drapeMap_->isVisible()) {
-                factor > 1 ? drapeMap_->View().ZoomIn() : drapeMap_->View().ZoomOut();
+                in ? drapeMap_->View().ZoomIn() : drapeMap_->View().ZoomOut();
             } else {
-                pane->Zoom(factor);
+                in ? pane->ZoomIn() : pane->ZoomOut();
             }
         });
         buttons->addWidget(button);
+        return button;
     };
-    zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), 2);
-    zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), 0.5);
+    zoomIn_ = zoom("FlatZoomIn", "zoom-in", Translate("3D00180", "Zoom the 2D map in"), true);
+    zoomOut_ = zoom("FlatZoomOut", "zoom-out", Translate("3D00190", "Zoom the 2D map out"), false);
     auto* drag = new QToolButton(box);
     drag->setObjectName("DragButton");
     drag->setIcon(ToolIcon("hand"));
@@ -855,6 +860,9 @@ void TCvn3DForm::SetGpsStatusText(const QString& text) {
 
 void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
     if (drapeMap_) return;
+    vectorMap_ = new TCvnMap(kinds, this);
+    vectorMap_->setObjectName("VectorDrapeMap");
+    vectorMap_->hide();
     QWidget* box = flatMap_->parentWidget();
     drapeMap_ = new TDrapeMapPane(kinds, scene_, box);
     drapeMap_->hide();
@@ -875,13 +883,65 @@ void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName
     if (raster) drapeMap_->Open(record, fileName, centre);
     if (drapeMap_) drapeMap_->setVisible(raster);
     flatMap_->setVisible(!raster);
+    UpdateZoomButtons();
 }
 
 bool TCvn3DForm::SetMapTexture(bool on) {
+    flatMap_->ShowVectorMap({}, 0, 0);
     const bool drawn = scene_.SetMapTexture(on);
+    UpdateZoomButtons();
     UpdateInstruments();
     UpdateSunLight();
     return drawn;
+}
+
+bool TCvn3DForm::SetDrapeMap(const TCvnMapInfo& record) {
+    // Whatever the record, the instruments and the sun follow.
+    const auto settled = qScopeGuard([this] {
+        UpdateZoomButtons();
+        UpdateInstruments();
+        UpdateSunLight();
+    });
+    if (!record.IsVectorMap || !vectorMap_) return false;
+    TMapSource source{.Path = record.FileName};
+    if (HasExtension(record.FileName, ".000")) {
+        // A collection, or the cells that the record names.
+        source.Record = &record;
+    } else if (HasExtension(record.FileName, ".img")) {
+        if (ListImgMapsBeside) source.Cells = ListImgMapsBeside(record);
+    } else if (!HasExtension(record.FileName, ".gmf")) {
+        return false;
+    }
+    const THourglass hourglass;
+    vectorMap_->OpenMap(source);
+    TDrapeTexture frame;
+    frame.Image = QImage(scene_.DetailTextureSize, QImage::Format_RGB32);
+    frame.Image.fill(Qt::white);
+    const TLatLongBox bounds = vectorMap_->GetMapBounds();
+    const TLatLong middle = NormalizeLongitude(
+        {(bounds.North + bounds.South) / 2, (bounds.West + bounds.East + (bounds.West > bounds.East ? 360 : 0)) / 2});
+    frame.Projection = RenderVectorArea(*vectorMap_, frame.Image, middle, VectorDrapeScale, false);
+    if (!frame.Projection) return false;
+    TCvnMap* map = vectorMap_;
+    scene_.SetVectorDrape(
+        [map](TDrapeTexture& texture, const TLatLong& centre) {
+            texture.Projection = RenderVectorArea(*map, texture.Image, centre, VectorDrapeScale);
+            return texture.Projection.has_value();
+        },
+        std::move(frame));
+    flatMap_->ShowVectorMap([map](QImage& picture, const TLatLong& centre,
+                                  double scale) { return RenderVectorArea(*map, picture, centre, scale); },
+                            FlatMapScale, VectorDrapeScale);
+    // The 2D pane shows the map in place of the raster view.
+    if (drapeMap_) drapeMap_->hide();
+    flatMap_->show();
+    return true;
+}
+
+void TCvn3DForm::UpdateZoomButtons() {
+    const bool zooms = scene_.DrapeKind() == TDrapeKind::Vector || (drapeMap_ && !drapeMap_->isHidden());
+    zoomIn_->setEnabled(zooms);
+    zoomOut_->setEnabled(zooms);
 }
 
 void TCvn3DForm::CenterOnArea(const TLatLong& position) {

@@ -14,6 +14,7 @@
 #include "elevation/view3d/ui/terrain_viewer.h"
 
 class QCheckBox;
+class TCvnMap;
 class TCvnMapInfo;
 class TDrapeMapPane;
 class TMapKinds;
@@ -49,6 +50,14 @@ public:
     void SetGpsStatusText(const QString& text);
     /// False when the owner could not draw its map.
     bool SetMapTexture(bool on);
+    /// Drapes a vector map of the record in the window's own map view at 1:24000, whatever the main view shows: an
+    /// ENC collection or cell, Garmin IMG maps with those of the record's folder, or a GMF map. False for any other
+    /// record, which opens nothing. Throws ECorvane when the map does not open.
+    bool SetDrapeMap(const TCvnMapInfo& record);
+    /// The Garmin IMG maps of the library folder of the record, its own among them.
+    std::function<QStringList(const TCvnMapInfo& record)> ListImgMapsBeside;
+    /// The window's own view of the vector map that it drapes; null until it has map kinds.
+    TCvnMap* VectorDrapeMap() const { return vectorMap_; }
     void CenterOnArea(const TLatLong& position);
     void SetResetViewFlag() { scene_.SetResetViewFlag(); }
     void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
@@ -97,6 +106,8 @@ private:
                          const QList<QWidget*>& panels);
     void UpdateInstruments();
     void UpdateSunLight();
+    /// The 2D pane's zoom acts on a vector map or the raster view, not on a texture of the owner's.
+    void UpdateZoomButtons();
     void ThrottleTick();
     QWidget* BuildJoystickGroup(QWidget* parent);
     void ChooseJoystick(int index);
@@ -118,6 +129,10 @@ private:
     QWidget* horizon_ = nullptr;
     TFlatMapPane* flatMap_ = nullptr;
     TDrapeMapPane* drapeMap_ = nullptr;
+    /// Never shown: the drape and the 2D pane draw from it.
+    TCvnMap* vectorMap_ = nullptr;
+    QToolButton* zoomIn_ = nullptr;
+    QToolButton* zoomOut_ = nullptr;
     QSpinBox* altitudeEdit_ = nullptr;
     QSpinBox* heightEdit_ = nullptr;
     QSpinBox* headingEdit_ = nullptr;
