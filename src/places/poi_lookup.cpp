@@ -157,6 +157,9 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
     if (database) {
         RemoveTitle(database->Title());
         const QString title = database->Title();
+        database->OnProgress = [this, told = database.get()](const QString& text) {
+            emit DatabaseProgress(IndexOf(told), text);
+        };
         databases_.push_back({std::move(database), StoredPlotMode(done.Path)});
         if (current_ < 0) SetCurrentIndex(0);
         emit DatabasesChanged();

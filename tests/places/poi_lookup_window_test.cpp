@@ -253,6 +253,27 @@ TEST(PoiLookupWindow, NamePageNarrowsTheNamesFoundByItsOwnValueLists) {
     Screenshot(window.form, "poi_lookup_name_page");
 }
 
+TEST(PoiLookupWindow, PaintsTheSortingOfTheNamesFoundInTheSecondPaneAsItHappens) {
+    TWindowFixture window;
+    window.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+    struct TPaintedTexts : QObject {
+        QStringList Texts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) Texts.append(static_cast<QLabel*>(watched)->text());
+            return false;
+        }
+    } painted;
+    auto& pane = window.Find<QLabel>("RzStatusPane2");
+    pane.installEventFilter(&painted);
+    window.Find<QTabWidget>("SearchPageControl").setCurrentIndex(1);
+    window.Type("Edit1", "Dover");
+    window.Find<QPushButton>("SearchByNameButton").click();
+    EXPECT_TRUE(painted.Texts.contains("Sorting by Name")) << painted.Texts.join("|").toStdString();
+    EXPECT_TRUE(pane.text().isEmpty());
+    EXPECT_EQ(window.Shown(), QStringList{"Dover Harbour"});
+}
+
 TEST(PoiLookupWindow, AnEditionWithItsOwnPlacesFilesOffersNeitherOpenNorRemoveNorThePlotChoice) {
     TAppProfile& profile = GetAppProfile();
     const auto restore = qScopeGuard([&profile, kept = std::pair(profile.UserPlaceFiles, profile.ShowPoiCombo)] {

@@ -300,10 +300,20 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     attachment_->hide();
     lowerLayout->addWidget(attachment_);
     layout->addWidget(splitter, 1);
+    auto* statusBar = new QHBoxLayout;
     status_ = Make<QLabel>(this, "RzStatusPane1");
-    layout->addWidget(status_);
+    progress_ = Make<QLabel>(this, "RzStatusPane2");
+    statusBar->addWidget(status_, 1);
+    statusBar->addWidget(progress_, 1);
+    layout->addLayout(statusBar);
 
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
+    // A database's texts go to the second pane while it is the one searched, and are painted at once.
+    connect(&lookup_, &TPoiLookup::DatabaseProgress, this, [this](int index, const QString& text) {
+        QLabel* pane = index == lookup_.CurrentIndex() ? progress_ : status_;
+        pane->setText(text);
+        pane->repaint();
+    });
     connect(&lookup_, &TPoiLookup::DatabasesChanged, this, &TPoiLookupForm::DatabasesChanged);
     connect(&lookup_, &TPoiLookup::SelectionChanged, this, &TPoiLookupForm::FillAttributes);
     connect(&lookup_, &TPoiLookup::Loaded, this, [this](const QString& title) {

@@ -99,6 +99,8 @@ private:
     QTreeWidget* attributes_;
     QPushButton* attachment_;
     QLabel* status_;
+    /// The current database's progress texts.
+    QLabel* progress_;
     TCvnPoiDetailsForm* details_ = nullptr;
     bool filling_ = false;
     bool typing_ = false;
