@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/translate.h"
 #include "platform/archive.h"
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
@@ -763,9 +764,11 @@ std::vector<std::unique_ptr<TCvnPOI>> TCvnPointsOfInterest::SearchPoiNames(const
         results.push_back(ReadPoi(file, offset));
     }
     if (!nameLabel_.isEmpty()) {
+        if (OnProgress) OnProgress(Translate("Places.SortingBy", "Sorting by %1").arg(nameLabel_));
         std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) {
             return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
         });
+        if (OnProgress) OnProgress({});
     }
     return results;
 }

@@ -195,6 +195,8 @@ public:
                                                    const TPoiSelection& field3) const;
     /// The places whose name begins with the text, ignoring ASCII case, in order of name.
     std::vector<std::unique_ptr<TCvnPOI>> SearchPoiNames(const QString& text) const;
+    /// Told what a long step is doing, and an empty text when it is done.
+    std::function<void(const QString&)> OnProgress;
 
     /// Reads the record at an absolute offset and binds it to this database.
     std::unique_ptr<TCvnPOI> ReadPoi(TPoiFile& file, qint64 offset) const;

@@ -1,5 +1,6 @@
 #include "places/poi_lookup.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -157,6 +158,9 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
     if (database) {
         RemoveTitle(database->Title());
         const QString title = database->Title();
+        database->OnProgress = [this, told = database.get()](const QString& text) {
+            emit DatabaseProgress(IndexOf(told), text);
+        };
         databases_.push_back({std::move(database), StoredPlotMode(done.Path)});
         if (current_ < 0) SetCurrentIndex(0);
         emit DatabasesChanged();
@@ -318,14 +322,24 @@ void TPoiLookup::Distances() {
 }
 
 void TPoiLookup::Sort() {
+    // Names compare as the user's language orders them, ignoring case; each name's key is made once a sort. The key
+    // of the folded name ignores case in every locale, the plain "C" one too.
+    const QCollator collator;
+    struct TEntry {
+        QCollatorSortKey Name;
+        const TCvnPOI* Poi;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(shown_.size());
+    for (const TCvnPOI* poi : shown_) entries.push_back({collator.sortKey(poi->Name.toCaseFolded()), poi});
     const bool known = reference_.has_value();
-    const auto names = [](const TCvnPOI* a, const TCvnPOI* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive); };
-    const auto distances = [known](const TCvnPOI* a, const TCvnPOI* b) {
-        if (!known || a->Distance == b->Distance) return 0;
-        return a->Distance < b->Distance ? -1 : 1;
+    const auto names = [](const TEntry& a, const TEntry& b) { return a.Name.compare(b.Name); };
+    const auto distances = [known](const TEntry& a, const TEntry& b) {
+        if (!known || a.Poi->Distance == b.Poi->Distance) return 0;
+        return a.Poi->Distance < b.Poi->Distance ? -1 : 1;
     };
     const TPoiSortMode mode = sortMode_;
-    std::stable_sort(shown_.begin(), shown_.end(), [&](const TCvnPOI* a, const TCvnPOI* b) {
+    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
         switch (mode) {
             case TPoiSortMode::NameUp: {
                 const int c = names(a, b);
@@ -346,6 +360,7 @@ void TPoiLookup::Sort() {
         }
         return false;
     });
+    for (std::size_t i = 0; i < entries.size(); ++i) shown_[i] = entries[i].Poi;
 }
 
 void TPoiLookup::SetSortMode(TPoiSortMode mode) {

@@ -106,6 +106,8 @@ signals:
     void RedrawRequest();
     void SelectionChanged();
     void Status(const QString& text);
+    /// What a listed database is doing, or an empty text when it is done.
+    void DatabaseProgress(int index, const QString& text);
     /// A database finished loading.
     void Loaded(const QString& title);
     /// Mark this result's position on the map.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -95,6 +96,14 @@ TEST_F(PocketPcWindow, SendsWaypointsRoutesAndTracksAndTakesThemBack) {
         SelectAllInLibrary(*window, "TracksTabSheet");
         Press(*window, "UploadTrackButton");
         EXPECT_EQ(Names(*window, "PPCTrackListView"), QStringList{"Morning"});
+        // Each kind shows its own picture beside the name.
+        const auto picture = [](const QIcon& icon) { return icon.pixmap(16).toImage(); };
+        for (const auto& [list, icon] : {std::pair("PPCWaypointListView", "map-pin"),
+                                         {"PPCRouteListView", "route"},
+                                         {"PPCTrackListView", "footprints"}}) {
+            EXPECT_EQ(picture(Child<QTreeWidget>(*window, list).topLevelItem(0)->icon(0)), picture(ToolIcon(icon)))
+                << list;
+        }
     }
 
     TFolder& back = Waypoints.FolderOfPath(Waypoints.MainFolder().Path() + "\\Back");

@@ -34,13 +34,15 @@ void InstallPackages() {
     SaveFile(packages + "App/shrthlp.txt", QByteArray("#\"\\Program Files\\Corvane\\Help\\CvnPPC.htm\""));
 }
 
-/// Notes the titles with which a window of that name is shown.
+/// Notes the titles with which a window of that name is shown, and those it takes while shown.
 class TShownTitles : public QObject {
 public:
     explicit TShownTitles(QString objectName) : objectName_(std::move(objectName)) { qApp->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == objectName_)
-            Titles << static_cast<QWidget*>(watched)->windowTitle();
+        if (watched->objectName() != objectName_) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && window->isVisible()))
+            Titles << window->windowTitle();
         return false;
     }
     QStringList Titles;
@@ -70,7 +72,10 @@ TEST_F(Journey, ThePdaLibrarySendsWaypointsToAPocketPcAndTakesThemBack) {
         EXPECT_EQ(Child<QTreeWidget>(window, "PPCWaypointListView").topLevelItemCount(), 1);
         window.reject();
     });
+    TShownTitles progress("PocketPCProgressForm");
     Run("PocketPcExchange");
+    // The link's window tells of the opening, and of the reading once the handheld answers.
+    EXPECT_EQ(progress.Titles.mid(0, 2), (QStringList{"Working with PDA", "Acquiring Info From PDA"}));
     const TWM5Info device;
     ASSERT_GE(device.FindWaypoint("Lighthouse"), 0);
     EXPECT_NEAR(device.GetWaypoint(device.FindWaypoint("Lighthouse")).Longitude, -5.7164, 1e-7);

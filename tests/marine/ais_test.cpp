@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -226,6 +227,11 @@ TEST_F(Ais, SilentVesselsLeaveAsTheListRefreshesAndNotBefore) {
     EXPECT_FALSE(Traffic.SelectedMmsi());
     EXPECT_TRUE(Traffic.FindVessel(2));
     EXPECT_TRUE(Traffic.FindVessel(351759000)) << "a vessel known only from static data stays";
+
+    // The status line tells each sentence as it comes, though the list waits for its refresh.
+    Traffic.ProcessText(StaticHead);
+    EXPECT_EQ(Child<QLabel>(frame, "LastMessageLabel").text(),
+              "Last AIS Msg " + QString::fromStdString(StaticHead).trimmed());
 }
 
 TEST_F(Ais, AVesselOnTheFarSideOfTheEarthIsRangedWithoutFault) {

@@ -1,17 +1,21 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/profile/app_profile.h"
 #include "core/ui/cursor_stack.h"
 #include "online/maps/map_links.h"
 #include "online/maps/marrowby_settings.h"
 #include "online/service/https_requests.h"
 #include "online/service/map_products.h"
 #include "online/service/quenlink_files.h"
+#include "online/service/quenlink_protocol.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/exchange_window.h"
 #include "online/service/ui/services_dialog.h"
@@ -235,6 +239,33 @@ TEST_F(ExchangeServiceTest, TheServicesDialogLogsInWithTheRememberedAccount) {
     dialog.OpenProduct(0);
     EXPECT_EQ(dialog.Mode, ServicesMode::OpenMap);
     EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
+}
+
+TEST_F(ExchangeServiceTest, SubscribeIsOfferedOnlyWhenTheServicesHomePageIsKnown) {
+    RememberAccount();
+    service.Products = "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>";
+    GetAppProfile().ChartList = {"<RncProductCatalog code=\"FISH\" name=\"Fishing Charts\"/>"};
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::Exchange;
+    ASSERT_TRUE(dialog.Execute());
+    dialog.show();
+    auto& list = Child<QTreeWidget>(dialog, "ProductListView");
+    const auto rows = list.findItems("Fishing Charts", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    const QPoint row = list.visualItemRect(rows.front()).center();
+    for (const QString& home : {QString(), QString("https://quen-link.example/")}) {
+        QuenlinkHomePage.Set(home);
+        std::optional<bool> offered;
+        QTimer::singleShot(0, [&offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            if (auto* subscribe = menu->findChild<QAction*>("SubscribeItem")) offered = subscribe->isEnabled();
+            menu->close();
+        });
+        emit list.customContextMenuRequested(row);
+        EXPECT_EQ(offered, !home.isEmpty()) << home.toStdString();
+    }
+    QuenlinkHomePage.Set({});
 }
 
 TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/places/poi_writer.h"
+#include "support/scoped_locale.h"
 #include "support/test_support.h"
 
 namespace {
@@ -166,6 +167,32 @@ TEST(PoiLookup, SortsByDistanceAsAScanDoes) {
     EXPECT_EQ(lookup.SortMode(), TPoiSortMode::NameUp);
     EXPECT_TRUE(std::is_sorted(lookup.ShownResults().begin(), lookup.ShownResults().end(),
                                [](auto* a, auto* b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; }));
+}
+
+TEST(PoiLookup, SortsNamesAsTheLanguageDoesIgnoringCase) {
+    TTestPoiDatabase written = Marked("Coves", qRgb(0, 0, 255),
+                                      {{"Zennor Head", {50.2, -5.6}},
+                                       {"\u00e9tretat Arch", {49.7, 0.2}},
+                                       {"eastbourne Pier", {50.8, 0.3}},
+                                       {"\u00c5lesund Quay", {62.5, 6.2}},
+                                       {"Abbot's Cove", {50.1, -5.1}}});
+    const TScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TPoiLookup lookup;
+    Open(lookup, written, "coves.cpi");
+    lookup.SearchCategories({""}, {""}, {""});
+    const auto shown = [&lookup] {
+        QStringList names;
+        for (const TCvnPOI* poi : lookup.ShownResults()) names.append(poi->Name);
+        return names;
+    };
+    // Accented letters stand beside their plain ones, not after Z.
+    const QStringList ascending{"Abbot's Cove", "\u00c5lesund Quay", "eastbourne Pier", "\u00e9tretat Arch",
+                                "Zennor Head"};
+    EXPECT_EQ(shown(), ascending);
+    lookup.ToggleSort(false);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(shown(), descending);
 }
 
 TEST(PoiLookup, SortsAgainAsThePositionMovesAtMostEveryFiveSeconds) {

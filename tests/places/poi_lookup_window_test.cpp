@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -64,14 +65,14 @@ TEST(PoiLookupWindow, TypingInAFieldSelectsTheFirstValueThatBeginsWithIt) {
     EXPECT_EQ(window.Shown(), (QStringList{"Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
     window.Find<QToolButton>("Field2AllButton").setChecked(false);
 
+    // The regions are those of harbours, sorted, so that "SU" finds Surrey before Sussex.
     const struct {
         const char* typed;
         QStringList selected;
         QStringList found;
     } cases[] = {
-        {"SU", {"Sussex"}, {"Rye Harbour", "Shoreham Harbour"}},
-        {"sur", {"Surrey"}, {}},
-        {"k", {"Kent"}, {"Dover Harbour"}},
+        {"SU", {"Surrey"}, {}},  {"sus", {"Sussex"}, {"Rye Harbour", "Shoreham Harbour"}},
+        {"sur", {"Surrey"}, {}}, {"k", {"Kent"}, {"Dover Harbour"}},
         {"Wales", {}, {}},
     };
     for (const auto& typed : cases) {
@@ -96,6 +97,23 @@ TEST(PoiLookupWindow, TypingInAFieldSelectsTheFirstValueThatBeginsWithIt) {
     window.form.resize(640, 560);
     window.form.show();
     Screenshot(window.form, "poi_lookup_window");
+
+    // A list left with no value chosen names its focused value.
+    window.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
+    regions.setFocus();
+    regions.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    regions.setCurrentRow(1, QItemSelectionModel::Deselect);
+    EXPECT_TRUE(window.Find<QLineEdit>("Field2Edit").text().isEmpty());
+    window.Find<QLineEdit>("FilterEdit").setFocus();
+    EXPECT_EQ(window.Find<QLineEdit>("Field2Edit").text(), "Surrey");
+}
+
+TEST(PoiLookupWindow, TellsTheNameOfTheFileBeingLoaded) {
+    TWindowFixture window(false);
+    window.lookup.OpenPoiFile(SaveTestPoiDatabase(Harbours(), "harbours.cpi"));
+    EXPECT_EQ(window.Find<QLabel>("RzStatusPane1").text(), "Loading: harbours.cpi");
+    window.lookup.WaitForLoads();
 }
 
 TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {
@@ -111,13 +129,15 @@ TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {
         for (int row = 0; row < list.count(); ++row) texts.append(list.item(row)->text());
         return texts;
     };
-    kinds.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(values(regions), (QStringList{"Sussex", "Kent"}));
+    // The kinds and their regions are listed sorted, whatever the file's order.
+    EXPECT_EQ(values(kinds), (QStringList{"Harbour", "Marina"}));
+    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(values(regions), (QStringList{"Kent", "Sussex"}));
 
     window.Find<QToolButton>("Field1AllButton").click();
     EXPECT_EQ(kinds.selectedItems().size(), 2);
     EXPECT_FALSE(kinds.isEnabled());
-    EXPECT_EQ(values(regions), (QStringList{"Surrey", "Sussex", "Kent"}));
+    EXPECT_EQ(values(regions), (QStringList{"Kent", "Surrey", "Sussex"}));
     EXPECT_TRUE(window.Find<QLineEdit>("Field1Edit").text().isEmpty());
 
     // ALL of the regions stands for every region, with none chosen in the list.
@@ -183,39 +203,75 @@ TEST(PoiLookupWindow, NamePageNarrowsTheNamesFoundByItsOwnValueLists) {
     written.Pois = {{"Port Alpha", {51.2, 1.4}, {0, 0, 0}},
                     {"Port Bravo", {50.9, 0.7}, {1, 1, 0}},
                     {"Port Charlie", {50.8, -0.2}, {1, 2, 0}},
-                    {"Quay Delta", {51.1, 1.3}, {1, 1, 0}}};
+                    {"Quay Delta", {51.1, 1.3}, {1, 1, 0}},
+                    {"Portland Bill", {50.5, -2.5}, {0, 0, 0}}};
     TWindowFixture window(false);
     window.Open(written, "ports.cpi");
     window.Find<QTabWidget>("SearchPageControl").setCurrentIndex(1);
-    window.Type("Edit1", "port");
+    // The text goes as typed: a blank after it finds the word alone.
+    window.Type("Edit1", "port ");
     window.Find<QPushButton>("SearchByNameButton").click();
     EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+    window.Type("Edit1", "port");
+    window.Find<QPushButton>("SearchByNameButton").click();
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie", "Portland Bill"}));
 
-    window.Type("Field2_2Edit", "SU");
+    // The regions are those of the kind chosen.
+    auto& kinds = window.Find<QListWidget>("Field1_2ListBox");
+    auto& regions = window.Find<QListWidget>("Field2_2ListBox");
+    EXPECT_EQ(regions.count(), 0);
+    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Bravo", "Port Charlie"}));
+    ASSERT_EQ(regions.count(), 3);
+    window.Type("Field2_2Edit", "SUS");
     EXPECT_EQ(window.Shown(), (QStringList{"Port Bravo"}));
     auto& regionsAll = window.Find<QToolButton>("Field2_2AllButton");
     EXPECT_FALSE(regionsAll.isChecked());
     regionsAll.click();
-    EXPECT_EQ(window.Find<QListWidget>("Field2_2ListBox").selectedItems().size(), 3);
-    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie"}));
+    EXPECT_EQ(regions.selectedItems().size(), 3);
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Bravo", "Port Charlie"}));
 
-    // Choosing every value by hand sets ALL down; choosing one lets it up.
-    auto& kinds = window.Find<QListWidget>("Field1_2ListBox");
+    // Choosing every value by hand sets ALL down; choosing one lets it up, and a kind without regions offers none.
     auto& kindsAll = window.Find<QToolButton>("Field1_2AllButton");
     kinds.selectAll();
     EXPECT_TRUE(kindsAll.isChecked());
-    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(regionsAll.isChecked());
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Port Bravo", "Port Charlie", "Portland Bill"}));
+    kinds.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     EXPECT_FALSE(kindsAll.isChecked());
     EXPECT_EQ(window.Find<QLineEdit>("Field1_2Edit").text(), "Marina");
-    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha"}));
+    EXPECT_EQ(regions.count(), 0);
+    EXPECT_EQ(window.Shown(), (QStringList{"Port Alpha", "Portland Bill"}));
     kindsAll.click();
     EXPECT_EQ(kinds.selectedItems().size(), 2);
     kindsAll.click();
     EXPECT_TRUE(kinds.selectedItems().isEmpty());
+    kinds.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     window.Type("Field2_2Edit", "Ke");
     window.form.resize(640, 560);
     window.form.show();
     Screenshot(window.form, "poi_lookup_name_page");
+}
+
+TEST(PoiLookupWindow, PaintsTheSortingOfTheNamesFoundInTheSecondPaneAsItHappens) {
+    TWindowFixture window;
+    window.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.form));
+    struct TPaintedTexts : QObject {
+        QStringList Texts;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) Texts.append(static_cast<QLabel*>(watched)->text());
+            return false;
+        }
+    } painted;
+    auto& pane = window.Find<QLabel>("RzStatusPane2");
+    pane.installEventFilter(&painted);
+    window.Find<QTabWidget>("SearchPageControl").setCurrentIndex(1);
+    window.Type("Edit1", "Dover");
+    window.Find<QPushButton>("SearchByNameButton").click();
+    EXPECT_TRUE(painted.Texts.contains("Sorting by Name")) << painted.Texts.join("|").toStdString();
+    EXPECT_TRUE(pane.text().isEmpty());
+    EXPECT_EQ(window.Shown(), QStringList{"Dover Harbour"});
 }
 
 TEST(PoiLookupWindow, AnEditionWithItsOwnPlacesFilesOffersNeitherOpenNorRemoveNorThePlotChoice) {

@@ -32,6 +32,26 @@ bool ContainsName(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
 }
 
+/// Shows the link's window while a handheld is opened, and puts the window back as it was.
+class TOpeningProgress {
+public:
+    TOpeningProgress() : window_(LinkProgress()) {
+        if (!window_) return;
+        wasShown_ = window_->IsShown();
+        window_->SetTitle("Working with PDA");
+        window_->SetShown(true);
+    }
+    ~TOpeningProgress() {
+        if (window_) window_->SetShown(wasShown_);
+    }
+    TOpeningProgress(const TOpeningProgress&) = delete;
+    TOpeningProgress& operator=(const TOpeningProgress&) = delete;
+
+private:
+    TLinkProgress* window_;
+    bool wasShown_ = false;
+};
+
 /// Shows one step of a long change on the link's window, and puts the window back as it was.
 class TStepProgress {
 public:
@@ -412,6 +432,7 @@ WayPointType TCEInfoBase::MakeDeviceWaypointRecord(const TCEWaypoint& waypoint) 
 
 TCEInfoVariant::TCEInfoVariant(DeviceGeneration generation) : database_(generation, HomeFolder()) {
     if (!Connected()) return;
+    if (TLinkProgress* window = LinkProgress()) window->SetTitle("Acquiring Info From PDA");
     database_ = TDeviceDatabase(generation, HomeFolder());
     mounted_ = database_.MountDeviceVolume();
 }
@@ -629,6 +650,7 @@ TDeviceProbe ProbePocketPc() {
 
 std::unique_ptr<TCEInfoVariant> ConnectPocketPc(const TDeviceProbe& probe) {
     if (probe.OsMajorVersion == 0) return nullptr;
+    const TOpeningProgress opening;
     if (probe.OsMajorVersion >= 5 && probe.HasAppWM5 && probe.HasRapiLibWM5) return std::make_unique<TWM5Info>();
     return std::make_unique<TCEInfo>();
 }
@@ -636,7 +658,10 @@ std::unique_ptr<TCEInfoVariant> ConnectPocketPc(const TDeviceProbe& probe) {
 bool InstallPocketPcApplication(const QString& sourceFolder, const QString& mapSourceFolder) {
     const TDeviceProbe probe = ProbePocketPc();
     std::unique_ptr<TCEInfoVariant> device;
-    if (probe.OsMajorVersion >= 1 && probe.OsMajorVersion <= 4) device = std::make_unique<TCEInfo>();
-    if (probe.OsMajorVersion == 5) device = std::make_unique<TWM5Info>();
+    {
+        const TOpeningProgress opening;
+        if (probe.OsMajorVersion >= 1 && probe.OsMajorVersion <= 4) device = std::make_unique<TCEInfo>();
+        if (probe.OsMajorVersion == 5) device = std::make_unique<TWM5Info>();
+    }
     return device && device->InstallApplication(sourceFolder, mapSourceFolder);
 }

@@ -21,6 +21,7 @@ void TCvnNmeaVdm::ProcessText(std::string_view text, TNmeaLineSplitter& splitter
 
 void TCvnNmeaVdm::ProcessSentence(std::string_view sentence) {
     lastSentence_ = sentence;
+    emit OnSentence();
     if (sentence.starts_with('$')) {
         emit OnGpsSentence(QByteArray::fromStdString(lastSentence_) + "\r\n");
     } else if (auto message = reader_.Read(sentence)) {

@@ -60,6 +60,8 @@ signals:
     void OnVesselSelected();
     /// An ordinary NMEA sentence, with its line end.
     void OnGpsSentence(const QByteArray& sentence);
+    /// Any sentence, AIS or not, as it came; `LastSentence` holds it.
+    void OnSentence();
     void OnOwnShipReport(const TAisNavPoint& point);
 
 private:

@@ -1,6 +1,8 @@
 #include "places/ui/poi_lookup_window.h"
 
+#include <QCollator>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,13 +18,58 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <numeric>
+#include <utility>
+
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "places/ui/poi_details_window.h"
+
+namespace {
+
+/// The role of a first-field item that holds the value's number in its database.
+constexpr int kValueNumberRole = Qt::UserRole;
+
+/// Values are listed by their texts, ignoring case, as the user's language orders them.
+QCollator ValueOrder() {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+void FillValues(QListWidget& list, QStringList values) {
+    const QCollator order = ValueOrder();
+    std::stable_sort(values.begin(), values.end(),
+                     [&order](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    list.clear();
+    list.addItems(values);
+}
+
+/// The first field's values, sorted, each with its number for the related values.
+void FillKinds(QListWidget& list, const TCvnPointsOfInterest& database) {
+    std::vector<int> numbers(database.GetCategoryCount(1));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    const QCollator order = ValueOrder();
+    std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
+        return order.compare(database.GetCategoryText(1, a), database.GetCategoryText(1, b)) < 0;
+    });
+    list.clear();
+    for (const int number : numbers) {
+        auto* item = new QListWidgetItem(database.GetCategoryText(1, number), &list);
+        item->setData(kValueNumberRole, number);
+    }
+}
+
+int KindNumber(const QListWidgetItem* item) {
+    return item ? item->data(kValueNumberRole).toInt() : -1;
+}
+
+}  // namespace
 
 TPoiResultModel::TPoiResultModel(TPoiLookup& lookup, QObject* parent) : QAbstractTableModel(parent), lookup_(lookup) {
     connect(&lookup_, &TPoiLookup::ResultsChanged, this, [this] {
@@ -128,6 +175,7 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         boxLayout->addWidget(all_[field]);
         boxes->addWidget(box);
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
+        fields_[field]->installEventFilter(this);
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) { AllToggled(field, down); });
     }
     categoryLayout->addLayout(boxes);
@@ -252,10 +300,20 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     attachment_->hide();
     lowerLayout->addWidget(attachment_);
     layout->addWidget(splitter, 1);
+    auto* statusBar = new QHBoxLayout;
     status_ = Make<QLabel>(this, "RzStatusPane1");
-    layout->addWidget(status_);
+    progress_ = Make<QLabel>(this, "RzStatusPane2");
+    statusBar->addWidget(status_, 1);
+    statusBar->addWidget(progress_, 1);
+    layout->addLayout(statusBar);
 
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
+    // A database's texts go to the second pane while it is the one searched, and are painted at once.
+    connect(&lookup_, &TPoiLookup::DatabaseProgress, this, [this](int index, const QString& text) {
+        QLabel* pane = index == lookup_.CurrentIndex() ? progress_ : status_;
+        pane->setText(text);
+        pane->repaint();
+    });
     connect(&lookup_, &TPoiLookup::DatabasesChanged, this, &TPoiLookupForm::DatabasesChanged);
     connect(&lookup_, &TPoiLookup::SelectionChanged, this, &TPoiLookupForm::FillAttributes);
     connect(&lookup_, &TPoiLookup::Loaded, this, [this](const QString& title) {
@@ -278,12 +336,6 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         if (page == 0) RunCategorySearch();
         if (page == 1) RunNameSearch();
     });
-    // Editions that bring their own places files let the user neither add nor remove any, nor choose what is drawn.
-    const TAppProfile& profile = GetAppProfile();
-    plot_->setVisible(profile.ShowPoiCombo);
-    open->setVisible(profile.UserPlaceFiles);
-    open->setEnabled(profile.UserPlaceFiles);
-    deleteButton_->setVisible(profile.UserPlaceFiles);
     DatabasesChanged();
 }
 
@@ -307,9 +359,6 @@ void TPoiLookupForm::DatabasesChanged() {
         databases_->count() == lookup_.DatabaseCount() && databases_->currentIndex() == lookup_.CurrentIndex();
     databases_->clear();
     for (int i = 0; i < lookup_.DatabaseCount(); ++i) databases_->addItem(lookup_.GetDatabase(i)->Title());
-    for (const QString& title : lookup_.PendingTitles()) {
-        status_->setText(Translate("Places.Loading", "Loading: %1").arg(title));
-    }
     databases_->setCurrentIndex(lookup_.CurrentIndex());
     const TPoiPlotMode mode = lookup_.PlotMode(lookup_.CurrentIndex());
     plot_->setCurrentIndex(mode == TPoiPlotMode::All ? 2 : mode == TPoiPlotMode::Selected ? 1 : 0);
@@ -322,28 +371,32 @@ void TPoiLookupForm::DatabasesChanged() {
 void TPoiLookupForm::DatabaseChanged() {
     filling_ = true;
     const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
-    for (int field = 0; field < 3; ++field) {
-        fields_[field]->clear();
-        all_[field]->setChecked(false);
-        fields_[field]->setEnabled(true);
-        edits_[field]->clear();
-        edits_[field]->setEnabled(true);
-        auto* box = static_cast<QGroupBox*>(fields_[field]->parentWidget());
-        box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
-        if (!database) continue;
-        for (int v = 0; v < database->GetCategoryCount(field + 1); ++v) {
-            fields_[field]->addItem(database->GetCategoryText(field + 1, v));
+    // Both pages start with only the kinds listed; the other lists follow the kind chosen.
+    const auto reset = [database](const std::array<QListWidget*, 3>& lists, const std::array<QToolButton*, 3>& all,
+                                  const std::array<QLineEdit*, 3>& edits) {
+        for (int field = 0; field < 3; ++field) {
+            lists[field]->clear();
+            all[field]->setChecked(false);
+            lists[field]->setEnabled(true);
+            edits[field]->clear();
+            edits[field]->setEnabled(true);
+            auto* box = static_cast<QGroupBox*>(lists[field]->parentWidget());
+            box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
+            if (!database) continue;
+            // A single kind is chosen at once and needs no box; another field has one only when it offers a choice.
+            const int count = database->GetCategoryCount(field + 1);
+            box->setVisible(field == 0 ? count != 1 : count > 1);
         }
-        box->setVisible(database->GetCategoryCount(field + 1) > 1);
-    }
-    for (int field = 0; field < 3; ++field) {
-        nameFields_[field]->clear();
-        nameAll_[field]->setChecked(false);
-        nameEdits_[field]->clear();
-        for (int v = 0; v < fields_[field]->count(); ++v) nameFields_[field]->addItem(fields_[field]->item(v)->text());
-        auto* box = static_cast<QGroupBox*>(nameFields_[field]->parentWidget());
-        box->setTitle(database ? database->GetFieldLabel(field + 1) : QString());
-        box->setVisible(nameFields_[field]->count() > 1);
+        if (database) FillKinds(*lists[0], *database);
+    };
+    reset(fields_, all_, edits_);
+    reset(nameFields_, nameAll_, nameEdits_);
+    if (database && database->GetCategoryCount(1) == 1) {
+        fields_[0]->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        nameFields_[0]->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        FollowFocusedKind(fields_, edits_);
+        FollowFocusedKind(nameFields_, nameEdits_);
+        nameAll_[0]->setChecked(true);
     }
     filling_ = false;
     attributes_->clear();
@@ -351,22 +404,26 @@ void TPoiLookupForm::DatabaseChanged() {
     RunCategorySearch();
 }
 
+void TPoiLookupForm::FollowFocusedKind(const std::array<QListWidget*, 3>& lists,
+                                       const std::array<QLineEdit*, 3>& edits) {
+    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
+    const int kind = KindNumber(lists[0]->currentItem());
+    const THourglass busy;
+    const bool wasFilling = std::exchange(filling_, true);
+    for (int other = 1; other < 3; ++other) {
+        // A kind without related values empties the list, which then stands for any value.
+        QStringList related;
+        if (database && kind >= 0) database->GetRelatedValues(kind, other + 1, related);
+        FillValues(*lists[other], related);
+        edits[other]->clear();
+    }
+    filling_ = wasFilling;
+}
+
 void TPoiLookupForm::FieldClicked(int field) {
     if (filling_) return;
-    if (!typing_) ShowFocusedValue(field);
-    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
-    if (field == 0 && database && fields_[0]->currentRow() >= 0 && !all_[0]->isChecked()) {
-        // The second and third lists offer the values that occur with the first one's focused value, when known.
-        for (int other = 1; other < 3; ++other) {
-            QStringList related;
-            database->GetRelatedValues(fields_[0]->currentRow(), other + 1, related);
-            if (related.isEmpty()) continue;
-            filling_ = true;
-            fields_[other]->clear();
-            fields_[other]->addItems(related);
-            filling_ = false;
-        }
-    }
+    if (!typing_) ShowClickedValue(field);
+    if (field == 0 && !all_[0]->isChecked()) FollowFocusedKind(fields_, edits_);
     RunCategorySearch();
 }
 
@@ -383,13 +440,10 @@ void TPoiLookupForm::AllToggled(int field, bool down) {
     if (field == 0) {
         // Every kind: the other lists offer what occurs with any of them.
         fields_[0]->selectAll();
-        std::vector<int> rows(fields_[0]->count());
-        for (int row = 0; row < fields_[0]->count(); ++row) rows[row] = row;
-        for (int other = 1; other < 3 && database; ++other) {
-            const QStringList related = RelatedValuesOfAll(*database, rows, other + 1);
-            if (related.isEmpty()) continue;
-            fields_[other]->clear();
-            fields_[other]->addItems(related);
+        std::vector<int> kinds;
+        for (int row = 0; row < fields_[0]->count(); ++row) kinds.push_back(KindNumber(fields_[0]->item(row)));
+        for (int other = 1; other < 3; ++other) {
+            FillValues(*fields_[other], database ? RelatedValuesOfAll(*database, kinds, other + 1) : QStringList());
             edits_[other]->clear();
         }
     } else {
@@ -404,18 +458,11 @@ void TPoiLookupForm::NameFieldClicked(int field) {
     QListWidget& list = *nameFields_[field];
     const auto selected = list.selectedItems();
     if (!typing_) nameEdits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
-    const TCvnPointsOfInterest* database = lookup_.GetDatabase(lookup_.CurrentIndex());
-    if (field == 0 && database && list.currentRow() >= 0 && selected.size() <= 1) {
+    if (field == 0) {
+        FollowFocusedKind(nameFields_, nameEdits_);
         for (int other = 1; other < 3; ++other) {
-            QStringList related;
-            database->GetRelatedValues(list.currentRow(), other + 1, related);
-            if (related.isEmpty()) continue;
-            filling_ = true;
-            nameFields_[other]->clear();
-            nameFields_[other]->addItems(related);
+            const QSignalBlocker quiet(nameAll_[other]);
             nameAll_[other]->setChecked(false);
-            nameEdits_[other]->clear();
-            filling_ = false;
         }
     }
     {
@@ -447,10 +494,27 @@ void TPoiLookupForm::SelectStarting(QListWidget& list, const QString& text) {
     }
 }
 
-void TPoiLookupForm::ShowFocusedValue(int field) {
-    // The edit names the value only while it is the one chosen.
+void TPoiLookupForm::ShowClickedValue(int field) {
+    if (field == 0) {
+        const QListWidgetItem* clicked = fields_[0]->currentItem();
+        edits_[0]->setText(clicked ? clicked->text() : QString());
+        return;
+    }
+    // A second or third field's edit names the value only while it is the one chosen.
     const auto selected = fields_[field]->selectedItems();
     edits_[field]->setText(selected.size() == 1 ? selected.front()->text() : QString());
+}
+
+bool TPoiLookupForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        for (int field = 0; field < 3; ++field) {
+            const QListWidgetItem* focused = fields_[field]->currentItem();
+            if (watched == fields_[field] && focused && fields_[field]->selectedItems().size() <= 1) {
+                edits_[field]->setText(focused->text());
+            }
+        }
+    }
+    return TToolWindow::eventFilter(watched, event);
 }
 
 void TPoiLookupForm::FieldTyped(int field, const QString& text) {
@@ -478,6 +542,7 @@ TPoiSelection TPoiLookupForm::Selection(int field) const {
 }
 
 void TPoiLookupForm::RunCategorySearch() {
+    const THourglass busy;
     ReportErrors([&] {
         lookup_.SearchCategories(Selection(0), Selection(1), Selection(2));
         // The chosen name filter stays on for the new results.
@@ -486,9 +551,11 @@ void TPoiLookupForm::RunCategorySearch() {
 }
 
 void TPoiLookupForm::RunNameSearch() {
+    const THourglass busy;
     ReportErrors([&] {
-        // A text of fewer than three letters finds only names as short, if any.
-        lookup_.SearchNames(name_->text().trimmed());
+        // The text goes as typed, so that "Port " passes "Portsmouth" by; fewer than three letters find only names
+        // as short, if any.
+        lookup_.SearchNames(name_->text());
         // The name page's value lists narrow what the search found.
         std::array<QStringList, 3> values;
         for (int field = 0; field < 3; ++field) {

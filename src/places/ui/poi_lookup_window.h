@@ -49,6 +49,8 @@ public:
 protected:
     /// Opens on the search page last used, also the one that the settings remembered from the last run.
     void showEvent(QShowEvent* event) override;
+    /// A category list that loses the focus with at most one value chosen names its focused value in its edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void OnCreateWaypoint();
@@ -61,10 +63,14 @@ private:
     void FieldTyped(int field, const QString& text);
     void AllToggled(int field, bool down);
     void NameFieldClicked(int field);
+    /// Offers in the second and third lists of a page the values that occur with the focused kind, or nothing when
+    /// no kind has the focus.
+    void FollowFocusedKind(const std::array<QListWidget*, 3>& lists, const std::array<QLineEdit*, 3>& edits);
     void NameFieldTyped(const QString& text);
     /// Chooses the first value that begins with the text, or none, without the list's own signal.
     void SelectStarting(QListWidget& list, const QString& text);
-    void ShowFocusedValue(int field);
+    /// The edit names the value that was clicked: the first field's focused value, or the one value chosen.
+    void ShowClickedValue(int field);
     void ShowResultMenu(const QPoint& point);
     void RunCategorySearch();
     void RunNameSearch();
@@ -93,6 +99,8 @@ private:
     QTreeWidget* attributes_;
     QPushButton* attachment_;
     QLabel* status_;
+    /// The current database's progress texts.
+    QLabel* progress_;
     TCvnPoiDetailsForm* details_ = nullptr;
     bool filling_ = false;
     bool typing_ = false;

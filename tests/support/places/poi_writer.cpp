@@ -356,5 +356,7 @@ TTestPoiDatabase HarboursPoiDatabase(const QString& title) {
                     {"Rye Harbour", {50.9, 0.7}, {1, 1, 0}},
                     {"Dover Harbour", {51.1, 1.3}, {1, 0, 0}},
                     {"Shoreham Harbour", {50.8, -0.2}, {1, 1, 0}}};
+    // The harbours come with every region, in stored order; the marinas with none.
+    written.Related = {{std::vector<int>{}, std::vector<int>{}}, {std::vector<int>{0, 1, 2}, std::vector<int>{}}};
     return written;
 }

@@ -73,7 +73,8 @@ QByteArray WritePoiDatabase(const TTestPoiDatabase& database);
 QByteArray TestZip(const QString& name, const QByteArray& contents);
 /// Writes the database to a file in the temporary folder and gives its path.
 QString SaveTestPoiDatabase(const TTestPoiDatabase& database, const QString& name = "places.cpi");
-/// Four harbours and marinas of Kent and Sussex, of two kinds and three regions.
+/// Four harbours and marinas of Kent and Sussex, of two kinds and three regions. The file relates every region to
+/// the harbours and none to the marinas.
 TTestPoiDatabase HarboursPoiDatabase(const QString& title = "Harbours");
 /// `count` places spread at random over the box, with three category fields of a few values each and names made of
 /// syllables, so that many share their first letters.

@@ -58,10 +58,24 @@ bool ErrorGoesOn(const QString& text) {
     return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index) {
+QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon = {}) {
     auto* item = new QTreeWidgetItem(&list, texts);
     item->setData(0, Qt::UserRole, index);
+    item->setIcon(0, icon);
     return item;
+}
+
+/// Each kind of data shows its own picture beside its name, on both sides.
+QIcon WaypointIcon() {
+    return ToolIcon("map-pin");
+}
+
+QIcon RouteIcon() {
+    return ToolIcon("route");
+}
+
+QIcon TrackIcon() {
+    return ToolIcon("footprints");
 }
 
 QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& columns) {
@@ -126,12 +140,13 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto ofWaypoint = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     auto& waypointPage = BuildDataPage(
         WaypointsPage,
-        browserOf(
-            waypoints_,
-            {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofWaypoint(id).Name(); }},
-             {.Title = Translate("F0307117", "Comment"), .Text = [=](TItemId id) { return ofWaypoint(id).Comment(); }},
-             {.Title = Translate("F0307118", "Time"),
-              .Text = [=](TItemId id) { return FormatDateTimeOrNA(ofWaypoint(id).Time); }}}),
+        browserOf(waypoints_, {{.Title = Translate("F0307116", "Name"),
+                                .Text = [=](TItemId id) { return ofWaypoint(id).Name(); },
+                                .Icon = [](TItemId) { return WaypointIcon(); }},
+                               {.Title = Translate("F0307117", "Comment"),
+                                .Text = [=](TItemId id) { return ofWaypoint(id).Comment(); }},
+                               {.Title = Translate("F0307118", "Time"),
+                                .Text = [=](TItemId id) { return FormatDateTimeOrNA(ofWaypoint(id).Time); }}}),
         Translate("F0307120", "Waypoints"),
         {Translate("F0307116", "Name"), Translate("F0307117", "Comment"), Translate("F0307118", "Time")});
     waypointPage.UploadItems = [this] { UploadWaypoints(); };
@@ -143,13 +158,14 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto ofRoute = [](TItemId id) -> const TCvnRoute& { return TRouteLibrary::ItemOf(id); };
     auto& routePage = BuildDataPage(
         RoutesPage,
-        browserOf(routes_,
-                  {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofRoute(id).Name; }},
-                   {.Title = Translate("F0307115", "Size"),
-                    .Text = [=](TItemId id) { return QString::number(ofRoute(id).Count()); },
-                    .Width = 6},
-                   {.Title = Translate("F0307119", "Distance"),
-                    .Text = [=](TItemId id) { return FormatDistance(ofRoute(id).TotalLength()); }}}),
+        browserOf(routes_, {{.Title = Translate("F0307116", "Name"),
+                             .Text = [=](TItemId id) { return ofRoute(id).Name; },
+                             .Icon = [](TItemId) { return RouteIcon(); }},
+                            {.Title = Translate("F0307115", "Size"),
+                             .Text = [=](TItemId id) { return QString::number(ofRoute(id).Count()); },
+                             .Width = 6},
+                            {.Title = Translate("F0307119", "Distance"),
+                             .Text = [=](TItemId id) { return FormatDistance(ofRoute(id).TotalLength()); }}}),
         Translate("F0307130", "Routes"), lineColumns);
     routePage.UploadItems = [this] { UploadRoutes(); };
     routePage.DownloadItems = [this] { DownloadRoutes(); };
@@ -158,13 +174,14 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto ofTrack = [](TItemId id) -> const TCvn3Track& { return TTrackLibrary::ItemOf(id); };
     auto& trackPage = BuildDataPage(
         TracksPage,
-        browserOf(tracks_,
-                  {{.Title = Translate("F0307116", "Name"), .Text = [=](TItemId id) { return ofTrack(id).Name; }},
-                   {.Title = Translate("F0307115", "Size"),
-                    .Text = [=](TItemId id) { return QString::number(ofTrack(id).Points().size()); },
-                    .Width = 6},
-                   {.Title = Translate("F0307119", "Distance"),
-                    .Text = [=](TItemId id) { return FormatDistanceFine(ofTrack(id).GetLength()); }}}),
+        browserOf(tracks_, {{.Title = Translate("F0307116", "Name"),
+                             .Text = [=](TItemId id) { return ofTrack(id).Name; },
+                             .Icon = [](TItemId) { return TrackIcon(); }},
+                            {.Title = Translate("F0307115", "Size"),
+                             .Text = [=](TItemId id) { return QString::number(ofTrack(id).Points().size()); },
+                             .Width = 6},
+                            {.Title = Translate("F0307119", "Distance"),
+                             .Text = [=](TItemId id) { return FormatDistanceFine(ofTrack(id).GetLength()); }}}),
         Translate("F0307140", "Tracks"), lineColumns);
     trackPage.UploadItems = [this] { UploadTracks(); };
     trackPage.DownloadItems = [this] { DownloadTracks(); };
@@ -414,19 +431,19 @@ void TPocketPCExchangeForm::FillDeviceLists() {
     for (int index = 0; const TCEWaypoint& waypoint : device_->Waypoints()) {
         Row(waypoints,
             {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(DateTimeOfDeviceSeconds(waypoint.TimeStamp, os))},
-            index++);
+            index++, WaypointIcon());
     }
     QTreeWidget& routes = *dataPages_[1]->List;
     routes.clear();
     for (int index = 0; const TCERoute& route : device_->Routes()) {
         Row(routes, {route.Name, QString::number(route.PointNames.size()), FormatDistance(DeviceRouteLength(route))},
-            index++);
+            index++, RouteIcon());
     }
     QTreeWidget& tracks = *dataPages_[2]->List;
     tracks.clear();
     for (int index = 0; const TCETrack& track : device_->Tracks()) {
         Row(tracks, {track.Name, QString::number(track.Points.size()), FormatDistance(DeviceTrackLength(track))},
-            index++);
+            index++, TrackIcon());
     }
     RefreshDeviceMaps();
 }

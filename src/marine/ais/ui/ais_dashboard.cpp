@@ -95,6 +95,7 @@ TAISDashFrame::TAISDashFrame(TCvnNmeaVdm& traffic, TAisInput& input, QWidget* pa
     DashPanel()->layout()->setContentsMargins(4, 4, 0, 4);
 
     connect(&traffic, &TCvnNmeaVdm::OnChange, this, &TAISDashFrame::RefreshVesselList);
+    connect(&traffic, &TCvnNmeaVdm::OnSentence, this, &TAISDashFrame::ShowLastSentence);
     connect(&traffic, &TCvnNmeaVdm::OnVesselsUpdated, this, [this] {
         if (Ticks() < nextRemoval_) return;
         nextRemoval_ = Ticks() + ReportRefreshInterval;
@@ -221,10 +222,13 @@ void TAISDashFrame::RefreshVesselList() {
     model_->Refresh();
     EndUpdate();
     ShowSelectedVessel();
-    if (!traffic_.LastSentence().empty()) {
-        status_->setText(Translate("Ais.LastMessage", "Last AIS Msg") + ' ' +
-                         QString::fromLatin1(traffic_.LastSentence().c_str()));
-    }
+    ShowLastSentence();
+}
+
+void TAISDashFrame::ShowLastSentence() {
+    if (traffic_.LastSentence().empty()) return;
+    status_->setText(Translate("Ais.LastMessage", "Last AIS Msg") + ' ' +
+                     QString::fromLatin1(traffic_.LastSentence().c_str()));
 }
 
 bool TAISDashFrame::SelectVesselAt(const TLatLong& position, double degreesPerPixel,

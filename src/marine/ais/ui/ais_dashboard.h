@@ -40,6 +40,8 @@ private:
     void SortBy(int column);
     void RowChosen(const QModelIndex& index, bool centre);
     void ShowSelectedVessel();
+    /// "Last AIS Msg" and the line, at each sentence heard.
+    void ShowLastSentence();
 
     TCvnNmeaVdm& traffic_;
     TVesselListModel* model_;

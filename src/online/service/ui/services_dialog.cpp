@@ -402,7 +402,11 @@ void TMarrowbyInfoDialog::ProductMenu(const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("PopupMenu1");
     if (product.Catalogue) {
-        menu.addAction(Translate("MARROWBY_02380", "&Subscribe"), this, [this, row] { OpenProduct(row); });
+        QAction* subscribe =
+            menu.addAction(Translate("MARROWBY_02380", "&Subscribe"), this, [this, row] { OpenProduct(row); });
+        subscribe->setObjectName("SubscribeItem");
+        // The account page is known only once the service's home page is set.
+        subscribe->setEnabled(!QuenlinkPage("/my_account").isEmpty());
     } else if (IsOnlineTopoMapSet(product.MapSet)) {
         menu.addAction(Translate("MARROWBY_02390", "&Open"), this, [this, row] { OpenProduct(row); });
     } else if (ShowLibraryFolder) {
