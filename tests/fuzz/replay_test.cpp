@@ -49,11 +49,11 @@ private:
 };
 
 /// The resident memory that one input adds at its peak, counted from when it is made. No hostile file may cost more
-/// than 300 MB; under the sanitizer its own bookkeeping would count, so there it is not measured.
+/// than 300 MB; under a sanitizer its own bookkeeping would count, so there it is not measured.
 class TPeakGrowth {
 public:
     TPeakGrowth() {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // Writing 5 starts the peak again from what is resident now.
         QFile peak("/proc/self/clear_refs");
         measured_ = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
