@@ -165,9 +165,32 @@ void TSaveBatch::Save(const QString& path, const std::function<void(QIODevice&)>
     discard.dismiss();
 }
 
+void TSaveBatch::Copy(const QString& source, const QString& target, const std::function<bool(qint64)>& goOn) {
+    constexpr qint64 ChunkSize = 1 << 20;
+    const TInputFile in(source);
+    if (QFileInfo(source) == QFileInfo(target)) return;
+    struct stat original {};
+    if (stat(QFile::encodeName(source), &original) != 0) ThrowCannotRead(source, qt_error_string());
+    Save(target, [&](QIODevice& out) {
+        for (qint64 offset = 0; offset < in.Size(); offset += ChunkSize) {
+            const QByteArray chunk = in.ReadAt(offset, std::min(ChunkSize, in.Size() - offset));
+            // The failure is thrown once the writer returns.
+            if (out.write(chunk) != chunk.size()) return;
+            if (goOn && !goOn(offset + chunk.size())) throw ECancelled();
+        }
+    });
+    // The copy keeps the time of the last write, and the flush of the commit takes it along.
+    const timespec times[2] = {{0, UTIME_OMIT}, original.st_mtim};
+    utimensat(AT_FDCWD, QFile::encodeName(pending_.back().Temporary), times, 0);
+}
+
 void TSaveBatch::Commit() {
     QSet<QString> folders;
-    for (const TPending& file : pending_) folders.insert(QFileInfo(file.Target).absolutePath());
+    for (const TPending& file : pending_) {
+        // Found before any file is renamed, as most failures of a rename would be.
+        if (QFileInfo(file.Target).isDir()) ThrowCannotWrite(file.Target, qt_error_string(EISDIR));
+        folders.insert(QFileInfo(file.Target).absolutePath());
+    }
     FlushDisksOf(folders);
     for (const TPending& file : pending_) {
         if (rename(QFile::encodeName(file.Temporary), QFile::encodeName(file.Target)) != 0)

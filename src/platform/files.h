@@ -32,6 +32,8 @@ public:
 
     /// As the streaming `SaveFile`; the file comes into place with `Commit`.
     void Save(const QString& path, const std::function<void(QIODevice&)>& write);
+    /// As `CopyFileSafely`; the copy comes into place with `Commit`.
+    void Copy(const QString& source, const QString& target, const std::function<bool(qint64 copied)>& goOn = {});
     /// The files renamed before a failure hold their new contents.
     void Commit();
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "fuzz/fuzz_target.h"
@@ -47,6 +48,52 @@ private:
     rlimit before_{};
 };
 
+/// The resident memory that one input adds at its peak, counted from when it is made. No hostile file may cost more
+/// than 300 MB; under a sanitizer its own bookkeeping would count, so there it is not measured.
+class TPeakGrowth {
+public:
+    TPeakGrowth() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Writing 5 starts the peak again from what is resident now.
+        QFile peak("/proc/self/clear_refs");
+        measured_ = peak.open(QIODevice::WriteOnly) && peak.write("5") == 1;
+        peak.close();
+        start_ = StatusKilobytes("VmHWM:");
+#endif
+    }
+
+    /// In megabytes; 0 where it cannot be measured.
+    qint64 Megabytes() const {
+        return measured_ ? (StatusKilobytes("VmHWM:") - start_) >> 10 : 0;
+    }
+
+private:
+    static qint64 StatusKilobytes(const QByteArray& label) {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(label)) return line.mid(label.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+        return 0;
+    }
+
+    bool measured_ = false;
+    qint64 start_ = 0;
+};
+
+constexpr qint64 LargestPeakGrowthInMegabytes = 300;
+
+/// Runs one input, and fails when it costs more memory than a small file may.
+void Replay(const TFuzzTarget& target, const QByteArray& input, const QString& name) {
+    const TPeakGrowth peak;
+    QElapsedTimer clock;
+    clock.start();
+    target.Run(input);
+    std::fprintf(stderr, "  %lld MB more at the peak, %.2f s\n", static_cast<long long>(peak.Megabytes()),
+                 clock.elapsed() / 1000.0);
+    EXPECT_LE(peak.Megabytes(), LargestPeakGrowthInMegabytes) << qPrintable(name);
+}
+
 class FuzzCases : public testing::TestWithParam<TFuzzTarget> {
 protected:
     void SetUp() override { AnswerEveryDialog(); }
@@ -62,13 +109,13 @@ TEST_P(FuzzCases, AreRefusedOrReadSoundly) {
     const TAllocationCap cap;
     for (qsizetype i = 0; i < seeds.size(); ++i) {
         std::fprintf(stderr, "Replaying fixture seed %lld\n", static_cast<long long>(i));
-        GetParam().Run(seeds[i]);
+        Replay(GetParam(), seeds[i], "fixture seed " + QString::number(i));
     }
     for (const QFileInfo& input : cases) {
         std::fprintf(stderr, "Replaying %s\n", qPrintable(input.filePath()));
         QFile file(input.filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(input.filePath());
-        GetParam().Run(file.readAll());
+        Replay(GetParam(), file.readAll(), input.fileName());
     }
 }
 

@@ -82,13 +82,16 @@ TEST_F(RasterFormatsJourney, ACutChartIsRefusedAndTheOpenOneStays) {
     User.File(SamplePath("bsb/rgbsmall_truncated.kap")).Message("rgbsmall_truncated.kap: The chart is damaged");
     Run("OpenMapFile");
     EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP"));
-    // A colour GeoTIFF cut short is called so. (One of a palette opens with the rows that it holds.)
-    const QByteArray whole = ReadWholeFile(SamplePath("geotiff/rgb_lzw.tif"));
-    User.File(WriteHomeFile("half.tif", whole.left(whole.size() / 2)))
-        .Message("half.tif: The picture is damaged or incomplete");
-    Run("OpenMapFile");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP"));
+    // A GeoTIFF cut short is called so at once, in colour and of a palette, in strips and in tiles, though the
+    // directory of the last ones comes first and the rows that they hold could be read.
+    for (const char* sample : {"rgb_lzw.tif", "drg_palette_packbits.tif", "drg_palette_deflate_tiled.tif"}) {
+        const QByteArray whole = ReadWholeFile(SamplePath(QString("geotiff/") + sample));
+        User.File(WriteHomeFile(QString("half-") + sample, whole.left(whole.size() / 2)))
+            .Message(QString("half-") + sample + ": The picture is damaged or incomplete");
+        Run("OpenMapFile");
+        EXPECT_TRUE(User.Finished()) << sample;
+        EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP")) << sample;
+    }
 }
 
 TEST_F(RasterFormatsJourney, ASkewedChartZoomsTurnsAndDims) {

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include "maplibrary/install/ui/copy_folder_dialog.h"
 #include "maplibrary/install/ui/data_pack_dialogs.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -74,6 +76,40 @@ TEST(CopyFolder, AsksBeforeReplacingAndSaysWhyItFailed) {
             missing.Execute();
         }(),
         ECorvane);
+}
+
+TEST(CopyFolder, PutsTheCopiesInPlaceTogetherSoThatAFailureLeavesEveryFileThatWasThere) {
+    WriteHomeFile("pack/a.kap", "new");
+    WriteHomeFile("pack/b.kap", "new");
+    WriteHomeFile("pack/c.kap", "c");
+    WriteHomeFile("copy/a.kap", "old");
+    WriteHomeFile("copy/c.kap/blocker", "a folder where the last file would go");
+    TDialogScript user;
+    user.Handle("CopyDirDialog", [](QDialog&) {});
+    user.Message("Copy Error: ");
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    EXPECT_FALSE(copy.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(ReadWholeFile(HomePath("copy/a.kap")), "old") << "copied before the failure, but not put in place";
+    EXPECT_FALSE(QFile::exists(HomePath("copy/b.kap")));
+    EXPECT_EQ(QDir(HomePath("copy")).entryList(QDir::Files), QStringList{"a.kap"}) << "no temporary file is left";
+
+    QDir(HomePath("copy/c.kap")).removeRecursively();
+    const QDateTime written = QDateTime::currentDateTime().addDays(-3);
+    QFile source(HomePath("pack/a.kap"));
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite) && source.setFileTime(written, QFileDevice::FileModificationTime));
+    source.close();
+    TDialogScript again;
+    again.Handle("CopyDirDialog", [](QDialog&) {});
+    TCvnCopyDirDialog retried(nullptr);
+    retried.SourceFolder = HomePath("pack");
+    retried.DestFolder = HomePath("copy");
+    ASSERT_TRUE(retried.Execute()) << retried.ErrorText().toStdString();
+    for (const char* name : {"copy/a.kap", "copy/b.kap"}) EXPECT_EQ(ReadWholeFile(HomePath(name)), "new") << name;
+    EXPECT_EQ(QFileInfo(HomePath("copy/a.kap")).lastModified(), QFileInfo(HomePath("pack/a.kap")).lastModified())
+        << "a copy keeps the time of its last write";
 }
 
 TEST(CopyFolder, TheTimeLeftKeepsItsTextOnARiseOfOneStep) {

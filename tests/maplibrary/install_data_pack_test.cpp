@@ -272,6 +272,37 @@ TEST_F(DataPack, RecordsNothingOfAnItemThatFailed) {
     EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
 }
 
+TEST_F(DataPack, ItsCopiesComeIntoPlaceTogetherAndAStoppedCopyLeavesTheOldFiles) {
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="m" NAME="Maps" TYPE="Maps" SOURCE="m" DESTINATION="[MyDocuments]\Maps" )"
+                           R"(COPY="Always"/>)"));
+    const QStringList names{"a.kap", "b.kap", "sub/c.kap"};
+    const QString copied = GetMyDocumentsFolder() + "Maps/";
+    for (const QString& name : names) {
+        WriteHomeFile("disc/m/" + name, "new");
+        SaveFile(copied + name, QByteArray("old"));
+    }
+    const auto contents = [&] {
+        QStringList found;
+        for (const QString& name : names) found << ReadWholeFile(copied + name);
+        return found;
+    };
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    const QStringList old{"old", "old", "old"};
+    const QStringList replaced{"new", "new", "new"};
+    for (const bool stopped : {true, false}) {
+        TDataPackInstaller installer(library, {});
+        QList<QStringList> seen;
+        installer.OnProgress = [&](const QString&, int) {
+            seen << contents();
+            return !stopped || seen.size() < names.size();
+        };
+        EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true).isEmpty(), !stopped);
+        EXPECT_EQ(seen, QList<QStringList>(names.size(), old)) << "nothing is in place while the copy goes on";
+        EXPECT_EQ(contents(), stopped ? old : replaced);
+    }
+}
+
 TEST_F(DataPack, TheStreetMapsOfAPackJoinTheLibrary) {
     WriteHomeFile("disc/Manifest.CDM",
                   Manifest(R"(<ITEM ID="s" NAME="Streets" TYPE="Streets" SOURCE="s" LIBFOLDER="Town" COPY="Never"/>)"));

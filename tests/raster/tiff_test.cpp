@@ -61,11 +61,14 @@ TEST(BigTiff, RefusesWhatItCannotDecode) {
     EXPECT_THAT(open(WriteHomeFile("text.tif", "some text")),
                 ThrowsMessage<TiffError>(HasSubstr("Invalid TIFF Header")));
 
+    // A file cut short is refused at once, though its directory comes first and its first rows could be read.
     const QByteArray whole = ReadWholeFile(GdalTiff({"-co", "COMPRESS=LZW"}));
-    TBigTiff cut;
-    cut.Open(WriteHomeFile("cut.tif", "FF" + whole.mid(2, whole.size() * 3 / 4)));
-    EXPECT_THAT([&] { cut.DrawRect({0, 590, 9, 9}); }, ThrowsMessage<TiffError>(HasSubstr("cut.tif")));
-    EXPECT_EQ(cut.Draw({3, 0, 1, 1}).pixelIndex(0, 0), 7);
+    EXPECT_THAT(open(WriteHomeFile("cut.tif", "FF" + whole.mid(2, whole.size() * 3 / 4))),
+                ThrowsMessage<TiffError>(
+                    testing::AllOf(HasSubstr("cut.tif"), HasSubstr("The picture is damaged or incomplete"))));
+    TBigTiff marked;
+    marked.Open(WriteHomeFile("marked.tif", "FF" + whole.mid(2)));
+    EXPECT_EQ(marked.Draw({3, 0, 1, 1}).pixelIndex(0, 0), 7);
 }
 
 TEST(BigTiff, ReadsOneRowAndMoreThanSixteenBitsOfRows) {

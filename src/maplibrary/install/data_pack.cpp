@@ -204,6 +204,9 @@ void TDataPackInstaller::ReleaseElevationFiles(const QString& source, const QStr
 QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& destination, QStringList& files) {
     QStringList errors;
     const QStringList found = FindFiles(source, "*.*", Search::Recursive);
+    // One flush to disk for the whole item; until then the files that were there stay whole.
+    TSaveBatch batch;
+    QStringList copied;
     for (int i = 0; i < found.size(); ++i) {
         const QString& file = found[i];
         if (!IsInside(file, source)) {
@@ -212,19 +215,26 @@ QStringList TDataPackInstaller::CopyItem(const QString& source, const QString& d
         }
         const QString relative = QDir(source).relativeFilePath(file);
         if (OnProgress && !OnProgress(relative, i * 100 / std::max<int>(1, int(found.size())))) {
+            // Nothing is put in place.
             errors << Translate("Copy.Aborted", "Copy aborted by user.");
-            break;
+            return errors;
         }
         const auto target = JoinInside(destination, relative);
         try {
             if (!target || !QDir().mkpath(FolderOf(*target))) {
                 throw ECorvane(Format(Translate("DataPack.NoTarget", "%s cannot be written."), relative));
             }
-            CopyFileSafely(file, *target);
-            files << relative;
+            batch.Copy(file, *target);
+            copied << relative;
         } catch (const ECorvane& error) {
             errors << error.Message();
         }
+    }
+    try {
+        batch.Commit();
+        files << copied;
+    } catch (const ECorvane& error) {
+        errors << error.Message();
     }
     return errors;
 }

@@ -57,6 +57,25 @@ QList<QRgb> ReadPalette(const TTiffHandle& tiff) {
     return palette;
 }
 
+/// A file cut short opens when its directory comes first, and would fail only at the first row that is missing. Each
+/// piece is told by an entry of four bytes at least, so a count beyond that is no count of this file.
+void RequireWholePieces(const TTiffHandle& tiff, const TInputFile& file) {
+    TIFF* image = tiff.Get();
+    const std::uint64_t size = file.Size();
+    const std::uint32_t count = TIFFIsTiled(image) ? TIFFNumberOfTiles(image) : TIFFNumberOfStrips(image);
+    bool whole = count > 0 && count <= size / 4;
+    for (std::uint32_t piece = 0; whole && piece < count; ++piece) {
+        const std::uint64_t bytes = TIFFGetStrileByteCount(image, piece);
+        const std::uint64_t offset = TIFFGetStrileOffset(image, piece);
+        // A piece of no bytes is one that the writer left empty.
+        whole = bytes == 0 || (offset <= size && bytes <= size - offset);
+    }
+    if (!whole) {
+        throw TiffError(file.Path() + ": " +
+                        Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    }
+}
+
 }  // namespace
 
 TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(std::make_shared<TInputFile>(RequireMapFile(path))) {
@@ -74,6 +93,7 @@ TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(std::make_share
 
 void TTiffFile::PrepareDecoding(const TTiffHandle& tiff) {
     CheckDecodable(tiff);
+    RequireWholePieces(tiff, *file_);
     palette_ = ReadPalette(tiff);
     isTiled_ = TIFFIsTiled(tiff.Get());
     if (isTiled_) {

@@ -106,7 +106,6 @@ qint64 TCvnCopyDirDialog::ListFiles() {
     files_.clear();
     sizes_.clear();
     total_ = 0;
-    qint64 required = 0;
     const QStringList found = FindFiles(SourceFolder, "*.*", Recursive ? Search::Recursive : Search::Flat);
     for (qsizetype index = 0; index < found.size(); ++index) {
         if (index % 100 == 0) {
@@ -123,9 +122,9 @@ qint64 TCvnCopyDirDialog::ListFiles() {
         files_ << relative;
         sizes_.push_back(size);
         total_ += size;
-        required += size - (QFileInfo::exists(target) ? QFileInfo(target).size() : 0);
     }
-    return required;
+    // The files that the copies replace stay until all of them are in place.
+    return total_;
 }
 
 bool TCvnCopyDirDialog::HaveRoom(qint64 required) {
@@ -150,6 +149,7 @@ bool TCvnCopyDirDialog::HaveRoom(qint64 required) {
 
 void TCvnCopyDirDialog::CopyFrom(int first) {
     cancelled_ = false;
+    if (first == 0) batch_ = std::make_unique<TSaveBatch>();
     worker_.Start([this, first](std::stop_token stop) {
         const auto aborted = [this] {
             worker_.Post([this] {
@@ -170,7 +170,7 @@ void TCvnCopyDirDialog::CopyFrom(int first) {
             };
             try {
                 if (!QDir().mkpath(FolderOf(target))) throw ECorvane(FolderOf(target));
-                CopyFileSafely(SourceFolder + files_[i], target, goOn);
+                batch_->Copy(SourceFolder + files_[i], target, goOn);
             } catch (const ECancelled&) {
                 return aborted();
             } catch (const std::exception& error) {
@@ -178,6 +178,14 @@ void TCvnCopyDirDialog::CopyFrom(int first) {
                 return;
             }
             done += sizes_[i];
+        }
+        // One flush to disk for all the files; a retry after a failure here copies them all again.
+        try {
+            batch_->Commit();
+        } catch (const std::exception& error) {
+            batch_.reset();
+            worker_.Post([this, message = MessageOf(error)] { Failed(0, message); });
+            return;
         }
         worker_.Post([this] { accept(); });
     });

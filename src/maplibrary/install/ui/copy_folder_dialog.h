@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/worker.h"
 
 class QLabel;
@@ -28,7 +30,8 @@ private:
 
 /// Copies a folder's files, with its sub-folders when asked, on a worker, showing the file in hand and the time
 /// left, with Cancel. The free space is checked first. Files that lead out of the source folder through a link are
-/// not copied, and no file is copied onto itself.
+/// not copied, and no file is copied onto itself. The copies come into place together after one flush to disk, so
+/// that a copy cancelled, failed or cut short leaves the files that were there.
 class TCvnCopyDirDialog : public QDialog {
     Q_OBJECT
 public:
@@ -55,7 +58,8 @@ public:
 
 private:
     void ShowPreparing();
-    /// Lists the files to copy; counts the bytes to copy, and those of the copies that they replace.
+    /// Lists the files to copy and gives the room that they need: all their bytes, since the copies that they
+    /// replace stay until the end.
     qint64 ListFiles();
     /// Whether the files fit, once the user has made room where asked; else `ErrorText` says why not.
     bool HaveRoom(qint64 required);
@@ -79,5 +83,7 @@ private:
     std::atomic<bool> cancelled_ = false;
     /// While the files are listed the window shows, without copying yet.
     bool preparing_ = false;
+    /// The copies, put in place together once the last is written; dropped with the window otherwise.
+    std::unique_ptr<TSaveBatch> batch_;
     TWorker worker_;
 };
