@@ -2,13 +2,16 @@
 
 #include <csetjmp>
 
+#include "app/features/raster_formats.h"
 #include "app/main_window.h"
 #include "core/graphics/display_mode.h"
+#include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "probe/probe.h"
+#include "raster/raster_readers.h"
 
 namespace {
 
@@ -67,12 +70,35 @@ QStringList TakeDisplayMode(QStringList arguments) {
     return arguments;
 }
 
+/// The kinds of map that open a path. A chart or a picture that the program's own raster readers take needs only those
+/// and the raster window, which the main window's features register in the same way; any other kind, and a map set
+/// whose sheets are looked up in the map library, comes with a main window, which is never started.
+class TKindsOfMap {
+public:
+    explicit TKindsOfMap(const QString& path) {
+        RegisterRasterFormats();
+        if (RasterReaders().Files.Find(path) && !HasExtension(path, ".cx4") && !HasExtension(path, ".cp2")) {
+            RegisterEngineFormats();
+            AddRasterMapKind(*readersOnly_);
+        } else {
+            window_ = std::make_unique<TCorvane45Main>();
+        }
+    }
+
+    const TMapKinds& Get() const { return window_ ? window_->App().Get<TCvnMap>().Kinds() : *readersOnly_; }
+
+    /// The process ends with the command, and taking the window down would take longer than saving the frame.
+    void Keep() { (void)window_.release(); }
+
+private:
+    std::unique_ptr<TMapKinds> readersOnly_ = std::make_unique<TMapKinds>();
+    std::unique_ptr<TCorvane45Main> window_;
+};
+
 const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCALE]", 2, [](QStringList arguments) {
     arguments = TakeDisplayMode(arguments);
-    // The window is never started; it is there for the kinds of map that its features add. Neither it nor the view
-    // is taken down: the process ends with the command, and that would take longer than saving the frame.
-    auto window = std::make_unique<TCorvane45Main>();
-    auto view = std::make_unique<TCvnMap>(window->App().Get<TCvnMap>().Kinds());
+    TKindsOfMap kinds(arguments[0]);
+    auto view = std::make_unique<TCvnMap>(kinds.Get());
     view->resize(1920, 1080);
     view->show();
     view->OpenFile(arguments[0]);
@@ -88,8 +114,9 @@ const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCA
         const QImage frame = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!WriteFastPng(frame, out)) throw ECorvane(arguments[1] + ": " + out.errorString());
     });
+    // Neither the view nor what it draws with is taken down.
     (void)view.release();
-    (void)window.release();
+    kinds.Keep();
 });
 
 }  // namespace
