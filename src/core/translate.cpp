@@ -15,6 +15,7 @@ namespace {
 const QStringList LanguageCodes = {"EN", "FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL"};
 
 QString UnescapeTranslation(QStringView cell) {
+    if (!cell.contains(u'\\')) return cell.toString();
     QString text;
     bool escaped = false;
     for (const QChar c : cell) {
@@ -63,17 +64,34 @@ private:
         loaded_ = true;
     }
 
+    /// Every process that says a text reads the tables, so each line is read where it lies; a line ends in CR, LF or
+    /// both, and empty ones are passed over.
     void LoadTranslationTable(const QString& path) {
-        for (const QString& line : SplitLines(DecodeTextFile(ReadWholeFile(path)))) {
-            if (!line.isEmpty()) ParseTranslationLine(line);
+        const QString text = DecodeTextFile(ReadWholeFile(path));
+        const QStringView all(text);
+        for (qsizetype start = 0, end = 0; start < all.size(); start = end + 1) {
+            for (end = start; end < all.size() && all[end] != u'\r' && all[end] != u'\n';) ++end;
+            if (end > start) ParseTranslationLine(all.sliced(start, end - start));
         }
     }
 
+    /// The tab-separated cell of that number, or nothing.
+    static QStringView Cell(QStringView line, int number) {
+        qsizetype start = 0;
+        for (int i = 0; i < number; ++i) {
+            const qsizetype tab = line.indexOf(u'\t', start);
+            if (tab < 0) return {};
+            start = tab + 1;
+        }
+        const qsizetype end = line.indexOf(u'\t', start);
+        return end < 0 ? line.sliced(start) : line.sliced(start, end - start);
+    }
+
     void ParseTranslationLine(QStringView line) {
-        const auto cells = line.split('\t');
-        const QString key = cells.front().toString().toUpper();
-        const QStringView wanted = cells.value(1 + static_cast<int>(language_.load()));
-        if (!texts_.contains(key)) texts_.insert(key, UnescapeTranslation(wanted.isEmpty() ? cells.value(1) : wanted));
+        const QString key = Cell(line, 0).toString().toUpper();
+        if (texts_.contains(key)) return;
+        const QStringView wanted = Cell(line, 1 + static_cast<int>(language_.load()));
+        texts_.insert(key, UnescapeTranslation(wanted.isEmpty() ? Cell(line, 1) : wanted));
     }
 
     std::mutex mutex_;

@@ -106,12 +106,21 @@ std::uint32_t RgbCrc(const QImage& picture) {
     return crc;
 }
 
+/// Rows of a band of the whole width: as many as about 64 MB of indexes hold, up to four tiles, in whole tiles where
+/// they can be, so that the blocks are decoded straight into the band. A chart of 262,144 columns gets bands of one
+/// tile, which took 1 GB at four tiles.
+int BandRows(int width) {
+    constexpr qint64 BandBytes = qint64{64} << 20;
+    const int rows = static_cast<int>(std::clamp<qint64>(BandBytes / std::max(width, 1), 1, 4 * TileSize));
+    return rows >= TileSize ? rows / TileSize * TileSize : rows;
+}
+
 /// Of all pixels as red, green and blue bytes, top row first.
 QString RgbChecksum(TCvnBaseMap& map) {
-    constexpr int BandRows = 4 * TileSize;
+    const int bandRows = BandRows(map.ImageWidth());
     uLong crc = 0;
-    for (int top = 0; top < map.ImageHeight(); top += BandRows) {
-        const QImage band = map.Draw({0, top, map.ImageWidth(), std::min(BandRows, map.ImageHeight() - top)});
+    for (int top = 0; top < map.ImageHeight(); top += bandRows) {
+        const QImage band = map.Draw({0, top, map.ImageWidth(), std::min(bandRows, map.ImageHeight() - top)});
         crc = crc32_combine(crc, RgbCrc(band), z_off_t{3} * band.width() * band.height());
     }
     return QString("%1").arg(crc, 8, 16, QChar('0'));

@@ -1,49 +1,106 @@
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#include <QThread>
 
+#include <future>
+
+#include "app/features/raster_formats.h"
 #include "app/main_window.h"
 #include "core/graphics/display_mode.h"
+#include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "probe/probe.h"
+#include "raster/raster_readers.h"
 
 namespace {
 
-void WriteToDevice(png_structp png, png_bytep bytes, png_size_t count) {
-    auto* out = static_cast<QIODevice*>(png_get_io_ptr(png));
-    if (out->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(count)) != static_cast<qint64>(count)) {
-        png_error(png, "write failed");
+/// A piece of a picture's rows as the body of a PNG: each row a filter byte of none and its red, green and blue, packed
+/// at zlib's level 1 as deflate data that a later piece continues, and their Adler-32.
+struct TPackedRows {
+    QByteArray Deflated;
+    uLong Adler = 1;
+    qint64 Length = 0;
+};
+
+/// Rows `top` to `bottom` - 1 of an RGB32 picture. The last piece ends the stream; the others end on a byte, so that
+/// the pieces follow one another as one stream.
+TPackedRows PackRows(const QImage& picture, int top, int bottom, bool last) {
+    const qsizetype rowBytes = 1 + 3 * qsizetype{picture.width()};
+    QByteArray raw(rowBytes * (bottom - top), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(raw.data());
+    for (int y = top; y < bottom; ++y) {
+        *out++ = 0;
+        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x, out += 3) {
+            out[0] = static_cast<uchar>(qRed(pixels[x]));
+            out[1] = static_cast<uchar>(qGreen(pixels[x]));
+            out[2] = static_cast<uchar>(qBlue(pixels[x]));
+        }
     }
+    TPackedRows packed;
+    packed.Length = raw.size();
+    packed.Adler = adler32_z(1, reinterpret_cast<const Bytef*>(raw.constData()), raw.size());
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    packed.Deflated.resize(static_cast<qsizetype>(deflateBound(&stream, raw.size())) + 16);
+    stream.next_in = reinterpret_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.Deflated.data());
+    stream.avail_out = static_cast<uInt>(packed.Deflated.size());
+    const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    packed.Deflated.resize(packed.Deflated.size() - stream.avail_out);
+    deflateEnd(&stream);
+    if (status != (last ? Z_STREAM_END : Z_OK)) throw std::bad_alloc();
+    return packed;
 }
 
-void FlushNothing(png_structp) {}
+void AppendBigEndian(QByteArray& bytes, std::uint32_t value) {
+    for (const int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>(value >> shift & 0xFF));
+}
 
-/// Writes the RGB32 picture as a PNG of red, green and blue, at zlib's level 1 and without row filters: the filters
-/// that Qt's writer tries on every row cost more than drawing the frame, and pack a map's runs of one colour no
-/// better. False when writing failed. Nothing here but plain data may live across the jump of an error.
+/// A chunk: its length, its type and data, and their CRC.
+void AppendChunk(QByteArray& file, const char* type, const QByteArray& data) {
+    AppendBigEndian(file, static_cast<std::uint32_t>(data.size()));
+    const qsizetype typeAt = file.size();
+    file.append(type, 4).append(data);
+    AppendBigEndian(file, static_cast<std::uint32_t>(crc32_z(
+                              0, reinterpret_cast<const Bytef*>(file.constData()) + typeAt, file.size() - typeAt)));
+}
+
+/// Writes the RGB32 picture as a PNG of red, green and blue, without row filters, its rows packed in pieces on all
+/// cores: the filters that Qt's writer tries on every row cost more than drawing the frame, pack a map's runs of one
+/// colour no better, and a picture packed on one core took a fifth of the command. False when writing failed.
 bool WriteFastPng(const QImage& picture, QIODevice& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    const int height = picture.height();
+    const int pieces = std::clamp(QThread::idealThreadCount(), 1, std::max(1, height / 64));
+    std::vector<std::future<TPackedRows>> packing;
+    for (int piece = 0; piece < pieces; ++piece) {
+        packing.push_back(std::async(std::launch::async, PackRows, std::cref(picture), piece * height / pieces,
+                                     (piece + 1) * height / pieces, piece == pieces - 1));
     }
-    png_set_write_fn(png, &out, WriteToDevice, FlushNothing);
-    png_set_IHDR(png, info, picture.width(), picture.height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // RGB32 lies in memory as blue, green, red and a byte to drop, on a machine of this byte order.
-    png_set_filler(png, 0, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
-    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_bgr(png);
-    for (int y = 0; y < picture.height(); ++y) png_write_row(png, picture.constScanLine(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    // A zlib stream of deflate data at the fastest level, with no dictionary.
+    QByteArray body("\x78\x01", 2);
+    uLong adler = 1;
+    for (auto& piece : packing) {
+        const TPackedRows packed = piece.get();
+        body.append(packed.Deflated);
+        adler = adler32_combine(adler, packed.Adler, packed.Length);
+    }
+    AppendBigEndian(body, static_cast<std::uint32_t>(adler));
+
+    QByteArray header;
+    AppendBigEndian(header, static_cast<std::uint32_t>(picture.width()));
+    AppendBigEndian(header, static_cast<std::uint32_t>(height));
+    // Eight bits a channel, red, green and blue, deflated, filtered by rows, not interlaced.
+    header.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(file, "IHDR", header);
+    AppendChunk(file, "IDAT", body);
+    AppendChunk(file, "IEND", {});
+    return out.write(file) == file.size();
 }
 
 double NumberOf(const QString& text) {
@@ -67,12 +124,35 @@ QStringList TakeDisplayMode(QStringList arguments) {
     return arguments;
 }
 
+/// The kinds of map that open a path. A chart or a picture that the program's own raster readers take needs only those
+/// and the raster window, which the main window's features register in the same way; any other kind, and a map set
+/// whose sheets are looked up in the map library, comes with a main window, which is never started.
+class TKindsOfMap {
+public:
+    explicit TKindsOfMap(const QString& path) {
+        RegisterRasterFormats();
+        if (RasterReaders().Files.Find(path) && !HasExtension(path, ".cx4") && !HasExtension(path, ".cp2")) {
+            RegisterEngineFormats();
+            AddRasterMapKind(*readersOnly_);
+        } else {
+            window_ = std::make_unique<TCorvane45Main>();
+        }
+    }
+
+    const TMapKinds& Get() const { return window_ ? window_->App().Get<TCvnMap>().Kinds() : *readersOnly_; }
+
+    /// The process ends with the command, and taking the window down would take longer than saving the frame.
+    void Keep() { (void)window_.release(); }
+
+private:
+    std::unique_ptr<TMapKinds> readersOnly_ = std::make_unique<TMapKinds>();
+    std::unique_ptr<TCorvane45Main> window_;
+};
+
 const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCALE]", 2, [](QStringList arguments) {
     arguments = TakeDisplayMode(arguments);
-    // The window is never started; it is there for the kinds of map that its features add. Neither it nor the view
-    // is taken down: the process ends with the command, and that would take longer than saving the frame.
-    auto window = std::make_unique<TCorvane45Main>();
-    auto view = std::make_unique<TCvnMap>(window->App().Get<TCvnMap>().Kinds());
+    TKindsOfMap kinds(arguments[0]);
+    auto view = std::make_unique<TCvnMap>(kinds.Get());
     view->resize(1920, 1080);
     view->show();
     view->OpenFile(arguments[0]);
@@ -88,8 +168,9 @@ const TProbeCommand render("render", "[--night|--dusk] FILE OUT.png [LAT LON SCA
         const QImage frame = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!WriteFastPng(frame, out)) throw ECorvane(arguments[1] + ": " + out.errorString());
     });
+    // Neither the view nor what it draws with is taken down.
     (void)view.release();
-    (void)window.release();
+    kinds.Keep();
 });
 
 }  // namespace

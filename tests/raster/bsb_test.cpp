@@ -97,6 +97,12 @@ TEST(BsbMap, RefusesWhatCannotBeDrawn) {
                     ThrowsMessage<ECvnMapError>(HasSubstr(std::string("chart.kap: ") + said)))
             << to.constData();
     }
+    // A depth given only after the text is a byte: 200 is said as such, with the depths that are read.
+    QByteArray deep = QByteArray(whole).replace("IFM/4\n", "");
+    deep[deep.indexOf('\x1a') + 2] = char(200);
+    EXPECT_THAT([&] { open(deep); },
+                ThrowsMessage<ECvnMapError>(HasSubstr("chart.kap: The chart declares a colour depth of 200 bits a "
+                                                      "pixel; only depths of 1 to 7 bits can be read.")));
     EXPECT_THAT([] { TBSBMap().Open(HomePath("none.kap")); },
                 ThrowsMessage<ECvnMapError>(HasSubstr("none.kap: File not found")));
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/features/features.h"
+#include "app/features/raster_formats.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"

@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include "app/features/features.h"
+#include "app/features/raster_formats.h"
 #include "core/time/iso8601.h"
 #include "core/time/local_time.h"
 #include "core/translate.h"
@@ -70,7 +71,11 @@ void AddMapFrames(AppContext& app, TCvnMap& view) {
 
 }  // namespace
 
+void AddRasterMapKind(TMapKinds& kinds) {
+    kinds.SetFallback(MakeHost<TMapScrollBox>, [] { return RasterReaders().Files.Filters(); });
+}
+
 void AddRasterMaps(AppContext& app) {
-    app.Get<TMapKinds>().SetFallback(MakeHost<TMapScrollBox>, [] { return RasterReaders().Files.Filters(); });
+    AddRasterMapKind(app.Get<TMapKinds>());
     AddMapFrames(app, app.Get<TCvnMap>());
 }

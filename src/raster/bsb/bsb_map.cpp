@@ -19,7 +19,9 @@ QString DamageOf(const TBSBKappHeader& header) {
                       header.Height);
     }
     if (header.BitsPerPixel < 1 || header.BitsPerPixel > 7) {
-        return Format(Translate("Chart.BadDepth", ": The chart declares %d bits a pixel; it is damaged."),
+        return Format(Translate("Chart.BadDepth",
+                                ": The chart declares a colour depth of %d bits a pixel; only depths "
+                                "of 1 to 7 bits can be read."),
                       header.BitsPerPixel);
     }
     return Translate("Chart.Damaged", ": The chart is damaged or incomplete");

@@ -73,7 +73,7 @@ void TBSBKappHeader::LoadKapChart() {
     }
     // The text ends with Ctrl-Z, a zero and the depth, which some charts give nowhere else.
     const QByteArray ending = raster_->ReadUpTo(text.size(), 3);
-    if (BitsPerPixel == 0 && ending.size() == 3) BitsPerPixel = ending.back();
+    if (BitsPerPixel == 0 && ending.size() == 3) BitsPerPixel = static_cast<uchar>(ending.back());
     ReadRowIndex();
 }
 
