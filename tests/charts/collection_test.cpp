@@ -95,6 +95,54 @@ TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
+// The edges are read ahead of the features, but the cell holds those that its features use, in the order of their
+// first use, and a flaw of an edge counts only once a feature uses it.
+TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
+    const auto cell = [](std::initializer_list<int> edgesOfFeatures) {
+        TS57Builder builder;
+        int id = 0;
+        for (const int edge : edgesOfFeatures) {
+            builder.Add(
+                {FeatureId(++id, S57Insert, S57Class::COALNE, S57Primitive::Line), SpatialPointers(S57Edge, {edge})});
+        }
+        // 1 and 2 are sound, 3 lacks its end node and is used by no feature, 4 lacks it too, 5 has no points, and
+        // the first node of 6 has two.
+        builder.Add({VectorId(S57Edge, 1), NodePointers(11, 12)});
+        builder.Add({VectorId(S57Edge, 2), NodePointers(21, 22), Coordinates({5, 5, 6, 7})});
+        builder.Add({VectorId(S57Edge, 3), NodePointers(31, 99)});
+        builder.Add({VectorId(S57Edge, 4), NodePointers(31, 99), Coordinates({8, 8})});
+        builder.Add({VectorId(S57Edge, 5)});
+        builder.Add({VectorId(S57Edge, 6), NodePointers(61, 12)});
+        builder.Add({VectorId(S57ConnectedNode, 61), Coordinates({7, 7, 8, 8})});
+        for (const auto& [node, latitude] : {std::pair(11, 0), {12, 1}, {21, 2}, {22, 3}, {31, 4}}) {
+            builder.Add({VectorId(S57ConnectedNode, node), Coordinates({latitude, latitude})});
+        }
+        return TEncCell::Decode(builder.File());
+    };
+    const TEncCell sound = cell({2, 1, 2, 6});
+    EXPECT_EQ(sound.Flaw, "");
+    ASSERT_EQ(sound.Edges.size(), 3u);
+    EXPECT_EQ(sound.Edges[0].Points, (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
+    EXPECT_EQ(sound.Edges[0].Significance.size(), 4u);
+    EXPECT_EQ(sound.Edges[1].Points, (TLatLongArray{{0, 0}, {0.01, 0.01}}));
+    EXPECT_EQ(sound.Features[1].Chains.at(0).at(0).Edge, 1);
+    EXPECT_EQ(sound.Features[2].Chains.at(0).at(0).Edge, 0);
+    EXPECT_EQ(sound.Edges[2].Points, (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
+
+    struct TCase {
+        std::initializer_list<int> Edges;
+        const char* Flaw;
+        std::size_t WithoutLine;
+    };
+    for (const auto& [edges, flaw, withoutLine] :
+         {TCase{{1, 4, 5}, "A spatial record is missing", 2}, TCase{{1, 5, 4}, "An edge has no coordinates", 1}}) {
+        const TEncCell flawed = cell(edges);
+        EXPECT_EQ(flawed.Flaw, flaw);
+        EXPECT_EQ(flawed.Edges.size(), 2u);
+        EXPECT_TRUE(flawed.Features.at(withoutLine).Chains.empty());
+    }
+}
+
 // One long edge named again and again would cost uses times points at every frame; a real cell uses each point a
 // few times.
 TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsPoints) {
