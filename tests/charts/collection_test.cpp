@@ -3,6 +3,8 @@
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/s57.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
 #include "support/charts/s57_builder.h"
 #include "support/test_support.h"
 
@@ -61,7 +63,11 @@ TEST(CellOpening, FindsUpdatesAnywhereInTheExchangeSet) {
 
 TEST(CellOpening, FailuresLeaveNothingBehind) {
     const QString cell = Cell().Write("XX5TEST1.000");
-    OpenMergedCell(cell, true, [&](const TS57File&) { EXPECT_EQ(EncSettingsKey().ReadString("Opening"), cell); });
+    OpenMergedCell(cell, true, [&](const TS57File&) {
+        EXPECT_EQ(EncSettingsKey().ReadString("Opening"), cell);
+        // Already on the disk, where the next start finds it should the opening end the program.
+        EXPECT_TRUE(ReadWholeFile(GetConfigFolder() + "Corvane/user.conf").contains("Opening=" + cell.toUtf8()));
+    });
     TS57Builder{.Update = 1}.Add({FeatureId(99, S57Delete)}).Write("XX5TEST1.001");
     TS57 engine;
     EXPECT_THAT([&] { engine.AddChartFile(cell, true); },
