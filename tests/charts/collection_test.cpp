@@ -101,15 +101,16 @@ TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
-// The edges are read ahead of the features, but the cell holds those that its features use, in the order of their
-// first use, and a flaw of an edge counts only once a feature uses it.
+// The edges are read ahead of the features and joined after them, but the cell holds those that its features use, in
+// the order of their first use, and its flaw is the first that a feature meets: one of an edge counts only once a
+// feature uses it, and an area left open after the flaws of its own edges.
 TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
-    const auto cell = [](std::initializer_list<int> edgesOfFeatures) {
+    const auto cell = [](std::initializer_list<int> edgesOfFeatures, int areaAt = -1) {
         TS57Builder builder;
         int id = 0;
         for (const int edge : edgesOfFeatures) {
-            builder.Add(
-                {FeatureId(++id, S57Insert, S57Class::COALNE, S57Primitive::Line), SpatialPointers(S57Edge, {edge})});
+            const S57Primitive primitive = id == areaAt ? S57Primitive::Area : S57Primitive::Line;
+            builder.Add({FeatureId(++id, S57Insert, S57Class::COALNE, primitive), SpatialPointers(S57Edge, {edge})});
         }
         // 1 and 2 are sound, 3 lacks its end node and is used by no feature, 4 lacks it too, 5 has no points, and
         // the first node of 6 has two.
@@ -137,14 +138,16 @@ TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
 
     struct TCase {
         std::initializer_list<int> Edges;
+        int AreaAt;
         const char* Flaw;
         std::size_t WithoutLine;
     };
-    for (const auto& [edges, flaw, withoutLine] :
-         {TCase{{1, 4, 5}, "A spatial record is missing", 2}, TCase{{1, 5, 4}, "An edge has no coordinates", 1}}) {
-        const TEncCell flawed = cell(edges);
+    for (const auto& [edges, areaAt, flaw, withoutLine] :
+         {TCase{{1, 4, 5}, -1, "A spatial record is missing", 2}, TCase{{1, 5, 4}, -1, "An edge has no coordinates", 1},
+          TCase{{1, 5}, 0, "An area is not closed", 1}, TCase{{5, 1}, 1, "An edge has no coordinates", 0}}) {
+        const TEncCell flawed = cell(edges, areaAt);
         EXPECT_EQ(flawed.Flaw, flaw);
-        EXPECT_EQ(flawed.Edges.size(), 2u);
+        EXPECT_EQ(flawed.Edges.size(), edges.size() - 1);
         EXPECT_TRUE(flawed.Features.at(withoutLine).Chains.empty());
     }
 }

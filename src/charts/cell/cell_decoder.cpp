@@ -193,6 +193,7 @@ public:
         });
         DecodeAllEdges();
         for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        JoinAllEdges();
         reader.join();
         if (failure) std::rethrow_exception(failure);
         for (std::size_t i = 0; i < cell_.Features.size(); ++i) cell_.Features[i].Attributes = std::move(attributes[i]);
@@ -213,8 +214,11 @@ public:
     }
 
 private:
+    /// Of the feature that is being added.
     void NoteFlaw(const char* flaw) {
-        if (cell_.Flaw.isEmpty()) cell_.Flaw = flaw;
+        if (!cell_.Flaw.isEmpty()) return;
+        cell_.Flaw = flaw;
+        flawOf_ = cell_.Features.size() - 1;
     }
 
     void ReadDatasetParameters() {
@@ -363,18 +367,15 @@ private:
         return chains;
     }
 
-    /// Updates leave the edges of some areas out of order.
-    void CloseRings(std::vector<TEncChain>& chains) {
+    /// Updates leave the edges of some areas out of order. False when one stays open.
+    bool CloseRings(std::vector<TEncChain>& chains) const {
         for (std::size_t i = 0; i < chains.size(); ++i) {
             while (!IsClosed(chains[i])) {
                 const TLatLong end = EndOf(chains[i].back());
                 const auto next = std::find_if(chains.begin() + i + 1, chains.end(), [&](const TEncChain& chain) {
                     return StartOf(chain.front()) == end || EndOf(chain.back()) == end;
                 });
-                if (next == chains.end()) {
-                    NoteFlaw("An area is not closed");
-                    break;
-                }
+                if (next == chains.end()) return false;
                 if (StartOf(next->front()) != end) {
                     std::ranges::reverse(*next);
                     for (TEncEdgeUse& use : *next) use.Reversed = !use.Reversed;
@@ -383,6 +384,7 @@ private:
                 chains.erase(next);
             }
         }
+        return true;
     }
 
     void AddNode(const TIso8211Record& node, TEncFeature& feature) const {
@@ -428,15 +430,32 @@ private:
             if (!TakeUse(*vector->Edge, reversed)) return;
             uses.push_back({*vector->Edge, reversed, truncated || masked});
         });
-        const bool isArea = feature.Primitive == S57Primitive::Area;
-        feature.Chains = JoinEdges(uses, isArea);
-        if (isArea) CloseRings(feature.Chains);
-        for (const TEncEdgeUse& use : uses) {
-            TEncEdge& edge = cell_.Edges[use.Edge];
-            edge.BordersLand |= feature.ObjectClass == S57Class::LNDARE;
-            feature.Bounds = UnionLatLongBoxes(feature.Bounds, edge.Bounds);
+        if (feature.ObjectClass == S57Class::LNDARE) {
+            for (const TEncEdgeUse& use : uses) cell_.Edges[use.Edge].BordersLand = true;
         }
-        for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
+        // Joined once every feature has taken its edges.
+        if (!uses.empty()) feature.Chains.push_back(std::move(uses));
+    }
+
+    /// Joins the edges of each feature on its own, so the cores share them out. An area left open is a flaw of its
+    /// feature, after those of its edges.
+    void JoinAllEdges() {
+        constexpr std::size_t FeaturesATurn = 64;
+        std::vector<char> open(cell_.Features.size());
+        ShareOut(cell_.Features.size(), FeaturesATurn, [&](std::size_t i) {
+            TEncFeature& feature = cell_.Features[i];
+            const TEncChain uses = feature.Chains.empty() ? TEncChain() : std::move(feature.Chains.front());
+            const bool isArea = feature.Primitive == S57Primitive::Area;
+            feature.Chains = JoinEdges(uses, isArea);
+            open[i] = isArea && !CloseRings(feature.Chains);
+            for (const TEncEdgeUse& use : uses)
+                feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
+        });
+        const auto firstOpen = std::ranges::find(open, char(true));
+        if (firstOpen != open.end() && (cell_.Flaw.isEmpty() || std::size_t(firstOpen - open.begin()) < flawOf_)) {
+            cell_.Flaw = "An area is not closed";
+        }
     }
 
     /// For each feature in turn, as `AddFeature` makes them.
@@ -484,6 +503,8 @@ private:
     std::vector<const TIso8211Record*> edgeRecords_;
     std::vector<TDecodedEdge> decoded_;
     std::vector<TSpan> spans_;
+    /// The feature of the first flaw.
+    std::size_t flawOf_ = 0;
     /// The coordinates of the vector records, and what the features may still use of them.
     std::size_t storedPoints_ = 0;
     std::size_t pointUsesLeft_ = 0;
