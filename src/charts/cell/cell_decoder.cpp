@@ -233,22 +233,36 @@ private:
         if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
     }
 
-    /// Also lists the edges, so that they can be decoded before any feature uses them.
+    /// What the index takes of a record.
+    struct TRecordSummary {
+        std::optional<TRecordIdentity> Vector;
+        bool IsFeature = false;
+        std::size_t Points = 0;
+    };
+
+    static TRecordSummary Summarize(const TIso8211Record& record) {
+        const TIso8211Field* identifier = record.FindField("VRID");
+        if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
+        ByteReader in = identifier->Reader();
+        return {.Vector = ReadRecordIdentity(in), .Points = PointsOf(record)};
+    }
+
+    /// Also lists the edges, so that they can be decoded before any feature uses them. The records are looked
+    /// through on several cores, and indexed in their order.
     void IndexVectors() {
-        for (const TIso8211Record& record : file_.Records) {
-            const TIso8211Field* identifier = record.FindField("VRID");
-            if (!identifier) {
-                featureRecords_ += record.FindField("FRID") != nullptr;
+        constexpr std::size_t RecordsATurn = 256;
+        std::vector<TRecordSummary> summaries(file_.Records.size());
+        ShareOut(summaries.size(), RecordsATurn, [&](std::size_t i) { summaries[i] = Summarize(file_.Records[i]); });
+        for (std::size_t i = 0; i < summaries.size(); ++i) {
+            const TRecordSummary& summary = summaries[i];
+            if (!summary.Vector) {
+                featureRecords_ += summary.IsFeature;
                 continue;
             }
-            ByteReader in = identifier->Reader();
-            const TRecordIdentity identity = ReadRecordIdentity(in);
-            const bool isEdge = identity >> 32 == EdgeRecordName;
-            vectors_.Add(identity, record, isEdge ? int(edgeRecords_.size()) : -1);
-            if (isEdge) edgeRecords_.push_back(&record);
-            for (const TIso8211Field& field : record.Fields) {
-                if (field.HasTag("SG2D")) storedPoints_ += field.Data.size() / CoordinateSize;
-            }
+            const bool isEdge = *summary.Vector >> 32 == EdgeRecordName;
+            vectors_.Add(*summary.Vector, file_.Records[i], isEdge ? int(edgeRecords_.size()) : -1);
+            if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
+            storedPoints_ += summary.Points;
         }
     }
 
