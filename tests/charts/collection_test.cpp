@@ -3,6 +3,8 @@
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/s57.h"
+#include "platform/files.h"
+#include "platform/user_folders.h"
 #include "support/charts/s57_builder.h"
 #include "support/test_support.h"
 
@@ -61,7 +63,11 @@ TEST(CellOpening, FindsUpdatesAnywhereInTheExchangeSet) {
 
 TEST(CellOpening, FailuresLeaveNothingBehind) {
     const QString cell = Cell().Write("XX5TEST1.000");
-    OpenMergedCell(cell, true, [&](const TS57File&) { EXPECT_EQ(EncSettingsKey().ReadString("Opening"), cell); });
+    OpenMergedCell(cell, true, [&](const TS57File&) {
+        EXPECT_EQ(EncSettingsKey().ReadString("Opening"), cell);
+        // Already on the disk, where the next start finds it should the opening end the program.
+        EXPECT_TRUE(ReadWholeFile(GetConfigFolder() + "Corvane/user.conf").contains("Opening=" + cell.toUtf8()));
+    });
     TS57Builder{.Update = 1}.Add({FeatureId(99, S57Delete)}).Write("XX5TEST1.001");
     TS57 engine;
     EXPECT_THAT([&] { engine.AddChartFile(cell, true); },
@@ -93,6 +99,57 @@ TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
     EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
     EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
+}
+
+// The edges are read ahead of the features and joined after them, but the cell holds those that its features use, in
+// the order of their first use, and its flaw is the first that a feature meets: one of an edge counts only once a
+// feature uses it, and an area left open after the flaws of its own edges.
+TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
+    const auto cell = [](std::initializer_list<int> edgesOfFeatures, int areaAt = -1) {
+        TS57Builder builder;
+        int id = 0;
+        for (const int edge : edgesOfFeatures) {
+            const S57Primitive primitive = id == areaAt ? S57Primitive::Area : S57Primitive::Line;
+            builder.Add({FeatureId(++id, S57Insert, S57Class::COALNE, primitive), SpatialPointers(S57Edge, {edge})});
+        }
+        // 1 and 2 are sound, 3 lacks its end node and is used by no feature, 4 lacks it too, 5 has no points, and
+        // the first node of 6 has two.
+        builder.Add({VectorId(S57Edge, 1), NodePointers(11, 12)});
+        builder.Add({VectorId(S57Edge, 2), NodePointers(21, 22), Coordinates({5, 5, 6, 7})});
+        builder.Add({VectorId(S57Edge, 3), NodePointers(31, 99)});
+        builder.Add({VectorId(S57Edge, 4), NodePointers(31, 99), Coordinates({8, 8})});
+        builder.Add({VectorId(S57Edge, 5)});
+        builder.Add({VectorId(S57Edge, 6), NodePointers(61, 12)});
+        builder.Add({VectorId(S57ConnectedNode, 61), Coordinates({7, 7, 8, 8})});
+        for (const auto& [node, latitude] : {std::pair(11, 0), {12, 1}, {21, 2}, {22, 3}, {31, 4}}) {
+            builder.Add({VectorId(S57ConnectedNode, node), Coordinates({latitude, latitude})});
+        }
+        return TEncCell::Decode(builder.File());
+    };
+    const TEncCell sound = cell({2, 1, 2, 6});
+    EXPECT_EQ(sound.Flaw, "");
+    ASSERT_EQ(sound.Edges.size(), 3u);
+    EXPECT_EQ(sound.Edges[0].Points, (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
+    EXPECT_EQ(sound.Edges[0].Significance.size(), 4u);
+    EXPECT_EQ(sound.Edges[1].Points, (TLatLongArray{{0, 0}, {0.01, 0.01}}));
+    EXPECT_EQ(sound.Features[1].Chains.at(0).at(0).Edge, 1);
+    EXPECT_EQ(sound.Features[2].Chains.at(0).at(0).Edge, 0);
+    EXPECT_EQ(sound.Edges[2].Points, (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
+
+    struct TCase {
+        std::initializer_list<int> Edges;
+        int AreaAt;
+        const char* Flaw;
+        std::size_t WithoutLine;
+    };
+    for (const auto& [edges, areaAt, flaw, withoutLine] :
+         {TCase{{1, 4, 5}, -1, "A spatial record is missing", 2}, TCase{{1, 5, 4}, -1, "An edge has no coordinates", 1},
+          TCase{{1, 5}, 0, "An area is not closed", 1}, TCase{{5, 1}, 1, "An edge has no coordinates", 0}}) {
+        const TEncCell flawed = cell(edges, areaAt);
+        EXPECT_EQ(flawed.Flaw, flaw);
+        EXPECT_EQ(flawed.Edges.size(), edges.size() - 1);
+        EXPECT_TRUE(flawed.Features.at(withoutLine).Chains.empty());
+    }
 }
 
 // One long edge named again and again would cost uses times points at every frame; a real cell uses each point a

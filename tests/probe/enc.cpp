@@ -1,3 +1,5 @@
+#include <map>
+
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/s57.h"
 #include "charts/s57/s57_dictionary.h"
@@ -43,21 +45,25 @@ const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arg
     auto engine = std::make_unique<TS57>();
     if (!engine->AddChartFile(arguments[0], true)) throw ECorvane(arguments[0] + ": Unrecognized file");
     const TEncCell& cell = engine->Charts().front().Chart->Cell();
-    const bool eachFeature = arguments.contains("--features");
-    QJsonObject counts;
-    for (const TEncFeature& feature : cell.Features) {
-        const QString acronym = S57ClassAcronym(feature.ObjectClass);
-        if (!eachFeature) {
-            counts[acronym] = counts.value(acronym).toInt() + 1;
-            continue;
+    if (arguments.contains("--features")) {
+        for (const TEncFeature& feature : cell.Features) {
+            PrintJson(QJsonObject{{"class", S57ClassAcronym(feature.ObjectClass)},
+                                  {"rcid", static_cast<qint64>(feature.RecordId)},
+                                  {"geometry", GeometryOf(feature)},
+                                  {"first", FirstPointOf(cell, feature)},
+                                  {"attributes", AttributesOf(feature)}});
         }
-        PrintJson(QJsonObject{{"class", acronym},
-                              {"rcid", static_cast<qint64>(feature.RecordId)},
-                              {"geometry", GeometryOf(feature)},
-                              {"first", FirstPointOf(cell, feature)},
-                              {"attributes", AttributesOf(feature)}});
+    } else {
+        // Counted by code, and named once for each class.
+        std::map<S57Class, int> perClass;
+        for (const TEncFeature& feature : cell.Features) ++perClass[feature.ObjectClass];
+        QJsonObject counts;
+        for (const auto& [code, count] : perClass) {
+            const QString acronym = S57ClassAcronym(code);
+            counts[acronym] = counts.value(acronym).toInt() + count;
+        }
+        PrintJson(counts);
     }
-    if (!eachFeature) PrintJson(counts);
     (void)engine.release();
 });
 

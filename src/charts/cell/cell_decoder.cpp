@@ -77,8 +77,20 @@ std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& s
 
 struct TVector {
     const TIso8211Record* Record = nullptr;
-    /// Its place in the cell, once it was decoded as an edge.
+    /// For an edge, its place among the edges decoded ahead of the features.
+    int Decoded = -1;
+    /// Its place in the cell, once a feature first used it as an edge.
     std::optional<int> Edge;
+};
+
+/// An edge as its record gives it, with what was wrong with it: noted once a feature uses the edge, as though it
+/// were decoded then.
+struct TDecodedEdge {
+    TEncEdge Edge;
+    bool NodeMissing = false;
+    bool NoCoordinates = false;
+    /// Left until a feature uses it: a node of more than one point, which each edge would copy.
+    bool Deferred = false;
 };
 
 /// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
@@ -89,11 +101,13 @@ public:
     explicit TVectorTable(std::size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
 
     /// A record of an identity that came before takes its place.
-    void Add(TRecordIdentity identity, const TIso8211Record& record) {
+    void Add(TRecordIdentity identity, const TIso8211Record& record, int decoded) {
         TSlot& slot = SlotOf(identity);
         slot.Identity = identity;
-        slot.Vector.Record = &record;
+        slot.Vector = {&record, decoded};
     }
+    /// Only reads, so several threads may look up at once.
+    const TVector* Find(TRecordIdentity identity) const { return const_cast<TVectorTable*>(this)->Find(identity); }
     TVector* Find(TRecordIdentity identity) {
         TSlot& slot = SlotOf(identity);
         return slot.Vector.Record ? &slot.Vector : nullptr;
@@ -139,20 +153,19 @@ void OnSeveralThreads(unsigned helpers, const std::function<void()>& work) {
     if (failure) std::rethrow_exception(failure);
 }
 
-/// Ranks the points of every edge. Each edge is ranked on its own, so the cores share them out in turns.
-void RankAllPoints(std::vector<TEncEdge>& edges) {
-    constexpr std::size_t EdgesATurn = 64;
+/// Calls `work` with each index below `count`, in turns on this thread and up to three more, which share them out.
+/// Each thread calls a copy of its own, so that what `work` keeps is room for one thread to work in.
+template <class TWork>
+void ShareOut(std::size_t count, std::size_t aTurn, const TWork& work) {
     // More would mostly wait for the memory.
     constexpr unsigned MostHelpers = 3;
-    const unsigned helpers = std::min<std::size_t>(
-        {MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, edges.size() / EdgesATurn / 2});
+    const unsigned helpers =
+        std::min<std::size_t>({MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, count / aTurn / 2});
     std::atomic<std::size_t> next = 0;
     OnSeveralThreads(helpers, [&] {
-        std::vector<TSpan> spans;
-        for (std::size_t first; (first = next.fetch_add(EdgesATurn)) < edges.size();) {
-            for (std::size_t i = first; i < std::min(first + EdgesATurn, edges.size()); ++i) {
-                edges[i].Significance = RankPoints(edges[i].Points, spans);
-            }
+        TWork own = work;
+        for (std::size_t first; (first = next.fetch_add(aTurn)) < count;) {
+            for (std::size_t i = first; i < std::min(first + aTurn, count); ++i) own(i);
         }
     });
 }
@@ -167,6 +180,7 @@ public:
         ReadDatasetParameters();
         IndexVectors();
         pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
+        cell_.Features.reserve(featureRecords_);
         // Another core reads the attributes meanwhile: they cost about a third of the whole.
         std::vector<std::vector<TS57Attribute>> attributes;
         std::exception_ptr failure;
@@ -177,11 +191,13 @@ public:
                 failure = std::current_exception();
             }
         });
+        DecodeAllEdges();
         for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        JoinAllEdges();
         reader.join();
         if (failure) std::rethrow_exception(failure);
         for (std::size_t i = 0; i < cell_.Features.size(); ++i) cell_.Features[i].Attributes = std::move(attributes[i]);
-        RankAllPoints(cell_.Edges);
+        decoded_ = {};
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
         boxes.reserve(cell_.Features.size());
@@ -198,8 +214,11 @@ public:
     }
 
 private:
+    /// Of the feature that is being added.
     void NoteFlaw(const char* flaw) {
-        if (cell_.Flaw.isEmpty()) cell_.Flaw = flaw;
+        if (!cell_.Flaw.isEmpty()) return;
+        cell_.Flaw = flaw;
+        flawOf_ = cell_.Features.size() - 1;
     }
 
     void ReadDatasetParameters() {
@@ -214,15 +233,36 @@ private:
         if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
     }
 
+    /// What the index takes of a record.
+    struct TRecordSummary {
+        std::optional<TRecordIdentity> Vector;
+        bool IsFeature = false;
+        std::size_t Points = 0;
+    };
+
+    static TRecordSummary Summarize(const TIso8211Record& record) {
+        const TIso8211Field* identifier = record.FindField("VRID");
+        if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
+        ByteReader in = identifier->Reader();
+        return {.Vector = ReadRecordIdentity(in), .Points = PointsOf(record)};
+    }
+
+    /// Also lists the edges, so that they can be decoded before any feature uses them. The records are looked
+    /// through on several cores, and indexed in their order.
     void IndexVectors() {
-        for (const TIso8211Record& record : file_.Records) {
-            if (const TIso8211Field* identifier = record.FindField("VRID")) {
-                ByteReader in = identifier->Reader();
-                vectors_.Add(ReadRecordIdentity(in), record);
-                for (const TIso8211Field& field : record.Fields) {
-                    if (field.HasTag("SG2D")) storedPoints_ += field.Data.size() / CoordinateSize;
-                }
+        constexpr std::size_t RecordsATurn = 256;
+        std::vector<TRecordSummary> summaries(file_.Records.size());
+        ShareOut(summaries.size(), RecordsATurn, [&](std::size_t i) { summaries[i] = Summarize(file_.Records[i]); });
+        for (std::size_t i = 0; i < summaries.size(); ++i) {
+            const TRecordSummary& summary = summaries[i];
+            if (!summary.Vector) {
+                featureRecords_ += summary.IsFeature;
+                continue;
             }
+            const bool isEdge = *summary.Vector >> 32 == EdgeRecordName;
+            vectors_.Add(*summary.Vector, file_.Records[i], isEdge ? int(edgeRecords_.size()) : -1);
+            if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
+            storedPoints_ += summary.Points;
         }
     }
 
@@ -259,28 +299,66 @@ private:
         }
     }
 
-    std::optional<int> DecodeEdge(const TIso8211Record& record) {
+    /// Each edge on its own, with its points ranked: the cores share them out in turns. Only reads the records and
+    /// the table.
+    void DecodeAllEdges() {
+        constexpr std::size_t EdgesATurn = 64;
+        decoded_.resize(edgeRecords_.size());
+        cell_.Edges.reserve(edgeRecords_.size());
+        ShareOut(edgeRecords_.size(), EdgesATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
+            decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true);
+        });
+    }
+
+    static std::size_t PointsOf(const TIso8211Record& record) {
+        std::size_t points = 0;
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("SG2D")) points += field.Data.size() / CoordinateSize;
+        }
+        return points;
+    }
+
+    /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
+    /// it many times over, though no feature used them.
+    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead) const {
+        TDecodedEdge decoded;
         const TVector* start = nullptr;
         const TVector* end = nullptr;
         ForEachElement(record, "VRPT", NodePointerSize, [&](ByteReader& in) {
-            const TVector* node = FindVector(ReadRecordIdentity(in));
+            const TVector* node = vectors_.Find(ReadRecordIdentity(in));
+            decoded.NodeMissing |= !node;
             const int topology = in.Skip(2).U8();
             in.Skip(1);
             if (topology == BeginningNode) start = node;
             if (topology == EndNode) end = node;
         });
-        TEncEdge edge;
+        if (ahead && ((start && PointsOf(*start->Record) > 1) || (end && PointsOf(*end->Record) > 1))) {
+            decoded.Deferred = true;
+            return decoded;
+        }
+        TEncEdge& edge = decoded.Edge;
         const TIso8211Field* inner = record.FindField("SG2D");
         edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
         if (start) AppendCoordinates(*start->Record, edge.Points);
         AppendCoordinates(record, edge.Points);
         if (end) AppendCoordinates(*end->Record, edge.Points);
-        if (edge.Points.size() < 2) {
+        decoded.NoCoordinates = edge.Points.size() < 2;
+        if (decoded.NoCoordinates) return decoded;
+        for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
+        edge.Significance = RankPoints(edge.Points, spans);
+        return decoded;
+    }
+
+    /// The edge's place in the cell, where the first feature that uses it puts it.
+    std::optional<int> TakeEdge(TVector& vector) {
+        TDecodedEdge& decoded = decoded_[vector.Decoded];
+        if (decoded.Deferred) decoded = DecodeEdge(*vector.Record, spans_, false);
+        if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
+        if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
-        for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        cell_.Edges.push_back(std::move(edge));
+        cell_.Edges.push_back(std::move(decoded.Edge));
         return cell_.Edges.size() - 1;
     }
 
@@ -303,18 +381,15 @@ private:
         return chains;
     }
 
-    /// Updates leave the edges of some areas out of order.
-    void CloseRings(std::vector<TEncChain>& chains) {
+    /// Updates leave the edges of some areas out of order. False when one stays open.
+    bool CloseRings(std::vector<TEncChain>& chains) const {
         for (std::size_t i = 0; i < chains.size(); ++i) {
             while (!IsClosed(chains[i])) {
                 const TLatLong end = EndOf(chains[i].back());
                 const auto next = std::find_if(chains.begin() + i + 1, chains.end(), [&](const TEncChain& chain) {
                     return StartOf(chain.front()) == end || EndOf(chain.back()) == end;
                 });
-                if (next == chains.end()) {
-                    NoteFlaw("An area is not closed");
-                    break;
-                }
+                if (next == chains.end()) return false;
                 if (StartOf(next->front()) != end) {
                     std::ranges::reverse(*next);
                     for (TEncEdgeUse& use : *next) use.Reversed = !use.Reversed;
@@ -323,6 +398,7 @@ private:
                 chains.erase(next);
             }
         }
+        return true;
     }
 
     void AddNode(const TIso8211Record& node, TEncFeature& feature) const {
@@ -363,20 +439,37 @@ private:
             TVector* vector = FindVector(identity);
             if (!vector) return;
             if (identity >> 32 != EdgeRecordName) return AddNode(*vector->Record, feature);
-            if (!vector->Edge) vector->Edge = DecodeEdge(*vector->Record);
+            if (!vector->Edge) vector->Edge = TakeEdge(*vector);
             if (!vector->Edge) return;
             if (!TakeUse(*vector->Edge, reversed)) return;
             uses.push_back({*vector->Edge, reversed, truncated || masked});
         });
-        const bool isArea = feature.Primitive == S57Primitive::Area;
-        feature.Chains = JoinEdges(uses, isArea);
-        if (isArea) CloseRings(feature.Chains);
-        for (const TEncEdgeUse& use : uses) {
-            TEncEdge& edge = cell_.Edges[use.Edge];
-            edge.BordersLand |= feature.ObjectClass == S57Class::LNDARE;
-            feature.Bounds = UnionLatLongBoxes(feature.Bounds, edge.Bounds);
+        if (feature.ObjectClass == S57Class::LNDARE) {
+            for (const TEncEdgeUse& use : uses) cell_.Edges[use.Edge].BordersLand = true;
         }
-        for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
+        // Joined once every feature has taken its edges.
+        if (!uses.empty()) feature.Chains.push_back(std::move(uses));
+    }
+
+    /// Joins the edges of each feature on its own, so the cores share them out. An area left open is a flaw of its
+    /// feature, after those of its edges.
+    void JoinAllEdges() {
+        constexpr std::size_t FeaturesATurn = 64;
+        std::vector<char> open(cell_.Features.size());
+        ShareOut(cell_.Features.size(), FeaturesATurn, [&](std::size_t i) {
+            TEncFeature& feature = cell_.Features[i];
+            const TEncChain uses = feature.Chains.empty() ? TEncChain() : std::move(feature.Chains.front());
+            const bool isArea = feature.Primitive == S57Primitive::Area;
+            feature.Chains = JoinEdges(uses, isArea);
+            open[i] = isArea && !CloseRings(feature.Chains);
+            for (const TEncEdgeUse& use : uses)
+                feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
+        });
+        const auto firstOpen = std::ranges::find(open, char(true));
+        if (firstOpen != open.end() && (cell_.Flaw.isEmpty() || std::size_t(firstOpen - open.begin()) < flawOf_)) {
+            cell_.Flaw = "An area is not closed";
+        }
     }
 
     /// For each feature in turn, as `AddFeature` makes them.
@@ -419,6 +512,13 @@ private:
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
     TVectorTable vectors_{file_.Records.size()};
+    std::size_t featureRecords_ = 0;
+    /// The records of the edges, and what each gives, until the features have taken them.
+    std::vector<const TIso8211Record*> edgeRecords_;
+    std::vector<TDecodedEdge> decoded_;
+    std::vector<TSpan> spans_;
+    /// The feature of the first flaw.
+    std::size_t flawOf_ = 0;
     /// The coordinates of the vector records, and what the features may still use of them.
     std::size_t storedPoints_ = 0;
     std::size_t pointUsesLeft_ = 0;

@@ -102,17 +102,17 @@ QStringList SearchUpdates(const QString& cellPath) {
 }
 
 /// Settings that cannot be saved are no reason to show no chart.
-void NoteOpening(const std::optional<QString>& fileName) {
-    if (fileName) {
-        EncSettingsKey().WriteString("Opening", *fileName);
-    } else {
-        EncSettingsKey().DeleteValue("Opening");
-    }
+void FlushSettings() {
     try {
         Settings::Flush();
     } catch (const EFileError& error) {
         qWarning("%s", error.what());
     }
+}
+
+void ForgetOpening() {
+    EncSettingsKey().DeleteValue("Opening");
+    FlushSettings();
 }
 
 bool LoadCachedCell(const QString& cacheFile, const QString& cellPath, TS57File& cell) {
@@ -141,10 +141,13 @@ void StoreCachedCell(const QString& cacheFile, const std::function<QByteArray()>
 }
 
 /// The cell at `cellPath`, or its copy in the cache, with the updates that are not in it yet. They lie beside
-/// `updatesOf`, a path of the cell's name.
-TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const QString& cacheFile, bool& changed) {
+/// `updatesOf`, a path of the cell's name. `loaded` is called once the cell's records are read, before any update is
+/// merged.
+TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const QString& cacheFile, bool& changed,
+                      const std::function<void()>& loaded) {
     TS57File cell;
     if (!LoadCachedCell(cacheFile, cellPath, cell)) cell.LoadFromFile(cellPath);
+    loaded();
     const int loadedNumber = cell.Info.UpdateNumber;
     QStringList updates;
     for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
@@ -245,7 +248,7 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     // Joined once the tidying up below is done.
     std::jthread freeing;
     const auto tidyUp = qScopeGuard([&] {
-        NoteOpening(std::nullopt);
+        ForgetOpening();
         ClearWorkFolder(workFolder);
     });
     // The files beside the cell come first: those found elsewhere may belong to another edition.
@@ -253,10 +256,15 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     if (searchUpdateFiles) {
         for (const QString& update : SearchUpdates(fileName)) CopyUpdatesOfCell(update, workFolder);
     }
-    NoteOpening(fileName);
+    // The marker goes to the disk on another core while the cell's bytes are read and split into records, which two
+    // syncs of the settings file can take longer than on a busy disk. It is there before any update is merged and
+    // any feature built.
+    EncSettingsKey().WriteString("Opening", fileName);
+    std::jthread noting(FlushSettings);
     const QString cacheFile = EncCacheFileName(fileName);
     bool changed = false;
-    TS57File cell = MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed);
+    TS57File cell =
+        MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed, [&] { noting.join(); });
     if (changed) {
         cell.StoreUpdateNumber();
         OpenWhileCaching(cell, cacheFile, open);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <map>
 
 #include "platform/files.h"
@@ -21,16 +22,37 @@ struct TDictionary {
     std::map<std::pair<int, int>, QString> Values;
 };
 
+/// The columns of a line, split at tabs; missing ones are empty.
+std::array<QByteArrayView, 4> ColumnsOf(QByteArrayView line) {
+    std::array<QByteArrayView, 4> columns;
+    for (QByteArrayView& column : columns) {
+        const qsizetype tab = line.indexOf('\t');
+        column = tab < 0 ? line : line.first(tab);
+        line = tab < 0 ? QByteArrayView() : line.sliced(tab + 1);
+    }
+    return columns;
+}
+
+/// Read when a cell first opens: the file's 1,700 lines are split in place, and only the texts that are kept become
+/// strings.
 TDictionary LoadDictionary() {
     TDictionary dictionary;
-    for (const QString& line : QString::fromUtf8(ReadWholeFile(":/enc/dictionary.tsv")).split('\n')) {
-        const QStringList columns = line.split('\t');
-        const int code = columns.value(1).toInt();
-        const TEntry entry{columns.value(2), columns.value(3)};
-        if (columns[0] == "C") dictionary.Classes.emplace(code, entry);
-        if (columns[0] == "A") dictionary.Attributes.emplace(code, entry);
-        if (columns[0] == "P") dictionary.Producers.emplace(code, entry);
-        if (columns[0] == "V") dictionary.Values.emplace(std::pair(code, entry.Short.toInt()), entry.Words);
+    const QByteArray bytes = ReadWholeFile(":/enc/dictionary.tsv");
+    for (QByteArrayView rest(bytes); !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        const auto [kind, number, first, second] = ColumnsOf(line);
+        const int code = number.toInt();
+        if (kind == "V") {
+            dictionary.Values.emplace(std::pair(code, first.toInt()), QString::fromUtf8(second));
+            continue;
+        }
+        std::map<int, TEntry>* table = kind == "C"   ? &dictionary.Classes
+                                       : kind == "A" ? &dictionary.Attributes
+                                       : kind == "P" ? &dictionary.Producers
+                                                     : nullptr;
+        if (table) table->emplace(code, TEntry{QString::fromUtf8(first), QString::fromUtf8(second)});
     }
     return dictionary;
 }
