@@ -5,6 +5,7 @@
 #include "exchange/xml.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 
 namespace {
@@ -22,10 +23,22 @@ void OpenRoot(TXmlWriter& xml) {
     xml.Attribute("xsi:schemaLocation", gpxNamespace + ' ' + gpxNamespace + "/gpx.xsd");
 }
 
+/// Six decimals, or as many more up to nine as give the same number back, so that a position read from a file with
+/// more (a hiker's track, to 0.1 mm) goes out as it came in.
+QString FormatDegrees(double degrees) {
+    constexpr int FewestDecimals = 6;
+    constexpr int MostDecimals = 9;
+    for (int decimals = FewestDecimals; decimals < MostDecimals; ++decimals) {
+        const QString text = FormatInvariant("%.*f", decimals, degrees);
+        if (ParseDouble(text) == degrees) return text;
+    }
+    return FormatInvariant("%.*f", MostDecimals, degrees);
+}
+
 void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWaypoint& point) {
     xml.Open(element);
-    xml.Attribute("lat", FormatInvariant("%.6f", point.Location.Latitude));
-    xml.Attribute("lon", FormatInvariant("%.6f", point.Location.Longitude));
+    xml.Attribute("lat", FormatDegrees(point.Location.Latitude));
+    xml.Attribute("lon", FormatDegrees(point.Location.Longitude));
     if (IsKnownValue(point.Altitude)) xml.Element("ele", FormatInvariant("%.2f", point.Altitude));
     if (point.Time > 1 && ToQDateTime(point.Time).isValid()) xml.Element("time", FormatIso8601(0, point.Time));
     xml.ElementUnlessEmpty("name", point.Name);
