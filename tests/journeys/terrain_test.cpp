@@ -728,6 +728,12 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
         form.close();
         Settle();
     }
+    // The owner's own picture in its place closes the window's map.
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.SetMapTexture(true));
+    EXPECT_EQ(form.Scene().DrapeKind(), TDrapeKind::Texture);
+    EXPECT_FALSE(form.VectorDrapeMap()->HasMap());
+    EXPECT_FALSE(Child<TFlatMapPane>(form, "FlatMapPane").ShowsVectorMap());
 }
 
 TEST_F(TerrainJourney, AGmfMapOfTheLibraryIsDrapedAt1To24000WithItsRoadWhereItRuns) {
