@@ -10,6 +10,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
+#include "app/maps/map_opener.h"
 #include "core/geo/great_circle.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
@@ -43,6 +44,7 @@
 #include "support/outside_allocations.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
+#include "support/vector/gmf_fixtures.h"
 
 namespace {
 
@@ -726,6 +728,45 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
         form.close();
         Settle();
     }
+    // The owner's own picture in its place closes the window's map.
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.SetMapTexture(true));
+    EXPECT_EQ(form.Scene().DrapeKind(), TDrapeKind::Texture);
+    EXPECT_FALSE(form.VectorDrapeMap()->HasMap());
+    EXPECT_FALSE(Child<TFlatMapPane>(form, "FlatMapPane").ShowsVectorMap());
+}
+
+TEST_F(TerrainJourney, AGmfMapOfTheLibraryIsDrapedAt1To24000WithItsRoadWhereItRuns) {
+    const TOutsideAllocations openGl;
+    UseVmiDoubles();
+    User.Files({WriteGmfMap("streets.gmf")});
+    Run("AddGmfMaps");
+    const TCvnMapInfo* record = App().Get<TMapLibrary>().FindMapByFilePath(HomePath("streets.gmf"));
+    ASSERT_TRUE(record);
+    // The road runs east along 50.5 degrees north through the park.
+    const TLatLong onRoad{50.5, 10.5};
+    App().Get<TMapOpener>().OpenLibraryMap(*record, onRoad, 250'000);
+    Settle();
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    TTerrainScene& scene = form.Scene();
+    ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector);
+    EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), HomePath("streets.gmf"));
+    EXPECT_NEAR(scene.Texture().Projection->Scale(), VectorDrapeScale, 1) << "not at the main view's 1:250000";
+    const QImage& drape = scene.Texture().Image;
+    const auto colourNear = [&](const TLatLong& position, QRgb colour) {
+        const QPoint at = form.LatLonToTexturePixel3D(position).toPoint();
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QPoint p = at + QPoint(0, dy);
+            if (drape.rect().contains(p) && ((drape.pixel(p) ^ colour) & 0xF0F0F0) == 0) return true;
+        }
+        return false;
+    };
+    for (const double east : {10.48, 10.5, 10.55})
+        EXPECT_TRUE(colourNear({50.5, east}, qRgb(0, 0, 0xAA))) << "the road at " << east;
+    EXPECT_TRUE(colourNear({50.49, 10.5}, qRgb(0, 0xC0, 0))) << "the park beside it";
+    EXPECT_FALSE(colourNear({50.49, 10.5}, qRgb(0, 0, 0xAA))) << "a kilometre south of the road";
 }
 
 TEST_F(TerrainJourney, WithoutOpenGLTheCommandSaysSoAndOpensNothing) {

@@ -888,7 +888,10 @@ void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName
 
 bool TCvn3DForm::SetMapTexture(bool on) {
     flatMap_->ShowVectorMap({}, 0, 0);
+    // The owner's map takes the place of the window's own, which need not stay open.
+    const bool ownMap = scene_.DrapeKind() == TDrapeKind::Vector;
     const bool drawn = scene_.SetMapTexture(on);
+    if (ownMap && vectorMap_) vectorMap_->CloseMap();
     UpdateZoomButtons();
     UpdateInstruments();
     UpdateSunLight();
