@@ -2,6 +2,8 @@
 
 #include "core/ui/library_browser.h"
 #include "exchange/gpx/gpx.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -84,6 +86,36 @@ TEST_F(Hiking, AGpxImportedAndExportedAgainAfterARestartComesBackAsItWentIn) {
     TGpx walked;
     walked.LoadFromFile(HomePath("walk_tracks.gpx"));
     ExpectSameTracks(read.Data, walked.Data);
+}
+
+TEST_F(Hiking, APlannedRouteFromAGpxGoesOutWithItsPointsWhereTheyWereAndUnderTheirNames) {
+    REQUIRE_SAMPLES();
+    // Fifty-five named points, to ten decimals.
+    const QString sample = SamplePath("gpx/route.gpx");
+    TGpx read;
+    read.LoadFromFile(sample);
+    User.Files({sample});
+    Run("ImportData");
+    Window().findChild<QMessageBox*>("ImportReport")->close();
+
+    auto& routes = App().Get<TRouteLibrary>();
+    Run("Routes");
+    App().Get<TCvnRouteForm>().Browser().Select(routes.CurrentFolder()->ItemIds());
+    User.File(HomePath("planned.gpx"), "GPX");
+    Run("ExportRoutes");
+    EXPECT_TRUE(User.Finished());
+
+    TGpx planned;
+    planned.LoadFromFile(HomePath("planned.gpx"));
+    ASSERT_EQ(planned.Data.Routes.size(), 1U);
+    const auto& in = read.Data.Routes.front().Points;
+    const auto& out = planned.Data.Routes.front().Points;
+    ASSERT_EQ(out.size(), in.size());
+    for (std::size_t index = 0; index < in.size(); ++index) {
+        ExpectSamePoint(in[index].Location, out[index].Location, "point " + std::to_string(index));
+        if (HasFailure()) return;
+    }
+    ExpectSameWaypoints(read.Data, planned.Data);
 }
 
 }  // namespace
