@@ -75,8 +75,8 @@ void TPoiLookup::SetPlotMode(int index, TPoiPlotMode mode) {
 std::vector<TPoiMenuEntry> TPoiLookup::MenuEntries() const {
     std::vector<TPoiMenuEntry> entries;
     for (int i = 0; i < DatabaseCount(); ++i) entries.push_back({databases_[i].Database->Title(), i});
-    for (const TPending& pending : pending_) {
-        entries.push_back({Translate("Places.LoadingEntry", "%1 (Loading ... Please Wait)").arg(pending.Title), -1});
+    for (const QString& title : PendingTitles()) {
+        entries.push_back({Translate("Places.LoadingEntry", "%1 (Loading ... Please Wait)").arg(title), -1});
     }
     return entries;
 }
