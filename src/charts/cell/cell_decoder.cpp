@@ -79,8 +79,6 @@ struct TVector {
     const TIso8211Record* Record = nullptr;
     /// For an edge, its place among the edges decoded ahead of the features.
     int Decoded = -1;
-    /// Its place in the cell, once a feature first used it as an edge.
-    std::optional<int> Edge;
 };
 
 /// An edge as its record gives it, with what was wrong with it: noted once a feature uses the edge, as though it
@@ -91,6 +89,24 @@ struct TDecodedEdge {
     bool NoCoordinates = false;
     /// Left until a feature uses it: a node of more than one point, which each edge would copy.
     bool Deferred = false;
+};
+
+/// A feature's pointer to a vector record.
+struct TVectorUse {
+    enum class TKind : std::uint8_t { Missing, Node, Edge };
+    TKind Kind = TKind::Missing;
+    bool Reversed = false;
+    bool Hidden = false;
+    /// Of an edge, its place among the edges decoded ahead.
+    int Decoded = -1;
+};
+
+/// A feature as its record gives it, with the vectors that it names, before it takes its edges.
+struct TFeatureDraft {
+    std::optional<TEncFeature> Feature;
+    std::vector<TVectorUse> Uses;
+    std::optional<std::uint64_t> Name;
+    std::vector<std::uint64_t> Related;
 };
 
 /// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
@@ -106,8 +122,7 @@ public:
         slot.Identity = identity;
         slot.Vector = {&record, decoded};
     }
-    /// Only reads, so several threads may look up at once.
-    const TVector* Find(TRecordIdentity identity) const { return const_cast<TVectorTable*>(this)->Find(identity); }
+    /// Only reads the table, so several threads may look up at once.
     TVector* Find(TRecordIdentity identity) {
         TSlot& slot = SlotOf(identity);
         return slot.Vector.Record ? &slot.Vector : nullptr;
@@ -180,24 +195,12 @@ public:
         ReadDatasetParameters();
         IndexVectors();
         pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
-        cell_.Features.reserve(featureRecords_);
-        // Another core reads the attributes meanwhile: they cost about a third of the whole.
-        std::vector<std::vector<TS57Attribute>> attributes;
-        std::exception_ptr failure;
-        std::jthread reader([&] {
-            try {
-                ReadAllAttributes(attributes);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        DecodeAllEdges();
-        for (const TIso8211Record& record : file_.Records) AddFeature(record);
+        ReadAhead();
+        cell_.Features.reserve(drafts_.size());
+        for (TFeatureDraft& draft : drafts_) AddFeature(draft);
         JoinAllEdges();
-        reader.join();
-        if (failure) std::rethrow_exception(failure);
-        for (std::size_t i = 0; i < cell_.Features.size(); ++i) cell_.Features[i].Attributes = std::move(attributes[i]);
         decoded_ = {};
+        drafts_ = {};
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
         boxes.reserve(cell_.Features.size());
@@ -256,7 +259,7 @@ private:
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             const TRecordSummary& summary = summaries[i];
             if (!summary.Vector) {
-                featureRecords_ += summary.IsFeature;
+                if (summary.IsFeature) featureRecords_.push_back(&file_.Records[i]);
                 continue;
             }
             const bool isEdge = *summary.Vector >> 32 == EdgeRecordName;
@@ -264,12 +267,6 @@ private:
             if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
             storedPoints_ += summary.Points;
         }
-    }
-
-    TVector* FindVector(TRecordIdentity identity) {
-        if (TVector* found = vectors_.Find(identity)) return found;
-        NoteFlaw("A spatial record is missing");
-        return nullptr;
     }
 
     /// Calls `take` with a reader at each element of the record's fields of that tag.
@@ -299,14 +296,21 @@ private:
         }
     }
 
-    /// Each edge on its own, with its points ranked: the cores share them out in turns. Only reads the records and
-    /// the table.
-    void DecodeAllEdges() {
-        constexpr std::size_t EdgesATurn = 64;
-        decoded_.resize(edgeRecords_.size());
-        cell_.Edges.reserve(edgeRecords_.size());
-        ShareOut(edgeRecords_.size(), EdgesATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
-            decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true);
+    /// Each edge with its points ranked, and each feature with its attributes and the vectors that it names, on
+    /// its own: the cores share them out in turns. Only reads the records and the table.
+    void ReadAhead() {
+        constexpr std::size_t RecordsATurn = 64;
+        const std::size_t edges = edgeRecords_.size();
+        decoded_.resize(edges);
+        edgeOfDecoded_.resize(edges);
+        drafts_.resize(featureRecords_.size());
+        cell_.Edges.reserve(edges);
+        ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
+            if (i < edges) {
+                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true);
+            } else {
+                drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges]);
+            }
         });
     }
 
@@ -320,7 +324,7 @@ private:
 
     /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
     /// it many times over, though no feature used them.
-    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead) const {
+    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead) {
         TDecodedEdge decoded;
         const TVector* start = nullptr;
         const TVector* end = nullptr;
@@ -350,14 +354,15 @@ private:
     }
 
     /// The edge's place in the cell, where the first feature that uses it puts it.
-    std::optional<int> TakeEdge(TVector& vector) {
-        TDecodedEdge& decoded = decoded_[vector.Decoded];
-        if (decoded.Deferred) decoded = DecodeEdge(*vector.Record, spans_, false);
+    std::optional<int> TakeEdge(int index) {
+        TDecodedEdge& decoded = decoded_[index];
+        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
+        edgePoints_.push_back(decoded.Edge.Points.size());
         cell_.Edges.push_back(std::move(decoded.Edge));
         return cell_.Edges.size() - 1;
     }
@@ -420,7 +425,7 @@ private:
             return false;
         }
         last = feature;
-        const std::size_t points = cell_.Edges[edge].Points.size();
+        const std::size_t points = edgePoints_[edge];
         if (points > pointUsesLeft_) {
             NoteFlaw("The cell names its edges more often than it holds points");
             return false;
@@ -429,21 +434,17 @@ private:
         return true;
     }
 
-    void ReadGeometry(const TIso8211Record& record, TEncFeature& feature) {
+    /// In the order of the features, as the cell numbers its edges by their first use.
+    void TakeEdges(const std::vector<TVectorUse>& pointers, TEncFeature& feature) {
         TEncChain uses;
-        ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
-            const TRecordIdentity identity = ReadRecordIdentity(in);
-            const bool reversed = in.U8() == ReverseOrientation;
-            const bool truncated = in.U8() == TruncatedBoundary;
-            const bool masked = in.U8() == Masked;
-            TVector* vector = FindVector(identity);
-            if (!vector) return;
-            if (identity >> 32 != EdgeRecordName) return AddNode(*vector->Record, feature);
-            if (!vector->Edge) vector->Edge = TakeEdge(*vector);
-            if (!vector->Edge) return;
-            if (!TakeUse(*vector->Edge, reversed)) return;
-            uses.push_back({*vector->Edge, reversed, truncated || masked});
-        });
+        for (const TVectorUse& pointer : pointers) {
+            if (pointer.Kind == TVectorUse::TKind::Missing) NoteFlaw("A spatial record is missing");
+            if (pointer.Kind != TVectorUse::TKind::Edge) continue;
+            std::optional<int>& edge = edgeOfDecoded_[pointer.Decoded];
+            if (!edge) edge = TakeEdge(pointer.Decoded);
+            if (!edge || !TakeUse(*edge, pointer.Reversed)) continue;
+            uses.push_back({*edge, pointer.Reversed, pointer.Hidden});
+        }
         if (feature.ObjectClass == S57Class::LNDARE) {
             for (const TEncEdgeUse& use : uses) cell_.Edges[use.Edge].BordersLand = true;
         }
@@ -472,27 +473,41 @@ private:
         }
     }
 
-    /// For each feature in turn, as `AddFeature` makes them.
-    void ReadAllAttributes(std::vector<std::vector<TS57Attribute>>& attributes) const {
-        for (const TIso8211Record& record : file_.Records) {
-            if (TS57Feature::ReadWithoutAttributes(record)) {
-                attributes.push_back(TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding));
-            }
-        }
-    }
-
-    /// Without its attributes.
-    void AddFeature(const TIso8211Record& record) {
+    /// Looks the vectors up in the table, which it only reads, and takes the points of the nodes.
+    TFeatureDraft DraftFeature(const TIso8211Record& record) {
+        TFeatureDraft draft;
         std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
-        if (!head) return;
-        const int index = cell_.Features.size();
-        ReadGeometry(record, cell_.Features.emplace_back(TEncFeature{std::move(*head)}));
-        if (const TIso8211Field* name = record.FindField("FOID"))
-            featureNames_.emplace_back(name->Reader().U64(), index);
+        if (!head) return draft;
+        TEncFeature& feature = draft.Feature.emplace(TEncFeature{std::move(*head)});
+        feature.Attributes = TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding);
+        ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
+            const TRecordIdentity identity = ReadRecordIdentity(in);
+            const bool reversed = in.U8() == ReverseOrientation;
+            const bool truncated = in.U8() == TruncatedBoundary;
+            const bool masked = in.U8() == Masked;
+            const TVector* vector = vectors_.Find(identity);
+            const bool isEdge = identity >> 32 == EdgeRecordName;
+            if (vector && !isEdge) AddNode(*vector->Record, feature);
+            using enum TVectorUse::TKind;
+            draft.Uses.push_back({!vector  ? Missing
+                                  : isEdge ? Edge
+                                           : Node,
+                                  reversed, truncated || masked, vector ? vector->Decoded : -1});
+        });
+        if (const TIso8211Field* name = record.FindField("FOID")) draft.Name = name->Reader().U64();
         ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
-            relations_.emplace_back(index, in.U64());
+            draft.Related.push_back(in.U64());
             in.Skip(1).BytesUntil(UnitTerminator);
         });
+        return draft;
+    }
+
+    void AddFeature(TFeatureDraft& draft) {
+        if (!draft.Feature) return;
+        const int index = cell_.Features.size();
+        TakeEdges(draft.Uses, cell_.Features.emplace_back(std::move(*draft.Feature)));
+        if (draft.Name) featureNames_.emplace_back(*draft.Name, index);
+        for (const std::uint64_t name : draft.Related) relations_.emplace_back(index, name);
     }
 
     /// A pointer may name a feature of another cell; that is no flaw.
@@ -512,10 +527,15 @@ private:
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
     TVectorTable vectors_{file_.Records.size()};
-    std::size_t featureRecords_ = 0;
-    /// The records of the edges, and what each gives, until the features have taken them.
+    /// The records of the edges and of the features, and what each gives, until the features are added.
     std::vector<const TIso8211Record*> edgeRecords_;
+    std::vector<const TIso8211Record*> featureRecords_;
     std::vector<TDecodedEdge> decoded_;
+    /// For each edge decoded ahead, its place in the cell once a feature first used it; and the points of each edge
+    /// of the cell. Kept apart, so that the features find them without visiting the table or the edges.
+    std::vector<std::optional<int>> edgeOfDecoded_;
+    std::vector<std::size_t> edgePoints_;
+    std::vector<TFeatureDraft> drafts_;
     std::vector<TSpan> spans_;
     /// The feature of the first flaw.
     std::size_t flawOf_ = 0;
