@@ -480,10 +480,12 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         beta->setVisible(IsOddReleaseBuild());
         beta->setEnabled(IsOddReleaseBuild());
         connect(beta, &QToolButton::clicked, this, [this] {
-            Sv2SetNoOfDepthTints(3);
-            Sv2SetDepthAreaFillMode(1);
-            Sv2SetSafetyContourValue(5);
-            emit OnPresentationChanged();
+            ReportErrors([this] {
+                Sv2SetNoOfDepthTints(3);
+                Sv2SetDepthAreaFillMode(1);
+                Sv2SetSafetyContourValue(5);
+                emit OnPresentationChanged();
+            });
         });
         side->addWidget(beta, 0, Qt::AlignLeft);
     }
