@@ -31,6 +31,28 @@ struct TCellSum {
     QRgb Average() const { return qRgb(Red / Weight, Green / Weight, Blue / Weight); }
 };
 
+/// Division by a cell's weight as a multiplication, exact for the sums of a packed cell: with m = 2^32 / w rounded up,
+/// n * m / 2^32 exceeds n / w by less than n / 2^32, which stays below 1 / w while n * w < 2^32.
+class TReciprocals {
+public:
+    constexpr TReciprocals() {
+        for (std::size_t weight = 1; weight < table_.size(); ++weight) table_[weight] = (1ull << 32) / weight + 1;
+    }
+
+    /// The average of a cell of at most `PackedLimit` pixels.
+    QRgb Average(TPacked sum) const {
+        const std::uint64_t by = table_[sum >> 48];
+        const auto part = [&](int shift) { return static_cast<int>(((sum >> shift) & 0xFFFF) * by >> 32); };
+        return qRgb(part(32), part(16), part(0));
+    }
+
+private:
+    /// A pixel weighs one or two.
+    std::array<std::uint64_t, 2 * PackedLimit + 1> table_{};
+};
+
+constexpr TReciprocals Reciprocals;
+
 class TIndexedPixels {
 public:
     TIndexedPixels(const QList<QRgb>& palette, bool emphasis) {
@@ -58,6 +80,18 @@ public:
             }
         }
         return averages_[first];
+    }
+
+    /// A cell of four by four pixels from `pixel` on, as the first reductions of the overview and of a chart shown
+    /// whole make them: of one index, or summed a row at a time.
+    QRgb AverageOfFour(const uchar* pixel, qsizetype stride) const {
+        std::array<std::uint32_t, 4> rows;
+        for (int y = 0; y < 4; ++y) std::memcpy(&rows[y], pixel + y * stride, sizeof(rows[y]));
+        const bool oneRow = rows[0] == rows[1] && rows[0] == rows[2] && rows[0] == rows[3];
+        if (oneRow && rows[0] == std::rotl(rows[0], 8)) return averages_[*pixel];
+        TPacked sum = 0;
+        for (int y = 0; y < 4; ++y) sum += SumOfWord<std::uint32_t>(pixel + y * stride);
+        return Reciprocals.Average(sum);
     }
 
     TPacked Sum(const uchar* line, int x, int count) const {
@@ -118,7 +152,7 @@ QRgb AverageCell(const Pixels& pixels, const uchar* line, qsizetype stride, int 
     if (qint64{width} * height <= PackedLimit) {
         TPacked sum = 0;
         for (int y = 0; y < height; ++y) sum += pixels.Sum(line + y * stride, x, width);
-        cell.Add(sum);
+        return Reciprocals.Average(sum);
     } else {
         for (int y = 0; y < height; ++y) {
             for (int done = 0; done < width; done += PackedLimit) {
@@ -138,7 +172,15 @@ QImage AverageCells(const QImage& source, const Pixels& pixels, const TEdges& co
         const uchar* line = source.constScanLine(rows[y]);
         const int height = rows[y + 1] - rows[y];
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        if constexpr (std::is_same_v<Pixels, TIndexedPixels>) {
+            if (height == 4) {
+                for (; x < width && columns[x + 1] - columns[x] == 4; ++x) {
+                    out[x] = pixels.AverageOfFour(line + columns[x], stride);
+                }
+            }
+        }
+        for (; x < width; ++x) {
             out[x] = AverageCell(pixels, line, stride, columns[x], columns[x + 1] - columns[x], height);
         }
     }

@@ -20,6 +20,8 @@ constexpr qint64 MostSpareBytes = qint64{64} << 20;
 constexpr int PaletteSize = 256;
 /// Each thread holds a whole block at full resolution.
 constexpr int MostThreads = 8;
+/// Blocks joined for reading a reduced level: each thread then holds up to 1 MB of a chart's indexes.
+constexpr int MostJoined = 4;
 /// For less, starting a thread costs more than it saves.
 constexpr qint64 LeastPixelsPerThread = 8 * TileSize * TileSize;
 
@@ -84,6 +86,25 @@ void RunJobs(int count, int threads, const std::function<void(int)>& job) {
     for (int i = 1; i < std::min(threads, count); ++i) helpers.push_back(std::async(std::launch::async, work));
     work();
     for (auto& helper : helpers) helper.get();
+}
+
+/// Side by side blocks of one band, joined up to `most` at a time. A format whose rows are read from their left, as a
+/// chart's runs are, then reads each row once for the joined blocks and not once a block; an average of the joined
+/// block is the same as of each, as blocks begin at a multiple of every reduction.
+std::vector<QRect> JoinedBlocks(const std::vector<QRect>& blocks, int most) {
+    std::vector<QRect> joined;
+    int count = 0;
+    for (const QRect& block : blocks) {
+        if (!joined.empty() && count < most && joined.back().top() == block.top() &&
+            joined.back().height() == block.height() && joined.back().right() + 1 == block.left()) {
+            joined.back().setRight(block.right());
+            ++count;
+        } else {
+            joined.push_back(block);
+            count = 1;
+        }
+    }
+    return joined;
 }
 
 }  // namespace
@@ -266,8 +287,10 @@ void TTilePyramid::ReadCoveredBlocks(const QPoint& origin, QImage& target, const
 void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles) {
     if (missing.empty()) return;
     const int level = missing.front().Level;
-    const std::vector<QRect> blocks = BlocksUnder(missing);
+    std::vector<QRect> blocks = BlocksUnder(missing);
     const int threads = ThreadsFor(blocks);
+    // A reduced level is wanted for much of the image at once: blocks are joined where that leaves two for each thread.
+    if (level > 0) blocks = JoinedBlocks(blocks, std::clamp<int>(std::ssize(blocks) / (2 * threads), 1, MostJoined));
 
     TTileSet decoded;
     std::mutex resultLock;

@@ -28,13 +28,14 @@ struct TPackedRows {
 /// Rows `top` to `bottom` - 1 of an RGB32 picture. The last piece ends the stream; the others end on a byte, so that
 /// the pieces follow one another as one stream.
 TPackedRows PackRows(const QImage& picture, int top, int bottom, bool last) {
-    const qsizetype rowBytes = 1 + 3 * qsizetype{picture.width()};
+    const int width = picture.width();
+    const qsizetype rowBytes = 1 + 3 * qsizetype{width};
     QByteArray raw(rowBytes * (bottom - top), Qt::Uninitialized);
     auto* out = reinterpret_cast<uchar*>(raw.data());
     for (int y = top; y < bottom; ++y) {
         *out++ = 0;
         const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x, out += 3) {
+        for (int x = 0; x < width; ++x, out += 3) {
             out[0] = static_cast<uchar>(qRed(pixels[x]));
             out[1] = static_cast<uchar>(qGreen(pixels[x]));
             out[2] = static_cast<uchar>(qBlue(pixels[x]));

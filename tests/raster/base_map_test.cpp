@@ -4,6 +4,7 @@
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
 #include "raster/raster_readers.h"
+#include "raster/resample.h"
 #include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
 
@@ -100,6 +101,16 @@ TEST_P(EveryLayout, ReductionsAverageAndBuildOnEachOther) {
     EXPECT_EQ(overview.size(), QSize(64, 44));
     EXPECT_LE(Difference(overview.pixel(2, 2), TSyntheticChart::LightColour), 1);
     EXPECT_EQ(map_.DecodeCount, decoded);
+}
+
+TEST_P(EveryLayout, AReducedViewIsTheAverageOfTheWholePictureHoweverItsBlocksAreRead) {
+    // Shown whole at a quarter, every block of the chart is read at once, side by side blocks together.
+    const QImage expected = ReduceBitmap(map_.DrawRect({0, 0, 1301, 903}), 4, DarkEmphasis::On);
+    const QImage quarter = Painted(map_, QTransform::fromScale(0.25, 0.25), expected.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(quarter.pixel(x, y), expected.pixel(x, y)) << x << ',' << y;
+    }
 }
 
 TEST(BaseMap, ClosingAMapStopsItsOverviewBeforeTheNextBlock) {

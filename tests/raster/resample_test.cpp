@@ -1,5 +1,7 @@
 #include "raster/resample.h"
 
+#include <random>
+
 #include "support/test_support.h"
 
 namespace {
@@ -44,4 +46,43 @@ TEST(Resample, FillsEveryCellAndStretchesWhatIsTooSmall) {
         EXPECT_EQ(result.pixel(result.rect().bottomRight()), qRgb(255, 255, 255));
     }
     EXPECT_THROW(ResampleBitmap(Lined({8, 8}, QImage::Format_Mono), {1, 1}), ECvnBitmap);
+}
+
+TEST(Resample, ReducesAsThePlainAverageOfEachCell) {
+    // Random indexes over a palette of bright and nearly black colours, at sizes that leave narrower cells at the right
+    // and bottom edges; each cell against the sum of its pixels divided by their weight.
+    std::mt19937 random(54);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i) {
+        const int top = i % 3 == 0 ? 32 : 256;
+        palette << qRgb(random() % top, random() % top, random() % top);
+    }
+    QImage source(43, 29, QImage::Format_Indexed8);
+    source.setColorTable(palette);
+    for (int y = 0; y < source.height(); ++y) {
+        // Runs of one index, as charts are mostly made of, beside noise.
+        for (int x = 0; x < source.width(); ++x) source.scanLine(y)[x] = y % 5 == 0 ? x / 9 : random() % 256;
+    }
+    for (const int factor : {2, 4, 8}) {
+        for (const auto emphasis : {DarkEmphasis::Off, DarkEmphasis::On}) {
+            const QImage reduced = ReduceBitmap(source, factor, emphasis);
+            for (int y = 0; y < reduced.height(); ++y) {
+                for (int x = 0; x < reduced.width(); ++x) {
+                    int red = 0, green = 0, blue = 0, weight = 0;
+                    for (int v = y * factor; v < std::min((y + 1) * factor, source.height()); ++v) {
+                        for (int u = x * factor; u < std::min((x + 1) * factor, source.width()); ++u) {
+                            const QRgb colour = palette[source.pixelIndex(u, v)];
+                            const bool dark = qRed(colour) < 32 && qGreen(colour) < 32 && qBlue(colour) < 32;
+                            red += qRed(colour);
+                            green += qGreen(colour);
+                            blue += qBlue(colour);
+                            weight += emphasis == DarkEmphasis::On && dark ? 2 : 1;
+                        }
+                    }
+                    ASSERT_EQ(reduced.pixel(x, y), qRgb(red / weight, green / weight, blue / weight))
+                        << factor << ' ' << x << ',' << y;
+                }
+            }
+        }
+    }
 }

@@ -25,6 +25,29 @@ QByteArray ReadChartText(const TInputFile& file) {
     return text;
 }
 
+/// Sets `count` pixels to one index. Most runs of a chart are short, and for them a call of memset costs more than a
+/// few stores, two of which may overlap.
+void FillRun(uchar* pixels, int index, qint64 count) {
+    if (count >= 16) {
+        std::memset(pixels, index, count);
+        return;
+    }
+    const auto store = [&]<class TWord>(TWord) {
+        const auto word = static_cast<TWord>(0x0101010101010101ull * static_cast<uchar>(index));
+        std::memcpy(pixels, &word, sizeof(word));
+        std::memcpy(pixels + count - sizeof(word), &word, sizeof(word));
+    };
+    if (count >= 8) {
+        store(std::uint64_t{});
+    } else if (count >= 4) {
+        store(std::uint32_t{});
+    } else if (count >= 2) {
+        store(std::uint16_t{});
+    } else if (count == 1) {
+        *pixels = static_cast<uchar>(index);
+    }
+}
+
 /// Decodes columns `left` to `right` - 1 of a row. What its runs do not reach gets index 0.
 void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, uchar* pixels) {
     const auto* next = reinterpret_cast<const std::uint8_t*>(row.data());
@@ -43,7 +66,7 @@ void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, 
         }
         const qint64 from = std::max(column, left);
         column = std::min(column + count + 1, right);
-        if (column > from) std::memset(pixels + (from - left), colour, column - from);
+        if (column > from) FillRun(pixels + (from - left), colour, column - from);
     }
     const qint64 reached = std::max(column, left);
     std::memset(pixels + (reached - left), 0, right - reached);
