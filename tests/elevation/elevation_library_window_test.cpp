@@ -392,8 +392,10 @@ TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
         WriteHomeFile(QString("damaged/") + name, ReadWholeFile(SamplePath("elevation/") + name));
     }
     for (const auto& [type, dialog, message, sound] :
-         {std::tuple{3, "SelectBILFilesForm", "zero.bil: Error Parsing BIL Files : Invalid Number Of Rows",
-                     "monaco.bil"},
+         {std::tuple{
+              3, "SelectBILFilesForm",
+              "zero.bil was not added to the elevation library: Error Parsing BIL Files : Invalid Number Of Rows",
+              "monaco.bil"},
           {2, "SelectDEMFilesForm", "profiles.dem: The file holds no elevation data that can be read.",
            "monaco.dem"}}) {
         TLibraryWindow library;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "core/profile/app_profile.h"
+#include "elevation/data/elevation_sources.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/elevation_library_window.h"
 #include "gps/ui/distance_windows.h"
@@ -96,6 +97,33 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     AppSettings("Preferences").WriteBool("Elevation Display", false);
     Start();
     EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr);
+}
+
+// Headers that declare two billion rows and columns over a few bytes: each is refused by its name and what is wrong
+// with it, and the library stays empty.
+TEST_F(Journey, ADamagedGridIsRefusedByNameWhenAddedToTheElevationLibrary) {
+    WriteHomeFile("bil/huge.hdr",
+                  "BYTEORDER I\nLAYOUT BIL\nNROWS 2000000000\nNCOLS 2000000000\nNBANDS 1\nNBITS 16\nULXMAP 7\n"
+                  "ULYMAP 43\nXDIM 0.001\nYDIM 0.001\n");
+    WriteHomeFile("bil/huge.bil", QByteArray(1024, 0));
+    WriteHomeFile("grid/huge.asc",
+                  "ncols 2000000000\nnrows 2000000000\nxllcorner 7\nyllcorner 43\ncellsize 0.001\n1 2 3 4\n");
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    for (const auto& [type, folder, message] :
+         {std::tuple{3, "bil",
+                     "huge.bil was not added to the elevation library: Error Parsing BIL Files : Invalid NBITS Data"},
+          {5, "grid",
+           "huge.asc was not added to the elevation library: Error Parsing BIL Files : Invalid File Size"}}) {
+        User.Accept("DirSelectDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder)); });
+        User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+        User.Message(message);
+        Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(type);
+        Press(window, "ImportButton");
+        EXPECT_TRUE(User.Finished()) << message;
+        EXPECT_TRUE(SharedSourceList().Sources().empty()) << message;
+    }
 }
 
 }  // namespace

@@ -92,17 +92,26 @@ TEST_F(LibraryFiles, AnImportSaysWhatCameInAndWhereItWent) {
     report->close();
 }
 
-TEST_F(LibraryFiles, AnNmeaLogWithoutAFixIsRefusedByNameAndAddsNoTrack) {
-    // Sentences with their checksums, but no position in them.
-    const QString log =
+TEST_F(LibraryFiles, AnNmeaLogWithoutAFixIsRefusedByNameAndWhyAndAddsNoTrack) {
+    // Sentences with their checksums but far longer than a sentence may be, and short ones with no position in them.
+    const QString noise =
         WriteHomeFile("noise.nmea", AppendNmeaChecksum(QByteArray("$GPGGA,") + QByteArray(3000, 'A')) +
                                         AppendNmeaChecksum(QByteArray("$GPRMC") + QByteArray(3000, ',')));
+    const QString lost = WriteHomeFile("lost.nmea", AppendNmeaChecksum(QByteArray("$GPRMC,120000,V,,,,,,,230394,,")) +
+                                                        AppendNmeaChecksum(QByteArray("$GPGSV,1,1,00")));
     Run("Tracks");
-    User.Files({log}).Message(log + " holds nothing to import.");
-    Run("ImportTracks");
-    EXPECT_TRUE(User.Finished());
+    for (const auto& [log, message] :
+         {std::pair{noise,
+                    " holds no NMEA sentence that can be read; it is damaged or no NMEA log, and was not "
+                    "imported."},
+          {lost, " holds NMEA sentences but no position fix, and was not imported."}}) {
+        User.Files({log}).Message(log + message);
+        Run("ImportTracks");
+        EXPECT_TRUE(User.Finished()) << message;
+    }
     auto& tracks = App().Get<TTrackLibrary>();
     EXPECT_FALSE(tracks.FindTrackInFolder(&tracks.RootFolder(), "noise"));
+    EXPECT_FALSE(tracks.FindTrackInFolder(&tracks.RootFolder(), "lost"));
 }
 
 TEST_F(LibraryFiles, NmeaLogIsImportedEditedExportedAndKept) {

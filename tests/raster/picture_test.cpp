@@ -117,8 +117,27 @@ TEST(BitmapMap, AHostileOrCutPictureIsRefusedByNameAndWhatIsWrongWithIt) {
     // The header and no more of a PCX that declares 65536 x 65536 pixels.
     ByteWriter pcx(ByteOrder::Little);
     pcx.U8(10).U8(5).U8(1).U8(8).U16(0).U16(0).U16(65535).U16(65535).Fill(53).U8(1).U16(65535).Fill(60).Fill(833);
+    // A BigTIFF of 2 x 2 grey pixels in one strip, whose strip offsets and sizes are counted 2^60 times.
+    ByteWriter bigTiff(ByteOrder::Little);
+    bigTiff.Bytes("II+").U8(0).U16(8).U16(0).U64(16).U64(9);
+    constexpr std::uint16_t Short = 3, Long8 = 16;
+    constexpr std::uint64_t Endless = std::uint64_t{1} << 60;
+    for (const auto& [tag, type, count, value] :
+         {std::tuple<std::uint16_t, std::uint16_t, std::uint64_t, std::uint64_t>{256, Long8, 1, 2},
+          {257, Long8, 1, 2},
+          {258, Short, 1, 8},
+          {259, Short, 1, 1},
+          {262, Short, 1, 1},
+          {273, Long8, Endless, 212},
+          {277, Short, 1, 1},
+          {278, Long8, 1, 2},
+          {279, Long8, Endless, 4}}) {
+        bigTiff.U16(tag).U16(type).U64(count).U64(value);
+    }
+    bigTiff.U64(0).Bytes(QByteArray::fromHex("004080FF"));
     for (const auto& [name, bytes, message] :
          {std::tuple{"cut.tif", tiff.left(tiff.size() / 2), "cut.tif: The picture is damaged or incomplete"},
+          {"count.tif", bigTiff.Data(), "count.tif: The picture is damaged or incomplete"},
           {"huge.pcx", pcx.Data(), "huge.pcx: The picture declares 65536 x 65536 pixels"}}) {
         const QString path = WriteHomeFile(name, bytes);
         EXPECT_THAT([&] { TBitmapMap().Open(path); }, ThrowsMessage<ECvnMapError>(HasSubstr(message))) << name;

@@ -163,13 +163,15 @@ std::unique_ptr<TGridElevation> TGridElevation::OpenTextGrid(const QString& path
     grid->fileSize_ = QFileInfo(path).size();
     grid->layout_ = 3;
     grid->verticalUnits_ = 2;
-    if (!loadSamples) return grid;
-
     const auto count = static_cast<std::size_t>(grid->rows_) * static_cast<std::size_t>(grid->columns_);
-    // Each value takes two characters at least, so the text bounds what the header may claim.
+    // Each value takes two characters at least, so the text bounds what the header may claim: a grid that could never
+    // be read is refused as its header is, and not only when its heights are first asked for.
     const auto characters = std::accumulate(lines.begin() + first, lines.end(), std::size_t{0},
                                             [](std::size_t sum, const QString& line) { return sum + line.size() + 1; });
-    grid->float32_.reserve(std::min(count, characters / 2 + 1));
+    if (count > characters / 2 + 1) Fail("Invalid File Size");
+    if (!loadSamples) return grid;
+
+    grid->float32_.reserve(count);
     static const QRegularExpression blanks("\\s+");
     for (qsizetype i = first; i < lines.size() && grid->float32_.size() < count; ++i) {
         for (const QString& word : lines[i].split(blanks, Qt::SkipEmptyParts)) {

@@ -40,6 +40,7 @@
 #include "elevation/ui/import_dialogs.h"
 #include "geodesy/entry/location_edit.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
@@ -916,7 +917,8 @@ void TElevLibForm::ImportFiles(int type) {
                                    Translate("Elev.Unreadable", "The file holds no elevation data that can be read.");
             } catch (const ECorvane& error) {
                 // The grid readers say what is wrong, not where.
-                refused << name + ": " + error.Message();
+                refused << Format(Translate("Elev.NotAdded", "%s was not added to the elevation library: %s"), name,
+                                  error.Message());
             }
             progress.SetPosition(++done);
         }

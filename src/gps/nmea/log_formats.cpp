@@ -8,6 +8,7 @@
 #include "libraries/tracks/track.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -61,8 +62,23 @@ TExchangeData ImportNmeaFile(const TReadRequest& request) {
             points.push_back(point);
         }
     };
+    bool heard = false;
+    parser.OnSentence = [&](std::string_view) { heard = true; };
     const QByteArray log = ReadWholeFile(request.Path) + '\n';
     parser.ProcessText({log.constData(), static_cast<std::size_t>(log.size())});
+    // Sentences that are too long, cut short or fail their checksum are passed over as noise; a log of nothing else
+    // is damaged.
+    if (!heard) {
+        throw EBadData(Format(Translate("Nmea.NoSentence",
+                                        "%s holds no NMEA sentence that can be read; it is damaged "
+                                        "or no NMEA log, and was not imported."),
+                              request.Path));
+    }
+    if (points.empty()) {
+        throw EBadData(
+            Format(Translate("Nmea.NoFix", "%s holds NMEA sentences but no position fix, and was not imported."),
+                   request.Path));
+    }
     return OneTrack(std::move(points));
 }
 

@@ -72,7 +72,10 @@ TMapPicture DecodeMapPicture(const QString& path, const QString& typeExtension) 
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
     QByteArray bytes = ReadWholeFile(path);
-    if (bytes.startsWith("II*") || bytes.startsWith(QByteArray("MM\0*", 4))) RequireTiffPiecesOfPictureSize(path);
+    // Classic TIFF and BigTIFF, in either byte order.
+    const bool tiff = bytes.startsWith("II*") || bytes.startsWith("II+") || bytes.startsWith(QByteArray("MM\0*", 4)) ||
+                      bytes.startsWith(QByteArray("MM\0+", 4));
+    if (tiff) RequireTiffPiecesOfPictureSize(path);
     try {
         // PCX has its palette at its end, so the trailer of an export must go. The last four bytes say where it starts.
         if (typeExtension.toLower() == ".pcx" && !HasExtension(path, ".pcx")) {
