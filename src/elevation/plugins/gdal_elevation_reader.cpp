@@ -188,6 +188,10 @@ constexpr double LeastBytesAPost = 2;
 bool ReadCell(GDALDatasetH dataset, TCell& cell) {
     GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
     if (!band || GDALGetGeoTransform(dataset, cell.Transform.data()) != CE_None) return false;
+    // A spacing of zero, or one that is no number, places no post anywhere.
+    const auto& t = cell.Transform;
+    if (!std::ranges::all_of(t, [](double value) { return std::isfinite(value); }) || t[1] == 0 || t[5] == 0)
+        return false;
     cell.Columns = GDALGetRasterXSize(dataset);
     cell.Rows = GDALGetRasterYSize(dataset);
     const double posts = static_cast<double>(cell.Columns) * cell.Rows;
@@ -295,7 +299,7 @@ double Sample(const TCell& cell, double x, double y, int interpolation) {
     // Post centres lie half a cell inside the edges.
     const double column = (x - t[0]) / t[1] - 0.5;
     const double row = (y - t[3]) / t[5] - 0.5;
-    if (column < -0.5 || row < -0.5 || column > cell.Columns - 0.5 || row > cell.Rows - 0.5) return NoHeight;
+    if (!(column >= -0.5 && row >= -0.5 && column <= cell.Columns - 0.5 && row <= cell.Rows - 0.5)) return NoHeight;
     if (interpolation != 2) return cell.Post(static_cast<int>(std::lround(column)), static_cast<int>(std::lround(row)));
     const int c0 = std::clamp(static_cast<int>(std::floor(column)), 0, cell.Columns - 1);
     const int r0 = std::clamp(static_cast<int>(std::floor(row)), 0, cell.Rows - 1);

@@ -56,7 +56,9 @@ std::optional<TPngBands> LargePng(const QByteArray& bytes) {
     ByteReader header(bytes, ByteOrder::Big);
     const qint64 width = header.Seek(SizeAt).U32(), height = header.U32();
     const int pixelBytes = std::uint8_t(bytes[ColourAt]) == PaletteColour ? 1 : 4;
-    if (width * height * pixelBytes <= LargestWholePicture) return std::nullopt;
+    // Each side may be up to 2^32 - 1, so the product is taken where it cannot overflow.
+    if (static_cast<double>(width) * static_cast<double>(height) * pixelBytes <= LargestWholePicture)
+        return std::nullopt;
     RequirePlausiblePicture(bytes);
     return TPngBands::Open(bytes);
 }
