@@ -192,6 +192,14 @@ bool TCvnMap::IsPositionOnMap(const TLatLong& position) const {
     return MapKind() == TMapKind::Vector || host_->IsOnMap(position);
 }
 
+bool TCvnMap::TellsPositions() const {
+    // The view's middle may lie beyond the poles of a small world map, so the map's own middle is asked as well.
+    const TMapProjection projection = Projection();
+    const QPointF mapMiddle = projection.Plane()->Border().boundingRect().center();
+    return !HasMap() || projection.ToLatLon(projection.Viewport().center()).has_value() ||
+           projection.Plane()->ToLatLon(mapMiddle).has_value();
+}
+
 void TCvnMap::QueryFeaturesAt(const TLatLong& position) {
     TDashboardFrame* dashboard = host_->GetDashboardFrame();
     if (!dashboard) return host_->QueryFeaturesAt(position);

@@ -58,6 +58,8 @@ public:
     const TDatum& GetDatum() const { return host_->GetDatum(); }
     /// Inside the border of a raster map; anywhere on a vector map; or on the map that the edition names for it.
     bool IsPositionOnMap(const TLatLong& position) const;
+    /// False for a map that was opened without any calibration, which can tell no position.
+    bool TellsPositions() const;
     /// Through the map's dashboard when it has one.
     void QueryFeaturesAt(const TLatLong& position);
 

@@ -12,11 +12,13 @@
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
+#include "core/ui/library_browser.h"
 #include "core/units/display_settings.h"
 #include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "platform/byte_stream.h"
@@ -126,6 +128,45 @@ TEST_F(MapImportJourney, WorldFileImagesAreImportedUnderDrgWithTheirGrid) {
     }
     App().Get<TMapOpener>().OpenLibraryMap(*sheet);
     EXPECT_EQ(FileNameOf(View().GetMapFileName()), "o39075g2.tif");
+}
+
+TEST_F(MapImportJourney, APictureOpenedBeforeItWasImportedWithItsGridOpensPlacedFromTheLibrary) {
+    REQUIRE_SAMPLES();
+    User.File(SamplePath("worldfile/drg.png"));
+    Run("OpenMapFile");
+    ASSERT_EQ(FileNameOf(View().GetMapFileName()), "drg.png");
+    ASSERT_FALSE(View().TellsPositions()) << "a world file alone names no grid";
+    User.Accept("ImportDRGDlg", [&](QDialog& dialog) {
+        auto& import = static_cast<TImportDRGDlg&>(dialog);
+        TDialogScript user;
+        for (int scan = 0; scan < 2; ++scan) {
+            user.Accept("TFWInfoForm", [&](QDialog& grid) {
+                auto& form = static_cast<TTFWInfoForm&>(grid);
+                form.SelectGrid(4);
+                form.SetZone(18, false);
+            });
+        }
+        import.ListFolder(SamplePath("worldfile"));
+        import.findChild<QTreeWidget*>("ListView")->selectAll();
+    });
+    Run("ImportDrgCharts");
+    ASSERT_TRUE(User.Finished());
+    TCvnMapInfo* picture = Library().FindMapByFileName("drg.png");
+    ASSERT_NE(picture, nullptr);
+
+    // Opened from the library, the same picture now has its place.
+    Run("MapLibrary");
+    emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(picture);
+    Settle();
+    ASSERT_EQ(FileNameOf(View().GetMapFileName()), "drg.png");
+    EXPECT_TRUE(View().TellsPositions());
+    EXPECT_FALSE(Window().windowTitle().contains("the map has no position")) << Window().windowTitle().toStdString();
+    const QJsonValue middle = ReadSampleJson("worldfile/expected.json")["drg.png"]["corners"][4];
+    const TLatLong expected{middle["wgs84"][0].toDouble(), middle["wgs84"][1].toDouble()};
+    ASSERT_NE(View().GetMapRecord(), nullptr);
+    const TDoublePoint pixel = View().GetMapRecord()->LatLonXYToPixel(expected.Latitude, expected.Longitude);
+    EXPECT_NEAR(pixel.X, middle["x"].toDouble(), 0.05);
+    EXPECT_NEAR(pixel.Y, middle["y"].toDouble(), 0.05);
 }
 
 TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {

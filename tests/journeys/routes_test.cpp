@@ -2,11 +2,13 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/simulator_window.h"
 #include "libraries/line_defaults.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_modes.h"
 #include "platform/files.h"
@@ -176,4 +178,50 @@ TEST_F(RoutesJourney, PointsClickedOntoWaypointsAreLinkedFollowThemAndKeepTheirN
         EXPECT_TRUE(written.contains(name)) << name.toStdString();
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(route->GetPoint(2).Waypoint(), &buoy);
+}
+
+TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhole) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    Run("RouteMode");
+    for (const QPoint at : {QPoint(100, 100), QPoint(200, 120)}) DragMouse(view, {at, at});
+    Child<QLineEdit>(Child<QWidget>(Window(), "FinishRouteForm"), "RouteNameEdit").setText("Harbour");
+    Press(Child<QWidget>(Window(), "FinishRouteForm"), "DoneButton");
+    Run("TrackMode");
+    DragMouse(view, {{100, 200}, {200, 220}, {260, 260}});
+    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
+    Settle();
+    Run("SaveLibraries");
+    const QString routeFile = GetRoutesFolder() + "Harbour.RTE";
+    const QString trackFile = GetTracksFolder() + "New Track.TRK";
+    const QByteArray route = ReadWholeFile(routeFile);
+    const QByteArray track = ReadWholeFile(trackFile);
+    ASSERT_FALSE(route.isEmpty());
+    ASSERT_FALSE(track.isEmpty());
+
+    // Each is changed, and the folders refuse the new files and their backups.
+    const std::size_t tracks = App().Get<TTrackLibrary>().AllItems().size();
+    App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->AddPoint(view.ScreenToLatLon({300, 150}));
+    Run("TrackMode");
+    DragMouse(view, {{300, 300}, {320, 330}});
+    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
+    Settle();
+    {
+        const TReadOnlyFolder routes(GetRoutesFolder());
+        const TReadOnlyFolder trackFolder(GetTracksFolder());
+        User.MessageInAnyOrder("The routes could not be saved.").MessageInAnyOrder("The tracks could not be saved.");
+        Run("SaveLibraries");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    }
+    EXPECT_EQ(ReadWholeFile(routeFile), route);
+    EXPECT_EQ(ReadWholeFile(trackFile), track);
+
+    Run("SaveLibraries");
+    Restart();
+    const TCvnRoute* loaded = App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Count(), 3);
+    EXPECT_EQ(App().Get<TTrackLibrary>().AllItems().size(), tracks + 1);
 }

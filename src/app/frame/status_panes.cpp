@@ -62,15 +62,6 @@ QString SoundingsUnitsOf(const TCvnMap& view) {
     return none.contains(units, Qt::CaseInsensitive) ? QString() : units;
 }
 
-/// False for a map that was opened without any calibration, which can tell no position. The view's middle may lie
-/// beyond the poles of a small world map, so the map's own middle is asked as well.
-bool TellsPositions(const TCvnMap& view) {
-    const TMapProjection projection = view.Projection();
-    const QPointF mapMiddle = projection.Plane()->Border().boundingRect().center();
-    return !view.HasMap() || projection.ToLatLon(projection.Viewport().center()).has_value() ||
-           projection.Plane()->ToLatLon(mapMiddle).has_value();
-}
-
 }  // namespace
 
 TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceiver& receiver)
@@ -165,7 +156,7 @@ void TStatusPanes::UpdateCaption() {
     if (const TCvnMapInfo* record = view_.GetMapRecord(); record && record->Scale > 0) {
         caption += "  (" + FormatScale(record->Scale) + ')';
     }
-    if (!TellsPositions(view_)) caption += " - " + Translate("Map.NoPosition", "the map has no position");
+    if (!view_.TellsPositions()) caption += " - " + Translate("Map.NoPosition", "the map has no position");
     window_.setWindowTitle(caption);
 }
 

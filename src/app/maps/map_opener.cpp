@@ -65,7 +65,9 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     // Two collections may begin with the same cell.
     const TCvnMapInfo* open = view_.GetMapRecord();
     const bool otherCharts = map.IsEncCellMap() && (!open || open->GetGuid() != map.GetGuid());
-    if (map.FileName == view_.GetMapFileName() && !otherCharts) {
+    // A picture opened before it was calibrated is opened again with the library's calibration.
+    const bool uncalibrated = !view_.TellsPositions() && map.Calibration.IsValid();
+    if (map.FileName == view_.GetMapFileName() && !otherCharts && !uncalibrated) {
         if (IsValidLatLong(position)) view_.KeepPositionInView(position);
         return;
     }

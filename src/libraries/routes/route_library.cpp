@@ -26,6 +26,7 @@ TItemFiles RouteFiles(TRouteLibrary& library, TWaypointLibrary& waypoints) {
         .Extension = ".RTE",
         .BackupExtension = ".~TE",
         .CannotCreateDirectory = Translate("G01820", "Cannot create route directory"),
+        .NotSaved = Translate("Route.NotSaved", "The routes could not be saved."),
         .Read = read,
         .Write = [](TItemId id) { return RouteFileBytes(TRouteLibrary::ItemOf(id), RouteFileVersionSetting.Get()); }};
 }

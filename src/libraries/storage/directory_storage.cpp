@@ -120,12 +120,18 @@ void TDirectoryStorage::Save(const QString& directory) {
     const TFolder* root = tree_.FindFolder(rootPath_);
     if (directory.isEmpty() || !root) return;
     const QString top = CleanDirectory(directory);
-    if (!QDir().mkpath(top)) throw EFileError(files_.CannotCreateDirectory + '\n' + top);
-    std::vector<TPlacement> placements;
-    Place(*root, top, FilesInPlace(top), placements);
-    WriteAll(placements);
-    RetireOthers(top, placements);
-    PurgeBackups(top);
+    try {
+        if (!QDir().mkpath(top)) throw EFileError(files_.CannotCreateDirectory + '\n' + top);
+        std::vector<TPlacement> placements;
+        Place(*root, top, FilesInPlace(top), placements);
+        WriteAll(placements);
+        RetireOthers(top, placements);
+        PurgeBackups(top);
+    } catch (const EFileError& error) {
+        // A refused file alone does not tell the user that their items were not saved.
+        if (files_.NotSaved.isEmpty()) throw;
+        throw EFileError(files_.NotSaved + "\n\n" + error.Message());
+    }
 }
 
 /// An item that has kept its name and folder keeps its file, however that is spelt.

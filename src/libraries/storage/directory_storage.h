@@ -14,6 +14,8 @@ struct TItemFiles {
     QString InterruptedExtension = {};
     /// The message for a directory that cannot be made.
     QString CannotCreateDirectory;
+    /// Optional: the first line of the message for a save that failed, such as "The routes could not be saved."
+    QString NotSaved = {};
     /// Reads the file, adds the item to the folder and gives it. Throws, having added nothing, for a bad file.
     std::function<TItemId(TFolder& folder, const QString& name, const QString& path)> Read;
     /// The contents of the item's file.
@@ -34,7 +36,8 @@ public:
     QStringList Load(const QString& directory);
     /// Writes what differs from its file, keeping the previous version; then turns the files of items that were
     /// deleted, renamed or moved into backups and deletes old backups. An item that cannot be written does not stop the
-    /// others: the first error is thrown afterwards, and nothing is retired. Does nothing for an empty name.
+    /// others: the first error is thrown afterwards, under `NotSaved`, and nothing is retired. Does nothing for an
+    /// empty name.
     void Save(const QString& directory);
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }

@@ -41,6 +41,7 @@ TItemFiles TrackFiles(TTrackLibrary& library) {
             .BackupExtension = ".~RK",
             .InterruptedExtension = ".TBK",
             .CannotCreateDirectory = Translate("G05130", "Cannot create track directory"),
+            .NotSaved = Translate("Track.NotSaved", "The tracks could not be saved."),
             .Read = [&library](TFolder& folder, const QString& name, const QString& path) -> TItemId {
                 return &library.Add(folder, ReadTrack(name, path));
             },
