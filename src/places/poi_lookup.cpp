@@ -95,19 +95,7 @@ QStringList TPoiLookup::PendingTitles() const {
     return titles;
 }
 
-int TPoiLookup::RemoveTitle(const QString& title) {
-    int removed = 0;
-    for (int i = DatabaseCount() - 1; i >= 0; --i) {
-        if (databases_[i].Database->Title().compare(title, Qt::CaseInsensitive) == 0) {
-            RemoveDatabase(i);
-            ++removed;
-        }
-    }
-    return removed;
-}
-
-void TPoiLookup::RemoveDatabase(int index) {
-    if (index < 0 || index >= DatabaseCount()) return;
+bool TPoiLookup::EraseDatabase(int index) {
     emit FreeingPois();
     const TCvnPointsOfInterest* gone = databases_[index].Database.get();
     // Results point into their database through their group.
@@ -115,8 +103,17 @@ void TPoiLookup::RemoveDatabase(int index) {
         ReplaceResults({});
     }
     databases_.erase(databases_.begin() + index);
+    const bool wasCurrent = index == current_;
+    if (index < current_) --current_;
     if (current_ >= DatabaseCount()) current_ = DatabaseCount() - 1;
+    return wasCurrent;
+}
+
+void TPoiLookup::RemoveDatabase(int index) {
+    if (index < 0 || index >= DatabaseCount()) return;
+    const bool wasCurrent = EraseDatabase(index);
     emit DatabasesChanged();
+    if (wasCurrent) emit CurrentDatabaseChanged();
     emit RedrawRequest();
 }
 
@@ -125,6 +122,7 @@ void TPoiLookup::SetCurrentIndex(int index) {
     current_ = index;
     ReplaceResults({});
     emit DatabasesChanged();
+    emit CurrentDatabaseChanged();
 }
 
 void TPoiLookup::OpenPoiFile(const QString& path) {
@@ -156,15 +154,26 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
     const TPending done = pending_.front();
     pending_.erase(pending_.begin());
     if (database) {
-        RemoveTitle(database->Title());
         const QString title = database->Title();
+        // The listed database of the same title gives way to the new copy; another current database stays so, and a
+        // replaced current one is followed by its copy.
+        bool removed = false;
+        bool replacedCurrent = false;
+        for (int i = DatabaseCount() - 1; i >= 0; --i) {
+            if (databases_[i].Database->Title().compare(title, Qt::CaseInsensitive) != 0) continue;
+            replacedCurrent = EraseDatabase(i) || replacedCurrent;
+            removed = true;
+        }
         database->OnProgress = [this, told = database.get()](const QString& text) {
             emit DatabaseProgress(IndexOf(told), text);
         };
         databases_.push_back({std::move(database), StoredPlotMode(done.Path)});
-        if (current_ < 0) SetCurrentIndex(0);
+        const bool currentChanged = replacedCurrent || current_ < 0;
+        if (replacedCurrent) current_ = DatabaseCount() - 1;
+        if (current_ < 0) current_ = 0;
         emit DatabasesChanged();
-        if (databases_.back().Plot != TPoiPlotMode::None) emit RedrawRequest();
+        if (currentChanged) emit CurrentDatabaseChanged();
+        if (removed || databases_.back().Plot != TPoiPlotMode::None) emit RedrawRequest();
         emit Loaded(title);
     } else {
         emit DatabasesChanged();
@@ -221,6 +230,7 @@ void TPoiLookup::Save() const {
 
 void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
     emit FreeingPois();
+    emit ResultsChanging();
     SetSelected(nullptr);
     shown_.clear();
     results_ = std::move(results);
@@ -231,6 +241,12 @@ void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
     emit ResultsChanged();
     emit SelectionChanged();
     if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+}
+
+bool TPoiLookup::DropHiddenSelection() {
+    if (!selected_ || std::find(shown_.begin(), shown_.end(), selected_) != shown_.end()) return false;
+    SetSelected(nullptr);
+    return true;
 }
 
 void TPoiLookup::SearchCategories(const TPoiSelection& field1, const TPoiSelection& field2,
@@ -270,6 +286,7 @@ void TPoiLookup::SearchNames(const QString& text) {
 
 void TPoiLookup::FilterByCategories(const std::array<QStringList, 3>& values) {
     emit FreeingPois();
+    emit ResultsChanging();
     shown_.clear();
     for (const auto& poi : results_) {
         bool show = true;
@@ -284,13 +301,16 @@ void TPoiLookup::FilterByCategories(const std::array<QStringList, 3>& values) {
         if (show) shown_.push_back(poi.get());
     }
     Sort();
+    const bool dropped = DropHiddenSelection();
     emit ResultsChanged();
+    if (dropped) emit SelectionChanged();
     emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
-    if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+    if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
 }
 
 void TPoiLookup::FilterByName(TPoiNameFilter filter, const QString& text) {
     emit FreeingPois();
+    emit ResultsChanging();
     shown_.clear();
     const QString wanted = text.toUpper();
     for (const auto& poi : results_) {
@@ -301,9 +321,11 @@ void TPoiLookup::FilterByName(TPoiNameFilter filter, const QString& text) {
         if (show) shown_.push_back(poi.get());
     }
     Sort();
+    const bool dropped = DropHiddenSelection();
     emit ResultsChanged();
+    if (dropped) emit SelectionChanged();
     emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
-    if (PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+    if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
 }
 
 void TPoiLookup::ShowAllResults() {
@@ -365,8 +387,9 @@ void TPoiLookup::Sort() {
 
 void TPoiLookup::SetSortMode(TPoiSortMode mode) {
     sortMode_ = mode;
+    emit OrderChanging();
     Sort();
-    emit ResultsChanged();
+    emit OrderChanged();
 }
 
 void TPoiLookup::ToggleSort(bool distance) {
@@ -380,14 +403,22 @@ void TPoiLookup::ToggleSort(bool distance) {
 void TPoiLookup::SetReference(const TLatLong& position) {
     reference_ = position;
     // Large lists keep their order, and no list is sorted more often than every five seconds; the rows compute
-    // their distances as they are shown.
-    if (shown_.size() >= 20000) return;
+    // their distances as they are painted, so they are painted at each position.
     const std::chrono::milliseconds now = Ticks();
-    if (lastRefresh_ && now - *lastRefresh_ < std::chrono::seconds(5)) return;
-    lastRefresh_ = now;
-    Distances();
-    if (sortMode_ == TPoiSortMode::DistanceUp || sortMode_ == TPoiSortMode::DistanceDown) Sort();
-    emit ResultsChanged();
+    if (shown_.size() < 20000 && (!lastRefresh_ || now - *lastRefresh_ >= std::chrono::seconds(5))) {
+        lastRefresh_ = now;
+        Distances();
+        const bool up = sortMode_ == TPoiSortMode::DistanceUp;
+        const auto before = [up](const TCvnPOI* a, const TCvnPOI* b) {
+            return up ? a->Distance < b->Distance : a->Distance > b->Distance;
+        };
+        if ((up || sortMode_ == TPoiSortMode::DistanceDown) && !std::is_sorted(shown_.begin(), shown_.end(), before)) {
+            emit OrderChanging();
+            Sort();
+            emit OrderChanged();
+        }
+    }
+    emit DistancesChanged();
 }
 
 void TPoiLookup::Select(int row) {

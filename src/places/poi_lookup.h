@@ -99,7 +99,16 @@ public:
 
 signals:
     void DatabasesChanged();
+    /// Another database, or none, is now the one searched.
+    void CurrentDatabaseChanged();
+    /// The shown results are about to become others, and when changed they are.
+    void ResultsChanging();
     void ResultsChanged();
+    /// The shown results are about to be put in another order, and when reordered they are; they stay the same.
+    void OrderChanging();
+    void OrderChanged();
+    /// The reference position moved: the distances shown are to be painted again.
+    void DistancesChanged();
     /// Before places that others may point at are freed.
     void FreeingPois();
     /// What is drawn has changed.
@@ -128,9 +137,13 @@ private:
     void StartNextLoad();
     void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database);
     void ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results);
+    /// Ends the selection of a result that is no longer shown; true when it did.
+    bool DropHiddenSelection();
     void Sort();
     void Distances();
-    int RemoveTitle(const QString& title);
+    /// Frees a listed database. The current one stays current; when it is the one that goes, the one after it (or
+    /// before it, at the end) takes its place. True when it was the current one.
+    bool EraseDatabase(int index);
     void SetSelected(const TCvnPOI* poi);
 
     std::vector<TOpen> databases_;

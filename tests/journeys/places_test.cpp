@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,10 +10,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "gps/gps_receiver.h"
 #include "mapview/map_modes.h"
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
+#include "platform/clock.h"
 #include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/places/poi_writer.h"
 
@@ -77,6 +81,35 @@ void Click(QListWidget& list, const QString& value) {
     ASSERT_EQ(items.size(), 1) << value.toStdString();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(items.front()).center());
 }
+
+void ClickRow(QTableView& results, const QString& name) {
+    const int row = Rows(results).indexOf(name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    QTest::mouseClick(results.viewport(), Qt::LeftButton, {},
+                      results.visualRect(results.model()->index(row, 0)).center());
+}
+
+/// The names on the highlighted rows, and on the row that the arrow keys go on from.
+QStringList Highlighted(const QTableView& results) {
+    QStringList names;
+    for (const QModelIndex& row : results.selectionModel()->selectedRows()) names.append(row.data().toString());
+    const QModelIndex current = results.currentIndex();
+    names.append("current: " + (current.isValid() ? current.siblingAtColumn(0).data().toString() : QString()));
+    return names;
+}
+
+/// Counts the paintings of a widget.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Count;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -171,4 +204,149 @@ TEST_F(PlacesJourney, TheRegionListsOfferWhatOccursWithTheChosenKindAndAnEmptyLi
     Click(kinds, "Marina");
     EXPECT_TRUE(Values(regions).isEmpty());
     EXPECT_EQ(Rows(results), QStringList{"Deal Marina"});
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The lookup window beside a receiver that reports fixes, on a clock moved by hand.
+class PlacesUnderWay : public Journey {
+protected:
+    void SetUp() override {
+        Journey::SetUp();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    TManualClock Clock;
+    TSimulatedNmeaReceiver Device;
+};
+
+}  // namespace
+
+TEST_F(PlacesUnderWay, TheChosenPlaceStaysHighlightedAsTheBoatMovesAndAsThePlotChoiceChanges) {
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.OpenPoiFile(SaveTestPoiDatabase(HarboursPoiDatabase(), "harbours.cpi"));
+    lookup.WaitForLoads();
+    Run("PoiLookup");
+    auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
+    auto& results = Child<QTableView>(window, "FoundListView");
+    Click(Child<QListWidget>(window, "Field1ListBox"), "Harbour");
+    QTest::mouseClick(&Child<QToolButton>(window, "Field2AllButton"), Qt::LeftButton);
+    // Sorted by distance; while no position is known, by name.
+    const QHeaderView& header = *results.horizontalHeader();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      {header.sectionViewportPosition(1) + header.sectionSize(1) / 2, header.height() / 2});
+    ASSERT_EQ(lookup.SortMode(), TPoiSortMode::DistanceUp);
+    ASSERT_EQ(Rows(results), (QStringList{"Dover Harbour", "Rye Harbour", "Shoreham Harbour"}));
+    const auto distance = [&results](int row) { return results.model()->index(row, 1).data().toString(); };
+    ASSERT_EQ(distance(0), "n/a");
+    Settle();
+
+    // The first fix comes within five seconds of the search: the order waits, the distances are painted at once.
+    const TPaintCounter paints(*results.viewport());
+    Device.Report({51.1, 1.4});
+    Clock.Advance(1s);
+    Settle();
+    EXPECT_GT(paints.Count, 0);
+    EXPECT_NE(distance(0), "n/a");
+
+    // Dover is chosen. Sailing west of Shoreham puts it last, and it is still the row highlighted.
+    ClickRow(results, "Dover Harbour");
+    ASSERT_EQ(lookup.Selected()->Name, "Dover Harbour");
+    Device.Report({50.8, -0.4});
+    Clock.Advance(6s);
+    Settle();
+    EXPECT_EQ(Rows(results), (QStringList{"Shoreham Harbour", "Rye Harbour", "Dover Harbour"}));
+    EXPECT_EQ(Highlighted(results), (QStringList{"Dover Harbour", "current: Dover Harbour"}));
+    ASSERT_EQ(lookup.Selected()->Name, "Dover Harbour");
+    Screenshot(window, "poi_lookup_choice_after_refresh");
+    // The arrow keys go on from there.
+    QTest::keyClick(&results, Qt::Key_Up);
+    EXPECT_EQ(Highlighted(results), (QStringList{"Rye Harbour", "current: Rye Harbour"}));
+    EXPECT_EQ(lookup.Selected()->Name, "Rye Harbour");
+    // A refresh that keeps the order keeps the row too.
+    Device.Report({50.8, -0.3});
+    Clock.Advance(6s);
+    Settle();
+    EXPECT_EQ(Highlighted(results), (QStringList{"Rye Harbour", "current: Rye Harbour"}));
+
+    // Drawing every place, or the shown ones, changes nothing in the list.
+    auto& plot = Child<QComboBox>(window, "PlotComboBox");
+    for (const int choice : {2, 1}) {
+        plot.setCurrentIndex(choice);
+        EXPECT_EQ(Highlighted(results), (QStringList{"Rye Harbour", "current: Rye Harbour"})) << choice;
+    }
+    EXPECT_EQ(lookup.PlotMode(0), TPoiPlotMode::Selected);
+
+    // A name filter that keeps the place keeps it highlighted; one that hides it ends the choice.
+    auto& filter = Child<QLineEdit>(window, "FilterEdit");
+    auto& search = Child<QToolButton>(window, "SearchButton");
+    filter.setText("r");
+    search.menu()->actions().at(1)->trigger();
+    ASSERT_EQ(Rows(results), (QStringList{"Shoreham Harbour", "Rye Harbour", "Dover Harbour"}));
+    EXPECT_EQ(Highlighted(results), (QStringList{"Rye Harbour", "current: Rye Harbour"}));
+    filter.setText("dover");
+    search.menu()->actions().at(1)->trigger();
+    ASSERT_EQ(Rows(results), QStringList{"Dover Harbour"});
+    EXPECT_EQ(Highlighted(results), QStringList{"current: "});
+    EXPECT_EQ(lookup.Selected(), nullptr);
+}
+
+TEST_F(PlacesJourney, AnotherFileThatLoadsOrReplacesAnEarlierOneLeavesTheCurrentSearchAsItIs) {
+    auto& lookup = App().Get<TPoiLookup>();
+    Run("PoiLookup");
+    auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
+    const auto open = [&](const QString& title, const QString& name) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (lookup.DatabaseCount() > 0) User.Message(title + " has been loaded.");
+        Window().OpenFiles({SaveTestPoiDatabase(HarboursPoiDatabase(title), name)});
+        lookup.WaitForLoads();
+        ASSERT_TRUE(User.Finished()) << title.toStdString();
+    };
+    auto& databases = Child<QComboBox>(window, "PoiComboBox");
+    auto& kinds = Child<QListWidget>(window, "Field1ListBox");
+    auto& regions = Child<QListWidget>(window, "Field2ListBox");
+    auto& results = Child<QTableView>(window, "FoundListView");
+    const auto titles = [&databases] {
+        QStringList listed;
+        for (int i = 0; i < databases.count(); ++i) listed.append(databases.itemText(i));
+        return listed;
+    };
+    const auto search = [&] {
+        return QStringList{databases.currentText(),   Chosen(kinds).join(","),
+                           Chosen(regions).join(","), Child<QLineEdit>(window, "Field1Edit").text(),
+                           Rows(results).join(","),   Highlighted(results).join(",")};
+    };
+
+    open("Alpha", "alpha.cpi");
+    open("Beta", "beta.cpi");
+    databases.setCurrentIndex(1);
+    Click(kinds, "Harbour");
+    Click(regions, "Sussex");
+    ClickRow(results, "Shoreham Harbour");
+    const QStringList underWay{"Beta",
+                               "Harbour",
+                               "Sussex",
+                               "Harbour",
+                               "Rye Harbour,Shoreham Harbour",
+                               "Shoreham Harbour,current: Shoreham Harbour"};
+    ASSERT_EQ(search(), underWay);
+
+    // A third file: the search in Beta goes on.
+    open("Gamma", "gamma.cpi");
+    EXPECT_EQ(titles(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(search(), underWay);
+
+    // A new copy of Alpha, listed before Beta, takes Alpha's place at the end; Beta stays the one searched.
+    open("Alpha", "alpha-2.cpi");
+    EXPECT_EQ(titles(), (QStringList{"Beta", "Gamma", "Alpha"}));
+    EXPECT_EQ(search(), underWay);
+    EXPECT_EQ(lookup.GetDatabase(lookup.CurrentIndex())->Title(), "Beta");
+
+    // A new copy of Beta itself is searched from its start.
+    open("Beta", "beta-2.cpi");
+    EXPECT_EQ(titles(), (QStringList{"Gamma", "Alpha", "Beta"}));
+    EXPECT_EQ(search(), (QStringList{"Beta", "", "", "", "", "current: "}));
 }

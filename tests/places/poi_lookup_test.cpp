@@ -78,11 +78,14 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     ASSERT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.CurrentIndex(), 0);
 
-    // The same title replaces the listed one.
+    // The same title replaces the listed one, and a copy of the current one is current.
+    QObject::connect(&lookup, &TPoiLookup::CurrentDatabaseChanged, [&] { loaded.append("current changed"); });
+    const auto current = [&lookup] { return lookup.GetDatabase(lookup.CurrentIndex())->Title(); };
     lookup.OpenPoiFile(a);
     lookup.WaitForLoads();
     EXPECT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->Title(), "Alpha");
+    EXPECT_EQ(current(), "Alpha");
 
     // A copy whose title reads but whose body does not (one byte more than its header says) replaces nothing.
     const QString damaged = SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "damaged.cpi");
@@ -94,6 +97,20 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     lookup.WaitForLoads();
     ASSERT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->FileName(), a);
+
+    // Replacing or removing a database listed before or after the current one leaves the current one so.
+    lookup.SetCurrentIndex(1);
+    lookup.OpenPoiFile(b);
+    lookup.WaitForLoads();
+    ASSERT_EQ(current(), "Gamma");
+    lookup.OpenPoiFile(a);
+    lookup.WaitForLoads();
+    EXPECT_EQ(current(), "Gamma");
+    lookup.SetCurrentIndex(2);
+    lookup.RemoveDatabase(0);
+    EXPECT_EQ(current(), "Alpha");
+    EXPECT_EQ(loaded, (QStringList{"Alpha", "Beta", "Gamma", "current changed", "Alpha", "current changed", "Beta",
+                                   "Alpha", "current changed"}));
 }
 
 TEST(PoiLookup, ListsDatabasesAndFilesStillLoadingForTheMenu) {

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "core/profile/app_profile.h"
@@ -72,14 +73,33 @@ int KindNumber(const QListWidgetItem* item) {
 }  // namespace
 
 TPoiResultModel::TPoiResultModel(TPoiLookup& lookup, QObject* parent) : QAbstractTableModel(parent), lookup_(lookup) {
-    connect(&lookup_, &TPoiLookup::ResultsChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
+    connect(&lookup_, &TPoiLookup::ResultsChanging, this, [this] { beginResetModel(); });
+    connect(&lookup_, &TPoiLookup::ResultsChanged, this, [this] { endResetModel(); });
+    connect(&lookup_, &TPoiLookup::OrderChanging, this, &TPoiResultModel::Reordering);
+    connect(&lookup_, &TPoiLookup::OrderChanged, this, &TPoiResultModel::Reordered);
+    connect(&lookup_, &TPoiLookup::DistancesChanged, this, [this] {
+        if (rowCount() > 0) emit dataChanged(index(0, 1), index(rowCount() - 1, 1), {Qt::DisplayRole});
     });
-    connect(&lookup_, &TPoiLookup::FreeingPois, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+}
+
+void TPoiResultModel::Reordering() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    held_ = persistentIndexList();
+    heldPlaces_.clear();
+    for (const QModelIndex& index : held_) heldPlaces_.push_back(&lookup_.Shown(index.row()));
+}
+
+void TPoiResultModel::Reordered() {
+    if (!held_.isEmpty()) {
+        std::unordered_map<const TCvnPOI*, int> rows;
+        for (int row = 0; row < lookup_.ShownCount(); ++row) rows.emplace(&lookup_.Shown(row), row);
+        QModelIndexList moved;
+        for (int i = 0; i < held_.size(); ++i) moved.append(index(rows.at(heldPlaces_[i]), held_[i].column()));
+        changePersistentIndexList(held_, moved);
+    }
+    held_.clear();
+    heldPlaces_.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TPoiResultModel::rowCount(const QModelIndex& parent) const {
@@ -315,6 +335,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         pane->repaint();
     });
     connect(&lookup_, &TPoiLookup::DatabasesChanged, this, &TPoiLookupForm::DatabasesChanged);
+    connect(&lookup_, &TPoiLookup::CurrentDatabaseChanged, this, &TPoiLookupForm::DatabaseChanged);
+    connect(&lookup_, &TPoiLookup::ResultsChanged, this, &TPoiLookupForm::ShowSelectedRow);
     connect(&lookup_, &TPoiLookup::SelectionChanged, this, &TPoiLookupForm::FillAttributes);
     connect(&lookup_, &TPoiLookup::Loaded, this, [this](const QString& title) {
         if (isActiveWindow() && lookup_.TellsOfLoad()) {
@@ -322,9 +344,7 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         }
     });
     connect(databases_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (filling_) return;
-        lookup_.SetCurrentIndex(index);
-        DatabaseChanged();
+        if (!filling_) lookup_.SetCurrentIndex(index);
     });
     connect(plot_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_) return;
@@ -337,6 +357,7 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
         if (page == 1) RunNameSearch();
     });
     DatabasesChanged();
+    DatabaseChanged();
 }
 
 void TPoiLookupForm::showEvent(QShowEvent* event) {
@@ -352,11 +373,11 @@ void TPoiLookupForm::OpenPoiFileDialog() {
     if (chosen) lookup_.OpenPoiFile(chosen->Path);
 }
 
+// The lists and results follow the current database only when it changes; another file that loads, goes or is
+// replaced leaves the search under way as it is.
 void TPoiLookupForm::DatabasesChanged() {
     filling_ = true;
     const TCvnPointsOfInterest* current = lookup_.GetDatabase(lookup_.CurrentIndex());
-    const bool same =
-        databases_->count() == lookup_.DatabaseCount() && databases_->currentIndex() == lookup_.CurrentIndex();
     databases_->clear();
     for (int i = 0; i < lookup_.DatabaseCount(); ++i) databases_->addItem(lookup_.GetDatabase(i)->Title());
     databases_->setCurrentIndex(lookup_.CurrentIndex());
@@ -365,7 +386,6 @@ void TPoiLookupForm::DatabasesChanged() {
     plot_->setEnabled(current != nullptr);
     deleteButton_->setEnabled(current != nullptr && GetAppProfile().UserPlaceFiles);
     filling_ = false;
-    if (!same || fields_[0]->count() != (current ? current->GetCategoryCount(1) : 0)) DatabaseChanged();
 }
 
 void TPoiLookupForm::DatabaseChanged() {
@@ -402,6 +422,14 @@ void TPoiLookupForm::DatabaseChanged() {
     attributes_->clear();
     attachment_->hide();
     RunCategorySearch();
+}
+
+void TPoiLookupForm::ShowSelectedRow() {
+    const std::vector<const TCvnPOI*>& shown = lookup_.ShownResults();
+    const auto place = std::find(shown.begin(), shown.end(), lookup_.Selected());
+    if (!lookup_.Selected() || place == shown.end()) return;
+    const QModelIndex row = model_->index(static_cast<int>(place - shown.begin()), 0);
+    results_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TPoiLookupForm::FollowFocusedKind(const std::array<QListWidget*, 3>& lists,

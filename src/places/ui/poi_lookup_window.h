@@ -19,7 +19,7 @@ class QToolButton;
 class QTreeWidget;
 class TCvnPoiDetailsForm;
 
-/// The shown results, one a row, made as they are painted.
+/// The shown results, one a row, made as they are painted. A new order or a new position keeps the rows chosen.
 class TPoiResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,7 +31,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void Reordering();
+    void Reordered();
+
     TPoiLookup& lookup_;
+    /// While the results are sorted again: the rows that the views hold on to, and the places on them.
+    QModelIndexList held_;
+    std::vector<const TCvnPOI*> heldPlaces_;
 };
 
 /// Opens databases, searches them by category or by name, shows the results with their distance and decides what
@@ -59,6 +65,8 @@ signals:
 private:
     void DatabasesChanged();
     void DatabaseChanged();
+    /// After the shown results changed, the selected place's row is the one highlighted again.
+    void ShowSelectedRow();
     void FieldClicked(int field);
     void FieldTyped(int field, const QString& text);
     void AllToggled(int field, bool down);
