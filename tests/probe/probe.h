@@ -20,3 +20,13 @@ void PrintJson(const QString& text);
 
 /// Calls `take` with the `count` numbers of each line of standard input.
 void ForEachInputLine(int count, const std::function<void(const std::vector<double>&)>& take);
+
+/// Whether `arguments` (the program's path, a command and its arguments) name a command of this program, with the
+/// arguments that it needs.
+bool HoldsCommand(const QStringList& arguments);
+
+/// Unsynchronised standard streams, the offscreen platform, and Qt's messages silenced; before the application.
+void PrepareStreams();
+
+/// Runs the command that the application's arguments name, after `prepare` (called with them), or prints the usage.
+int RunCommand(const std::function<void(const QStringList& arguments)>& prepare);

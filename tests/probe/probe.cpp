@@ -1,6 +1,6 @@
 #include "probe/probe.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -8,7 +8,6 @@
 #include <iostream>
 #include <map>
 
-#include "app/startup.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
@@ -23,13 +22,6 @@ struct TEntry {
 std::map<QString, TEntry>& Entries() {
     static std::map<QString, TEntry> entries;
     return entries;
-}
-
-int PrintUsage() {
-    std::cerr << "Shows what the program's own readers make of a file.\n";
-    for (const auto& [name, entry] : Entries())
-        std::cerr << "  cvn-probe " << qPrintable(name + ' ' + entry.Usage) << '\n';
-    return 2;
 }
 
 }  // namespace
@@ -125,19 +117,30 @@ void ForEachInputLine(int count, const std::function<void(const std::vector<doub
     }
 }
 
-int main(int argc, char** argv) {
+bool HoldsCommand(const QStringList& arguments) {
+    const auto entry = Entries().find(arguments.value(1));
+    return entry != Entries().end() && arguments.size() - 2 >= entry->second.RequiredArguments;
+}
+
+void PrepareStreams() {
     // Lines in and out through the streams alone, with buffers of their own.
     std::ios::sync_with_stdio(false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries the one line of a refusal and nothing else.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    const QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    const auto entry = Entries().find(arguments.value(1));
-    if (entry == Entries().end() || arguments.size() - 2 < entry->second.RequiredArguments) return PrintUsage();
+}
+
+int RunCommand(const std::function<void(const QStringList& arguments)>& prepare) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!HoldsCommand(arguments)) {
+        std::cerr << "Shows what the program's own readers make of a file.\n";
+        for (const auto& [name, entry] : Entries())
+            std::cerr << "  cvn-probe " << qPrintable(name + ' ' + entry.Usage) << '\n';
+        return 2;
+    }
     try {
-        PrepareProgram({arguments.front()});
-        entry->second.Run(arguments.sliced(2));
+        prepare(arguments);
+        Entries()[arguments[1]].Run(arguments.sliced(2));
         // A command joins whatever it starts, and saves what it writes. Taking the application down would load the
         // whole font configuration only to let it go, which costs more than many a command, so the process just ends.
         std::cout.flush();
