@@ -105,7 +105,7 @@ TEST(PalmLibrary, ReadsHandMadeFilesOfEveryList) {
     EXPECT_EQ(ReadWholeFile(waypointFile + ".damaged"), waypoints);
 }
 
-TEST(PalmLibrary, DamagedFilesAreReportedAndKept) {
+TEST(PalmLibrary, DamagedFilesAreReportedAndNotWrittenOver) {
     struct TCase {
         QByteArray Bytes;
         const char* Message;
@@ -131,11 +131,18 @@ TEST(PalmLibrary, DamagedFilesAreReportedAndKept) {
         } catch (const ECorvane& error) {
             EXPECT_EQ(error.Message(), c.Message);
         }
-        // Replacing it keeps a copy of what could not be read.
-        QFile::remove(path + ".damaged");
+        ASSERT_EQ(library.ReadProblems().size(), 1);
+        EXPECT_TRUE(library.ReadProblems()[0].contains("Routes.PRT"));
+        EXPECT_TRUE(library.ReadProblems()[0].contains(c.Message));
+        EXPECT_FALSE(library.RoutesRead());
+        // A file that could not be read is not written over: what it held may be all the organiser has.
         TPalmRoute route = Route("New");
-        library.AddRoute(route);
-        EXPECT_EQ(ReadWholeFile(path + ".damaged"), c.Bytes);
+        EXPECT_THROW(library.AddRoute(route), EPalmException);
+        EXPECT_EQ(ReadWholeFile(path), c.Bytes);
+        // Once the user has taken it away, the list is written.
+        QFile::remove(path);
+        TPalmRoute again = Route("New");
+        library.AddRoute(again);
         EXPECT_EQ(FileBytes("Routes.PRT"), header + OneGroup({Route("New").SaveToString()}));
     }
 }

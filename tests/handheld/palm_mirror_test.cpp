@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "core/crypto/crc.h"
 #include "handheld/palm/palm_library.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -10,6 +18,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/date_time.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -262,3 +271,136 @@ TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Ways in which an organiser's file can fail to be read; each leaves the "Palm" folders as they were.
+struct TUnreadFile {
+    const char* Name;
+    std::function<void(const QString& path)> Spoil;
+    bool Reported;
+};
+
+/// A header as this program writes it, claiming a version it does not know, with its check sum right.
+void MakeNewer(const QString& path) {
+    QByteArray bytes = ReadWholeFile(path);
+    // The version follows the signature: six bytes and the list's name in capitals.
+    qsizetype version = 6;
+    while (version < bytes.size() && bytes[version] >= 'A' && bytes[version] <= 'Z') ++version;
+    ASSERT_LT(version + 8, bytes.size());
+    bytes[version] = char(99);
+    const std::uint32_t crc = Crc32(QByteArrayView(bytes).first(version + 4));
+    for (int i = 0; i < 4; ++i) bytes[version + 4 + i] = char((crc >> (8 * i)) & 0xFF);
+    SaveFile(path, bytes);
+}
+
+class UnreadOrganiserFile : public testing::TestWithParam<TUnreadFile> {};
+
+}  // namespace
+
+TEST_P(UnreadOrganiserFile, LeavesTheLibrariesPalmFoldersWholeAndIsNotWrittenOver) {
+    {
+        TPalmLib palm(Folder());
+        const TPalmUpdate update(palm);
+        AddPalmWaypoint(palm, "Quay", 500000000);
+        AddPalmWaypoint(palm, "Buoy", 501000000);
+        TPalmRoute trip = PalmRoute("Trip", {"Quay", "Buoy"});
+        palm.AddRoute(trip);
+        TPalmTrack walk = PalmTrack("Walk", {PalmPoint(515000000, 1000000000)});
+        palm.AddTrack(walk);
+    }
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    const auto start = [&](TPalmLib& palm) {
+        TPalmWaypointMirror waypointMirror(waypoints, palm);
+        TPalmRouteMirror routeMirror(routes, waypointMirror, palm);
+        TPalmTrackMirror trackMirror(tracks, palm);
+        waypointMirror.SyncPalmWaypoints();
+        routeMirror.SyncPalmRoutes();
+        trackMirror.SyncPalmTracks();
+        return std::tuple{waypointMirror.FindHandheldWaypoint("Quay") && waypointMirror.FindHandheldWaypoint("Buoy"),
+                          routeMirror.FindHandheldRoute("Trip") != nullptr,
+                          trackMirror.FindHandheldTrack("Walk") != nullptr};
+    };
+    {
+        TPalmLib palm(Folder());
+        ASSERT_EQ(start(palm), std::tuple(true, true, true));
+    }
+
+    const QStringList files = {"Waypoints.PWP", "Routes.PRT", "Tracks.PTR"};
+    std::map<QString, QByteArray> spoilt;
+    for (const QString& file : files) {
+        GetParam().Spoil(Folder() + '/' + file);
+        if (QFileInfo::exists(Folder() + '/' + file)) spoilt[file] = ReadWholeFile(Folder() + '/' + file);
+    }
+    TPalmLib palm(Folder());
+    EXPECT_FALSE(palm.WaypointsRead());
+    EXPECT_FALSE(palm.RoutesRead());
+    EXPECT_FALSE(palm.TracksRead());
+    // Nothing is taken for gone from the organiser.
+    EXPECT_EQ(start(palm), std::tuple(true, true, true));
+    const QStringList problems = palm.ReadProblems();
+    if (GetParam().Reported) {
+        ASSERT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(problems[i].contains(files[i])) << problems[i].toStdString();
+    } else {
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+
+    // A change on this side does not replace a file that could not be read.
+    if (!spoilt.empty()) {
+        EXPECT_THROW(AddPalmWaypoint(palm, "Pier", 502000000), EPalmException);
+        for (const auto& [file, bytes] : spoilt)
+            EXPECT_EQ(ReadWholeFile(Folder() + '/' + file), bytes) << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palm, UnreadOrganiserFile,
+                         testing::Values(TUnreadFile{"CutShort",
+                                                     [](const QString& path) {
+                                                         const QByteArray bytes = ReadWholeFile(path);
+                                                         SaveFile(path, bytes.left(bytes.size() - 6));
+                                                     },
+                                                     true},
+                                         TUnreadFile{"DamagedHeader",
+                                                     [](const QString& path) {
+                                                         QByteArray bytes = ReadWholeFile(path);
+                                                         bytes[0] = 'X';
+                                                         SaveFile(path, bytes);
+                                                     },
+                                                     true},
+                                         TUnreadFile{"Newer", MakeNewer, true},
+                                         TUnreadFile{"Missing", [](const QString& path) { QFile::remove(path); },
+                                                     false}),
+                         [](const testing::TestParamInfo<TUnreadFile>& info) { return info.param.Name; });
+
+TEST(PalmMapList, AMapWhoseDriveIsAwayIsNotListedButKeptInTheFile) {
+    const QString away = HomePath("away/Harbour.cpb");
+    const QString here = HomePath("Coast.cpb");
+    SaveFile(away, "map");
+    SaveFile(here, "map");
+    {
+        TPalmLib palm(Folder());
+        TPalmMapRec harbour;
+        harbour.Name = "Harbour";
+        harbour.Path = away;
+        palm.AddOrUpdateMap(harbour);
+        TPalmMapRec coast;
+        coast.Name = "Coast";
+        coast.Path = here;
+        palm.AddOrUpdateMap(coast);
+        palm.SaveAll();
+    }
+    QDir(HomePath("away")).removeRecursively();
+    {
+        TPalmLib palm(Folder());
+        ASSERT_EQ(palm.GetMapCount(), 1);
+        palm.DeleteMap("Coast");
+        palm.SaveAll();
+    }
+    SaveFile(away, "map");
+    TPalmLib palm(Folder());
+    ASSERT_NE(palm.FindMap("Harbour"), nullptr);
+    EXPECT_EQ(palm.FindMap("Harbour")->Path, away);
+}

@@ -50,7 +50,8 @@ TEST_F(PathAway, NamesIconsAndReadsTimes) {
     EXPECT_EQ(PathAwayIconName("PathAway\\Fuel.bmp"), "Icons:Fuel");
     EXPECT_EQ(ParsePathAwayTime("160530.250 14082010"), ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30, 250)));
     EXPECT_EQ(ParsePathAwayTime(" 160530 14082010 "), ToDateTime(QDate(2010, 8, 14), QTime(16, 5, 30)));
-    for (const char* text : {"", "1605 14082010", "160530 1408201", "166030 14082010", "ab0530 14082010"}) {
+    for (const char* text :
+         {"", "1605 14082010", "160530 1408201", "166030 14082010", "ab0530 14082010", "16053x 14082010"}) {
         EXPECT_EQ(ParsePathAwayTime(text), NowUtc()) << text;
     }
 }
@@ -90,6 +91,37 @@ TEST_F(PathAway, SendsEachFolderItsOwnDataAndReadsItBack) {
     ASSERT_EQ(read.Tracks.size(), 1u);
     EXPECT_EQ(read.Tracks[0].Points.size(), 2u);
     EXPECT_EQ(read.Tracks[0].Folder, "Trips");
+}
+
+TEST_F(PathAway, AnEmptiedGroupEmptiesItsCategoryAndRecordsThatCannotBeReadAreLeftOut) {
+    TPathAwayExchange exchange;
+    TExchangeData data;
+    data.Waypoints = {Waypoint("Hut", "Main\\Alps"), Waypoint("Lake", "Main\\Lakes")};
+    exchange.WriteDevice(data);
+    ASSERT_TRUE(QFile::exists(device + "/Main/Lakes.PWPTS"));
+
+    // The user deletes every waypoint of one category and sends the rest.
+    TExchangeData emptied;
+    emptied.Waypoints = {Waypoint("Hut", "Main\\Alps")};
+    emptied.WaypointGroups = {"Main\\My Points", "Main\\Alps", "Main\\Lakes"};
+    exchange.WriteDevice(emptied);
+    const TExchangeData read = exchange.ReadDevice();
+    ASSERT_EQ(read.Waypoints.size(), 1u);
+    EXPECT_EQ(read.Waypoints[0].Name, "Hut");
+
+    // A route or track with a point whose number cannot be read would put it at 0 N 0 E: it is left out.
+    WriteHomeFile("pathaway/Main/Good.PWRTE", "46.1,14.1,0,,A,,\"\",\r\n46.2,14.2,0,,B,,\"\",\r\n");
+    WriteHomeFile("pathaway/Main/Bad.PWRTE", "46.1,14.1,0,,A,,\"\",\r\n4x.2,14.2,0,,B,,\"\",\r\n");
+    WriteHomeFile("pathaway/Main/Good.PWTRK", "46.1,14.1,310,,,,\"\",\r\n");
+    WriteHomeFile("pathaway/Main/Bad.PWTRK", "46.1,14.1,3l0,,,,\"\",\r\n");
+    const TExchangeData lines = exchange.ReadDevice();
+    const auto names = [](const auto& items) {
+        QStringList found;
+        for (const auto& item : items) found << item.Name;
+        return found;
+    };
+    EXPECT_EQ(names(lines.Routes), QStringList{"Good"});
+    EXPECT_EQ(names(lines.Tracks), QStringList{"Good"});
 }
 
 TEST_F(PathAway, ReportsAFailedTransfer) {

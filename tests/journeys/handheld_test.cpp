@@ -3,6 +3,8 @@
 #include <QScopeGuard>
 #include <QTableView>
 
+#include <map>
+
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
 #include "handheld/palm/palm_bitmap.h"
@@ -342,4 +344,58 @@ TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {
     Child<QTableView>(PalmWindow(), "MapListView").selectRow(0);
     Press(PalmWindow(), "ViewButton");
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWholeAndSaysSo) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        TPalmWaypoint quay;
+        quay.Name = "Quay";
+        quay.Latitude = 515000000;
+        other.AddWaypoint(quay);
+        TPalmRoute trip;
+        trip.Name = "Trip";
+        trip.AddWaypointName("Quay");
+        other.AddRoute(trip);
+        TPalmTrack walk;
+        walk.Name = "Walk";
+        walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});
+        other.AddTrack(walk);
+    }
+    const auto quay = [&] {
+        const TFolder* folder = Waypoints().FindFolder("Palm");
+        return folder && Waypoints().FindItem(*folder, "Quay");
+    };
+    const auto tripAndWalk = [&] {
+        const TFolder* tracks = Tracks().FindFolder("Palm");
+        return Routes().FindRouteInFolder("Trip", "\\Palm") && tracks && Tracks().FindTrackInFolder(tracks, "Walk");
+    };
+    ASSERT_TRUE(WaitUntil([&] { return quay() && tripAndWalk(); }));
+    const QString folder = Palm().DataFolder();
+
+    // An interrupted synchronisation cuts the organiser's files short, and says that they changed.
+    std::map<QString, QByteArray> cut;
+    for (const QString name : {"Waypoints.PWP", "Routes.PRT", "Tracks.PTR"}) {
+        const QByteArray bytes = ReadWholeFile(folder + '/' + name);
+        cut[name] = bytes.left(bytes.size() - 5);
+        SaveFile(folder + '/' + name, cut[name]);
+    }
+    SaveFile(folder + "/Palm-conduit.change", "1");
+    ASSERT_TRUE(WaitUntil([&] { return !Palm().ReadProblems().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(quay());
+    EXPECT_TRUE(tripAndWalk());
+
+    // At the next start the user is told, and the library's own waypoints of the folder are still there.
+    Quit();
+    User.Message("could not be read");
+    Start();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(quay());
+    User.Message("The \"Palm\" folders of the libraries were left as they are.");
+    Restart();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(quay());
+    for (const auto& [name, bytes] : cut) EXPECT_EQ(ReadWholeFile(folder + '/' + name), bytes) << name.toStdString();
 }

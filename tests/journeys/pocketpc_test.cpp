@@ -226,7 +226,9 @@ TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
     Run("PathAwayExchange");
     qunsetenv("CVN_PATHAWAY_DEVICE");
     EXPECT_TRUE(ReadWholeFile(device + "/Trips/My Points.PWPTS").startsWith("46.410000,13.870000,1611.000000,"));
-    EXPECT_FALSE(QFileInfo::exists(device + "/Main/My Points.PWPTS"));
+    // Every group of the device side goes back, an empty one as an empty category.
+    EXPECT_TRUE(QFileInfo::exists(device + "/Main/My Points.PWPTS"));
+    EXPECT_TRUE(ReadWholeFile(device + "/Main/My Points.PWPTS").isEmpty());
 }
 
 TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {

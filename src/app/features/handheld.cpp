@@ -131,13 +131,18 @@ void AddHandheld(AppContext& app) {
     tracks.CopyIntoKeptFolder = [&form](TCvn3Track& track) { form.AddTrack(track); };
     // After the libraries have been read; the routes' points are the waypoints of their own "Palm" folder, so these
     // come first.
-    app.On(&AppContext::Started, [&mirror, &routeMirror, &trackMirror] {
+    app.On(&AppContext::Started, [&mirror, &routeMirror, &trackMirror, &form] {
         mirror.SyncPalmWaypoints();
         routeMirror.SyncPalmRoutes();
         trackMirror.SyncPalmTracks();
         mirror.Start();
         routeMirror.Start();
         trackMirror.Start();
+        if (const QStringList problems = form.Library().ReadProblems(); !problems.isEmpty()) {
+            ShowWarningBox(
+                problems.join("\n") + "\n\n" +
+                Translate("Palm.FolderKept", "The \"Palm\" folders of the libraries were left as they are."));
+        }
     });
     OfferCopies(app, form);
 

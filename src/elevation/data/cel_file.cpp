@@ -282,9 +282,10 @@ double TCvnElevArea::GetElevation(const TLatLong& position, bool interpolate) {
 
 double TCvnElevArea::GroundResolution() {
     if (resolution_ > 0) return resolution_;
-    const int c = TilesAcross * TileWidth / 2;
-    const int r = TilesDown * TileHeight / 2;
-    const auto node = [this](int column, int row) {
+    // A header may declare more nodes along one side than an int holds; only the middle two are needed.
+    const qint64 c = qint64{TilesAcross} * TileWidth / 2;
+    const qint64 r = qint64{TilesDown} * TileHeight / 2;
+    const auto node = [this](qint64 column, qint64 row) {
         return datum_.ToWGS84(projection_->EastNorthToLatLon(Left + column * CellWidth, Top - row * CellHeight));
     };
     const double d1 = GreatCircleDistanceBearing(node(c, r), node(c + 1, r)).Distance;

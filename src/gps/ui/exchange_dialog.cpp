@@ -451,6 +451,10 @@ TExchangeData TCvn4ExchangeDlg::DeviceData() const {
     data.Waypoints = Collect(waypoints_);
     data.Routes = Collect(routes_);
     data.Tracks = Collect(tracks_);
+    // The groups go too, emptied ones among them, for a device that keeps each group as a file of its own.
+    for (const TFolder* folder : waypoints_.Folders()) {
+        if (const QString group = GroupOf(*folder); !group.isEmpty()) data.WaypointGroups << group;
+    }
     for (TCvnExchangeRoute& route : data.Routes) {
         for (TCvnExchangeRoutePoint& point : route.Points) {
             const TCvnExchangeWaypoint* named = point.Name.isEmpty() ? nullptr : FindDeviceWaypointByName(point.Name);

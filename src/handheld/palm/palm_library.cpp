@@ -87,7 +87,8 @@ QByteArray ReadFolderText(ByteReader& in) {
 
 /// The records that can be read; `unreadable`, when given, counts those that cannot.
 template <class Record>
-std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& error, int* unreadable = nullptr) {
+std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& error, int* unreadable = nullptr,
+                                std::vector<Record>* absent = nullptr) {
     std::vector<Record> records;
     while (!ReadFolderText(in).isEmpty()) {
         try {
@@ -104,7 +105,11 @@ std::vector<Record> ReadRecords(ByteReader& in, const TFileKind& kind, auto&& er
                     continue;
                 }
                 if constexpr (std::is_same_v<Record, TPalmMapRec>) {
-                    if (!QFileInfo::exists(record.Path)) continue;
+                    // Not offered while its drive is away, and written back so that it is listed again later.
+                    if (!QFileInfo::exists(record.Path)) {
+                        if (absent) absent->push_back(std::move(record));
+                        continue;
+                    }
                 }
                 if (records.size() == records.capacity()) records.reserve(records.size() + ListGrowth);
                 records.push_back(std::move(record));
@@ -189,7 +194,7 @@ TPalmLib::TPalmLib(const QString& dataFolder, QObject* parent)
         try {
             (this->*load)();
         } catch (const ECorvane&) {
-            // The list stays empty, and the file is kept aside before it is replaced.
+            // The list stays empty, the file is not replaced, and `ReadProblems` says why.
         }
     }
     ReadSettings(true);
@@ -435,11 +440,30 @@ std::optional<ByteReader> OpenPalmFile(const QString& path, const TFileKind& kin
     return in;
 }
 
+QString NativePath(const QString& folder, const TFileKind& kind) {
+    return QDir::toNativeSeparators(folder + '/' + kind.FileName);
+}
+
+/// Replaces `list` with the file's records; a file that is missing or newer leaves it as it was. Throws `error`
+/// when the file is damaged.
 template <class Record>
-void LoadList(const QString& folder, const TFileKind& kind, std::vector<Record>& list, auto&& error) {
+TPalmLib::TReadState LoadList(const QString& folder, const TFileKind& kind, std::vector<Record>& list, auto&& error,
+                              std::vector<Record>* absent = nullptr) {
     auto in = OpenPalmFile(folder + '/' + kind.FileName, kind);
-    if (!in) return;
-    list = ReadRecords<Record>(*in, kind, error);
+    if (!in) {
+        if (!QFileInfo::exists(folder + '/' + kind.FileName)) return {};
+        return {.Refused = true,
+                .Problem = Translate("Palm.NewerRead", "\"%1\" was written by a newer version and could not be read.")
+                               .arg(NativePath(folder, kind))};
+    }
+    int unreadable = 0;
+    std::vector<Record> absentNow;
+    list = ReadRecords<Record>(*in, kind, error, &unreadable, &absentNow);
+    if (absent) *absent = std::move(absentNow);
+    if (unreadable == 0) return {.Whole = true};
+    return {.Problem = Translate("Palm.RecordsUnread", "%1 entries of \"%2\" could not be read.")
+                           .arg(unreadable)
+                           .arg(NativePath(folder, kind))};
 }
 
 template <class Record>
@@ -481,36 +505,90 @@ EPalmException PalmError(const char* text) {
 
 }  // namespace
 
+void TPalmLib::Load(List list, const std::function<TReadState()>& read) {
+    TReadState& state = readState_[static_cast<int>(list)];
+    try {
+        state = read();
+    } catch (const ECorvane& error) {
+        const TFileKind& kind = list == List::Waypoints ? WaypointFile
+                                : list == List::Routes  ? RouteFile
+                                : list == List::Tracks  ? TrackFile
+                                                        : MapFile;
+        state = {.Whole = false,
+                 .Refused = true,
+                 .Problem = Translate("Palm.FileUnread", "\"%1\" could not be read: %2")
+                                .arg(NativePath(dataFolder_, kind), error.Message())};
+        throw;
+    }
+}
+
+namespace {
+
+template <class Record>
+auto ReadInto(const QString& folder, const TFileKind& kind, std::vector<Record>& list, auto&& error,
+              std::vector<Record>* absent = nullptr) {
+    return [&folder, &kind, &list, error, absent] { return LoadList(folder, kind, list, error, absent); };
+}
+
+}  // namespace
+
 void TPalmLib::LoadWaypoints() {
-    LoadList(dataFolder_, WaypointFile, waypoints_, CorvaneError);
+    Load(List::Waypoints, ReadInto(dataFolder_, WaypointFile, waypoints_, CorvaneError));
 }
 
 void TPalmLib::LoadRoutes() {
-    LoadList(dataFolder_, RouteFile, routes_, CorvaneError);
+    Load(List::Routes, ReadInto(dataFolder_, RouteFile, routes_, CorvaneError));
 }
 
 void TPalmLib::LoadTracks() {
-    LoadList(dataFolder_, TrackFile, tracks_, CorvaneError);
+    Load(List::Tracks, ReadInto(dataFolder_, TrackFile, tracks_, CorvaneError));
 }
 
 void TPalmLib::LoadMaps() {
-    LoadList(dataFolder_, MapFile, maps_, PalmError);
+    Load(List::Maps, ReadInto(dataFolder_, MapFile, maps_, PalmError, &absentMaps_));
+}
+
+QStringList TPalmLib::ReadProblems() const {
+    QStringList problems;
+    for (const TReadState& state : readState_) {
+        if (!state.Problem.isEmpty()) problems << state.Problem;
+    }
+    return problems;
+}
+
+void TPalmLib::RefuseToReplaceUnread(List list, const QString& path) const {
+    const TReadState& state = readState_[static_cast<int>(list)];
+    if (!state.Refused || !QFileInfo::exists(path)) return;
+    throw EPalmException(Translate("Palm.UnreadNotReplaced", "\"%1\" could not be read and has not been replaced.")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 void TPalmLib::SaveWaypoints() {
+    RefuseToReplaceUnread(List::Waypoints, dataFolder_ + '/' + WaypointFile.FileName);
     SaveList(dataFolder_, WaypointFile, waypoints_);
+    readState_[static_cast<int>(List::Waypoints)] = {.Whole = true};
 }
 
 void TPalmLib::SaveRoutes() {
+    RefuseToReplaceUnread(List::Routes, dataFolder_ + '/' + RouteFile.FileName);
     SaveList(dataFolder_, RouteFile, routes_);
+    readState_[static_cast<int>(List::Routes)] = {.Whole = true};
 }
 
 void TPalmLib::SaveTracks() {
+    RefuseToReplaceUnread(List::Tracks, dataFolder_ + '/' + TrackFile.FileName);
     SaveList(dataFolder_, TrackFile, tracks_);
+    readState_[static_cast<int>(List::Tracks)] = {.Whole = true};
 }
 
 void TPalmLib::SaveMaps() {
-    SaveList(dataFolder_, MapFile, maps_);
+    RefuseToReplaceUnread(List::Maps, dataFolder_ + '/' + MapFile.FileName);
+    std::vector<TPalmMapRec> all = maps_;
+    for (const TPalmMapRec& absent : absentMaps_) {
+        if (IndexByName(maps_, absent.Name, false) < 0) all.push_back(absent);
+    }
+    SaveList(dataFolder_, MapFile, all);
+    readState_[static_cast<int>(List::Maps)] = {.Whole = true};
 }
 
 // Lists ---------------------------------------------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +27,8 @@ public:
     /// The "Debug" value of the Palm settings: diagnostics wanted.
     static bool DebugWanted();
 
-    /// Reads the four files and the settings; a file that fails to read leaves its list empty.
+    /// Reads the four files and the settings; a file that fails to read leaves its list empty and says why in
+    /// `ReadProblems`.
     explicit TPalmLib(const QString& dataFolder = DefaultDataFolder(), QObject* parent = nullptr);
     /// Pending changes of an unfinished update are not written.
     ~TPalmLib() override;
@@ -116,9 +120,27 @@ public:
     QString MakeUniqueRouteName(const QString& name) const;
     QString MakeUniqueTrackName(const QString& name) const;
 
+    /// Whether the organiser's waypoints, routes or tracks were read whole from their file. A list whose file is
+    /// missing, damaged or of a newer version, or that lost a record it could not read, is not known to be complete:
+    /// what the library holds beside it must not be taken as gone from the organiser.
+    bool WaypointsRead() const { return IsRead(List::Waypoints); }
+    bool RoutesRead() const { return IsRead(List::Routes); }
+    bool TracksRead() const { return IsRead(List::Tracks); }
+    /// A sentence for each of the four files that exists but could not be read, naming it and why.
+    QStringList ReadProblems() const;
+    /// What the last read of a list's file found.
+    struct TReadState {
+        bool Whole = false;
+        /// The file exists but could not be read at all, or is of a newer version.
+        bool Refused = false;
+        /// Empty when the file was read whole or is missing.
+        QString Problem;
+    };
+
     // The files one by one. A read leaves the list as it was when the file is missing, damaged in its header or of
-    // a newer version; records that fail are dropped. A write keeps a copy of a damaged file before it replaces it,
-    // and refuses to replace a file of a newer version. Both throw ECorvane.
+    // a newer version; records that fail are dropped. A write keeps a copy of a file that lost records before it
+    // replaces it, and refuses to replace a file that could not be read at all or is of a newer version; a map
+    // entry whose file is absent (on a drive not plugged in) is not listed but is written back. Both throw ECorvane.
     void LoadWaypoints();
     void LoadRoutes();
     void LoadTracks();
@@ -134,6 +156,11 @@ signals:
 
 private:
     enum class List { Waypoints, Routes, Tracks, Maps };
+    bool IsRead(List list) const { return readState_[static_cast<int>(list)].Whole; }
+    /// Runs one list's read and records what it found; rethrows its error.
+    void Load(List list, const std::function<TReadState()>& read);
+    /// Throws EPalmException when the list's file exists and could not be read.
+    void RefuseToReplaceUnread(List list, const QString& path) const;
 
     void Announce(List list);
     void ReadSettings(bool fromCreation);
@@ -150,6 +177,9 @@ private:
     int updateCount_ = 0;
     std::vector<TPalmWaypoint> waypoints_;
     std::vector<TPalmMapRec> maps_;
+    /// The records of maps whose file is absent, kept to be written back.
+    std::vector<TPalmMapRec> absentMaps_;
+    std::array<TReadState, 4> readState_;
     std::vector<TPalmRoute> routes_;
     std::vector<TPalmTrack> tracks_;
     bool waypointsChanged_ = false;

@@ -153,7 +153,8 @@ void TPalmWaypointMirror::SyncFolder() {
     }
     std::ranges::copy(work, std::back_inserter(extra));
     const std::vector<TCvnWP*> left = extra;
-    // What is left has gone from the organiser.
+    // What is left has gone from the organiser; of a list that could not be read whole, nothing is known to be gone.
+    if (!palm_.WaypointsRead()) return;
     for (TCvnWP* waypoint : left) library_.DeleteWaypoint(*waypoint);
 }
 
@@ -294,7 +295,8 @@ void TPalmRouteMirror::SyncPalmRoutes() {
         sent_[route] = name;
     }
     std::ranges::copy(work, std::back_inserter(extra));
-    // What is left has gone from the organiser.
+    // What is left has gone from the organiser, when its list was read whole.
+    if (!palm_.RoutesRead()) return;
     for (TCvnRoute* route : extra) library_.DeleteRoute(route);
 }
 
@@ -395,7 +397,8 @@ void TPalmTrackMirror::SyncPalmTracks() {
         sent_[track] = name;
     }
     std::ranges::copy(work, std::back_inserter(extra));
-    // What is left has gone from the organiser.
+    // What is left has gone from the organiser, when its list was read whole.
+    if (!palm_.TracksRead()) return;
     for (TCvn3Track* track : extra | std::views::reverse) library_.DeleteTrack(track);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "core/profile/icon_files.h"
 #include "core/text/csv.h"
@@ -79,6 +80,15 @@ QString WaypointLine(const TCvnExchangeWaypoint& waypoint, bool descriptionFirst
                         PathAwayIconName(waypoint.IconFile), text);
 }
 
+/// The position of a record's fields 0 and 1, or none when either is no number.
+std::optional<TLatLong> RecordPosition(const QStringList& fields) {
+    bool latitude = false;
+    bool longitude = false;
+    const TLatLong position{fields[0].toDouble(&latitude), fields[1].toDouble(&longitude)};
+    if (!latitude || !longitude) return std::nullopt;
+    return position;
+}
+
 }  // namespace
 
 bool LoadPathAwayDbLib() {
@@ -148,11 +158,11 @@ TDateTime ParsePathAwayTime(const QString& text) {
     const QString time = trimmed.left(blank);
     const QString date = blank < 0 ? QString() : trimmed.mid(blank + 1);
     if (date.size() != 8 || time.size() <= 5) return NowUtc();
-    bool ok[6] = {};
+    bool ok[7] = {};
     const QDate day(date.mid(4, 4).toInt(&ok[0]), date.mid(2, 2).toInt(&ok[1]), date.left(2).toInt(&ok[2]));
     const int milliseconds = time.size() >= 8 ? int(std::lround(("0" + time.mid(6)).toDouble(&ok[3]) * 1000)) : 0;
     if (time.size() < 8) ok[3] = true;
-    const QTime clock(time.left(2).toInt(&ok[4]), time.mid(2, 2).toInt(&ok[5]), time.mid(4, 2).toInt(),
+    const QTime clock(time.left(2).toInt(&ok[4]), time.mid(2, 2).toInt(&ok[5]), time.mid(4, 2).toInt(&ok[6]),
                       std::min(milliseconds, 999));
     if (!std::ranges::all_of(ok, [](bool good) { return good; }) || !day.isValid() || !clock.isValid()) return NowUtc();
     return ToDateTime(day, clock);
@@ -353,12 +363,15 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         for (const QString& file : files) {
             for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
                 if (fields.size() < MinimumFields) continue;
-                bool latitude = false;
-                bool longitude = false;
+                const std::optional<TLatLong> location = RecordPosition(fields);
+                if (!location) continue;
                 TCvnExchangeWaypoint waypoint;
-                waypoint.Location = {fields[0].toDouble(&latitude), fields[1].toDouble(&longitude)};
-                if (!latitude || !longitude) continue;
-                if (!fields[2].isEmpty()) waypoint.Altitude = fields[2].toDouble();
+                waypoint.Location = *location;
+                if (!fields[2].isEmpty()) {
+                    bool altitude = false;
+                    waypoint.Altitude = fields[2].toDouble(&altitude);
+                    if (!altitude) continue;
+                }
                 waypoint.Time = ParsePathAwayTime(fields[3]);
                 waypoint.Name = fields[4];
                 waypoint.IconFile = ResolveIconFile(fields[5]);
@@ -373,11 +386,16 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         Report(Translate("PathAway00050", "Processing PDA routes."));
         for (const QString& file : routes) {
             TCvnExchangeRoute route{.Name = BaseNameOf(file), .Folder = folder};
+            bool whole = true;
             for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
                 if (fields.size() < MinimumFields) continue;
-                route.Points.push_back({.Name = fields[4], .Location = {fields[0].toDouble(), fields[1].toDouble()}});
+                const std::optional<TLatLong> location = RecordPosition(fields);
+                // A point that cannot be read would stand at 0 N 0 E and be written back so: the route is left out.
+                if (!location) whole = false;
+                if (!whole) break;
+                route.Points.push_back({.Name = fields[4], .Location = *location});
             }
-            data.Routes.push_back(std::move(route));
+            if (whole) data.Routes.push_back(std::move(route));
             QFile::remove(file);
         }
         Report(Translate("PathAway00060", "Scanning PDA tracks."));
@@ -385,15 +403,20 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         Report(Translate("PathAway00070", "Processing PDA tracks."));
         for (const QString& file : tracks) {
             TCvnExchangeTrack track{.Name = BaseNameOf(file), .Folder = folder};
+            bool whole = true;
             for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
                 if (fields.size() < MinimumFields) continue;
+                const std::optional<TLatLong> location = RecordPosition(fields);
+                bool altitude = fields[2].isEmpty();
                 TCvnExchangeTrackPoint point;
-                point.Location = {fields[0].toDouble(), fields[1].toDouble()};
-                point.Altitude = float(fields[2].toDouble());
+                if (!altitude) point.Altitude = float(fields[2].toDouble(&altitude));
+                if (!location || !altitude) whole = false;
+                if (!whole) break;
+                point.Location = *location;
                 point.Time = ParsePathAwayTime(fields[3]);
                 track.Points.push_back(point);
             }
-            data.Tracks.push_back(std::move(track));
+            if (whole) data.Tracks.push_back(std::move(track));
             QFile::remove(file);
         }
     }
@@ -430,6 +453,10 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
     for (const QString& folder : folders_) {
         Report(Translate("PathAway00110", "Processing waypoints."));
         QMap<QString, QString> files;
+        // A group that the user emptied is written too, so that the handheld's category is emptied as well.
+        for (const QString& group : data.WaypointGroups) {
+            if (IsUnder(group, folder)) files[FileFor(group, ".PWPTS")];
+        }
         for (const TCvnExchangeWaypoint& waypoint : data.Waypoints) {
             const QString group = groupOf(waypoint.Folder, "My Points");
             if (IsUnder(group, folder)) write(files, FileFor(group, ".PWPTS"), WaypointLine(waypoint, true));
