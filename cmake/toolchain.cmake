@@ -14,6 +14,13 @@ add_compile_options(-fPIC -Wall -Wextra -Werror -Wno-missing-field-initializers 
     -Wno-maybe-uninitialized -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -fno-semantic-interposition)
 include_directories(${PROJECT_SOURCE_DIR}/src)
 
+# Hardened as the distribution hardens its own programs; the sanitizer and fuzz builds keep their own flags. Level 3 of
+# the fortified calls also checks buffers whose size is known only at run time, as most of ours are.
+if(NOT CVN_SANITIZE AND NOT CVN_SANITIZE_THREADS AND NOT CVN_FUZZ)
+    add_compile_options(-fstack-protector-strong $<$<CONFIG:Release>:-D_FORTIFY_SOURCE=3>)
+    add_link_options(-Wl,-z,relro,-z,now)
+endif()
+
 if(CVN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
         -D_GLIBCXX_ASSERTIONS)

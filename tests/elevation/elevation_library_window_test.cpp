@@ -169,6 +169,27 @@ TEST(ElevationLibraryWindow, ConvertsAnSdtsTransferInTheBackground) {
     }
 }
 
+TEST(ElevationLibraryWindow, TwoTransfersThatWouldShareOneLibraryCopyAreNotBothTaken) {
+    REQUIRE_SAMPLES();
+    QDir().mkpath(HomePath("other"));
+    const QString first = HomePath("1107834_tar.gz");
+    const QString second = HomePath("other/1107834.tar.gz");
+    for (const QString& archive : {first, second}) {
+        RunTool("tar", {"czf", archive, "-C", SamplePath("elevation/sdts_1107834"), "."});
+    }
+    TElevHeadersList& list = SharedSourceList();
+    EXPECT_TRUE(list.AddSource(first, SourceKind::Sdts));
+    EXPECT_FALSE(list.AddSource(second, SourceKind::Sdts)) << "while the first is converted";
+    ASSERT_TRUE(WaitUntil([&] { return !list.Converting() && !list.Sources().empty(); }));
+    EXPECT_FALSE(list.AddSource(second, SourceKind::Sdts)) << "once the first is there";
+    ASSERT_EQ(list.Sources().size(), 1u);
+    // Its copy goes with it, written whole under its own name.
+    EXPECT_FALSE(QFileInfo::exists(ElevationFolder() + "1107834.ced.part"));
+    list.RemoveSource(list.Sources().front().get());
+    EXPECT_FALSE(QFileInfo::exists(ElevationFolder() + "1107834.ced"));
+    list.Clear();
+}
+
 TEST(ElevationLibraryWindow, KeepsWhatWasImportedWhenTheReplaceQuestionIsCancelled) {
     REQUIRE_SAMPLES();
     const QString first = FolderOf(ElevationSample("N43E007.hgt.zip"));
@@ -277,8 +298,8 @@ TEST(CelLibrary, KeepsTheTicksAndOrderOverARestart) {
         TCelLibrary library(ProgramKey);
         library.AddCelFile(first, true);
         library.AddCelFile(second, true);
-        library.AddCelFile(first.toUpper().replace("FIRST.CEL", "first.cel"), true);
-        ASSERT_EQ(library.Rows().size(), 2u);
+        library.AddCelFile(QDir::cleanPath(first + "/../.") + "/first.cel", true);
+        ASSERT_EQ(library.Rows().size(), 2u) << "a file is taken once, however its path is written";
         library.SetChecked(0, false);
         library.Save();
     }
@@ -290,6 +311,13 @@ TEST(CelLibrary, KeepsTheTicksAndOrderOverARestart) {
     EXPECT_TRUE(library.Rows()[1].Checked);
     EXPECT_EQ(HeightAt({44.995, 6.005}), 200);
     SetCelLibrary(nullptr);
+}
+
+TEST(CelLibrary, TakesTwoFilesWhoseNamesDifferOnlyInCase) {
+    TCelLibrary library(ProgramKey);
+    library.AddCelFile(WriteCel("coast.cel", 100), true);
+    library.AddCelFile(WriteCel("COAST.cel", 200), true);
+    EXPECT_EQ(library.Rows().size(), 2u);
 }
 
 TEST(ElevationLibraryWindow, AddsNoRowForAnUnreadableCelFileAndSaysWhy) {

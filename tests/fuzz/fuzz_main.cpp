@@ -11,9 +11,11 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt keeps a reference to the count of arguments.
+    // Qt keeps a reference to the count of arguments. The application lives as long as the process: torn down by an
+    // exit handler it would find the font and picture caches that Qt made after it already gone.
     static int count = *argc;
-    static QApplication application(count, *argv);
+    static QApplication* const application = new QApplication(count, *argv);
+    (void)application;
     UseEmptyHome();
     AnswerEveryDialog();
     if (FuzzTargets().size() != 1) qFatal("A fuzz program holds exactly one target");

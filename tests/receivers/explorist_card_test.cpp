@@ -87,6 +87,30 @@ TEST(ExploristCard, IsFoundByItsFoldersAndReadsAndWritesItsFiles) {
                                                "route Back_ home Pier RP1", "track _.._Evening 2"));
     EXPECT_EQ(again.Data.Tracks[0].Points[1].Time, last.Time);
     EXPECT_EQ(again.Data.Waypoints[0].Comment, "my house");
+    // The track's line with the wrong checksum was not read, so the file went aside, not away; whole files did not.
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Tracks/Morning.log.old")).toStdString(), HasSubstr("*00\r\n"));
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/WAYPOINTS/Harbour.upt.old")));
+}
+
+TEST(ExploristCard, AFileWithLinesItCannotReadIsKeptBesideItBeforeItIsWrittenAgain) {
+    const QByteArray original =
+        "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,my house,a*2C\r\n"
+        "$GPGGA,081500,5130.000,N,00010.000,W,1,08,1.0,15,M,47,M,,*4D\r\n"
+        "$PMGNWPL,5131.500,N*63\r\n";
+    WriteHomeFile("CARD/Waypoints/Harbour.upt", original);
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    EXPECT_THAT(Names(card.Data), ElementsAre("Harbour:HOME"));
+    card.Data.Waypoints[0].Comment = "changed";
+    card.WriteDevice();
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt.old")), original);
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt")).toStdString(), HasSubstr("changed"));
+    // Once whole, it is written again without another copy.
+    TExploristCard again(HomePath("CARD/"));
+    again.ReadDevice();
+    EXPECT_THAT(Names(again.Data), ElementsAre("Harbour:HOME"));
+    again.WriteDevice();
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Waypoints/Harbour.upt.old2")));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace {
 
 bool SameFile(const QString& first, const QString& second) {
-    return QFileInfo(first).absoluteFilePath().compare(QFileInfo(second).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+    // Paths on this system tell case apart: "A.CEL" and "a.cel" are two files.
+    return QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
 }
 
 QString RowKey(std::size_t index) {

@@ -646,6 +646,13 @@ bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDt
         const QString destination = ElevationFolder() + LibraryNameOf(FileNameOf(path));
         ForceFolders(ElevationFolder());
         const std::scoped_lock lock(copyLock_);
+        // Two transfers whose names give one library name would share, and lose, one converted file.
+        if (UsesDataFile(destination) ||
+            std::ranges::any_of(
+                copies_.begin() + static_cast<std::ptrdiff_t>(copyCurrent_), copies_.end(),
+                [&](const TCopyJob& job) { return job.Destination.compare(destination, Qt::CaseInsensitive) == 0; })) {
+            return false;
+        }
         copies_.push_back({path, destination});
         if (!copyRunning_) {
             if (copyThread_.joinable()) copyThread_.join();
@@ -675,8 +682,15 @@ void TElevHeadersList::RemoveSource(TElevHeader* source) {
     const auto found = std::ranges::find_if(sources_, [source](const auto& held) { return held.get() == source; });
     if (found == sources_.end()) return;
     if (source->IsOpen()) source->Close();
-    if (source->Kind == SourceKind::Sdts) QFile::remove(source->DataPath());
+    const QString converted = source->Kind == SourceKind::Sdts ? source->DataPath() : QString();
     sources_.erase(found);
+    if (!converted.isEmpty() && !UsesDataFile(converted)) QFile::remove(converted);
+}
+
+bool TElevHeadersList::UsesDataFile(const QString& path) const {
+    return std::ranges::any_of(sources_, [&](const auto& held) {
+        return held->Kind == SourceKind::Sdts && held->DataPath().compare(path, Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool TElevHeadersList::Converting() const {
@@ -706,9 +720,12 @@ void TElevHeadersList::RunCopies() {
         try {
             const int handle = SDTSOpen(job.Source);
             if (handle > 0) {
-                QFile::remove(job.Destination);
-                SDTSSaveElevFile(handle, job.Destination);
+                // Written whole beside it first, so that a conversion cut short leaves no half file under its name.
+                const QString part = job.Destination + ".part";
+                QFile::remove(part);
+                SDTSSaveElevFile(handle, part);
                 SDTSClose(handle);
+                if (QFileInfo::exists(part)) ReplaceFile(part, job.Destination);
             }
         } catch (const ECorvane&) {
             // The missing reader shows as the source that does not arrive.

@@ -176,9 +176,10 @@ public:
     void SaveToFile(const QString& path) const;
 
     /// Registers a data set. SDTS transfers are converted in the background into library copies and arrive by
-    /// `SourceAdded`. False when the reader did not take the file.
+    /// `SourceAdded`. False when the reader did not take the file, or when a transfer's library copy would be that
+    /// of a source already there or on its way.
     bool AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group = nullptr);
-    /// Removes and frees the source; its library copy is deleted.
+    /// Removes and frees the source; its library copy is deleted when no other source reads it.
     void RemoveSource(TElevHeader* source);
 
     /// In the unit asked for; -32000 without an answer or while busy, -32001 where a covering source failed.
@@ -195,6 +196,9 @@ signals:
     void CopyDone();
 
 private:
+    /// Whether an SDTS source of the list reads its heights from this library copy.
+    bool UsesDataFile(const QString& path) const;
+
     struct TSlot {
         TElevHeader* Source = nullptr;
         /// Ordinal of the last query that used it: the lowest is the least recently used.

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -47,6 +48,12 @@
 #include "platform/volumes.h"
 
 namespace {
+
+/// Whether the file begins as a gzip stream does; only its first two bytes are read.
+bool StartsAsGzip(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "\x1F\x8B";
+}
 
 constexpr int HelpTopic = 2750;
 /// A web page that tells where elevation data is to be had. No address is known to hold for every user.
@@ -749,7 +756,7 @@ void TElevLibForm::ImportSdts() {
     QStringList valid;
     for (const QString& path : chosen) {
         const bool catalogue = path.toUpper().endsWith("CATD.DDF");
-        if (!catalogue && !ReadWholeFile(path, 1 << 30).startsWith("\x1F\x8B")) {
+        if (!catalogue && !StartsAsGzip(path)) {
             ShowErrorBox(FileNameOf(path) + ": Is not a valid SDTS file!");
             continue;
         }
@@ -758,8 +765,7 @@ void TElevLibForm::ImportSdts() {
     std::ranges::sort(valid);
     for (const QString& path : valid) {
         if (sourceModel_->HasCaption(FileNameOf(path))) continue;
-        sourceModel_->AddPending(FileNameOf(path));
-        sources_.AddSource(path, SourceKind::Sdts);
+        if (sources_.AddSource(path, SourceKind::Sdts)) sourceModel_->AddPending(FileNameOf(path));
     }
     ShowSourceCounts();
 }

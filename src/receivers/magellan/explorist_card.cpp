@@ -63,21 +63,23 @@ QStringList FilesOf(const QString& root, const TCardFolder& kind) {
     return IsFolder(folder) ? FindFiles(*folder, QString("*") + kind.Extension) : QStringList();
 }
 
-/// The whole lines of a file, each from its '$'; a line whose checksum does not hold is left out.
-std::vector<QByteArray> ReadLines(const QString& path) {
+/// The whole lines of a file, each from its '$'; a line whose checksum does not hold is left out, and `passedOver`
+/// set.
+std::vector<QByteArray> ReadLines(const QString& path, bool& passedOver) {
     TLineSplitter splitter;
     std::vector<QByteArray> lines = splitter.Feed(ReadWholeFile(path, LargestCardFile) + '\n');
-    std::erase_if(lines, [](const QByteArray& line) {
+    const auto dropped = std::erase_if(lines, [](const QByteArray& line) {
         const bool hasChecksum = line.size() >= 4 && line[line.size() - 3] == '*';
         return hasChecksum && !IsNmeaChecksumValid(SentenceView(line));
     });
+    if (dropped > 0) passedOver = true;
     return lines;
 }
 
 /// Their fields, checksum removed.
-std::vector<QList<QByteArray>> ReadSentences(const QString& path) {
+std::vector<QList<QByteArray>> ReadSentences(const QString& path, bool& passedOver) {
     std::vector<QList<QByteArray>> sentences;
-    for (const QByteArray& line : ReadLines(path)) sentences.push_back(SplitSentence(line));
+    for (const QByteArray& line : ReadLines(path, passedOver)) sentences.push_back(SplitSentence(line));
     return sentences;
 }
 
@@ -100,17 +102,23 @@ std::optional<TCvnExchangeWaypoint> ReadWaypoint(const QList<QByteArray>& fields
     }
 }
 
-TCvnExchangeRoute ReadRoute(const QString& path) {
+TCvnExchangeRoute ReadRoute(const QString& path, bool& passedOver) {
     TCvnExchangeRoute route{.Name = BaseNameOf(path)};
     std::vector<TCvnExchangeWaypoint> points;
     QStringList names;
-    for (const QList<QByteArray>& fields : ReadSentences(path)) {
+    for (const QList<QByteArray>& fields : ReadSentences(path, passedOver)) {
         if (IsOfType(fields, "$PMGNWPL")) {
-            if (auto point = ReadWaypoint(fields, {})) points.push_back(std::move(*point));
+            if (auto point = ReadWaypoint(fields, {})) {
+                points.push_back(std::move(*point));
+            } else {
+                passedOver = true;
+            }
         } else if (IsOfType(fields, "$PMGNRTE") && fields.size() >= 5) {
             for (qsizetype index = 5; index < fields.size(); ++index) {
                 if (!fields[index].isEmpty()) names << FromAnsi(fields[index]);
             }
+        } else {
+            passedOver = true;
         }
     }
     const auto pointOf = [&](const TCvnExchangeWaypoint& waypoint) {
@@ -120,20 +128,33 @@ TCvnExchangeRoute ReadRoute(const QString& path) {
     for (const QString& name : names) {
         const auto found = std::ranges::find_if(
             points, [&](const auto& point) { return point.Name.compare(name, Qt::CaseInsensitive) == 0; });
-        if (found != points.end()) pointOf(*found);
+        if (found != points.end()) {
+            pointOf(*found);
+        } else {
+            passedOver = true;
+        }
     }
     return route;
 }
 
-TCvnExchangeTrack ReadTrack(const QString& path) {
+TCvnExchangeTrack ReadTrack(const QString& path, bool& passedOver) {
     TCvnExchangeTrack track{.Name = BaseNameOf(path)};
-    for (const QByteArray& line : ReadLines(path)) {
+    for (const QByteArray& line : ReadLines(path, passedOver)) {
         if (auto point = ParsePmgnTrkLine(SentenceView(line))) {
             point->SetStartsSegment(track.Points.empty());
             track.Points.push_back(*point);
+        } else {
+            passedOver = true;
         }
     }
     return track;
+}
+
+/// A copy of a card file beside it, under a name that the card does not read as data.
+void KeepAside(const QString& path) {
+    QString copy = path + ".old";
+    for (int n = 2; QFileInfo::exists(copy); ++n) copy = path + ".old" + QString::number(n);
+    CopyFileSafely(path, copy);
 }
 
 /// A name that the card's file system takes, and that stays inside its folder.
@@ -228,22 +249,38 @@ TExploristCard::TExploristCard(const QString& root) {
 
 void TExploristCard::ReadDevice() {
     TExchangeData data;
+    QSet<QString> passedOver;
+    const auto note = [&passedOver](const QString& path, bool passed) {
+        if (passed) passedOver.insert(QFileInfo(path).absoluteFilePath());
+    };
     for (const QString& path : FilesOf(FileName, WaypointFolder)) {
         ReportProgress(FileNameOf(path));
-        for (const QList<QByteArray>& fields : ReadSentences(path)) {
-            if (!IsOfType(fields, "$PMGNWPL")) continue;
-            if (auto waypoint = ReadWaypoint(fields, BaseNameOf(path))) data.Waypoints.push_back(std::move(*waypoint));
+        bool passed = false;
+        for (const QList<QByteArray>& fields : ReadSentences(path, passed)) {
+            std::optional<TCvnExchangeWaypoint> waypoint;
+            if (IsOfType(fields, "$PMGNWPL")) waypoint = ReadWaypoint(fields, BaseNameOf(path));
+            if (waypoint) {
+                data.Waypoints.push_back(std::move(*waypoint));
+            } else {
+                passed = true;
+            }
         }
+        note(path, passed);
     }
     for (const QString& path : FilesOf(FileName, RouteFolder)) {
         ReportProgress(FileNameOf(path));
-        data.Routes.push_back(ReadRoute(path));
+        bool passed = false;
+        data.Routes.push_back(ReadRoute(path, passed));
+        note(path, passed);
     }
     for (const QString& path : FilesOf(FileName, TrackFolder)) {
         ReportProgress(FileNameOf(path));
-        data.Tracks.push_back(ReadTrack(path));
+        bool passed = false;
+        data.Tracks.push_back(ReadTrack(path, passed));
+        note(path, passed);
     }
     Data = std::move(data);
+    passedOver_ = std::move(passedOver);
 }
 
 void TExploristCard::WriteDevice() {
@@ -267,6 +304,10 @@ void TExploristCard::WriteDevice() {
     for (const TCvnExchangeRoute& route : Data.Routes) add(RouteFolder, route.Name, RouteText(route, ++number));
     for (const TCvnExchangeTrack& track : Data.Tracks) add(TrackFolder, track.Name, TrackText(track));
 
+    // What was not read from a file would be gone once it is written again: its old self is kept beside it.
+    for (const QString& path : std::exchange(passedOver_, {})) {
+        if (QFileInfo::exists(path)) KeepAside(path);
+    }
     QSet<QString> written;
     for (const auto& [path, contents] : files) {
         ReportProgress(FileNameOf(path));

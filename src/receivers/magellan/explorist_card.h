@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "gps/devices/card_devices.h"
 #include "gps/devices/device.h"
 #include "platform/volumes.h"
@@ -24,6 +26,10 @@ public:
     /// Files that are not whole sentences are passed over line by line. Throws when a folder cannot be read.
     void ReadDevice() override;
     /// Writes one file for each group, route and track, and then removes those of the three kinds that no longer hold
-    /// anything.
+    /// anything. A file of which the last read passed over a line is first copied to its name with ".old" added.
     void WriteDevice() override;
+
+private:
+    /// The files of which the last read left a line out.
+    QSet<QString> passedOver_;
 };
