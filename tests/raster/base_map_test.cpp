@@ -3,8 +3,8 @@
 
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
-#include "raster/raster_readers.h"
 #include "platform/numbers.h"
+#include "raster/raster_readers.h"
 #include "raster/resample.h"
 #include "support/raster/synthetic_map.h"
 #include "support/test_support.h"

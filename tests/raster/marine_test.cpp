@@ -120,8 +120,8 @@ TEST_F(MarineFacilities, FileListsItsFacilitiesSearchesAndRemovesDuplicates) {
 TEST_F(MarineFacilities, AMarinaOfTwoProductsIsFoundOnceAfterItsDuplicateGoes) {
     // Nothing searched for yet, so every facility of both files is among the found ones when the duplicate goes.
     TMarineFacilities model;
-    model.LoadFacilityFile(WriteFile("a/one.MFF", {Record("Bay Marina", 10, 20, ServicesField({7})),
-                                                   Record("Pier", 10.3, 20, ServicesField({8}))}));
+    model.LoadFacilityFile(WriteFile(
+        "a/one.MFF", {Record("Bay Marina", 10, 20, ServicesField({7})), Record("Pier", 10.3, 20, ServicesField({8}))}));
     model.LoadFacilityFile(WriteFile("b/two.MFF", {Record("BAY MARINA", 10.0005, 20, ServicesField({7}), "556")}));
     model.SetReferencePosition({10, 20});
     model.SetSortKey(int(MarineSortColumn::Distance));
