@@ -169,6 +169,21 @@ TEST_F(RasterFormatsJourney, AChartWithoutItsIndexAndWithAStrayZeroInARowOpensAs
     EXPECT_EQ(blended, 0);
 }
 
+TEST_F(RasterFormatsJourney, ATurnedChartLiesInABoxOfItsColourZero) {
+    REQUIRE_SAMPLES();
+    OpenSample("bsb/14988_2.KAP");
+    View().SetZoom(0.5);
+    View().SetOrientation(CVN_OTHER_UP, 30);
+    Screenshot(Window(), "chart_turned");
+    const QImage turned = View().HostAs<TMapScrollBox>()->grab().toImage();
+    const QTransform toWindow = View().HostAs<TMapScrollBox>()->Projection().PlaneToDevice();
+    const QRgb zero = Reader().Palette().value(0);
+    ASSERT_EQ(Reader().ShownColourBesideMap(), zero);
+    // Left of the chart's left edge: inside the turned box, then beyond it.
+    EXPECT_EQ(turned.pixel(toWindow.map(QPointF(-10, 332)).toPoint()), zero);
+    EXPECT_EQ(turned.pixel(toWindow.map(QPointF(-400, 332)).toPoint()), View().palette().window().color().rgb());
+}
+
 TEST_F(RasterFormatsJourney, ASkewedChartZoomsTurnsAndDims) {
     REQUIRE_SAMPLES();
     OpenSample("bsb/12205_1.KAP");
