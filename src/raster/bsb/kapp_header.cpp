@@ -168,10 +168,12 @@ void TBSBKappHeader::ReadRowIndex() {
 void TBSBKappHeader::FindRows(qint64 start) {
     // A few bytes of padding may come before a row's number.
     constexpr qint64 LongestGap = 16;
+    // The rows are read at once; real charts without an index are of a few megabytes.
+    constexpr qint64 LargestScan = qint64{256} << 20;
     const qint64 size = raster_->Size() - start;
-    // A row takes two bytes at least, and offsets are of 32 bits.
+    // A row takes two bytes at least.
     const bool readable = Height > 0 && Width > 0 && BitsPerPixel >= 1 && BitsPerPixel <= RunBits &&
-                          size >= 2 * qint64{Height} && raster_->Size() <= UINT32_MAX;
+                          size >= 2 * qint64{Height} && size <= LargestScan;
     if (!readable) return;
     const QByteArray data = raster_->ReadAt(start, size);
     std::vector<std::uint32_t> offsets;
