@@ -32,6 +32,12 @@ double ScaleOf(const QTransform& transform) {
     return std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
 }
 
+/// Above 100 %, give or take the rounding of a turn.
+bool IsMagnifying(const QTransform& transform) {
+    constexpr double Slack = 1e-6;
+    return ScaleOf(transform) > 1 + Slack;
+}
+
 /// Only the raster engine is done with a picture when the call that draws it returns.
 bool CanKeepPicture(const QPainter& painter, const QSize& size) {
     return painter.paintEngine()->type() == QPaintEngine::Raster &&
@@ -40,6 +46,11 @@ bool CanKeepPicture(const QPainter& painter, const QSize& size) {
 
 int LightestIndex(const QList<QRgb>& palette) {
     return std::ranges::max_element(palette, {}, [](QRgb colour) { return qGray(colour); }) - palette.begin();
+}
+
+/// White where there is no such entry.
+QRgb ColourOf(const QList<QRgb>& palette, std::optional<int> index) {
+    return index && *index >= 0 && *index < palette.size() ? palette[*index] : qRgb(255, 255, 255);
 }
 
 /// Reads a tile row at a time, so that no more than that is held beside the result.
@@ -232,7 +243,10 @@ void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapCo
     painter.setClipRect(deviceRect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setWorldTransform(QTransform::fromTranslate(area.left(), area.top()) * levelToDevice);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, painter.deviceTransform().type() > QTransform::TxTranslate);
+    // Magnified, each pixel of the map becomes a block of its own colour, so that soundings and lines stay crisp.
+    const QTransform toPixels = painter.deviceTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          toPixels.type() > QTransform::TxTranslate && !IsMagnifying(toPixels));
     painter.drawImage(0, 0, picture);
     painter.restore();
 }
@@ -270,7 +284,7 @@ QImage TCvnBaseMap::Draw(const QRect& rect) {
     if (IsTrueColour() || rect.isEmpty()) return DrawRect(rect);
     QImage image = RequirePyramid().NewImage(0, rect.size());
     image.setColorTable(Palette());
-    if (!QRect({}, ImageSize()).contains(rect)) image.fill(LightestIndex(Palette()));
+    if (!QRect({}, ImageSize()).contains(rect)) image.fill(IndexBesideMap().value_or(LightestIndex(Palette())));
     ReadInBands(*pyramid_, rect, image, Palette());
     return image;
 }
@@ -279,9 +293,14 @@ QImage TCvnBaseMap::DrawRect(const QRect& rect) {
     if (rect.isEmpty()) return {};
     QImage image = NewMapImage(rect.size(), QImage::Format_RGB32);
     // Every pixel on the map is read.
-    if (!QRect({}, ImageSize()).contains(rect)) image.fill(Qt::white);
+    if (!QRect({}, ImageSize()).contains(rect)) image.fill(ColourOf(Palette(), IndexBesideMap()));
     ReadInBands(RequirePyramid(), rect, image, Palette());
     return image;
+}
+
+std::optional<QRgb> TCvnBaseMap::ShownColourBesideMap() const {
+    if (!IsLoaded() || IsTrueColour() || !IndexBesideMap()) return std::nullopt;
+    return ColourOf(DisplayPalette(), IndexBesideMap());
 }
 
 QImage TCvnBaseMap::GetBitmap() {

@@ -115,8 +115,8 @@ public:
     /// Stretches a part of the image over `destination`.
     void DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,
                         TMapColours colours = TMapColours::Original);
-    /// The file's exact pixels: Indexed8 with its palette, or RGB32. Beside the map they are white, or as near as the
-    /// palette comes.
+    /// The file's exact pixels: Indexed8 with its palette, or RGB32. Beside the map they are the format's
+    /// `IndexBesideMap`, else white, or as near as the palette comes.
     QImage Draw(const QRect& rect);
     /// The same, always as RGB32.
     QImage DrawRect(const QRect& rect);
@@ -126,6 +126,9 @@ public:
     /// a worker at the lowest priority. Then the answer is what is ready so far, null at first, and
     /// `OnOverviewChange` tells of each further band. Null for a format that has no overview.
     QImage GetOverview();
+    /// What a format gives the parts of the turned map's box beside the map on screen, in display colours; none where
+    /// the view shows its own background.
+    std::optional<QRgb> ShownColourBesideMap() const;
 
 protected:
     /// Reads the file's header, and calls `SetMapInfo` when it tells where the map lies.
@@ -134,6 +137,8 @@ protected:
     virtual void CloseFile() {}
     /// The palette for the display mode in force, for a format that has its own for dusk and night.
     virtual QList<QRgb> DisplayPalette() const;
+    /// The palette index of what lies beside the map, for a format that has one; none for white.
+    virtual std::optional<int> IndexBesideMap() const { return std::nullopt; }
     /// Whether `GetOverview` builds its picture on a worker.
     virtual bool BuildsOverviewInBackground() const { return false; }
     virtual bool HasOverview() const { return true; }

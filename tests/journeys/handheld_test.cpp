@@ -19,6 +19,7 @@
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maprecord/map_info.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -316,7 +317,9 @@ TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {
     Run("OpenMapFile");
     Run("SelectMode");
     auto& view = App().Get<TCvnMap>();
-    DragMouse(view, {{100, 80}, {150, 110}, {200, 150}});
+    // The small chart lies in the window's middle.
+    const QPoint corner = view.LatLonToScreen(view.GetMapRecord()->PixelXYToLatLon(0, 0)).value().toPoint();
+    DragMouse(view, {corner + QPoint(100, 80), corner + QPoint(150, 110), corner + QPoint(200, 150)});
     ASSERT_TRUE(view.HasSelection());
 
     User.Accept("PalmExportMapDlg", [](QDialog& dialog) { Screenshot(dialog, "palm_export_name"); });

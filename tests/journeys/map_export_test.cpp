@@ -16,12 +16,16 @@ class MapExportJourney : public Journey {
 protected:
     TCvnMap& View() { return App().Get<TCvnMap>(); }
 
-    /// Opens a sample and selects a box of the window by dragging in the selection mode.
-    void OpenAndSelect(const QString& sample, const QRect& box) {
+    /// Opens a sample and selects a box by dragging in the selection mode. The box is given from the chart's top left
+    /// corner, which a small chart has in the window's middle; the answer is where it lies in the window.
+    QRect OpenAndSelect(const QString& sample, const QRect& fromCorner) {
         User.File(SamplePath(sample));
         Run("OpenMapFile");
         Run("SelectMode");
+        const QPoint corner = View().LatLonToScreen(View().GetMapRecord()->PixelXYToLatLon(0, 0)).value().toPoint();
+        const QRect box = fromCorner.translated(corner);
         DragMouse(View(), {box.topLeft(), box.center(), box.bottomRight()});
+        return box;
     }
 };
 
@@ -29,7 +33,7 @@ protected:
 
 TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) {
     REQUIRE_SAMPLES();
-    OpenAndSelect("bsb/14988_2.KAP", {100, 80, 200, 150});
+    const QRect box = OpenAndSelect("bsb/14988_2.KAP", {100, 80, 200, 150});
     ASSERT_TRUE(View().HasSelection());
     const QRect selected = *View().SelectionRect();
     Screenshot(Window(), "export_selection");
@@ -49,19 +53,20 @@ TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) 
     // The window shows the corners that the mouse set, and clearing there clears the map's selection.
     // The selection mode's menu offers what can be done with the area.
     QMenu menu;
-    App().Get<TMapModes>().FillMenu(menu, {150, 120}, nullptr);
+    const QPoint inside = box.topLeft() + QPoint(50, 40);
+    App().Get<TMapModes>().FillMenu(menu, inside, nullptr);
     QStringList offered;
     for (const QAction* action : menu.actions()) offered << action->objectName();
     EXPECT_THAT(offered, testing::IsSupersetOf({"ZoomToSelection", "ExportSelection", "SaveSelection", "Copy", "Print",
                                                 "ClearSelection", "AreaSelection"}));
-    menu.popup(View().mapToGlobal(QPoint(150, 120)));
+    menu.popup(View().mapToGlobal(inside));
     Screenshot(menu, "selection_menu");
     menu.hide();
 
     Run("AreaSelection");
     Screenshot(Child<QWidget>(Window(), "SelectForm"), "area_selection");
     auto& selection = App().Get<TAreaSelection>();
-    EXPECT_NEAR(selection.FirstCorner().Latitude, View().ScreenToLatLon({100, 80}).Latitude, 1e-6);
+    EXPECT_NEAR(selection.FirstCorner().Latitude, View().ScreenToLatLon(box.topLeft()).Latitude, 1e-6);
     Press(Window(), "ClearButton");
     EXPECT_FALSE(View().HasSelection());
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "mapview/objects/map_object.h"
+#include "mapview/objects/object_layer.h"
 #include "platform/byte_stream.h"
 #include "platform/paths.h"
 #include "raster/bsb/ui/marine_window.h"
@@ -239,6 +242,63 @@ TEST_F(MapImportJourney, MarineFacilitiesAreDrawnOnTheChartWithBearingsAsTheUser
     }
     // The marina's icon and its name beside it.
     EXPECT_GT(differing, 200);
+}
+
+TEST_F(MapImportJourney, TheChosenMarinaKeepsItsBoxedNameWhileTheUserSearchesSortsAndSails) {
+    REQUIRE_SAMPLES();
+    const QString products = HomePath("Charts");
+    ASSERT_TRUE(QDir().mkpath(products + "/BSB_ROOT/11361") && QDir().mkpath(products + "/BSB_ROOT/MARINE"));
+    ASSERT_TRUE(QFile::link(SamplePath("bsb/11361_4.KAP"), products + "/BSB_ROOT/11361/11361_4.KAP"));
+    const QByteArray none(32, '0');
+    WriteHomeFile("Charts/BSB_ROOT/MARINE/DELTA.MFF",
+                  "*Marinas of the Delta\r\n0000101~Pilottown Dock~504-555-0102~29.1500~-89.2600~" +
+                      QByteArray(none).replace(0, 1, "1") + "~0\r\n0000102~Venice Marina~504-555-0101~29.1620~" +
+                      "-89.2540~" + QByteArray(none).replace(7, 1, "1") + "~0\r\n");
+    TCvnMapInfo* chart = Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB");
+    ASSERT_NE(chart, nullptr);
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    View().CenterOn({29.156, -89.257});
+    Settle();
+
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    const auto markerOf = [&](const QString& name) -> TCvnMapObject* {
+        for (TCvnMapObject* object : View().MapObjects().All()) {
+            if (object->Caption() == name) return object;
+        }
+        return nullptr;
+    };
+    TCvnMapObject* venice = markerOf("Venice Marina");
+    ASSERT_NE(venice, nullptr);
+    auto& facilities = Child<QTreeWidget>(*window, "FacilitiesListView");
+    facilities.setCurrentItem(facilities.findItems("Venice Marina", Qt::MatchExactly).value(0));
+    ASSERT_EQ(venice->CaptionStyle(), TCaptionStyle::Box);
+
+    // A search that leaves it out hides it, the next one shows it again as it was.
+    QTreeWidgetItem* gasoline = Child<QTreeWidget>(*window, "ServicesSearchListView").topLevelItem(0);
+    gasoline->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(venice->Hidden());
+    EXPECT_FALSE(markerOf("Pilottown Dock")->Hidden());
+    gasoline->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(venice->Hidden());
+    // A click on the distance column, then fixes that change the order.
+    emit facilities.header()->sectionClicked(2);
+    window->SetReferencePosition(29.17, -89.25);
+    window->SetReferencePosition(29.14, -89.26);
+    EXPECT_EQ(markerOf("Venice Marina"), venice);
+    EXPECT_EQ(venice->CaptionStyle(), TCaptionStyle::Box);
+    EXPECT_EQ(markerOf("Pilottown Dock")->CaptionStyle(), TCaptionStyle::Outlined);
+    window->hide();
+    Settle();
+    Screenshot(Window(), "marine_facility_chosen");
+
+    window->SetShownOnMap(false);
+    EXPECT_FALSE(Child<QCheckBox>(*window, "CheckBox1").isChecked());
+    EXPECT_TRUE(venice->Hidden() && markerOf("Pilottown Dock")->Hidden());
+    Child<QCheckBox>(*window, "CheckBox1").setChecked(true);
+    EXPECT_TRUE(window->IsShownOnMap());
+    EXPECT_FALSE(venice->Hidden());
 }
 
 TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {

@@ -1,12 +1,16 @@
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSet>
 
 #include "core/geo/great_circle.h"
 #include "core/graphics/display_mode.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
+#include "mapview/display_settings.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/app/journey.h"
@@ -92,6 +96,92 @@ TEST_F(RasterFormatsJourney, ACutChartIsRefusedAndTheOpenOneStays) {
         EXPECT_TRUE(User.Finished()) << sample;
         EXPECT_EQ(View().GetMapFileName(), SamplePath("bsb/14988_2.KAP")) << sample;
     }
+}
+
+TEST_F(RasterFormatsJourney, SmallPicturesOpenInTheMiddleOfTheWindow) {
+    REQUIRE_SAMPLES();
+    for (const QString name : {"geotiff/utm.tif", "geotiff/world.rgb.tif"}) {
+        SCOPED_TRACE(name.toStdString());
+        OpenSample(name);
+        ASSERT_EQ(View().GetMapFileName(), SamplePath(name));
+        EXPECT_EQ(View().GetZoom(), 1);
+        const TMapProjection shown = View().HostAs<TMapScrollBox>()->Projection();
+        const QPointF middle = QRectF({}, Reader().ImageSize()).center();
+        EXPECT_LE((shown.PlaneToDevice().map(middle) - shown.Viewport().center()).manhattanLength(), 1);
+        // The window's own colour on all four sides.
+        Screenshot(Window(), QFileInfo(name).baseName() + "_opened");
+        const QImage frame = View().HostAs<TMapScrollBox>()->grab().toImage();
+        const QRgb window = View().palette().window().color().rgb();
+        for (const QPoint& side : {QPoint(5, frame.height() / 2), QPoint(frame.width() - 30, frame.height() / 2),
+                                   QPoint(frame.width() / 2, 5), QPoint(frame.width() / 2, frame.height() - 30)})
+            EXPECT_EQ(frame.pixel(side), window) << side.x() << ' ' << side.y();
+    }
+}
+
+TEST_F(RasterFormatsJourney, ZoomAllAtTheFurthestZoomOutCentresWhatItCanShow) {
+    REQUIRE_SAMPLES();
+    MaxRasterZoomOut.Set(15);
+    OpenSample("bsb/SanDiego_2.KAP");
+    View().SetZoom(1);
+    View().Host().PanBy({-1e9, -1e9});
+    Run("ZoomAll");
+    EXPECT_DOUBLE_EQ(View().GetZoom(), 0.15);
+    const TMapProjection shown = View().HostAs<TMapScrollBox>()->Projection();
+    const QPointF middle = QRectF({}, Reader().ImageSize()).center();
+    EXPECT_LE((shown.PlaneToDevice().map(middle) - shown.Viewport().center()).manhattanLength(), 1.5);
+    Screenshot(Window(), "zoom_all_at_the_limit");
+}
+
+TEST_F(RasterFormatsJourney, AChartWithoutItsIndexAndWithAStrayZeroInARowOpensAsItWas) {
+    REQUIRE_SAMPLES();
+    // The small sample chart with its index taken away and a 0 byte put into the runs of its twentieth row.
+    const QByteArray original = ReadWholeFile(SamplePath("bsb/rgbsmall_index.kap"));
+    const int height = 50;
+    const qsizetype rowsEnd = original.size() - (height + 1) * 4;
+    ByteReader index(original.mid(rowsEnd + 19 * 4, 8), ByteOrder::Big);
+    const std::uint32_t rowStart = index.U32();
+    QByteArray damaged = original.left(rowsEnd);
+    damaged.insert((rowStart + index.U32()) / 2, '\0');
+    const QString path = WriteHomeFile("charts/stray_zero.kap", damaged);
+
+    User.File(path);
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(View().GetMapFileName(), path);
+    const QJsonValue expected = ReadSampleJson("bsb/expected.json")["rgbsmall_index.kap"];
+    EXPECT_EQ(Probe({"map", path}).at(0)["rgb_crc32"].toString(), expected["rgb_crc32"].toString());
+    ExpectPixels(expected["pixels"].toArray());
+    // Zoomed in, its pixels are blocks of their own colours.
+    View().SetZoom(8);
+    const QImage frame = Screenshot(Window(), "stray_zero_chart_at_800");
+    const QImage chart = Reader().DrawRect({0, 0, 50, 50});
+    QSet<QRgb> colours;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) colours.insert(chart.pixel(x, y));
+    }
+    const TMapProjection shown = View().HostAs<TMapScrollBox>()->Projection();
+    const QRect drawn = shown.PlaneToDevice().mapRect(QRectF(0, 0, 50, 50)).toAlignedRect() - QMargins(1, 1, 1, 1);
+    const QImage view = View().HostAs<TMapScrollBox>()->grab().toImage();
+    int blended = 0;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        for (int x = drawn.left(); x <= drawn.right(); ++x) blended += !colours.contains(view.pixel(x, y));
+    }
+    EXPECT_EQ(blended, 0);
+}
+
+TEST_F(RasterFormatsJourney, ATurnedChartLiesInABoxOfItsColourZero) {
+    REQUIRE_SAMPLES();
+    OpenSample("bsb/14988_2.KAP");
+    View().SetZoom(0.5);
+    View().SetOrientation(CVN_OTHER_UP, 30);
+    Screenshot(Window(), "chart_turned");
+    const QImage turned = View().HostAs<TMapScrollBox>()->grab().toImage();
+    const QTransform toWindow = View().HostAs<TMapScrollBox>()->Projection().PlaneToDevice();
+    const QRgb zero = Reader().Palette().value(0);
+    ASSERT_EQ(Reader().ShownColourBesideMap(), zero);
+    // Left of the chart's left edge: inside the turned box, then beyond it.
+    EXPECT_EQ(turned.pixel(toWindow.map(QPointF(-10, 332)).toPoint()), zero);
+    EXPECT_EQ(turned.pixel(toWindow.map(QPointF(-400, 332)).toPoint()), View().palette().window().color().rgb());
 }
 
 TEST_F(RasterFormatsJourney, ASkewedChartZoomsTurnsAndDims) {

@@ -152,6 +152,9 @@ TEST_F(RasterViewTest, AMapSmallerThanItsWindowLeavesOnlyTheWindowColourAroundIt
     for (const double up : {0, 30}) {
         View.SetOrientation(CVN_OTHER_UP, up);
         View.SetZoom(1);
+        // It lies in the middle of the window, and stays there.
+        const QPointF middle = View.Projection().Viewport().center();
+        EXPECT_LE((View.Projection().PlaneToDevice().map(QPointF(100, 75)) - middle).manhattanLength(), 1) << up;
         for (const QPoint& step : {QPoint(40, 0), {-25, 30}, {0, -60}, {15, 15}}) {
             View.grab();
             View.Host().PanBy(step);
@@ -169,7 +172,23 @@ TEST_F(RasterViewTest, AMapSmallerThanItsWindowLeavesOnlyTheWindowColourAroundIt
             EXPECT_EQ(wrong, 0) << up << " degrees, " << step.x() << ", " << step.y();
             // All but the map and the pixels that its slanted edges share.
             EXPECT_GE(around, 400 * 300 - 200 * 150 - 2 * (200 + 150) * 2) << up << " degrees, " << step.x();
+            EXPECT_LE((View.Projection().PlaneToDevice().map(QPointF(100, 75)) - middle).manhattanLength(), 1);
         }
+    }
+}
+
+TEST_F(RasterViewTest, ShownWholeAtTheFurthestZoomOutAMapIsCentred) {
+    // At 6 % the map is still four windows wide, and less than a window high.
+    for (const QSize size : {QSize(30'000, 2'000), QSize(2'000, 30'000), QSize(30'000, 30'000)}) {
+        Open({.Size = size});
+        View.SetZoom(1);
+        View.Host().PanBy({-1e9, -1e9});
+        View.ShowWholeMap();
+        EXPECT_DOUBLE_EQ(View.GetZoom(), 0.06);
+        const QPointF middle = View.Projection().Viewport().center();
+        const QPointF shown = View.Projection().PlaneToDevice().map(QPointF(size.width(), size.height()) / 2);
+        // Scrolled by whole pixels.
+        EXPECT_LE((shown - middle).manhattanLength(), 1.5) << size.width() << " x " << size.height();
     }
 }
 

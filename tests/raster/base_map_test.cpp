@@ -3,6 +3,7 @@
 
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
+#include "platform/numbers.h"
 #include "raster/raster_readers.h"
 #include "raster/resample.h"
 #include "support/raster/synthetic_map.h"
@@ -86,6 +87,34 @@ TEST_P(EveryLayout, PaintsAtAnyZoomAndRotation) {
                 continue;
             ASSERT_LE(Difference(frame.pixel(at), colourAt(at)), 2) << at.x() << ' ' << at.y();
         }
+    }
+}
+
+TEST_P(EveryLayout, MagnifiedPixelsAreBlocksOfTheirOwnColour) {
+    // Every pixel of the frame, edges between squares included: a smoothed frame blends the colours there.
+    const QPointF mark = RoundToPixel(map_.LatLonToPixel({47.9, -122.8}));
+    for (const auto& [zoom, angle] : {std::pair{4.0, 0}, {2.5, 0}, {3.0, 30}, {8.0, 90}}) {
+        SCOPED_TRACE(testing::Message() << zoom << " turned by " << angle);
+        const QTransform view =
+            QTransform().translate(200, 150).rotate(angle).scale(zoom, zoom).translate(-mark.x(), -mark.y());
+        const QImage frame = Painted(map_, view);
+        int blended = 0;
+        int wrong = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb shown = frame.pixel(x, y);
+                blended += !QList<QRgb>{TSyntheticChart::LightColour, TSyntheticChart::DarkColour,
+                                        TSyntheticChart::MarkColour, Background}
+                                .contains(shown);
+                const QPointF point = view.inverted().map(QPointF(x + 0.5, y + 0.5));
+                const bool clear = std::abs(point.x() - std::round(point.x())) > 0.01 &&
+                                   std::abs(point.y() - std::round(point.y())) > 0.01;
+                if (angle == 0 && clear && QRectF({}, map_.ImageSize()).contains(point))
+                    wrong += shown != map_.ColourAt(Floor(point.x()), Floor(point.y()));
+            }
+        }
+        EXPECT_EQ(blended, 0);
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "geodesy/projections/projection.h"
 #include "platform/byte_stream.h"
+#include "platform/files.h"
 #include "raster/bsb/bsb_map.h"
 #include "raster/bsb/chart_records.h"
 #include "raster/bsb/ui/bsb_windows.h"
@@ -87,7 +88,20 @@ TEST(BsbMap, RefusesWhatCannotBeDrawn) {
     const auto open = [](const QByteArray& bytes) { TBSBMap().Open(WriteHomeFile("chart.kap", bytes)); };
     const QByteArray whole = ChartFile("BSB/RA=3,2\n" + Colours, {"01 0a 00", "02 12 00"});
     open(whole);
-    for (qsizetype size = 0; size < whole.size(); ++size) EXPECT_THROW(open(whole.left(size)), ECorvane) << size;
+    // Cut short, a chart is refused while a row is missing; with all its rows it reads, its index whole or not.
+    const qsizetype rowsEnd = whole.size() - 3 * 4;
+    TBSBMap complete;
+    complete.Open(WriteHomeFile("complete.kap", whole));
+    const QImage picture = complete.Draw({0, 0, 3, 2});
+    for (qsizetype size = 0; size < whole.size(); ++size) {
+        if (size < rowsEnd) {
+            EXPECT_THROW(open(whole.left(size)), ECorvane) << size;
+            continue;
+        }
+        TBSBMap map;
+        map.Open(WriteHomeFile("chart.kap", whole.left(size)));
+        EXPECT_EQ(map.Draw({0, 0, 3, 2}), picture) << size;
+    }
     EXPECT_THROW(open(QByteArray(whole).replace("IFM/4", "IFM/9")), ECvnMapError);
     // A hostile header is refused with the size that it declares.
     for (const auto& [from, to, said] :
@@ -105,6 +119,44 @@ TEST(BsbMap, RefusesWhatCannotBeDrawn) {
                                                       "pixel; only depths of 1 to 7 bits can be read.")));
     EXPECT_THAT([] { TBSBMap().Open(HomePath("none.kap")); },
                 ThrowsMessage<ECvnMapError>(HasSubstr("none.kap: File not found")));
+}
+
+TEST(BsbMap, AChartWithoutItsIndexAndWithAStrayZeroInARowIsThePictureItWas) {
+    REQUIRE_SAMPLES();
+    const QByteArray original = ReadWholeFile(SamplePath("bsb/rgbsmall_index.kap"));
+    TBSBMap indexed;
+    indexed.Open(SamplePath("bsb/rgbsmall_index.kap"));
+    const int height = indexed.ImageHeight();
+    ASSERT_EQ(height, 50);
+    // The index is the last height + 1 offsets; the bytes of a row's runs lie between its offset and the next.
+    ByteReader index(original.right((height + 1) * 4), ByteOrder::Big);
+    std::vector<std::uint32_t> offsets(std::size_t(height) + 1);
+    std::ranges::generate(offsets, [&] { return index.U32(); });
+    const qsizetype rowsEnd = original.size() - (height + 1) * 4;
+    ASSERT_EQ(offsets.back(), rowsEnd);
+    for (const int row : {0, 17, height - 1}) {
+        SCOPED_TRACE(row);
+        QByteArray damaged = original.left(rowsEnd);
+        const qsizetype middle = (offsets[std::size_t(row)] + offsets[std::size_t(row) + 1]) / 2;
+        ASSERT_NE(damaged[middle - 1] & 0x80, 0x80) << "not inside a run's count";
+        damaged.insert(middle, '\0');
+        TBSBMap map;
+        map.Open(WriteHomeFile("stray.kap", damaged));
+        EXPECT_EQ(map.DrawRect({0, 0, 50, height}), indexed.DrawRect({0, 0, 50, height}));
+    }
+    // Rows cut short cannot be read.
+    EXPECT_THROW(TBSBMap().Open(WriteHomeFile("cut.kap", original.left(offsets[30] + 3))), ECvnMapError);
+}
+
+TEST(BsbMap, BesideTheChartIsColourZero) {
+    TBSBMap map;
+    map.Open(WriteHomeFile("chart.kap", ChartFile("BSB/RA=3,2\nRGB/0,1,2,3\n" + Colours, {"01 0a 00", "02 12 00"})));
+    const QImage own = map.Draw({-1, 0, 5, 3});
+    EXPECT_EQ(own.pixelIndex(0, 0), 0);
+    EXPECT_EQ(own.pixelIndex(4, 2), 0);
+    EXPECT_EQ(own.pixelIndex(1, 0), 1);
+    EXPECT_EQ(map.DrawRect({2, 1, 3, 2}).pixel(2, 1), qRgb(1, 2, 3));
+    EXPECT_EQ(map.ShownColourBesideMap(), qRgb(1, 2, 3));
 }
 
 TEST(ChartRecord, TakesTheProjectionFromTheHeader) {

@@ -117,6 +117,24 @@ TEST_F(MarineFacilities, FileListsItsFacilitiesSearchesAndRemovesDuplicates) {
     EXPECT_THROW(model.LoadFacilityFile(folder_.filePath("none.MFF")), EFileError);
 }
 
+TEST_F(MarineFacilities, AMarinaOfTwoProductsIsFoundOnceAfterItsDuplicateGoes) {
+    // Nothing searched for yet, so every facility of both files is among the found ones when the duplicate goes.
+    TMarineFacilities model;
+    model.LoadFacilityFile(WriteFile(
+        "a/one.MFF", {Record("Bay Marina", 10, 20, ServicesField({7})), Record("Pier", 10.3, 20, ServicesField({8}))}));
+    model.LoadFacilityFile(WriteFile("b/two.MFF", {Record("BAY MARINA", 10.0005, 20, ServicesField({7}), "556")}));
+    model.SetReferencePosition({10, 20});
+    model.SetSortKey(int(MarineSortColumn::Distance));
+    ASSERT_EQ(model.Found().size(), 3u);
+    model.RemoveDuplicates();
+    QStringList found;
+    for (const TBSBMarine* facility : model.Found()) found << facility->Name;
+    EXPECT_EQ(found, (QStringList{"Bay Marina", "Pier"}));
+    model.Search(1u << 7);
+    ASSERT_EQ(model.Found().size(), 1u);
+    EXPECT_EQ(model.Found()[0]->Phone, "555");
+}
+
 TEST_F(MarineFacilities, DistancesFollowTheReferencePosition) {
     TMarineFacilities model;
     model.LoadFacilityFile(

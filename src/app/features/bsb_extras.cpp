@@ -2,6 +2,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <set>
+
 #include "app/features/features.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
@@ -43,13 +45,14 @@ private:
     void Create() {
         const THourglass hourglass;
         window_ = new TCvnBSBMarineForm(&app_.Window);
-        connect(window_, &TCvnBSBMarineForm::FoundChanged, this, [this] { PlaceMarkers(); });
-        connect(window_, &TCvnBSBMarineForm::ShowOnMapChanged, this, [this] { PlaceMarkers(); });
+        connect(window_, &TCvnBSBMarineForm::FacilitiesChanged, this, [this] { MakeMarkers(); });
+        connect(window_, &TCvnBSBMarineForm::FoundChanged, this, [this] { ShowFound(); });
+        connect(window_, &TCvnBSBMarineForm::ShowOnMapChanged, this, [this] { ShowFound(); });
         connect(window_, &TCvnBSBMarineForm::FacilityDblClicked, this, [this](TBSBMarine* facility) {
             if (facility) view_.CenterOn(facility->Position());
         });
         connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
-            if (TCvnMapObject* marker = MarkerOf(facility)) {
+            if (TCvnMapObject* marker = facility ? MarkerOf(facility->Key) : nullptr) {
                 marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
                 if (selected) marker->BringToFront();
             }
@@ -72,20 +75,19 @@ private:
         if (!failed.isEmpty()) ShowMessageBox(failed.join('\n'), MessageKind::Warning);
     }
 
-    TCvnMapObject* MarkerOf(const TBSBMarine* facility) const {
-        const auto found = markers_.find(facility);
+    TCvnMapObject* MarkerOf(std::uint64_t key) const {
+        const auto found = markers_.find(key);
         return found == markers_.end() ? nullptr : found->second;
     }
 
-    /// One marker a found facility, hidden while the window's switch is off.
-    void PlaceMarkers() {
-        for (const auto& [facility, marker] : markers_) view_.DeleteMapObject(marker);
+    /// One marker a facility, made when facilities come or go. The markers know their facility by its key, since
+    /// the window may free it.
+    void MakeMarkers() {
+        for (const auto& [key, marker] : markers_) view_.DeleteMapObject(marker);
         markers_.clear();
         if (!window_) return;
-        const bool shown = window_->IsShownOnMap();
         const auto icon = FindIconFile("MARINA.BMP");
-        for (int i = 0; i < window_->GetFoundFacilityCount(); ++i) {
-            TBSBMarine* facility = window_->GetFoundFacility(i);
+        for (const auto& facility : window_->Model().Facilities()) {
             TCvnMapObject& marker = view_.AddMapObject(MarineLayer);
             if (icon) marker.SetIconFile(*icon);
             marker.SetCaption(facility->Name);
@@ -93,19 +95,29 @@ private:
             marker.SetHint(facility->Phone);
             marker.SetPosition(facility->Position());
             marker.OnClick = [this] { window_->Present(); };
-            marker.OnDblClick = [this, facility] {
+            marker.OnDblClick = [this, key = facility->Key] {
                 window_->Present();
-                window_->SelectFacility(facility);
+                if (const TBSBMarine* shown = window_->Model().FindByKey(key)) window_->SelectFacility(shown);
             };
-            marker.SetHidden(!shown);
-            markers_[facility] = &marker;
+            markers_[facility->Key] = &marker;
         }
+        ShowFound();
+    }
+
+    /// The markers of the facilities found, while the window's switch is on; the others are hidden and keep their
+    /// look.
+    void ShowFound() {
+        if (!window_) return;
+        std::set<std::uint64_t> found;
+        for (int i = 0; i < window_->GetFoundFacilityCount(); ++i) found.insert(window_->GetFoundFacility(i)->Key);
+        const bool shown = window_->IsShownOnMap();
+        for (const auto& [key, marker] : markers_) marker->SetHidden(!shown || !found.contains(key));
     }
 
     AppContext& app_;
     TCvnMap& view_;
     QPointer<TCvnBSBMarineForm> window_;
-    std::map<const TBSBMarine*, TCvnMapObject*> markers_;
+    std::map<std::uint64_t, TCvnMapObject*> markers_;
 };
 
 /// The layers of a photograph's marker and of the arrow that shows which way it looks.

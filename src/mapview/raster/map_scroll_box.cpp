@@ -188,7 +188,10 @@ void TMapScrollBox::PaintMap(QPainter& painter, const TMapProjection& projection
     buffer_.Draw(painter, projection, [&](QPainter& buffer, const QRectF& part) {
         const TMapProjection piece = projection.WithViewport(part);
         const bool covered = QRectF({}, reader_->ImageSize()).contains(piece.VisiblePlaneRect(1));
-        if (!covered) buffer.fillRect(part, palette().window());
+        if (!covered) {
+            buffer.fillRect(part, palette().window());
+            FillBesideMap(buffer, part);
+        }
         PaintImage(buffer, piece);
     });
 }
@@ -196,6 +199,15 @@ void TMapScrollBox::PaintMap(QPainter& painter, const TMapProjection& projection
 void TMapScrollBox::Redraw() {
     buffer_.Discard();
     TMapHost::Redraw();
+}
+
+/// A turned chart lies in a box of the colour that its format gives what is beside it.
+void TMapScrollBox::FillBesideMap(QPainter& painter, const QRectF& part) const {
+    const auto colour = reader_->ShownColourBesideMap();
+    if (!colour || geometry_.Rotation() == 0) return;
+    const TRasterGeometry geometry = Geometry();
+    const QRectF box = geometry.TurnedToWindow().mapRect(QRectF({}, geometry.TurnedSize()));
+    painter.fillRect(box & part, QColor::fromRgb(*colour));
 }
 
 void TMapScrollBox::PaintImage(QPainter& painter, const TMapProjection& projection) {

@@ -73,6 +73,7 @@ private:
     void Adopt(std::shared_ptr<TCvnBaseMap> reader);
     void ShowFirstView(const std::optional<TLatLong>& wanted);
     void PaintImage(QPainter& painter, const TMapProjection& projection);
+    void FillBesideMap(QPainter& painter, const QRectF& part) const;
     double RotationForUpDirection() const;
     void ZoomToTurnedRect(const QRectF& rect);
     /// The one way in which the view changes.

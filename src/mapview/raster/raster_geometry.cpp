@@ -65,8 +65,12 @@ QPointF TRasterGeometry::ZoomedScrollLimit() const {
 }
 
 QPointF TRasterGeometry::Clamped(const QPointF& zoomedScroll) const {
-    const QPointF limit = ZoomedScrollLimit();
-    return {std::clamp(zoomedScroll.x(), 0.0, limit.x()), std::clamp(zoomedScroll.y(), 0.0, limit.y())};
+    const QSizeF zoomed = ZoomedSize();
+    const auto along = [](double scroll, double image, double window) {
+        return image < window ? (image - window) / 2 : std::clamp(scroll, 0.0, image - window);
+    };
+    return {along(zoomedScroll.x(), zoomed.width(), WindowSize.width()),
+            along(zoomedScroll.y(), zoomed.height(), WindowSize.height())};
 }
 
 void TRasterGeometry::CenterOnImagePoint(const QPointF& point) {
@@ -75,7 +79,7 @@ void TRasterGeometry::CenterOnImagePoint(const QPointF& point) {
 
 /// Along a side on which the window is the longer, the image's own middle.
 QPointF TRasterGeometry::ImagePointAtCentre() const {
-    const QPointF zoomedCentre = Clamped(scroll_) + CornerOf(ZoomedSize().boundedTo(WindowSize)) / 2;
+    const QPointF zoomedCentre = Clamped(scroll_) + CornerOf(WindowSize) / 2;
     return (ImageToTurned() * TurnedToZoomed()).inverted().map(zoomedCentre);
 }
 

@@ -30,7 +30,8 @@ public:
     QSize TurnedSize() const;
     QSizeF ZoomedSize() const;
 
-    /// The zoomed point at the window's top left corner: whole pixels, and never beyond the image.
+    /// The zoomed point at the window's top left corner: whole pixels, and never beyond the image. Along a side on
+    /// which the image is the shorter, it lies in the middle of the window.
     QPointF ZoomedScroll() const;
     QPointF ZoomedScrollLimit() const;
     void ScrollToZoomed(const QPointF& topLeft) { scroll_ = Clamped(topLeft); }

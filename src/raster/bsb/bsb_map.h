@@ -13,6 +13,8 @@ protected:
     TRasterLayout OpenFile(const QString& fileName) override;
     void CloseFile() override { header_.Reset(); }
     void DecodeRect(const QRect& rect, QImage& target) override { header_.ReadRect(rect, target); }
+    /// Index 0 is no colour of the chart's own.
+    std::optional<int> IndexBesideMap() const override { return 0; }
 
 private:
     TBSBKappHeader header_;

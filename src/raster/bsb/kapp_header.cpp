@@ -58,6 +58,8 @@ void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, 
     qint64 column = 0;
     while (next != end && column < right) {
         std::uint8_t byte = *next++;
+        // The end of the row, or a stray byte inside it: index 0 is no colour of a chart.
+        if (byte == 0) continue;
         const int colour = (byte & ValueBits) >> (RunBits - bitsPerPixel);
         qint64 count = byte & (ValueBits >> bitsPerPixel);
         while ((byte & MoreFollows) && next != end) {
@@ -70,6 +72,39 @@ void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, 
     }
     const qint64 reached = std::max(column, left);
     std::memset(pixels + (reached - left), 0, right - reached);
+}
+
+/// The number that begins at `at`, seven bits a byte with the high bit set on all but the last, or -1 where there
+/// is none or it would be beyond any chart.
+qint64 NumberAt(QByteArrayView data, qint64 at) {
+    constexpr qint64 Largest = qint64{1} << 40;
+    qint64 value = 0;
+    for (; at < data.size() && value < Largest; ++at) {
+        const auto byte = static_cast<std::uint8_t>(data[at]);
+        value = value << RunBits | (byte & ValueBits);
+        if (!(byte & MoreFollows)) return value;
+    }
+    return -1;
+}
+
+/// Where the runs of a row that starts at `at` end, past its closing 0 byte, or -1 when the data ends first. A 0 byte
+/// before the row has all its pixels is passed over, unless the next row's number follows it.
+qint64 RowEnd(QByteArrayView data, qint64 at, int bitsPerPixel, int width, qint64 nextNumber) {
+    qint64 column = 0;
+    while (at < data.size()) {
+        std::uint8_t byte = static_cast<std::uint8_t>(data[at++]);
+        if (byte == 0) {
+            if (column >= width || at == data.size() || NumberAt(data, at) == nextNumber) return at;
+            continue;
+        }
+        qint64 count = byte & (ValueBits >> bitsPerPixel);
+        while ((byte & MoreFollows) && at < data.size()) {
+            byte = static_cast<std::uint8_t>(data[at++]);
+            count = std::min(count << RunBits | (byte & ValueBits), qint64{width});
+        }
+        column += count + 1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -98,6 +133,7 @@ void TBSBKappHeader::LoadKapChart() {
     const QByteArray ending = raster_->ReadUpTo(text.size(), 3);
     if (BitsPerPixel == 0 && ending.size() == 3) BitsPerPixel = static_cast<uchar>(ending.back());
     ReadRowIndex();
+    if (rowOffsets_.empty()) FindRows(text.size() + ending.size());
 }
 
 void TBSBKappHeader::LoadGeoChart() {
@@ -127,6 +163,33 @@ void TBSBKappHeader::ReadRowIndex() {
     std::vector<std::uint32_t> offsets(indexSize / OffsetSize);
     std::ranges::generate(offsets, [&index] { return index.U32(); });
     if (offsets.back() == indexStart && std::ranges::is_sorted(offsets)) rowOffsets_ = std::move(offsets);
+}
+
+void TBSBKappHeader::FindRows(qint64 start) {
+    // A few bytes of padding may come before a row's number.
+    constexpr qint64 LongestGap = 16;
+    // The rows are read at once; real charts without an index are of a few megabytes.
+    constexpr qint64 LargestScan = qint64{256} << 20;
+    const qint64 size = raster_->Size() - start;
+    // A row takes two bytes at least.
+    const bool readable = Height > 0 && Width > 0 && BitsPerPixel >= 1 && BitsPerPixel <= RunBits &&
+                          size >= 2 * qint64{Height} && size <= LargestScan;
+    if (!readable) return;
+    const QByteArray data = raster_->ReadAt(start, size);
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(std::size_t(Height) + 1);
+    qint64 at = 0;
+    for (qint64 number = 1; number <= Height; ++number) {
+        const qint64 gapEnd = std::min(at + LongestGap, qint64{data.size()});
+        while (at < gapEnd && NumberAt(data, at) != number) ++at;
+        if (at == gapEnd) return;
+        offsets.push_back(std::uint32_t(start + at));
+        while (static_cast<std::uint8_t>(data[at]) & MoreFollows) ++at;
+        at = RowEnd(data, at + 1, BitsPerPixel, Width, number + 1);
+        if (at < 0) return;
+    }
+    offsets.push_back(std::uint32_t(start + at));
+    rowOffsets_ = std::move(offsets);
 }
 
 bool TBSBKappHeader::HasRows() const {

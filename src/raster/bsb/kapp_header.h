@@ -65,6 +65,9 @@ private:
     void LoadKapChart();
     void LoadGeoChart();
     void ReadRowIndex();
+    /// For a chart without a row index: its rows read one after the other from `start`. One that is cut short
+    /// leaves none.
+    void FindRows(qint64 start);
 
     std::shared_ptr<const TInputFile> raster_;
     /// Row r lies from entry r up to entry r + 1.

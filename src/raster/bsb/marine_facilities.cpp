@@ -153,6 +153,7 @@ void TMarineFacilities::LoadFacilityFile(const QString& path) {
             auto facility =
                 std::make_unique<TBSBMarine>(ParseMarineRecord(UnscrambleMarineRecord(lines[i], multiples)));
             facility->SourceItem = source;
+            facility->Key = ++lastKey_;
             Measure(*facility);
             facilities_.push_back(std::move(facility));
         } catch (const ECorvane&) {
@@ -165,6 +166,8 @@ void TMarineFacilities::LoadFacilityFile(const QString& path) {
 
 void TMarineFacilities::RemoveDuplicates() {
     if (facilities_.size() < 2) return;
+    // The found ones would point at the facilities that go.
+    found_.clear();
     std::stable_sort(facilities_.begin(), facilities_.end(),
                      [](const auto& a, const auto& b) { return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0; });
     for (std::size_t i = facilities_.size() - 1; i > 0; --i) {
@@ -177,6 +180,11 @@ void TMarineFacilities::RemoveDuplicates() {
     }
     Sort();
     Search(searched_);
+}
+
+const TBSBMarine* TMarineFacilities::FindByKey(std::uint64_t key) const {
+    const auto found = std::ranges::find_if(facilities_, [key](const auto& facility) { return facility->Key == key; });
+    return found == facilities_.end() ? nullptr : found->get();
 }
 
 void TMarineFacilities::Clear() {

@@ -37,6 +37,8 @@ struct TBSBMarine {
     double Bearing = 0;
     /// The facility file it came from, as an index into the model's files.
     int SourceItem = -1;
+    /// Tells it apart from every other facility of its model, those freed before included; 0 for none.
+    std::uint64_t Key = 0;
 
     TLatLong Position() const { return {Lat, Lon}; }
     bool Offers(std::uint32_t services) const { return (Services & services) == services; }
@@ -77,6 +79,8 @@ public:
     /// Drops the second of two facilities of the same name less than 0.001 degree apart in both directions.
     void RemoveDuplicates();
     void Clear();
+    /// Null once it is gone.
+    const TBSBMarine* FindByKey(std::uint64_t key) const;
 
     /// Gives whether anything changed: only another position is taken.
     bool SetReferencePosition(const TLatLong& position);
@@ -100,6 +104,7 @@ private:
     std::vector<std::unique_ptr<TBSBMarine>> facilities_;
     std::vector<TBSBMarine*> found_;
     std::uint32_t searched_ = 0;
+    std::uint64_t lastKey_ = 0;
     TLatLong reference_{1000, 1000};
     bool referenceValid_ = false;
     int sortKey_ = int(MarineSortColumn::Name);

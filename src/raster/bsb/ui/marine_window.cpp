@@ -158,6 +158,7 @@ void TCvnBSBMarineForm::LoadFacilityFile(const QString& path) {
     LoadServiceIcons(FolderOf(path));
     FillLists();
     Search();
+    emit FacilitiesChanged();
 }
 
 void TCvnBSBMarineForm::RemoveDuplicates() {
@@ -167,6 +168,7 @@ void TCvnBSBMarineForm::RemoveDuplicates() {
     model_.RemoveDuplicates();
     FillLists();
     Search();
+    emit FacilitiesChanged();
 }
 
 void TCvnBSBMarineForm::Clear() {
@@ -180,6 +182,7 @@ void TCvnBSBMarineForm::Clear() {
     model_.Clear();
     ShowStatus();
     emit FoundChanged();
+    emit FacilitiesChanged();
 }
 
 void TCvnBSBMarineForm::LoadServiceIcons(const QString& folder) {
@@ -330,4 +333,8 @@ void TCvnBSBMarineForm::ShowStatus() {
 
 bool TCvnBSBMarineForm::IsShownOnMap() const {
     return showOnMap_->isChecked();
+}
+
+void TCvnBSBMarineForm::SetShownOnMap(bool shown) {
+    showOnMap_->setChecked(shown);
 }

@@ -37,10 +37,14 @@ public:
     void SortByColumn(int column);
 
     bool IsShownOnMap() const;
+    /// The switch "Display marine facilities on chart"; a change is told by `ShowOnMapChanged`.
+    void SetShownOnMap(bool shown);
 
 signals:
     void ShowOnMapChanged(bool shown);
     void FacilityDblClicked(TBSBMarine* facility);
+    /// Facilities came or went: every one that the map had is gone.
+    void FacilitiesChanged();
     /// The search found another set: the map shows these facilities.
     void FoundChanged();
     /// Selected or deselected in the facilities list: its marker shows that.
