@@ -36,9 +36,31 @@ QByteArray GpxOf(const QByteArray& body) {
            "</gpx>";
 }
 
+/// A file as another program writes it: beside what this program shows, what it does not.
+const QByteArray ForeignGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="Other Maker" xmlns="http://www.topografix.com/GPX/1/1" xmlns:x="http://example.com/x/1">
+ <metadata><name>Holiday</name><link href="http://example.com/"><text>Site</text></link></metadata>
+ <wpt lat="45.1" lon="13.6"><ele>12.5</ele><time>yesterday at noon</time><name>Spring</name><sym>Drinking Water</sym><type>Water</type><extensions><x:depth>3</x:depth></extensions></wpt>
+ <wpt lat="45.2" lon="13.7"><name>Camp</name><cmt>by the lake</cmt><sym>Campground</sym><link href="camp.jpg"/></wpt>
+ <wpt lat="45.3" lon="13.8"><name>Rock</name><sym>Flag, Red</sym></wpt>
+ <rte><name>Loop</name><rtept lat="45.1" lon="13.6"><name>Spring</name></rtept><rtept lat="45.4" lon="13.9"><name>Bay</name></rtept><extensions><x:color>red</x:color></extensions></rte>
+ <trk><name>Morning</name><desc>Along the shore</desc><type>hike</type><trkseg><trkpt lat="45.1" lon="13.6"><ele>10</ele><time>2024-06-01T07:00:00Z</time><extensions><x:hr>120</x:hr></extensions></trkpt><trkpt lat="45.11" lon="13.61"><time>2024-06-01T07:05:00.000+02:00</time></trkpt></trkseg></trk>
+ <extensions><x:note>kept</x:note></extensions>
+</gpx>
+)";
+
+/// The elements of `ForeignGpx` between those marks, as it has them.
+QString ForeignElement(const QString& from, const QString& to) {
+    const QString text = QString::fromUtf8(ForeignGpx);
+    const qsizetype start = text.indexOf(from);
+    return text.mid(start, text.indexOf(to, start) + to.size() - start);
+}
+
 struct GpxExchange : testing::Test {
     GpxExchange() {
-        Dialog.DeviceForFile = ExchangeDeviceForFile;
+        Dialog.DeviceForFile = [readFiles = std::make_shared<TReadFiles>()](const QString& path) {
+            return ExchangeDeviceForFile(path, KmlUse::Both, readFiles);
+        };
         Dialog.SetDevice(std::make_unique<TGpxFileDevice>());
     }
 
@@ -200,6 +222,46 @@ TEST_F(GpxExchange, RenamingAFileItemIsAChangeUnlessTheNameIsTaken) {
     side.RenameItem(ids[0], " Gamma ");
     EXPECT_EQ(side.Tree().NameOf(ids[0]), "Gamma");
     EXPECT_TRUE(Dialog.IsModified());
+}
+
+TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx);
+    Load(path);
+    ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Spring", "Camp", "Rock", "Bay"}));
+    const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    SelectOnDevice(Waypoints, {ids[2]});
+    Dialog.DeleteDeviceItems(Waypoints);
+    Dialog.DeviceSide(Waypoints).RenameItem(ids[1], "Lake Camp");
+    ASSERT_TRUE(Dialog.Save());
+
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    // The root, the items not changed and all that the program does not show, each as the file had it.
+    for (const auto& [from, to] :
+         std::initializer_list<std::pair<QString, QString>>{{"<gpx ", ">"},
+                                                            {"<metadata>", "</metadata>"},
+                                                            {"<wpt lat=\"45.1\"", "</wpt>"},
+                                                            {"<rte>", "</rte>"},
+                                                            {"<trk>", "</trk>"},
+                                                            {"<extensions><x:note>", "</extensions>"}}) {
+        EXPECT_TRUE(saved.contains(ForeignElement(from, to))) << from.toStdString() << "\n" << saved.toStdString();
+    }
+    // The renamed one keeps all but its name; the deleted one is gone, and a route point is no new waypoint.
+    EXPECT_TRUE(saved.contains(ForeignElement("<wpt lat=\"45.2\"", "</wpt>").replace(">Camp<", ">Lake Camp<")))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Rock"));
+    EXPECT_EQ(saved.count("<wpt"), 2);
+    const TExchangeData read = ReadGpx(path);
+    ASSERT_EQ(read.Waypoints.size(), 3U);
+    EXPECT_EQ(read.Waypoints[1].IconFile, "Campground");
+    EXPECT_EQ(read.Waypoints[0].Time, 0) << "a time that cannot be read is none";
+    ASSERT_EQ(read.Tracks.size(), 1U);
+    EXPECT_EQ(read.Tracks[0].Description, "Along the shore");
+
+    // Saved again, the time that could not be read is still the file's own.
+    Load(path);
+    Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Source");
+    ASSERT_TRUE(Dialog.Save());
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(path)).contains("<time>yesterday at noon</time><name>Source</name>"));
 }
 
 TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {

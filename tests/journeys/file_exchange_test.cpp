@@ -54,29 +54,36 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
     EXPECT_EQ(written.Tracks.size(), expected.Tracks.size());
 }
 
-TEST_F(FileExchange, AGpxFileNamedInOneCaseIsSavedUnderACapitalAndSmallLetters) {
+TEST_F(FileExchange, SaveWritesTheOpenedFileAndOnlyTheNavigationDataExchangeRenamesNewFiles) {
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
-    TGpx{}.SaveToFile(HomePath("TRIP.GPX"));
-    ASSERT_TRUE(QDir().mkpath(HomePath("copies")));
     const auto shownFile = [](QDialog& dialog) { return Child<QLabel>(dialog, "WaypointStatusLabel").text(); };
-    User.File(HomePath("TRIP.GPX"))
-        .Handle("ExchangeDialog",
-                [&](QDialog& dialog) {
-                    Press(dialog, "UploadAllWaypointButton");
-                    Press(dialog, "SaveButton");
-                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << shownFile(dialog).toStdString();
-                    Press(dialog, "SaveAsButton");
-                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << "Save As keeps the file of the dialog";
-                    dialog.reject();
-                })
-        .File(HomePath("copies/copy.gpx"));
-    Run("GpxExchange");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(QDir(HomePath()).entryList({"*.gpx", "*.GPX"}, QDir::Files), QStringList({"TRIP.GPX", "Trip.gpx"}));
-    EXPECT_EQ(QDir(HomePath("copies")).entryList(QDir::Files), QStringList({"Copy.gpx"}));
-    TGpx trip;
-    trip.LoadFromFile(HomePath("Trip.gpx"));
-    EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
+    // The command, and the name that Save As to "copy.GPX" makes.
+    const std::pair<QString, QString> cases[] = {{"GpxExchange", "Copy.gpx"}, {"GpxFile", "copy.GPX"}};
+    for (const auto& [command, copy] : cases) {
+        SCOPED_TRACE(command.toStdString());
+        const QString folder = HomePath(command) + '/';
+        TGpx{}.SaveToFile(folder + "TRIP.GPX");
+        ASSERT_TRUE(QDir().mkpath(folder + "copies"));
+        User.File(folder + "TRIP.GPX")
+            .Handle("ExchangeDialog",
+                    [&](QDialog& dialog) {
+                        Press(dialog, "UploadAllWaypointButton");
+                        Press(dialog, "SaveButton");
+                        EXPECT_TRUE(shownFile(dialog).endsWith("TRIP.GPX")) << shownFile(dialog).toStdString();
+                        Press(dialog, "SaveAsButton");
+                        EXPECT_TRUE(shownFile(dialog).endsWith("TRIP.GPX")) << "Save As keeps the file of the dialog";
+                        dialog.reject();
+                    })
+            .File(folder + "copies/copy.GPX");
+        Run(command);
+        EXPECT_TRUE(User.Finished());
+        // The changes are in the file that was opened, and in no other.
+        EXPECT_EQ(QDir(folder).entryList({"*.gpx", "*.GPX"}, QDir::Files), QStringList({"TRIP.GPX"}));
+        EXPECT_EQ(QDir(folder + "copies").entryList(QDir::Files), QStringList({copy}));
+        TGpx trip;
+        trip.LoadFromFile(folder + "TRIP.GPX");
+        EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
+    }
 }
 
 TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {

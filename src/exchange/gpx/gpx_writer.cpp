@@ -1,8 +1,15 @@
 #include "exchange/gpx/gpx.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
 #include "core/profile/version.h"
 #include "core/time/iso8601.h"
 #include "exchange/xml.h"
+#include "exchange/xml_outline.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -35,6 +42,15 @@ QString FormatDegrees(double degrees) {
     return FormatInvariant("%.*f", MostDecimals, degrees);
 }
 
+/// A symbol that a file gave, such as "Flag, Blue"; not one of the program's own icon files, which another program
+/// would not know.
+bool IsSymbolName(const QString& icon) {
+    static const QStringList Pictures = {".bmp", ".png", ".ico", ".gif", ".jpg"};
+    return !icon.isEmpty() && std::ranges::none_of(Pictures, [&](const QString& extension) {
+        return icon.endsWith(extension, Qt::CaseInsensitive);
+    });
+}
+
 void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWaypoint& point) {
     xml.Open(element);
     xml.Attribute("lat", FormatDegrees(point.Location.Latitude));
@@ -44,6 +60,7 @@ void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWa
     xml.ElementUnlessEmpty("name", point.Name);
     xml.ElementUnlessEmpty("cmt", point.Comment);
     xml.ElementUnlessEmpty("desc", point.Description);
+    if (IsSymbolName(point.IconFile)) xml.Element("sym", point.IconFile);
     xml.Close();
 }
 
@@ -65,7 +82,7 @@ void WriteRoute(TXmlWriter& xml, const TCvnExchangeRoute& route) {
 void WriteTrack(TXmlWriter& xml, const TCvnExchangeTrack& track) {
     xml.Open("trk");
     xml.Element("name", track.Name);
-    xml.Element("desc", track.Description);
+    xml.ElementUnlessEmpty("desc", track.Description);
     bool inSegment = false;
     for (const auto& point : track.Points) {
         if (inSegment && point.StartsSegment()) xml.Close();
@@ -77,6 +94,99 @@ void WriteTrack(TXmlWriter& xml, const TCvnExchangeTrack& track) {
     xml.Close();
 }
 
+// Writing over the file that was read.
+
+bool SameHeight(double a, double b) {
+    return IsKnownValue(a) == IsKnownValue(b) && (!IsKnownValue(a) || std::abs(a - b) < 1e-6);
+}
+
+bool SamePlace(const TLatLong& a, const TLatLong& b, double degrees) {
+    return std::abs(a.Latitude - b.Latitude) <= degrees && std::abs(a.Longitude - b.Longitude) <= degrees;
+}
+
+constexpr double ReadPlace = 1e-9;
+/// A named route point may have moved onto its waypoint, which lies within a tenth of a metre.
+constexpr double LinkedPlace = 1e-5;
+
+bool SameButName(const TCvnExchangeWaypoint& a, const TCvnExchangeWaypoint& b) {
+    return a.Comment == b.Comment && a.Description == b.Description && a.IconFile == b.IconFile &&
+           SamePlace(a.Location, b.Location, ReadPlace) && SameHeight(a.Altitude, b.Altitude) &&
+           std::abs(a.Time - b.Time) < 1e-9;
+}
+
+bool SameButName(const TCvnExchangeRoute& a, const TCvnExchangeRoute& b) {
+    return std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
+        return SamePlace(p.Location, q.Location, LinkedPlace);
+    });
+}
+
+bool SameButName(const TCvnExchangeTrack& a, const TCvnExchangeTrack& b) {
+    return a.Description == b.Description && std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
+               return SamePlace(p.Location, q.Location, ReadPlace) && SameHeight(p.Altitude, q.Altitude) &&
+                      std::abs(p.Time - q.Time) < 1e-9 && p.StartsSegment() == q.StartsSegment();
+           });
+}
+
+/// An item as the file gave it: its element, or none for a waypoint that only a route or track point made.
+template <class Record>
+struct TOriginal {
+    Record Read;
+    std::optional<QStringView> Element;
+    bool Used = false;
+};
+
+/// What an item of the data goes back as: its element as it came, that element renamed, or a new one (when none).
+template <class Record>
+std::vector<std::optional<QString>> MatchOriginals(const std::vector<Record>& records,
+                                                   std::vector<TOriginal<Record>>& originals) {
+    std::vector<std::optional<QString>> written(records.size());
+    std::vector<bool> matched(records.size(), false);
+    // Items as they came first, so that a renamed one does not take the element of an unchanged namesake.
+    for (const bool renamed : {false, true}) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (matched[i]) continue;
+            for (TOriginal<Record>& original : originals) {
+                if (original.Used || !SameButName(original.Read, records[i])) continue;
+                if (!renamed && original.Read.Name != records[i].Name) continue;
+                original.Used = matched[i] = true;
+                if (original.Element) {
+                    written[i] = renamed ? WithChildText(*original.Element, "name", records[i].Name)
+                                         : original.Element->toString();
+                } else {
+                    written[i] = QString();
+                }
+                break;
+            }
+        }
+    }
+    return written;
+}
+
+/// The items of one element of the file, read on their own.
+TExchangeData ReadElement(QStringView element) {
+    QByteArray document = "<gpx>" + element.toUtf8() + "</gpx>";
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    TGpx gpx;
+    gpx.LoadFromStream(buffer);
+    ResolvePositions(gpx.Data);
+    return std::move(gpx.Data);
+}
+
+/// New elements, indented as the file's own.
+template <class Write>
+QString Fragment(const QString& indent, Write write) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TXmlWriter xml(buffer, false);
+        write(xml);
+        xml.Finish();
+    }
+    const QString unit = indent.mid(indent.lastIndexOf(u'\n') + 1);
+    return QString::fromUtf8(buffer.data()).trimmed().replace("\n", "\n" + unit);
+}
+
 }  // namespace
 
 QString GpxCreator() {
@@ -85,6 +195,59 @@ QString GpxCreator() {
 
 void TGpx::SaveToFile(const QString& path) const {
     SaveFile(path, [this](QIODevice& file) { SaveToStream(file); });
+}
+
+void TGpx::SaveOver(const QString& path) const {
+    const std::optional<QString> text = QFileInfo(path).isFile() ? DocumentText(ReadWholeFile(path)) : std::nullopt;
+    const TXmlSpan root = text ? OutlineXml(*text, [](QStringView, int depth) { return depth == 0; }) : TXmlSpan();
+    if (!text || root.Name != u"gpx" || root.ContentStart == root.End) {
+        SaveToFile(path);
+        return;
+    }
+    std::vector<TOriginal<TCvnExchangeWaypoint>> waypoints, madeByLines;
+    std::vector<TOriginal<TCvnExchangeRoute>> routes;
+    std::vector<TOriginal<TCvnExchangeTrack>> tracks;
+    QStringList before, after;
+    bool itemsSeen = false;
+    for (const TXmlSpan& child : root.Children) {
+        const QStringView element = child.In(*text);
+        const bool isItem = child.Name == u"wpt" || child.Name == u"rte" || child.Name == u"trk";
+        if (!isItem) {
+            (itemsSeen ? after : before) << element.toString();
+            continue;
+        }
+        itemsSeen = true;
+        TExchangeData read = ReadElement(element);
+        for (auto& waypoint : read.Waypoints) {
+            auto& list = child.Name == u"wpt" ? waypoints : madeByLines;
+            list.push_back({std::move(waypoint), child.Name == u"wpt" ? std::optional(element) : std::nullopt});
+        }
+        for (auto& route : read.Routes) routes.push_back({std::move(route), element});
+        for (auto& track : read.Tracks) tracks.push_back({std::move(track), element});
+    }
+    std::ranges::move(madeByLines, std::back_inserter(waypoints));
+
+    const QString indent = IndentOf(*text, root, "\n  ");
+    QString out = text->first(root.ContentStart);
+    const auto add = [&](const QString& element) { out += indent + element; };
+    for (const QString& element : before) add(element);
+    const auto addItems = [&](const auto& records, auto& originals, auto write) {
+        const auto written = MatchOriginals(records, originals);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (!written[i]) {
+                add(Fragment(indent, [&](TXmlWriter& xml) { write(xml, records[i]); }));
+            } else if (!written[i]->isEmpty()) {
+                add(*written[i]);
+            }
+        }
+    };
+    addItems(Data.Waypoints, waypoints,
+             [](TXmlWriter& xml, const auto& waypoint) { WriteGpxPoint(xml, "wpt", waypoint); });
+    addItems(Data.Routes, routes, WriteRoute);
+    addItems(Data.Tracks, tracks, WriteTrack);
+    for (const QString& element : after) add(element);
+    out += '\n' + text->sliced(root.ContentEnd);
+    SaveFile(path, out.toUtf8());
 }
 
 void TGpx::SaveToStream(QIODevice& stream) const {
