@@ -10,8 +10,10 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/archive.h"
 #include "platform/files.h"
 #include "support/dialog_script.h"
+#include "support/exchange/foreign_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,26 +36,6 @@ TExchangeData ReadGpx(const QString& path) {
 QByteArray GpxOf(const QByteArray& body) {
     return "<?xml version='1.0'?><gpx version='1.1' creator='test' xmlns='http://www.topografix.com/GPX/1/1'>" + body +
            "</gpx>";
-}
-
-/// A file as another program writes it: beside what this program shows, what it does not.
-const QByteArray ForeignGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
-<gpx version="1.1" creator="Other Maker" xmlns="http://www.topografix.com/GPX/1/1" xmlns:x="http://example.com/x/1">
- <metadata><name>Holiday</name><link href="http://example.com/"><text>Site</text></link></metadata>
- <wpt lat="45.1" lon="13.6"><ele>12.5</ele><time>yesterday at noon</time><name>Spring</name><sym>Drinking Water</sym><type>Water</type><extensions><x:depth>3</x:depth></extensions></wpt>
- <wpt lat="45.2" lon="13.7"><name>Camp</name><cmt>by the lake</cmt><sym>Campground</sym><link href="camp.jpg"/></wpt>
- <wpt lat="45.3" lon="13.8"><name>Rock</name><sym>Flag, Red</sym></wpt>
- <rte><name>Loop</name><rtept lat="45.1" lon="13.6"><name>Spring</name></rtept><rtept lat="45.4" lon="13.9"><name>Bay</name></rtept><extensions><x:color>red</x:color></extensions></rte>
- <trk><name>Morning</name><desc>Along the shore</desc><type>hike</type><trkseg><trkpt lat="45.1" lon="13.6"><ele>10</ele><time>2024-06-01T07:00:00Z</time><extensions><x:hr>120</x:hr></extensions></trkpt><trkpt lat="45.11" lon="13.61"><time>2024-06-01T07:05:00.000+02:00</time></trkpt></trkseg></trk>
- <extensions><x:note>kept</x:note></extensions>
-</gpx>
-)";
-
-/// The elements of `ForeignGpx` between those marks, as it has them.
-QString ForeignElement(const QString& from, const QString& to) {
-    const QString text = QString::fromUtf8(ForeignGpx);
-    const qsizetype start = text.indexOf(from);
-    return text.mid(start, text.indexOf(to, start) + to.size() - start);
 }
 
 struct GpxExchange : testing::Test {
@@ -225,7 +207,7 @@ TEST_F(GpxExchange, RenamingAFileItemIsAChangeUnlessTheNameIsTaken) {
 }
 
 TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
-    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx);
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
     Load(path);
     ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Spring", "Camp", "Rock", "Bay"}));
     const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
@@ -243,10 +225,10 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
                                                             {"<rte>", "</rte>"},
                                                             {"<trk>", "</trk>"},
                                                             {"<extensions><x:note>", "</extensions>"}}) {
-        EXPECT_TRUE(saved.contains(ForeignElement(from, to))) << from.toStdString() << "\n" << saved.toStdString();
+        EXPECT_TRUE(saved.contains(ForeignGpxPart(from, to))) << from.toStdString() << "\n" << saved.toStdString();
     }
     // The renamed one keeps all but its name; the deleted one is gone, and a route point is no new waypoint.
-    EXPECT_TRUE(saved.contains(ForeignElement("<wpt lat=\"45.2\"", "</wpt>").replace(">Camp<", ">Lake Camp<")))
+    EXPECT_TRUE(saved.contains(ForeignGpxPart("<wpt lat=\"45.2\"", "</wpt>").replace(">Camp<", ">Lake Camp<")))
         << saved.toStdString();
     EXPECT_FALSE(saved.contains("Rock"));
     EXPECT_EQ(saved.count("<wpt"), 2);
@@ -262,6 +244,52 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
     Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Source");
     ASSERT_TRUE(Dialog.Save());
     EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(path)).contains("<time>yesterday at noon</time><name>Source</name>"));
+}
+
+TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
+    const QString path = HomePath("korita.kmz");
+    const QString document = WriteForeignKmz(path);
+    const TZipReader before = TZipReader::Open(path);
+    Load(path);
+    // Each log is one track under its folder's name, and no route.
+    EXPECT_EQ(DeviceNames(Routes), std::vector<QString>{});
+    EXPECT_EQ(DeviceNames(Tracks), std::vector<QString>(ForeignKmzLogs.begin(), ForeignKmzLogs.end()));
+    const auto waypoints = DeviceNames(Waypoints);
+    const auto id = [&](const QString& name) {
+        for (const TFolder* folder : Dialog.DeviceWaypoints().Folders()) {
+            for (TItemId each : folder->ItemIds()) {
+                if (Dialog.DeviceWaypoints().NameOf(each) == name) return each;
+            }
+        }
+        return TItemId{};
+    };
+    SelectOnDevice(Waypoints, {id("Lookout")});
+    Dialog.DeleteDeviceItems(Waypoints);
+    Dialog.DeviceSide(Waypoints).RenameItem(id("Harbour"), "Old Harbour");
+    ASSERT_TRUE(Dialog.Save());
+
+    const TZipReader after = TZipReader::Open(path);
+    const QString saved = QString::fromUtf8(after.Read(*after.Find("doc.kml")));
+    for (const auto& [from, to] :
+         std::initializer_list<std::pair<QString, QString>>{{"<kml ", ">"},
+                                                            {"<Style id=\"log\">", "</Style>"},
+                                                            {"<StyleMap", "</StyleMap>"},
+                                                            {"<Placemark><name>Bay</name>", "</Placemark>"},
+                                                            {"<GroundOverlay>", "</GroundOverlay>"},
+                                                            {"<Folder><name>Tracks</name>", "</Document>"}}) {
+        EXPECT_TRUE(saved.contains(PartOf(document, from, to))) << from.toStdString() << "\n" << saved.toStdString();
+    }
+    EXPECT_TRUE(saved.contains(
+        PartOf(document, "<Placemark><name>Harbour", "</Placemark>").replace(">Harbour<", ">Old Harbour<")));
+    EXPECT_FALSE(saved.contains("Lookout"));
+    // The photos and the overlay's picture are packed as they were.
+    for (const QString name : {"images/harbour.jpg", "images/chart.png"}) {
+        ASSERT_TRUE(after.Find(name)) << name.toStdString();
+        EXPECT_EQ(after.Read(*after.Find(name)), before.Read(*before.Find(name)));
+    }
+    const TExchangeData read = ReadKmlFile(path);
+    EXPECT_EQ(read.Waypoints.size(), waypoints.size() - 1);
+    EXPECT_EQ(read.Tracks.size(), 3U);
 }
 
 TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {

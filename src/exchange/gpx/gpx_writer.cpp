@@ -8,6 +8,7 @@
 
 #include "core/profile/version.h"
 #include "core/time/iso8601.h"
+#include "exchange/save_back.h"
 #include "exchange/xml.h"
 #include "exchange/xml_outline.h"
 #include "platform/files.h"
@@ -94,74 +95,6 @@ void WriteTrack(TXmlWriter& xml, const TCvnExchangeTrack& track) {
     xml.Close();
 }
 
-// Writing over the file that was read.
-
-bool SameHeight(double a, double b) {
-    return IsKnownValue(a) == IsKnownValue(b) && (!IsKnownValue(a) || std::abs(a - b) < 1e-6);
-}
-
-bool SamePlace(const TLatLong& a, const TLatLong& b, double degrees) {
-    return std::abs(a.Latitude - b.Latitude) <= degrees && std::abs(a.Longitude - b.Longitude) <= degrees;
-}
-
-constexpr double ReadPlace = 1e-9;
-/// A named route point may have moved onto its waypoint, which lies within a tenth of a metre.
-constexpr double LinkedPlace = 1e-5;
-
-bool SameButName(const TCvnExchangeWaypoint& a, const TCvnExchangeWaypoint& b) {
-    return a.Comment == b.Comment && a.Description == b.Description && a.IconFile == b.IconFile &&
-           SamePlace(a.Location, b.Location, ReadPlace) && SameHeight(a.Altitude, b.Altitude) &&
-           std::abs(a.Time - b.Time) < 1e-9;
-}
-
-bool SameButName(const TCvnExchangeRoute& a, const TCvnExchangeRoute& b) {
-    return std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
-        return SamePlace(p.Location, q.Location, LinkedPlace);
-    });
-}
-
-bool SameButName(const TCvnExchangeTrack& a, const TCvnExchangeTrack& b) {
-    return a.Description == b.Description && std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
-               return SamePlace(p.Location, q.Location, ReadPlace) && SameHeight(p.Altitude, q.Altitude) &&
-                      std::abs(p.Time - q.Time) < 1e-9 && p.StartsSegment() == q.StartsSegment();
-           });
-}
-
-/// An item as the file gave it: its element, or none for a waypoint that only a route or track point made.
-template <class Record>
-struct TOriginal {
-    Record Read;
-    std::optional<QStringView> Element;
-    bool Used = false;
-};
-
-/// What an item of the data goes back as: its element as it came, that element renamed, or a new one (when none).
-template <class Record>
-std::vector<std::optional<QString>> MatchOriginals(const std::vector<Record>& records,
-                                                   std::vector<TOriginal<Record>>& originals) {
-    std::vector<std::optional<QString>> written(records.size());
-    std::vector<bool> matched(records.size(), false);
-    // Items as they came first, so that a renamed one does not take the element of an unchanged namesake.
-    for (const bool renamed : {false, true}) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (matched[i]) continue;
-            for (TOriginal<Record>& original : originals) {
-                if (original.Used || !SameButName(original.Read, records[i])) continue;
-                if (!renamed && original.Read.Name != records[i].Name) continue;
-                original.Used = matched[i] = true;
-                if (original.Element) {
-                    written[i] = renamed ? WithChildText(*original.Element, "name", records[i].Name)
-                                         : original.Element->toString();
-                } else {
-                    written[i] = QString();
-                }
-                break;
-            }
-        }
-    }
-    return written;
-}
-
 /// The items of one element of the file, read on their own.
 TExchangeData ReadElement(QStringView element) {
     QByteArray document = "<gpx>" + element.toUtf8() + "</gpx>";
@@ -204,9 +137,10 @@ void TGpx::SaveOver(const QString& path) const {
         SaveToFile(path);
         return;
     }
-    std::vector<TOriginal<TCvnExchangeWaypoint>> waypoints, madeByLines;
-    std::vector<TOriginal<TCvnExchangeRoute>> routes;
-    std::vector<TOriginal<TCvnExchangeTrack>> tracks;
+    // Of each item as the file gave it, its element, or none for a waypoint that only a route or track point made.
+    std::vector<std::pair<TCvnExchangeWaypoint, std::optional<QStringView>>> waypoints, madeByLines;
+    std::vector<std::pair<TCvnExchangeRoute, std::optional<QStringView>>> routes;
+    std::vector<std::pair<TCvnExchangeTrack, std::optional<QStringView>>> tracks;
     QStringList before, after;
     bool itemsSeen = false;
     for (const TXmlSpan& child : root.Children) {
@@ -220,10 +154,10 @@ void TGpx::SaveOver(const QString& path) const {
         TExchangeData read = ReadElement(element);
         for (auto& waypoint : read.Waypoints) {
             auto& list = child.Name == u"wpt" ? waypoints : madeByLines;
-            list.push_back({std::move(waypoint), child.Name == u"wpt" ? std::optional(element) : std::nullopt});
+            list.emplace_back(std::move(waypoint), child.Name == u"wpt" ? std::optional(element) : std::nullopt);
         }
-        for (auto& route : read.Routes) routes.push_back({std::move(route), element});
-        for (auto& track : read.Tracks) tracks.push_back({std::move(track), element});
+        for (auto& route : read.Routes) routes.emplace_back(std::move(route), element);
+        for (auto& track : read.Tracks) tracks.emplace_back(std::move(track), element);
     }
     std::ranges::move(madeByLines, std::back_inserter(waypoints));
 
@@ -231,13 +165,15 @@ void TGpx::SaveOver(const QString& path) const {
     QString out = text->first(root.ContentStart);
     const auto add = [&](const QString& element) { out += indent + element; };
     for (const QString& element : before) add(element);
-    const auto addItems = [&](const auto& records, auto& originals, auto write) {
-        const auto written = MatchOriginals(records, originals);
+    const auto addItems = [&](const auto& records, const auto& originals, auto write) {
+        std::vector<const std::remove_cvref_t<decltype(records.front())>*> read;
+        for (const auto& original : originals) read.push_back(&original.first);
+        const std::vector<TOriginalOf> found = MatchOriginals(records, read);
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!written[i]) {
+            if (!found[i].Original) {
                 add(Fragment(indent, [&](TXmlWriter& xml) { write(xml, records[i]); }));
-            } else if (!written[i]->isEmpty()) {
-                add(*written[i]);
+            } else if (const auto& element = originals[*found[i].Original].second) {
+                add(found[i].Renamed ? WithChildText(*element, "name", records[i].Name) : element->toString());
             }
         }
     };

@@ -109,10 +109,12 @@ QString TKmlFileDevice::FileFilter() const {
 
 void TKmlFileDevice::ReadDevice() {
     Data = ReadKmlFile(FileName);
+    ReadFiles->insert(QFileInfo(FileName).absoluteFilePath());
 }
 
 void TKmlFileDevice::WriteDevice() {
-    WriteKmlFile(FileName, Data);
+    ReadFiles->contains(QFileInfo(FileName).absoluteFilePath()) ? SaveKmlOver(FileName, Data)
+                                                                : WriteKmlFile(FileName, Data);
 }
 
 void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
