@@ -266,17 +266,20 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     SelectOnDevice(Waypoints, {id("Lookout")});
     Dialog.DeleteDeviceItems(Waypoints);
     Dialog.DeviceSide(Waypoints).RenameItem(id("Harbour"), "Old Harbour");
+    // A log has its name from its folder, and takes the new one there.
+    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceTracks().Folders().back()->ItemIds().at(1), "Morning");
     ASSERT_TRUE(Dialog.Save());
 
     const TZipReader after = TZipReader::Open(path);
     const QString saved = QString::fromUtf8(after.Read(*after.Find("doc.kml")));
-    for (const auto& [from, to] :
-         std::initializer_list<std::pair<QString, QString>>{{"<kml ", ">"},
-                                                            {"<Style id=\"log\">", "</Style>"},
-                                                            {"<StyleMap", "</StyleMap>"},
-                                                            {"<Placemark><name>Bay</name>", "</Placemark>"},
-                                                            {"<GroundOverlay>", "</GroundOverlay>"},
-                                                            {"<Folder><name>Tracks</name>", "</Document>"}}) {
+    for (const auto& [from, to] : std::initializer_list<std::pair<QString, QString>>{
+             {"<kml ", ">"},
+             {"<Style id=\"log\">", "</Style>"},
+             {"<StyleMap", "</StyleMap>"},
+             {"<Placemark><name>Bay</name>", "</Placemark>"},
+             {"<GroundOverlay>", "</GroundOverlay>"},
+             {"<Folder><name>03-OCT-10 #2</name>", "</Placemark>\n   </Folder>"},
+             {"<Folder><name>ACTIVE LOG #2</name>", "</Document>"}}) {
         EXPECT_TRUE(saved.contains(PartOf(document, from, to))) << from.toStdString() << "\n" << saved.toStdString();
     }
     EXPECT_TRUE(saved.contains(
@@ -287,9 +290,12 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
         ASSERT_TRUE(after.Find(name)) << name.toStdString();
         EXPECT_EQ(after.Read(*after.Find(name)), before.Read(*before.Find(name)));
     }
+    EXPECT_TRUE(saved.contains("<Folder><name>Morning</name>"));
     const TExchangeData read = ReadKmlFile(path);
     EXPECT_EQ(read.Waypoints.size(), waypoints.size() - 1);
-    EXPECT_EQ(read.Tracks.size(), 3U);
+    ASSERT_EQ(read.Tracks.size(), 3U);
+    EXPECT_EQ(read.Tracks[1].Name, "Morning");
+    EXPECT_EQ(read.Tracks[1].Folder, "Tracks");
 }
 
 TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {

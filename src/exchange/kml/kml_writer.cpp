@@ -257,8 +257,23 @@ struct TPlacemarkSpan {
     const TXmlSpan* Parent;
     bool GaveItems = false;
     bool Kept = false;
+    bool IsLine = false;
+    /// The name that the item had, and the one that it has now.
+    QString OldName;
     std::optional<QString> NewName;
 };
+
+/// The span of an element's first child of that name.
+const TXmlSpan* ChildNamed(const TXmlSpan& parent, QStringView name) {
+    const auto found = std::ranges::find_if(parent.Children, [&](const TXmlSpan& child) { return child.Name == name; });
+    return found != parent.Children.end() ? &*found : nullptr;
+}
+
+/// The text of an element's first "name", as the file writes it.
+QStringView NameText(QStringView text, const TXmlSpan& element) {
+    const TXmlSpan* name = ChildNamed(element, u"name");
+    return name ? text.sliced(name->ContentStart, name->ContentEnd - name->ContentStart).trimmed() : QStringView();
+}
 
 void CollectPlacemarks(const TXmlSpan& parent, std::vector<TPlacemarkSpan>& placemarks) {
     for (const TXmlSpan& child : parent.Children) {
@@ -283,7 +298,11 @@ std::vector<Record> MatchPlacemarks(const std::vector<Record>& records, const st
         }
         TPlacemarkSpan& placemark = placemarks[ordinals[*found[i].Original]];
         placemark.Kept = true;
-        if (found[i].Renamed) placemark.NewName = records[i].Name;
+        placemark.IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
+        if (found[i].Renamed) {
+            placemark.OldName = read[*found[i].Original].Name;
+            placemark.NewName = records[i].Name;
+        }
     }
     return added;
 }
@@ -360,7 +379,19 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
     for (const TPlacemarkSpan& placemark : placemarks) {
         const TXmlSpan& span = *placemark.Span;
         if (placemark.Kept && placemark.NewName) {
-            edits.push_back({span.Start, span.End, WithChildText(span.In(*text), "name", *placemark.NewName)});
+            // A line that has its name from its folder, as the program and receivers' logs write them, renames the
+            // folder, so that it is read back under the new name in the same place.
+            const QString old = placemark.OldName.toHtmlEscaped();
+            const TXmlSpan& folder = *placemark.Parent;
+            const bool fromFolder = placemark.IsLine && folder.Name == u"Folder" && NameText(*text, folder) == old;
+            if (fromFolder) {
+                const TXmlSpan& name = *ChildNamed(folder, u"name");
+                edits.push_back({name.ContentStart, name.ContentEnd, placemark.NewName->toHtmlEscaped()});
+            }
+            const TXmlSpan own = OutlineXml(span.In(*text), [](QStringView, int depth) { return depth == 0; });
+            if (!fromFolder || NameText(span.In(*text), own) == old) {
+                edits.push_back({span.Start, span.End, WithChildText(span.In(*text), "name", *placemark.NewName)});
+            }
         } else if (placemark.GaveItems && !placemark.Kept) {
             const TXmlSpan& dropped = DroppedSpan(*text, placemark, placemarks);
             qsizetype start = dropped.Start;
