@@ -1,5 +1,7 @@
 #include "exchange/kml/kml.h"
 
+#include <QFileInfo>
+
 #include "core/profile/program_folders.h"
 #include "libraries/tracks/track.h"
 #include "platform/archive.h"
@@ -189,6 +191,22 @@ TEST(Kml, PhotosGoOutAndComeInAgain) {
     EXPECT_EQ(ReadWholeFile(photos[0]), "edited");
     ExtractImages(path, waypoints, [](const QString&) { return true; });
     EXPECT_EQ(ReadWholeFile(photos[0]), "first");
+}
+
+TEST(Kml, AKmlFileIsWrittenWithoutItsPhotosOnlyWhenTheUserAgrees) {
+    const QString path = HomePath("trip.kml");
+    const TExchangeData data{{{.Name = "Hut",
+                               .Location = {1, 2},
+                               .ExtraLines = {WriteHomeFile("hut.jpg", "photo"), WriteHomeFile("hut2.jpg", "photo"),
+                                              "https://example.org/hut.jpg"}}}};
+    QStringList asked;
+    const auto no = [&](const QString& question) { return asked << question, false; };
+    EXPECT_THROW(WriteKmlFile(path, data, no), ECancelled);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_THAT(asked[0].toStdString(), HasSubstr("cannot hold: 2."));
+    WriteKmlFile(path, data, [](const QString&) { return true; });
+    EXPECT_EQ(ReadKmlFile(path).Waypoints.at(0).ExtraLines, QStringList{"https://example.org/hut.jpg"});
 }
 
 TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {

@@ -21,15 +21,19 @@ TExchangeData ReadKmlFile(const QString& path);
 /// claims more than a photo can be refuses the file.
 void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask);
 
-/// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link.
-void WriteKmlFile(const QString& path, const TExchangeData& data);
+/// Hears, in the user's words, what a save would leave out; false keeps the file as it was (ECancelled).
+using TAskToLeaveOut = std::function<bool(const QString& question)>;
+
+/// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link. A ".kml" file
+/// holds no files: `ask` hears how many photos would be left out, and without it they are.
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
 
 /// Writes over the KML or KMZ file that `data` was read from. A placemark whose item is as it was read goes back as
 /// the file had it, with its whole description, photos, style and heights; one that was only renamed keeps all but
 /// its name; those of deleted items go, and new items are added. All else that the file holds (placemarks of other
 /// kinds, overlays, styles, the archive's other files) stays. A file that cannot be read back so is written as
 /// `WriteKmlFile` writes it.
-void SaveKmlOver(const QString& path, const TExchangeData& data);
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
 
 namespace Kml {
 

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSet>
 
+#include "core/translate.h"
 #include "exchange/kml/kml_document.h"
 #include "exchange/save_back.h"
 #include "exchange/xml.h"
@@ -251,6 +252,23 @@ private:
     int lines_ = 0;
 };
 
+/// Photos on this computer that the waypoints link, which a KML file without an archive cannot hold.
+void AskToLeaveOutPhotos(const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToLeaveOut& ask) {
+    int count = 0;
+    for (const TCvnExchangeWaypoint& waypoint : waypoints) {
+        count += std::ranges::count_if(waypoint.ExtraLines, [](const QString& link) {
+            return !IsWebAddress(link) && QFileInfo(link).isFile() && !HasExtension(link, ".kml");
+        });
+    }
+    if (count == 0 || !ask) return;
+    if (!ask(Format(Translate("Kml.PhotosLeftOut",
+                              "Linked photos that a KML file cannot hold: %d. A KMZ file keeps "
+                              "them.\r\n\r\nSave without them?"),
+                    count))) {
+        throw ECancelled();
+    }
+}
+
 /// A placemark of the file, and what becomes of it.
 struct TPlacemarkSpan {
     const TXmlSpan* Span;
@@ -350,7 +368,8 @@ QString NewElements(const TExchangeData& added, TMediaList* media) {
 }
 
 /// The document with the changes made; none when it cannot be changed so.
-std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeData& data, TMediaList* media) {
+std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeData& data, TMediaList* media,
+                                       const TAskToLeaveOut& ask) {
     const std::optional<QString> text = DocumentText(bytes);
     if (!text || text->contains(QLatin1String("<Schema"))) return std::nullopt;
     const TXmlSpan root = OutlineXml(*text, [](QStringView name, int) { return HoldsPlacemarks(name); });
@@ -374,6 +393,7 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
     added.Waypoints = MatchPlacemarks(data.Waypoints, read.Data.Waypoints, read.WaypointPlacemarks, placemarks);
     added.Routes = MatchPlacemarks(data.Routes, read.Data.Routes, read.RoutePlacemarks, placemarks);
     added.Tracks = MatchPlacemarks(data.Tracks, read.Data.Tracks, read.TrackPlacemarks, placemarks);
+    if (!media) AskToLeaveOutPhotos(added.Waypoints, ask);
 
     std::vector<TEdit> edits;
     for (const TPlacemarkSpan& placemark : placemarks) {
@@ -419,14 +439,14 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
 
 }  // namespace
 
-void SaveKmlOver(const QString& path, const TExchangeData& data) {
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
     if (!QFileInfo(path).isFile()) {
-        WriteKmlFile(path, data);
+        WriteKmlFile(path, data, ask);
         return;
     }
     if (!HasExtension(path, ".kmz")) {
-        const std::optional<QString> changed = ChangedDocument(ReadWholeFile(path), data, nullptr);
-        changed ? SaveFile(path, changed->toUtf8()) : WriteKmlFile(path, data);
+        const std::optional<QString> changed = ChangedDocument(ReadWholeFile(path), data, nullptr, ask);
+        changed ? SaveFile(path, changed->toUtf8()) : WriteKmlFile(path, data, ask);
         return;
     }
     const TZipReader archive = TZipReader::Open(path);
@@ -434,7 +454,7 @@ void SaveKmlOver(const QString& path, const TExchangeData& data) {
     TMediaList media;
     for (const TZipEntry& each : archive.Entries()) media.Reserve(each.Name);
     const std::optional<QString> changed =
-        entry ? ChangedDocument(archive.Read(*entry, KmlDocumentLimit), data, &media) : std::nullopt;
+        entry ? ChangedDocument(archive.Read(*entry, KmlDocumentLimit), data, &media, ask) : std::nullopt;
     if (!changed) {
         WriteKmlFile(path, data);
         return;
@@ -448,8 +468,9 @@ void SaveKmlOver(const QString& path, const TExchangeData& data) {
     writer.Save(path);
 }
 
-void WriteKmlFile(const QString& path, const TExchangeData& data) {
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
     if (!HasExtension(path, ".kmz")) {
+        AskToLeaveOutPhotos(data.Waypoints, ask);
         SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, nullptr).WriteDocument(data); });
         return;
     }
