@@ -271,6 +271,7 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     ASSERT_TRUE(Dialog.Save());
 
     const TZipReader after = TZipReader::Open(path);
+    ASSERT_TRUE(after.Find("doc.kml")) << "the document keeps its name in the archive";
     const QString saved = QString::fromUtf8(after.Read(*after.Find("doc.kml")));
     for (const auto& [from, to] : std::initializer_list<std::pair<QString, QString>>{
              {"<kml ", ">"},

@@ -127,6 +127,7 @@ TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
     for (const QString& log : ForeignKmzLogs) EXPECT_TRUE(tracks.contains(log)) << tracks.join(", ").toStdString();
 
     const TZipReader saved = TZipReader::Open(path);
+    ASSERT_TRUE(saved.Find("doc.kml") && saved.Find("images/harbour.jpg"));
     const QString text = QString::fromUtf8(saved.Read(*saved.Find("doc.kml")));
     // Only the name of the one waypoint changed; every other element is as the file had it.
     EXPECT_EQ(text, QString(document).replace("<name>Harbour</name>", "<name>Old Harbour</name>"));

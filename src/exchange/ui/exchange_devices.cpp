@@ -113,8 +113,11 @@ void TKmlFileDevice::ReadDevice() {
 }
 
 void TKmlFileDevice::WriteDevice() {
-    ReadFiles->contains(QFileInfo(FileName).absoluteFilePath()) ? SaveKmlOver(FileName, Data)
-                                                                : WriteKmlFile(FileName, Data);
+    if (ReadFiles->contains(QFileInfo(FileName).absoluteFilePath())) {
+        SaveKmlOver(FileName, Data, Confirm);
+    } else {
+        WriteKmlFile(FileName, Data, Confirm);
+    }
 }
 
 void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
