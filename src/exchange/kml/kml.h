@@ -15,6 +15,10 @@ struct EGE : ECorvane {
 /// name. A waypoint's photos are linked where `ExtractImages` puts them, in the KML media folder.
 TExchangeData ReadKmlFile(const QString& path);
 
+/// KML does not tell routes from tracks: for a user who is after routes, each line that was read as a track is given
+/// as a route too.
+void AddLinesAsRoutes(TExchangeData& data);
+
 /// Saves those photos of a KMZ file that the waypoints link. `ask` is asked before it writes far more than the file's
 /// size, and about each file that is there already with other contents; without it such a write is refused and no
 /// file replaced. A photo that

@@ -169,6 +169,14 @@ TExchangeData ReadKmlFile(const QString& path) {
     return TRecordMaker().Make(root).Data;
 }
 
+void AddLinesAsRoutes(TExchangeData& data) {
+    for (const TCvnExchangeTrack& track : data.Tracks) {
+        TCvnExchangeRoute& route =
+            data.Routes.emplace_back(TCvnExchangeRoute{.Name = track.Name, .Folder = track.Folder});
+        for (const TCvnExchangeTrackPoint& point : track.Points) route.Points.emplace_back().Location = point.Location;
+    }
+}
+
 void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask) {
     QSet<QString> links;
     for (const auto& waypoint : waypoints) {

@@ -44,6 +44,8 @@ public:
     explicit TKmlFileDevice(KmlUse use = KmlUse::Both);
 
     std::shared_ptr<TReadFiles> ReadFiles = std::make_shared<TReadFiles>();
+    /// For an import into the routes, every line is offered as a route too.
+    bool LinesAsRoutes = false;
 
     KmlUse Use() const { return use_; }
     QString Caption() const override;
