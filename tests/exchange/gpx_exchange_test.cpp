@@ -241,9 +241,15 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
 
     // Saved again, the time that could not be read is still the file's own.
     Load(path);
-    Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Source");
+    const auto again = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    Dialog.DeviceSide(Waypoints).RenameItem(again[0], "Source");
+    // A route's point renamed in the list becomes a waypoint of the file.
+    Dialog.DeviceSide(Waypoints).RenameItem(again[2], "Cove");
     ASSERT_TRUE(Dialog.Save());
-    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(path)).contains("<time>yesterday at noon</time><name>Source</name>"));
+    const QString resaved = QString::fromUtf8(ReadWholeFile(path));
+    EXPECT_TRUE(resaved.contains("<time>yesterday at noon</time><name>Source</name>"));
+    EXPECT_TRUE(resaved.contains("<name>Cove</name>"));
+    EXPECT_TRUE(resaved.contains(ForeignGpxPart("<rte>", "</rte>")));
 }
 
 TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {

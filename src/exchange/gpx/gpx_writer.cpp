@@ -170,10 +170,13 @@ void TGpx::SaveOver(const QString& path) const {
         for (const auto& original : originals) read.push_back(&original.first);
         const std::vector<TOriginalOf> found = MatchOriginals(records, read);
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!found[i].Original) {
-                add(Fragment(indent, [&](TXmlWriter& xml) { write(xml, records[i]); }));
-            } else if (const auto& element = originals[*found[i].Original].second) {
+            const std::optional<QStringView> element =
+                found[i].Original ? originals[*found[i].Original].second : std::nullopt;
+            if (element) {
                 add(found[i].Renamed ? WithChildText(*element, "name", records[i].Name) : element->toString());
+            } else if (!found[i].Original || found[i].Renamed) {
+                // New, or a point of a line that the user made a waypoint of its own by renaming it.
+                add(Fragment(indent, [&](TXmlWriter& xml) { write(xml, records[i]); }));
             }
         }
     };
