@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 
@@ -58,6 +59,13 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
 }
 
 TEST_F(FileExchange, SaveWritesTheOpenedFileAndOnlyTheNavigationDataExchangeRenamesNewFiles) {
+    // The plain entry stands in File > Import, beside the navigation-data exchange of the File menu.
+    auto* import = Window().findChild<QMenu*>("ImportMenu");
+    ASSERT_TRUE(import);
+    QStringList entries;
+    for (const QAction* action : import->actions()) entries << action->text();
+    EXPECT_TRUE(entries.contains("&GPX...")) << entries.join(", ").toStdString();
+    Screenshot(*import, "import_menu");
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
     const auto shownFile = [](QDialog& dialog) { return Child<QLabel>(dialog, "WaypointStatusLabel").text(); };
     // The command, and the name that Save As to "copy.GPX" makes.
