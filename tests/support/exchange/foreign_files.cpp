@@ -62,8 +62,8 @@ QString WriteForeignKmz(const QString& path) {
 )";
     TZipWriter archive;
     archive.Add("doc.kml", document.toUtf8());
-    archive.Add("images/harbour.jpg", QByteArray("\xFF\xD8\xFF\xE0 harbour photo", 20));
-    archive.Add("images/chart.png", QByteArray("\x89PNG chart", 10));
+    archive.Add("images/harbour.jpg", QByteArray("\xFF\xD8\xFF\xE0 harbour photo"));
+    archive.Add("images/chart.png", QByteArray("\x89PNG chart"));
     archive.Save(path);
     return document;
 }
