@@ -27,6 +27,9 @@ void WriteGpx(const TWriteRequest& request) {
 /// KML does not tell routes from tracks, so a line becomes what the user is after.
 TExchangeData ReadKml(const TReadRequest& request) {
     TExchangeData data = ReadKmlFile(request.Path);
+    if (request.Wanted.testFlag(DataKind::Routes) && !request.Wanted.testFlag(DataKind::Tracks)) {
+        AddLinesAsRoutes(data);
+    }
     if (!request.Wanted.testFlag(DataKind::Waypoints)) data.Waypoints.clear();
     if (!request.Wanted.testFlag(DataKind::Routes)) data.Routes.clear();
     if (!request.Wanted.testFlag(DataKind::Tracks)) data.Tracks.clear();

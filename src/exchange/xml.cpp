@@ -107,10 +107,10 @@ QString TXmlReader::TextFrom(TXmlToken token) {
     return std::move(text).trimmed();
 }
 
-TXmlWriter::TXmlWriter(QIODevice& target) : xml_(&target) {
+TXmlWriter::TXmlWriter(QIODevice& target, bool document) : xml_(&target) {
     xml_.setAutoFormatting(true);
     xml_.setAutoFormattingIndent(2);
-    xml_.writeStartDocument();
+    if (document) xml_.writeStartDocument();
 }
 
 void TXmlWriter::Element(const QString& name, const QString& text) {

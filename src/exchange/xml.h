@@ -50,7 +50,8 @@ private:
 /// Writes an indented UTF-8 document, without the characters that XML cannot hold.
 class TXmlWriter {
 public:
-    explicit TXmlWriter(QIODevice& target);
+    /// Without `document`, elements of another document are written, with no declaration before them.
+    explicit TXmlWriter(QIODevice& target, bool document = true);
 
     void Open(const QString& name) { xml_.writeStartElement(name); }
     void Attribute(const QString& name, const QString& value) { xml_.writeAttribute(name, value); }

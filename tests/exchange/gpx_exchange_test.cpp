@@ -10,8 +10,10 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/archive.h"
 #include "platform/files.h"
 #include "support/dialog_script.h"
+#include "support/exchange/foreign_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -38,7 +40,9 @@ QByteArray GpxOf(const QByteArray& body) {
 
 struct GpxExchange : testing::Test {
     GpxExchange() {
-        Dialog.DeviceForFile = ExchangeDeviceForFile;
+        Dialog.DeviceForFile = [readFiles = std::make_shared<TReadFiles>()](const QString& path) {
+            return ExchangeDeviceForFile(path, KmlUse::Both, readFiles);
+        };
         Dialog.SetDevice(std::make_unique<TGpxFileDevice>());
     }
 
@@ -200,6 +204,105 @@ TEST_F(GpxExchange, RenamingAFileItemIsAChangeUnlessTheNameIsTaken) {
     side.RenameItem(ids[0], " Gamma ");
     EXPECT_EQ(side.Tree().NameOf(ids[0]), "Gamma");
     EXPECT_TRUE(Dialog.IsModified());
+}
+
+TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
+    Load(path);
+    ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Spring", "Camp", "Rock", "Bay"}));
+    const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    SelectOnDevice(Waypoints, {ids[2]});
+    Dialog.DeleteDeviceItems(Waypoints);
+    Dialog.DeviceSide(Waypoints).RenameItem(ids[1], "Lake Camp");
+    ASSERT_TRUE(Dialog.Save());
+
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    // The root, the items not changed and all that the program does not show, each as the file had it.
+    for (const auto& [from, to] :
+         std::initializer_list<std::pair<QString, QString>>{{"<gpx ", ">"},
+                                                            {"<metadata>", "</metadata>"},
+                                                            {"<wpt lat=\"45.1\"", "</wpt>"},
+                                                            {"<rte>", "</rte>"},
+                                                            {"<trk>", "</trk>"},
+                                                            {"<extensions><x:note>", "</extensions>"}}) {
+        EXPECT_TRUE(saved.contains(ForeignGpxPart(from, to))) << from.toStdString() << "\n" << saved.toStdString();
+    }
+    // The renamed one keeps all but its name; the deleted one is gone, and a route point is no new waypoint.
+    EXPECT_TRUE(saved.contains(ForeignGpxPart("<wpt lat=\"45.2\"", "</wpt>").replace(">Camp<", ">Lake Camp<")))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Rock"));
+    EXPECT_EQ(saved.count("<wpt"), 2);
+    const TExchangeData read = ReadGpx(path);
+    ASSERT_EQ(read.Waypoints.size(), 3U);
+    EXPECT_EQ(read.Waypoints[1].IconFile, "Campground");
+    EXPECT_EQ(read.Waypoints[0].Time, 0) << "a time that cannot be read is none";
+    ASSERT_EQ(read.Tracks.size(), 1U);
+    EXPECT_EQ(read.Tracks[0].Description, "Along the shore");
+
+    // Saved again, the time that could not be read is still the file's own.
+    Load(path);
+    const auto again = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    Dialog.DeviceSide(Waypoints).RenameItem(again[0], "Source");
+    // A route's point renamed in the list becomes a waypoint of the file.
+    Dialog.DeviceSide(Waypoints).RenameItem(again[2], "Cove");
+    ASSERT_TRUE(Dialog.Save());
+    const QString resaved = QString::fromUtf8(ReadWholeFile(path));
+    EXPECT_TRUE(resaved.contains("<time>yesterday at noon</time><name>Source</name>"));
+    EXPECT_TRUE(resaved.contains("<name>Cove</name>"));
+    EXPECT_TRUE(resaved.contains(ForeignGpxPart("<rte>", "</rte>")));
+}
+
+TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
+    const QString path = HomePath("korita.kmz");
+    const QString document = WriteForeignKmz(path);
+    const TZipReader before = TZipReader::Open(path);
+    Load(path);
+    // Each log is one track under its folder's name, and no route.
+    EXPECT_EQ(DeviceNames(Routes), std::vector<QString>{});
+    EXPECT_EQ(DeviceNames(Tracks), std::vector<QString>(ForeignKmzLogs.begin(), ForeignKmzLogs.end()));
+    const auto waypoints = DeviceNames(Waypoints);
+    const auto id = [&](const QString& name) {
+        for (const TFolder* folder : Dialog.DeviceWaypoints().Folders()) {
+            for (TItemId each : folder->ItemIds()) {
+                if (Dialog.DeviceWaypoints().NameOf(each) == name) return each;
+            }
+        }
+        return TItemId{};
+    };
+    SelectOnDevice(Waypoints, {id("Lookout")});
+    Dialog.DeleteDeviceItems(Waypoints);
+    Dialog.DeviceSide(Waypoints).RenameItem(id("Harbour"), "Old Harbour");
+    // A log has its name from its folder, and takes the new one there.
+    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceTracks().Folders().back()->ItemIds().at(1), "Morning");
+    ASSERT_TRUE(Dialog.Save());
+
+    const TZipReader after = TZipReader::Open(path);
+    ASSERT_TRUE(after.Find("doc.kml")) << "the document keeps its name in the archive";
+    const QString saved = QString::fromUtf8(after.Read(*after.Find("doc.kml")));
+    for (const auto& [from, to] : std::initializer_list<std::pair<QString, QString>>{
+             {"<kml ", ">"},
+             {"<Style id=\"log\">", "</Style>"},
+             {"<StyleMap", "</StyleMap>"},
+             {"<Placemark><name>Bay</name>", "</Placemark>"},
+             {"<GroundOverlay>", "</GroundOverlay>"},
+             {"<Folder><name>03-OCT-10 #2</name>", "</Placemark>\n   </Folder>"},
+             {"<Folder><name>ACTIVE LOG #2</name>", "</Document>"}}) {
+        EXPECT_TRUE(saved.contains(PartOf(document, from, to))) << from.toStdString() << "\n" << saved.toStdString();
+    }
+    EXPECT_TRUE(saved.contains(
+        PartOf(document, "<Placemark><name>Harbour", "</Placemark>").replace(">Harbour<", ">Old Harbour<")));
+    EXPECT_FALSE(saved.contains("Lookout"));
+    // The photos and the overlay's picture are packed as they were.
+    for (const QString name : {"images/harbour.jpg", "images/chart.png"}) {
+        ASSERT_TRUE(after.Find(name)) << name.toStdString();
+        EXPECT_EQ(after.Read(*after.Find(name)), before.Read(*before.Find(name)));
+    }
+    EXPECT_TRUE(saved.contains("<Folder><name>Morning</name>"));
+    const TExchangeData read = ReadKmlFile(path);
+    EXPECT_EQ(read.Waypoints.size(), waypoints.size() - 1);
+    ASSERT_EQ(read.Tracks.size(), 3U);
+    EXPECT_EQ(read.Tracks[1].Name, "Morning");
+    EXPECT_EQ(read.Tracks[1].Folder, "Tracks");
 }
 
 TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {

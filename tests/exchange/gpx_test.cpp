@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -89,14 +90,19 @@ TEST(Gpx, RefusesWhatIsNotWholeGpx) {
 TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {
     TGpx gpx;
     const TDateTime time = ToDateTime(QDate(2008, 5, 17), QTime(14, 3, 9, 250));
-    gpx.Data.Waypoints = {{.Name = "Αθήνα <東京>\x01", .Location = {47.5, -8.25}, .Altitude = 12.5, .Time = time},
-                          {.Location = {1, 2}, .Time = 1}};
+    gpx.Data.Waypoints = {{.Name = "Αθήνα <東京>\x01",
+                           .Location = {47.5, -8.25},
+                           .Altitude = 12.5,
+                           .Time = time,
+                           .IconFile = "Flag, Blue"},
+                          {.Location = {1, 2}, .Time = 1, .IconFile = "Lowrance\\00003.bmp"}};
     gpx.Data.Routes = {
         {"Out",
          {{.Name = "Buoy 7", .Location = {3, 4}}, {.Location = {47.5, -8.25}, .Waypoint = gpx.Data.Waypoints[0]}}}};
-    gpx.Data.Tracks = {
-        {"Log", {TrackPointAt({1, 1}), TrackPointAt({2, 2}), TrackPointAt({3, 3}, true), TrackPointAt({4, 4})}},
-        {"Empty"}};
+    gpx.Data.Tracks = {{"Log",
+                        {TrackPointAt({1, 1}), TrackPointAt({2, 2}), TrackPointAt({3, 3}, true), TrackPointAt({4, 4})},
+                        "Along the shore"},
+                       {"Empty"}};
     const QString path = HomePath("out.gpx");
     gpx.SaveToFile(path);
 
@@ -109,6 +115,11 @@ TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {
     EXPECT_EQ(read.Waypoints[0].Name, "Αθήνα <東京>");
     EXPECT_EQ(read.Waypoints[2].Name, "Buoy 7");
     EXPECT_EQ(read.Waypoints[0].Altitude, 12.5);
+    // A symbol that a file gave goes out again; the program's own icon files, which no other program knows, do not.
+    EXPECT_EQ(read.Waypoints[0].IconFile, "Flag, Blue");
+    EXPECT_EQ(read.Waypoints[1].IconFile, "");
+    EXPECT_EQ(read.Tracks.at(0).Description, "Along the shore");
+    EXPECT_THAT(text, Not(HasSubstr("<desc></desc>"))) << "an empty description is left out";
     const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
     EXPECT_THAT(report, HasSubstr("Αθήνα <東京>"));
     EXPECT_THAT(report, HasSubstr("LINESTRING (4 3,-8.25 47.5)"));

@@ -75,6 +75,30 @@ TEST_F(KmlExchange, ImportOpensTheFileToTakeFromAtTheWindowsPage) {
     EXPECT_EQ(WaypointLibrary.ItemCount(), 0u);
 }
 
+TEST_F(KmlExchange, AnotherProgramsLineIsATrackAndBecomesARouteOnlyForAUserAfterRoutes) {
+    const QString path = WriteHomeFile("walk.kml",
+                                       "<kml><Placemark><name>Walk</name><LineString><coordinates>"
+                                       "10,54 10.1,54.1</coordinates></LineString></Placemark></kml>");
+    for (const DataKind kind : {DataKind::Routes, DataKind::Tracks}) {
+        std::size_t routes = 0, tracks = 0;
+        TDialogScript script;
+        script.Files({path}).Handle("ExchangeDialog", [&](QDialog& dialog) {
+            auto& exchange = static_cast<TCvn4ExchangeDlg&>(dialog);
+            routes = exchange.DeviceRoutes().ItemCount();
+            tracks = exchange.DeviceTracks().ItemCount();
+            dialog.reject();
+        });
+        Files.ChooseAndImport(nullptr, kind);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(routes, kind == DataKind::Routes ? 1u : 0u);
+        EXPECT_EQ(tracks, 1u);
+    }
+    // Read whole, the line comes in once, as a track.
+    Files.Import(nullptr, {path}, AllDataKinds);
+    EXPECT_EQ(RouteLibrary.ItemCount(), 0u);
+    EXPECT_EQ(TrackLibrary.ItemCount(), 1u);
+}
+
 TEST_F(KmlExchange, AFileThatCannotBeReadIsNamedAndChangesNothing) {
     const QString path = WriteHomeFile("cut.kml", "<kml><Document><Placemark><name>Quay</name>");
     TDialogScript script;

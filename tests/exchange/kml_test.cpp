@@ -1,5 +1,7 @@
 #include "exchange/kml/kml.h"
 
+#include <QFileInfo>
+
 #include "core/profile/program_folders.h"
 #include "libraries/tracks/track.h"
 #include "platform/archive.h"
@@ -65,10 +67,31 @@ TEST(Kml, FindsLinesAfterFoldersAndNumbersWhatHasNoName) {
     EXPECT_EQ(waypoint.Description, "It's [süß]");
     EXPECT_EQ(waypoint.Folder, "A/B\\Corvane Waypoints");
     EXPECT_EQ(waypoint.Altitude, UnknownAltitude);
-    EXPECT_EQ(data.Routes.at(0).Name, "NoName2");
-    EXPECT_EQ(data.Tracks.at(0).Name, "NoName3");
+    EXPECT_TRUE(data.Routes.empty()) << "a line of another program is a track, and only that";
+    EXPECT_EQ(data.Tracks.at(0).Name, "NoName2");
     EXPECT_EQ(data.Tracks[0].Points,
               (std::vector{TrackPointAt({51.4, 5e-6}), TrackPointAt({2, 1}), TrackPointAt({4, 3})}));
+}
+
+TEST(Kml, TheLogsOfAReceiverAreTracksNamedAfterTheirFolders) {
+    QByteArray logs = "<Folder><name>Tracks</name>";
+    for (const char* name : {"03-OCT-10 #2", "ACTIVE LOG", "ACTIVE LOG #2"}) {
+        logs += QByteArray("<Folder><name>") + name + "</name><Folder><name>Points</name>" + PointWith("fix") +
+                "</Folder><Placemark><name>Path</name><LineString><coordinates>14.1,45.1,5 14.2,45.2,6"
+                "</coordinates></LineString></Placemark></Folder>";
+    }
+    // A folder's only line with a name of its own keeps it.
+    logs +=
+        "<Folder><name>Walks</name><Placemark><name>Dune</name><LineString><coordinates>1,2 3,4</coordinates>"
+        "</LineString></Placemark></Folder></Folder>";
+    const TExchangeData data = Parse(logs);
+    EXPECT_TRUE(data.Routes.empty());
+    std::vector<std::pair<QString, QString>> tracks;
+    for (const auto& track : data.Tracks) tracks.emplace_back(track.Name, track.Folder);
+    EXPECT_EQ(tracks, (std::vector<std::pair<QString, QString>>{{"03-OCT-10 #2", "Tracks"},
+                                                                {"ACTIVE LOG", "Tracks"},
+                                                                {"ACTIVE LOG #2", "Tracks"},
+                                                                {"Dune", "Tracks\\Walks"}}));
 }
 
 TEST(Kml, RefusesDamagedFiles) {
@@ -155,7 +178,9 @@ TEST(Kml, PhotosGoOutAndComeInAgain) {
     EXPECT_EQ(waypoints[0].Description, "Depth < 2 m & Ω");
     EXPECT_EQ(waypoints[0].IconFile, "");
     const QStringList photos = waypoints[0].ExtraLines;
-    ASSERT_EQ(photos.size(), 2);
+    // The files go into the archive, and a photo on the web stays a link.
+    ASSERT_EQ(photos.size(), 3);
+    EXPECT_EQ(photos[2], "https://example.org/x");
     EXPECT_EQ(FileNameOf(photos[0]), "f_" + name.right(36));
     ExtractImages(path, waypoints, NeverAsked);
     EXPECT_EQ(ReadWholeFile(photos[1]), "second");
@@ -166,6 +191,22 @@ TEST(Kml, PhotosGoOutAndComeInAgain) {
     EXPECT_EQ(ReadWholeFile(photos[0]), "edited");
     ExtractImages(path, waypoints, [](const QString&) { return true; });
     EXPECT_EQ(ReadWholeFile(photos[0]), "first");
+}
+
+TEST(Kml, AKmlFileIsWrittenWithoutItsPhotosOnlyWhenTheUserAgrees) {
+    const QString path = HomePath("trip.kml");
+    const TExchangeData data{{{.Name = "Hut",
+                               .Location = {1, 2},
+                               .ExtraLines = {WriteHomeFile("hut.jpg", "photo"), WriteHomeFile("hut2.jpg", "photo"),
+                                              "https://example.org/hut.jpg"}}}};
+    QStringList asked;
+    const auto no = [&](const QString& question) { return asked << question, false; };
+    EXPECT_THROW(WriteKmlFile(path, data, no), ECancelled);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_THAT(asked[0].toStdString(), HasSubstr("cannot hold: 2."));
+    WriteKmlFile(path, data, [](const QString&) { return true; });
+    EXPECT_EQ(ReadKmlFile(path).Waypoints.at(0).ExtraLines, QStringList{"https://example.org/hut.jpg"});
 }
 
 TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
@@ -195,14 +236,14 @@ TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
     EXPECT_EQ(waypoints.at(0).IconFile, "sea\\anchor.bmp");
     EXPECT_EQ(waypoints.at(0).Folder, "One");
     EXPECT_EQ(waypoints.at(1).Folder, "Two\\Deep");
-    // Each line is a route and a track, and goes out once.
-    ASSERT_EQ(read.Routes.size(), 2u);
-    ASSERT_EQ(read.Tracks.size(), 2u);
+    // A route comes back as a route and a track as a track, each once.
+    ASSERT_EQ(read.Routes.size(), 1u);
+    ASSERT_EQ(read.Tracks.size(), 1u);
     EXPECT_EQ(read.Routes[0].Name, "Out");
     EXPECT_EQ(read.Routes[0].Folder, "Corvane Routes");
     EXPECT_EQ(read.Routes[0].Points.size(), 2u);
-    EXPECT_EQ(read.Tracks[1].Name, "Log");
-    EXPECT_EQ(read.Tracks[1].Folder, "Corvane Tracks");
+    EXPECT_EQ(read.Tracks[0].Name, "Log");
+    EXPECT_EQ(read.Tracks[0].Folder, "Corvane Tracks");
     const std::string report = RunTool("ogrinfo", {"-ro", "-al", path}).toStdString();
     for (const char* part : {"Αθήνα", "(2 1 0,4 3 0)", "(6 5 0,8 7 0)"}) EXPECT_THAT(report, HasSubstr(part));
 }

@@ -1,11 +1,16 @@
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <csignal>
+
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
+#include "core/tools/file_tools.h"
 #include "core/ui/library_browser.h"
 #include "core/units/measurement_text.h"
 #include "exchange/ui/lowrance_window.h"
@@ -129,6 +134,40 @@ TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
     EXPECT_EQ(file.Routes.size(), 2u);
     EXPECT_EQ(file.Waypoints.size(), 5u);
     EXPECT_EQ(file.Waypoints[2].Name, "Λιμάνι");
+}
+
+TEST_F(LowranceWindow, ASaveThatCannotBeWrittenLeavesTheOldFileUnderItsName) {
+    const QByteArray old = ReadWholeFile(Path);
+    for (int i = 0; i < 50; ++i) Waypoints.AddWaypoint(nullptr, QString("Mark %1").arg(i), {45 + i / 100.0, 14});
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    SelectAll(window, "Waypoints");
+    window.UploadWaypoints();
+    ASSERT_GT(WriteUsrFile(window.Contents()).size(), old.size() + 1);
+    // A card with room for the old file and not for the new one.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = old.size() + 1;
+    setrlimit(RLIMIT_FSIZE, &full);
+    {
+        TDialogScript script;
+        script.Message("already exists");
+        EXPECT_THROW(window.Save(), EFileError);
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(ReadWholeFile(Path), old);
+    EXPECT_TRUE(window.Modified());
+    // Once there is room, the old file is kept aside and the new one takes its name.
+    {
+        TDialogScript script;
+        script.Message("already exists");
+        window.Save();
+    }
+    EXPECT_EQ(ReadWholeFile(MakeBackupFileName(Path)), old);
+    EXPECT_EQ(ReadWholeFile(Path), WriteUsrFile(window.Contents()));
 }
 
 TEST_F(LowranceWindow, ARoutePointNamesTheNearestFileWaypointOrEndsTheUploadWhenItsOwnCannotCome) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 
@@ -12,7 +13,10 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/archive.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
+#include "support/exchange/foreign_files.h"
 
 namespace {
 
@@ -54,29 +58,108 @@ TEST_F(FileExchange, GpxGoesIntoTheLibrariesAndOutAsKmz) {
     EXPECT_EQ(written.Tracks.size(), expected.Tracks.size());
 }
 
-TEST_F(FileExchange, AGpxFileNamedInOneCaseIsSavedUnderACapitalAndSmallLetters) {
+TEST_F(FileExchange, SaveWritesTheOpenedFileAndOnlyTheNavigationDataExchangeRenamesNewFiles) {
+    // The plain entry stands in File > Import, beside the navigation-data exchange of the File menu.
+    auto* import = Window().findChild<QMenu*>("ImportMenu");
+    ASSERT_TRUE(import);
+    QStringList entries;
+    for (const QAction* action : import->actions()) entries << action->text();
+    EXPECT_TRUE(entries.contains("&GPX...")) << entries.join(", ").toStdString();
+    Screenshot(*import, "import_menu");
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
-    TGpx{}.SaveToFile(HomePath("TRIP.GPX"));
-    ASSERT_TRUE(QDir().mkpath(HomePath("copies")));
     const auto shownFile = [](QDialog& dialog) { return Child<QLabel>(dialog, "WaypointStatusLabel").text(); };
-    User.File(HomePath("TRIP.GPX"))
-        .Handle("ExchangeDialog",
-                [&](QDialog& dialog) {
-                    Press(dialog, "UploadAllWaypointButton");
-                    Press(dialog, "SaveButton");
-                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << shownFile(dialog).toStdString();
-                    Press(dialog, "SaveAsButton");
-                    EXPECT_TRUE(shownFile(dialog).endsWith("Trip.gpx")) << "Save As keeps the file of the dialog";
-                    dialog.reject();
-                })
-        .File(HomePath("copies/copy.gpx"));
+    // The command, and the name that Save As to "copy.GPX" makes.
+    const std::pair<QString, QString> cases[] = {{"GpxExchange", "Copy.gpx"}, {"GpxFile", "copy.GPX"}};
+    for (const auto& [command, copy] : cases) {
+        SCOPED_TRACE(command.toStdString());
+        const QString folder = HomePath(command) + '/';
+        TGpx{}.SaveToFile(folder + "TRIP.GPX");
+        ASSERT_TRUE(QDir().mkpath(folder + "copies"));
+        User.File(folder + "TRIP.GPX")
+            .Handle("ExchangeDialog",
+                    [&](QDialog& dialog) {
+                        Press(dialog, "UploadAllWaypointButton");
+                        Press(dialog, "SaveButton");
+                        EXPECT_TRUE(shownFile(dialog).endsWith("TRIP.GPX")) << shownFile(dialog).toStdString();
+                        Press(dialog, "SaveAsButton");
+                        EXPECT_TRUE(shownFile(dialog).endsWith("TRIP.GPX")) << "Save As keeps the file of the dialog";
+                        dialog.reject();
+                    })
+            .File(folder + "copies/copy.GPX");
+        Run(command);
+        EXPECT_TRUE(User.Finished());
+        // The changes are in the file that was opened, and in no other.
+        EXPECT_EQ(QDir(folder).entryList({"*.gpx", "*.GPX"}, QDir::Files), QStringList({"TRIP.GPX"}));
+        EXPECT_EQ(QDir(folder + "copies").entryList(QDir::Files), QStringList({copy}));
+        TGpx trip;
+        trip.LoadFromFile(folder + "TRIP.GPX");
+        EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
+    }
+}
+
+/// The id of the item of that name on the file side of a page.
+TItemId DeviceItem(QDialog& dialog, const QString& page, const QString& name) {
+    TFolderTree& tree = Child<TLibraryBrowser>(dialog, page + "DeviceBrowser").Tree();
+    for (const TFolder* folder : tree.Folders()) {
+        for (TItemId item : folder->ItemIds()) {
+            if (tree.NameOf(item) == name) return item;
+        }
+    }
+    ADD_FAILURE() << "no " << name.toStdString();
+    return {};
+}
+
+TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
+    const QString path = HomePath("korita.kmz");
+    const QString document = WriteForeignKmz(path);
+    const QByteArray photo = TZipReader::Open(path).Read(*TZipReader::Open(path).Find("images/harbour.jpg"));
+    int routesOffered = -1;
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& tabs = Child<QTabWidget>(dialog, "PageControl");
+        tabs.setCurrentIndex(1);
+        routesOffered = static_cast<int>(Child<TLibraryBrowser>(dialog, "RouteDeviceBrowser").Tree().ItemCount());
+        tabs.setCurrentIndex(2);
+        Press(dialog, "DownloadAllTrackButton");
+        Screenshot(dialog, "kmz_logs_copied");
+        tabs.setCurrentIndex(0);
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        side.RenameItem(DeviceItem(dialog, "Waypoint", "Harbour"), "Old Harbour");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
     Run("GpxExchange");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(QDir(HomePath()).entryList({"*.gpx", "*.GPX"}, QDir::Files), QStringList({"TRIP.GPX", "Trip.gpx"}));
-    EXPECT_EQ(QDir(HomePath("copies")).entryList(QDir::Files), QStringList({"Copy.gpx"}));
-    TGpx trip;
-    trip.LoadFromFile(HomePath("Trip.gpx"));
-    EXPECT_EQ(trip.Data.Waypoints.size(), 1U);
+    EXPECT_EQ(routesOffered, 0) << "a log is offered as a track, once";
+    QStringList tracks;
+    for (const TCvn3Track* track : App().Get<TTrackLibrary>().AllItems()) tracks << track->Name;
+    for (const QString& log : ForeignKmzLogs) EXPECT_TRUE(tracks.contains(log)) << tracks.join(", ").toStdString();
+
+    const TZipReader saved = TZipReader::Open(path);
+    ASSERT_TRUE(saved.Find("doc.kml") && saved.Find("images/harbour.jpg"));
+    const QString text = QString::fromUtf8(saved.Read(*saved.Find("doc.kml")));
+    // Only the name of the one waypoint changed; every other element is as the file had it.
+    EXPECT_EQ(text, QString(document).replace("<name>Harbour</name>", "<name>Old Harbour</name>"));
+    EXPECT_EQ(saved.Read(*saved.Find("images/harbour.jpg")), photo);
+    EXPECT_TRUE(saved.Find("images/chart.png"));
+}
+
+TEST_F(FileExchange, AGpxOfAnotherProgramSavedBackKeepsAllThatWasNotChanged) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        side.List().CatchUp();
+        side.Select({DeviceItem(dialog, "Waypoint", "Rock")});
+        Press(dialog, "DeleteGpxWaypointButton");
+        Screenshot(dialog, "gpx_saved_back");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxFile");
+    EXPECT_TRUE(User.Finished());
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    QString expected = QString::fromUtf8(ForeignGpx());
+    expected.remove("\n " + ForeignGpxPart("<wpt lat=\"45.3\"", "</wpt>"));
+    EXPECT_EQ(saved, expected);
 }
 
 TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
@@ -122,8 +205,11 @@ TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {
     User.Files({sample}).Handle("ExchangeDialog", [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Corvane Data Exchange - Import Google Earth KML (" + sample + ')');
         EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), 0);
-        // The placemarks sit in folders of the file; the side opens at the first that holds some.
-        shown = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").List().rowCount();
+        // The placemarks sit in folders of the file; the side opens at the first that holds some, and Copy All takes
+        // those of every folder.
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        EXPECT_GT(side.List().rowCount(), 0);
+        shown = static_cast<int>(side.Tree().ItemCount());
         Press(dialog, "DownloadAllWaypointButton");
         Screenshot(dialog, "kml_import");
         dialog.reject();

@@ -17,9 +17,15 @@ public:
     /// Appends what the file holds; an ".XOL" file is read as an overlay of the Swiss maps. A named point of a route
     /// or track is also a waypoint, unless there is one of that name already.
     void LoadFromFile(const QString& path);
+    void LoadFromStream(QIODevice& stream);
 
     void SaveToFile(const QString& path) const;
     void SaveToStream(QIODevice& stream) const;
+    /// Writes over the GPX file that `Data` was read from. An item that is as it was read goes back as the file had
+    /// it, one that was only renamed keeps all but its name, and what the file holds besides its items stays where it
+    /// was; a named point of a route or track that came in as a waypoint stays the route's or track's. A file that is
+    /// not there, or not in UTF-8, is written as `SaveToFile` writes it.
+    void SaveOver(const QString& path) const;
 };
 
 /// The program, its version and its maker's address.

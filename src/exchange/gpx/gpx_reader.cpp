@@ -7,7 +7,6 @@
 #include "exchange/xml.h"
 #include "geodesy/projections/shared_grids.h"
 #include "libraries/tracks/track.h"
-#include "platform/clock.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
@@ -21,9 +20,10 @@ std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QStringView fir
     return {*first, *second};
 }
 
+/// A time that cannot be read is no time: the file keeps its text, and no other time stands in for it.
 TDateTime TimeOf(const QString& text) {
     const auto zoned = TryParseIso8601(text);
-    return zoned ? zoned->Time - zoned->Offset : NowUtc();
+    return zoned ? zoned->Time - zoned->Offset : 0;
 }
 
 class TGpxReader {
@@ -104,6 +104,8 @@ private:
                 ReadTrackSegment(track);
             } else if (xml_.Is(u"name")) {
                 track.Name = xml_.Text();
+            } else if (xml_.Is(u"desc")) {
+                track.Description = xml_.Text();
             } else {
                 xml_.Skip();
             }
@@ -155,6 +157,11 @@ void ReadOverlays(TXmlReader& xml, const QString& name, TExchangeData& data) {
 }
 
 }  // namespace
+
+void TGpx::LoadFromStream(QIODevice& stream) {
+    TXmlReader xml(stream);
+    TGpxReader(xml, Data).Read();
+}
 
 void TGpx::LoadFromFile(const QString& path) {
     ReadXmlFile(path, [&](TXmlReader& xml) {

@@ -10,9 +10,14 @@ struct EGE : ECorvane {
     using ECorvane::ECorvane;
 };
 
-/// Reads the points and lines of a KML or KMZ file; each line gives both a route and a track. A waypoint's photos are
-/// linked where `ExtractImages` puts them, in the KML media folder.
+/// Reads the points and lines of a KML or KMZ file. A line is a route when the file marks each of its points as the
+/// program's routes do, else a track; the only line of a folder that names it "Path" or not at all takes the folder's
+/// name. A waypoint's photos are linked where `ExtractImages` puts them, in the KML media folder.
 TExchangeData ReadKmlFile(const QString& path);
+
+/// KML does not tell routes from tracks: for a user who is after routes, each line that was read as a track is given
+/// as a route too.
+void AddLinesAsRoutes(TExchangeData& data);
 
 /// Saves those photos of a KMZ file that the waypoints link. `ask` is asked before it writes far more than the file's
 /// size, and about each file that is there already with other contents; without it such a write is refused and no
@@ -20,8 +25,19 @@ TExchangeData ReadKmlFile(const QString& path);
 /// claims more than a photo can be refuses the file.
 void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask);
 
-/// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link.
-void WriteKmlFile(const QString& path, const TExchangeData& data);
+/// Hears, in the user's words, what a save would leave out; false keeps the file as it was (ECancelled).
+using TAskToLeaveOut = std::function<bool(const QString& question)>;
+
+/// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link. A ".kml" file
+/// holds no files: `ask` hears how many photos would be left out, and without it they are.
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
+
+/// Writes over the KML or KMZ file that `data` was read from. A placemark whose item is as it was read goes back as
+/// the file had it, with its whole description, photos, style and heights; one that was only renamed keeps all but
+/// its name; those of deleted items go, and new items are added. All else that the file holds (placemarks of other
+/// kinds, overlays, styles, the archive's other files) stays. A file that cannot be read back so is written as
+/// `WriteKmlFile` writes it.
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
 
 namespace Kml {
 

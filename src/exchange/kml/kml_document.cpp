@@ -85,6 +85,7 @@ private:
 
     TKmlPlacemark ReadPlacemark() {
         TKmlPlacemark placemark;
+        placemark.Ordinal = placemarks_++;
         while (xml_.NextChild()) {
             if (xml_.Is(u"name")) {
                 placemark.Name = xml_.Text();
@@ -126,6 +127,7 @@ private:
 
     TXmlReader& xml_;
     QString placemarkSchema_;
+    int placemarks_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "core/types.h"
+#include "libraries/formats/exchange_records.h"
+#include "platform/archive.h"
 
 class TXmlReader;
 
@@ -14,6 +16,8 @@ struct TKmlPlacemark {
     QString IconAddress;
     TLatLongArray Point;
     TLatLongArray Line;
+    /// Its place among the document's placemarks, in the order of the text.
+    int Ordinal = -1;
 };
 
 struct TKmlFolder {
@@ -24,3 +28,25 @@ struct TKmlFolder {
 
 /// The contents of the outermost Document count as the root's own. Empty when the root is not "kml".
 TKmlFolder ParseKmlDocument(TXmlReader& xml);
+
+/// The items of a document, each with the ordinal of the placemark that gave it.
+struct TKmlItems {
+    TExchangeData Data;
+    std::vector<int> WaypointPlacemarks;
+    std::vector<int> RoutePlacemarks;
+    std::vector<int> TrackPlacemarks;
+};
+
+TKmlItems MakeKmlItems(const TKmlFolder& root);
+
+/// The elements that hold placemarks, into which the reader goes.
+inline bool HoldsPlacemarks(QStringView element) {
+    return element == u"kml" || element == u"Document" || element == u"Folder" || element == u"Schema";
+}
+
+/// A KML document packs to a tenth or so of its size, a photo hardly at all.
+inline constexpr TMemberLimit KmlDocumentLimit{.Plain = 16 << 20, .Ratio = 50, .Largest = 256 << 20};
+inline constexpr TMemberLimit PhotoLimit{.Plain = 32 << 20, .Ratio = 20, .Largest = 256 << 20};
+
+/// The archive's document: of several, the last one counts.
+std::optional<TZipEntry> KmzDocumentEntry(const TZipReader& archive);

@@ -16,10 +16,6 @@
 
 namespace {
 
-/// A KML document packs to a tenth or so of its size, a photo hardly at all.
-constexpr TMemberLimit KmlDocumentLimit{.Plain = 16 << 20, .Ratio = 50, .Largest = 256 << 20};
-constexpr TMemberLimit PhotoLimit{.Plain = 32 << 20, .Ratio = 20, .Largest = 256 << 20};
-
 void WithArchive(const QString& path, const std::function<void(const TZipReader&)>& use) {
     try {
         use(TZipReader::Open(path));
@@ -28,17 +24,14 @@ void WithArchive(const QString& path, const std::function<void(const TZipReader&
     }
 }
 
-/// Of several documents, the last one counts.
 TKmlFolder ParseArchive(const TZipReader& archive) {
-    for (const TZipEntry& entry : archive.Entries() | std::views::reverse) {
-        if (!HasExtension(entry.Name, ".kml")) continue;
-        QByteArray contents = archive.Read(entry, KmlDocumentLimit);
-        QBuffer buffer(&contents);
-        buffer.open(QIODevice::ReadOnly);
-        TXmlReader xml(buffer);
-        return ParseKmlDocument(xml);
-    }
-    return {};
+    const std::optional<TZipEntry> entry = KmzDocumentEntry(archive);
+    if (!entry) return {};
+    QByteArray contents = archive.Read(*entry, KmlDocumentLimit);
+    QBuffer buffer(&contents);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlReader xml(buffer);
+    return ParseKmlDocument(xml);
 }
 
 QString IconFileOf(QString address) {
@@ -63,20 +56,20 @@ QString PathOf(const QStringList& folders, const TText& defaultName) {
 
 class TRecordMaker {
 public:
-    TExchangeData Make(const TKmlFolder& root) {
+    TKmlItems Make(const TKmlFolder& root) {
         Walk(root, {}, &TRecordMaker::AddWaypoint);
-        Walk(root, {}, &TRecordMaker::AddRouteAndTrack);
-        return std::move(data_);
+        Walk(root, {}, &TRecordMaker::AddRouteOrTrack);
+        return std::move(items_);
     }
 
 private:
-    using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const QStringList& folders);
+    using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const TKmlFolder& folder, const QStringList& folders);
 
     void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
         const bool holdsLine =
             std::ranges::any_of(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
         for (const auto& placemark : folder.Placemarks) {
-            if (!(holdsLine && IsLineMarker(placemark))) (this->*add)(placemark, path);
+            if (!(holdsLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
         }
         for (const auto& child : folder.Folders) Walk(child, path + QStringList{child.Name}, add);
     }
@@ -87,13 +80,33 @@ private:
         return placemark.Line.empty() && placemark.IconAddress.endsWith(Kml::LinePointIcon);
     }
 
+    /// A route as the program writes it: its line beside a marker for each of its points, where a track's markers
+    /// name its beginning and end. Every other line is a track, and is offered once, not also as a route.
+    static bool IsRouteFolder(const TKmlFolder& folder) {
+        bool marked = false;
+        for (const TKmlPlacemark& placemark : folder.Placemarks) {
+            if (!IsLineMarker(placemark)) continue;
+            if (placemark.Name.startsWith("Begin of ") || placemark.Name.startsWith("End of ")) return false;
+            marked = true;
+        }
+        return marked;
+    }
+
+    /// The name of the only line of a folder that gives it none of its own, as a receiver's log comes in: "Path".
+    static bool IsFolderNamedLine(const TKmlFolder& folder, const TKmlPlacemark& line) {
+        const auto lines =
+            std::ranges::count_if(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
+        return lines == 1 && (line.Name.isEmpty() || line.Name == u"Path");
+    }
+
     QString NameOf(const TKmlPlacemark& placemark) {
         return placemark.Name.isEmpty() ? "NoName" + QString::number(++nameless_) : placemark.Name;
     }
 
-    void AddWaypoint(const TKmlPlacemark& placemark, const QStringList& folders) {
+    void AddWaypoint(const TKmlPlacemark& placemark, const TKmlFolder&, const QStringList& folders) {
         if (placemark.Point.empty()) return;
-        auto& waypoint = data_.Waypoints.emplace_back();
+        items_.WaypointPlacemarks.push_back(placemark.Ordinal);
+        auto& waypoint = items_.Data.Waypoints.emplace_back();
         waypoint.Name = NameOf(placemark);
         waypoint.Description = placemark.Description;
         waypoint.Location = placemark.Point.front();
@@ -104,28 +117,47 @@ private:
         }
     }
 
-    void AddRouteAndTrack(const TKmlPlacemark& placemark, const QStringList& path) {
+    void AddRouteOrTrack(const TKmlPlacemark& placemark, const TKmlFolder& folder, const QStringList& path) {
         if (placemark.Line.empty()) return;
-        // A line in a folder of its own name lies in that folder's parent, as the program writes it.
+        // A line in a folder of its own name lies in that folder's parent, as the program writes it; so does a line
+        // that takes its folder's name.
         QStringList folders = path;
-        if (!folders.isEmpty() && !placemark.Name.isEmpty() && folders.back() == placemark.Name) folders.removeLast();
-        auto& route = data_.Routes.emplace_back();
-        route.Name = NameOf(placemark);
-        route.Folder = PathOf(folders, Kml::RoutesFolder);
-        auto& track = data_.Tracks.emplace_back();
-        track.Name = NameOf(placemark);
-        track.Folder = PathOf(folders, Kml::TracksFolder);
-        for (const TLatLong& location : placemark.Line) {
-            route.Points.emplace_back().Location = location;
-            track.Points.push_back(TrackPointAt(location));
+        QString name = placemark.Name;
+        if (!folders.isEmpty() && (name == folders.back() || IsFolderNamedLine(folder, placemark))) {
+            name = folders.takeLast();
+        }
+        if (name.isEmpty()) name = "NoName" + QString::number(++nameless_);
+        if (IsRouteFolder(folder)) {
+            items_.RoutePlacemarks.push_back(placemark.Ordinal);
+            auto& route = items_.Data.Routes.emplace_back();
+            route.Name = name;
+            route.Folder = PathOf(folders, Kml::RoutesFolder);
+            for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
+        } else {
+            items_.TrackPlacemarks.push_back(placemark.Ordinal);
+            auto& track = items_.Data.Tracks.emplace_back();
+            track.Name = name;
+            track.Folder = PathOf(folders, Kml::TracksFolder);
+            for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
         }
     }
 
-    TExchangeData data_;
+    TKmlItems items_;
     int nameless_ = 0;
 };
 
 }  // namespace
+
+std::optional<TZipEntry> KmzDocumentEntry(const TZipReader& archive) {
+    for (const TZipEntry& entry : archive.Entries() | std::views::reverse) {
+        if (HasExtension(entry.Name, ".kml")) return entry;
+    }
+    return std::nullopt;
+}
+
+TKmlItems MakeKmlItems(const TKmlFolder& root) {
+    return TRecordMaker().Make(root);
+}
 
 TExchangeData ReadKmlFile(const QString& path) {
     TKmlFolder root;
@@ -134,7 +166,15 @@ TExchangeData ReadKmlFile(const QString& path) {
     } else {
         ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
     }
-    return TRecordMaker().Make(root);
+    return TRecordMaker().Make(root).Data;
+}
+
+void AddLinesAsRoutes(TExchangeData& data) {
+    for (const TCvnExchangeTrack& track : data.Tracks) {
+        TCvnExchangeRoute& route =
+            data.Routes.emplace_back(TCvnExchangeRoute{.Name = track.Name, .Folder = track.Folder});
+        for (const TCvnExchangeTrackPoint& point : track.Points) route.Points.emplace_back().Location = point.Location;
+    }
 }
 
 void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToUnpack& ask) {

@@ -5,7 +5,11 @@
 #include <QMap>
 #include <QSet>
 
+#include "core/translate.h"
+#include "exchange/kml/kml_document.h"
+#include "exchange/save_back.h"
 #include "exchange/xml.h"
+#include "exchange/xml_outline.h"
 #include "platform/archive.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
@@ -55,6 +59,9 @@ public:
         return names;
     }
 
+    /// A name that the archive has already.
+    void Reserve(const QString& name) { taken_.insert(name.toCaseFolded()); }
+
     void PackInto(TZipWriter& archive) const {
         for (const auto& [path, name] : entries_.asKeyValueRange()) archive.AddFile(name, path);
     }
@@ -89,6 +96,10 @@ struct TRecordFolder {
         folder->Records.push_back(&record);
     }
 };
+
+bool IsWebAddress(const QString& link) {
+    return link.startsWith("http://", Qt::CaseInsensitive) || link.startsWith("https://", Qt::CaseInsensitive);
+}
 
 bool IsTwin(const TCvnExchangeRoute& route, const TCvnExchangeTrack& track) {
     return route.Name == track.Name && route.Folder == track.Folder &&
@@ -143,7 +154,11 @@ private:
 
     void Write(const TCvnExchangeWaypoint& waypoint) {
         OpenNamed("Placemark", waypoint.Name);
-        const QStringList photos = media_ ? media_->Add(waypoint.ExtraLines) : QStringList();
+        QStringList photos = media_ ? media_->Add(waypoint.ExtraLines) : QStringList();
+        // Photos on the web go out as the links they are.
+        for (const QString& link : waypoint.ExtraLines) {
+            if (IsWebAddress(link)) photos << link;
+        }
         if (photos.isEmpty()) {
             xml_.ElementUnlessEmpty("description", waypoint.Description);
             const QString icon = waypoint.IconFile.isEmpty() ? "00000000" : waypoint.IconFile.toLower();
@@ -237,10 +252,225 @@ private:
     int lines_ = 0;
 };
 
+/// Photos on this computer that the waypoints link, which a KML file without an archive cannot hold.
+void AskToLeaveOutPhotos(const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToLeaveOut& ask) {
+    int count = 0;
+    for (const TCvnExchangeWaypoint& waypoint : waypoints) {
+        count += std::ranges::count_if(waypoint.ExtraLines, [](const QString& link) {
+            return !IsWebAddress(link) && QFileInfo(link).isFile() && !HasExtension(link, ".kml");
+        });
+    }
+    if (count == 0 || !ask) return;
+    if (!ask(Format(Translate("Kml.PhotosLeftOut",
+                              "Linked photos that a KML file cannot hold: %d. A KMZ file keeps "
+                              "them.\r\n\r\nSave without them?"),
+                    count))) {
+        throw ECancelled();
+    }
+}
+
+/// A placemark of the file, and what becomes of it.
+struct TPlacemarkSpan {
+    const TXmlSpan* Span;
+    const TXmlSpan* Parent;
+    bool GaveItems = false;
+    bool Kept = false;
+    bool IsLine = false;
+    /// The name that the item had, and the one that it has now.
+    QString OldName;
+    std::optional<QString> NewName;
+};
+
+/// The span of an element's first child of that name.
+const TXmlSpan* ChildNamed(const TXmlSpan& parent, QStringView name) {
+    const auto found = std::ranges::find_if(parent.Children, [&](const TXmlSpan& child) { return child.Name == name; });
+    return found != parent.Children.end() ? &*found : nullptr;
+}
+
+/// The text of an element's first "name", as the file writes it.
+QStringView NameText(QStringView text, const TXmlSpan& element) {
+    const TXmlSpan* name = ChildNamed(element, u"name");
+    return name ? text.sliced(name->ContentStart, name->ContentEnd - name->ContentStart).trimmed() : QStringView();
+}
+
+void CollectPlacemarks(const TXmlSpan& parent, std::vector<TPlacemarkSpan>& placemarks) {
+    for (const TXmlSpan& child : parent.Children) {
+        if (child.Name == u"Placemark") placemarks.push_back({&child, &parent});
+        if (HoldsPlacemarks(child.Name)) CollectPlacemarks(child, placemarks);
+    }
+}
+
+/// Notes which placemarks the items now stand for, and gives the items that are new.
+template <class Record>
+std::vector<Record> MatchPlacemarks(const std::vector<Record>& records, const std::vector<Record>& read,
+                                    const std::vector<int>& ordinals, std::vector<TPlacemarkSpan>& placemarks) {
+    std::vector<const Record*> originals;
+    for (const Record& record : read) originals.push_back(&record);
+    for (const int ordinal : ordinals) placemarks[ordinal].GaveItems = true;
+    const std::vector<TOriginalOf> found = MatchOriginals(records, originals);
+    std::vector<Record> added;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!found[i].Original) {
+            added.push_back(records[i]);
+            continue;
+        }
+        TPlacemarkSpan& placemark = placemarks[ordinals[*found[i].Original]];
+        placemark.Kept = true;
+        placemark.IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
+        if (found[i].Renamed) {
+            placemark.OldName = read[*found[i].Original].Name;
+            placemark.NewName = records[i].Name;
+        }
+    }
+    return added;
+}
+
+/// Whether a placemark beside a line marks one of its points.
+bool IsMarker(QStringView text, const TXmlSpan& placemark) {
+    return placemark.In(text).contains(QLatin1String(Kml::LinePointIcon));
+}
+
+/// A line that goes takes its folder along when that held only the line and its markers, as the program writes them.
+const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
+                            const std::vector<TPlacemarkSpan>& placemarks) {
+    const TXmlSpan& folder = *placemark.Parent;
+    if (folder.Name != u"Folder") return *placemark.Span;
+    for (const TXmlSpan& child : folder.Children) {
+        if (HoldsPlacemarks(child.Name)) return *placemark.Span;
+        if (child.Name != u"Placemark" || &child == placemark.Span) continue;
+        const auto other = std::ranges::find(placemarks, &child, &TPlacemarkSpan::Span);
+        if (other->GaveItems || !IsMarker(text, child)) return *placemark.Span;
+    }
+    return folder;
+}
+
+struct TEdit {
+    qsizetype Start;
+    qsizetype End;
+    QString Text;
+};
+
+/// The new items as elements to put into the document, and their photos into `media`.
+QString NewElements(const TExchangeData& added, TMediaList* media) {
+    if (added.IsEmpty()) return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TKmlWriter(buffer, media).WriteDocument(added);
+    const QString text = QString::fromUtf8(buffer.data());
+    const TXmlSpan root = OutlineXml(text, [](QStringView, int depth) { return depth < 2; });
+    QString elements;
+    for (const TXmlSpan& document : root.Children) {
+        for (const TXmlSpan& child : document.Children) {
+            if (child.Name != u"name") elements += "\n" + child.In(text).toString();
+        }
+    }
+    return elements;
+}
+
+/// The document with the changes made; none when it cannot be changed so.
+std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeData& data, TMediaList* media,
+                                       const TAskToLeaveOut& ask) {
+    const std::optional<QString> text = DocumentText(bytes);
+    if (!text || text->contains(QLatin1String("<Schema"))) return std::nullopt;
+    const TXmlSpan root = OutlineXml(*text, [](QStringView name, int) { return HoldsPlacemarks(name); });
+    if (root.Name != u"kml" || root.ContentStart == root.End) return std::nullopt;
+    std::vector<TPlacemarkSpan> placemarks;
+    CollectPlacemarks(root, placemarks);
+
+    QByteArray document = bytes;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlReader xml(buffer);
+    const TKmlItems read = MakeKmlItems(ParseKmlDocument(xml));
+    const auto fits = [&](const std::vector<int>& ordinals) {
+        return std::ranges::all_of(ordinals,
+                                   [&](int ordinal) { return ordinal >= 0 && ordinal < std::ssize(placemarks); });
+    };
+    if (!fits(read.WaypointPlacemarks) || !fits(read.RoutePlacemarks) || !fits(read.TrackPlacemarks)) {
+        return std::nullopt;
+    }
+    TExchangeData added;
+    added.Waypoints = MatchPlacemarks(data.Waypoints, read.Data.Waypoints, read.WaypointPlacemarks, placemarks);
+    added.Routes = MatchPlacemarks(data.Routes, read.Data.Routes, read.RoutePlacemarks, placemarks);
+    added.Tracks = MatchPlacemarks(data.Tracks, read.Data.Tracks, read.TrackPlacemarks, placemarks);
+    if (!media) AskToLeaveOutPhotos(added.Waypoints, ask);
+
+    std::vector<TEdit> edits;
+    for (const TPlacemarkSpan& placemark : placemarks) {
+        const TXmlSpan& span = *placemark.Span;
+        if (placemark.Kept && placemark.NewName) {
+            // A line that has its name from its folder, as the program and receivers' logs write them, renames the
+            // folder, so that it is read back under the new name in the same place.
+            const QString old = placemark.OldName.toHtmlEscaped();
+            const TXmlSpan& folder = *placemark.Parent;
+            const bool fromFolder = placemark.IsLine && folder.Name == u"Folder" && NameText(*text, folder) == old;
+            if (fromFolder) {
+                const TXmlSpan& name = *ChildNamed(folder, u"name");
+                edits.push_back({name.ContentStart, name.ContentEnd, placemark.NewName->toHtmlEscaped()});
+            }
+            const TXmlSpan own = OutlineXml(span.In(*text), [](QStringView, int depth) { return depth == 0; });
+            if (!fromFolder || NameText(span.In(*text), own) == old) {
+                edits.push_back({span.Start, span.End, WithChildText(span.In(*text), "name", *placemark.NewName)});
+            }
+        } else if (placemark.GaveItems && !placemark.Kept) {
+            const TXmlSpan& dropped = DroppedSpan(*text, placemark, placemarks);
+            qsizetype start = dropped.Start;
+            while (start > 0 && (*text)[start - 1].isSpace()) --start;
+            if (std::ranges::none_of(edits, [&](const TEdit& edit) { return edit.Start == start; })) {
+                edits.push_back({start, dropped.End, {}});
+            }
+        }
+    }
+    // New items go at the end of the outermost document.
+    const auto outer = std::ranges::find(root.Children, QString("Document"), &TXmlSpan::Name);
+    const TXmlSpan& into = outer != root.Children.end() ? *outer : root;
+    edits.push_back({into.ContentEnd, into.ContentEnd, NewElements(added, media)});
+
+    std::ranges::sort(edits, {}, &TEdit::Start);
+    QString changed;
+    qsizetype at = 0;
+    for (const TEdit& edit : edits) {
+        if (edit.Start < at) continue;
+        changed += QStringView(*text).sliced(at, edit.Start - at).toString() + edit.Text;
+        at = edit.End;
+    }
+    return changed + QStringView(*text).sliced(at).toString();
+}
+
 }  // namespace
 
-void WriteKmlFile(const QString& path, const TExchangeData& data) {
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
+    if (!QFileInfo(path).isFile()) {
+        WriteKmlFile(path, data, ask);
+        return;
+    }
     if (!HasExtension(path, ".kmz")) {
+        const std::optional<QString> changed = ChangedDocument(ReadWholeFile(path), data, nullptr, ask);
+        changed ? SaveFile(path, changed->toUtf8()) : WriteKmlFile(path, data, ask);
+        return;
+    }
+    const TZipReader archive = TZipReader::Open(path);
+    const std::optional<TZipEntry> entry = KmzDocumentEntry(archive);
+    TMediaList media;
+    for (const TZipEntry& each : archive.Entries()) media.Reserve(each.Name);
+    const std::optional<QString> changed =
+        entry ? ChangedDocument(archive.Read(*entry, KmlDocumentLimit), data, &media, ask) : std::nullopt;
+    if (!changed) {
+        WriteKmlFile(path, data);
+        return;
+    }
+    // The archive's other files, photos among them, go back as they came.
+    TZipWriter writer;
+    for (const TZipEntry& each : archive.Entries()) {
+        writer.Add(each.Name, each.Index == entry->Index ? changed->toUtf8() : archive.Read(each, PhotoLimit));
+    }
+    media.PackInto(writer);
+    writer.Save(path);
+}
+
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
+    if (!HasExtension(path, ".kmz")) {
+        AskToLeaveOutPhotos(data.Waypoints, ask);
         SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, nullptr).WriteDocument(data); });
         return;
     }

@@ -1,5 +1,8 @@
 #include "exchange/ui/exchange_devices.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
@@ -31,6 +34,20 @@ QString ExchangeFileFilter() {
            Translate("Exchange.AllFiles", "All Files (*.*)");
 }
 
+/// The file that a save under `NormalizeGpxFileName` writes: a file there already whose name differs only in the case
+/// of its letters is that file, written over under its own name, as on a disk that knows no case; only a new file
+/// takes the new name. So Save on "TRIP.GPX" writes TRIP.GPX, and never a second file beside it.
+QString NormalizedTarget(const QString& path) {
+    const QString normalized = NormalizeGpxFileName(path);
+    const QFileInfo wanted(normalized);
+    if (wanted.exists()) return normalized;
+    const QStringList namesakes = wanted.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : namesakes) {
+        if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) return wanted.dir().filePath(name);
+    }
+    return normalized;
+}
+
 }  // namespace
 
 TGpxFileDevice::TGpxFileDevice() {
@@ -58,11 +75,13 @@ void TGpxFileDevice::ReadDevice() {
     TGpx gpx;
     gpx.LoadFromFile(FileName);
     Data = std::move(gpx.Data);
+    ReadFiles->insert(QFileInfo(FileName).absoluteFilePath());
 }
 
 void TGpxFileDevice::WriteDevice() {
-    if (NormalizeNames) FileName = NormalizeGpxFileName(FileName);
-    TGpx{Data}.SaveToFile(FileName);
+    if (NormalizeNames) FileName = NormalizedTarget(FileName);
+    const TGpx gpx{Data};
+    ReadFiles->contains(QFileInfo(FileName).absoluteFilePath()) ? gpx.SaveOver(FileName) : gpx.SaveToFile(FileName);
 }
 
 TKmlFileDevice::TKmlFileDevice(KmlUse use) : use_(use) {
@@ -90,10 +109,16 @@ QString TKmlFileDevice::FileFilter() const {
 
 void TKmlFileDevice::ReadDevice() {
     Data = ReadKmlFile(FileName);
+    if (LinesAsRoutes) AddLinesAsRoutes(Data);
+    ReadFiles->insert(QFileInfo(FileName).absoluteFilePath());
 }
 
 void TKmlFileDevice::WriteDevice() {
-    WriteKmlFile(FileName, Data);
+    if (ReadFiles->contains(QFileInfo(FileName).absoluteFilePath())) {
+        SaveKmlOver(FileName, Data, Confirm);
+    } else {
+        WriteKmlFile(FileName, Data, Confirm);
+    }
 }
 
 void TKmlFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
@@ -110,20 +135,31 @@ QString NormalizeGpxFileName(const QString& path) {
     return folder + base + extension;
 }
 
-std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path) {
-    if (HasExtension(path, ".KML") || HasExtension(path, ".KMZ")) return std::make_unique<TKmlFileDevice>();
-    return std::make_unique<TGpxFileDevice>();
+std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path, KmlUse use,
+                                                  std::shared_ptr<TReadFiles> readFiles) {
+    if (!readFiles) readFiles = std::make_shared<TReadFiles>();
+    if (HasExtension(path, ".KML") || HasExtension(path, ".KMZ")) {
+        auto device = std::make_unique<TKmlFileDevice>(use);
+        device->ReadFiles = std::move(readFiles);
+        return device;
+    }
+    auto device = std::make_unique<TGpxFileDevice>();
+    device->ReadFiles = std::move(readFiles);
+    return device;
 }
 
 void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use,
                      ExchangePage start) {
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Another file opened there is used the same way.
-    dialog.DeviceForFile = [use](const QString& other) -> std::unique_ptr<TCvnDevice> {
-        if (HasExtension(other, ".KML") || HasExtension(other, ".KMZ")) return std::make_unique<TKmlFileDevice>(use);
-        return ExchangeDeviceForFile(other);
+    dialog.DeviceForFile = [use, start, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
+        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(other, use, readFiles);
+        if (auto* kml = dynamic_cast<TKmlFileDevice*>(device.get())) {
+            kml->LinesAsRoutes = use == KmlUse::Import && start == ExchangePage::Routes;
+        }
+        return device;
     };
-    auto device = std::make_unique<TKmlFileDevice>(use);
+    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(path);
     device->FileName = path;
     dialog.SetDevice(std::move(device));
     dialog.StartPage(start);
@@ -150,8 +186,8 @@ bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normaliz
     if (!chosen) return false;
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Every file that the dialog goes on to write, by Save or Save As, is named the same way.
-    dialog.DeviceForFile = [normalizeNames](const QString& path) {
-        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(path);
+    dialog.DeviceForFile = [normalizeNames, readFiles = std::make_shared<TReadFiles>()](const QString& path) {
+        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(path, KmlUse::Both, readFiles);
         if (auto* gpx = dynamic_cast<TGpxFileDevice*>(device.get())) gpx->NormalizeNames = normalizeNames;
         return device;
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include <memory>
 
 #include "gps/devices/device.h"
@@ -8,13 +10,20 @@
 
 class QWidget;
 
+/// The files that the devices of one exchange window have read. A save over one of them keeps what the user did not
+/// change there, as the file had it.
+using TReadFiles = QSet<QString>;
+
 /// A GPX file, or a Swiss map overlay read as one; an overlay is never written over.
 class TGpxFileDevice : public TCvnDevice {
 public:
     TGpxFileDevice();
 
-    /// Files are written under `NormalizeGpxFileName`.
+    /// New files are written under `NormalizeGpxFileName`; one that is there under another case of that name is written
+    /// over under its own.
     bool NormalizeNames = false;
+
+    std::shared_ptr<TReadFiles> ReadFiles = std::make_shared<TReadFiles>();
 
     QString Caption() const override;
     bool IsFile() const override { return true; }
@@ -34,6 +43,10 @@ class TKmlFileDevice : public TCvnDevice {
 public:
     explicit TKmlFileDevice(KmlUse use = KmlUse::Both);
 
+    std::shared_ptr<TReadFiles> ReadFiles = std::make_shared<TReadFiles>();
+    /// For an import into the routes, every line is offered as a route too.
+    bool LinesAsRoutes = false;
+
     KmlUse Use() const { return use_; }
     QString Caption() const override;
     /// An import or an export names itself and the file.
@@ -52,8 +65,9 @@ private:
 /// small letters, and the extension small letters. The folder stays as it is.
 QString NormalizeGpxFileName(const QString& path);
 
-/// The device that reads and writes a file of that name, by its extension.
-std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path);
+/// The device that reads and writes a file of that name, by its extension. The devices of one window share `readFiles`.
+std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path, KmlUse use = KmlUse::Both,
+                                                  std::shared_ptr<TReadFiles> readFiles = {});
 
 /// Opens the exchange of the libraries with a KML or KMZ file, at a page, for an import or an export. A file that
 /// does not exist yet gives an empty side. Throws when the file cannot be read.

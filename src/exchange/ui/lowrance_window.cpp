@@ -456,9 +456,10 @@ void TLowranceExchangeForm::DeleteTracks() {
 }
 
 void TLowranceExchangeForm::WriteFile() {
-    // Built whole first: a list too long for the file leaves the old one as it was.
+    // Built whole first: a list too long for the file leaves the old one as it was. The old file is copied aside, not
+    // moved, so that a card that is full or pulled out still holds it under its own name.
     const QByteArray bytes = WriteUsrFile(contents_);
-    if (QFileInfo::exists(fileName_)) RenameToBackup(fileName_);
+    if (QFileInfo(fileName_).isFile()) CopyFileSafely(fileName_, MakeBackupFileName(fileName_));
     SaveFile(fileName_, bytes);
     modified_ = false;
     accept();

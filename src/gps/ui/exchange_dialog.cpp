@@ -84,6 +84,14 @@ std::vector<TItemId> RowsOf(const TLibraryBrowser& browser, bool all) {
     return rows;
 }
 
+/// Every item of the side, in whichever of its folders, in the order of the tree: copying all from a file whose items
+/// sit in several folders takes them all, not only those of the folder shown.
+std::vector<TItemId> AllItemsOf(const TFolderTree& tree) {
+    std::vector<TItemId> items;
+    for (const TFolder* folder : tree.Folders()) std::ranges::copy(folder->ItemIds(), std::back_inserter(items));
+    return items;
+}
+
 /// Gives whether to go on: only Cancel stops.
 bool SayNotCopied(const QString& text) {
     return ShowMessageBox(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Cancel;
@@ -591,7 +599,7 @@ void TCvn4ExchangeDlg::CopyToLibrary(ExchangePage page, bool all) {
     if (!LibraryTree(page).CurrentFolder()) return;
     const THourglass wait;
     std::vector<TCvnExchangeWaypoint> copied;
-    for (TItemId row : RowsOf(DeviceSide(page), all)) {
+    for (TItemId row : all ? AllItemsOf(DeviceTree(page)) : RowsOf(DeviceSide(page), false)) {
         const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToLibrary(TDeviceWaypoints::ItemOf(row), copied)
                           : page == ExchangePage::Routes  ? CopyRouteToLibrary(TDeviceRoutes::ItemOf(row))
                                                           : CopyTrackToLibrary(TDeviceTracks::ItemOf(row));
@@ -916,7 +924,7 @@ void TCvn4ExchangeDlg::UpdateButtons() {
     for (int i = 0; i < 3; ++i) {
         const TPage& page = pages_[i];
         const bool hasLibraryRows = page.Library->List().rowCount() > 0;
-        const bool hasDeviceRows = page.Device->List().rowCount() > 0;
+        const bool hasDeviceRows = page.Device->Tree().ItemCount() > 0;
         const int librarySelected = page.Library->SelectedCount();
         const int deviceSelected = page.Device->SelectedCount();
         const bool hasFolder = LibraryTree(static_cast<ExchangePage>(i)).CurrentFolder() != nullptr;
