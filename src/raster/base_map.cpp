@@ -1,5 +1,6 @@
 #include "raster/base_map.h"
 
+#include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
@@ -222,6 +223,14 @@ void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapCo
     const QRect area = (visible.toAlignedRect() + FilterMargins) & pyramid_->LevelRect(level);
     QImage picture = PictureForPainting(painter, area.size());
     const bool forDisplay = colours == TMapColours::Display;
+    // Tiles that have to be decoded may take a while, from a slow disc or an outside component.
+    std::optional<THourglass> hourglass;
+    const bool onInterface =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    pyramid_->BeforeDecoding = [&] {
+        if (onInterface && !hourglass) hourglass.emplace();
+    };
+    const auto forget = qScopeGuard([this] { pyramid_->BeforeDecoding = {}; });
     pyramid_->Read(level, area.topLeft(), picture, forDisplay ? DisplayPalette() : Palette(), [&](const QRect& tile) {
         return levelToDevice.mapRect(QRectF(tile + FilterMargins)).intersects(deviceRect);
     });
@@ -307,23 +316,29 @@ void TCvnBaseMap::StartOverview() {
     StopOverview();
     overviewFor_ = {OverviewSize, GetDisplayMode()};
     if (!overviewReceiver_) overviewReceiver_ = std::make_unique<QObject>();
-    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
-    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    const TOverviewStyle style = OverviewStyle();
+    const QSize size = style.Size.isEmpty() ? OverviewSizeOf(ImageSize(), OverviewSize) : style.Size;
+    const int level = LevelForScale(
+        std::max(static_cast<double>(size.width()) / ImageWidth(), static_cast<double>(size.height()) / ImageHeight()));
     const int generation = overviewGeneration_;
     // The worker reads through a pyramid of its own, so that the painting's tiles stay as they are; the two take
     // turns at the format. Each band is handed over scaled, and the interface thread only stores it.
-    overviewWorker_.reset(QThread::create([this, size, level, generation, layout = layout_, palette = DisplayPalette(),
-                                           receiver = overviewReceiver_.get()] {
+    overviewWorker_.reset(QThread::create([this, size, level, generation, style, layout = layout_,
+                                           palette = DisplayPalette(), receiver = overviewReceiver_.get()] {
         try {
             TTilePyramid pyramid(*serial_, layout, OverviewCacheSize);
+            pyramid.EmphasiseDark = style.EmphasiseDark;
             // A map that is closed stops the work before the next block, not at the end of the band.
             pyramid.Stopped = [worker = QThread::currentThread()] { return worker->isInterruptionRequested(); };
             QImage whole = NewMapImage(pyramid.LevelRect(level).size(), QImage::Format_RGB32);
-            whole.fill(Qt::white);
-            for (int top = 0; top < whole.height(); top += TileSize) {
+            whole.fill(style.Background);
+            const int bands = (whole.height() + TileSize - 1) / TileSize;
+            for (int index = 0; index < bands; ++index) {
                 if (QThread::currentThread()->isInterruptionRequested()) return;
+                const int top = (style.FromTheBottom ? bands - 1 - index : index) * TileSize;
                 QImage band(whole.scanLine(top), whole.width(), std::min(TileSize, whole.height() - top),
                             whole.bytesPerLine(), whole.format());
+                band.fill(Qt::white);
                 pyramid.Read(level, {0, top}, band, palette);
                 if (QThread::currentThread()->isInterruptionRequested()) return;
                 const QImage shown = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

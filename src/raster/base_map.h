@@ -38,6 +38,17 @@ enum class TRasterMapType {
 /// image.
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
+/// How a worker builds a reader's overview picture.
+struct TOverviewStyle {
+    /// Empty for the image's shape, fitted into the room that the overview window gives.
+    QSize Size;
+    /// Where nothing is built yet.
+    QRgb Background = 0xFFFFFFFFu;
+    /// Bands are built from the south, and not from the north.
+    bool FromTheBottom = false;
+    bool EmphasiseDark = true;
+};
+
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
 
@@ -134,8 +145,9 @@ protected:
     virtual void CloseFile() {}
     /// The palette for the display mode in force, for a format that has its own for dusk and night.
     virtual QList<QRgb> DisplayPalette() const;
-    /// Whether `GetOverview` builds its picture on a worker.
+    /// Whether `GetOverview` builds its picture on a worker, and how.
     virtual bool BuildsOverviewInBackground() const { return false; }
+    virtual TOverviewStyle OverviewStyle() const { return {}; }
     virtual bool HasOverview() const { return true; }
     /// Ends the overview's worker. A reader whose decoding needs members of its own calls it in its destructor, before
     /// they go.

@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -191,6 +192,23 @@ TEST(BaseMap, ADenseScreenGetsAllItsPixels) {
     painter.end();
     dense.setDevicePixelRatio(1);
     EXPECT_EQ(dense, Painted(map, QTransform::fromScale(0.25, 0.25)));
+}
+
+TEST(BaseMap, TheWaitCursorShowsWhileMissingTilesAreDecoded) {
+    TSyntheticMap map;
+    map.Open("chart.syn");
+    std::atomic<int> waiting = 0;
+    std::atomic<int> plain = 0;
+    map.OnDecode = [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        ++(cursor && cursor->shape() == Qt::WaitCursor ? waiting : plain);
+    };
+    for (const double scale : {1.0, 0.25}) {
+        Painted(map, QTransform::fromScale(scale, scale));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and ends with the painting";
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_EQ(plain, 0);
 }
 
 TEST(BaseMap, ARowBandIsDecodedOnceAndAFailureLeavesNoTile) {

@@ -200,21 +200,22 @@ TEST(MapTechMap, BuildsItsOverviewOnAWorkerBandByBandAndStopsItOnClosing) {
     map.OverviewSize = {500, 500};
     int bands = 0;
     map.OnOverviewChange = [&] { ++bands; };
-    // The chart is read at an eighth of its size, 375 rows: two bands of 256.
+    // At most 512 pixels each way, whatever the room and the chart's shape: the chart is read at a quarter of its
+    // size, 750 rows, in three bands of 256.
     EXPECT_TRUE(map.GetOverview().isNull());
-    ASSERT_TRUE(WaitUntil([&] { return bands == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return bands == 3; }));
     const QImage overview = map.GetOverview();
-    EXPECT_EQ(overview.size(), QSize(500, 375));
+    EXPECT_EQ(overview.size(), QSize(512, 512));
     EXPECT_EQ(overview, map.GetBitmap());
     Settle();
-    EXPECT_EQ(bands, 2);
+    EXPECT_EQ(bands, 3);
 
     // A new size starts again; closing waits for the worker, and what it had handed over is dropped.
     map.OverviewSize = {250, 250};
     EXPECT_EQ(map.GetOverview(), overview);
     map.Close();
     Settle();
-    EXPECT_LE(bands, 3);
+    EXPECT_LE(bands, 4);
     EXPECT_TRUE(map.GetOverview().isNull());
 }
 
