@@ -296,13 +296,23 @@ QImage TCvnBaseMap::DrawRect(const QRect& rect) {
 QImage TCvnBaseMap::GetBitmap() {
     if (!pyramid_) return {};
     const THourglass hourglass;
-    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
-    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    const QSize size = OverviewPictureSize();
+    const int level = OverviewLevel(size);
     QImage whole = NewMapImage(pyramid_->LevelRect(level).size(), QImage::Format_RGB32);
     pyramid_->Read(level, {0, 0}, whole, DisplayPalette());
     QImage overview = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (IsTrueColour()) ApplyColorLookupTable(overview);
     return overview;
+}
+
+QSize TCvnBaseMap::OverviewPictureSize() const {
+    const QSize fixed = OverviewStyle().Size;
+    return fixed.isEmpty() ? OverviewSizeOf(ImageSize(), OverviewSize) : fixed;
+}
+
+int TCvnBaseMap::OverviewLevel(const QSize& size) const {
+    return LevelForScale(
+        std::max(static_cast<double>(size.width()) / ImageWidth(), static_cast<double>(size.height()) / ImageHeight()));
 }
 
 QImage TCvnBaseMap::GetOverview() {
@@ -317,9 +327,8 @@ void TCvnBaseMap::StartOverview() {
     overviewFor_ = {OverviewSize, GetDisplayMode()};
     if (!overviewReceiver_) overviewReceiver_ = std::make_unique<QObject>();
     const TOverviewStyle style = OverviewStyle();
-    const QSize size = style.Size.isEmpty() ? OverviewSizeOf(ImageSize(), OverviewSize) : style.Size;
-    const int level = LevelForScale(
-        std::max(static_cast<double>(size.width()) / ImageWidth(), static_cast<double>(size.height()) / ImageHeight()));
+    const QSize size = OverviewPictureSize();
+    const int level = OverviewLevel(size);
     const int generation = overviewGeneration_;
     // The worker reads through a pyramid of its own, so that the painting's tiles stay as they are; the two take
     // turns at the format. Each band is handed over scaled, and the interface thread only stores it.

@@ -162,6 +162,9 @@ private:
     void PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapColours colours);
     QImage PictureForPainting(const QPainter& painter, const QSize& size);
     void PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect, TMapColours colours);
+    QSize OverviewPictureSize() const;
+    /// The coarsest level that still has a pixel for each of the overview's.
+    int OverviewLevel(const QSize& size) const;
     void StartOverview();
     void TakeOverview(const QImage& picture, int generation);
 

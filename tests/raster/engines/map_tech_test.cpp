@@ -379,9 +379,19 @@ TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(reader->IsTrueColour());
     EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
-    // A reduced view is the renderer's own reduction (blue in the double), not an average of full-size tiles.
-    reader->OverviewSize = {250, 200};
-    EXPECT_EQ(reader->GetBitmap().pixel(225, 100), qRgb(225, 100, 255));
+    // A reduced view is the renderer's own reduction (blue in the double), not an average of full-size tiles. The
+    // overview has at most 512 pixels each way, and the image is stretched into it.
+    WriteHomeFile("large.ecw", "2000 1600 1600");
+    WriteHomeFile("large.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,2000,0\nrp3=49,10,0,1600\n");
+    TMapTechMap large;
+    large.Open(HomePath("large.ecw"));
+    large.OverviewSize = {250, 200};
+    const QImage overview = large.GetBitmap();
+    ASSERT_EQ(overview.size(), QSize(512, 512));
+    const QRgb pixel = overview.pixel(100, 100);
+    EXPECT_EQ(qBlue(pixel), 255);
+    EXPECT_NEAR(qRed(pixel), 100 * 2000 / 512 / 4, 2);
+    EXPECT_NEAR(qGreen(pixel), 100 * 1600 / 512 / 4, 2);
 }
 
 }  // namespace
