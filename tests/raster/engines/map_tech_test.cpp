@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include "core/graphics/display_mode.h"
+#include "core/profile/program_folders.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
+#include "platform/settings.h"
 #include "raster/engine/map_tech_map.h"
 #include "support/test_support.h"
 
@@ -33,6 +35,23 @@ TEST(MapTech, NamesTheMissingLibrary) {
     EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
                 ThrowsMessage<EMissingComponent>(HasSubstr("Library not found: \"MTsdk\"")));
     EXPECT_FALSE(engine.IsLoaded());
+}
+
+TEST(MapTech, NamesALibraryThatDoesNotLoadAndFindsItInTheProgramsOwnFolder) {
+    const QString lib = HomePath("lib45/");
+    QDir().mkpath(lib + "Maptech5");
+    AppSettings("Directory").WriteString("Lib45", lib);
+    ForgetProgramFolders();
+    const QString installed = WriteHomeFile("lib45/Maptech5/libMTsdk.so", "not a library");
+    TMapTech engine;
+    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
+                ThrowsMessage<EMapTech>(HasSubstr("libMTsdk.so: Cannot load library")));
+    EXPECT_FALSE(engine.IsLoaded());
+
+    QFile::remove(installed);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/doubles/libMTsdk.so", installed));
+    engine.Open(WriteChart("a.cap"));
+    EXPECT_TRUE(engine.IsLoaded());
 }
 
 TEST(MapTech, NamesTheMissingRasterImageEngine) {
@@ -298,6 +317,11 @@ TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
          "pr=UTM\nzn=32U\n",
          TEcwGeoMode::ImageProjection,
          {50, 10}},
+        // A projection that only the component knows, a Lambert grid, is placed by the component's own conversion.
+        {"1000 800 800 LM2SP ETRS89 METERS 2000 1000 10 -10 49.99 8.98 0.00001",
+         nullptr,
+         TEcwGeoMode::ImageProjection,
+         {50, 9}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Image);
