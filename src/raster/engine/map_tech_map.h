@@ -31,6 +31,7 @@ protected:
     TOverviewStyle OverviewStyle() const override { return {.Size = ImageSize().boundedTo({512, 512})}; }
 
 private:
+    static QList<QRgb> TileSetPalette(const TMapTech& engine);
     const TMapTech& RequireEngine() const;
 
     std::unique_ptr<TMapTech> engine_;

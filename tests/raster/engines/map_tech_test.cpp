@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QScopeGuard>
 
 #include "core/graphics/display_mode.h"
 #include "core/profile/program_folders.h"
@@ -268,7 +270,7 @@ QByteArray OneColourPcx(int side, QRgb colour) {
     }
     out.U8(12);
     for (int i = 0; i < 256; ++i) {
-        const QRgb entry = i == 7 ? colour : qRgb(0, 0, 0);
+        const QRgb entry = i == 7 ? colour : i == 255 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
         out.U8(qRed(entry)).U8(qGreen(entry)).U8(qBlue(entry));
     }
     return out.Data();
@@ -290,6 +292,17 @@ TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
     // The tile of column 1 has no file, and is blank.
     EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
     EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
+
+    // At night the chart's own night colours take the place of the files' entries.
+    SetDisplayMode(DisplayMode::Night);
+    const auto day = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
+    const QList<QRgb>& night = map.Engine()->NightPalette();
+    ASSERT_GT(night.size(), 7);
+    QImage view(512, 256, QImage::Format_RGB32);
+    QPainter painter(&view);
+    map.Paint(painter, view.rect());
+    painter.end();
+    EXPECT_EQ(view.pixel(300, 100), night[7]);
 }
 
 TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
