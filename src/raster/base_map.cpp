@@ -11,6 +11,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "platform/numbers.h"
+#include "raster/resample.h"
 #include "raster/tile_pyramid.h"
 
 namespace {
@@ -52,6 +53,41 @@ void ReadInBands(TTilePyramid& pyramid, const QRect& rect, QImage& image, const 
         pyramid.Read(0, {rect.left(), top}, band, palette);
         top += height;
     }
+}
+
+/// The edges, in a picture's pixels, of the device pixels from `first` on that a side from `offset` to
+/// `offset + scale * length` covers; `first` moves past device pixels that cover none of it.
+std::vector<int> DeviceEdges(double offset, double scale, int length, double from, double to, int& first) {
+    first = static_cast<int>(std::floor(std::max(from, offset)));
+    const int last = static_cast<int>(std::ceil(std::min(to, offset + scale * length)));
+    std::vector<int> edges;
+    for (int device = first; device <= last; ++device) {
+        edges.push_back(std::clamp(static_cast<int>(std::lround((device - offset) / scale)), 0, length));
+    }
+    while (edges.size() >= 2 && edges[1] == edges[0]) {
+        edges.erase(edges.begin());
+        ++first;
+    }
+    while (edges.size() >= 2 && edges[edges.size() - 2] == edges.back()) edges.pop_back();
+    return edges;
+}
+
+/// Between half and full size, each device pixel is the average of the picture's pixels under it, with the dark
+/// emphasis of the reduced levels, so that thin dark lines and lettering stay even. `at` is where it goes, in device
+/// pixels. Null where the picture is turned, flipped or not reduced, which the painter then scales.
+QImage ReducedForDevice(const QImage& picture, const QTransform& toDevice, const QRectF& visible, DarkEmphasis emphasis,
+                        QPoint& at) {
+    constexpr double Slack = 1e-6;
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0.5 || toDevice.m22() <= 0.5 ||
+        toDevice.m11() >= 1 - Slack || toDevice.m22() >= 1 - Slack) {
+        return {};
+    }
+    const auto columns =
+        DeviceEdges(toDevice.dx(), toDevice.m11(), picture.width(), visible.left(), visible.right(), at.rx());
+    const auto rows =
+        DeviceEdges(toDevice.dy(), toDevice.m22(), picture.height(), visible.top(), visible.bottom(), at.ry());
+    if (columns.size() < 2 || rows.size() < 2) return {};
+    return AverageCells(picture, columns, rows, emphasis);
 }
 
 /// What the overview's worker keeps of the tiles it has read.
@@ -239,8 +275,22 @@ void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapCo
     painter.save();
     painter.setWorldTransform({});
     painter.setClipRect(deviceRect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    const QRectF visiblePixels = painter.deviceTransform().mapRect(deviceRect);
     painter.setWorldTransform(QTransform::fromTranslate(area.left(), area.top()) * levelToDevice);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // At night nearly every colour is dark, and emphasis would only dim the map further.
+    const bool emphasise = !forDisplay || GetDisplayMode() == DisplayMode::Day;
+    QPoint at;
+    const QImage reduced = level == 0 ? ReducedForDevice(picture, painter.deviceTransform(), visiblePixels,
+                                                         emphasise ? DarkEmphasis::On : DarkEmphasis::Off, at)
+                                      : QImage();
+    if (!reduced.isNull()) {
+        const QTransform pixelsToWorld = painter.deviceTransform().inverted() * painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()) * pixelsToWorld);
+        painter.drawImage(0, 0, reduced);
+        painter.restore();
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, painter.deviceTransform().type() > QTransform::TxTranslate);
     painter.drawImage(0, 0, picture);
     painter.restore();

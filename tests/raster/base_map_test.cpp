@@ -114,6 +114,27 @@ TEST_P(EveryLayout, AReducedViewIsTheAverageOfTheWholePictureHoweverItsBlocksAre
     }
 }
 
+TEST_P(EveryLayout, BetweenHalfAndFullSizeEachPixelAveragesThePixelsUnderItWithDarkEmphasis) {
+    const QImage whole = map_.DrawRect({{0, 0}, map_.ImageSize()});
+    for (const double zoom : {0.75, 0.6}) {
+        SCOPED_TRACE(zoom);
+        const auto edges = [zoom](int length) {
+            std::vector<int> edges;
+            for (int device = 0; device <= std::ceil(length * zoom); ++device) {
+                edges.push_back(std::min<int>(std::lround(device / zoom), length));
+            }
+            return edges;
+        };
+        const QImage expected = AverageCells(whole, edges(1301), edges(903), DarkEmphasis::On);
+        const QImage painted = Painted(map_, QTransform::fromScale(zoom, zoom), expected.size());
+        int different = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) different += painted.pixel(x, y) != expected.pixel(x, y);
+        }
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST(BaseMap, ClosingAMapStopsItsOverviewBeforeTheNextBlock) {
     // 16 by 12 blocks of 256 pixels, all in the overview's one band, each taking 5 ms.
     TSyntheticMap map;
