@@ -132,9 +132,16 @@ bool IsSwissServerInstalled() {
 
 TSwissMap::TSwissMap() {
     if (Disabled) throw ECvnSwiss(SwitchedOffText());
+    if (const QString report = StartServer(); !report.isEmpty()) {
+        // Shown once the server is free, as the box lets the interface go on.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(report);
+    }
+}
+
+QString TSwissMap::StartServer() {
     const std::lock_guard lock(ServerLock());
     TServer& server = Server();
-    if (server.GetMapCount) return;
+    if (server.GetMapCount) return {};
     if (!IsSwissServerInstalled()) {
         throw EMissingComponent(
             Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), ServerName));
@@ -155,10 +162,8 @@ TSwissMap::TSwissMap() {
     server = bound;
     started_ = true;
     // A server that did not start is reported, and stays bound all the same: what it lists is what it can show.
-    if (!init(0, 0, 0)) {
-        const QString report = "SwissMap_InitServer: " + QString::number(bound.LastError());
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(report);
-    }
+    if (init(0, 0, 0)) return {};
+    return "SwissMap_InitServer: " + QString::number(bound.LastError());
 }
 
 TSwissMap::~TSwissMap() {

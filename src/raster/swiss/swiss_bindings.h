@@ -64,6 +64,9 @@ public:
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const;
 
 private:
+    /// Binds and starts the server, unless an instance did; gives the report of a start that failed.
+    QString StartServer();
+
     int active_ = -1;
     TSwissMapInfo info_;
     /// Whether this instance started the server, and so stops it.
