@@ -130,11 +130,10 @@ TLatLong TMapTechMap::PixelToLatLon(const TDoublePoint& pixel) const {
 
 QList<QRgb> TMapTechMap::DisplayPalette() const {
     const DisplayMode mode = GetDisplayMode();
-    const QList<QRgb> none;
-    const QList<QRgb>& chart = !engine_                     ? none
-                               : mode == DisplayMode::Night ? engine_->NightPalette()
-                               : mode == DisplayMode::Dusk  ? engine_->DuskPalette()
-                                                            : none;
+    if (!engine_ || mode == DisplayMode::Day) return TCvnBaseMap::DisplayPalette();
+    QList<QRgb> chart = mode == DisplayMode::Night ? engine_->NightPalette() : engine_->DuskPalette();
+    // Without colours of its own for the mode, the chart's are made from its day colours.
+    if (chart.isEmpty()) chart = CreateDisplayModePalette(engine_->DayPalette());
     if (chart.isEmpty()) return TCvnBaseMap::DisplayPalette();
     // The chart's colours for the mode take the place of the tiles' own, entry for entry.
     QList<QRgb> colours = Palette();

@@ -293,16 +293,20 @@ TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
     EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
     EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
 
-    // At night the chart's own night colours take the place of the files' entries.
-    SetDisplayMode(DisplayMode::Night);
+    // At night the chart's own night colours take the place of the files' entries; at dusk, for want of its own, the
+    // colours made from the chart's day colours.
     const auto day = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
-    const QList<QRgb>& night = map.Engine()->NightPalette();
-    ASSERT_GT(night.size(), 7);
-    QImage view(512, 256, QImage::Format_RGB32);
-    QPainter painter(&view);
-    map.Paint(painter, view.rect());
-    painter.end();
-    EXPECT_EQ(view.pixel(300, 100), night[7]);
+    for (const DisplayMode mode : {DisplayMode::Night, DisplayMode::Dusk}) {
+        SetDisplayMode(mode);
+        const QList<QRgb> chart = mode == DisplayMode::Night ? map.Engine()->NightPalette()
+                                                             : CreateDisplayModePalette(map.Engine()->DayPalette());
+        ASSERT_GT(chart.size(), 7);
+        QImage view(512, 256, QImage::Format_RGB32);
+        QPainter painter(&view);
+        map.Paint(painter, view.rect());
+        painter.end();
+        EXPECT_EQ(view.pixel(300, 100), chart[7]);
+    }
 }
 
 TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
