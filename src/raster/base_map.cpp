@@ -1,5 +1,6 @@
 #include "raster/base_map.h"
 
+#include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "platform/numbers.h"
+#include "raster/resample.h"
 #include "raster/tile_pyramid.h"
 
 namespace {
@@ -62,6 +64,41 @@ void ReadInBands(TTilePyramid& pyramid, const QRect& rect, QImage& image, const 
         pyramid.Read(0, {rect.left(), top}, band, palette);
         top += height;
     }
+}
+
+/// The edges, in a picture's pixels, of the device pixels from `first` on that a side from `offset` to
+/// `offset + scale * length` covers; `first` moves past device pixels that cover none of it.
+std::vector<int> DeviceEdges(double offset, double scale, int length, double from, double to, int& first) {
+    first = static_cast<int>(std::floor(std::max(from, offset)));
+    const int last = static_cast<int>(std::ceil(std::min(to, offset + scale * length)));
+    std::vector<int> edges;
+    for (int device = first; device <= last; ++device) {
+        edges.push_back(std::clamp(static_cast<int>(std::lround((device - offset) / scale)), 0, length));
+    }
+    while (edges.size() >= 2 && edges[1] == edges[0]) {
+        edges.erase(edges.begin());
+        ++first;
+    }
+    while (edges.size() >= 2 && edges[edges.size() - 2] == edges.back()) edges.pop_back();
+    return edges;
+}
+
+/// Between half and full size, each device pixel is the average of the picture's pixels under it, with the dark
+/// emphasis of the reduced levels, so that thin dark lines and lettering stay even. `at` is where it goes, in device
+/// pixels. Null where the picture is turned, flipped or not reduced, which the painter then scales.
+QImage ReducedForDevice(const QImage& picture, const QTransform& toDevice, const QRectF& visible, DarkEmphasis emphasis,
+                        QPoint& at) {
+    constexpr double Slack = 1e-6;
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0.5 || toDevice.m22() <= 0.5 ||
+        toDevice.m11() >= 1 - Slack || toDevice.m22() >= 1 - Slack) {
+        return {};
+    }
+    const auto columns =
+        DeviceEdges(toDevice.dx(), toDevice.m11(), picture.width(), visible.left(), visible.right(), at.rx());
+    const auto rows =
+        DeviceEdges(toDevice.dy(), toDevice.m22(), picture.height(), visible.top(), visible.bottom(), at.ry());
+    if (columns.size() < 2 || rows.size() < 2) return {};
+    return AverageCells(picture, columns, rows, emphasis);
 }
 
 /// What the overview's worker keeps of the tiles it has read.
@@ -233,6 +270,14 @@ void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapCo
     const QRect area = (visible.toAlignedRect() + FilterMargins) & pyramid_->LevelRect(level);
     QImage picture = PictureForPainting(painter, area.size());
     const bool forDisplay = colours == TMapColours::Display;
+    // Tiles that have to be decoded may take a while, from a slow disc or an outside component.
+    std::optional<THourglass> hourglass;
+    const bool onInterface =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    pyramid_->BeforeDecoding = [&] {
+        if (onInterface && !hourglass) hourglass.emplace();
+    };
+    const auto forget = qScopeGuard([this] { pyramid_->BeforeDecoding = {}; });
     pyramid_->Read(level, area.topLeft(), picture, forDisplay ? DisplayPalette() : Palette(), [&](const QRect& tile) {
         return levelToDevice.mapRect(QRectF(tile + FilterMargins)).intersects(deviceRect);
     });
@@ -241,8 +286,22 @@ void TCvnBaseMap::PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapCo
     painter.save();
     painter.setWorldTransform({});
     painter.setClipRect(deviceRect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    const QRectF visiblePixels = painter.deviceTransform().mapRect(deviceRect);
     painter.setWorldTransform(QTransform::fromTranslate(area.left(), area.top()) * levelToDevice);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // At night nearly every colour is dark, and emphasis would only dim the map further.
+    const bool emphasise = !forDisplay || GetDisplayMode() == DisplayMode::Day;
+    QPoint at;
+    const QImage reduced = level == 0 ? ReducedForDevice(picture, painter.deviceTransform(), visiblePixels,
+                                                         emphasise ? DarkEmphasis::On : DarkEmphasis::Off, at)
+                                      : QImage();
+    if (!reduced.isNull()) {
+        const QTransform pixelsToWorld = painter.deviceTransform().inverted() * painter.worldTransform();
+        painter.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()) * pixelsToWorld);
+        painter.drawImage(0, 0, reduced);
+        painter.restore();
+        return;
+    }
     // Magnified, each pixel of the map becomes a block of its own colour, so that soundings and lines stay crisp.
     const QTransform toPixels = painter.deviceTransform();
     painter.setRenderHint(QPainter::SmoothPixmapTransform,
@@ -306,13 +365,23 @@ std::optional<QRgb> TCvnBaseMap::ShownColourBesideMap() const {
 QImage TCvnBaseMap::GetBitmap() {
     if (!pyramid_) return {};
     const THourglass hourglass;
-    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
-    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    const QSize size = OverviewPictureSize();
+    const int level = OverviewLevel(size);
     QImage whole = NewMapImage(pyramid_->LevelRect(level).size(), QImage::Format_RGB32);
     pyramid_->Read(level, {0, 0}, whole, DisplayPalette());
     QImage overview = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (IsTrueColour()) ApplyColorLookupTable(overview);
     return overview;
+}
+
+QSize TCvnBaseMap::OverviewPictureSize() const {
+    const QSize fixed = OverviewStyle().Size;
+    return fixed.isEmpty() ? OverviewSizeOf(ImageSize(), OverviewSize) : fixed;
+}
+
+int TCvnBaseMap::OverviewLevel(const QSize& size) const {
+    return LevelForScale(
+        std::max(static_cast<double>(size.width()) / ImageWidth(), static_cast<double>(size.height()) / ImageHeight()));
 }
 
 QImage TCvnBaseMap::GetOverview() {
@@ -326,23 +395,28 @@ void TCvnBaseMap::StartOverview() {
     StopOverview();
     overviewFor_ = {OverviewSize, GetDisplayMode()};
     if (!overviewReceiver_) overviewReceiver_ = std::make_unique<QObject>();
-    const QSize size = OverviewSizeOf(ImageSize(), OverviewSize);
-    const int level = LevelForScale(static_cast<double>(size.width()) / ImageWidth());
+    const TOverviewStyle style = OverviewStyle();
+    const QSize size = OverviewPictureSize();
+    const int level = OverviewLevel(size);
     const int generation = overviewGeneration_;
     // The worker reads through a pyramid of its own, so that the painting's tiles stay as they are; the two take
     // turns at the format. Each band is handed over scaled, and the interface thread only stores it.
-    overviewWorker_.reset(QThread::create([this, size, level, generation, layout = layout_, palette = DisplayPalette(),
-                                           receiver = overviewReceiver_.get()] {
+    overviewWorker_.reset(QThread::create([this, size, level, generation, style, layout = layout_,
+                                           palette = DisplayPalette(), receiver = overviewReceiver_.get()] {
         try {
             TTilePyramid pyramid(*serial_, layout, OverviewCacheSize);
+            pyramid.EmphasiseDark = style.EmphasiseDark;
             // A map that is closed stops the work before the next block, not at the end of the band.
             pyramid.Stopped = [worker = QThread::currentThread()] { return worker->isInterruptionRequested(); };
             QImage whole = NewMapImage(pyramid.LevelRect(level).size(), QImage::Format_RGB32);
-            whole.fill(Qt::white);
-            for (int top = 0; top < whole.height(); top += TileSize) {
+            whole.fill(style.Background);
+            const int bands = (whole.height() + TileSize - 1) / TileSize;
+            for (int index = 0; index < bands; ++index) {
                 if (QThread::currentThread()->isInterruptionRequested()) return;
+                const int top = (style.FromTheBottom ? bands - 1 - index : index) * TileSize;
                 QImage band(whole.scanLine(top), whole.width(), std::min(TileSize, whole.height() - top),
                             whole.bytesPerLine(), whole.format());
+                band.fill(Qt::white);
                 pyramid.Read(level, {0, top}, band, palette);
                 if (QThread::currentThread()->isInterruptionRequested()) return;
                 const QImage shown = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -38,6 +38,17 @@ enum class TRasterMapType {
 /// image.
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
+/// How a worker builds a reader's overview picture.
+struct TOverviewStyle {
+    /// Empty for the image's shape, fitted into the room that the overview window gives.
+    QSize Size;
+    /// Where nothing is built yet.
+    QRgb Background = 0xFFFFFFFFu;
+    /// Bands are built from the south, and not from the north.
+    bool FromTheBottom = false;
+    bool EmphasiseDark = true;
+};
+
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
 
@@ -139,8 +150,9 @@ protected:
     virtual QList<QRgb> DisplayPalette() const;
     /// The palette index of what lies beside the map, for a format that has one; none for white.
     virtual std::optional<int> IndexBesideMap() const { return std::nullopt; }
-    /// Whether `GetOverview` builds its picture on a worker.
+    /// Whether `GetOverview` builds its picture on a worker, and how.
     virtual bool BuildsOverviewInBackground() const { return false; }
+    virtual TOverviewStyle OverviewStyle() const { return {}; }
     virtual bool HasOverview() const { return true; }
     /// Ends the overview's worker. A reader whose decoding needs members of its own calls it in its destructor, before
     /// they go.
@@ -155,6 +167,9 @@ private:
     void PaintTiles(QPainter& painter, const QRectF& deviceRect, TMapColours colours);
     QImage PictureForPainting(const QPainter& painter, const QSize& size);
     void PaintThrough(QPainter& painter, const QTransform& imageToLogical, const QRectF& rect, TMapColours colours);
+    QSize OverviewPictureSize() const;
+    /// The coarsest level that still has a pixel for each of the overview's.
+    int OverviewLevel(const QSize& size) const;
     void StartOverview();
     void TakeOverview(const QImage& picture, int generation);
 

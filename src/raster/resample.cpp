@@ -222,6 +222,17 @@ QImage ResampleBitmap(const QImage& source, const QSize& size, DarkEmphasis emph
                    emphasis);
 }
 
+QImage AverageCells(const QImage& source, const std::vector<int>& columns, const std::vector<int>& rows,
+                    DarkEmphasis emphasis) {
+    const auto isValid = [](const std::vector<int>& edges, int length) {
+        return edges.size() >= 2 && edges.front() >= 0 && edges.back() <= length &&
+               std::ranges::adjacent_find(edges, std::greater_equal<>()) == edges.end();
+    };
+    if (source.depth() <= 1) throw ECvnBitmap("Unsupported Bitmap Pixel Format");
+    if (!isValid(columns, source.width()) || !isValid(rows, source.height())) return {};
+    return Average(source, columns, rows, emphasis);
+}
+
 QImage ReduceBitmap(const QImage& source, int factor, DarkEmphasis emphasis) {
     return Average(source, SteppedEdges(source.width(), factor), SteppedEdges(source.height(), factor), emphasis);
 }

@@ -174,6 +174,9 @@ TTilePyramid::TTileSet TTilePyramid::Fetch(const std::vector<TTileKey>& keys) {
     // The set holds on to its tiles, so a cache that is smaller than the request does no harm.
     TTileSet tiles;
     for (const TTileKey& key : keys) tiles[key] = Cached(key);
+    if (BeforeDecoding && std::ranges::any_of(tiles, [](const auto& tile) { return tile.second.isNull(); })) {
+        BeforeDecoding();
+    }
 
     std::vector<TTileKey> missing;
     for (auto& [key, tile] : tiles) {
@@ -243,7 +246,7 @@ QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
     pixels.setColorTable(reductionPalette_);
     // At night nearly every colour is dark, and emphasis would only dim the map further.
     return ReduceBitmap(pixels, 1 << level,
-                        reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
+                        EmphasiseDark && reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
 }
 
 int TTilePyramid::ThreadsFor(const std::vector<QRect>& blocks) const {

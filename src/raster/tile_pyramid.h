@@ -29,6 +29,10 @@ public:
     /// Asked before each block is decoded: once it says so, `Read` decodes no more, leaves what is missing unfilled
     /// and keeps none of it.
     std::function<bool()> Stopped;
+    /// Called once a read finds that it has to decode, before it does.
+    std::function<void()> BeforeDecoding;
+    /// Whether the reduced levels are averaged with dark emphasis, so that thin dark lines and letters keep showing.
+    bool EmphasiseDark = true;
 
 private:
     using TTileSet = std::map<TTileKey, QImage>;

@@ -292,6 +292,27 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     EXPECT_TRUE(Window().windowTitle().contains(" - Bern25")) << Window().windowTitle().toStdString();
 }
 
+TEST_F(EngineJourney, TheOverviewOfASwissDatabaseIsASquareBuiltFromTheSouth) {
+    // See the tile database's double: 2 km by 2 km at 5 m a pixel, in tiles of 1 km.
+    WriteHomeFile("pima0025be0001.blb", "");
+    WriteHomeFile("pima0025be0001.xol",
+                  "<overlays><overlay><shapes><shape><points><point x='600000' y='200000'/>"
+                  "<point x='602000' y='200000'/><point x='602000' y='202000'/><point x='600000' y='202000'/>"
+                  "</points></shape></shapes></overlay></overlays>");
+    User.File(WriteHomeFile("pima0025be0001.VDB", "1000 25 5"));
+    Run("OpenMapFile");
+    ASSERT_TRUE(App().Get<TCvnMap>().HasMap());
+    Run("Overview");
+    auto& panel = Child<QWidget>(Child<QWidget>(Window(), "Overview"), "OverviewPanel");
+    // Blue is 128 over the whole map, where the grey of what is not built yet has 224.
+    const auto centre = [&] {
+        const QImage shown = panel.grab().toImage();
+        return shown.pixel(shown.rect().center());
+    };
+    EXPECT_TRUE(WaitUntil([&] { return qBlue(centre()) == 128; })) << std::hex << centre();
+    Screenshot(panel, "swiss_overview");
+}
+
 TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {
     if (TComponentLibrary::IsAvailable("MTsdk")) GTEST_SKIP() << "the double of the chart library is loaded";
     QImage picture(300, 200, QImage::Format_RGB32);

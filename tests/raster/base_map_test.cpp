@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScopeGuard>
 
@@ -142,6 +143,27 @@ TEST_P(EveryLayout, AReducedViewIsTheAverageOfTheWholePictureHoweverItsBlocksAre
     }
 }
 
+TEST_P(EveryLayout, BetweenHalfAndFullSizeEachPixelAveragesThePixelsUnderItWithDarkEmphasis) {
+    const QImage whole = map_.DrawRect({{0, 0}, map_.ImageSize()});
+    for (const double zoom : {0.75, 0.6}) {
+        SCOPED_TRACE(zoom);
+        const auto edges = [zoom](int length) {
+            std::vector<int> edges;
+            for (int device = 0; device <= std::ceil(length * zoom); ++device) {
+                edges.push_back(std::min<int>(std::lround(device / zoom), length));
+            }
+            return edges;
+        };
+        const QImage expected = AverageCells(whole, edges(1301), edges(903), DarkEmphasis::On);
+        const QImage painted = Painted(map_, QTransform::fromScale(zoom, zoom), expected.size());
+        int different = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) different += painted.pixel(x, y) != expected.pixel(x, y);
+        }
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST(BaseMap, ClosingAMapStopsItsOverviewBeforeTheNextBlock) {
     // 16 by 12 blocks of 256 pixels, all in the overview's one band, each taking 5 ms.
     TSyntheticMap map;
@@ -220,6 +242,23 @@ TEST(BaseMap, ADenseScreenGetsAllItsPixels) {
     painter.end();
     dense.setDevicePixelRatio(1);
     EXPECT_EQ(dense, Painted(map, QTransform::fromScale(0.25, 0.25)));
+}
+
+TEST(BaseMap, TheWaitCursorShowsWhileMissingTilesAreDecoded) {
+    TSyntheticMap map;
+    map.Open("chart.syn");
+    std::atomic<int> waiting = 0;
+    std::atomic<int> plain = 0;
+    map.OnDecode = [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        ++(cursor && cursor->shape() == Qt::WaitCursor ? waiting : plain);
+    };
+    for (const double scale : {1.0, 0.25}) {
+        Painted(map, QTransform::fromScale(scale, scale));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and ends with the painting";
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_EQ(plain, 0);
 }
 
 TEST(BaseMap, ARowBandIsDecodedOnceAndAFailureLeavesNoTile) {

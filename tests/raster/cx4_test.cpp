@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QScopeGuard>
 
 #include "core/graphics/display_mode.h"
@@ -46,6 +47,8 @@ TEST(Cx4, ReadsEveryOptionalSectionAndZoomsOutFromTheQuarterTiles) {
         file.Cpb2 = cpb2;
         file.Quarter = QImage(150, 145, QImage::Format_RGB32);
         file.Quarter.fill(Qt::green);
+        file.Overview = QImage(150, 145, QImage::Format_RGB32);
+        file.Overview.fill(Qt::blue);
         file.Border = {{47.99, -122.99}, {47.99, -122.61}, {47.81, -122.8}};
         const QString path = WriteHomeFile("map.cx4", file.Bytes());
         const TCx4Map container(path);
@@ -57,7 +60,16 @@ TEST(Cx4, ReadsEveryOptionalSectionAndZoomsOutFromTheQuarterTiles) {
         EXPECT_TRUE(map.GetAuxBitmap1().isNull()) << "nothing is open yet";
         map.Open(path);
         map.OverviewSize = {75, 73};
-        EXPECT_EQ(map.GetBitmap().pixel(30, 30), qRgb(0, 255, 0));
+        EXPECT_EQ(map.GetBitmap().pixel(30, 30), qRgb(0, 0, 255)) << "the stored overview";
+        // A quarter view and smaller come from the quarter tiles, not from the full ones.
+        for (const double scale : {0.25, 0.125}) {
+            QImage view(60, 60, QImage::Format_RGB32);
+            QPainter painter(&view);
+            painter.scale(scale, scale);
+            map.Paint(painter, view.rect());
+            painter.end();
+            EXPECT_EQ(view.pixel(30, 30), qRgb(0, 255, 0)) << scale;
+        }
         if (cpb2) continue;
         EXPECT_EQ(container.Name + '|' + container.Copyright + '|' + container.MenuInfo[3], "Sheet|(c) Survey|d");
         EXPECT_FALSE(map.GetAuxBitmap1().isNull());

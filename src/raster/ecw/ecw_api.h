@@ -28,6 +28,11 @@ int32_t EcwGetInfo(EcwView* view, int32_t kind, char* text, int32_t size);
    success. */
 int32_t EcwDatasetToWorld(EcwView* view, double x, double y, double* worldX, double* worldY);
 int32_t EcwWorldToDataset(EcwView* view, double worldX, double worldY, double* x, double* y);
+/* The component's own conversion between the image's world coordinates and WGS84 degrees, for every projection and
+   datum that it knows. Give 0 on success, and fail for an image that names none. Optional: a renderer without them
+   leaves the placing to the program. */
+int32_t EcwWorldToLatLong(EcwView* view, double worldX, double worldY, double* latitude, double* longitude);
+int32_t EcwLatLongToWorld(EcwView* view, double latitude, double longitude, double* worldX, double* worldY);
 
 #ifdef __cplusplus
 }

@@ -1,9 +1,12 @@
 #include "raster/engine/map_tech.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QRegularExpression>
 
 #include <mutex>
+#include <ranges>
 
 #include "core/graphics/pcx.h"
 #include "core/profile/program_folders.h"
@@ -11,6 +14,7 @@
 #include "core/units/measurement_text.h"
 #include "geodesy/calibration/quad_geo.h"
 #include "geodesy/datums/datum_registry.h"
+#include "geodesy/datums/grid_datums.h"
 #include "maprecord/calibration_file.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
@@ -58,13 +62,37 @@ std::recursive_mutex& SdkLock() {
     return lock;
 }
 
-TChartSdk BindChartSdk() {
-    const QString folder = ChartLibraryFolder.Get();
-    if (!folder.isEmpty() && QDir(folder).exists()) AddComponentFolder(folder);
-    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) {
-        throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName +
-                                '"');
+/// The folders that the chart library is installed in: the one that the settings name, before the program's own.
+QStringList ChartLibraryFolders() {
+    QStringList folders;
+    const QString chosen = ChartLibraryFolder.Get();
+    if (!chosen.isEmpty() && QDir(chosen).exists()) folders << WithTrailingSlash(chosen);
+    folders << GetLibFolder() + "Maptech5/";
+    return folders;
+}
+
+/// Names the file of a library that is there but does not load, with the system's reason.
+[[noreturn]] void RefuseChartLibrary(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        for (const QString& name : {"lib" + ChartLibraryName + ".so", ChartLibraryName + ".so"}) {
+            const auto file = FindPath(folder + name);
+            if (!file || !QFileInfo(*file).isFile()) continue;
+            QLibrary library(*file);
+            if (!library.load()) {
+                constexpr int LongestReason = 1024;
+                throw EMapTech(FileNameOf(*file) + ": " + library.errorString().left(LongestReason));
+            }
+        }
     }
+    throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName + '"');
+}
+
+TChartSdk BindChartSdk() {
+    const QStringList folders = ChartLibraryFolders();
+    for (const QString& folder : folders | std::views::reverse) {
+        if (QDir(folder).exists()) AddComponentFolder(folder);
+    }
+    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) RefuseChartLibrary(folders);
     TComponentLibrary library(ChartLibraryName);
     decltype(&MT_SDKVersion) version = nullptr;
     library.Bind(version, "MT_SDKVersion");
@@ -108,6 +136,8 @@ struct TEcwRenderer {
     decltype(&EcwGetInfo) GetInfo = nullptr;
     decltype(&EcwDatasetToWorld) DatasetToWorld = nullptr;
     decltype(&EcwWorldToDataset) WorldToDataset = nullptr;
+    decltype(&EcwWorldToLatLong) WorldToLatLong = nullptr;
+    decltype(&EcwLatLongToWorld) LatLongToWorld = nullptr;
 };
 
 /// One render at a time.
@@ -133,6 +163,8 @@ const TEcwRenderer& EcwRenderer() {
         library.Bind(bound.GetInfo, "EcwGetInfo");
         library.Bind(bound.DatasetToWorld, "EcwDatasetToWorld");
         library.Bind(bound.WorldToDataset, "EcwWorldToDataset");
+        library.BindOptional(bound.WorldToLatLong, "EcwWorldToLatLong");
+        library.BindOptional(bound.LatLongToWorld, "EcwLatLongToWorld");
         renderer = bound;
     }
     return *renderer;
@@ -470,6 +502,7 @@ bool TMapTech::OpenEcwView(const QString& path) {
 std::optional<TMapTech::TEcwWorld> TMapTech::ImageWorld() const {
     const QString projection = EcwInfo(ecw_.get(), EcwProjection);
     if (projection.isEmpty() || projection == "LOCAL" || projection == "RAW") return {};
+    if (const auto world = ComponentWorld()) return world;
     const auto grid = ProjectionOfEcwName(projection);
     const TDatum* datum = DatumOfEcwName(EcwInfo(ecw_.get(), EcwDatum));
     if (!grid || !datum) return {};
@@ -480,6 +513,25 @@ std::optional<TMapTech::TEcwWorld> TMapTech::ImageWorld() const {
     try {
         const TLatLong corner = WorldToLatLon(world, EcwDatasetToWorld(ecw_.get(), {0, 0}));
         if (!(std::abs(corner.Latitude) <= 360 && std::abs(corner.Longitude) <= 360)) return {};
+    } catch (const ECorvane&) {
+        return {};
+    }
+    return world;
+}
+
+/// The component's own conversion serves whatever projection it knows, when the corner it gives is on the earth.
+std::optional<TMapTech::TEcwWorld> TMapTech::ComponentWorld() const {
+    const TEcwRenderer& renderer = EcwRenderer();
+    if (!renderer.WorldToLatLong || !renderer.LatLongToWorld) return {};
+    const TEcwWorld world{.Mode = TEcwGeoMode::ImageProjection, .Datum = Wgs84Datum(), .ThroughComponent = true};
+    try {
+        const TDoublePoint corner = EcwDatasetToWorld(ecw_.get(), {0, 0});
+        TLatLong location;
+        const std::lock_guard lock(EcwLock());
+        if (renderer.WorldToLatLong(ecw_.get(), corner.X, corner.Y, &location.Latitude, &location.Longitude) != 0) {
+            return {};
+        }
+        if (!(std::abs(location.Latitude) <= 360 && std::abs(location.Longitude) <= 360)) return {};
     } catch (const ECorvane&) {
         return {};
     }
@@ -518,13 +570,25 @@ TLatLong TMapTech::WorldToLatLon(const TEcwWorld& world, const TDoublePoint& poi
 TLatLong TMapTech::EcwPixelToLatLon(const TDoublePoint& pixel) const {
     const TDoublePoint at =
         ecwWorld_->Mode == TEcwGeoMode::JprProjection ? TDoublePoint{std::round(pixel.X), std::round(pixel.Y)} : pixel;
-    return WorldToLatLon(*ecwWorld_, EcwDatasetToWorld(ecw_.get(), at));
+    const TDoublePoint world = EcwDatasetToWorld(ecw_.get(), at);
+    if (!ecwWorld_->ThroughComponent) return WorldToLatLon(*ecwWorld_, world);
+    TLatLong location;
+    const std::lock_guard lock(EcwLock());
+    if (EcwRenderer().WorldToLatLong(ecw_.get(), world.X, world.Y, &location.Latitude, &location.Longitude) != 0) {
+        throw EMapTech("The image cannot place this pixel");
+    }
+    return location;
 }
 
 TDoublePoint TMapTech::EcwLatLonToPixel(const TLatLong& location) const {
     const TLatLong onDatum = ecwWorld_->Datum.FromWGS84(location);
     TDoublePoint world{onDatum.Longitude, onDatum.Latitude};
-    if (ecwWorld_->Grid) {
+    if (ecwWorld_->ThroughComponent) {
+        const std::lock_guard lock(EcwLock());
+        if (EcwRenderer().LatLongToWorld(ecw_.get(), location.Latitude, location.Longitude, &world.X, &world.Y) != 0) {
+            throw EMapTech("The image cannot place this position");
+        }
+    } else if (ecwWorld_->Grid) {
         const TDoublePoint grid = ecwWorld_->Grid->LatLonToXY(onDatum);
         world = {grid.X / ecwWorld_->Metres, grid.Y / ecwWorld_->Metres};
     }

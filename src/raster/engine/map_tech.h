@@ -141,6 +141,8 @@ private:
         /// Metres a world unit.
         double Metres = 1;
         TDatum Datum;
+        /// Positions go through the component's own conversion, in place of the grid and datum.
+        bool ThroughComponent = false;
     };
 
     void Release();
@@ -154,6 +156,7 @@ private:
     void OpenEcw(const QString& path);
     /// The coordinates that the open image's own header names, when they place it on the earth.
     std::optional<TEcwWorld> ImageWorld() const;
+    std::optional<TEcwWorld> ComponentWorld() const;
     /// The projection and datum of a ".JPR" file beside the image that names them.
     static std::optional<TEcwWorld> JprWorld(const QString& path);
     static TDoublePoint EcwDatasetToWorld(EcwView* view, const TDoublePoint& pixel);

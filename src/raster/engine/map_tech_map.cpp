@@ -84,8 +84,24 @@ TRasterLayout TMapTechMap::OpenFile(const QString& fileName) {
     engine_ = std::move(engine);
     if (ownRecord) TakeOwnRecord(*this, [&] { return LoadEngineRecord(engine_->FileName()); });
     // A chart with a palette has 8-bit tiles. The files of a tile set bring their own colours.
-    const QList<QRgb> palette = engine_->IsPcxTileSet() ? QList<QRgb>() : engine_->DayPalette();
+    const QList<QRgb> palette = engine_->IsPcxTileSet() ? TileSetPalette(*engine_) : engine_->DayPalette();
     return {.Size = engine_->ImageSize(), .Palette = palette, .BlockSize = engine_->TileSize()};
+}
+
+/// The colours of the first file of a tile set that has any, so that the chart's dusk and night colours can take the
+/// place of its entries; none for a set of true-colour files.
+QList<QRgb> TMapTechMap::TileSetPalette(const TMapTech& engine) {
+    const QSize tile = engine.TileSize();
+    const int columns = (engine.ImageSize().width() + tile.width() - 1) / tile.width();
+    const int rows = (engine.ImageSize().height() + tile.height() - 1) / tile.height();
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const QImage pixels = engine.ReadTile(column, row);
+            if (pixels.isNull()) continue;
+            return pixels.format() == QImage::Format_Indexed8 ? pixels.colorTable() : QList<QRgb>();
+        }
+    }
+    return {};
 }
 
 const TMapTech& TMapTechMap::RequireEngine() const {
@@ -113,12 +129,16 @@ TLatLong TMapTechMap::PixelToLatLon(const TDoublePoint& pixel) const {
 }
 
 QList<QRgb> TMapTechMap::DisplayPalette() const {
-    if (engine_) {
-        const DisplayMode mode = GetDisplayMode();
-        if (mode == DisplayMode::Night && !engine_->NightPalette().isEmpty()) return engine_->NightPalette();
-        if (mode == DisplayMode::Dusk && !engine_->DuskPalette().isEmpty()) return engine_->DuskPalette();
-    }
-    return TCvnBaseMap::DisplayPalette();
+    const DisplayMode mode = GetDisplayMode();
+    if (!engine_ || mode == DisplayMode::Day) return TCvnBaseMap::DisplayPalette();
+    QList<QRgb> chart = mode == DisplayMode::Night ? engine_->NightPalette() : engine_->DuskPalette();
+    // Without colours of its own for the mode, the chart's are made from its day colours.
+    if (chart.isEmpty()) chart = CreateDisplayModePalette(engine_->DayPalette());
+    if (chart.isEmpty()) return TCvnBaseMap::DisplayPalette();
+    // The chart's colours for the mode take the place of the tiles' own, entry for entry.
+    QList<QRgb> colours = Palette();
+    std::copy_n(chart.begin(), std::min(chart.size(), colours.size()), colours.begin());
+    return colours;
 }
 
 QImage TMapTechMap::DecodeReduced(int level, const QRect& rect) {
@@ -142,6 +162,10 @@ void TMapTechMap::DecodeRect(const QRect& rect, QImage& target) {
             if (pixels.isNull()) continue;
             if (indexed && pixels.format() != QImage::Format_Indexed8) {
                 pixels = pixels.convertToFormat(QImage::Format_Indexed8, Palette());
+            } else if (indexed && engine.IsPcxTileSet() && pixels.colorTable() != Palette()) {
+                // A file of the set with colours of its own keeps them, as near as the set's colours come.
+                pixels =
+                    pixels.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Palette());
             } else if (!indexed) {
                 pixels = pixels.convertToFormat(QImage::Format_RGB32);
             }

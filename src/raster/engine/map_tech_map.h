@@ -27,8 +27,11 @@ protected:
     QList<QRgb> DisplayPalette() const override;
     /// The engine reaches every pixel of a chart to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }
+    /// At most 512 pixels each way, the whole chart stretched into it.
+    TOverviewStyle OverviewStyle() const override { return {.Size = ImageSize().boundedTo({512, 512})}; }
 
 private:
+    static QList<QRgb> TileSetPalette(const TMapTech& engine);
     const TMapTech& RequireEngine() const;
 
     std::unique_ptr<TMapTech> engine_;

@@ -20,6 +20,8 @@ struct CvnRikInfo {
     int32_t ColourCount;
     /* 0x00RRGGBB. */
     uint32_t Colours[256];
+    /* The denominator of the map's scale. */
+    int32_t Scale;
 };
 
 #ifdef __cplusplus

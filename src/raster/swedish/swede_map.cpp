@@ -1,6 +1,8 @@
 #include "raster/swedish/swede_map.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <mutex>
 
@@ -97,6 +99,11 @@ std::optional<QString> OverviewOfInitFile(const QString& folder) {
 
 }  // namespace
 
+QSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(1024, 768);
+}
+
 bool IsSwedeReaderInstalled() {
     return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
 }
@@ -130,6 +137,7 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     record.Name = FileNameOf(path).chopped(std::min<qsizetype>(4, FileNameOf(path).size()));
     record.SetProjection(*projection_);
     record.Datum = projection_->GetDatum();
+    record.Scale = std::max(0, info.Scale);
     record.InfoText = grid;
     const QPoint corners[] = {{0, 0}, {info.Width, 0}, {info.Width, info.Height}, {0, info.Height}};
     for (const QPoint& corner : corners) {
@@ -150,7 +158,7 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
 QString TCvnSwedeMap::OverviewFile() const {
     const QString folder = FolderOf(FileName());
     if (const auto named = OverviewOfInitFile(folder)) return *named;
-    const qint64 screen = qint64{OverviewSize.width()} * OverviewSize.height();
+    const qint64 screen = qint64{ScreenSize.width()} * ScreenSize.height();
     QString nearest = FileName();
     double best = HUGE_VAL;
     const std::lock_guard lock(PluginLock());
@@ -177,7 +185,7 @@ QImage TCvnSwedeMap::GetBitmap() {
 
 QImage TCvnSwedeMap::DrawOverview() {
     const QSize map = ImageSize();
-    const QSize screen = OverviewSize;
+    const QSize screen = ScreenSize;
     const QSize size = double(map.width()) / map.height() > double(screen.width()) / screen.height()
                            ? QSize(screen.width(), Round(double(screen.width()) / map.width() * map.height()))
                            : QSize(Round(double(screen.height()) / map.height() * map.width()), screen.height());
@@ -258,15 +266,29 @@ void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
 }
 
 QImage TCvnSwedeMap::DecodeReduced(int level, const QRect& rect) {
-    const QRect area = QRect(rect.topLeft() * (1 << level), rect.size() * (1 << level)) & QRect({0, 0}, ImageSize());
+    const int factor = 1 << level;
+    const QRect area = QRect(rect.topLeft() * factor, rect.size() * factor) & QRect({0, 0}, ImageSize());
     if (area.isEmpty()) return {};
-    // Read at up to four samples a pixel each way, and averaged with dark emphasis, so that one-pixel lines and
-    // letters stay legible as on every other map; deeper reductions need not read every pixel.
-    constexpr int MostSamples = 4;
-    const int samples = std::min(1 << level, MostSamples);
-    QImage image(rect.size() * samples, Palette().isEmpty() ? QImage::Format_RGB32 : QImage::Format_Indexed8);
-    if (image.isNull()) return {};
-    if (!Palette().isEmpty()) image.setColorTable(Palette());
-    Read(area, image);
-    return samples == 1 ? image : ResampleBitmap(image, rect.size(), DarkEmphasis::On);
+    // Every pixel is read and averaged with dark emphasis, so that one-pixel roads and contours stay as on every other
+    // map however far the view is zoomed out. A strip of rows at a time keeps the memory small.
+    constexpr qint64 MostStripPixels = 4 << 20;
+    const int rowsPerStrip = static_cast<int>(std::max<qint64>(1, MostStripPixels / (qint64{area.width()} * factor)));
+    QImage reduced(rect.size(), QImage::Format_RGB32);
+    if (reduced.isNull()) return {};
+    reduced.fill(Qt::white);
+    for (int row = 0; row < rect.height(); row += rowsPerStrip) {
+        const QRect strip = QRect(area.left(), area.top() + row * factor, area.width(), rowsPerStrip * factor) & area;
+        if (strip.isEmpty()) break;
+        QImage pixels(strip.size(), Palette().isEmpty() ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+        if (pixels.isNull()) return {};
+        if (!Palette().isEmpty()) pixels.setColorTable(Palette());
+        Read(strip, pixels);
+        const QSize size((strip.width() + factor - 1) / factor, (strip.height() + factor - 1) / factor);
+        const QImage part = ResampleBitmap(pixels, size, DarkEmphasis::On).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < part.height() && row + y < reduced.height(); ++y) {
+            std::memcpy(reduced.scanLine(row + y), part.constScanLine(y),
+                        std::min(part.width(), reduced.width()) * sizeof(QRgb));
+        }
+    }
+    return reduced;
 }

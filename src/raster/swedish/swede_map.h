@@ -9,6 +9,8 @@ struct ESwede : ECorvane {
 
 /// Whether the plug-in that reads the sets is installed.
 bool IsSwedeReaderInstalled();
+/// The size of the primary screen; 1024 x 768 without one.
+QSize PrimaryScreenSize();
 
 /// The reader of the Swedish national map sets (".rik"), which a plug-in over GDAL reads. The sets lie in the Swedish
 /// grid on RT90 or in SWEREF 99 TM.
@@ -16,13 +18,15 @@ class TCvnSwedeMap : public TCvnBaseMap {
 public:
     /// The plug-in's name of the format; another serves to prove the reader on files that GDAL can write.
     QString Format = "RIK";
+    /// The screen that the overview is chosen for and fitted into, as the overview window stretches it.
+    QSize ScreenSize = PrimaryScreenSize();
 
     ~TCvnSwedeMap() override;
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Swedish; }
     bool IsReferenced() const override { return handle_ > 0; }
     /// The set that the folder's INIT.KRT names as its overview, or else the one of the folder whose pixel count is
-    /// nearest to `OverviewSize`'s, drawn over this set's area and fitted into `OverviewSize`. Made once.
+    /// nearest to the screen's, drawn over this set's area and fitted into `ScreenSize`. Made once.
     QImage GetBitmap() override;
     /// The set of the folder that the overview is drawn from.
     QString OverviewFile() const;

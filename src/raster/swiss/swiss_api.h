@@ -15,6 +15,8 @@ int32_t GetMapCount(void);
 /* left and top are the Swiss grid easting and northing of the map's top-left corner, in metres. */
 int32_t GetMapInfo(int32_t index, int32_t nameSize, char* name, int32_t* width, int32_t* height, int32_t* scale,
                    double* left, double* top, int32_t* dpi);
+/* Whether the map's data lie on one of the product's discs. */
+int32_t IsMapOnCD(int32_t index);
 int32_t GetMapCDFileToRequire(int32_t index, int32_t size, char* file);
 int32_t OpenMap(int32_t index);
 /* An area of the open map: rows from the top, 3 bytes a pixel (blue, green, red), each row right after the one before.

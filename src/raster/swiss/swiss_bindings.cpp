@@ -1,16 +1,23 @@
 #include "raster/swiss/swiss_bindings.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <filesystem>
 #include <mutex>
 
+#include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "raster/swiss/swiss_api.h"
 
 namespace {
@@ -21,10 +28,16 @@ constexpr int Quality = 100;
 constexpr double MetresPerInch = 0.0254;
 /// Tiles grow as large as the database makes them, up to this.
 constexpr int LargestTile = 64 << 20;
+const QString ServerName = "mpPixSrv";
+/// Where the product says it is installed, machine-wide.
+constexpr char ProductKey[] = R"(Software\AXS Technologies\Swiss Map)";
+/// The program brings a newer server for the product than some of its discs install, in this folder of its own.
+constexpr char ServerCopyFolder[] = "Swissmap/";
 
 struct TServer {
     decltype(&::GetMapCount) GetMapCount = nullptr;
     decltype(&::GetMapInfo) GetMapInfo = nullptr;
+    decltype(&::IsMapOnCD) IsMapOnCd = nullptr;
     decltype(&::GetMapCDFileToRequire) GetCdFile = nullptr;
     decltype(&::OpenMap) OpenMap = nullptr;
     decltype(&::GetData) GetData = nullptr;
@@ -82,31 +95,75 @@ TOpenFile* FileAt(int index) {
     return index >= 0 && index < static_cast<int>(library.Files.size()) ? &library.Files[index] : nullptr;
 }
 
+/// The product's folder, with a trailing slash; empty when it names none.
+QString ProductFolder() {
+    const QString folder = Settings(ProductKey, SettingsScope::Machine).ReadString("apppath");
+    return folder.isEmpty() ? folder : WithTrailingSlash(folder);
+}
+
+/// Moves the program's copy of the server into the product's folder, over the one there.
+void UpdateServer(const QString& productFolder) {
+    if (productFolder.isEmpty() || !QFileInfo(productFolder).isDir()) return;
+    for (const QString& file : {"lib" + ServerName + ".so", ServerName + ".so"}) {
+        const auto copy = FindPath(GetLibFolder() + ServerCopyFolder + file);
+        if (!copy) continue;
+        const QString target = productFolder + file;
+        std::error_code failed;
+        std::filesystem::rename(QFile::encodeName(*copy).toStdString(), QFile::encodeName(target).toStdString(),
+                                failed);
+        // Across volumes the copy is written anew, and only then given up.
+        if (failed && (!QFile::exists(target) || QFile::remove(target)) && QFile::copy(*copy, target)) {
+            QFile::remove(*copy);
+        }
+        return;
+    }
+}
+
 }  // namespace
 
+bool IsSwissServerInstalled() {
+    if (Disabled) return false;
+    const QString product = ProductFolder();
+    UpdateServer(product);
+    // The product's own folder is searched before the program's library folder and the system's.
+    if (!product.isEmpty() && QFileInfo(product).isDir()) AddComponentFolder(product);
+    return TComponentLibrary::IsAvailable(ServerName);
+}
+
 TSwissMap::TSwissMap() {
-    if (Disabled) throw ECvnSwiss("/NoSwiss command line option specified");
+    if (Disabled) throw ECvnSwiss(SwitchedOffText());
+    if (const QString report = StartServer(); !report.isEmpty()) {
+        // Shown once the server is free, as the box lets the interface go on.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(report);
+    }
+}
+
+QString TSwissMap::StartServer() {
     const std::lock_guard lock(ServerLock());
     TServer& server = Server();
-    if (server.GetMapCount) return;
-    TComponentLibrary library("mpPixSrv");
+    if (server.GetMapCount) return {};
+    if (!IsSwissServerInstalled()) {
+        throw EMissingComponent(
+            Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), ServerName));
+    }
+    TComponentLibrary library(ServerName);
     decltype(&::InitServer) init = nullptr;
     TServer bound;
     library.Bind(init, "InitServer");
     library.Bind(bound.GetMapCount, "GetMapCount");
     library.Bind(bound.GetMapInfo, "GetMapInfo");
+    library.BindOptional(bound.IsMapOnCd, "IsMapOnCD");
     library.Bind(bound.GetCdFile, "GetMapCDFileToRequire");
     library.Bind(bound.OpenMap, "OpenMap");
     library.Bind(bound.GetData, "GetData");
     library.Bind(bound.CloseMap, "CloseMap");
     library.Bind(bound.KillServer, "KillServer");
     library.Bind(bound.LastError, "GetMPLastError");
-    // Nothing stays bound to a server that did not start, so that the next instance starts it again.
-    if (!init(0, 0, 0)) {
-        throw ECvnSwiss("SwissMap_InitServer: " + QString::number(bound.LastError()));
-    }
     server = bound;
     started_ = true;
+    // A server that did not start is reported, and stays bound all the same: what it lists is what it can show.
+    if (init(0, 0, 0)) return {};
+    return "SwissMap_InitServer: " + QString::number(bound.LastError());
 }
 
 TSwissMap::~TSwissMap() {
@@ -121,12 +178,11 @@ TSwissMap* TSwissMap::Instance() {
     static std::unique_ptr<TSwissMap> instance;
     // The failure last shown: the server is tried again at each change of the discs, but its box comes once.
     static QString reported;
-    if (!instance && !Disabled && TComponentLibrary::IsAvailable("mpPixSrv")) {
+    if (!instance && IsSwissServerInstalled()) {
         try {
             instance = std::make_unique<TSwissMap>();
             reported.clear();
         } catch (const ECorvane& error) {
-            // The user learns why the product's maps are missing; a later call tries again.
             const bool onInterface = QThread::currentThread() == QCoreApplication::instance()->thread();
             if (onInterface && std::exchange(reported, error.Message()) != error.Message()) {
                 ShowErrorBox(error.Message());
@@ -138,6 +194,14 @@ TSwissMap* TSwissMap::Instance() {
 
 void TSwissMap::SetDisabled(bool disabled) {
     Disabled = disabled;
+}
+
+bool TSwissMap::IsDisabled() {
+    return Disabled;
+}
+
+QString TSwissMap::SwitchedOffText() {
+    return "/NoSwiss command line option specified";
 }
 
 int TSwissMap::GetMapCount() const {

@@ -14,6 +14,10 @@ struct ECHV3 : ECorvane {
     using ECorvane::ECorvane;
 };
 
+/// Whether the server can be loaded: not while it is switched off. First brings the product's folder, which the
+/// machine's settings name, the program's copy of the server.
+bool IsSwissServerInstalled();
+
 /// One map of the Swiss map server.
 struct TSwissMapInfo {
     QString Name;
@@ -41,6 +45,9 @@ public:
     static TSwissMap* Instance();
     /// For the "/NoSwiss" switch.
     static void SetDisabled(bool disabled);
+    static bool IsDisabled();
+    /// What the user is told of a server map while the switch is on.
+    static QString SwitchedOffText();
 
     int GetMapCount() const;
     TSwissMapInfo GetMapInfo(int index) const;
@@ -57,6 +64,9 @@ public:
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const;
 
 private:
+    /// Binds and starts the server, unless an instance did; gives the report of a start that failed.
+    QString StartServer();
+
     int active_ = -1;
     TSwissMapInfo info_;
     /// Whether this instance started the server, and so stops it.

@@ -189,6 +189,7 @@ TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
 }
 
 TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
+    if (TSwissMap::IsDisabled()) throw ECvnSwiss(TSwissMap::SwitchedOffText());
     TSwissMap* server = TSwissMap::Instance();
     if (!server) {
         throw EMissingComponent(

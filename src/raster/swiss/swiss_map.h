@@ -34,6 +34,10 @@ protected:
     void DecodeRect(const QRect& rect, QImage& target) override;
     /// A database map is read tile by tile from the library to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }
+    /// A square picture, light grey until it is built from the south up, from tiles averaged plainly.
+    TOverviewStyle OverviewStyle() const override {
+        return {.Size = {1024, 1024}, .Background = qRgb(224, 224, 224), .FromTheBottom = true, .EmphasiseDark = false};
+    }
     bool HasOverview() const override { return database_ >= 0; }
 
 private:

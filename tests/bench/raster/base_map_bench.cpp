@@ -42,6 +42,9 @@ const TBenchmark pan(
 const TBenchmark rotatedPan(
     "Raster/BaseRotatedPan", 16, [](benchmark::State& state) { Pan(state, 1, 30); }, 300);
 const TBenchmark reducedPan("Raster/BaseReducedPan", 16, [](benchmark::State& state) { Pan(state, 0.5, 0); });
+// Between half and full size every screen pixel is averaged with dark emphasis.
+const TBenchmark threeQuarterPan("Raster/BaseThreeQuarterPan", 16,
+                                 [](benchmark::State& state) { Pan(state, 0.75, 0); });
 
 const TBenchmark whole("Raster/BaseWhole", 280, [](benchmark::State& state) {
     constexpr int Side = 10'000;

@@ -1,10 +1,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QScopeGuard>
 
 #include "core/graphics/display_mode.h"
+#include "core/profile/program_folders.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
+#include "platform/settings.h"
 #include "raster/engine/map_tech_map.h"
 #include "support/test_support.h"
 
@@ -33,6 +37,23 @@ TEST(MapTech, NamesTheMissingLibrary) {
     EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
                 ThrowsMessage<EMissingComponent>(HasSubstr("Library not found: \"MTsdk\"")));
     EXPECT_FALSE(engine.IsLoaded());
+}
+
+TEST(MapTech, NamesALibraryThatDoesNotLoadAndFindsItInTheProgramsOwnFolder) {
+    const QString lib = HomePath("lib45/");
+    QDir().mkpath(lib + "Maptech5");
+    AppSettings("Directory").WriteString("Lib45", lib);
+    ForgetProgramFolders();
+    const QString installed = WriteHomeFile("lib45/Maptech5/libMTsdk.so", "not a library");
+    TMapTech engine;
+    EXPECT_THAT([&] { engine.Open(WriteChart("a.cap")); },
+                ThrowsMessage<EMapTech>(HasSubstr("libMTsdk.so: Cannot load library")));
+    EXPECT_FALSE(engine.IsLoaded());
+
+    QFile::remove(installed);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/doubles/libMTsdk.so", installed));
+    engine.Open(WriteChart("a.cap"));
+    EXPECT_TRUE(engine.IsLoaded());
 }
 
 TEST(MapTech, NamesTheMissingRasterImageEngine) {
@@ -200,21 +221,22 @@ TEST(MapTechMap, BuildsItsOverviewOnAWorkerBandByBandAndStopsItOnClosing) {
     map.OverviewSize = {500, 500};
     int bands = 0;
     map.OnOverviewChange = [&] { ++bands; };
-    // The chart is read at an eighth of its size, 375 rows: two bands of 256.
+    // At most 512 pixels each way, whatever the room and the chart's shape: the chart is read at a quarter of its
+    // size, 750 rows, in three bands of 256.
     EXPECT_TRUE(map.GetOverview().isNull());
-    ASSERT_TRUE(WaitUntil([&] { return bands == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return bands == 3; }));
     const QImage overview = map.GetOverview();
-    EXPECT_EQ(overview.size(), QSize(500, 375));
+    EXPECT_EQ(overview.size(), QSize(512, 512));
     EXPECT_EQ(overview, map.GetBitmap());
     Settle();
-    EXPECT_EQ(bands, 2);
+    EXPECT_EQ(bands, 3);
 
     // A new size starts again; closing waits for the worker, and what it had handed over is dropped.
     map.OverviewSize = {250, 250};
     EXPECT_EQ(map.GetOverview(), overview);
     map.Close();
     Settle();
-    EXPECT_LE(bands, 3);
+    EXPECT_LE(bands, 4);
     EXPECT_TRUE(map.GetOverview().isNull());
 }
 
@@ -248,7 +270,7 @@ QByteArray OneColourPcx(int side, QRgb colour) {
     }
     out.U8(12);
     for (int i = 0; i < 256; ++i) {
-        const QRgb entry = i == 7 ? colour : qRgb(0, 0, 0);
+        const QRgb entry = i == 7 ? colour : i == 255 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
         out.U8(qRed(entry)).U8(qGreen(entry)).U8(qBlue(entry));
     }
     return out.Data();
@@ -270,6 +292,21 @@ TEST(MapTech, DrawsAPcxTileSetFromTheFilesOfItsFolder) {
     // The tile of column 1 has no file, and is blank.
     EXPECT_EQ(pixels.pixel(100, 100), pixels.pixel(0, 0));
     EXPECT_NE(pixels.pixel(100, 100), qRgb(10, 200, 30));
+
+    // At night the chart's own night colours take the place of the files' entries; at dusk, for want of its own, the
+    // colours made from the chart's day colours.
+    const auto day = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
+    for (const DisplayMode mode : {DisplayMode::Night, DisplayMode::Dusk}) {
+        SetDisplayMode(mode);
+        const QList<QRgb> chart = mode == DisplayMode::Night ? map.Engine()->NightPalette()
+                                                             : CreateDisplayModePalette(map.Engine()->DayPalette());
+        ASSERT_GT(chart.size(), 7);
+        QImage view(512, 256, QImage::Format_RGB32);
+        QPainter painter(&view);
+        map.Paint(painter, view.rect());
+        painter.end();
+        EXPECT_EQ(view.pixel(300, 100), chart[7]);
+    }
 }
 
 TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
@@ -297,6 +334,11 @@ TEST(MapTech, PlacesEcwImagesByTheirOwnCoordinates) {
          "pr=UTM\nzn=32U\n",
          TEcwGeoMode::ImageProjection,
          {50, 10}},
+        // A projection that only the component knows, a Lambert grid, is placed by the component's own conversion.
+        {"1000 800 800 LM2SP ETRS89 METERS 2000 1000 10 -10 49.99 8.98 0.00001",
+         nullptr,
+         TEcwGeoMode::ImageProjection,
+         {50, 9}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Image);
@@ -378,9 +420,19 @@ TEST(MapTech, PlacesEcwImagesByTheirCalibrationFile) {
     ASSERT_NE(reader, nullptr);
     EXPECT_TRUE(reader->IsTrueColour());
     EXPECT_EQ(reader->DrawRect({900, 400, 1, 1}).pixel(0, 0), qRgb(225, 100, 0));
-    // A reduced view is the renderer's own reduction (blue in the double), not an average of full-size tiles.
-    reader->OverviewSize = {250, 200};
-    EXPECT_EQ(reader->GetBitmap().pixel(225, 100), qRgb(225, 100, 255));
+    // A reduced view is the renderer's own reduction (blue in the double), not an average of full-size tiles. The
+    // overview has at most 512 pixels each way, and the image is stretched into it.
+    WriteHomeFile("large.ecw", "2000 1600 1600");
+    WriteHomeFile("large.jpr", "pr=Mercator\nrp1=50,10,0,0\nrp2=50,11,2000,0\nrp3=49,10,0,1600\n");
+    TMapTechMap large;
+    large.Open(HomePath("large.ecw"));
+    large.OverviewSize = {250, 200};
+    const QImage overview = large.GetBitmap();
+    ASSERT_EQ(overview.size(), QSize(512, 512));
+    const QRgb pixel = overview.pixel(100, 100);
+    EXPECT_EQ(qBlue(pixel), 255);
+    EXPECT_NEAR(qRed(pixel), 100 * 2000 / 512 / 4, 2);
+    EXPECT_NEAR(qGreen(pixel), 100 * 1600 / 512 / 4, 2);
 }
 
 }  // namespace

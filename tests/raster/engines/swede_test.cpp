@@ -54,6 +54,8 @@ TEST(SwedeMap, ReadsASetInTheSwedishGrid) {
     EXPECT_NEAR(pixel.Y, 0, 1e-3);
     ASSERT_NE(map.MapInfo(), nullptr);
     EXPECT_EQ(map.MapInfo()->Name, "uppland");
+    // A set is a scan at 254 dots an inch: 25 metres a pixel is the map of 1 : 250 000.
+    EXPECT_EQ(map.MapInfo()->Scale, 250000);
     const TDoublePoint recorded = map.MapInfo()->LatLonToPixel(map.PixelToLatLon({20, 10}));
     EXPECT_NEAR(recorded.X, 20, 0.05);
     EXPECT_NEAR(recorded.Y, 10, 0.05);
@@ -90,6 +92,35 @@ TEST(SwedeMap, AReducedViewKeepsItsThinLines) {
     EXPECT_EQ(frame.pixel(10, 12), qRgb(255, 255, 255));
 }
 
+TEST(SwedeMap, AViewZoomedFarOutKeepsThinLinesInEveryColumn) {
+    if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
+    // Roads of one pixel in an even and in an odd column, and a contour in an odd row.
+    QByteArray grid = "ncols 640\nnrows 320\nxllcorner 1500000\nyllcorner 6600000\ncellsize 5\n";
+    for (int row = 0; row < 320; ++row) {
+        for (int column = 0; column < 640; ++column) {
+            grid += column == 96 || column == 333 || row == 161 ? "0 " : "255 ";
+        }
+        grid += '\n';
+    }
+    WriteHomeFile("roads.prj", Rt90);
+    TCvnSwedeMap map;
+    map.Format = "AAIGrid";
+    map.Open(WriteHomeFile("roads.asc", grid));
+    for (const int shift : {3, 4}) {
+        SCOPED_TRACE(shift);
+        const int factor = 1 << shift;
+        QImage frame(640 / factor, 320 / factor, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        painter.scale(1.0 / factor, 1.0 / factor);
+        map.Paint(painter, frame.rect());
+        painter.end();
+        EXPECT_LT(qGray(frame.pixel(96 / factor, 2)), 250);
+        EXPECT_LT(qGray(frame.pixel(333 / factor, 2)), 250);
+        EXPECT_LT(qGray(frame.pixel(10 / factor, 161 / factor)), 250);
+        EXPECT_EQ(frame.pixel(200 / factor, 2), qRgb(255, 255, 255));
+    }
+}
+
 TEST(SwedeMap, TakesItsOverviewFromTheSetThatTheFolderNamesOrElseTheNearestInSize) {
     if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
     const QString detail = WriteGrid("sets/detail", Rt90, 25, 7);
@@ -97,7 +128,9 @@ TEST(SwedeMap, TakesItsOverviewFromTheSetThatTheFolderNamesOrElseTheNearestInSiz
     WriteGrid("sets/fine", Rt90, 5, 90);
     TCvnSwedeMap map;
     map.Format = "AAIGrid";
-    map.OverviewSize = {100, 100};
+    // The screen decides, not the overview window, which then stretches the picture.
+    map.ScreenSize = {100, 100};
+    map.OverviewSize = {10, 10};
     map.Open(detail);
     // 200 by 100 pixels are nearest to 100 by 100.
     EXPECT_EQ(map.OverviewFile(), HomePath("sets/fine.asc"));

@@ -1,10 +1,14 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
+#include <QScopeGuard>
 
+#include "core/profile/program_folders.h"
 #include "geodesy/projections/shared_grids.h"
 #include "platform/component_library.h"
+#include "platform/settings.h"
 #include "raster/swiss/swiss_bindings.h"
 #include "raster/swiss/swiss_map.h"
 #include "support/dialog_script.h"
@@ -123,12 +127,18 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     ASSERT_EQ(server->GetMapCount(), 1);
     EXPECT_EQ(server->GetRequiredCdFile(0), HomePath("Bern25.cd"));
 
+    // The server is asked only for the part inside the map, and refuses any other.
+    server->OpenMap(0);
+    const QImage corner = server->Draw({990, 790, 20, 20});
+    ASSERT_EQ(corner.size(), QSize(10, 10));
+    EXPECT_EQ(corner.pixel(9, 9), Ground(600000 + 999 * 2.5, 200000 - 799 * 2.5, 2.5));
+    server->CloseMap();
+
     TCvnSwissMap map;
     EXPECT_THROW(map.Open("SWISSMAP:Geneva"), ECvnSwiss);
     map.Open("swissmap:bern25");
     EXPECT_EQ(map.ImageSize(), QSize(1000, 800));
     EXPECT_EQ(map.DrawRect({700, 500, 1, 1}).pixel(0, 0), Ground(600000 + 700 * 2.5, 200000 - 500 * 2.5, 2.5));
-    // The server is asked only for the part inside the map.
     EXPECT_EQ(map.DrawRect({999, 799, 1, 1}).pixel(0, 0), Ground(600000 + 999 * 2.5, 200000 - 799 * 2.5, 2.5));
     const TDoublePoint pixel = map.LatLonToPixel(map.PixelToLatLon({123, 456}));
     EXPECT_NEAR(pixel.X, 123, 0.01);
@@ -139,14 +149,28 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     EXPECT_TRUE(map.GetBitmap().isNull());
 }
 
-TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerForEveryCaller) {
+TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
+    // 2 km square at 5 m a pixel: two bands of the worker, the southern one first.
     TCvnSwissMap map;
-    map.Open(WriteDatabase());
+    map.Open(WriteDatabase("pima0025be0001", "1000 25 5",
+                           "<point x='600000' y='200000'/><point x='602000' y='200000'/>"
+                           "<point x='602000' y='202000'/><point x='600000' y='202000'/>"));
     map.OverviewSize = {100, 50};
+    QImage first;
+    map.OnOverviewChange = [&] {
+        if (first.isNull()) first = map.GetBitmap();
+    };
     // The first call only starts the work, and returns at once.
     EXPECT_TRUE(map.GetBitmap().isNull());
-    ASSERT_TRUE(WaitUntil([&] { return !map.GetBitmap().isNull(); }));
-    EXPECT_EQ(map.GetBitmap().size(), QSize(100, 50));
+    ASSERT_TRUE(WaitUntil([&] { return !first.isNull(); }));
+    ASSERT_EQ(first.size(), QSize(1024, 1024));
+    EXPECT_EQ(first.pixel(512, 20), qRgb(224, 224, 224)) << "the north is not built yet";
+    const QRgb south = first.pixel(512, 1000);
+    const QRgb ground = Ground(600000 + 1000, 200000 + 50, 5);
+    EXPECT_NEAR(qGreen(south), qGreen(ground), 24);
+    EXPECT_NEAR(qBlue(south), qBlue(ground), 24);
+    ASSERT_TRUE(WaitUntil([&] { return map.GetBitmap().pixel(512, 20) != qRgb(224, 224, 224); }));
+    EXPECT_EQ(map.GetBitmap().size(), QSize(1024, 1024));
 }
 
 TEST_F(SwissMaps, CountTheUsersOfADatabase) {
@@ -167,32 +191,52 @@ TEST_F(SwissMaps, CountTheUsersOfADatabase) {
     UnloadChv3();
 }
 
-TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndStartedAgainLaterAndStoppedAtTheEnd) {
+TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndKeptAndStoppedAtTheEnd) {
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
-    const QString fails = WriteHomeFile("swiss_server_fails.txt", "");
-    TDialogScript user;
-    user.Message("SwissMap_InitServer: 7");
-    EXPECT_EQ(TSwissMap::Instance(), nullptr);
-    EXPECT_TRUE(user.Finished());
-    // Tried again, as at a change of the discs, it says nothing more of the same failure.
-    EXPECT_EQ(TSwissMap::Instance(), nullptr);
-    EXPECT_THROW(TSwissMap().GetMapCount(), ECvnSwiss);
-
-    QFile::remove(fails);
+    WriteHomeFile("swiss_server_fails.txt", "");
     {
+        TDialogScript user;
+        user.Message("SwissMap_InitServer: 7");
         TSwissMap server;
-        EXPECT_EQ(server.GetMapCount(), 1);
+        EXPECT_TRUE(user.Finished());
+        EXPECT_EQ(server.GetMapCount(), 1) << "the instance is made all the same";
         EXPECT_FALSE(QFile::exists(HomePath("swiss_server_killed.txt")));
     }
     EXPECT_TRUE(QFile::exists(HomePath("swiss_server_killed.txt")));
+    TDialogScript user;
+    user.Message("SwissMap_InitServer: 7");
     ASSERT_NE(TSwissMap::Instance(), nullptr);
+    EXPECT_TRUE(user.Finished());
     EXPECT_EQ(TSwissMap::Instance()->GetMapCount(), 1);
 }
 
-TEST(SwissServer, IsNotLoadedWhenSwitchedOff) {
+TEST_F(SwissMaps, AServerMapIsRefusedByNameOfTheSwitch) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
     TSwissMap::SetDisabled(true);
+    const auto restore = qScopeGuard([] { TSwissMap::SetDisabled(false); });
     EXPECT_THAT([] { TSwissMap server; }, ThrowsMessage<ECvnSwiss>(HasSubstr("/NoSwiss")));
-    TSwissMap::SetDisabled(false);
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
+    TCvnSwissMap map;
+    EXPECT_THAT([&] { map.Open("SWISSMAP:Bern25"); },
+                ThrowsMessage<ECvnSwiss>(HasSubstr("/NoSwiss command line option specified")));
+}
+
+TEST(SwissServer, TheProductsFolderGetsTheProgramsServerAndServesIt) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    const QString product = HomePath("Swiss Map/");
+    const QString lib = HomePath("lib45/");
+    QDir().mkpath(product);
+    QDir().mkpath(lib + "Swissmap");
+    AppSettings("Directory").WriteString("Lib45", lib);
+    ForgetProgramFolders();
+    Settings(R"(Software\AXS Technologies\Swiss Map)", SettingsScope::Machine).WriteString("apppath", product);
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/doubles/libmpPixSrv.so",
+                            lib + "Swissmap/libmpPixSrv.so"));
+
+    ASSERT_NE(TSwissMap::Instance(), nullptr) << "found in the product's folder alone";
+    EXPECT_EQ(TSwissMap::Instance()->GetMapCount(), 1);
+    EXPECT_FALSE(QFile::exists(lib + "Swissmap/libmpPixSrv.so"));
+    EXPECT_TRUE(QFile::exists(product + "libmpPixSrv.so"));
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TRasterLayout TSyntheticMap::OpenFile(const QString& fileName) {
 
 void TSyntheticMap::DecodeRect(const QRect& rect, QImage& target) {
     ++DecodeCount;
+    if (OnDecode) OnDecode();
     if (FailDecoding) throw ECvnMapError("Damaged tile");
     if (DecodeTime.count() > 0) std::this_thread::sleep_for(DecodeTime);
     constexpr int Side = TSyntheticChart::SquareSize;

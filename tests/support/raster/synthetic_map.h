@@ -37,6 +37,8 @@ public:
     /// A slow format: its overview is built on a worker, and each block takes this long.
     bool OverviewInBackground = false;
     std::chrono::milliseconds DecodeTime{0};
+    /// Called as each block is decoded, on whichever thread decodes it.
+    std::function<void()> OnDecode;
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Bsb; }
     QRgb ColourAt(int x, int y) const;

@@ -6,6 +6,7 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -52,6 +53,14 @@ std::string GridName(GDALDatasetH set) {
     return name;
 }
 
+/// The sets are scans of the printed maps at 254 dots an inch, a tenth of a millimetre a pixel on paper: 5 metres a
+/// pixel is the map of 1 : 50 000.
+int32_t ScaleOf(double metresPerPixel) {
+    constexpr double PaperMetresPerPixel = 0.0254 / 254;
+    const double scale = std::round(metresPerPixel / PaperMetresPerPixel);
+    return scale >= 1 && scale < 1e9 ? static_cast<int32_t>(scale) : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -83,6 +92,7 @@ int32_t CvnRikGetInfo(int32_t handle, CvnRikInfo* info) {
     info->North = transform[3];
     info->Resolution = transform[1];
     std::strncpy(info->GridName, GridName(set).c_str(), sizeof info->GridName - 1);
+    info->Scale = ScaleOf(transform[1]);
     if (GDALGetRasterCount(set) >= 3) return 1;
     GDALRasterBandH band = GDALGetRasterBand(set, 1);
     GDALColorTableH table = GDALGetRasterColorTable(band);

@@ -60,6 +60,10 @@ int32_t GetMapInfo(int32_t index, int32_t nameSize, char* name, int32_t* width, 
     return 1;
 }
 
+int32_t IsMapOnCD(int32_t index) {
+    return index >= 0 && index < static_cast<int>(Maps.size());
+}
+
 int32_t GetMapCDFileToRequire(int32_t index, int32_t size, char* file) {
     if (index < 0 || index >= static_cast<int>(Maps.size())) return 0;
     // The disc of a map is a file of its name in the home folder, which a test puts there or not.

@@ -60,7 +60,9 @@ int32_t Init(int32_t, int32_t) {
     return 1;
 }
 
+// Shutting down lets go of every open database.
 int32_t ShutDown(void) {
+    Open_.clear();
     return 1;
 }
 
