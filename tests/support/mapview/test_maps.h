@@ -21,14 +21,18 @@ public:
     QString GetCreditText() const override { return Credit; }
     QImage GetMapLogo() const override { return Logo; }
     bool PrintsAsImage() const override { return AsImage; }
+    bool PrintsOnPage() const override { return OnPage; }
     bool PrintsDrafts() const override { return Drafts; }
+    QString GetPrintJobName() const override { return JobName; }
 
     int Renders = 0;
     QString PrintWarning;
     QString Credit;
     QImage Logo;
     bool AsImage = false;
+    bool OnPage = true;
     bool Drafts = true;
+    QString JobName;
     int Hovers = 0;
     int Margin = 0;
     /// Called at each render, to let time pass or to throw.
