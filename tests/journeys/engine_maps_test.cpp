@@ -242,6 +242,9 @@ TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     Run("OpenKrenlowMap");
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
+    // Whichever map of the engine was chosen.
+    EXPECT_EQ(view.MapName(), "Krenlow Map");
+    EXPECT_EQ(view.Host().GetMapInfoText(), "Krenlow Map");
     // The map spans 48 to 47 north and 8 to 9 east.
     const TLatLong place{48 - 402.5 / 600, 8 + 402.5 / 800};
     view.CenterOn(place);

@@ -54,8 +54,20 @@ void LendServices(AppContext& app, TCvnMap& view) {
         if (auto* heights = app.Find<TCelLibrary>()) heights->AddCelFile(path, true);
     };
     if (auto* cards = app.Find<TSv2Files>()) {
-        services.RefreshChartCards = [cards] {
-            if (!cards->IsScanning()) cards->StartScan();
+        // A scan takes its drives when it starts, so a card that comes while one runs needs the next.
+        auto again = std::make_shared<bool>(false);
+        QObject::connect(
+            cards, &TSv2Files::ScanFinished, cards,
+            [cards, again] {
+                if (std::exchange(*again, false)) cards->StartScan();
+            },
+            Qt::QueuedConnection);
+        services.RefreshChartCards = [cards, again] {
+            if (cards->IsScanning()) {
+                *again = true;
+            } else {
+                cards->StartScan();
+            }
         };
         services.ChartCardScanRunning = [cards] { return cards->IsScanning(); };
         // Connected after the handler that takes the scan's results into the library, so it runs after it.
@@ -159,11 +171,7 @@ void AddEditions(AppContext& app) {
     HideWhatTheEditionLacks(app.Commands, profile);
     ReportErrors([&] { profile.RefreshChartIndex(); });
 
-    app.On(&AppContext::Started, [&app, &view] {
-        TAppProfile& edition = GetAppProfile();
-        edition.OnApplicationActivate();
-        // Where no map of the last run came back, the edition may have a start chart of its own.
-        if (!view.HasMap() || view.GetMapFileName() == WorldMapPath) edition.OpenStartMap(view.GetCenter());
-        if (edition.AskDataPackSource()) app.Commands.Run("InstallDataPack");
+    app.On(&AppContext::Started, [&app] {
+        if (GetAppProfile().AskDataPackSource()) app.Commands.Run("InstallDataPack");
     });
 }

@@ -139,6 +139,8 @@ void AddTypedWords(AppContext& app) {
 
 /// The name is forgotten while the program runs, so that a map that brought it down is not opened again.
 void OpenFirstMap(AppContext& app, TCvnMap& view) {
+    // The first activation, at which an edition learns which of its charts are installed.
+    ReportErrors([] { GetAppProfile().OnApplicationActivate(); });
     const QString lastPath = LastMapPath().Get();
     const QString lastFile = LastMapFile.Get();
     LastMapPath().Set({});
@@ -167,8 +169,14 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
         });
     }
     // A last map that did not come back gives way to the edition's own, else to the world.
-    if (reopen && !view.HasMap()) ReportErrors([] { GetAppProfile().OpenFallbackMap(); });
+    TAppProfile& edition = GetAppProfile();
+    if (reopen && !view.HasMap()) ReportErrors([&] { edition.OpenFallbackMap(); });
+    const bool noneCameBack = !view.HasMap();
     if (!view.HasMap()) app.Commands.Run("WorldMap");
+    if (!noneCameBack || reopen) return;
+    // Over the world, the edition may have a start chart of its own; without the last map it may ask for one.
+    const TLatLong at = view.GetCenter();
+    ReportErrors([&] { RestoreLastMap.Get() ? edition.OpenStartMap(at) : edition.OpenEditionMapAt(at, 0); });
 }
 
 void RememberLastMap(AppContext& app, const TCvnMap& view) {
