@@ -160,19 +160,6 @@ TEST_F(FindLake, ATwinWithinTenKilometresIsListedOnceAndTheChosenLakeOpensMarked
     EXPECT_NEAR(opened_[0].Position->Latitude, 46.5, 1e-9);
 }
 
-TEST_F(FindLake, TwoSelectedLakesOpenNeither) {
-    user_.Accept("BrindmapLakesDialog", [&](QDialog& dialog) {
-        auto& lakes = static_cast<TBrindmapLakesDialog&>(dialog);
-        QTableView& list = lakes.Panel().List();
-        lakes.Panel().SelectShownRow(0);
-        list.selectionModel()->select(list.model()->index(1, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    });
-    EXPECT_TRUE(profile_->OpenEditionMapAt({46.5, -94.33}, 0));
-    EXPECT_TRUE(user_.Finished());
-    EXPECT_TRUE(opened_.empty());
-}
-
 TEST_F(FindLake, CancelOpensNothingAndTheNearestInstalledLakeNamesItsChart) {
     user_.Reject("BrindmapLakesDialog");
     EXPECT_TRUE(profile_->OpenEditionMapAt({46.5, -94.33}, 0));

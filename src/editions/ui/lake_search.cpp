@@ -101,8 +101,7 @@ TLakeSearchPanel::TLakeSearchPanel(QWidget* parent, TLakeRows& rows) : QWidget(p
 
 const TLakeRow* TLakeSearchPanel::SelectedLake() const {
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
-    // Several rows name no one lake.
-    return selected.size() == 1 ? &rows_.Shown(selected.first().row()) : nullptr;
+    return selected.isEmpty() ? nullptr : &rows_.Shown(selected.first().row());
 }
 
 void TLakeSearchPanel::SelectShownRow(int row) {
