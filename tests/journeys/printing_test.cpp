@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QMessageBox>
 #include <QRadioButton>
 
 #include "core/units/measurement_text.h"
@@ -144,7 +145,13 @@ TEST_F(PrintingJourney, AScaleThatFitsOnlyOnLandscapeComesBackWhenThePaperIsTurn
                     Screenshot(dialog, "print_scale_after_setup");
                     dialog.accept();
                 })
-        .Message("It fits on landscape paper", QMessageBox::Cancel)
+        .Handle("MessageBox",
+                [](QDialog& dialog) {
+                    auto& box = static_cast<QMessageBox&>(dialog);
+                    EXPECT_THAT(box.text().toStdString(), testing::HasSubstr("It fits on landscape paper"));
+                    Screenshot(dialog, "print_scale_refused");
+                    box.reject();
+                })
         .Accept("PageSetupDialog", [](QDialog& dialog) { Child<QRadioButton>(dialog, "landscape").click(); });
     const QImage page = PrintedPage("printed_landscape");
     ASSERT_TRUE(afterSetup);

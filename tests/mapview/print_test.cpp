@@ -149,6 +149,12 @@ TEST_F(PrintTest, AMapPrintedAsAPictureHasNoBarAndTheWholeHeightOfThePage) {
         Print({.Scale = 25'000});
         EXPECT_EQ(Text().find("1000 m") != std::string::npos, !asImage) << asImage;
     }
+    // A chart card's page keeps twice that room below the map, for the card's credit.
+    View.HostAs<TTestMap>()->AsImage = false;
+    View.HostAs<TTestMap>()->ChartCard = true;
+    const double below = page.Margin() + page.Units(0.004);
+    EXPECT_NEAR(TPrintout(View, TPrintArea::Selected(View), page, {}).OnPage().Viewport().height(),
+                900 - page.Margin() - 2 * below, 1);
 }
 
 TEST_F(PrintTest, ThePaperHasTheTracksAndTheIconsButNotWhatHelpsOnlyOnTheScreen) {

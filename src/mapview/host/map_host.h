@@ -69,8 +69,12 @@ public:
     /// Draws itself on a page at a chosen scale, after "Print Options". Any other vector map is printed at once as a
     /// quick picture of the window.
     virtual bool PrintsOnPage() const { return false; }
+    /// A chart of a chart card, whose page printout keeps twice the room below the map for the card's credit.
+    virtual bool IsChartCardChart() const { return false; }
     /// Whether a map that `PrintsOnPage` may also be printed as a quick picture of the window ("Draft Quality").
     virtual bool PrintsDrafts() const { return true; }
+    /// A vector map whose picture has more colours than charts and street maps use, and which an export keeps.
+    virtual bool ExportsInTrueColour() const { return false; }
     /// What a print job of a map that is not a scanned map is named after, when not after how it prints.
     virtual QString GetPrintJobName() const { return {}; }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }

@@ -43,10 +43,15 @@ bool TPrintout::AsImage() const {
     return view_.Host().PrintsAsImage();
 }
 
+bool TPrintout::OnPageOfChartCard() const {
+    return view_.Host().IsChartCardChart() && !AsImage() && !options_.Draft;
+}
+
 QRectF TPrintout::Room() const {
     double bottom = page_.Margin();
     if (options_.Grid) bottom += page_.Margin();
     if (!AsImage() && !options_.Draft) bottom += page_.Units(ScaleBarRoom);
+    if (OnPageOfChartCard()) bottom *= 2;
     return page_.Rect().adjusted(0, page_.Margin(), 0, -bottom);
 }
 
@@ -146,7 +151,8 @@ void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
                     .Title = IsRaster() ? view_.MapName() : view_.Host().GetMapName(),
                     .Credit = view_.Host().GetCreditText(),
                     .Logo = view_.Host().GetMapLogo(),
-                    .WithScaleBar = !AsImage()};
+                    .WithScaleBar = !AsImage(),
+                    .CreditRaise = OnPageOfChartCard() ? page_.Margin() + page_.Units(ScaleBarRoom) : 0};
     }
     captions.Warning = view_.Host().GetPrintWarning();
     captions.Scale = Scale();

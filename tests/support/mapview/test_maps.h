@@ -22,6 +22,8 @@ public:
     QImage GetMapLogo() const override { return Logo; }
     bool PrintsAsImage() const override { return AsImage; }
     bool PrintsOnPage() const override { return OnPage; }
+    bool ExportsInTrueColour() const override { return TrueColour; }
+    bool IsChartCardChart() const override { return ChartCard; }
     bool PrintsDrafts() const override { return Drafts; }
     QString GetPrintJobName() const override { return JobName; }
 
@@ -31,6 +33,8 @@ public:
     QImage Logo;
     bool AsImage = false;
     bool OnPage = true;
+    bool TrueColour = false;
+    bool ChartCard = false;
     bool Drafts = true;
     QString JobName;
     int Hovers = 0;
