@@ -356,8 +356,8 @@ TEST_F(EditionJourney, PelworthAsksForAChartAtStartWhenMapsAreNotRestored) {
     EXPECT_TRUE(App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>());
     TearDown();
 
-    // Not restored, the chooser asks; cancelled, the world is shown.
-    User.Accept("SelvarinWarningDlg").Reject("SelvarinPelworthLakesDialog");
+    // Not restored, the chooser asks; cancelled, it opens nothing and the world is shown.
+    User.Reject("SelvarinPelworthLakesDialog", [](QDialog& dialog) { Screenshot(dialog, "edition_pelworth_asks"); });
     Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, remembered(false));
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), QString(WorldMapPath));
@@ -519,6 +519,8 @@ TEST_F(EditionJourney, ACardThatComesWhileAScanRunsIsImportedByTheNextScan) {
     auto& files = App().Get<TSv2Files>();
     ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
 
+    // Each scan that finds new charts indexes them.
+    User.Accept("IndexSelvarinDialog").Accept("IndexSelvarinDialog");
     files.SetVolumeSource([first] { return std::vector<TVolume>{{first, "FIRST", true}}; });
     files.StartScan();
     ASSERT_TRUE(files.IsScanning());
@@ -533,5 +535,6 @@ TEST_F(EditionJourney, ACardThatComesWhileAScanRunsIsImportedByTheNextScan) {
     }));
     ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
     Settle();
+    EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(late));
 }

@@ -230,6 +230,18 @@ TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }
 
+TEST_F(Journey, PendrelMapsAreOfferedOnlyWithTheirEngine) {
+    const auto offered = [&](const char* id) {
+        App().Commands.Refresh();
+        return App().Commands.Find(id)->isVisible();
+    };
+    EXPECT_FALSE(offered("OpenKrenlowMap"));
+    EXPECT_FALSE(offered("KrenlowFolders"));
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    EXPECT_TRUE(offered("OpenKrenlowMap"));
+    EXPECT_TRUE(offered("KrenlowFolders"));
+}
+
 TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     QDir().mkpath(HomePath("pendrel/Alps"));
     WriteHomeFile("pendrel/Alps/Alps.kmp", "800 600 48 8 47 9 50000");

@@ -124,9 +124,15 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         {&TAppProfile::ShowMapImport, true, {}, Menu::ImportMaps},
         {&TAppProfile::ShowGoogleImport, true, {"GoogleEarthImport"}},
     };
-    // The edition's own bits; a Krenlow map without its component still says what is missing.
+    // The edition's own bits. Krenlow maps also need their component, which may be installed while the program runs;
+    // without it their items go from the menus.
+    for (const char* id : {"KrenlowFolders", "OpenKrenlowMap"}) {
+        if (TCommand* command = commands.Find(id)) {
+            const auto usable = [] { return GetAppProfile().HasFeature(Feature::KrenlowMaps); };
+            command->VisibleWhen(usable).EnabledWhen(usable);
+        }
+    }
     const std::pair<Feature, std::vector<const char*>> features[] = {
-        {Feature::KrenlowMaps, {"KrenlowFolders", "OpenKrenlowMap"}},
         {Feature::SwedishMaps, {"ImportSwedishMaps", "OpenSwedishMaps"}},
         {Feature::GarminMaps, {"GarminOverlay"}},
     };

@@ -24,6 +24,7 @@
 #include "mapview/display_settings.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/format.h"
 #include "platform/volumes.h"
 #include "raster/raster_readers.h"
 
@@ -120,8 +121,17 @@ void AddTypedWords(AppContext& app) {
         ShowInformationBox(Translate("Words.JprOn", "JPR Writing Enabled"));
         TMapLibraryPanel::JprWritingEnabled = true;
     });
-    // The command is there only in editions with the outside map engine; it says so when the engine is missing.
-    words.Add("KRW", [&] { app.Commands.Run("OpenKrenlowMap"); });
+    // The command is there only in editions with the outside map engine, and leaves the menus while the engine is
+    // missing; the word still says so.
+    words.Add("KRW", [&] {
+        const TAppProfile& edition = GetAppProfile();
+        if ((edition.GetFeatureBits() & static_cast<std::uint16_t>(Feature::KrenlowMaps)) &&
+            !edition.HasFeature(Feature::KrenlowMaps)) {
+            return ShowErrorBox(
+                Format(Translate("Krenlow.Missing", "The map engine %s is not installed."), QString("Dagpsmpl")));
+        }
+        app.Commands.Run("OpenKrenlowMap");
+    });
     words.Add("BTK", ClaimBikeTracks);
     words.Add("MWZ", ToggleWheelZoom);
     words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
