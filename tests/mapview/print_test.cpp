@@ -254,6 +254,20 @@ TEST_F(PrintTest, ATrackIsPrintedWhereverTheLastPrintoutLeftIt) {
     EXPECT_NEAR(line.width(), expected, expected * 0.01 + 10);
 }
 
+TEST_F(PrintTest, ALonePointPrintsItsMarkOnlyWithItsLine) {
+    TMapTrack mark;
+    mark.AddPoint({TTestMap::Island});
+    mark.SetMarkerSize(8);
+    mark.SetFillColor(Qt::red);
+    View.AddTrack(mark);
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    for (const int width : {0, 2}) {
+        mark.SetLineWidth(width);
+        Print({});
+        EXPECT_EQ(BoundsOf(Picture(), qRgb(255, 0, 0)).isEmpty(), width == 0) << width;
+    }
+}
+
 TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
     const QString warning = "Warning: Map crosses UTM zone. Projection inconsistant. For general reference only.";
     TTestMap& map = *View.HostAs<TTestMap>();
