@@ -78,7 +78,7 @@ void TCvnMap::OpenMap(const TMapSource& source) {
 void TCvnMap::OpenMapRecord(const TCvnMapInfo& record) {
     const TCvnMapInfo* open = GetMapRecord();
     if (open && open->WriteRecord().compare(record.WriteRecord(), Qt::CaseInsensitive) == 0) return;
-    OpenMapRecordAt(record, InvalidLatLong, 0);
+    OpenMap({.Path = record.FileName, .Record = &record, .FirstFrame = true});
 }
 
 void TCvnMap::OpenMapRecordAt(const TCvnMapInfo& record, const TLatLong& position, double targetScale) {

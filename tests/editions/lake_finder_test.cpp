@@ -160,6 +160,24 @@ TEST_F(FindLake, ATwinWithinTenKilometresIsListedOnceAndTheChosenLakeOpensMarked
     EXPECT_NEAR(opened_[0].Position->Latitude, 46.5, 1e-9);
 }
 
+TEST_F(FindLake, ALakeIsRecordedOnlyWhileItIsTheOneSelected) {
+    QString chosen;
+    user_.Accept("BrindmapLakesDialog", [&](QDialog& dialog) {
+        auto& lakes = static_cast<TBrindmapLakesDialog&>(dialog);
+        QTableView& list = lakes.Panel().List();
+        lakes.Panel().SelectShownRow(1);
+        chosen = lakes.Rows().Shown(1).ChartName;
+        // The row above joins the selection: two rows name no lake, so the one chosen alone stays.
+        list.selectionModel()->select(list.model()->index(0, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(list.selectionModel()->selectedRows().size(), 2);
+    });
+    EXPECT_TRUE(profile_->OpenEditionMapAt({46.5, -94.33}, 0));
+    EXPECT_TRUE(user_.Finished());
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].FileName.section('.', 0, 0), chosen);
+}
+
 TEST_F(FindLake, CancelOpensNothingAndTheNearestInstalledLakeNamesItsChart) {
     user_.Reject("BrindmapLakesDialog");
     EXPECT_TRUE(profile_->OpenEditionMapAt({46.5, -94.33}, 0));

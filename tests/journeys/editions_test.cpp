@@ -337,6 +337,32 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     Screenshot(Window(), "edition_pelworth_base_chart");
 }
 
+TEST_F(EditionJourney, PelworthAsksForAChartAtStartWhenMapsAreNotRestored) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    WriteChartCard(HomePath("cards/base/WORLD.SV2"));
+    const auto remembered = [&](bool restore) {
+        return [&, restore] {
+            Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)", SettingsScope::Machine)
+                .WriteString("Default", HomePath("cards/base"));
+            // The chooser remembers the base chart from the last run.
+            AppSettings("Map").WriteString("Last Map", "WORLD");
+            AppSettings("Map").WriteBool("Restore", restore);
+        };
+    };
+    // Restored, the chart that the chooser remembers opens without a word.
+    User.Accept("SelvarinWarningDlg");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, remembered(true));
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>());
+    TearDown();
+
+    // Not restored, the chooser asks; cancelled, it opens nothing and the world is shown.
+    User.Reject("SelvarinPelworthLakesDialog", [](QDialog& dialog) { Screenshot(dialog, "edition_pelworth_asks"); });
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, remembered(false));
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), QString(WorldMapPath));
+}
+
 TEST_F(EditionJourney, PelworthOpensItsBaseChartAloneWhenTheLastChartIsOnACardThatIsOut) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     const QString base = WriteChartCard(HomePath("cards/base/WORLD.SV2"));
@@ -481,4 +507,34 @@ TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachS
     // The card comes out: the copy leaves the list as soon as the scan says so, not at the next look at the drives.
     files.SetVolumeSource({});
     EXPECT_EQ(listedAfterItsScan(), QStringList{"NQ001"});
+}
+
+TEST_F(EditionJourney, ACardThatComesWhileAScanRunsIsImportedByTheNextScan) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString first = HomePath("FIRST/"), second = HomePath("SECOND/");
+    WriteChartCard(first + "Selvaric/Charts/NQ001.SV2");
+    const QString late = WriteChartCard(second + "Selvaric/Charts/NQ002.SV2");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    auto& files = App().Get<TSv2Files>();
+    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+
+    // Each scan that finds new charts indexes them.
+    User.Accept("IndexSelvarinDialog").Accept("IndexSelvarinDialog");
+    files.SetVolumeSource([first] { return std::vector<TVolume>{{first, "FIRST", true}}; });
+    files.StartScan();
+    ASSERT_TRUE(files.IsScanning());
+    // The second card comes, and the chooser's look at the drives asks for a refresh while the first scan runs.
+    files.SetVolumeSource([first, second] {
+        return std::vector<TVolume>{{first, "FIRST", true}, {second, "SECOND", true}};
+    });
+    EditionServices().RefreshChartCards();
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::ranges::any_of(files.Files(),
+                                   [](const TSv2FileInfo& file) { return file.FileName.endsWith("NQ002.SV2"); });
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(late));
 }

@@ -230,6 +230,18 @@ TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }
 
+TEST_F(Journey, PendrelMapsAreOfferedOnlyWithTheirEngine) {
+    const auto offered = [&](const char* id) {
+        App().Commands.Refresh();
+        return App().Commands.Find(id)->isVisible();
+    };
+    EXPECT_FALSE(offered("OpenKrenlowMap"));
+    EXPECT_FALSE(offered("KrenlowFolders"));
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    EXPECT_TRUE(offered("OpenKrenlowMap"));
+    EXPECT_TRUE(offered("KrenlowFolders"));
+}
+
 TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     QDir().mkpath(HomePath("pendrel/Alps"));
     WriteHomeFile("pendrel/Alps/Alps.kmp", "800 600 48 8 47 9 50000");
@@ -242,6 +254,9 @@ TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     Run("OpenKrenlowMap");
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
+    // Whichever map of the engine was chosen.
+    EXPECT_EQ(view.MapName(), "Krenlow Map");
+    EXPECT_EQ(view.Host().GetMapInfoText(), "Krenlow Map");
     // The map spans 48 to 47 north and 8 to 9 east.
     const TLatLong place{48 - 402.5 / 600, 8 + 402.5 / 800};
     view.CenterOn(place);

@@ -107,6 +107,13 @@ TEST_F(MapExportJourney, TheWorldMapIsExportedAsAContainerButNotAsAPicture) {
     EXPECT_NEAR(pixel.Y / exported.ImageSize().height(), 0.5, 0.05);
     App().Commands.Refresh();
     EXPECT_FALSE(App().Commands.Find("SaveMapImage")->isEnabled());
+
+    // A file that cannot be written is reported as the export's failure.
+    const QString blocked = WriteHomeFile("blocked", "a file, not a folder") + "/World.cx4";
+    User.File(blocked).Message("Error writing export file.");
+    Run("ExportMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(QFile::exists(blocked));
 }
 
 TEST_F(MapExportJourney, ABoxSelectedAcross180DegreesOnTheWorldMapIsExportedTheShortWay) {

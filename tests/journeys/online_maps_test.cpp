@@ -275,6 +275,7 @@ TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
     const QString text = RunTool("pdftotext", {pdf, "-"});
     EXPECT_TRUE(text.contains("Map crosses UTM zone")) << text.toStdString();
     EXPECT_TRUE(text.contains("Grid:")) << text.toStdString();
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains("Corvane - Corvane Quen-Link Maps"));
 }
 
 TEST_F(OnlineMaps, TheOnlineMapOpensFromTheLibraryWhereTheUserLeftIt) {

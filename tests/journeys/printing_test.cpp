@@ -1,5 +1,9 @@
 #include <QComboBox>
+#include <QMessageBox>
+#include <QRadioButton>
 
+#include "core/units/measurement_text.h"
+#include "geodesy/entry/number_edits.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/mapview/test_maps.h"
@@ -120,4 +124,39 @@ TEST_F(PrintingJourney, AVectorChartPrintsItsViewThroughTheDialogAndKeepsTheSele
     EXPECT_NEAR(selectedWhilePrinting->Latitude, shownNorthWest.Latitude, 1e-6);
     EXPECT_EQ(view.GetSelectionCorner(0), first);
     EXPECT_TRUE(QFile::exists(HomePath("view.pdf")));
+}
+
+TEST_F(PrintingJourney, AScaleThatFitsOnlyOnLandscapeComesBackWhenThePaperIsTurned) {
+    REQUIRE_SAMPLES();
+    OpenWithRoute("bsb/12205_1.KAP");
+    qint64 wanted = 0;
+    std::optional<qint64> afterSetup;
+    User.Handle("CvnPrintDlg",
+                [&](QDialog& dialog) {
+                    ChoosePdf(dialog);
+                    auto& scale = Child<TCvnIntEdit>(dialog, "ScaleEdit");
+                    // The window is wider than an upright page, so turned paper takes a larger scale.
+                    wanted = scale.Value() * 4 / 5;
+                    Press(dialog, "ScaleRadioButton");
+                    scale.SetValue(wanted);
+                    dialog.accept();
+                    Press(dialog, "PrinterSetupButton");
+                    afterSetup = scale.Value();
+                    Screenshot(dialog, "print_scale_after_setup");
+                    dialog.accept();
+                })
+        .Handle("MessageBox",
+                [](QDialog& dialog) {
+                    auto& box = static_cast<QMessageBox&>(dialog);
+                    EXPECT_THAT(box.text().toStdString(), testing::HasSubstr("It fits on landscape paper"));
+                    Screenshot(dialog, "print_scale_refused");
+                    box.reject();
+                })
+        .Accept("PageSetupDialog", [](QDialog& dialog) { Child<QRadioButton>(dialog, "landscape").click(); });
+    const QImage page = PrintedPage("printed_landscape");
+    ASSERT_TRUE(afterSetup);
+    EXPECT_EQ(*afterSetup, wanted);
+    EXPECT_GT(page.width(), page.height());
+    EXPECT_THAT(RunTool("pdftotext", {HomePath("printed_landscape.pdf"), "-"}).toStdString(),
+                testing::HasSubstr(FormatScale(wanted).toStdString()));
 }

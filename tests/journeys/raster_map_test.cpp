@@ -132,7 +132,7 @@ TEST_F(Journey, AnAnimatedMapStepsThroughItsFramesAndTellsTheEditionShown) {
         record.AddFrame(frame);
     }
     auto& view = App().Get<TCvnMap>();
-    view.OpenMapRecordAt(record, InvalidLatLong, 0);
+    view.OpenMapRecord(record);
     App().Commands.Refresh();
     auto& pane = Child<QLabel>(Window(), "FramesPane");
     const auto edition = [](const char* utc) {
@@ -167,7 +167,7 @@ TEST_F(Journey, AnAnimatedChartShowsTheChartOfEachFrame) {
         record.AddFrame(frame);
     }
     auto& view = App().Get<TCvnMap>();
-    view.OpenMapRecordAt(record, InvalidLatLong, 0);
+    view.OpenMapRecord(record);
     EXPECT_EQ(FileNameOf(view.GetMapFileName()), "19347_2.KAP");
     EXPECT_EQ(view.Host().GetCurrentFrame(), 0);
     Run("PreviousFrame");

@@ -1,12 +1,18 @@
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 
 #include "app/backup/library_backup.h"
 #include "app/instance.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/handheld_settings.h"
+#include "core/profile/version.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/location_text.h"
 #include "geodesy/ui/plot_point_window.h"
@@ -80,8 +86,44 @@ TEST_F(Journey, PreferencesKeepTheHandheldChoiceTheUserStored) {
     }
 }
 
+TEST_F(Journey, TheAboutBoxShowsTheEditionsPictureNameVersionNotesAndLink) {
+    AppSettings("Online").WriteString("WebAddress", "https://corvane.example/");
+    User.Accept("CvnAboutBox", [](QDialog& dialog) {
+        Screenshot(dialog, "CvnAboutBox");
+        const QString product = GetAppProfile().GetApplicationTitle();
+        EXPECT_EQ(dialog.windowTitle(), "About " + product);
+        const QPixmap picture = Child<QLabel>(dialog, "LogoImage").pixmap();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.toImage().pixel(5, 5),
+                  SplashPixmap(GetAppProfile().GetSplashResourceName())
+                      .scaled(picture.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                      .toImage()
+                      .pixel(5, 5));
+        // Bold lines: the product large, then the version.
+        auto& title = Child<QLabel>(dialog, "TitleLabel");
+        auto& version = Child<QLabel>(dialog, "LineLabel");
+        EXPECT_EQ(title.text(), product);
+        EXPECT_EQ(version.text(), GetProgramVersion());
+        EXPECT_TRUE(title.font().bold() && version.font().bold());
+        EXPECT_GT(title.font().pointSizeF(), version.font().pointSizeF());
+        // The notes are read and never keep the focus; the maker's link and OK close the panel.
+        auto& notes = Child<QPlainTextEdit>(dialog, "NotesMemo");
+        EXPECT_TRUE(notes.isReadOnly());
+        EXPECT_EQ(notes.focusPolicy(), Qt::NoFocus);
+        EXPECT_THAT(notes.toPlainText().toStdString(),
+                    testing::HasSubstr(GetAppProfile().GetAboutText().trimmed().replace("\r\n", "\n").toStdString()));
+        EXPECT_THAT(Child<QLabel>(dialog, "CorvaneURLLabel").text().toStdString(),
+                    testing::HasSubstr("corvane.example"));
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok->isVisible());
+    });
+    Run("About");
+    EXPECT_TRUE(User.Finished());
+}
+
 TEST_F(Journey, TheSmallWindowsOpen) {
-    for (const auto& [command, window] : {std::pair{"About", "CvnAboutBox"}, {"DrawingOptions", "CvnDrawDlg"}}) {
+    for (const auto& [command, window] : {std::pair{"DrawingOptions", "CvnDrawDlg"}}) {
         User.Accept(window, [name = window](QDialog& dialog) { Screenshot(dialog, name); });
         Run(command);
     }

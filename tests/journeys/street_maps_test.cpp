@@ -116,19 +116,17 @@ TEST_F(StreetMapsJourney, TheSouthAfricanDatumIsChosenWhileNoSuchMapIsShown) {
     Run("AdvancedPreferences");
 }
 
-TEST_F(StreetMapsJourney, AStreetMapIsPrinted) {
+TEST_F(StreetMapsJourney, AStreetMapIsPrintedAtOnceAsTheWindowShowsIt) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     AppSettings("Map").WriteString("USStreetsPath", HomePath("USAMaps"));
     Run("USStreets");
     View().ZoomToArea({40.76, -74.00}, {40.74, -73.97});
     const QString pdf = HomePath("streets.pdf");
-    User.Accept("VectorPrintDlg", [](QDialog& dialog) {
-        auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
-        printers.setCurrentIndex(printers.count() - 1);
-        emit printers.activated(printers.currentIndex());
-    });
+    // No "Print Options": a street map cannot draw itself on a page, so the window's picture goes to paper.
     User.File(pdf);
     Run("Print");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_THAT(RunTool("pdfinfo", {pdf}).toStdString(), testing::HasSubstr("Corvane - Vector Chart"));
     const QImage page = QImage::fromData(RunTool("pdftoppm", {"-r", "130", pdf})).convertToFormat(QImage::Format_RGB32);
     if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
         page.save(folder + "/streets_printed.png");

@@ -217,6 +217,22 @@ TEST_F(MapViewTest, AVectorMapsSelectionIsExportedOnAGridOfLatitudeAndLongitude)
     EXPECT_EQ(map.Record->Scale, View.GetVectorScale());
 }
 
+TEST_F(MapViewTest, AVectorMapDrawnInTrueColourIsExportedInTrueColour) {
+    View.HostAs<TTestMap>()->TrueColour = true;
+    View.SetSelection({47.02, 7.97}, {46.985, 8.03});
+    const QString path = HomePath("relief.cx4");
+    ExportVectorArea(View, path);
+    const TCx4Map map(path);
+    EXPECT_EQ(map.TileExtent(), QSize(144, 144));
+    EXPECT_TRUE(map.Palette().isEmpty());
+    const TDoublePoint centre = map.LatLonToPixel(TTestMap::Island);
+    const QImage tile =
+        map.GetTile(int(centre.X) / map.TileExtent().width(), int(centre.Y) / map.TileExtent().height());
+    EXPECT_NE(tile.format(), QImage::Format_Indexed8);
+    // The land keeps its very colour, which the export palette does not have.
+    EXPECT_EQ(tile.pixel(int(centre.X) % 144, int(centre.Y) % 144) & RGB_MASK, TTestMap::LandColor & RGB_MASK);
+}
+
 TEST_F(MapViewTest, AVectorMapRefusesAPictureExportAndSaysSo) {
     TMapExporter exporter(View);
     const QString tiff = HomePath("island.cx3");

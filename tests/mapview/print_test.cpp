@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPageLayout>
+#include <QPrinter>
 
 #include "core/geo/great_circle.h"
 #include "core/units/display_settings.h"
@@ -10,6 +11,7 @@
 #include "mapview/print/page_captions.h"
 #include "mapview/print/screen_printout.h"
 #include "mapview/print/ui/print_dialogs.h"
+#include "mapview/print/ui/printer_row.h"
 #include "platform/numbers.h"
 #include "support/dialog_script.h"
 #include "support/mapview/raster_view_test.h"
@@ -127,8 +129,70 @@ TEST_F(PrintTest, AVectorMapsJobIsTitledByHowItPrints) {
     };
     EXPECT_EQ(title({}), "Corvane - vector map");
     EXPECT_EQ(title({.Draft = true}), "Corvane - Vector Chart");
-    View.HostAs<TTestMap>()->AsImage = true;
-    EXPECT_EQ(title({}), "Corvane - Vector Chart");
+    // A map that prints as a picture, as the online map does, is named after its product.
+    TTestMap& map = *View.HostAs<TTestMap>();
+    map.AsImage = true;
+    map.JobName = "Corvane Quen-Link Maps";
+    EXPECT_EQ(title({}), "Corvane - Corvane Quen-Link Maps");
+}
+
+TEST_F(PrintTest, AMapPrintedAsAPictureHasNoBarAndTheWholeHeightOfThePage) {
+    // Tall enough that the height of the page decides the scale.
+    View.SetSelection({46.9, 7.99}, {47.1, 8.01});
+    const TPrintPage page{{600, 900}};
+    const double room = 900 - 2 * page.Margin();
+    for (const bool asImage : {false, true}) {
+        View.HostAs<TTestMap>()->AsImage = asImage;
+        const TPrintout printout(View, TPrintArea::Selected(View), page, {});
+        // A vector map keeps the 4 mm of its scale bar free below it.
+        EXPECT_NEAR(printout.OnPage().Viewport().height(), asImage ? room : room - page.Units(0.004), 1) << asImage;
+        Print({.Scale = 25'000});
+        EXPECT_EQ(Text().find("1000 m") != std::string::npos, !asImage) << asImage;
+    }
+    // A chart card's page keeps twice that room below the map, for the card's credit.
+    View.HostAs<TTestMap>()->AsImage = false;
+    View.HostAs<TTestMap>()->ChartCard = true;
+    const double below = page.Margin() + page.Units(0.004);
+    EXPECT_NEAR(TPrintout(View, TPrintArea::Selected(View), page, {}).OnPage().Viewport().height(),
+                900 - page.Margin() - 2 * below, 1);
+}
+
+TEST_F(PrintTest, ThePaperHasTheTracksAndTheIconsButNotWhatHelpsOnlyOnTheScreen) {
+    class TSpot : public TMapLayer {
+    public:
+        TSpot(TLayerOrder order, QRgb colour, QPointF offset) : TMapLayer(order), colour_(colour), offset_(offset) {}
+        void Paint(QPainter& painter, const TMapProjection& projection) override {
+            const QPointF centre = projection.ToDevice(TTestMap::Island).value() + offset_ * projection.SymbolScale();
+            painter.fillRect(QRectF(centre - QPointF(5, 5), QSizeF(10, 10)), QColor(colour_));
+        }
+
+    private:
+        QRgb colour_;
+        QPointF offset_;
+    };
+    const std::pair<TLayerOrder, QRgb> layers[] = {
+        {TLayerOrder::Paths, qRgb(0, 128, 0)},      {TLayerOrder::Tracks, qRgb(255, 0, 0)},
+        {TLayerOrder::Outlines, qRgb(128, 0, 128)}, {TLayerOrder::Places, qRgb(255, 0, 255)},
+        {TLayerOrder::Vessels, qRgb(0, 255, 255)},  {TLayerOrder::Data, qRgb(255, 128, 0)}};
+    std::vector<std::unique_ptr<TSpot>> spots;
+    for (const auto& [order, colour] : layers) {
+        spots.push_back(std::make_unique<TSpot>(order, colour, QPointF(20.0 * spots.size() - 50, 0)));
+        View.Layers().Add(*spots.back());
+    }
+    AddMarker({47.003, 8}, Qt::blue);
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    for (const bool asImage : {false, true}) {
+        View.HostAs<TTestMap>()->AsImage = asImage;
+        Print({});
+        const QImage page = Picture();
+        // Drawn paths come with the pictures of the map, as the scanned maps print.
+        EXPECT_EQ(!BoundsOf(page, layers[0].second).isEmpty(), asImage);
+        EXPECT_FALSE(BoundsOf(page, layers[1].second).isEmpty()) << asImage;
+        EXPECT_FALSE(BoundsOf(page, qRgb(0, 0, 255)).isEmpty()) << asImage;
+        for (const auto& [order, colour] : std::span(layers).subspan(2)) {
+            EXPECT_TRUE(BoundsOf(page, colour).isEmpty()) << int(order) << ' ' << asImage;
+        }
+    }
 }
 
 TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
@@ -137,7 +201,7 @@ TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
     EXPECT_NEAR(shown.West, 10, 1e-6);
     EXPECT_NEAR(shown.East, 16, 1e-6);
     EXPECT_NEAR(shown.North - 60, 60 - shown.South, 1e-6);
-    EXPECT_NEAR(shown.North - shown.South, 3 * 847.0 / 600, 0.02);
+    EXPECT_NEAR(shown.North - shown.South, 3 * 853.0 / 600, 0.01);
 }
 
 TEST_F(PrintTest, EveryGridLabelNamesTheLineThatItStandsOn) {
@@ -188,6 +252,20 @@ TEST_F(PrintTest, ATrackIsPrintedWhereverTheLastPrintoutLeftIt) {
     const QRectF line = BoundsOf(Picture(), qRgb(255, 0, 0));
     const double expected = SolveGeodesic({47, 7.995}, {47, 8.005}).Distance / 25'000 * PixelsPerMetre;
     EXPECT_NEAR(line.width(), expected, expected * 0.01 + 10);
+}
+
+TEST_F(PrintTest, ALonePointPrintsItsMarkOnlyWithItsLine) {
+    TMapTrack mark;
+    mark.AddPoint({TTestMap::Island});
+    mark.SetMarkerSize(8);
+    mark.SetFillColor(Qt::red);
+    View.AddTrack(mark);
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    for (const int width : {0, 2}) {
+        mark.SetLineWidth(width);
+        Print({});
+        EXPECT_EQ(BoundsOf(Picture(), qRgb(255, 0, 0)).isEmpty(), width == 0) << width;
+    }
 }
 
 TEST_F(PrintTest, AMapsWarningHeadsTheFullPrintoutAndTheDraft) {
@@ -275,7 +353,52 @@ TEST_F(PrintTest, TheDialogsRefuseAScaleThatDoesNotFitAndDropACancelledGrid) {
     EXPECT_THAT(Text(), testing::AllOf(HasSubstr("Print Scale 1 : 500"), Not(HasSubstr("Grid:"))));
 }
 
-TEST_F(PrintTest, AMapThatPrintsNoDraftsOffersNone) {
+TEST(PrintDialogs, AScaleThatOtherPaperTakesComesBackAndOneItRefusesIsChangedAloud) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    // A map wider than it is tall, which fits at a larger scale across the page.
+    TCvnPrintDlg dialog(nullptr, printer,
+                        [&] { return printer.pageLayout().orientation() == QPageLayout::Landscape ? 20'000 : 32'781; });
+    auto& scale = Child<TCvnIntEdit>(dialog, "ScaleEdit");
+    const auto turn = [&](QPageLayout::Orientation orientation) {
+        printer.setPageOrientation(orientation);
+        emit Child<TPrinterRow>(dialog, "PrinterRow").OnChange();
+    };
+    Press(dialog, "ScaleRadioButton");
+    scale.SetValue(25'000);
+    TDialogScript user;
+    user.Message("It fits on landscape paper", QMessageBox::Cancel);
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(scale.Value(), 32'781);
+    turn(QPageLayout::Landscape);
+    EXPECT_EQ(scale.Value(), 25'000);
+    EXPECT_TRUE(user.Finished());
+
+    user.Message("The print scale is now 1 : 32 781");
+    turn(QPageLayout::Portrait);
+    EXPECT_EQ(scale.Value(), 32'781);
+    EXPECT_TRUE(user.Finished());
+    // A scale that fits either way stays as it is.
+    scale.SetValue(40'000);
+    turn(QPageLayout::Landscape);
+    EXPECT_EQ(scale.Value(), 40'000);
+}
+
+TEST_F(PrintTest, AMapThatCannotDrawItselfOnAPageIsPrintedAtOnceAsTheWindowShowsIt) {
+    View.HostAs<TTestMap>()->OnPage = false;
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    TDialogScript user;
+    user.File(Pdf);
+    TMapPrinter(View).PrintWithDialog(true, false);
+    EXPECT_TRUE(user.Finished());
+    // The quick print: the scale and nothing else.
+    const std::string text = Text();
+    EXPECT_THAT(text, testing::AllOf(HasSubstr("Print Scale"), Not(HasSubstr(TTestMap::Path))));
+    EXPECT_THAT(RunTool("pdfinfo", {Pdf}).toStdString(), HasSubstr("Corvane - Vector Chart"));
+}
+
+TEST_F(PrintTest, AChartCardChartOffersThePageButNoDraft) {
     View.HostAs<TTestMap>()->Drafts = false;
     TDialogScript user;
     user.Accept("VectorPrintDlg",

@@ -239,10 +239,14 @@ TEST_F(RasterViewTest, ARecordGivesBorderTextsFirstViewAndFrames) {
     frame.FileName = WriteHomeFile("frame.syn", "x");
     record.AddFrame(frame);
     record.SavedView = TSavedView{{47.88, -122.75}};
+    // Opened at a position or without one, the record shows its own file; opened as it comes, its first frame.
     View.OpenMapRecordAt(record, InvalidLatLong, 0);
+    EXPECT_EQ(View.GetMapFileName(), record.FileName);
+    EXPECT_THAT(PointOf({47.88, -122.75}), IsNearPoint(View.Projection().Viewport().center(), 1));
+    View.CloseMap();
+    View.OpenMapRecord(record);
     EXPECT_EQ(View.GetMapFileName(), frame.FileName);
     EXPECT_EQ(Map().GetCurrentFrame(), 0);
-    EXPECT_THAT(PointOf({47.88, -122.75}), IsNearPoint(View.Projection().Viewport().center(), 1));
 }
 
 TEST_F(RasterViewTest, EachSheetOfASetBringsItsOwnBorder) {

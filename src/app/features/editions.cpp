@@ -54,8 +54,20 @@ void LendServices(AppContext& app, TCvnMap& view) {
         if (auto* heights = app.Find<TCelLibrary>()) heights->AddCelFile(path, true);
     };
     if (auto* cards = app.Find<TSv2Files>()) {
-        services.RefreshChartCards = [cards] {
-            if (!cards->IsScanning()) cards->StartScan();
+        // A scan takes its drives when it starts, so a card that comes while one runs needs the next.
+        auto again = std::make_shared<bool>(false);
+        QObject::connect(
+            cards, &TSv2Files::ScanFinished, cards,
+            [cards, again] {
+                if (std::exchange(*again, false)) cards->StartScan();
+            },
+            Qt::QueuedConnection);
+        services.RefreshChartCards = [cards, again] {
+            if (cards->IsScanning()) {
+                *again = true;
+            } else {
+                cards->StartScan();
+            }
         };
         services.ChartCardScanRunning = [cards] { return cards->IsScanning(); };
         // Connected after the handler that takes the scan's results into the library, so it runs after it.
@@ -112,9 +124,15 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         {&TAppProfile::ShowMapImport, true, {}, Menu::ImportMaps},
         {&TAppProfile::ShowGoogleImport, true, {"GoogleEarthImport"}},
     };
-    // The edition's own bits; a Krenlow map without its component still says what is missing.
+    // The edition's own bits. Krenlow maps also need their component, which may be installed while the program runs;
+    // without it their items go from the menus.
+    for (const char* id : {"KrenlowFolders", "OpenKrenlowMap"}) {
+        if (TCommand* command = commands.Find(id)) {
+            const auto usable = [] { return GetAppProfile().HasFeature(Feature::KrenlowMaps); };
+            command->VisibleWhen(usable).EnabledWhen(usable);
+        }
+    }
     const std::pair<Feature, std::vector<const char*>> features[] = {
-        {Feature::KrenlowMaps, {"KrenlowFolders", "OpenKrenlowMap"}},
         {Feature::SwedishMaps, {"ImportSwedishMaps", "OpenSwedishMaps"}},
         {Feature::GarminMaps, {"GarminOverlay"}},
     };
@@ -159,11 +177,7 @@ void AddEditions(AppContext& app) {
     HideWhatTheEditionLacks(app.Commands, profile);
     ReportErrors([&] { profile.RefreshChartIndex(); });
 
-    app.On(&AppContext::Started, [&app, &view] {
-        TAppProfile& edition = GetAppProfile();
-        edition.OnApplicationActivate();
-        // Where no map of the last run came back, the edition may have a start chart of its own.
-        if (!view.HasMap() || view.GetMapFileName() == WorldMapPath) edition.OpenStartMap(view.GetCenter());
-        if (edition.AskDataPackSource()) app.Commands.Run("InstallDataPack");
+    app.On(&AppContext::Started, [&app] {
+        if (GetAppProfile().AskDataPackSource()) app.Commands.Run("InstallDataPack");
     });
 }

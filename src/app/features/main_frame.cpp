@@ -24,6 +24,7 @@
 #include "mapview/display_settings.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/format.h"
 #include "platform/volumes.h"
 #include "raster/raster_readers.h"
 
@@ -120,8 +121,17 @@ void AddTypedWords(AppContext& app) {
         ShowInformationBox(Translate("Words.JprOn", "JPR Writing Enabled"));
         TMapLibraryPanel::JprWritingEnabled = true;
     });
-    // The command is there only in editions with the outside map engine; it says so when the engine is missing.
-    words.Add("KRW", [&] { app.Commands.Run("OpenKrenlowMap"); });
+    // The command is there only in editions with the outside map engine, and leaves the menus while the engine is
+    // missing; the word still says so.
+    words.Add("KRW", [&] {
+        const TAppProfile& edition = GetAppProfile();
+        if ((edition.GetFeatureBits() & static_cast<std::uint16_t>(Feature::KrenlowMaps)) &&
+            !edition.HasFeature(Feature::KrenlowMaps)) {
+            return ShowErrorBox(
+                Format(Translate("Krenlow.Missing", "The map engine %s is not installed."), QString("Dagpsmpl")));
+        }
+        app.Commands.Run("OpenKrenlowMap");
+    });
     words.Add("BTK", ClaimBikeTracks);
     words.Add("MWZ", ToggleWheelZoom);
     words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
@@ -139,6 +149,8 @@ void AddTypedWords(AppContext& app) {
 
 /// The name is forgotten while the program runs, so that a map that brought it down is not opened again.
 void OpenFirstMap(AppContext& app, TCvnMap& view) {
+    // The first activation, at which an edition learns which of its charts are installed.
+    ReportErrors([] { GetAppProfile().OnApplicationActivate(); });
     const QString lastPath = LastMapPath().Get();
     const QString lastFile = LastMapFile.Get();
     LastMapPath().Set({});
@@ -167,8 +179,14 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
         });
     }
     // A last map that did not come back gives way to the edition's own, else to the world.
-    if (reopen && !view.HasMap()) ReportErrors([] { GetAppProfile().OpenFallbackMap(); });
+    TAppProfile& edition = GetAppProfile();
+    if (reopen && !view.HasMap()) ReportErrors([&] { edition.OpenFallbackMap(); });
+    const bool noneCameBack = !view.HasMap();
     if (!view.HasMap()) app.Commands.Run("WorldMap");
+    if (!noneCameBack || reopen) return;
+    // Over the world, the edition may have a start chart of its own; without the last map it may ask for one.
+    const TLatLong at = view.GetCenter();
+    ReportErrors([&] { RestoreLastMap.Get() ? edition.OpenStartMap(at) : edition.OpenEditionMapAt(at, 0); });
 }
 
 void RememberLastMap(AppContext& app, const TCvnMap& view) {

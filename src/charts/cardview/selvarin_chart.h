@@ -44,6 +44,9 @@ public:
     TLatLongBox GetMapBounds() const override;
     bool IsOnMap(const TLatLong& position) const override;
     bool ShowsObjectAt(const TLatLong& position) const override;
+    bool PrintsOnPage() const override { return true; }
+    bool ExportsInTrueColour() const override { return true; }
+    bool IsChartCardChart() const override { return true; }
     /// A chart of a card is printed only as the chart itself.
     bool PrintsDrafts() const override { return false; }
 

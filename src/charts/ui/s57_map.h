@@ -31,6 +31,7 @@ public:
     void PaintMap(QPainter& painter, const TMapProjection& projection) override;
     bool IsOnMap(const TLatLong& position) const override;
     bool ShowsObjectAt(const TLatLong& position) const override { return IsValidLatLong(position); }
+    bool PrintsOnPage() const override { return true; }
     QString GetMapInfoText() const override;
     double GetDepthAt(const TLatLong& position) const override;
     QString GetStatusTextAt(const TLatLong& position) const override { return engine_.ChartNameAt(position); }

@@ -101,7 +101,8 @@ TLakeSearchPanel::TLakeSearchPanel(QWidget* parent, TLakeRows& rows) : QWidget(p
 
 const TLakeRow* TLakeSearchPanel::SelectedLake() const {
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
-    return selected.isEmpty() ? nullptr : &rows_.Shown(selected.first().row());
+    // Several rows name no one lake.
+    return selected.size() == 1 ? &rows_.Shown(selected.first().row()) : nullptr;
 }
 
 void TLakeSearchPanel::SelectShownRow(int row) {

@@ -138,8 +138,14 @@ QList<QRgb> ExportPalette() {
     return palette;
 }
 
-/// `area` of an indexed picture, white where it reaches past the picture's edges.
+/// `area` of a picture, white where it reaches past the picture's edges.
 QImage CutTile(const QImage& picture, const QRect& area) {
+    if (picture.format() != QImage::Format_Indexed8) {
+        QImage tile(area.size(), QImage::Format_RGB32);
+        tile.fill(Qt::white);
+        QPainter(&tile).drawImage(QPoint(), picture, area);
+        return tile;
+    }
     QImage tile(area.size(), QImage::Format_Indexed8);
     tile.setColorTable(picture.colorTable());
     tile.fill(picture.colorCount() - 1);
@@ -398,11 +404,13 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     const THourglass hourglass;
     const TLatLonBox box = VectorExportArea(view, useSelection);
     TCpb2Layout layout;
-    layout.Palette = ExportPalette();
+    // A map drawn in true colour, as shaded relief is, keeps it; the others take the export palette.
+    const bool trueColour = view.Host().ExportsInTrueColour();
+    if (!trueColour) layout.Palette = ExportPalette();
     const QImage picture =
-        MapToPalette(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
+        InFormat(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
     layout.ImageSize = picture.size();
-    layout.TileSize = VectorTile;
+    layout.TileSize = trueColour ? HandheldTrueColourTile : VectorTile;
     layout.Compression = TCx4Compression::Zlib;
     const auto [width, height] = picture.size();
     const double dx = box.East - box.West;

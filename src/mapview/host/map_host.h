@@ -27,6 +27,8 @@ struct TMapSource {
     std::optional<TLatLong> Position = {};
     /// The scale denominator to show it at; 0 leaves that to the map.
     double TargetScale = 0;
+    /// A record with animation frames shows its first, and not its own file.
+    bool FirstFrame = false;
 };
 
 enum class TPanDirection { North, South, West, East };
@@ -64,8 +66,17 @@ public:
     virtual bool IsRaster() const { return false; }
     /// Printed as a scanned map is: its pixels in bands, with the dialog and the labelled grid of scanned maps.
     virtual bool PrintsAsImage() const { return IsRaster(); }
-    /// Whether it may also be printed as a quick picture of the window ("Draft Quality").
+    /// Draws itself on a page at a chosen scale, after "Print Options". Any other vector map is printed at once as a
+    /// quick picture of the window.
+    virtual bool PrintsOnPage() const { return false; }
+    /// A chart of a chart card, whose page printout keeps twice the room below the map for the card's credit.
+    virtual bool IsChartCardChart() const { return false; }
+    /// Whether a map that `PrintsOnPage` may also be printed as a quick picture of the window ("Draft Quality").
     virtual bool PrintsDrafts() const { return true; }
+    /// A vector map whose picture has more colours than charts and street maps use, and which an export keeps.
+    virtual bool ExportsInTrueColour() const { return false; }
+    /// What a print job of a map that is not a scanned map is named after, when not after how it prints.
+    virtual QString GetPrintJobName() const { return {}; }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.
     virtual bool ShowsObjectAt(const TLatLong& /*position*/) const { return true; }

@@ -99,8 +99,13 @@ void TMapPrinter::PrintRaster(const TPrintArea& area, bool withGrid) {
 }
 
 void TMapPrinter::PrintVector() {
-    const TPrintArea selected = TPrintArea::Selected(view_);
     const TPrintArea visible = TPrintArea::Visible(view_);
+    // A kind that cannot draw itself on a page goes to the printer at once, as the window shows it.
+    if (!view_.Host().PrintsOnPage()) {
+        UsePdfWithoutPrinter();
+        return Send(visible, {.Draft = true});
+    }
+    const TPrintArea selected = TPrintArea::Selected(view_);
     TVectorPrintDlg dialog(&view_, Printer(), TPrintout(view_, selected, Page(), {}).Scale(),
                            view_.Host().PrintsDrafts());
     if (!dialog.Execute()) return;
@@ -125,9 +130,7 @@ std::optional<TPrintGridOptions> TMapPrinter::AskForGrid(const TMapProjection& o
 void TMapPrinter::Print(bool gridVisible) {
     if (!view_.HasMap()) return;
     if (!view_.Host().IsRaster()) return PrintWindowAsSelection(gridVisible);
-    // Without a printer of the system's, the page goes to a file.
-    if (Printer().outputFormat() == QPrinter::NativeFormat && !Printer().isValid())
-        Printer().setOutputFormat(QPrinter::PdfFormat);
+    UsePdfWithoutPrinter();
     const bool toFile = Printer().outputFormat() == QPrinter::PdfFormat;
     const QString path = toFile ? AskForPdfPath(view_) : QString();
     if (toFile && path.isEmpty()) return;
@@ -136,6 +139,12 @@ void TMapPrinter::Print(bool gridVisible) {
     if (toFile) return SaveAsPdf(printout, Printer().pageLayout(), Printer().resolution(), path);
     Printer().setDocName(printout.JobTitle());
     PaintPage(Printer(), printout);
+}
+
+/// Without a printer of the system's, the page goes to a file.
+void TMapPrinter::UsePdfWithoutPrinter() {
+    if (Printer().outputFormat() == QPrinter::NativeFormat && !Printer().isValid())
+        Printer().setOutputFormat(QPrinter::PdfFormat);
 }
 
 void TMapPrinter::PrintWindowAsSelection(bool gridVisible) {

@@ -17,7 +17,8 @@ public:
     explicit TMapPrinter(TCvnMap& view);
     ~TMapPrinter();
 
-    /// Asks how, and prints the selection. Without one it prints what the window shows, or the whole of a raster map
+    /// Asks how, and prints the selection; a vector map that cannot draw itself on a page is printed at once as the
+    /// window shows it. Without one it prints what the window shows, or the whole of a raster map
     /// when `visibleArea` is off. `gridVisible` offers a map that prints as an image a labelled grid.
     void PrintWithDialog(bool visibleArea, bool gridVisible);
     /// Prints what the window shows, on the printer chosen last, without asking. A map that is not a raster map goes
@@ -30,6 +31,7 @@ private:
     void PrintRaster(const TPrintArea& area, bool withGrid);
     void PrintVector();
     void PrintWindowAsSelection(bool gridVisible);
+    void UsePdfWithoutPrinter();
     std::optional<TPrintGridOptions> AskForGrid(const TMapProjection& onPage);
     void Send(const TPrintArea& area, const TPrintOptions& options);
 

@@ -140,7 +140,7 @@ void DrawCaptions(QPainter& painter, const TPrintPage& page, const QRectF& frame
         creditCorner.rx() -= size.x() + page.Units(Gap);
     }
     const QPointF topLeft(std::max(corner.x() / 2, scaleEnd + page.Units(Gap)),
-                          std::max(corner.y() - line - page.Units(Headroom), frame.bottom()));
+                          std::max(corner.y() - line - page.Units(Headroom) - captions.CreditRaise, frame.bottom()));
     if (creditCorner.x() > topLeft.x())
         DrawTextBlockBottomRight(painter, QRectF(topLeft, creditCorner), captions.Credit);
 }

@@ -21,6 +21,8 @@ struct TPageCaptions {
     QImage Logo = {};
     bool CreditBesideLogo = false;
     bool WithScaleBar = false;
+    /// Page units by which the credit's block reaches higher than one line and its headroom.
+    double CreditRaise = 0;
 };
 
 QFont CaptionFont();

@@ -13,8 +13,8 @@ constexpr double VectorDpi = 300;
 /// A draft has twice the pixels of the window each way, unless the window has more than this many.
 constexpr double MostDoubledPixels = 1'500'000;
 constexpr int BandPixels = 1'000'000;
-/// Metres of paper.
-constexpr double ScaleBarRoom = 0.0055;
+/// Metres of paper between a vector map and the line of its scale.
+constexpr double ScaleBarRoom = 0.004;
 constexpr double FrameWidth = 0.0002;
 
 std::unique_ptr<TPrintGrid> MakeGrid(const TMapProjection& onPage, const std::optional<TPrintGridOptions>& options) {
@@ -43,10 +43,15 @@ bool TPrintout::AsImage() const {
     return view_.Host().PrintsAsImage();
 }
 
+bool TPrintout::OnPageOfChartCard() const {
+    return view_.Host().IsChartCardChart() && !AsImage() && !options_.Draft;
+}
+
 QRectF TPrintout::Room() const {
     double bottom = page_.Margin();
     if (options_.Grid) bottom += page_.Margin();
-    if (!IsRaster() && !options_.Draft) bottom += page_.Units(ScaleBarRoom);
+    if (!AsImage() && !options_.Draft) bottom += page_.Units(ScaleBarRoom);
+    if (OnPageOfChartCard()) bottom *= 2;
     return page_.Rect().adjusted(0, page_.Margin(), 0, -bottom);
 }
 
@@ -67,6 +72,7 @@ qint64 TPrintout::Scale() const {
 
 QString TPrintout::JobTitle() const {
     if (IsRaster()) return "Corvane - " + QFileInfo(view_.GetMapFileName()).fileName();
+    if (const QString name = view_.Host().GetPrintJobName(); AsImage() && !name.isEmpty()) return "Corvane - " + name;
     // A vector map printed as a picture of the view is a quick print, whatever its kind.
     return AsImage() || options_.Draft ? "Corvane - Vector Chart" : "Corvane - vector map";
 }
@@ -130,7 +136,9 @@ void TPrintout::PaintLayers(QPainter& painter, TPrintGrid* grid) const {
         own.Add(*grid);
         own.Paint(painter, onPage_);
     }
-    layers.Paint(painter, onPage_, TLayerOrder::Paths, TLayerOrder::Data);
+    // The paper has the user's own lines and the track overlays; what only helps on the screen stays off it.
+    if (AsImage()) layers.Paint(painter, onPage_, TLayerOrder::Paths, TLayerOrder::Paths);
+    layers.Paint(painter, onPage_, TLayerOrder::Tracks, TLayerOrder::Tracks);
     if (options_.WaypointScaling <= 0) return;
     layers.Paint(painter, onPage_.OnMedium(TMapMedium::Paper, onPage_.SymbolScale() * options_.WaypointScaling),
                  TLayerOrder::Objects, TLayerOrder::Objects);
@@ -143,7 +151,8 @@ void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
                     .Title = IsRaster() ? view_.MapName() : view_.Host().GetMapName(),
                     .Credit = view_.Host().GetCreditText(),
                     .Logo = view_.Host().GetMapLogo(),
-                    .WithScaleBar = !IsRaster()};
+                    .WithScaleBar = !AsImage(),
+                    .CreditRaise = OnPageOfChartCard() ? page_.Margin() + page_.Units(ScaleBarRoom) : 0};
     }
     captions.Warning = view_.Host().GetPrintWarning();
     captions.Scale = Scale();

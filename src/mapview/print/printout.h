@@ -35,6 +35,7 @@ private:
     TMapProjection LayOut(const TPrintArea& area) const;
     bool IsRaster() const;
     bool AsImage() const;
+    bool OnPageOfChartCard() const;
     QRectF Room() const;
     QSize PictureSize() const;
     void PaintMap(QPainter& painter) const;

@@ -98,9 +98,7 @@ void TMapScrollBox::Open(const TMapSource& source) {
     // The name inside a file is whatever its author chose, and must not be opened or copied later.
     if (record_ && openedByPath_) record_->FileName = reader_->FileName();
 
-    const bool asItComes =
-        source.Record && !source.Position && (source.Path.isEmpty() || source.Path == source.Record->FileName);
-    if (asItComes) ShowFrame(0);
+    if (source.Record && source.FirstFrame) ShowFrame(0);
     if (record_ && record_->Scale > 0 && source.TargetScale > 0) SetZoom(record_->Scale / source.TargetScale);
     ShowFirstView(source.Position);
 }
@@ -154,8 +152,19 @@ void TMapScrollBox::ShowFrame(int index) {
     emit OnInfoChange();
 }
 
+namespace {
+
+const char* const KrenlowMapName = "Krenlow Map";
+
+}  // namespace
+
+QString TMapScrollBox::GetMapName() const {
+    if (reader_ && reader_->GetMapType() == TRasterMapType::Krenlow) return KrenlowMapName;
+    return record_ ? record_->Name : QString();
+}
+
 QString TMapScrollBox::GetMapInfoText() const {
-    return RasterInfoText(*reader_);
+    return reader_->GetMapType() == TRasterMapType::Krenlow ? KrenlowMapName : RasterInfoText(*reader_);
 }
 
 QString TMapScrollBox::GetCreditText() const {

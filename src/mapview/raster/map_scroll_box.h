@@ -48,7 +48,8 @@ public:
     void SetUpDirection(std::optional<double> bearing) override;
 
     QString GetMapFileName() const override { return reader_->FileName(); }
-    QString GetMapName() const override { return record_ ? record_->Name : QString(); }
+    /// A map of the outside engine is "Krenlow Map", whichever of its maps is shown.
+    QString GetMapName() const override;
     QString GetMapInfoText() const override;
     QString GetCreditText() const override;
     QImage GetMapLogo() const override { return reader_->GetAuxBitmap1(); }

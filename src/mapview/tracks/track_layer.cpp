@@ -146,6 +146,8 @@ void TTrackLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     vertexCount_ = 0;
     for (const auto& [track, cache] : entries_) {
         if (track->Hidden()) continue;
+        // On paper a lone point is the mark of a line, and a track without lines prints nothing for it.
+        if (projection.Medium() == TMapMedium::Paper && track->LineWidth() <= 0 && track->Count() == 1) continue;
         const double margin =
             (LabelReach + std::max(track->LineWidth(), track->MarkerSize())) * projection.SymbolScale();
         const auto vertices = cache->Outline(*track, projection, margin);

@@ -21,14 +21,22 @@ public:
     QString GetCreditText() const override { return Credit; }
     QImage GetMapLogo() const override { return Logo; }
     bool PrintsAsImage() const override { return AsImage; }
+    bool PrintsOnPage() const override { return OnPage; }
+    bool ExportsInTrueColour() const override { return TrueColour; }
+    bool IsChartCardChart() const override { return ChartCard; }
     bool PrintsDrafts() const override { return Drafts; }
+    QString GetPrintJobName() const override { return JobName; }
 
     int Renders = 0;
     QString PrintWarning;
     QString Credit;
     QImage Logo;
     bool AsImage = false;
+    bool OnPage = true;
+    bool TrueColour = false;
+    bool ChartCard = false;
     bool Drafts = true;
+    QString JobName;
     int Hovers = 0;
     int Margin = 0;
     /// Called at each render, to let time pass or to throw.

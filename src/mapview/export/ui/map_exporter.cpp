@@ -112,6 +112,10 @@ QString TMapExporter::AskAndRun(const QString& title, const QStringList& filters
     } catch (const std::bad_alloc&) {
         ShowErrorBox(Translate("G00815", "Selected map area too large. Please, select smaller area."));
         return {};
+    } catch (const EFileError& error) {
+        // The file as it was before stays.
+        ShowErrorBox(Translate("G00860", "Error writing export file.") + "\n\n" + error.Message());
+        return {};
     } catch (const ECorvane& error) {
         ShowErrorBox(error.Message());
         return {};

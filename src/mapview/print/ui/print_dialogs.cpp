@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -12,6 +14,7 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/display_settings.h"
+#include "core/units/measurement_text.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/number_edits.h"
 #include "mapview/print/ui/printer_row.h"
@@ -53,7 +56,9 @@ bool IsMetric() {
 }  // namespace
 
 TCvnPrintDlg::TCvnPrintDlg(QWidget* parent, QPrinter& printer, std::function<qint64()> fitScale)
-    : TDialog(parent, "CvnPrintDlg", Translate("G07430", "Print Map")), fitScale_(std::move(fitScale)) {
+    : TDialog(parent, "CvnPrintDlg", Translate("G07430", "Print Map")),
+      printer_(printer),
+      fitScale_(std::move(fitScale)) {
     connect(AddPrinterRow(*this, printer), &TPrinterRow::OnChange, this, &TCvnPrintDlg::PaperChanged);
     AddScaleGroup();
     AddDetailGroup();
@@ -90,16 +95,47 @@ void TCvnPrintDlg::AddDetailGroup() {
     form->addRow(Translate("G07480", "Waypoint Scaling:"), wpScaleEdit_);
 }
 
+/// A scale that the user chose is kept while the paper takes it, one that was refused comes back once it does, and
+/// one that the new paper cannot take is changed aloud.
 void TCvnPrintDlg::PaperChanged() {
-    if (!scaleRadioButton_->isChecked()) scaleEdit_->SetValue(fitScale_());
+    const qint64 fit = fitScale_();
+    if (!scaleRadioButton_->isChecked()) return scaleEdit_->SetValue(fit);
+    const auto refused = std::exchange(refused_, std::nullopt);
+    if (refused && refused->Shown == scaleEdit_->Value() && refused->Wanted >= fit) {
+        scaleEdit_->SetValue(refused->Wanted);
+    } else if (scaleEdit_->Value() < fit) {
+        scaleEdit_->SetValue(fit);
+        ShowMessageBox(Translate("Print.ScaleChanged",
+                                 "The map will not fit on this paper at the scale chosen.\nThe "
+                                 "print scale is now %1, the largest that fits.")
+                           .arg(FormatScale(fit)),
+                       MessageKind::Information, QMessageBox::Ok);
+    }
+}
+
+bool TCvnPrintDlg::FitsTurned(qint64 scale) const {
+    const QPageLayout::Orientation now = printer_.pageLayout().orientation();
+    const auto putBack = qScopeGuard([&] { printer_.setPageOrientation(now); });
+    printer_.setPageOrientation(now == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return scale >= fitScale_();
 }
 
 void TCvnPrintDlg::Apply() {
     if (!scaleRadioButton_->isChecked() || scaleEdit_->Value() >= fitScale_()) return;
     QApplication::beep();
-    ShowMessageBox(Translate("Print.InvalidScale", "Invalid Print Scale.\nThe image will not fit on a page"),
-                   MessageKind::Error, QMessageBox::Cancel);
-    scaleEdit_->SetValue(fitScale_());
+    QString refusal = Translate("Print.InvalidScale", "Invalid Print Scale.\nThe image will not fit on a page");
+    if (FitsTurned(scaleEdit_->Value())) {
+        refusal += "\n\n" + (printer_.pageLayout().orientation() == QPageLayout::Portrait
+                                 ? Translate("Print.FitsLandscape",
+                                             "It fits on landscape paper: choose Landscape "
+                                             "under Setup..., and the scale comes back.")
+                                 : Translate("Print.FitsPortrait",
+                                             "It fits on portrait paper: choose Portrait under "
+                                             "Setup..., and the scale comes back."));
+    }
+    ShowMessageBox(refusal, MessageKind::Error, QMessageBox::Cancel);
+    refused_ = {.Wanted = scaleEdit_->Value(), .Shown = fitScale_()};
+    scaleEdit_->SetValue(refused_->Shown);
     scaleEdit_->setFocus();
     throw ECancelled();
 }

@@ -28,8 +28,17 @@ private:
     void AddScaleGroup();
     void AddDetailGroup();
     void PaperChanged();
+    /// Whether the scale would fit the paper turned the other way.
+    bool FitsTurned(qint64 scale) const;
 
+    QPrinter& printer_;
     std::function<qint64()> fitScale_;
+    /// A scale that the user typed and the paper refused, and what the field shows instead until other paper takes it.
+    struct TRefusedScale {
+        qint64 Wanted;
+        qint64 Shown;
+    };
+    std::optional<TRefusedScale> refused_;
     QRadioButton* scaleRadioButton_ = nullptr;
     TCvnIntEdit* scaleEdit_ = nullptr;
     QComboBox* reductionComboBox_ = nullptr;

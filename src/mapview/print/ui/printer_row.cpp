@@ -47,7 +47,9 @@ void TPrinterRow::Choose() {
 
 void TPrinterRow::SetUp() {
     if (printer_.outputFormat() == QPrinter::PdfFormat) {
-        QPageSetupDialog(&printer_, this).exec();
+        QPageSetupDialog dialog(&printer_, this);
+        dialog.setObjectName("PageSetupDialog");
+        dialog.exec();
     } else {
         QPrintDialog dialog(&printer_, this);
         dialog.setWindowTitle(Translate("G07500", "Printer Setup"));

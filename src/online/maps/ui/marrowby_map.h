@@ -51,6 +51,9 @@ public:
     QString GetPrintWarning() const override { return GetZoneWarning(); }
     /// Its view is one picture of tiles, which gives no more detail on paper than on the screen.
     bool PrintsAsImage() const override { return true; }
+    bool ExportsInTrueColour() const override { return true; }
+    /// The product's name, whichever of its maps is open.
+    QString GetPrintJobName() const override { return "Corvane Quen-Link Maps"; }
     void SetOffline(bool offline);
     bool IsOffline() const { return reader_->IsOffline(); }
     /// Re-reads the rubber sheet and the offline mode, and reloads the view when asked.
