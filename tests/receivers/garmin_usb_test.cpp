@@ -146,6 +146,9 @@ TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {
     EXPECT_THAT(log, HasSubstr("<< PID_RECORDS\r\n<< 0000 01 00 "));
     EXPECT_THAT(log, HasSubstr("<< PID_WPT_DATA\r\n<< 0000 "));
     EXPECT_THAT(log, HasSubstr("<< PID_XFER_CMPLT\r\n<< 0000 07 00 "));
+    // The protocol array's dump is followed by its entries, a line each.
+    EXPECT_THAT(log, testing::ContainsRegex("<< PID_PROTOCOL_ARRAY\r\n(<< [0-9A-F]{4} [^\r]*\r\n)+P000\r\nL001\r\n"
+                                            "A010\r\nA100\r\n   D108\r\nA201\r\n"));
 }
 
 TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {

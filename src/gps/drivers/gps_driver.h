@@ -110,6 +110,8 @@ protected:
     void LogReceivedPacket(const QString& name, const QByteArray& data) {
         log_.AddPacket(TProtocolLog::Direction::Received, name, data);
     }
+    /// Lines that say what a packet meant, after its dump.
+    void LogText(const QString& lines) { log_.AddText(lines); }
 
 private:
     QPointer<TCvnComm> port_;
