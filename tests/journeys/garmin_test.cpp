@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -5,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
+#include "gps/gps_settings.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -230,4 +232,21 @@ TEST_F(Journey, AnExploristOffersTheCardsOfItsKindAndFindsNone) {
     User.Message("No Magellan eXplorist was found.");
     Press(App().Get<TCvnRouteForm>(), "DownloadButton");
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(GarminJourney, TheSearchForAReceiverFindsAGarminInItsOwnProtocolAndChoosesGarminPvt) {
+    auto& receiver = App().Get<TGpsReceiver>();
+    receiver.Scanner().ListPorts = [this] { return QStringList{Device.PortName()}; };
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    Child<QCheckBox>(gps, "AutoDetectCheckBox").click();
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return receiver.Model().Number == GarminPvtModel;
+    }));
+    Settle();
+    EXPECT_EQ(Child<QComboBox>(gps, "ModelComboBox").currentText(), "Garmin PVT");
+    EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, Device.PortName());
+    Screenshot(gps, "garmin_pvt_found");
+    gps.hide();
 }
