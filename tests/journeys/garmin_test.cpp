@@ -15,8 +15,11 @@
 #include "maplibrary/ui/library_window.h"
 #include "platform/component_library.h"
 #include "platform/paths.h"
+#include "receivers/garmin/garmin_usb.h"
+#include "receivers/garmin/ui/transfer_complete_form.h"
 #include "support/app/journey.h"
 #include "support/receivers/garmin/garmin_receiver.h"
+#include "support/receivers/garmin/garmin_usb_device.h"
 
 using namespace std::chrono_literals;
 
@@ -249,4 +252,36 @@ TEST_F(GarminJourney, TheSearchForAReceiverFindsAGarminInItsOwnProtocolAndChoose
     EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, Device.PortName());
     Screenshot(gps, "garmin_pvt_found");
     gps.hide();
+}
+
+TEST_F(GarminJourney, AUsbDownloadGoesOnWithoutTheTransferWindowAndEndsWithTheNotice) {
+    // The program's own USB model, with the simulated receiver in place of libusb.
+    constexpr int SimulatedUsbModel = 90;
+    auto& receiver = App().Get<TGpsReceiver>();
+    const TLibraries libraries = App().Get<TLibraries>();
+    receiver.Models.Add({.Number = SimulatedUsbModel,
+                         .Name = "Garmin USB",
+                         .CreateDriver =
+                             [this, libraries] {
+                                 auto device = std::make_unique<TSimulatedGarminUsb>();
+                                 device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}}}};
+                                 auto driver = std::make_unique<TGarminUSB>(libraries, std::move(device));
+                                 QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &Window(),
+                                                  [this] { TTransferCompleteForm::ShowTransferComplete(&Window()); });
+                                 return driver;
+                             },
+                         .UsesSerialPort = false});
+    receiver.ApplyModel(SimulatedUsbModel);
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().InfoText().isEmpty(); }));
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    // No step is scripted: the transfer window would fail the journey.
+    Press(tracks, "DownloadButton");
+    EXPECT_TRUE(receiver.Driver().Transfer().IsRunning()) << "the user goes on working meanwhile";
+    ASSERT_TRUE(
+        WaitUntil([&] { return TTransferCompleteForm::Current() && TTransferCompleteForm::Current()->isVisible(); }));
+    auto& library = App().Get<TTrackLibrary>();
+    EXPECT_NE(library.FindItem(library.RootFolder(), "NOON"), nullptr);
+    Screenshot(*TTransferCompleteForm::Current(), "garmin_usb_notice");
+    TTransferCompleteForm::Current()->close();
 }
