@@ -177,6 +177,8 @@ TEST_F(PocketPcWindow, AFullHandheldStillShowsWhatItHoldsAndLaterUploads) {
     browser.Select({&slip});
     Press(*window, "UploadWaypointButton");
     EXPECT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay", "Slip"}));
+    window->ShowPage(TPocketPCExchangeForm::WaypointsPage);
+    Screenshot(*window, "pocketpc_after_full");
 }
 
 TEST_F(PocketPcWindow, NamesWhatAShortWriteOrALostLinkKeptBack) {

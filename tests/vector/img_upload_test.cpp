@@ -78,8 +78,9 @@ TEST_F(ImgUpload, ASecondOkDuringTheUploadStartsNoOther) {
         Child<QCheckBox>(dialog, "EraseFirstBox").setChecked(false);
         auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
         // Runs while the upload lets the window's events through.
-        QTimer::singleShot(0, &dialog, [ok, &okWhileSending] {
+        QTimer::singleShot(0, &dialog, [&dialog, ok, &okWhileSending] {
             okWhileSending = ok->isEnabled();
+            Screenshot(dialog, "img_upload_sending");
             ok->click();
         });
         ok->click();
