@@ -1,12 +1,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
 #include "gps/gps_settings.h"
+#include "gps/ports/comm_settings.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -14,6 +18,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "receivers/garmin/garmin_usb.h"
 #include "receivers/garmin/ui/transfer_complete_form.h"
@@ -219,6 +224,43 @@ TEST_F(GarminJourney, TheSelectedMapsOfAGarminFolderGoToTheReceiverFromTheLibrar
     for (TItemId map : browser.SelectedIds()) listed << QDir::toNativeSeparators(TMapLibrary::ItemOf(map).FileName);
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(sent, listed) << "every selected map, in the order of the list";
+}
+
+TEST_F(GarminJourney, AMapUploadNamesTheWholePortAndASecondOkStartsNoOther) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    const QString log = HomePath("sendg.log");
+    qputenv("SENDG_LOG", log.toUtf8());
+    qputenv("SENDG_MEMORY", "100000000");
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddImgMaps");
+    ChooseGarmin();
+    User.Handle("GarminMapUpload", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "EraseFirstBox").setChecked(false);
+        QPushButton* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        // Pressed again while the upload lets the window's events run.
+        QTimer::singleShot(0, &dialog, [ok] {
+            EXPECT_FALSE(ok->isEnabled());
+            ok->click();
+        });
+        ok->click();
+        if (dialog.isVisible()) dialog.reject();
+    });
+    User.Message("IMG Map(s) Uploaded.");
+    auto& library = App().Get<TMapLibrary>();
+    auto& form = App().Get<TCvnLibForm>();
+    Run("MapLibrary");
+    library.SetCurrentFolder(*library.FindFolder(TMapLibrary::GarminFolder));
+    Settle();
+    form.Panel().Browser().ItemView().selectAll();
+    Child<QAction>(form, "ToolButtonUploadGarmin").trigger();
+    Settle();
+    qunsetenv("SENDG_LOG");
+    qunsetenv("SENDG_MEMORY");
+    EXPECT_TRUE(User.Finished());
+    const QString calls = QString::fromUtf8(ReadWholeFile(log));
+    EXPECT_TRUE(calls.startsWith("se_connect 0 " + CommPortDeviceName(Device.PortName()))) << calls.toStdString();
+    EXPECT_EQ(calls.count("se_upload"), 1);
 }
 
 }  // namespace
