@@ -44,10 +44,11 @@ TExchangeData ReadOldWaypointFile(const QString& path) {
     const QString deviceIcons = DeviceIconSubfolder.Get();
     for (ByteReader in(ReadWholeFile(path)); data.IsEmpty() || in.Remaining() >= LegacyRecordSize;) {
         const auto waypoint = in.Remaining() >= LegacyRecordSize ? ReadLegacyRecord(in, OldWaypointTag) : nullptr;
-        if (!waypoint && data.IsEmpty()) throw EBadData(Translate("G02090", "Corrupt waypoint file"));
-        // The waypoints before a damaged record are kept.
         if (!waypoint) {
-            data.ReadError = Translate("G02090", "Corrupt waypoint file");
+            const QString damaged = Translate("G02090", "Corrupt waypoint file");
+            if (data.IsEmpty()) throw EBadData(damaged);
+            // The waypoints before the damaged record are imported, and the damage is told after them.
+            data.ReadError = damaged;
             break;
         }
         RepairOldWaypoint(*waypoint, deviceIcons);
