@@ -153,7 +153,9 @@ void TGpsReceiver::SetPortSettings(const TCommSettings& settings) {
 
 void TGpsReceiver::ApplyDetectedDevice(const TDetectedDevice& device) {
     if (driver_->Transfer().IsRunning()) return;
-    GpsModel.Set(NmeaModel);
+    const TReceiverModel& model = Models.Find(device.Kind == DeviceKind::Garmin ? GarminPvtModel : NmeaModel);
+    GpsModel.Set(model.Number);
+    if (model.Number != NmeaModel) DeviceIconSubfolder.Set(model.IconSubfolder);
     SetPortSettings({device.Port, device.BaudRate});
 }
 

@@ -5,6 +5,7 @@
 
 #include "gps/ui/dgps_dialog.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/waypoints/waypoint_look.h"
 #include "platform/files.h"
 #include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
@@ -114,6 +115,33 @@ TEST_F(Receiver, AutoDetectionTellsAReceiverFromAis) {
     EXPECT_EQ(aisPort, ais.PortName());
     EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, other.PortName());
     EXPECT_FALSE(Gps.Scanner().IsRunning());
+}
+
+TEST_F(Receiver, AutoDetectionAsksAtTheGarminRateAndChoosesGarminPvtForAReceiverThatAnswers) {
+    Gps.Models.Add({.Number = GarminPvtModel,
+                    .Name = "Garmin PVT",
+                    .CreateDriver = [] { return std::make_unique<TCvnGPS>(); },
+                    .IconSubfolder = "Garmin\\Garmin\\"});
+    TPtyPeer garmin;
+    TPtyPeer silent;
+    // Answers a product request as a receiver in its own protocol does: the acknowledgement of packet 254.
+    garmin.OnReceived = [&garmin] {
+        if (garmin.TakeReceived().contains(QByteArray("\x10\xFE\x00\x02\x10\x03", 6)))
+            garmin.Send(QByteArray("\x10\x06\x02\xFE\x00\xFA\x10\x03", 8));
+    };
+    Gps.Scanner().ListPorts = [&] { return QStringList{silent.PortName(), garmin.PortName()}; };
+    GpsAutoDetect.Set(true);
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return Gps.Model().Number == GarminPvtModel;
+    }));
+    const TCommSettings chosen = StringToCommSettings(GpsPortSettings.Get());
+    EXPECT_EQ(chosen.Port, garmin.PortName());
+    EXPECT_EQ(chosen.BaudRate, 9600);
+    EXPECT_EQ(DeviceIconSubfolder.Get(), "Garmin\\Garmin\\");
+    EXPECT_TRUE(silent.Received().isEmpty() || silent.Received() == QByteArray("\x10\xFE\x00\x02\x10\x03", 6))
+        << "one product request is all that another port hears";
+    GpsAutoDetect.Set(false);
 }
 
 TEST_F(Receiver, PositionsAreShiftedFromTheGpsDatumAndTakenFromAisOnlyOnRequest) {

@@ -157,6 +157,30 @@ TEST_F(PocketPcWindow, SendsAWaypointsPictureAlong) {
     EXPECT_EQ(window->Device()->GetWaypoint(window->Device()->FindWaypoint("Quay")).MediaFile, "quay.jpg");
 }
 
+TEST_F(PocketPcWindow, AFullHandheldStillShowsWhatItHoldsAndLaterUploads) {
+    TCvnWP& quay = *Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay");
+    quay.AddLinks({WriteHomeFile("photos/quay.jpg", QByteArray(8192, 'x'))});
+    handheld.Switch("free 1000");
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    {
+        TDialogScript script;
+        script.Message("Not enough memory");
+        Press(*window, "UploadWaypointButton");
+    }
+    EXPECT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay"})) << "written before the picture";
+
+    handheld.ClearSwitches();
+    TCvnWP& slip = Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Slip", Pier);
+    auto& browser = *Child<QWidget>(*window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+    browser.List().CatchUp();
+    browser.Select({&slip});
+    Press(*window, "UploadWaypointButton");
+    EXPECT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay", "Slip"}));
+    window->ShowPage(TPocketPCExchangeForm::WaypointsPage);
+    Screenshot(*window, "pocketpc_after_full");
+}
+
 TEST_F(PocketPcWindow, NamesWhatAShortWriteOrALostLinkKeptBack) {
     auto window = Window();
     handheld.Switch("short-write");

@@ -1,10 +1,16 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
+#include "gps/gps_settings.h"
+#include "gps/ports/comm_settings.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -12,9 +18,13 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "receivers/garmin/garmin_usb.h"
+#include "receivers/garmin/ui/transfer_complete_form.h"
 #include "support/app/journey.h"
 #include "support/receivers/garmin/garmin_receiver.h"
+#include "support/receivers/garmin/garmin_usb_device.h"
 
 using namespace std::chrono_literals;
 
@@ -216,6 +226,43 @@ TEST_F(GarminJourney, TheSelectedMapsOfAGarminFolderGoToTheReceiverFromTheLibrar
     EXPECT_EQ(sent, listed) << "every selected map, in the order of the list";
 }
 
+TEST_F(GarminJourney, AMapUploadNamesTheWholePortAndASecondOkStartsNoOther) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    const QString log = HomePath("sendg.log");
+    qputenv("SENDG_LOG", log.toUtf8());
+    qputenv("SENDG_MEMORY", "100000000");
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddImgMaps");
+    ChooseGarmin();
+    User.Handle("GarminMapUpload", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "EraseFirstBox").setChecked(false);
+        QPushButton* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        // Pressed again while the upload lets the window's events run.
+        QTimer::singleShot(0, &dialog, [ok] {
+            EXPECT_FALSE(ok->isEnabled());
+            ok->click();
+        });
+        ok->click();
+        if (dialog.isVisible()) dialog.reject();
+    });
+    User.Message("IMG Map(s) Uploaded.");
+    auto& library = App().Get<TMapLibrary>();
+    auto& form = App().Get<TCvnLibForm>();
+    Run("MapLibrary");
+    library.SetCurrentFolder(*library.FindFolder(TMapLibrary::GarminFolder));
+    Settle();
+    form.Panel().Browser().ItemView().selectAll();
+    Child<QAction>(form, "ToolButtonUploadGarmin").trigger();
+    Settle();
+    qunsetenv("SENDG_LOG");
+    qunsetenv("SENDG_MEMORY");
+    EXPECT_TRUE(User.Finished());
+    const QString calls = QString::fromUtf8(ReadWholeFile(log));
+    EXPECT_TRUE(calls.startsWith("se_connect 0 " + CommPortDeviceName(Device.PortName()))) << calls.toStdString();
+    EXPECT_EQ(calls.count("se_upload"), 1);
+}
+
 }  // namespace
 
 TEST_F(Journey, AnExploristOffersTheCardsOfItsKindAndFindsNone) {
@@ -230,4 +277,53 @@ TEST_F(Journey, AnExploristOffersTheCardsOfItsKindAndFindsNone) {
     User.Message("No Magellan eXplorist was found.");
     Press(App().Get<TCvnRouteForm>(), "DownloadButton");
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(GarminJourney, TheSearchForAReceiverFindsAGarminInItsOwnProtocolAndChoosesGarminPvt) {
+    auto& receiver = App().Get<TGpsReceiver>();
+    receiver.Scanner().ListPorts = [this] { return QStringList{Device.PortName()}; };
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    Child<QCheckBox>(gps, "AutoDetectCheckBox").click();
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return receiver.Model().Number == GarminPvtModel;
+    }));
+    Settle();
+    EXPECT_EQ(Child<QComboBox>(gps, "ModelComboBox").currentText(), "Garmin PVT");
+    EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, Device.PortName());
+    Screenshot(gps, "garmin_pvt_found");
+    gps.hide();
+}
+
+TEST_F(GarminJourney, AUsbDownloadGoesOnWithoutTheTransferWindowAndEndsWithTheNotice) {
+    // The program's own USB model, with the simulated receiver in place of libusb.
+    constexpr int SimulatedUsbModel = 90;
+    auto& receiver = App().Get<TGpsReceiver>();
+    const TLibraries libraries = App().Get<TLibraries>();
+    receiver.Models.Add({.Number = SimulatedUsbModel,
+                         .Name = "Garmin USB",
+                         .CreateDriver =
+                             [this, libraries] {
+                                 auto device = std::make_unique<TSimulatedGarminUsb>();
+                                 device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}}}};
+                                 auto driver = std::make_unique<TGarminUSB>(libraries, std::move(device));
+                                 QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &Window(),
+                                                  [this] { TTransferCompleteForm::ShowTransferComplete(&Window()); });
+                                 return driver;
+                             },
+                         .UsesSerialPort = false});
+    receiver.ApplyModel(SimulatedUsbModel);
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().InfoText().isEmpty(); }));
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    // No step is scripted: the transfer window would fail the journey.
+    Press(tracks, "DownloadButton");
+    EXPECT_TRUE(receiver.Driver().Transfer().IsRunning()) << "the user goes on working meanwhile";
+    ASSERT_TRUE(
+        WaitUntil([&] { return TTransferCompleteForm::Current() && TTransferCompleteForm::Current()->isVisible(); }));
+    auto& library = App().Get<TTrackLibrary>();
+    EXPECT_NE(library.FindItem(library.RootFolder(), "NOON"), nullptr);
+    Screenshot(*TTransferCompleteForm::Current(), "garmin_usb_notice");
+    TTransferCompleteForm::Current()->close();
 }

@@ -1,7 +1,10 @@
+#include <QApplication>
+#include <QDragMoveEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTreeView>
 
 #include <map>
 
@@ -401,4 +404,32 @@ TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWhole
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(quay());
     for (const auto& [name, bytes] : cut) EXPECT_EQ(ReadWholeFile(folder + '/' + name), bytes) << name.toStdString();
+
+TEST_F(HandheldJourney, AFolderDraggedOverThePalmFolderIsRefusedWhileItIsDragged) {
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    TFolder& trip = Waypoints().AddNewFolder(Waypoints().MainFolder());
+    TFolder& other = Waypoints().AddNewFolder(Waypoints().MainFolder());
+    TCvnWP& buoy = Waypoints().AddWaypoint(&trip, "Buoy", {50, -5});
+    QTreeView& tree = window.Browser().FolderView();
+    tree.expandAll();
+    Settle();
+    // What the view answers while the mouse drags `data` over the folder.
+    const auto dragOver = [&](const QMimeData& data, const TFolder& target) {
+        const QPoint at = tree.visualRect(Waypoints().IndexOf(&target)).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        move.ignore();
+        QApplication::sendEvent(tree.viewport(), &move);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(tree.viewport(), &leave);
+        return move.isAccepted();
+    };
+    const TFolder& palm = *Waypoints().FindFolder("Palm");
+    const TLibraryDrag folder(Waypoints(), {}, &trip);
+    EXPECT_TRUE(dragOver(folder, other));
+    EXPECT_FALSE(dragOver(folder, palm));
+    // Waypoints themselves may still go there.
+    EXPECT_TRUE(dragOver(TLibraryDrag(Waypoints(), {&buoy}), palm));
 }

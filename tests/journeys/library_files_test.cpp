@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstring>
+
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
@@ -19,9 +21,12 @@
 #include "geodesy/ui/datum_dialog.h"
 #include "libraries/formats/ui/field_dialogs.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/sound_log.h"
@@ -176,7 +181,18 @@ TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsThe
     auto& window = App().Get<TGPSTrackForm>();
     Run("Tracks");
     const auto before = tracks.AllItems();
+    // A heading among the positions, and the menu offers no paste.
     QApplication::clipboard()->setText(QString::fromUtf8("Harbour walk\n45.5°N 73.6°W\n\n46°N 74°W\n"));
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->findChild<QAction*>("PasteFromClipboard"), nullptr);
+        menu->close();
+    });
+    emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
+    Settle();
+    EXPECT_EQ(tracks.AllItems().size(), before.size());
+    QApplication::clipboard()->setText(QString::fromUtf8("45.5°N 73.6°W\n\n46°N 74°W\n"));
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);
@@ -367,3 +383,88 @@ TEST(MagellanLog, TakesItsOwnDatesAndFeet) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A waypoint record of the old binary format, at 5 N 6 E; another tag marks it as damaged.
+void WriteOldWaypoint(ByteWriter& out, const char* name, std::uint32_t tag = 0xDAE6ABCD) {
+    out.U8(std::strlen(name)).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(tag).U16(0).U32(0);
+}
+
+}  // namespace
+
+TEST_F(LibraryFiles, AnOldWaypointFileKeepsWhatWasReadBeforeADamagedRecordOrACancel) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    ByteWriter damaged;
+    for (const char* name : {"Quay", "Pier"}) WriteOldWaypoint(damaged, name);
+    WriteOldWaypoint(damaged, "Slip", 0x01020304);
+    Run("Waypoints");
+    const auto report = [this] {
+        auto* box = Window().findChild<QMessageBox*>("ImportReport");
+        const QString text = box ? box->text() : QString();
+        if (box) box->close();
+        return text;
+    };
+    User.Files({WriteHomeFile("damaged.wpt", damaged.Data())}).Message("damaged.wpt: Corrupt waypoint file");
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(waypoints.ItemCount(), 2u);
+    EXPECT_THAT(report().toStdString(), HasSubstr("2 waypoints into"));
+
+    ByteWriter three;
+    for (const char* name : {"Quay", "Buoy", "Pier", "Mole"}) WriteOldWaypoint(three, name);
+    User.Files({WriteHomeFile("more.wpt", three.Data())})
+        .Message("Quay: a waypoint with this name already exists", QMessageBox::No)
+        .Message("Pier: a waypoint with this name already exists", QMessageBox::Cancel);
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_THAT(report().toStdString(), HasSubstr("1 waypoint into"));
+    QStringList names;
+    for (const TCvnWP* waypoint : waypoints.AllItems()) names << waypoint->Name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Buoy", "Pier", "Quay"})) << "Buoy came before the Cancel, Mole after it";
+}
+
+TEST_F(LibraryFiles, AnExportOfATopFolderInTheLibraryFormatTakesTheTopFoldersAfterIt) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Quay", {50, -5});
+    TFolder& later = waypoints.FolderOfPath("Dives");
+    waypoints.AddWaypoint(&later, "Wreck", {50.1, -5.1});
+    waypoints.SetCurrentFolder(waypoints.MainFolder());
+    Run("Waypoints");
+    const QString out = HomePath("all.wpt");
+    User.File(out, "Corvane Waypoint Files");
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    TWaypointLibrary read;
+    OpenWaypointFile(read, out);
+    QStringList names;
+    for (const TCvnWP* waypoint : read.AllItems()) names << waypoint->Name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Quay", "Wreck"}));
+}
+
+TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrack) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    std::vector<TItemId> chosen;
+    for (const char* name : {"Morning", "Evening"}) {
+        TCvn3Track& track = tracks.NewTrackInSelectedFolder(name);
+        track.Add(TrackPointAt({50, -5}));
+        track.Add(TrackPointAt({50.01, -5}));
+        chosen.push_back(&track);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().Browser().Select(chosen);
+    QStringList windows;
+    const auto look = [&windows](QDialog& window) {
+        windows << window.windowTitle();
+        window.reject();
+    };
+    User.File(HomePath("morning.usr"), "Lowrance")
+        .Handle("LowranceExchangeForm", look)
+        .File(HomePath("evening.usr"), "Lowrance")
+        .Handle("LowranceExchangeForm", look);
+    Run("ExportTracks");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(windows.size(), 2);
+}

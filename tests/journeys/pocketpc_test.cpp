@@ -270,3 +270,38 @@ TEST_F(Journey, ThePdaLibraryMarksALibraryMapWhoseFileIsGone) {
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown, ToolIcon("circle-alert").pixmap(16).toImage());
 }
+
+TEST_F(Journey, AFullPocketPcStillListsWhatItTookAndLaterUploadsShowToo) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    handheld.Switch("free 1000");
+    WindowsMobileSupport.Set(true);
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnWP& lighthouse = waypoints.AddWaypoint(&waypoints.MainFolder(), "Lighthouse", {50.0684, -5.7164});
+    lighthouse.AddLinks({WriteHomeFile("photos/lighthouse.jpg", QByteArray(8192, 'x'))});
+    TCvnWP& cove = waypoints.AddWaypoint(&waypoints.MainFolder(), "Cove", {50.07, -5.71});
+    waypoints.SetCurrentFolder(waypoints.MainFolder());
+    const auto names = [](QDialog& window) {
+        QStringList listed;
+        auto& list = Child<QTreeWidget>(window, "PPCWaypointListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) listed << list.topLevelItem(row)->text(0);
+        return listed;
+    };
+    User.Handle("PocketPCExchangeForm", [&](QDialog& window) {
+        Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, "WaypointsTabSheet"));
+        auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select({&lighthouse});
+        User.Message("Not enough memory");
+        Press(window, "UploadWaypointButton");
+        EXPECT_EQ(names(window), QStringList{"Lighthouse"}) << "written before its picture";
+        handheld.ClearSwitches();
+        browser.Select({&cove});
+        Press(window, "UploadWaypointButton");
+        EXPECT_EQ(names(window), (QStringList{"Cove", "Lighthouse"}));
+        window.reject();
+    });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(User.Finished());
+}

@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "core/ui/library_browser.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -146,4 +147,30 @@ TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathChar
     QTest::keyClicks(&window.Browser().ItemView(), "*/:?\\");
     EXPECT_EQ(sounds.Played, QStringList(5, "notice"));
     EXPECT_EQ(library.NameOf(&walk), "Walk");
+}
+
+TEST_F(TracksJourney, AClickInTheVisibleBoxKeepsTheNameCurrentAndF2RenamesTheTrack) {
+    auto& library = App().Get<TTrackLibrary>();
+    TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
+    walk.Add(TrackPointAt({47, 8}));
+    Run("Tracks");
+    auto& window = App().Get<TGPSTrackForm>();
+    QTreeView& list = window.Browser().ItemView();
+    window.SelectTrack(walk);
+    Settle();
+    const int row = list.currentIndex().row();
+    for (const int column : {3, 4}) {
+        const QModelIndex cell = list.model()->index(row, column);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+        EXPECT_EQ(list.currentIndex().column(), 0) << column;
+    }
+    QTest::keyClick(&list, Qt::Key_F2);
+    auto* editor = list.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Evening walk");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(walk.Name, "Evening walk");
+    Screenshot(window, "tracks_renamed");
 }

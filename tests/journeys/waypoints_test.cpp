@@ -201,3 +201,29 @@ TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
     Settle();
     EXPECT_TRUE(viewer());
 }
+
+TEST_F(WaypointsJourney, F2RenamesTheSelectedWaypointWhicheverOfItsCellsWasClicked) {
+    auto& library = App().Get<TWaypointLibrary>();
+    TCvnWP& buoy = library.AddWaypoint(&library.MainFolder(), "Buoy", {50.1, -5.1});
+    buoy.SetComment("Red");
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    QTreeView& list = window.Browser().ItemView();
+    window.Browser().List().CatchUp();
+    Settle();
+    for (const auto& [column, name] : {std::pair(1, "Outer buoy"), {3, "Fairway buoy"}}) {
+        const QModelIndex cell = list.model()->index(0, column);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+        EXPECT_EQ(list.currentIndex().column(), 0) << "the row's name stays the current cell";
+        QTest::keyClick(&list, Qt::Key_F2);
+        auto* editor = list.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << column;
+        EXPECT_EQ(editor->text(), buoy.Name());
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(buoy.Name(), name);
+    }
+    Screenshot(window, "waypoints_renamed");
+}

@@ -115,11 +115,12 @@ TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
     EXPECT_EQ(rows.at(2)[0], "");
     EXPECT_EQ(rows.at(3), rows.at(1));
 
-    EXPECT_EQ(ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W").size(), 2u);
-    const auto pasted = ParsePastedPoints("Harbour walk\n45.5°N 73.6°W\n12 13");
-    ASSERT_EQ(pasted.size(), 1u);
+    const auto pasted = ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W\n");
+    ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(pasted[0].Altitude, 0);
-    EXPECT_TRUE(ParsePastedPoints("95°N 73°W").empty());
+    // One line that is not a position, and the text is no track.
+    for (const char* text : {"Harbour walk\n45.5°N 73.6°W", "45.5°N 73.6°W\n12 13", "95°N 73°W", "\n"})
+        EXPECT_TRUE(ParsePastedPoints(text).empty()) << text;
 }
 
 TEST_F(DataFormats, LatLonTextPassesOverWhatIsNotAPositionAndKeepsTheFileItReplaces) {
@@ -206,24 +207,41 @@ TEST_F(DataFormats, OwnTrackFilesAreReadUnderAnyName) {
     EXPECT_EQ(read.Tracks[0].Points.size(), 3u);
 }
 
-TEST_F(DataFormats, OldWaypointsReplaceOnlyOnceAllQuestionsAreAnswered) {
+TEST_F(DataFormats, OldWaypointsKeepWhatCameBeforeACancelOrADamagedRecord) {
     ByteWriter out;
+    const auto record = [&out](const char* name, std::uint32_t tag = 0xDAE6ABCD) {
+        out.U8(1).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(tag).U16(0).U32(0);
+    };
     for (const char* name : {"A", "B"}) {
         Waypoints.AddWaypoint(nullptr, name, {1, 1});
-        out.U8(1).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(0xDAE6ABCD).U16(0).U32(0);
+        record(name);
     }
-    const TExchangeData data = Read(WaypointFileFormat(), WriteHomeFile("old.wpt", out.Data()));
+    record("C");
+    const QString path = WriteHomeFile("old.wpt", out.Data());
     const auto latitudeOf = [this](const char* name) {
-        return Waypoints.FindItem(Waypoints.MainFolder(), name)->Location().Latitude;
+        const TCvnWP* waypoint = Waypoints.FindItem(Waypoints.MainFolder(), name);
+        return waypoint ? waypoint->Location().Latitude : -1;
     };
-    EXPECT_THROW(ImportRecords(Libraries, data,
-                               [](DataKind, const QString& name) { return name == "A" ? true : throw ECancelled(); }),
-                 ECancelled);
-    EXPECT_EQ(latitudeOf("A"), 1);
-    ImportRecords(Libraries, data, [](DataKind, const QString& name) { return name == "A"; });
+    // Cancel at B: A, asked before, is replaced; B stays as it was and C does not come.
+    ImportRecords(Libraries, Read(WaypointFileFormat(), path),
+                  [](DataKind, const QString& name) { return name == "A" ? true : throw ECancelled(); });
     EXPECT_EQ(latitudeOf("A"), 5);
     EXPECT_EQ(latitudeOf("B"), 1);
-    EXPECT_EQ(Waypoints.ItemCount(), 2u);
+    EXPECT_EQ(latitudeOf("C"), -1);
+    ImportRecords(Libraries, Read(WaypointFileFormat(), path), [](DataKind, const QString&) { return false; });
+    EXPECT_EQ(latitudeOf("B"), 1);
+    EXPECT_EQ(latitudeOf("C"), 5);
+    EXPECT_EQ(Waypoints.ItemCount(), 3u);
+
+    // A damaged record ends the reading; what came before it is read, and the error goes with it.
+    record("D", 0x12345678);
+    record("E");
+    const TExchangeData damaged = Read(WaypointFileFormat(), WriteHomeFile("damaged.wpt", out.Data()));
+    EXPECT_EQ(damaged.Waypoints.size(), 3u);
+    EXPECT_EQ(damaged.ReadError, "Corrupt waypoint file");
+    ByteWriter first;
+    first.U8(1).FixedText("X", 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(1).U16(0).U32(0);
+    EXPECT_THROW(Read(WaypointFileFormat(), WriteHomeFile("bad.wpt", first.Data())), EBadData);
 }
 
 TEST_F(DataFormats, OgrReadsTheShapefiles) {

@@ -465,6 +465,7 @@ TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
     const auto test = [&] {
         driver.Transfer().Reset();
         EXPECT_TRUE(driver.StartProtocolTest());
+        EXPECT_TRUE(driver.Transfer().IsRunning()) << "the test runs as a transfer that the window shows";
         EXPECT_TRUE(WaitUntil([&] { return !driver.Transfer().IsRunning(); }));
         return driver.Transfer().State();
     };

@@ -5,11 +5,13 @@
 
 #include "core/profile/icon_files.h"
 #include "gps/gps_receiver.h"
+#include "gps/ui/gps_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
 #include "receivers/garmin/ui/transfer_complete_form.h"
+#include "support/dialog_script.h"
 #include "support/receivers/garmin/garmin_usb_device.h"
 #include "support/test_support.h"
 
@@ -146,6 +148,9 @@ TEST_F(GarminUsb, TheLogNamesEachPacketAndShowsItsData) {
     EXPECT_THAT(log, HasSubstr("<< PID_RECORDS\r\n<< 0000 01 00 "));
     EXPECT_THAT(log, HasSubstr("<< PID_WPT_DATA\r\n<< 0000 "));
     EXPECT_THAT(log, HasSubstr("<< PID_XFER_CMPLT\r\n<< 0000 07 00 "));
+    // The protocol array's dump is followed by its entries, a line each.
+    EXPECT_THAT(log, testing::ContainsRegex("<< PID_PROTOCOL_ARRAY\r\n(<< [0-9A-F]{4} [^\r]*\r\n)+P000\r\nL001\r\n"
+                                            "A010\r\nA100\r\n   D108\r\nA201\r\n"));
 }
 
 TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {
@@ -196,6 +201,23 @@ TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {
     ASSERT_TRUE(TTransferCompleteForm::Current());
     EXPECT_TRUE(TTransferCompleteForm::Current()->isVisible());
     delete TTransferCompleteForm::Current();
+}
+
+TEST_F(GarminUsb, TransfersRunWithoutTheTransferWindowAndAFailureIsToldWhenItComes) {
+    TCvnGPSForm window(Gps, nullptr);
+    // The script fails at any modal window that is not expected, the transfer window among them.
+    TDialogScript user;
+    ASSERT_TRUE(window.RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); }));
+    EXPECT_TRUE(Gps.Driver().Transfer().IsRunning()) << "the download goes on while the user works";
+    ASSERT_TRUE(WaitUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Done);
+    EXPECT_EQ(Tracks.AllItems().size(), 1U);
+
+    ASSERT_TRUE(window.RunTransfer([](TCvnGPS& driver) { driver.DownloadWaypoints(); }));
+    user.Message("Cable");
+    Gps.Driver().Transfer().Fail("Cable pulled");
+    Settle();
+    EXPECT_TRUE(user.Finished());
 }
 
 TEST_F(GarminUsb, PvtAndSatelliteRecordsMoveTheFix) {

@@ -9,6 +9,7 @@
 #include "receivers/suunto/suunto_x9.h"
 #include "support/test_support.h"
 
+using testing::ContainsRegex;
 using testing::HasSubstr;
 
 namespace {
@@ -74,8 +75,8 @@ TEST_F(SuuntoX9, TracksGetUtcTimesAndTheWatchsNameForThem) {
     Logger.DownloadTracks();
     ASSERT_EQ(Tracks.size(), 2u);
     EXPECT_EQ(ToQDateTime(Tracks[0].Time), QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
-    EXPECT_THAT(TrackName.toStdString(),
-                HasSubstr(QLocale::system().toString(QTime(14, 0), QLocale::LongFormat).toStdString()));
+    // The watch's clock time, with no time zone after it: the zone would be the computer's, not the watch's.
+    EXPECT_THAT(TrackName.toStdString(), ContainsRegex("(14|2)[:.]00[:.]00( ?[AP]M)?$"));
     EXPECT_NEAR(Tracks[1].Location.Latitude, 46.501, 1e-9);
     EXPECT_FLOAT_EQ(Tracks[1].Altitude, 1210);
     EXPECT_FLOAT_EQ(Tracks[0].Speed, 9);

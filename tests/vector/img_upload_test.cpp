@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include "platform/component_library.h"
 #include "support/dialog_script.h"
@@ -47,7 +50,7 @@ protected:
             if (dialog.isVisible()) dialog.reject();
         });
         for (const QString& message : messages) User.Message(message);
-        return TFormGarminMapUpload::Execute(nullptr, list_, "Region", "COM", 3);
+        return TFormGarminMapUpload::Execute(nullptr, list_, "Region", "COM", "/dev/ttyUSB3");
     }
 
     QString log_;
@@ -66,7 +69,27 @@ TEST_F(ImgUpload, SendsEveryTickedMapAndSaysSo) {
                                     "se_add_file", "se_upload", "se_disconnect"}));
     QFile file(log_);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readLine().contains("se_connect 0 COM3"));
+    EXPECT_TRUE(file.readLine().contains("se_connect 0 /dev/ttyUSB3")) << "the port's whole name, not its digits";
+}
+
+TEST_F(ImgUpload, ASecondOkDuringTheUploadStartsNoOther) {
+    bool okWhileSending = true;
+    User.Handle("GarminMapUpload", [&okWhileSending](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "EraseFirstBox").setChecked(false);
+        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        // Runs while the upload lets the window's events through.
+        QTimer::singleShot(0, &dialog, [&dialog, ok, &okWhileSending] {
+            okWhileSending = ok->isEnabled();
+            Screenshot(dialog, "img_upload_sending");
+            ok->click();
+        });
+        ok->click();
+        if (dialog.isVisible()) dialog.reject();
+    });
+    User.Message("IMG Map(s) Uploaded.");
+    EXPECT_TRUE(TFormGarminMapUpload::Execute(nullptr, list_, "Region", "USB", {}));
+    EXPECT_FALSE(okWhileSending);
+    EXPECT_EQ(Calls().count("se_upload"), 1);
 }
 
 TEST_F(ImgUpload, AnEmptiedMapSetFieldKeepsTheGivenName) {

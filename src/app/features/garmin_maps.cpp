@@ -1,5 +1,4 @@
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <set>
@@ -11,6 +10,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
+#include "gps/ports/comm_settings.h"
 #include "gps/ui/gps_window.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
@@ -77,10 +77,9 @@ void Upload(AppContext& app, const std::vector<TCvnMapInfo>& records) {
     for (const TCvnMapInfo& record : records) {
         list.push_back({record.Name.isEmpty() ? BaseNameOf(record.FileName) : record.Name, record.FileName});
     }
-    const QString port = QString(link->Port).remove(QRegularExpression("[^0-9]"));
     ReportErrors([&] {
         TFormGarminMapUpload::Execute(&app.Window, list, Translate("GARMIN-10280", "Map Region"), link->LinkKind,
-                                      port.toInt());
+                                      CommPortDeviceName(link->Port));
     });
     receiver.UnlockGps();
 }

@@ -34,7 +34,7 @@ void AddGarminReceivers(AppContext& app) {
                          .BaudRate = 9600,
                          .IconSubfolder = "Garmin\\Garmin\\",
                          .TakesMaps = true});
-    receiver.Models.Add({.Number = 2,
+    receiver.Models.Add({.Number = GarminPvtModel,
                          .Name = Translate("G03800", "Garmin PVT"),
                          .CreateDriver = [&libraries] { return std::make_unique<TGarBin>(libraries); },
                          .BaudRate = 9600,

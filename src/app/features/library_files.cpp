@@ -138,11 +138,12 @@ void NewTrackOfPoints(AppContext& app, std::vector<TCvnTrackPoint> points) {
 void OfferPastedTracks(AppContext& app) {
     auto& window = app.Get<TGPSTrackForm>();
     QObject::connect(&window, &TGPSTrackForm::FillingTrackMenu, &app, [&app](QMenu& menu) {
+        // Offered only when the clipboard holds positions and nothing else.
         const auto points = ParsePastedPoints(QApplication::clipboard()->text());
-        QAction* paste = MakeAction(&menu, "PasteFromClipboard", Translate("Tracks.Paste", "&Paste from Clipboard"), {},
-                                    [&app, points] { NewTrackOfPoints(app, points); });
-        paste->setEnabled(!points.empty());
-        menu.addAction(paste);
+        if (points.empty()) return;
+        menu.addSeparator();
+        menu.addAction(MakeAction(&menu, "PasteFromClipboard", Translate("Tracks.Paste", "&Paste from Clipboard"), {},
+                                  [&app, points] { NewTrackOfPoints(app, points); }));
     });
 }
 

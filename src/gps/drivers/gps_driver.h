@@ -64,6 +64,9 @@ public:
     /// Starts asking whether the receiver answers in the model's protocol, as a transfer that is done when it answers,
     /// and gives true. Without a connection it says why and starts none. The base has nothing to ask: false.
     virtual bool StartProtocolTest() { return false; }
+    /// Whether its transfers run in the modal transfer window. One that runs without it goes on while the user works,
+    /// and the driver itself says when it is done.
+    virtual bool ShowsTransferWindow() const { return true; }
 
     // In the base each of these says that the receiver cannot do it. A driver copies what it needs of the arguments.
     virtual void DownloadWaypoints() { SayNotSupported(); }
@@ -110,6 +113,8 @@ protected:
     void LogReceivedPacket(const QString& name, const QByteArray& data) {
         log_.AddPacket(TProtocolLog::Direction::Received, name, data);
     }
+    /// Lines that say what a packet meant, after its dump.
+    void LogText(const QString& lines) { log_.AddText(lines); }
 
 private:
     QPointer<TCvnComm> port_;

@@ -49,6 +49,13 @@ void TProtocolLog::AddPacket(Direction direction, const QString& name, const QBy
     offset_ = 0;
 }
 
+void TProtocolLog::AddText(const QString& lines) {
+    if (!file_.isOpen()) return;
+    WritePending(pending_.size());
+    file_.write(lines.toLatin1());
+    offset_ = 0;
+}
+
 void TProtocolLog::WritePending(qsizetype count) {
     if (count == 0) return;
     const QString lines = HexDump(direction_ == Direction::Sent ? ">> " : "<< ", pending_.first(count), offset_);

@@ -15,6 +15,8 @@ public:
     void Add(Direction direction, const QByteArray& bytes);
     /// One packet of a binary protocol: its name on a line of its own, then its data.
     void AddPacket(Direction direction, const QString& name, const QByteArray& data);
+    /// Lines of text as they stand, after what is pending; each ends in CR LF.
+    void AddText(const QString& lines);
 
 private:
     void WritePending(qsizetype count);

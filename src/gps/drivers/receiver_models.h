@@ -25,6 +25,8 @@ struct TReceiverModel {
 };
 
 inline constexpr int NmeaModel = 0;
+/// "Garmin PVT": what the port scan chooses for a receiver that answers in the Garmin protocol.
+inline constexpr int GarminPvtModel = 2;
 
 /// The models that can be chosen, NMEA 0183 first. `app/` adds the makers' own.
 class TReceiverModels {

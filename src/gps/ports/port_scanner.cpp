@@ -2,6 +2,17 @@
 
 #include "gps/nmea/sentence.h"
 
+namespace {
+
+/// The rate of the Garmin link, and its product request: DLE, id 254, no data, checksum, DLE, ETX.
+constexpr int GarminLinkRate = 9600;
+const QByteArray GarminProductRequest("\x10\xFE\x00\x02\x10\x03", 6);
+/// The start of the receiver's acknowledgement of that request (DLE, id 6, two bytes naming 254), or of its answer.
+const QByteArray GarminAcknowledgement("\x10\x06\x02\xFE", 4);
+const QByteArray GarminProductData("\x10\xFF", 2);
+
+}  // namespace
+
 int NextBaudRateToTry(int rate) {
     static constexpr std::array ByLikelihood{4800, 9600, 38400, 115200, 19200, 57600};
     const auto found = std::ranges::find(ByLikelihood, rate);
@@ -37,10 +48,20 @@ void TPortScanner::Listen() {
     for (const QString& name : ListPorts()) {
         if (pool_.IsInUse(name)) continue;
         TProbe& probe = probes_.emplace_back(TCommSettings{name, baudRate_});
-        connect(&probe.Port, &TCvnComm::OnData, this, [&probe](const QByteArray& bytes) {
+        const bool asksGarmin = baudRate_ == GarminLinkRate;
+        connect(&probe.Port, &TCvnComm::OnData, this, [&probe, asksGarmin](const QByteArray& bytes) {
             probe.Lines.Feed(bytes.toStdString(), [&](std::string_view sentence) { Hear(probe, sentence); });
+            if (asksGarmin) HearGarmin(probe, bytes);
         });
+        if (asksGarmin && probe.Port.IsOpen()) probe.Port.WriteText(GarminProductRequest);
     }
+}
+
+void TPortScanner::HearGarmin(TProbe& probe, const QByteArray& bytes) {
+    probe.Tail = (probe.Tail + bytes).right(64);
+    if (probe.Heard == DeviceKind::Ais) return;
+    if (probe.Tail.contains(GarminAcknowledgement) || probe.Tail.contains(GarminProductData))
+        probe.Heard = DeviceKind::Garmin;
 }
 
 void TPortScanner::Hear(TProbe& probe, std::string_view sentence) {

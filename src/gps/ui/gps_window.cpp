@@ -25,6 +25,25 @@ enum Page { PositionPage, ModelPage };
 
 constexpr int MonitorLines = 500;
 
+/// A transfer that runs without the transfer window: a failure is told when it comes. False for one that has ended
+/// at once without success.
+bool FollowInBackground(TGpsTransfer& transfer) {
+    if (transfer.IsRunning()) {
+        auto* watch = new QObject(&transfer);
+        // Queued: the driver ends it in the midst of its packets, where no message box may wait for the user.
+        QObject::connect(
+            &transfer, &TGpsTransfer::OnEnd, watch,
+            [watch, &transfer](TransferState state) {
+                watch->deleteLater();
+                if (state == TransferState::Failed) ShowErrorBox(transfer.StatusText());
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (transfer.State() == TransferState::Failed) ShowErrorBox(transfer.StatusText());
+    return transfer.State() == TransferState::Done;
+}
+
 }  // namespace
 
 TCvnGPSForm::TCvnGPSForm(TGpsReceiver& receiver, QWidget* parent)
@@ -75,7 +94,9 @@ bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
         if (driver) driver->Transfer().Cancel();
         throw;
     }
-    return driver && TXferStatDlg(driver->Transfer(), QApplication::activeWindow()).Execute();
+    if (!driver) return false;
+    if (!driver->ShowsTransferWindow()) return FollowInBackground(driver->Transfer());
+    return TXferStatDlg(driver->Transfer(), QApplication::activeWindow()).Execute();
 }
 
 QWidget* TCvnGPSForm::BuildPositionPage() {

@@ -19,7 +19,8 @@ public:
     void ShowModelPage();
 
     /// Has `start` begin a transfer on the driver, and shows its progress until it ends. Gives whether it was
-    /// completed: `RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); })`.
+    /// completed: `RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); })`. A driver without the transfer
+    /// window goes on in the background, and this gives whether it began, or ended well at once.
     bool RunTransfer(const std::function<void(TCvnGPS& driver)>& start);
 
 signals:

@@ -34,6 +34,9 @@ struct TDataSelection {
     std::vector<TCvn3Track*> Tracks;
     /// Set when `Waypoints` are all those of this folder and the folders below it.
     const TFolder* WaypointTree = nullptr;
+    /// For a top-level `WaypointTree`, the top-level folders after it, which the library format writes in the same
+    /// way as the tree.
+    std::vector<const TFolder*> LaterTopFolders;
     /// When `Waypoints` were chosen from a list: the place of each in it, counted from 0.
     std::vector<int> ListPositions;
 

@@ -86,6 +86,8 @@ struct TExchangeData {
     QStringList WaypointGroups;
     QStringList RouteGroups;
     QStringList TrackGroups;
+    /// What ended the reading of a damaged file early: the records before it are imported, and then it is shown.
+    QString ReadError;
 
     bool IsEmpty() const { return Waypoints.empty() && Routes.empty() && Tracks.empty(); }
 };

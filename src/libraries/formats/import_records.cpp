@@ -7,6 +7,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -72,14 +73,21 @@ bool StandsWhereItsNamesakeIs(const TWaypointLibrary& library, const TCvnExchang
            std::abs(namesake->Altitude - record.Altitude) < SameHeight;
 }
 
-/// Drops the records that the user does not want, and only then deletes the waypoints that the others replace.
+/// Drops the records that the user does not want, and only then deletes the waypoints that the others replace. A
+/// Cancel ends the questions: the records before it stay, the rest are dropped.
 void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypoint>& records,
                         const TReplaceQuestion& replace, NameClash onClash) {
-    if (onClash == NameClash::AskUnlessSame)
-        std::erase_if(records, [&](const auto& record) { return StandsWhereItsNamesakeIs(library, record); });
-    std::erase_if(records, [&](const auto& record) {
-        return NamesakeOf(library, record) && !(replace && replace(DataKind::Waypoints, record.Name));
-    });
+    std::vector<TCvnExchangeWaypoint> wanted;
+    for (TCvnExchangeWaypoint& record : records) {
+        if (onClash == NameClash::AskUnlessSame && StandsWhereItsNamesakeIs(library, record)) continue;
+        try {
+            if (NamesakeOf(library, record) && !(replace && replace(DataKind::Waypoints, record.Name))) continue;
+        } catch (const ECancelled&) {
+            break;
+        }
+        wanted.push_back(std::move(record));
+    }
+    records = std::move(wanted);
     for (const TCvnExchangeWaypoint& record : records) {
         if (TCvnWP* namesake = NamesakeOf(library, record)) library.DeleteWaypoint(*namesake);
     }

@@ -44,7 +44,13 @@ TExchangeData ReadOldWaypointFile(const QString& path) {
     const QString deviceIcons = DeviceIconSubfolder.Get();
     for (ByteReader in(ReadWholeFile(path)); data.IsEmpty() || in.Remaining() >= LegacyRecordSize;) {
         const auto waypoint = in.Remaining() >= LegacyRecordSize ? ReadLegacyRecord(in, OldWaypointTag) : nullptr;
-        if (!waypoint) throw EBadData(Translate("G02090", "Corrupt waypoint file"));
+        if (!waypoint) {
+            const QString damaged = Translate("G02090", "Corrupt waypoint file");
+            if (data.IsEmpty()) throw EBadData(damaged);
+            // The waypoints before the damaged record are imported, and the damage is told after them.
+            data.ReadError = damaged;
+            break;
+        }
         RepairOldWaypoint(*waypoint, deviceIcons);
         data.Waypoints.emplace_back(ToExchangeRecord(*waypoint)).Record = waypoint->SaveToString();
     }
@@ -63,9 +69,13 @@ TExchangeData ReadWaypoints(const TReadRequest& request) try {
 
 void WriteWaypoints(const TWriteRequest& request) {
     const TDataSelection& selection = request.Selection;
-    SaveFile(request.Path, EncodeWaypointFile(selection.WaypointTree
-                                                  ? FolderBlocks(*selection.WaypointTree, ".")
-                                                  : std::vector<TWaypointFolderBlock>{{".", selection.Waypoints}}));
+    if (!selection.WaypointTree) {
+        return SaveFile(request.Path, EncodeWaypointFile({{".", selection.Waypoints}}));
+    }
+    std::vector<TWaypointFolderBlock> blocks = FolderBlocks(*selection.WaypointTree, ".");
+    for (const TFolder* folder : selection.LaterTopFolders)
+        std::ranges::move(FolderBlocks(*folder, "."), std::back_inserter(blocks));
+    SaveFile(request.Path, EncodeWaypointFile(blocks));
 }
 
 TExchangeData ReadRoute(const TReadRequest& request) {

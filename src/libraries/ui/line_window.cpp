@@ -10,6 +10,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "libraries/ui/browser_keys.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -61,6 +62,9 @@ void TLineLibraryWindow::SetUpBrowser(const QString& folderMenuName) {
             throw ECorvane(Translate("Lines.KeptFolder", "This folder is kept in step with a handheld."));
         browser_->Tree().MoveFolder(folder, target);
     };
+    AddRenameKey(*this, *browser_, [](const TFolder& folder) { return folder.Parent() != nullptr; });
+    KeepCurrentCellOnName(*browser_);
+    RefuseFolderDrags(*browser_, [this](const TFolder& target) { return IsKept(target); });
     connect(browser_, &TLibraryBrowser::SelectionChanged, this, &TLineLibraryWindow::UpdateActions);
     connect(browser_, &TLibraryBrowser::FolderMenuRequested, this,
             [this, folderMenuName](const QPoint& at) { ShowFolderMenu(folderMenuName, at); });

@@ -3,6 +3,7 @@
 #include "core/profile/icon_files.h"
 #include "core/translate.h"
 #include "platform/byte_stream.h"
+#include "platform/format.h"
 
 using namespace std::chrono_literals;
 
@@ -17,6 +18,18 @@ constexpr int HeaderSize = 12;
 constexpr int MostProductRequests = 10;
 /// Larger packets are taken as a garbled stream, which is dropped.
 constexpr std::uint32_t LargestPacket = 1 << 20;
+
+/// An entry a line, the protocols at the margin and their data types indented: "A100", "   D108".
+QString ProtocolArrayLines(const QByteArray& data) {
+    QString lines;
+    for (qsizetype at = 0; at + 3 <= data.size(); at += 3) {
+        const char tag = data[at];
+        const int number = static_cast<std::uint8_t>(data[at + 1]) | static_cast<std::uint8_t>(data[at + 2]) << 8;
+        lines += (tag == 'A' || tag == 'L' || tag == 'P' ? "" : "   ") + QString(QChar::fromLatin1(tag)) +
+                 FormatInvariant("%3.3d", number) + "\r\n";
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -131,6 +144,7 @@ void TGarminUSB::Take(const QByteArray& bytes) {
         const QByteArray data = received_.mid(HeaderSize, size);
         received_.remove(0, HeaderSize + size);
         LogReceivedPacket(GarminPacketName(id), data);
+        if (id == GarminId::ProtocolArray) LogText(ProtocolArrayLines(data));
         try {
             HandleUsbPacket(type, id, data);
         } catch (const ECorvane& error) {

@@ -37,6 +37,8 @@ protected:
     qsizetype MaxPacketData() const override { return 4096; }
     bool WantsPvt() const override { return GarminUsbPvt.Get(); }
     bool DeliversAtOnce() const override { return true; }
+    /// The link has no resend queue to show: a download is only asked for, and the notice tells its end.
+    bool ShowsTransferWindow() const override { return false; }
     QByteArray D311Header() const override { return QByteArray::fromHex("01000000"); }
     std::uint32_t D303Tail() const override { return 72; }
     bool StartsPvtWithCourseLimits() const override { return true; }

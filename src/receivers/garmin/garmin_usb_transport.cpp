@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/format.h"
+#include "receivers/garmin/garmin_usb_pipes.h"
 
 namespace {
 
@@ -48,22 +49,31 @@ std::vector<libusb_device*> GarminDevices() {
     return found;
 }
 
-class TGarminUsbTransport : public TPacketTransport {
+/// The pipes of a receiver opened through libusb, with its interface claimed.
+class TLibusbPipes : public TUsbPipes {
 public:
-    ~TGarminUsbTransport() override { TGarminUsbTransport::Close(); }
+    /// Null without a receiver, or when it cannot be opened.
+    static std::unique_ptr<TUsbPipes> OpenFirst();
+    ~TLibusbPipes() override {
+        if (!handle_) return;
+        libusb_release_interface(handle_, 0);
+        libusb_close(handle_);
+    }
 
-    bool Open() override;
-    void Close() override;
-    bool IsOpen() const override { return handle_ != nullptr; }
-    QString FindDevice() const override { return GetGarminUsbDevicePath(0); }
-    QString DevicePath() const override { return path_; }
-    bool Write(const QByteArray& bytes) override;
+    int ReadInterrupt(unsigned char* buffer, int size, int& count, unsigned timeout) override {
+        return libusb_interrupt_transfer(handle_, interruptIn_, buffer, size, &count, timeout);
+    }
+    int ReadBulk(unsigned char* buffer, int size, int& count, unsigned timeout) override {
+        return libusb_bulk_transfer(handle_, bulkIn_, buffer, size, &count, timeout);
+    }
+    int WriteBulk(const unsigned char* bytes, int size, int& count, unsigned timeout) override {
+        return libusb_bulk_transfer(handle_, bulkOut_, const_cast<unsigned char*>(bytes), size, &count, timeout);
+    }
+    int PacketSize() const override { return packetSize_; }
+    QString Path() const override { return path_; }
 
 private:
     bool FindEndpoints(libusb_device* device);
-    void Read();
-    bool ReadBulk();
-    void HandOver(const QByteArray& bytes);
 
     libusb_device_handle* handle_ = nullptr;
     QString path_;
@@ -71,31 +81,28 @@ private:
     std::uint8_t bulkIn_ = 0;
     std::uint8_t bulkOut_ = 0;
     int packetSize_ = 64;
-    std::atomic<bool> running_ = false;
-    std::thread reader_;
 };
 
-bool TGarminUsbTransport::Open() {
-    Close();
+std::unique_ptr<TUsbPipes> TLibusbPipes::OpenFirst() {
     const std::vector<libusb_device*> devices = GarminDevices();
+    auto pipes = std::make_unique<TLibusbPipes>();
     bool opened = false;
-    if (!devices.empty() && FindEndpoints(devices.front()) && libusb_open(devices.front(), &handle_) == 0) {
-        libusb_set_auto_detach_kernel_driver(handle_, 1);
-        if (libusb_claim_interface(handle_, 0) == 0) {
+    if (!devices.empty() && pipes->FindEndpoints(devices.front()) &&
+        libusb_open(devices.front(), &pipes->handle_) == 0) {
+        libusb_set_auto_detach_kernel_driver(pipes->handle_, 1);
+        if (libusb_claim_interface(pipes->handle_, 0) == 0) {
             opened = true;
-            path_ = PathOf(devices.front());
+            pipes->path_ = PathOf(devices.front());
         } else {
-            libusb_close(std::exchange(handle_, nullptr));
+            libusb_close(std::exchange(pipes->handle_, nullptr));
         }
     }
     for (libusb_device* device : devices) libusb_unref_device(device);
-    if (!opened) return false;
-    running_ = true;
-    reader_ = std::thread([this] { Read(); });
-    return true;
+    if (!opened) return nullptr;
+    return pipes;
 }
 
-bool TGarminUsbTransport::FindEndpoints(libusb_device* device) {
+bool TLibusbPipes::FindEndpoints(libusb_device* device) {
     libusb_config_descriptor* config = nullptr;
     if (libusb_get_active_config_descriptor(device, &config) != 0 &&
         libusb_get_config_descriptor(device, 0, &config) != 0) {
@@ -120,26 +127,57 @@ bool TGarminUsbTransport::FindEndpoints(libusb_device* device) {
     return interruptIn_ && bulkIn_ && bulkOut_;
 }
 
+class TGarminUsbTransport : public TPacketTransport {
+public:
+    TGarminUsbTransport(TUsbPipesOpener open, std::function<QString()> findDevice)
+        : open_(std::move(open)), findDevice_(std::move(findDevice)) {}
+    ~TGarminUsbTransport() override { TGarminUsbTransport::Close(); }
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return pipes_ != nullptr; }
+    QString FindDevice() const override { return findDevice_(); }
+    QString DevicePath() const override { return pipes_ ? pipes_->Path() : QString(); }
+    bool Write(const QByteArray& bytes) override;
+
+private:
+    void Read();
+    bool ReadBulk();
+    void HandOver(const QByteArray& bytes);
+
+    TUsbPipesOpener open_;
+    std::function<QString()> findDevice_;
+    std::unique_ptr<TUsbPipes> pipes_;
+    std::atomic<bool> running_ = false;
+    std::thread reader_;
+};
+
+bool TGarminUsbTransport::Open() {
+    Close();
+    pipes_ = open_();
+    if (!pipes_) return false;
+    running_ = true;
+    reader_ = std::thread([this] { Read(); });
+    return true;
+}
+
 void TGarminUsbTransport::Close() {
     running_ = false;
     if (reader_.joinable()) reader_.join();
-    if (!handle_) return;
-    libusb_release_interface(handle_, 0);
-    libusb_close(std::exchange(handle_, nullptr));
-    path_.clear();
+    pipes_.reset();
 }
 
 bool TGarminUsbTransport::Write(const QByteArray& bytes) {
-    if (!handle_) return false;
+    if (!pipes_) return false;
     // A write whose length is a multiple of the packet size is ended by an empty one.
-    const bool endEmpty = bytes.size() % packetSize_ == 0;
+    const bool endEmpty = bytes.size() % pipes_->PacketSize() == 0;
     int written = 0;
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
-    if (libusb_bulk_transfer(handle_, bulkOut_, data, static_cast<int>(bytes.size()), &written, WriteTimeout) != 0 ||
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (pipes_->WriteBulk(data, static_cast<int>(bytes.size()), written, WriteTimeout) != 0 ||
         written != bytes.size()) {
         return false;
     }
-    return !endEmpty || libusb_bulk_transfer(handle_, bulkOut_, data, 0, &written, WriteTimeout) == 0;
+    return !endEmpty || pipes_->WriteBulk(data, 0, written, WriteTimeout) == 0;
 }
 
 void TGarminUsbTransport::HandOver(const QByteArray& bytes) {
@@ -152,7 +190,7 @@ bool TGarminUsbTransport::ReadBulk() {
     unsigned char buffer[BulkSize];
     while (running_) {
         int read = 0;
-        const int result = libusb_bulk_transfer(handle_, bulkIn_, buffer, BulkSize, &read, ReadTimeout);
+        const int result = pipes_->ReadBulk(buffer, BulkSize, read, ReadTimeout);
         if (result == LIBUSB_ERROR_TIMEOUT && read == 0) return true;
         if (result != 0 && result != LIBUSB_ERROR_TIMEOUT) return false;
         if (read == 0) return true;
@@ -167,7 +205,7 @@ void TGarminUsbTransport::Read() {
     qsizetype remaining = 0;
     while (running_) {
         int read = 0;
-        const int result = libusb_interrupt_transfer(handle_, interruptIn_, buffer, InterruptSize, &read, ReadTimeout);
+        const int result = pipes_->ReadInterrupt(buffer, InterruptSize, read, ReadTimeout);
         if (result == LIBUSB_ERROR_TIMEOUT && read == 0) continue;
         if (result != 0 && result != LIBUSB_ERROR_TIMEOUT) break;
         const QByteArray bytes(reinterpret_cast<const char*>(buffer), read);
@@ -201,8 +239,12 @@ void TGarminUsbTransport::Read() {
 
 }  // namespace
 
+std::unique_ptr<TPacketTransport> MakeGarminUsbTransport(TUsbPipesOpener open, std::function<QString()> findDevice) {
+    return std::make_unique<TGarminUsbTransport>(std::move(open), std::move(findDevice));
+}
+
 std::unique_ptr<TPacketTransport> MakeGarminUsbTransport() {
-    return std::make_unique<TGarminUsbTransport>();
+    return MakeGarminUsbTransport(TLibusbPipes::OpenFirst, [] { return GetGarminUsbDevicePath(0); });
 }
 
 QString GetGarminUsbDevicePath(int index) {

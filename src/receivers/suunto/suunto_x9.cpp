@@ -210,10 +210,10 @@ bool TSuuntoX9::ReadTracks(TKit& kit, bool required) {
         if (kit.GetTrackPoints(number, reinterpret_cast<std::uint8_t*>(buffer.data()), points) != 0) continue;
 
         TCvn3Track track;
-        // The watch's own clock, as the watch shows it.
+        // The watch's own clock, as the watch shows it: the long time format names a zone, which is the computer's.
         const QLocale locale = QLocale::system();
         track.Name = locale.toString(start.date(), QLocale::ShortFormat) + ' ' +
-                     locale.toString(start.time(), QLocale::LongFormat);
+                     locale.toString(start.time(), locale.timeFormat(QLocale::LongFormat).remove('t').trimmed());
         track.SetCapacity(points);
         ByteReader records(buffer);
         const TDateTime zone = zoneQuarters_ * 15 / 1440.0;

@@ -10,8 +10,8 @@
 extern "C" {
 #endif
 
-/* usb is 1 for the USB link, 0 for a serial port; port is "USB" or "COM" and the port number; key is the fixed text
-   SE_CONNECT_KEY. */
+/* usb is 1 for the USB link, 0 for a serial port; port is "USB" or the serial port's device name ("/dev/ttyUSB0");
+   key is the fixed text SE_CONNECT_KEY. */
 int32_t se_connect(int32_t usb, const char* port, const char* key);
 int32_t se_disconnect(void);
 int32_t se_get_id(void);

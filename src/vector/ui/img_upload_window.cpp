@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "core/translate.h"
@@ -25,9 +26,10 @@ constexpr int UploadHelpContext = 6050;
 }  // namespace
 
 bool TFormGarminMapUpload::Execute(QWidget* parent, const TGUploadList& list, const QString& mapSet,
-                                   const QString& linkKind, int port) {
+                                   const QString& linkKind, const QString& port) {
     const bool usb = linkKind == "USB";
-    const QString portName = usb ? QString("USB") : "COM" + QString::number(port);
+    // The whole device name: ttyS0 and ttyUSB0 are two ports.
+    const QString portName = usb ? QString("USB") : port;
     TGarminUploadLink link;
     if (!link.ConnectReceiver(usb, portName)) return false;
     TFormGarminMapUpload window(parent, link, usb, portName);
@@ -109,8 +111,13 @@ void TFormGarminMapUpload::accept() {
             Translate("GARMIN-10300", "Selected maps are too large for device memory. Select less IMG files."));
         return;
     }
+    // The upload lets the window's events run, so a second OK meanwhile would start another inside it.
+    QPushButton* ok = Buttons()->button(QDialogButtonBox::Ok);
+    if (ok && !ok->isEnabled()) return;
+    if (ok) ok->setEnabled(false);
     bool sent = false;
     ReportErrors([&] { sent = Send(); });
+    if (ok) ok->setEnabled(true);
     uploaded_ = sent;
     if (sent) {
         ShowInformationBox(Translate("GARMIN-10260", "IMG Map(s) Uploaded."));

@@ -13,9 +13,10 @@ class QTreeWidget;
 class TFormGarminMapUpload : public TDialog {
     Q_OBJECT
 public:
-    /// Connects on "USB", or on "COM" and the port number, and shows the window. Gives whether maps were sent.
+    /// Connects on "USB", or on the serial port of that name ("/dev/ttyUSB0"), and shows the window. Gives whether
+    /// maps were sent.
     static bool Execute(QWidget* parent, const TGUploadList& list, const QString& mapSet, const QString& linkKind,
-                        int port);
+                        const QString& port);
 
     TFormGarminMapUpload(QWidget* parent, TGarminUploadLink& link, bool usb, const QString& port);
 

@@ -12,6 +12,9 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <exception>
+#include <functional>
+
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
 #include "core/tools/file_tools.h"
@@ -53,6 +56,35 @@ bool SameName(const QString& a, const QString& b) {
 QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
     return ShowMessageBox(text, kind, buttons);
 }
+
+/// Brackets the update of device lists, and then shows them as the handheld reads them again, also when an error
+/// (a full handheld) ends the run early; an error of the showing is then left unsaid for the one on its way.
+class TDeviceUpdate {
+public:
+    TDeviceUpdate(TCEInfoBase& device, std::vector<DeviceList> lists, std::function<void()> show)
+        : device_(device), lists_(std::move(lists)), show_(std::move(show)) {
+        for (const DeviceList list : lists_) device_.BeginUpdate(list);
+    }
+    ~TDeviceUpdate() noexcept(false) {
+        for (auto list = lists_.rbegin(); list != lists_.rend(); ++list) device_.EndUpdate(*list);
+        if (std::uncaught_exceptions() == exceptions_) {
+            show_();
+            return;
+        }
+        try {
+            show_();
+        } catch (...) {
+        }
+    }
+    TDeviceUpdate(const TDeviceUpdate&) = delete;
+    TDeviceUpdate& operator=(const TDeviceUpdate&) = delete;
+
+private:
+    TCEInfoBase& device_;
+    std::vector<DeviceList> lists_;
+    std::function<void()> show_;
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 bool ErrorGoesOn(const QString& text) {
     return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -573,35 +605,35 @@ void TPocketPCExchangeForm::UploadWaypoints() {
     if (!device_) return;
     const THourglass hourglass;
     QStringList failed;
-    device_->BeginUpdate(DeviceList::Waypoints);
-    for (const TCvnWP* waypoint : TWaypointLibrary::Typed(dataPages_[0]->Library->SelectedIds())) {
-        const QString name = waypoint->Name();
-        bool replace = false;
-        if (IsWaypointInDeviceRoute(name)) {
-            if (!ErrorGoesOn(
-                    name +
-                    Translate("PocketPc.InRoute", ": A waypoint with this name already exists in a route.\r\n\r\n") +
-                    Translate("PocketPc.NotCopied", "The waypoint will not be copied."))) {
-                break;
+    {
+        const TDeviceUpdate update(*device_, {DeviceList::Waypoints}, [this] { FillDeviceLists(); });
+        for (const TCvnWP* waypoint : TWaypointLibrary::Typed(dataPages_[0]->Library->SelectedIds())) {
+            const QString name = waypoint->Name();
+            bool replace = false;
+            if (IsWaypointInDeviceRoute(name)) {
+                if (!ErrorGoesOn(name +
+                                 Translate("PocketPc.InRoute",
+                                           ": A waypoint with this name already exists in a route.\r\n\r\n") +
+                                 Translate("PocketPc.NotCopied", "The waypoint will not be copied."))) {
+                    break;
+                }
+                continue;
             }
-            continue;
+            if (FindDeviceWaypoint(name) >= 0) {
+                const auto answer = Ask(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
+                                            Translate("PocketPc.Replace", "Replace the existing waypoint?"),
+                                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                if (answer == QMessageBox::Cancel) break;
+                if (answer == QMessageBox::No) continue;
+                replace = true;
+            }
+            TCEWaypoint record = DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), true);
+            if (replace) record.Name = device_->Waypoints()[FindDeviceWaypoint(name)].Name;
+            const bool sent =
+                replace ? device_->ReplaceWaypoint(record) : device_->AddWaypoint(record, FirstLink(*waypoint));
+            if (!sent) failed << name;
         }
-        if (FindDeviceWaypoint(name) >= 0) {
-            const auto answer = Ask(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                        Translate("PocketPc.Replace", "Replace the existing waypoint?"),
-                                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
-            replace = true;
-        }
-        TCEWaypoint record = DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), true);
-        if (replace) record.Name = device_->Waypoints()[FindDeviceWaypoint(name)].Name;
-        const bool sent =
-            replace ? device_->ReplaceWaypoint(record) : device_->AddWaypoint(record, FirstLink(*waypoint));
-        if (!sent) failed << name;
     }
-    device_->EndUpdate(DeviceList::Waypoints);
-    FillDeviceLists();
     ReportFailures(failed);
 }
 
@@ -658,63 +690,64 @@ void TPocketPCExchangeForm::UploadRoutes() {
     if (!device_) return;
     const THourglass hourglass;
     QStringList failed;
-    device_->BeginUpdate(DeviceList::Routes);
-    device_->BeginUpdate(DeviceList::Waypoints);
-    for (TCvnRoute* route : TRouteLibrary::Typed(dataPages_[1]->Library->SelectedIds())) {
-        const QString deviceName = route->Name.left(DeviceRouteNameLength);
-        const auto existing = std::ranges::find_if(
-            device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
-        QString replaced;
-        if (existing != device_->Routes().end()) {
-            const auto answer =
-                Ask(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
-                        Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
-            replaced = existing->Name;
-        }
-        route->LinkPointsToLibrary(waypoints_);
-        // Every waypoint first: a route that cannot be built whole leaves the old one on the handheld.
-        TCERoute sent{.Name = deviceName};
-        bool complete = true;
-        for (const TCvnRoutePoint& point : route->Points()) {
-            int index = FindDeviceWaypointAt(point.Location());
-            if (index < 0) {
-                const auto hit = waypoints_.FindNearestWaypoint(point.Location());
-                if (hit && hit->Distance <= SamePlace) {
-                    if (device_->AddWaypoint(DeviceWaypointOf(*hit->Waypoint, device_->OsMajorVersion(), false))) {
-                        index = FindDeviceWaypoint(hit->Waypoint->Name());
+    {
+        const TDeviceUpdate update(*device_, {DeviceList::Routes, DeviceList::Waypoints}, [this] {
+            device_->ReadRoutes();
+            FillDeviceLists();
+        });
+        for (TCvnRoute* route : TRouteLibrary::Typed(dataPages_[1]->Library->SelectedIds())) {
+            const QString deviceName = route->Name.left(DeviceRouteNameLength);
+            const auto existing = std::ranges::find_if(
+                device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
+            QString replaced;
+            if (existing != device_->Routes().end()) {
+                const auto answer =
+                    Ask(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
+                            Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
+                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                if (answer == QMessageBox::Cancel) break;
+                if (answer == QMessageBox::No) continue;
+                replaced = existing->Name;
+            }
+            route->LinkPointsToLibrary(waypoints_);
+            // Every waypoint first: a route that cannot be built whole leaves the old one on the handheld.
+            TCERoute sent{.Name = deviceName};
+            bool complete = true;
+            for (const TCvnRoutePoint& point : route->Points()) {
+                int index = FindDeviceWaypointAt(point.Location());
+                if (index < 0) {
+                    const auto hit = waypoints_.FindNearestWaypoint(point.Location());
+                    if (hit && hit->Distance <= SamePlace) {
+                        if (device_->AddWaypoint(DeviceWaypointOf(*hit->Waypoint, device_->OsMajorVersion(), false))) {
+                            index = FindDeviceWaypoint(hit->Waypoint->Name());
+                        }
                     }
                 }
+                if (index < 0) {
+                    complete = false;
+                    break;
+                }
+                sent.PointNames.push_back(device_->Waypoints()[index].Name);
             }
-            if (index < 0) {
-                complete = false;
+            if (!complete) {
+                ShowMessageBox(
+                    deviceName +
+                        Translate("PocketPc.PointsMissing",
+                                  ": Some waypoints from this route could not be created.\r\n\r\n") +
+                        Translate("PocketPc.PointsMissing2",
+                                  "Please check to make sure different waypoints with the same name as the\r\n"
+                                  "source route waypoints do not already exist in the PDA data."),
+                    MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
                 break;
             }
-            sent.PointNames.push_back(device_->Waypoints()[index].Name);
+            if (!replaced.isEmpty() && !device_->DeleteRoute(replaced)) {
+                failed << deviceName;
+                continue;
+            }
+            sent.PointCount = int(sent.PointNames.size());
+            if (!device_->AddRoute(sent)) failed << deviceName;
         }
-        if (!complete) {
-            ShowMessageBox(deviceName +
-                               Translate("PocketPc.PointsMissing",
-                                         ": Some waypoints from this route could not be created.\r\n\r\n") +
-                               Translate("PocketPc.PointsMissing2",
-                                         "Please check to make sure different waypoints with the same name as the\r\n"
-                                         "source route waypoints do not already exist in the PDA data."),
-                           MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        }
-        if (!replaced.isEmpty() && !device_->DeleteRoute(replaced)) {
-            failed << deviceName;
-            continue;
-        }
-        sent.PointCount = int(sent.PointNames.size());
-        if (!device_->AddRoute(sent)) failed << deviceName;
     }
-    device_->EndUpdate(DeviceList::Waypoints);
-    device_->EndUpdate(DeviceList::Routes);
-    device_->ReadRoutes();
-    FillDeviceLists();
     ReportFailures(failed);
 }
 
@@ -768,34 +801,34 @@ void TPocketPCExchangeForm::UploadTracks() {
     if (!device_) return;
     const THourglass hourglass;
     QStringList failed;
-    device_->BeginUpdate(DeviceList::Tracks);
-    for (const TCvn3Track* track : TTrackLibrary::Typed(dataPages_[2]->Library->SelectedIds())) {
-        // The handheld keeps a track under its plain file name, so that is the name to find there.
-        const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
-        if (std::ranges::any_of(device_->Tracks(),
-                                [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
-            const auto answer =
-                Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
-                        Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
+    {
+        const TDeviceUpdate update(*device_, {DeviceList::Tracks}, [this] { FillDeviceLists(); });
+        for (const TCvn3Track* track : TTrackLibrary::Typed(dataPages_[2]->Library->SelectedIds())) {
+            // The handheld keeps a track under its plain file name, so that is the name to find there.
+            const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
+            if (std::ranges::any_of(device_->Tracks(),
+                                    [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
+                const auto answer =
+                    Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
+                            Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
+                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                if (answer == QMessageBox::Cancel) break;
+                if (answer == QMessageBox::No) continue;
+            }
+            TCETrack sent{.Name = track->Name};
+            for (int index = 0; const TCvnTrackPoint& point : track->Points()) {
+                sent.Points.push_back({.Index = index++,
+                                       .SegmentStart = std::uint8_t(point.StartsSegment() ? 1 : 0),
+                                       .Speed = point.Speed,
+                                       .Course = point.Course,
+                                       .Altitude = point.Altitude,
+                                       .Latitude = point.Location.Latitude,
+                                       .Longitude = point.Location.Longitude,
+                                       .Time = point.Time});
+            }
+            if (!device_->UploadTrack(sent, track->Name)) failed << track->Name;
         }
-        TCETrack sent{.Name = track->Name};
-        for (int index = 0; const TCvnTrackPoint& point : track->Points()) {
-            sent.Points.push_back({.Index = index++,
-                                   .SegmentStart = std::uint8_t(point.StartsSegment() ? 1 : 0),
-                                   .Speed = point.Speed,
-                                   .Course = point.Course,
-                                   .Altitude = point.Altitude,
-                                   .Latitude = point.Location.Latitude,
-                                   .Longitude = point.Location.Longitude,
-                                   .Time = point.Time});
-        }
-        if (!device_->UploadTrack(sent, track->Name)) failed << track->Name;
     }
-    device_->EndUpdate(DeviceList::Tracks);
-    FillDeviceLists();
     ReportFailures(failed);
 }
 

@@ -120,6 +120,16 @@ std::vector<TSingleLine> SingleLines(const TLibraries& libraries, const TDataSel
     return singles;
 }
 
+std::vector<const TFolder*> LaterTopFolders(const TFolderTree& tree, const TFolder& folder) {
+    std::vector<const TFolder*> later;
+    bool past = false;
+    for (const auto& top : tree.TopFolders()) {
+        if (past) later.push_back(top.get());
+        past |= top.get() == &folder;
+    }
+    return later;
+}
+
 /// The first of them.
 DataKind PageOf(DataKinds kinds) {
     for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
@@ -218,7 +228,11 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
     std::optional<THourglass> hourglass;
     if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
     const bool markers = data.OnClash == NameClash::AskUnlessSame;
-    return ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace);
+    const QString readError = data.ReadError;
+    std::vector<TImportedItems> imported =
+        ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace);
+    if (!readError.isEmpty()) ShowErrorBox(request.Path + ": " + readError);
+    return imported;
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
@@ -245,8 +259,10 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
     if (target.Format.ExportExchange)
         return RunExchange(target.Format.ExportExchange, {libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
-    if (!target.Format.CurrentFolderOnly)
+    if (!target.Format.CurrentFolderOnly) {
         selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
+        if (!folder->Parent()) selection.LaterTopFolders = LaterTopFolders(libraries_.Waypoints, *folder);
+    }
     const bool hasChoice = !selected.empty() && selected.size() < selection.Waypoints.size();
     if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) {
         selection = {.Waypoints = selected};
@@ -263,11 +279,14 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
-        if (last->ExportExchange)
-            return RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
-        if (!last->OneLinePerFile && !(last->OneRoutePerFile && !left.Routes.empty()))
+        // An exchange window takes one file a row too, and then the next row is asked for.
+        if (last->ExportExchange) {
+            RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
+        } else if (!last->OneLinePerFile && !(last->OneRoutePerFile && !left.Routes.empty())) {
             return last->Write({target.Path, left, owner});
-        last->Write({target.Path, line.Selection, owner});
+        } else {
+            last->Write({target.Path, line.Selection, owner});
+        }
         left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
                             : void(left.Routes.erase(left.Routes.begin()));
     }

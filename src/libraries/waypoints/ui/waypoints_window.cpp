@@ -21,6 +21,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "geodesy/entry/waypoint_drag.h"
+#include "libraries/ui/browser_keys.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/photos/photo_import.h"
 #include "libraries/waypoints/proximity_watch.h"
@@ -207,6 +208,9 @@ void TCvnWPForm::SetUpBrowser() {
     browser_->RenameItem = [this](TItemId item, const QString& name) {
         if (!name.trimmed().isEmpty()) library_.RenameItem(item, name);
     };
+    AddRenameKey(*this, *browser_, [this](const TFolder& folder) { return folder.Parent() && !IsKept(folder); });
+    KeepCurrentCellOnName(*browser_);
+    RefuseFolderDrags(*browser_, [this](const TFolder& target) { return IsKept(target); });
     browser_->MoveItems = [this](const std::vector<TItemId>& items, TFolder& target) {
         const TTreeUpdate update(library_);
         for (TCvnWP* waypoint : library_.Typed(items)) library_.MoveWaypoint(*waypoint, target);
