@@ -404,6 +404,7 @@ TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWhole
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(quay());
     for (const auto& [name, bytes] : cut) EXPECT_EQ(ReadWholeFile(folder + '/' + name), bytes) << name.toStdString();
+}
 
 TEST_F(HandheldJourney, AFolderDraggedOverThePalmFolderIsRefusedWhileItIsDragged) {
     auto& window = App().Get<TCvnWPForm>();
