@@ -14,6 +14,7 @@
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/ports_window.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
@@ -185,6 +186,12 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     TMapLibraryPanel& panel = window.Panel();
     TSelvarinListView& charts = panel.ChartList();
     ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
+    // Wherever it is listed, it is marked as not available now, and not as a file that cannot be opened.
+    TItemListModel& maps = panel.Browser().List();
+    maps.CatchUp();
+    const QModelIndex awayRow = maps.index(maps.RowOf(library.FindMapByFilePath(copy)), 0);
+    EXPECT_EQ(awayRow.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(),
+              ToolIcon("circle-alert").pixmap(16).toImage());
     const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };
     EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
     QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
