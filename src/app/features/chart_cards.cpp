@@ -346,23 +346,26 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
             }
         });
     });
-    if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
-        // An edition without a card scan of its own indexes the charts of the registered folders, without a
-        // question, each time the library is read.
-        QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, [&offers] {
-            ReportErrors([&] {
-                try {
-                    offers.IndexRegisteredFolders(false);
-                } catch (const EIndexingDeclined&) {
-                }
-            });
+    // An edition without a card scan of its own indexes the charts of the registered folders, without a question.
+    const auto indexRegistered = [&offers] {
+        ReportErrors([&] {
+            try {
+                offers.IndexRegisteredFolders(false);
+            } catch (const EIndexingDeclined&) {
+            }
         });
+    };
+    if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
+        // Each time the library is read.
+        QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
-    if (GetAppProfile().ChartCardIndexing) {
-        app.On(&AppContext::Started, [&files] { files.StartScan(); });
-        // Editions whose library does not refresh by itself look for new cards when their own windows ask.
-        if (GetAppProfile().LibraryAutoRefresh) app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
-    }
+    if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
+    // A volume that comes or goes brings the chart-card charts up to date in every edition that has them.
+    app.On(&AppContext::DevicesChanged, [&app, &files, indexRegistered] {
+        if (GetAppProfile().ChartCardIndexing) return files.StartScan();
+        indexRegistered();
+        app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
+    });
     QObject::connect(&app.Get<TCvnLibForm>().Panel(), &TMapLibraryPanel::SpacerDoubleClicked, &files,
                      [&files, &offers] {
                          offers.ForgetDeclined();
@@ -386,7 +389,7 @@ std::optional<QString> ChartOnCard(const TSv2Files& files, const QString& cardKe
     return std::nullopt;
 }
 
-/// A copied chart is shown as unusable while its card is out, and the list follows each scan.
+/// A copied chart is shown as not available while its card is out, and the list follows each scan.
 void AddAvailability(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     SetMapAvailability([&files](const TCvnMapInfo& map) {
