@@ -248,7 +248,7 @@ bool TMapOpener::OpenMapForWorldView() {
     return map;
 }
 
-const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
+const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool keepResolution) {
     // The world map is everywhere, and no better than none.
     const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
     const TCvnMapInfo* map = nullptr;
@@ -258,7 +258,7 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     } else if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
         map = search_.FindBestMapForPoint(position);
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
-        map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
+        map = search_.FindBestMapForPoint(position, {.Wanted = hasMap && keepResolution ? OpenResolution() : 0});
     }
     // The library's best map comes first with Auto Scale; the chart that was left, where there is none.
     if (!map && left_ && !hasMap && left_->Record.ContainsLatLon(position)) map = &left_->Record;
@@ -268,8 +268,8 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
-void TMapOpener::LoadMapFor(const TLatLong& position) {
-    const TCvnMapInfo* map = AutomaticChoice(position);
+void TMapOpener::LoadMapFor(const TLatLong& position, bool keepResolution) {
+    const TCvnMapInfo* map = AutomaticChoice(position, keepResolution);
     if (!map) return;
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;
