@@ -511,10 +511,13 @@ TEST_F(MapLibrary, TheMapChoiceListsMissingFilesLastAndTakesCloseScalesAsEqual) 
     }
 }
 
-TEST_F(MapLibrary, OkWithoutAChosenMapOffersRetryOrCancel) {
+TEST_F(MapLibrary, TheFirstMapIsChosenAtTheStartAndOkWithoutOneOffersRetryOrCancel) {
     TCvnMapInfo* map = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
     for (const auto answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
         TMapSelectDlg dialog(nullptr, Library, {map});
+        EXPECT_EQ(dialog.ChosenMap().get(), map);
+        // The user takes the choice back.
+        dialog.findChild<QTreeWidget*>("ListView")->clearSelection();
         dialog.setResult(-1);
         TDialogScript script;
         script.Message("No map selected", answer);

@@ -32,6 +32,8 @@ constexpr double FishingChartZoom = 2.0;
 constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
 constexpr double DetailedWorldScale = 20'000'000;
+/// The world map shows a chosen position at this scale denominator, or closer: its country and its coast.
+constexpr int PlaceOnWorldMapScale = 5'000'000;
 
 /// Pairs of a text and its masks, all joined by "|", as the dialog's filters. "*.*" stands for every file.
 QStringList DialogFilters(const QString& pairs) {
@@ -195,7 +197,13 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
         maps.push_back(world);
     if (maps.empty()) return false;
     TMapSelectDlg dialog(view_.window(), library_, maps);
-    if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);
+    if (!dialog.Execute()) return true;
+    OpenLibraryMap(*dialog.ChosenMap(), position);
+    // The world map opens whole; the position is what the user asked to see.
+    if (view_.GetMapFileName() == WorldMapPath) {
+        if (view_.GetVectorScale() > PlaceOnWorldMapScale) view_.SetVectorScale(PlaceOnWorldMapScale);
+        view_.CenterOn(position);
+    }
     return true;
 }
 
