@@ -423,6 +423,22 @@ QStringList MenuShownBy(const std::function<void()>& request, QString* menuName 
 
 }  // namespace
 
+TEST_F(Journey, TheOpenMapDialogLooksForACardPutInWhileTheLibraryWindowIsClosed) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    ASSERT_TRUE(Scanned(App()));
+    const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    const auto card = [] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; };
+    App().Get<TSv2Files>().SetVolumeSource(card);
+    App().Get<TChartCardDrives>().SetVolumeSource(card);
+    ASSERT_FALSE(App().Get<TCvnLibForm>().isVisible());
+    // The dialog looks at the drives as it opens, and the card is offered.
+    User.Reject("OpenMapDlg");
+    User.Accept("IndexSelvarinDialog");
+    Run("OpenMap");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && Scanned(App()); }));
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
+}
+
 TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
     AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
     AppSettings(R"(Quen-Link\Products\FISH)")

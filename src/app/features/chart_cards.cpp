@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -400,17 +401,28 @@ void AddAvailability(AppContext& app, TSv2Files& files) {
                      [&window] { window.Panel().Browser().List().RefreshTexts(); });
 }
 
-/// While the library window is shown, a card put in or taken out starts a scan within the check's interval. Editions
-/// that index no cards by themselves do without it, as they do without the scans at start-up.
+/// While the library window or the Open Map dialog is shown, a card put in or taken out starts a scan within the
+/// check's interval; the dialog checks the drives as it opens, too. Editions that index no cards by themselves do
+/// without it, as they do without the scans at start-up.
 void AddDriveCheck(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     auto& drives = app.Own<TChartCardDrives>();
+    const auto check = [&drives, &files] {
+        if (!files.IsScanning() && drives.CheckChartCardDrives()) files.StartScan();
+    };
+    auto dialogPanel = std::make_shared<QPointer<TMapLibraryPanel>>();
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &window, [dialogPanel, check](TMapLibraryPanel& panel) {
+        *dialogPanel = &panel;
+        check();
+    });
+    QObject::connect(&files, &TSv2Files::ScanFinished, &window, [dialogPanel] {
+        if (*dialogPanel) (*dialogPanel)->Browser().List().RefreshTexts();
+    });
     auto* timer = new QTimer(&window);
     timer->setObjectName("RefreshSelvarinTimer");
     timer->setInterval(DriveCheckInterval);
-    timer->callOnTimeout(&window, [&window, &drives, &files] {
-        if (!window.isVisible() || files.IsScanning()) return;
-        if (drives.CheckChartCardDrives()) files.StartScan();
+    timer->callOnTimeout(&window, [&window, dialogPanel, check] {
+        if (window.isVisible() || (*dialogPanel && (*dialogPanel)->isVisible())) check();
     });
     timer->start();
 }
