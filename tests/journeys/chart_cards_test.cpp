@@ -192,6 +192,13 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     const QModelIndex awayRow = maps.index(maps.RowOf(library.FindMapByFilePath(copy)), 0);
     EXPECT_EQ(awayRow.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(),
               ToolIcon("circle-alert").pixmap(16).toImage());
+    TCvnMapInfo filedElsewhere = away;
+    filedElsewhere.Name = "Far Away, filed with the maps";
+    library.AddMapToFolder("\\Maps", filedElsewhere);
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
+    Screenshot(window, "chart_card_out");
+    library.SetCurrentFolder(*library.FindFolder("\\Selvarin\u00ae"));
+    ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
     const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };
     EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
     QTest::mouseClick(charts.header()->viewport(), Qt::LeftButton, {},
