@@ -78,7 +78,7 @@ const TMenuLayout Menus[] = {
 };
 
 constexpr const char* CommonCommands =
-    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap Overview - "
+    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap OverviewTool - "
     "PreviousFrame NextFrame - Gps "
     "Navigation Waypoints Routes Tracks - CenterGps CenterTrack CenterRoute Autoload AutoScale - NewWaypoint "
     "TrackRecord AnchorWatch ManOverboard - View3D Day Dusk Night";

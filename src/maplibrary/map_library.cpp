@@ -41,6 +41,8 @@ TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName)
     SetCheckable(true);
     // The user names and arranges the top-level folders as any other.
     SetTopFoldersEditable(true);
+    // In name order at every level, as the tree sorts its nodes by their text.
+    SetTopFoldersAscending();
     FolderOfPath(RootFolder);
     for (const auto signal :
          {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {

@@ -14,6 +14,7 @@
 #include "charts/cards/shown_chart.h"
 #include "charts/cards/ui/ports_window.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
@@ -184,6 +185,19 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
 
     TMapLibraryPanel& panel = window.Panel();
     TSelvarinListView& charts = panel.ChartList();
+    ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
+    // Wherever it is listed, it is marked as not available now, and not as a file that cannot be opened.
+    TItemListModel& maps = panel.Browser().List();
+    maps.CatchUp();
+    const QModelIndex awayRow = maps.index(maps.RowOf(library.FindMapByFilePath(copy)), 0);
+    EXPECT_EQ(awayRow.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(),
+              ToolIcon("circle-alert").pixmap(16).toImage());
+    TCvnMapInfo filedElsewhere = away;
+    filedElsewhere.Name = "Far Away, filed with the maps";
+    library.AddMapToFolder("\\Maps", filedElsewhere);
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
+    Screenshot(window, "chart_card_out");
+    library.SetCurrentFolder(*library.FindFolder("\\Selvarin\u00ae"));
     ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
     const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };
     EXPECT_EQ(ids(), QStringList({"NQ002", "NQ001"}));
@@ -415,6 +429,22 @@ QStringList MenuShownBy(const std::function<void()>& request, QString* menuName 
 }
 
 }  // namespace
+
+TEST_F(Journey, TheOpenMapDialogLooksForACardPutInWhileTheLibraryWindowIsClosed) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    ASSERT_TRUE(Scanned(App()));
+    const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    const auto card = [] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; };
+    App().Get<TSv2Files>().SetVolumeSource(card);
+    App().Get<TChartCardDrives>().SetVolumeSource(card);
+    ASSERT_FALSE(App().Get<TCvnLibForm>().isVisible());
+    // The dialog looks at the drives as it opens, and the card is offered.
+    User.Reject("OpenMapDlg");
+    User.Accept("IndexSelvarinDialog");
+    Run("OpenMap");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && Scanned(App()); }));
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
+}
 
 TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
     AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");

@@ -37,6 +37,10 @@
 
 namespace {
 
+QString Executable(const QString& name) {
+    return GetExecutableFolder() + name;
+}
+
 /// The main window of an edition, started as the program starts it: by a switch or by the executable's name.
 class EditionJourney : public testing::Test {
 protected:
@@ -59,6 +63,17 @@ protected:
     TCorvane45Main& Window() { return *window_; }
     AppContext& App() { return window_->App(); }
 
+    /// Pelworth past its chooser and its first scan, with `Card` in the reader.
+    void StartPelworthWithCard() {
+        User.Reject("SelvarinPelworthLakesDialog");
+        Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+        auto& files = App().Get<TSv2Files>();
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
+    }
+
+    const TVolume Card{HomePath("CARD/"), "CARD", true};
+
     QMenu* TopMenu(const QString& objectName) {
         for (QAction* top : window_->menuBar()->actions()) {
             if (top->menu() && top->menu()->objectName() == objectName && top->isVisible()) return top->menu();
@@ -78,10 +93,6 @@ protected:
 private:
     std::unique_ptr<TCorvane45Main> window_;
 };
-
-QString Executable(const QString& name) {
-    return GetExecutableFolder() + name;
-}
 
 /// An edition whose installation leaves its maps in a folder of its own.
 class TAutoImportProfile : public TAppProfile {
@@ -461,16 +472,38 @@ TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEd
     ASSERT_TRUE(library.FindMapByFilePath(chart));
 }
 
+TEST_F(EditionJourney, InTheChartCardEditionsAVolumeThatComesBringsItsChartsIntoTheLibrary) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // Pelworth looks on the card that was put in.
+    const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
+    StartPelworthWithCard();
+    auto& files = App().Get<TSv2Files>();
+    User.Accept("IndexSelvarinDialog");
+    emit App().DevicesChanged();
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+    Settle();
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard)) << "Pelworth";
+    TearDown();
+
+    // The lake-map edition, which scans no cards, reads the registered folders again, as a drive that holds one may
+    // just have come.
+    User.Reject("BrindmapLakesDialog");
+    Start({Executable("brindmap.exe")});
+    EXPECT_TRUE(User.Finished());
+    const QString onDrive = WriteChartCard(HomePath("drive/charts/NQ002.SV2"));
+    AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
+    emit App().DevicesChanged();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onDrive)) << "Brindmap";
+}
+
 TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachScan) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
-    const QString card = HomePath("CARD/");
-    const QString onCard = WriteChartCard(card + "Selvaric/Charts/NQ001.SV2");
-    User.Reject("SelvarinPelworthLakesDialog");
-    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+    const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
+    StartPelworthWithCard();
     auto& files = App().Get<TSv2Files>();
-    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
-    const TVolume volume{card, "CARD", true};
-    files.SetVolumeSource([volume] { return std::vector<TVolume>{volume}; });
+    const TVolume& volume = Card;
     User.Accept("IndexSelvarinDialog");
     App().Commands.Find("ScanChartCards")->trigger();
     ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));

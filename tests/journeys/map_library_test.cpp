@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -19,11 +20,15 @@
 #include "core/profile/program_folders.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/splash_screen.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "online/maps/map_links.h"
+#include "online/maps/marrowby_settings.h"
 #include "online/maps/online_products.h"
+#include "online/maps/ui/marrowby_map.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
 #include "platform/files.h"
@@ -31,6 +36,7 @@
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/maplibrary/library_maps.h"
 
 using namespace std::chrono_literals;
 
@@ -170,8 +176,10 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     SaveFile(file, ReadWholeFile(file).chopped(9));
     User.Message("could not be read in full");
     Start();
-    // The damage lies in the online maps at the end of the file, which the program makes again.
-    EXPECT_EQ(ListedMaps(), 5);
+    // The damage lies in the last map of the file, in "Maps", the last of the folders in name order; the maps before
+    // it are kept, and the online maps, which the program makes again, are there.
+    EXPECT_EQ(ListedMaps(), 4);
+    EXPECT_FALSE(Library().FindMapByFileName("19347_2.KAP"));
     EXPECT_TRUE(Library().FindMapByPath("\\" + OnlineFolderName() + R"(\German Topo Map\German Topo Map)"));
 }
 
@@ -402,6 +410,33 @@ TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnothe
     Screenshot(Form(), "library_after_reload");
 }
 
+TEST_F(MapLibraryJourney, TheDatumCheckAtTheStartComesUpOverTheSplashScreen) {
+    const auto suspect = MapWithSuspectDatum("Bay");
+    ASSERT_TRUE(suspect);
+    Library().AddMapToFolder("\\Maps\\Charts", *suspect);
+    Library().SaveLibrary();
+    const QString program = WriteHomeFile("install/CvnCalibrate45.EXE", "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).WriteString("InstallDir", HomePath("install"));
+    Quit();
+
+    // The splash screen stays on top of the windows that the main window owns while the program starts.
+    const std::unique_ptr<TCvnSplashScreen> splash = ShowSplashScreen();
+    ASSERT_TRUE(splash);
+    const QWidget* owner = nullptr;
+    User.Reject("SelectMapDlg", [&](QDialog& dialog) {
+        owner = dialog.parentWidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty())
+            screen.save(folder + "/datum_check_over_splash.png");
+    });
+    Settings::Reload();
+    Start();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(owner, splash.get()) << "the datum check is owned by the splash screen while that is up";
+}
+
 TEST_F(MapLibraryJourney, TopLevelFoldersAreMadeNamedMovedAndDeletedAsAnyOther) {
     Run("MapLibrary");
     ChooseInFolderMenu("NewTopFolderAction");
@@ -495,6 +530,21 @@ TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveARel
     emit Browser().ItemActivated(forSale);
     Settle();
     EXPECT_TRUE(User.Finished());
+
+    // One whose online map the account can show already opens that map, without a word.
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(true);
+    TCvnMapInfo linked = *forSale;
+    linked.Name = ProductName(1);
+    TCvnMapInfo* withLinks = Library().AddMapToFolder(folder, linked);
+    ASSERT_TRUE(withLinks);
+    emit Browser().ItemActivated(withLinks);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(View().HostAs<TMarrowbyMap>(), nullptr) << View().GetMapFileName().toStdString();
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "maprecord/map_info.h"
 #include "platform/numbers.h"
 #include "support/app/journey.h"
+#include "support/charts/enc_views.h"
 
 using MapViewJourney = Journey;
 
@@ -132,4 +133,31 @@ TEST_F(MapViewJourney, ADragEastwardFrom179EGoesOnAcrossTheMeridianToTaveuni) {
     const QRgb sea = colourAt({-17.5, -178.5});
     EXPECT_NE(colourAt({-16.84, -179.97}), sea);
     EXPECT_EQ(colourAt({-16.84, -179.97}), colourAt({-16.38, 179.67})) << "Taveuni and Vanua Levu";
+}
+
+TEST_F(MapViewJourney, TheOverviewIsOfferedForTheKindsThatHaveOne) {
+    REQUIRE_SAMPLES();
+    auto& view = App().Get<TCvnMap>();
+    const auto offered = [&](const char* id) {
+        App().Commands.Refresh();
+        const TCommand* command = App().Commands.Find(id);
+        return command && command->isEnabled();
+    };
+    struct TCase {
+        QString File;
+        bool Menu;
+        bool ToolBar;
+    };
+    // The tool bar's button is not offered for a Garmin map, whose dashboard shows its surroundings; neither is
+    // offered for a nautical chart.
+    for (const TCase& c :
+         {TCase{SamplePath("bsb/12205_1.KAP"), true, true}, TCase{SamplePath("img/monaco_6bit.img"), true, false},
+          TCase{SamplePath(TacomaCell), false, false}}) {
+        view.OpenFile(c.File);
+        Settle();
+        ASSERT_EQ(view.GetMapFileName(), c.File);
+        EXPECT_EQ(offered("Overview"), c.Menu) << c.File.toStdString();
+        EXPECT_EQ(offered("OverviewTool"), c.ToolBar) << c.File.toStdString();
+    }
+    Screenshot(Window(), "overview_not_offered_for_a_chart");
 }

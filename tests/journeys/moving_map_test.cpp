@@ -22,6 +22,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/ui/point_grid.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -405,6 +406,65 @@ TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
     Press(plot, "FindMapButton");
     EXPECT_EQ(offered, QStringList{"World Map"});
     EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+}
+
+TEST_F(MovingMap, WithCenterRouteOrTrackTheMapFollowsThePointChosenInAnExplorer) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    const QString eastChart = AddBlankChart("East", 8.1);
+    // A fifth as wide at the same width in pixels: five times the detail.
+    TBlankMap harbour{.MapName = "Harbour", .Area = {47.06, 8.14, 47.04, 8.16}};
+    harbour.FitHeight();
+    const QString harbourChart =
+        App().Get<TMapLibrary>().AddMapToFolder("\\New", harbour.MakeRecord(SaveBlankMap(harbour.Draw())))->FileName;
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    const TLatLong west{47.05, 8.05}, east{47.05, 8.15};
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
+    route.AddPoint(west);
+    route.AddPoint(east);
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Log");
+    for (const TLatLong& position : {west, east})
+        track.Add({.RecordSize = sizeof(TCvnTrackPoint), .Location = position});
+    Run("Routes");
+    Run("Tracks");
+    TPointGrid& routePoints = App().Get<TCvnRouteForm>().ShowRouteExplorer(route).Grid();
+    TPointGrid& trackPoints = App().Get<TGPSTrackForm>().ShowTrackExplorer(track).Grid();
+    const auto choose = [](TPointGrid& grid, int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          {grid.columnViewportPosition(0) + 5, grid.rowViewportPosition(row) + 3});
+        Settle();
+    };
+
+    // Without the switch the map stays as it is.
+    AutoloadMaps.Set(true);
+    choose(routePoints, 1);
+    EXPECT_EQ(View().GetMapFileName(), westChart);
+    choose(routePoints, 0);
+
+    // With it, a point off the open chart brings the library's chart of it that is nearest in detail to the one
+    // shown, and the point is shown.
+    Run("CenterRoute");
+    choose(routePoints, 1);
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    EXPECT_TRUE(Shows(east));
+    Screenshot(Window(), "centred_on_route_point");
+    choose(routePoints, 0);
+    EXPECT_EQ(View().GetMapFileName(), westChart);
+    EXPECT_TRUE(Shows(west));
+    // A double click shows the point on the most detailed chart, and leaves the switch on.
+    emit App().Get<TCvnRouteForm>().OnPointDblClick(east);
+    EXPECT_EQ(View().GetMapFileName(), harbourChart);
+    EXPECT_EQ(App().Get<TVesselFollower>().Centring(), CentreOn::Route);
+
+    // A track's point is shown on the most detailed chart of it.
+    Run("CenterTrack");
+    choose(trackPoints, 0);
+    EXPECT_EQ(View().GetMapFileName(), westChart);
+    EXPECT_TRUE(Shows(west));
+    choose(trackPoints, 1);
+    EXPECT_EQ(View().GetMapFileName(), harbourChart);
+    EXPECT_TRUE(Shows(east));
+    Screenshot(Window(), "centred_on_track_point");
+    AutoloadMaps.Set(false);
 }
 
 TEST_F(MovingMap, WhileARouteIsNavigatedALineLeadsFromTheBoatToItsWaypoint) {

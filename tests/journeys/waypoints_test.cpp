@@ -11,12 +11,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "core/ui/library_browser.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_view.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -226,4 +229,31 @@ TEST_F(WaypointsJourney, F2RenamesTheSelectedWaypointWhicheverOfItsCellsWasClick
         EXPECT_EQ(buoy.Name(), name);
     }
     Screenshot(window, "waypoints_renamed");
+}
+
+TEST_F(WaypointsJourney, FindMapTakesTheOnlyMapListedAndShowsTheWaypointsPlaceOnIt) {
+    auto& view = App().Get<TCvnMap>();
+    TCvnWP& reef = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Reef", {10, 10});
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(reef);
+    Settle();
+    // Where the library has no chart, the world map is the one map listed, and it is chosen as the list comes up.
+    QStringList offered;
+    User.Accept("MapSelectDlg", [&](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+        Screenshot(dialog, "find_map_world_only");
+    });
+    Press(window, "FindMapAction");
+    Settle();
+    EXPECT_TRUE(User.Finished()) << "OK needs no map picked first";
+    EXPECT_EQ(offered, QStringList{"World Map"});
+    EXPECT_EQ(view.GetMapFileName(), WorldMapPath);
+    // Its place, not the whole world.
+    EXPECT_LE(view.GetVectorScale(), 5'000'000);
+    const auto shown = view.LatLonToScreen(reef.Location());
+    ASSERT_TRUE(shown);
+    EXPECT_LT(QLineF(*shown, QRectF(view.rect()).center()).length(), 2.0);
+    Screenshot(Window(), "find_map_world_place");
 }

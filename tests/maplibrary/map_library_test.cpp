@@ -1,8 +1,12 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QScopedValueRollback>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
@@ -67,6 +71,23 @@ TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     Library.AddMapToFolder("\\Maps", SquareMap("Last", {50, 8}, 1));
     const TFullDisk full;
     EXPECT_THROW(Library.RetrySave(), EFileError);
+}
+
+TEST_F(MapLibrary, FoldersStandInNameOrderAtEveryLevelAndAfterAReload) {
+    for (const char* path : {"\\Swiss Map", "\\garmin", "\\Corvane Quen-Link Maps", "\\Maps\\South", "\\Maps\\north"})
+        Library.FolderOfPath(path);
+    const auto names = [](const TMapLibrary& library, const TFolder* parent) {
+        QStringList listed;
+        for (const auto& folder : parent ? parent->Children() : library.TopFolders()) listed << folder->Name();
+        return listed;
+    };
+    const QStringList top{"Corvane Quen-Link Maps", "garmin", "Maps", "Swiss Map"};
+    EXPECT_EQ(names(Library, nullptr), top);
+    EXPECT_EQ(names(Library, Library.FindFolder("\\Maps")), QStringList({"north", "South"}));
+    Library.SaveLibrary();
+    TMapLibrary other;
+    other.LoadLibrary(File);
+    EXPECT_EQ(names(other, nullptr), top);
 }
 
 TEST_F(MapLibrary, AReloadLosesNoChangeThatCouldNotBeSaved) {
@@ -340,12 +361,9 @@ TEST_F(MapLibrary, TheTipOfAMapTellsWhereItLiesOrWhatTheEntryOffers) {
 }
 
 TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilTheUserStops) {
-    const TDatum* registered = DatumRegistry().FindDatum(GridDatum(GridDatumId::Nad27).Name);
-    ASSERT_TRUE(registered);
-    TCvnMapInfo suspect = SquareMap("Bay", {40, -122}, 0.1);
-    suspect.Datum = *registered;
-    suspect.Datum.SetDeltaF(registered->GetDeltaF() + 1e-5);
-    Library.AddMapToFolder("\\Maps\\Charts", suspect);
+    const auto suspect = MapWithSuspectDatum("Bay");
+    ASSERT_TRUE(suspect);
+    Library.AddMapToFolder("\\Maps\\Charts", *suspect);
     Library.AddMapToFolder("\\Maps\\Charts", SquareMap("Sound", {40, -122}, 0.1));
     Library.SaveLibrary();
 
@@ -394,6 +412,35 @@ TEST(MapNames, LeadingNumbersComeFirstByValue) {
     EXPECT_LT(CompareMapNames("9 Bay", "10 Harbour"), 0);
     EXPECT_LT(CompareMapNames("10 Harbour", "Bay"), 0);
     EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
+}
+
+TEST_F(MapLibrary, AJprFileThatIsThereIsReplacedOnlyWhenTheUserSaysOk) {
+    TCvnMapInfo* bay = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
+    ASSERT_TRUE(bay);
+    const QString jpr = ChangeExtension(bay->FileName, ".JPR");
+    SaveFile(jpr, "kept");
+    const QScopedValueRollback writing(TMapLibraryPanel::JprWritingEnabled, true);
+    TMapLibraryPanel panel(Library, nullptr);
+    Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
+    panel.Browser().List().CatchUp();
+    panel.Browser().Select({bay});
+    const auto writeJpr = [&] {
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* item = menu ? menu->findChild<QAction*>("CreateJprAction") : nullptr;
+            if (menu) menu->close();
+            if (item) item->trigger();
+        });
+        emit panel.Browser().ItemMenuRequested(QPoint(40, 40));
+    };
+    const QString question = QDir::toNativeSeparators(jpr) + ":\n\nFile already exists, overwrite?";
+    TDialogScript user;
+    user.Message(question, QMessageBox::Cancel).Message(question, QMessageBox::Ok);
+    writeJpr();
+    EXPECT_EQ(ReadWholeFile(jpr), "kept");
+    writeJpr();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(ReadWholeFile(jpr).startsWith("// Corvane calibration file"));
 }
 
 TEST(JprWriter, AMapOnAnotherDatumReadsBackInItsPlace) {
@@ -464,10 +511,13 @@ TEST_F(MapLibrary, TheMapChoiceListsMissingFilesLastAndTakesCloseScalesAsEqual) 
     }
 }
 
-TEST_F(MapLibrary, OkWithoutAChosenMapOffersRetryOrCancel) {
+TEST_F(MapLibrary, TheFirstMapIsChosenAtTheStartAndOkWithoutOneOffersRetryOrCancel) {
     TCvnMapInfo* map = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
     for (const auto answer : {QMessageBox::Retry, QMessageBox::Cancel}) {
         TMapSelectDlg dialog(nullptr, Library, {map});
+        EXPECT_EQ(dialog.ChosenMap().get(), map);
+        // The user takes the choice back.
+        dialog.findChild<QTreeWidget*>("ListView")->clearSelection();
         dialog.setResult(-1);
         TDialogScript script;
         script.Message("No map selected", answer);

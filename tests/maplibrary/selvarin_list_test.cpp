@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/library/item_list_model.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
@@ -136,6 +137,9 @@ TEST(SelvarinList, TakesThePlaceOfTheMapListInTheChartCardFolder) {
     ASSERT_TRUE(charts.isVisible());
     EXPECT_FALSE(maps.isVisible());
     EXPECT_EQ(Column(charts, 1), QStringList({"North Quay", "South Quay"}));
+    // A chart whose card is out is not available now, and is marked so, not as a file that cannot be opened.
+    const TCvnMapInfo& away = *library.FindMapByPath("\\Selvarin\u00ae\\Out Of Reach");
+    EXPECT_EQ(MapStateIcon(away).pixmap(16).toImage(), ToolIcon("circle-alert").pixmap(16).toImage());
 
     // A chart picked in one list is picked in the other, and a double click opens it.
     TCvnMapInfo* south = library.FindMapByPath("\\Selvarin\u00ae\\South Quay");

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <map>
@@ -346,23 +347,26 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
             }
         });
     });
-    if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
-        // An edition without a card scan of its own indexes the charts of the registered folders, without a
-        // question, each time the library is read.
-        QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, [&offers] {
-            ReportErrors([&] {
-                try {
-                    offers.IndexRegisteredFolders(false);
-                } catch (const EIndexingDeclined&) {
-                }
-            });
+    // An edition without a card scan of its own indexes the charts of the registered folders, without a question.
+    const auto indexRegistered = [&offers] {
+        ReportErrors([&] {
+            try {
+                offers.IndexRegisteredFolders(false);
+            } catch (const EIndexingDeclined&) {
+            }
         });
+    };
+    if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
+        // Each time the library is read.
+        QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
-    if (GetAppProfile().ChartCardIndexing) {
-        app.On(&AppContext::Started, [&files] { files.StartScan(); });
-        // Editions whose library does not refresh by itself look for new cards when their own windows ask.
-        if (GetAppProfile().LibraryAutoRefresh) app.On(&AppContext::DevicesChanged, [&files] { files.StartScan(); });
-    }
+    if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
+    // A volume that comes or goes brings the chart-card charts up to date in every edition that has them.
+    app.On(&AppContext::DevicesChanged, [&app, &files, indexRegistered] {
+        if (GetAppProfile().ChartCardIndexing) return files.StartScan();
+        indexRegistered();
+        app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
+    });
     QObject::connect(&app.Get<TCvnLibForm>().Panel(), &TMapLibraryPanel::SpacerDoubleClicked, &files,
                      [&files, &offers] {
                          offers.ForgetDeclined();
@@ -386,7 +390,7 @@ std::optional<QString> ChartOnCard(const TSv2Files& files, const QString& cardKe
     return std::nullopt;
 }
 
-/// A copied chart is shown as unusable while its card is out, and the list follows each scan.
+/// A copied chart is shown as not available while its card is out, and the list follows each scan.
 void AddAvailability(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     SetMapAvailability([&files](const TCvnMapInfo& map) {
@@ -397,17 +401,28 @@ void AddAvailability(AppContext& app, TSv2Files& files) {
                      [&window] { window.Panel().Browser().List().RefreshTexts(); });
 }
 
-/// While the library window is shown, a card put in or taken out starts a scan within the check's interval. Editions
-/// that index no cards by themselves do without it, as they do without the scans at start-up.
+/// While the library window or the Open Map dialog is shown, a card put in or taken out starts a scan within the
+/// check's interval; the dialog checks the drives as it opens, too. Editions that index no cards by themselves do
+/// without it, as they do without the scans at start-up.
 void AddDriveCheck(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     auto& drives = app.Own<TChartCardDrives>();
+    const auto check = [&drives, &files] {
+        if (!files.IsScanning() && drives.CheckChartCardDrives()) files.StartScan();
+    };
+    auto dialogPanel = std::make_shared<QPointer<TMapLibraryPanel>>();
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &window, [dialogPanel, check](TMapLibraryPanel& panel) {
+        *dialogPanel = &panel;
+        check();
+    });
+    QObject::connect(&files, &TSv2Files::ScanFinished, &window, [dialogPanel] {
+        if (*dialogPanel) (*dialogPanel)->Browser().List().RefreshTexts();
+    });
     auto* timer = new QTimer(&window);
     timer->setObjectName("RefreshSelvarinTimer");
     timer->setInterval(DriveCheckInterval);
-    timer->callOnTimeout(&window, [&window, &drives, &files] {
-        if (!window.isVisible() || files.IsScanning()) return;
-        if (drives.CheckChartCardDrives()) files.StartScan();
+    timer->callOnTimeout(&window, [&window, dialogPanel, check] {
+        if (window.isVisible() || (*dialogPanel && (*dialogPanel)->isVisible())) check();
     });
     timer->start();
 }

@@ -108,7 +108,7 @@ struct THiddenCommands {
 
 void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& profile) {
     const THiddenCommands table[] = {
-        {&TAppProfile::HideOverview, false, {"Overview"}},
+        {&TAppProfile::HideOverview, false, {"Overview", "OverviewTool"}},
         {&TAppProfile::HideClose, false, {"CloseMap"}},
         {&TAppProfile::HideOverlays, false, {}, Menu::Overlays},
         {&TAppProfile::ShowMapTools, true, {}, Menu::MapTools},

@@ -1,5 +1,6 @@
 #include "maplibrary/map_library.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QToolBar>
 
@@ -20,6 +21,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "core/ui/splash_screen.h"
 #include "core/ui/timed_message.h"
 #include "maplibrary/map_outlines.h"
 #include "maplibrary/ui/library_window.h"
@@ -55,11 +57,19 @@ void ImportEditionMaps(TMapLibrary& library) {
     }
 }
 
+/// The splash screen while it is up, which stays on top and would hide a window that the main window owns.
+QWidget* OwnerAtStart(QWidget& window) {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TCvnSplashScreen*>(shown) && shown->isVisible()) return shown;
+    }
+    return &window;
+}
+
 void KeepLibrary(AppContext& app, TMapLibrary& library) {
     app.On(&AppContext::Started, [&] {
         library.LoadLibraryIfChanged(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName);
         ImportEditionMaps(library);
-        EditMapCalibration(&app.Window, library);
+        EditMapCalibration(OwnerAtStart(app.Window), library);
     });
     app.On(&AppContext::SaveLibraries, [&] { library.SaveLibrary(); });
     auto* saveSoon = new QTimer(&library);

@@ -121,21 +121,25 @@ void AddCentring(AppContext& app, TVesselFollower& follower) {
     auto& tracks = app.Get<TTrackLibrary>();
     auto& routes = app.Get<TRouteLibrary>();
     auto& opener = app.Get<TMapOpener>();
-    const auto show = [&](TLatLong position) {
-        opener.LoadMapFor(position);
+    // A route keeps the detail that the user looks at; a track is shown on the most detailed map of its point.
+    const auto show = [&](TLatLong position, bool keepResolution) {
+        opener.LoadMapFor(position, keepResolution);
         view.KeepPositionInView(position);
     };
     QObject::connect(&tracks, &TTrackLibrary::OnPointPicked, &follower, [&, show] {
         const auto pick = tracks.Picked();
-        if (pick && follower.Centring() == CentreOn::Track) show(pick->Track->GetPoint(pick->Index).Location);
+        if (pick && follower.Centring() == CentreOn::Track) show(pick->Track->GetPoint(pick->Index).Location, false);
     });
     QObject::connect(&routes, &TRouteLibrary::OnPointPicked, &follower, [&, show] {
         const auto pick = routes.Picked();
-        if (pick && follower.Centring() == CentreOn::Route) show(pick->Point().Location());
+        if (pick && follower.Centring() == CentreOn::Route) show(pick->Point().Location(), true);
     });
     follower.LoadsMapFor = [&](const TLatLong& position) { return opener.LoadMapForFix(position); };
-    // The next fix would take the view away from the point again.
-    app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) { follower.SetCentring(CentreOn::Nothing); });
+    // The next fix would take the view away from the point again. Centring on the chosen points of a route or a
+    // track stays on.
+    app.Get<TPlotMarker>().BeforePlot.push_back([&](const TLatLong&) {
+        if (follower.Centring() == CentreOn::Gps) follower.SetCentring(CentreOn::Nothing);
+    });
     // A plotted point, or one chosen in a list, is shown on a map that holds it.
     app.Get<TPlotMarker>().BeforePlot.push_back(
         [&opener](const TLatLong& position) { ReportErrors([&] { opener.OpenMapToShow(position); }); });

@@ -262,16 +262,24 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     });
 }
 
-/// An entry of a chart for sale stands for no file: opening it brings up the services dialog for its name, unless
-/// the account has links for it already, and the map that the user opens there is opened instead.
+/// An entry of a chart for sale stands for no file: it opens the online map of its name once the account has links
+/// for it. Without them it brings up the services dialog for its name first, and the map that the user opens there
+/// is opened instead.
 [[noreturn]] void OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
-    if (!PrepareOnlineMapLink(entry.Name)) {
+    bool linked = PrepareOnlineMapLink(entry.Name);
+    if (!linked) {
         TMarrowbyInfoDialog dialog(parent);
         dialog.Mode = ServicesMode::MapAboutToOpen;
         dialog.MapSetName = entry.Name;
         ShowLibraryFolders(app, dialog);
-        if (dialog.Execute() && dialog.Mode == ServicesMode::OpenMap) OpenOnlineMap(app, dialog.MapEntryName);
+        const bool accepted = dialog.Execute();
+        if (accepted && dialog.Mode == ServicesMode::OpenMap) {
+            OpenOnlineMap(app, dialog.MapEntryName);
+            throw ECancelled();
+        }
+        linked = accepted && PrepareOnlineMapLink(entry.Name);
     }
+    if (linked) OpenOnlineMap(app, entry.Name);
     throw ECancelled();
 }
 

@@ -1,6 +1,8 @@
 #include <QMenuBar>
 
 #include "app/features/features.h"
+#include "charts/cardview/selvarin_chart.h"
+#include "charts/ui/s57_map.h"
 #include "core/ui/icons.h"
 #include "mapview/grid/grid_system.h"
 #include "mapview/grid/user_layers.h"
@@ -8,17 +10,33 @@
 #include "mapview/ui/number_dialogs.h"
 #include "mapview/ui/orientation_dialog.h"
 #include "mapview/ui/overview_windows.h"
+#include "online/maps/ui/marrowby_map.h"
+#include "vector/ui/img_map.h"
 
 namespace {
 
+bool ShowsEncChart(const TCvnMap& view) {
+    const auto* chart = view.HostAs<TCvnS57Map>();
+    return chart && (chart->ShowsCharts() || chart->Gmf());
+}
+
+/// The tool bar's button is not offered for the kinds whose own windows show their surroundings.
+bool OffersOverviewTool(const TCvnMap& view) {
+    return !view.HostAs<TCvnSelvarinChart>() && !view.HostAs<TGarminImgMap>() && !view.HostAs<TMarrowbyMap>();
+}
+
 void AddOverview(AppContext& app, TCvnMap& view) {
     auto& overview = app.Own<TMapOverview>(view, &app.Window);
-    app.Commands
-        .Add(Menu::View, "Overview", Translate("F0101210", "Overview"),
-             [&overview] { overview.SetOverviewVisible(!overview.GetOverviewVisible()); })
-        .WithIcon(ToolIcon("picture-in-picture-2"))
-        .EnabledWhen([&view] { return view.HasMap(); })
-        .CheckedWhen([&overview] { return overview.GetOverviewVisible(); });
+    const auto add = [&](Menu menu, const QString& id, std::function<bool()> offered) {
+        app.Commands
+            .Add(menu, id, Translate("F0101210", "Overview"),
+                 [&overview] { overview.SetOverviewVisible(!overview.GetOverviewVisible()); })
+            .WithIcon(ToolIcon("picture-in-picture-2"))
+            .EnabledWhen([&view, offered] { return view.HasMap() && !ShowsEncChart(view) && offered(); })
+            .CheckedWhen([&overview] { return overview.GetOverviewVisible(); });
+    };
+    add(Menu::View, "Overview", [] { return true; });
+    add(Menu::None, "OverviewTool", [&view] { return OffersOverviewTool(view); });
     QObject::connect(
         &overview, &TMapOverview::VisibilityChanged, &overview, [&app] { app.Commands.Refresh(); },
         Qt::QueuedConnection);

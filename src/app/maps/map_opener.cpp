@@ -32,6 +32,8 @@ constexpr double FishingChartZoom = 2.0;
 constexpr double SameScale = 0.01;
 /// The scale denominator from which on the world map gives way to the library's maps.
 constexpr double DetailedWorldScale = 20'000'000;
+/// The world map shows a chosen position at this scale denominator, or closer: its country and its coast.
+constexpr int PlaceOnWorldMapScale = 5'000'000;
 
 /// Pairs of a text and its masks, all joined by "|", as the dialog's filters. "*.*" stands for every file.
 QStringList DialogFilters(const QString& pairs) {
@@ -195,7 +197,13 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
         maps.push_back(world);
     if (maps.empty()) return false;
     TMapSelectDlg dialog(view_.window(), library_, maps);
-    if (dialog.Execute()) OpenLibraryMap(*dialog.ChosenMap(), position);
+    if (!dialog.Execute()) return true;
+    OpenLibraryMap(*dialog.ChosenMap(), position);
+    // The world map opens whole; the position is what the user asked to see.
+    if (view_.GetMapFileName() == WorldMapPath) {
+        if (view_.GetVectorScale() > PlaceOnWorldMapScale) view_.SetVectorScale(PlaceOnWorldMapScale);
+        view_.CenterOn(position);
+    }
     return true;
 }
 
@@ -248,7 +256,7 @@ bool TMapOpener::OpenMapForWorldView() {
     return map;
 }
 
-const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
+const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool keepResolution) {
     // The world map is everywhere, and no better than none.
     const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
     const TCvnMapInfo* map = nullptr;
@@ -258,7 +266,7 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     } else if (AutoScaleMaps.Get() && (!hasMap || view_.MapKind() == TMapKind::Raster)) {
         map = search_.FindBestMapForPoint(position);
     } else if (AutoloadMaps.Get() && !(hasMap && view_.IsPositionOnMap(position))) {
-        map = search_.FindBestMapForPoint(position, {.Wanted = hasMap ? OpenResolution() : 0});
+        map = search_.FindBestMapForPoint(position, {.Wanted = hasMap && keepResolution ? OpenResolution() : 0});
     }
     // The library's best map comes first with Auto Scale; the chart that was left, where there is none.
     if (!map && left_ && !hasMap && left_->Record.ContainsLatLon(position)) map = &left_->Record;
@@ -268,8 +276,8 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position) {
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
-void TMapOpener::LoadMapFor(const TLatLong& position) {
-    const TCvnMapInfo* map = AutomaticChoice(position);
+void TMapOpener::LoadMapFor(const TLatLong& position, bool keepResolution) {
+    const TCvnMapInfo* map = AutomaticChoice(position, keepResolution);
     if (!map) return;
     // Listed beforehand, since fixes keep coming while an error is shown.
     const QString file = map->FileName;

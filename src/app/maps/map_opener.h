@@ -53,8 +53,10 @@ public:
     /// Shows the library's map of the centre once the world map is zoomed in far enough. Gives whether it did.
     bool OpenMapForWorldView();
 
-    /// Does what the two automatic switches ask for a position that the view follows.
-    void LoadMapFor(const TLatLong& position);
+    /// Does what the two automatic switches ask for a position that the view follows. Without `keepResolution` the
+    /// most detailed map is loaded where the open one does not hold the position, rather than the one nearest in
+    /// resolution to it.
+    void LoadMapFor(const TLatLong& position, bool keepResolution = true);
     /// The same for a fix: not too often, and only after the fix has been handled. Gives whether a map is on its way.
     bool LoadMapForFix(const TLatLong& position);
 
@@ -62,7 +64,7 @@ private:
     QString FindLostFile(const QString& lost);
     void NameOpenedMap(const TCvnMapInfo& map);
     bool OpenOtherMap(const TResolutionWish& wish);
-    const TCvnMapInfo* AutomaticChoice(const TLatLong& position);
+    const TCvnMapInfo* AutomaticChoice(const TLatLong& position, bool keepResolution = true);
     double OpenResolution() const;
     /// The scale denominator that the open raster map shows now, when it is to be kept; else 0.
     double PreservedScale() const;

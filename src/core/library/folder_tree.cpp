@@ -279,7 +279,7 @@ TFolder& TFolderTree::HolderOf(const TFolder* parent) const {
 int TFolderTree::PlaceFor(const TFolder* parent, const QString& name, const TFolder* moved) const {
     return std::ranges::count_if(HolderOf(parent).children_, [&](const auto& sibling) {
         const int order = sibling->name_.compare(name, Qt::CaseInsensitive);
-        return sibling.get() != moved && (parent ? order < 0 : order > 0);
+        return sibling.get() != moved && (parent || topFoldersAscending_ ? order < 0 : order > 0);
     });
 }
 

@@ -73,6 +73,9 @@ public:
     /// Lets views rename and drag top-level folders too, which otherwise keep their names and places.
     void SetTopFoldersEditable(bool editable) { topFoldersEditable_ = editable; }
     bool TopFoldersEditable() const { return topFoldersEditable_; }
+    /// Top-level folders stand in descending name order unless this is called before any is made; sub-folders always
+    /// ascend.
+    void SetTopFoldersAscending() { topFoldersAscending_ = true; }
     /// Deletes the items and sub-folders.
     void EmptyFolder(TFolder& folder);
     void RemoveFolder(TFolder& folder);
@@ -162,6 +165,7 @@ private:
     int updateDepth_ = 0;
     bool checkable_ = false;
     bool topFoldersEditable_ = false;
+    bool topFoldersAscending_ = false;
 };
 
 class TTreeUpdate {

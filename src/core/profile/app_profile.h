@@ -72,7 +72,7 @@ struct TProfileSwitches {
     bool RunInstallHook = false;
 
     // The map library.
-    /// The library refreshes by itself, and looks for chart cards when a volume comes or goes.
+    /// The map library window brings its generated entries up to date by itself while it is shown.
     bool LibraryAutoRefresh = true;
     bool ReplaceMapsSilently = false;
     bool ShowSwissMaps = true;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
-#include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
@@ -138,7 +138,7 @@ MapState StateOfMap(const TCvnMapInfo& map) {
     const bool lost = hasFile && !map.FileExists();
     if (lost && !HasExtension(map.FileName, ".cap")) return MapState::Lost;
     if (lost || !map.CanOpenMapFile()) return MapState::Unusable;
-    return MapAvailability() && !MapAvailability()(map) ? MapState::Unusable : MapState::Usable;
+    return MapAvailability() && !MapAvailability()(map) ? MapState::Unavailable : MapState::Usable;
 }
 
 QIcon MapStateIcon(const TCvnMapInfo& map) {
@@ -146,7 +146,8 @@ QIcon MapStateIcon(const TCvnMapInfo& map) {
     if (map.FileName.startsWith("Marrowby-BZB:")) return ToolIcon("cloud-download");
     if (map.FileName.startsWith("Marrowby-$$$:")) return ToolIcon("circle-dollar-sign");
     switch (StateOfMap(map)) {
-        case MapState::Lost: return ToolIcon("circle-alert");
+        case MapState::Lost:
+        case MapState::Unavailable: return ToolIcon("circle-alert");
         case MapState::Unusable: return ToolIcon("circle-x");
         default: return ToolIcon("map");
     }
@@ -440,7 +441,10 @@ void TMapLibraryPanel::WriteJprFiles() {
         if (const auto text = EncodeJprFile(*map)) files.emplace_back(ChangeExtension(map->FileName, ".JPR"), *text);
     }
     for (const auto& [path, text] : files) {
-        if (ConfirmReplacingFile(path)) SaveFile(path, text);
+        const bool replace =
+            !QFileInfo::exists(path) || Agrees(QDir::toNativeSeparators(path) + ":\n\n" +
+                                               Translate("MapLibrary.JprExists", "File already exists, overwrite?"));
+        if (replace) SaveFile(path, text);
     }
 }
 

@@ -10,7 +10,8 @@ class QToolBar;
 class TLibraryBrowser;
 class TSelvarinListView;
 
-enum class MapState { Usable, Lost, Unusable };
+/// Lost: the file is gone; Unavailable: it is there, but cannot be used now, as a chart whose card is out.
+enum class MapState { Usable, Lost, Unavailable, Unusable };
 /// Whether a map whose file is there can be used now; a chart-card copy, for one, only while its card is in. Set
 /// where that kind is wired; without it every such map can.
 void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available);
@@ -19,7 +20,8 @@ MapState StateOfMap(const TCvnMapInfo& map);
 /// Set where that kind is wired; without it every map is ready as it is.
 void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare);
 void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent);
-/// A warning for a map whose file is lost or cannot be opened; what an entry to download or to buy offers.
+/// A warning for a map whose file is lost, not available now or cannot be opened; what an entry to download or to buy
+/// offers.
 QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);

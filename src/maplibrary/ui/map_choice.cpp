@@ -104,6 +104,8 @@ TMapSelectDlg::TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const 
     for (const TCvnMapInfo* map : maps) list_->addTopLevelItem(new TMapRow(library, *map));
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);
+    // The row that has the focus is the one chosen, so that OK takes the only map at once.
+    if (QTreeWidgetItem* first = list_->topLevelItem(0)) list_->setCurrentItem(first);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TDialog::accept);
 }
 

@@ -1,5 +1,7 @@
 #include "support/maplibrary/library_maps.h"
 
+#include "geodesy/datums/datum_registry.h"
+#include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
 #include "support/test_support.h"
 
@@ -21,4 +23,13 @@ TCvnMapInfo SquareMap(const QString& name, const TLatLong& northWest, double deg
 TCvnMapInfo InstalledMap(const QString& name, const TLatLong& northWest, double degrees) {
     WriteHomeFile("maps/" + name + ".png", {});
     return SquareMap(name, northWest, degrees);
+}
+
+std::optional<TCvnMapInfo> MapWithSuspectDatum(const QString& name) {
+    const TDatum* registered = DatumRegistry().FindDatum(GridDatum(GridDatumId::Nad27).Name);
+    if (!registered) return std::nullopt;
+    TCvnMapInfo suspect = SquareMap(name, {40, -122}, 0.1);
+    suspect.Datum = *registered;
+    suspect.Datum.SetDeltaF(registered->GetDeltaF() + 1e-5);
+    return suspect;
 }
