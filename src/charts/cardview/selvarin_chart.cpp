@@ -290,7 +290,6 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
         reader_->QueryPorts({(box.North + box.South) / 2, (box.West + box.East) / 2});
         dashboard_->LoadPortsAndServices(reader_.get());
     }
-    SetShownChartCardReader(reader_.get());
     if (source.Position) CenterOn(*source.Position);
     if (source.TargetScale > 0) SetScale(source.TargetScale);
     ViewChanged();
