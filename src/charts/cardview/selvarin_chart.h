@@ -85,7 +85,9 @@ public:
     void SetInfillSuppressed(bool suppressed);
     bool IsInfillSuppressed() const { return infillSuppressed_; }
 
-    /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.
+    /// A picture of the area between two corners at the current zoom, north up, as it is exported: the next smaller
+    /// scale is drawn around the chart wherever the library has one, whatever the dashboard's infill switch and the
+    /// edition's suppression say. Maps drawn on a picture for a file or another device come this way.
     QImage RenderArea(const TLatLong& corner1, const TLatLong& corner2);
 
     bool IsLoaded() const { return loaded_; }
@@ -118,6 +120,8 @@ private:
     /// Renders the box north up at about that many pixels, and gives the screen view back. A picture for another
     /// device takes the infill wherever the library has a smaller scale, whatever the dashboard's switch.
     TRenderedArea RenderBox(const TLatLongBox& box, const QSize& pixels, bool consultDashboard = true);
+    /// The box at about that many pixels, as `RenderArea` gives it.
+    TRenderedArea RenderArea(const TLatLongBox& box, const QSize& pixels);
     void DrawChart(QImage& image, bool clip);
     void DrawWatermark(QImage& image, const QString& text, const QColor& colour) const;
     void ShadeReducedData(QImage& image) const;

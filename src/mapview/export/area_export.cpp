@@ -399,8 +399,9 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     const TLatLonBox box = VectorExportArea(view, useSelection);
     TCpb2Layout layout;
     layout.Palette = ExportPalette();
-    const QImage picture =
-        MapToPalette(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
+    const QImage picture = MapToPalette(
+        LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box).convertToFormat(QImage::Format_RGB32),
+        layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = VectorTile;
     layout.Compression = TCx4Compression::Zlib;
