@@ -302,6 +302,21 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
         EXPECT_EQ(note.isHidden(), northQuay) << note.text().toStdString();
         EXPECT_EQ(Child<QLabel>(dashboard, "PilotBookPanel").isHidden(), !northQuay);
     }
+
+    // The page is drawn for its panel, again as the panel grows.
+    dashboard.ShowPorts();
+    Child<QTabWidget>(dashboard, "PortPageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PilotBookTabSheet"));
+    for (int row = 0; row < 2; ++row) list.setCurrentIndex(dashboard.Ports().index(row, 0));
+    for (int row = 0; row < 2; ++row) {
+        if (portAt(row) == "North Quay") list.setCurrentIndex(dashboard.Ports().index(row, 0));
+    }
+    const auto& panel = Child<QLabel>(dashboard, "PilotBookPanel");
+    for (const QSize size : {QSize(320, 560), QSize(520, 760)}) {
+        dashboard.resize(size);
+        Settle();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.pixmap().size(), panel.size().expandedTo({64, 64})) << size.width();
+    }
 }
 
 TEST(ChartCardText, TellsTheTimeZoneByItsOffsetFromGreenwich) {
