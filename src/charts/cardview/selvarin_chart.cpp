@@ -754,8 +754,9 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     }
     pixels = pixels.expandedTo({1, 1}).boundedTo({8192, 8192});
     // A picture for another device, or an exported map, is the area as the library has it, with the infill.
-    const TRenderedArea rendered =
-        projection.Medium() == TMapMedium::Picture ? RenderArea(*box, pixels) : RenderBox(*box, pixels);
+    const TRenderedArea rendered = projection.Medium() == TMapMedium::Picture
+                                       ? RenderArea({box->North, box->West}, {box->South, box->East}, pixels)
+                                       : RenderBox(*box, pixels);
     const QImage& image = rendered.Image;
     // The picture is north up; its corners go where the caller's projection puts them, which may be turned.
     const auto northWest = projection.ToDevice(rendered.NorthWest);
@@ -795,18 +796,17 @@ TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox&
     return rendered;
 }
 
-TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderArea(const TLatLongBox& box, const QSize& pixels) {
-    return RenderBox(box, pixels, false);
-}
-
-QImage TCvnSelvarinChart::RenderArea(const TLatLong& corner1, const TLatLong& corner2) {
+TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderArea(const TLatLong& corner1, const TLatLong& corner2,
+                                                               std::optional<QSize> pixels) {
     if (!loaded_) return {};
     const TChartCardLock lock;
-    keeper_->Apply(view_);
-    const QPoint a = ToScreen(corner1), b = ToScreen(corner2);
-    const QSize pixels =
-        QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())).expandedTo({1, 1}).boundedTo({8192, 8192});
-    return RenderArea(LatLongBoxOfCorners(corner1, corner1, corner2, corner2), pixels).Image;
+    if (!pixels) {
+        keeper_->Apply(view_);
+        const QPoint a = ToScreen(corner1), b = ToScreen(corner2);
+        pixels = QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    }
+    return RenderBox(LatLongBoxOfCorners(corner1, corner1, corner2, corner2),
+                     pixels->expandedTo({1, 1}).boundedTo({8192, 8192}), false);
 }
 
 void TCvnSelvarinChart::PaintAfterMap(QPainter& painter, const TMapProjection& projection) {

@@ -85,10 +85,16 @@ public:
     void SetInfillSuppressed(bool suppressed);
     bool IsInfillSuppressed() const { return infillSuppressed_; }
 
-    /// A picture of the area between two corners at the current zoom, north up, as it is exported: the next smaller
-    /// scale is drawn around the chart wherever the library has one, whatever the dashboard's infill switch and the
-    /// edition's suppression say. Maps drawn on a picture for a file or another device come this way.
-    QImage RenderArea(const TLatLong& corner1, const TLatLong& corner2);
+    struct TRenderedArea {
+        QImage Image;
+        /// The positions of the picture's corners.
+        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
+    };
+    /// A picture of the area between two corners, north up, as it is exported: the next smaller scale is drawn around
+    /// the chart wherever the library has one, whatever the dashboard's infill switch and the edition's suppression
+    /// say. It is as large as the area is at the current zoom, or about `pixels`. Maps drawn on a picture for a file
+    /// or another device come this way.
+    TRenderedArea RenderArea(const TLatLong& corner1, const TLatLong& corner2, std::optional<QSize> pixels = {});
 
     bool IsLoaded() const { return loaded_; }
 
@@ -109,19 +115,12 @@ private:
     bool TryInfill(bool consultDashboard);
     /// Under this the reduced-data areas are shaded and marked.
     bool MarksReducedData() const;
-    struct TRenderedArea {
-        QImage Image;
-        /// The positions of the picture's corners.
-        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
-    };
     void ConnectDashboard();
     /// Composes a view into a picture of its size.
     QImage ComposeView(const TSelvarinView& view, bool consultDashboard);
     /// Renders the box north up at about that many pixels, and gives the screen view back. A picture for another
     /// device takes the infill wherever the library has a smaller scale, whatever the dashboard's switch.
     TRenderedArea RenderBox(const TLatLongBox& box, const QSize& pixels, bool consultDashboard = true);
-    /// The box at about that many pixels, as `RenderArea` gives it.
-    TRenderedArea RenderArea(const TLatLongBox& box, const QSize& pixels);
     void DrawChart(QImage& image, bool clip);
     void DrawWatermark(QImage& image, const QString& text, const QColor& colour) const;
     void ShadeReducedData(QImage& image) const;

@@ -235,7 +235,7 @@ TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
     EXPECT_EQ(picture.pixel(512, 512), BuoyColour);
     EXPECT_EQ(picture.pixel(5, 5), Sea);
 
-    const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330}));
+    const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330})).Image;
     EXPECT_NEAR(area.width(), 240, 2);
     EXPECT_NEAR(area.height(), 180, 2);
     EXPECT_EQ(area.pixel(120, 90), BuoyColour);
