@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -89,6 +91,8 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     // As the library holds a card's chart once it is indexed.
     TCvnMapInfo record;
     record.FileName = WriteCardWithTerrain();
+    // The chart's pilot books.
+    QDir().mkpath(HomePath("Card/Selvaric/Charts/PB"));
     record.Name = "North Quay Approaches";
     record.IsVectorMap = true;
     // Refusing the chart card's notice leaves the open map; it is asked again the next time.
@@ -131,6 +135,22 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ports.setCurrentIndex(dashboard.Ports().index(1, 0));
     Press(dashboard, "PortWPButton");
     Screenshot(dashboard, "chart_card_ports");
+    // North Quay's pilot book is drawn for its panel, again when the user moves the splitter above it.
+    for (int row = 0; row < 2; ++row) {
+        if (dashboard.Ports().index(row, 0).data().toString() == "North Quay")
+            ports.setCurrentIndex(dashboard.Ports().index(row, 0));
+    }
+    Child<QTabWidget>(dashboard, "PortPageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PilotBookTabSheet"));
+    auto& splitter = Child<QSplitter>(dashboard, "PortsSplitter1");
+    const auto& pilotBook = Child<QLabel>(dashboard, "PilotBookPanel");
+    for (const double share : {0.6, 0.25}) {
+        const int total = splitter.sizes()[0] + splitter.sizes()[1];
+        splitter.setSizes({int(total * share), total - int(total * share)});
+        Settle();
+        ASSERT_TRUE(pilotBook.isVisible());
+        EXPECT_EQ(pilotBook.pixmap().size(), pilotBook.size().expandedTo({64, 64})) << share;
+    }
+    Screenshot(dashboard, "chart_card_pilot_book");
     const auto waypoints = App().Get<TWaypointLibrary>().AllItems();
     ASSERT_FALSE(waypoints.empty());
     EXPECT_EQ(waypoints.back()->Name(), dashboard.Ports().index(1, 0).data().toString());
