@@ -308,7 +308,7 @@ qint64 TCvnPoiGroup::CountInBox(const TLatLongBox& box) const {
     return count;
 }
 
-void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list) {
+void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list, TCellsOutside outside) {
     if (!database_ || PoiCount == 0 || !QFileInfo::exists(database_->FileName())) return;
     std::vector<bool> wanted(cells_.size());
     ForCellsInBox(cells_, box, [&](const TPoiGeoCell& cell) { wanted[&cell - cells_.data()] = true; });
@@ -316,7 +316,7 @@ void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPO
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         TPoiGeoCell& cell = cells_[i];
         if (!wanted[i]) {
-            if (cell.Loaded) {
+            if (cell.Loaded && outside == TCellsOutside::Freed) {
                 cell.Pois.clear();
                 cell.Loaded = false;
             }

@@ -132,9 +132,17 @@ public:
     bool DrawnAtScale(double scale) const { return MinimumScale <= scale && scale <= MaximumScale; }
     /// The places in cells that touch the box; nothing is read.
     qint64 CountInBox(const TLatLongBox& box) const;
-    /// Appends the places of the cells that touch the box, reading cells that are not in memory and freeing those
-    /// that are out of it. The references stay good until the next collection.
-    void CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list);
+    /// What a collection does with the cells in memory that do not touch its box.
+    enum class TCellsOutside {
+        /// Freed: the box is the view, and cells that left it are read again when they come back.
+        Freed,
+        /// Kept: the box is that of a page or a picture, and the view still shows places of those cells.
+        Kept,
+    };
+    /// Appends the places of the cells that touch the box, reading cells that are not in memory. The references stay
+    /// good until a later collection frees their cell.
+    void CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list,
+                      TCellsOutside outside = TCellsOutside::Freed);
     const std::vector<TPoiGeoCell>& Cells() const { return cells_; }
 
 private:

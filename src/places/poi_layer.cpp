@@ -48,6 +48,9 @@ struct TPoiLayer::TContext {
     const TMapProjection& Projection;
     TCvnScreenPoiList* List;
     QPointF Origin;
+    /// Only the view's own drawing frees the cells that it no longer shows: the screen list points into the cells
+    /// that the view shows, and a page or a picture of another area leaves them to it.
+    TCvnPoiGroup::TCellsOutside CellsOutside = TCvnPoiGroup::TCellsOutside::Freed;
     int Width = 0;
     int Height = 0;
     int Columns = 0;
@@ -162,10 +165,11 @@ void TPoiLayer::Paint(QPainter& painter, const TMapProjection& projection) {
 void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list) {
     const QRectF viewport = projection.Viewport();
     TContext context{painter, buffer, projection, list, viewport.topLeft()};
+    if (projection.Medium() != TMapMedium::Screen) context.CellsOutside = TCvnPoiGroup::TCellsOutside::Kept;
     context.Width = static_cast<int>(viewport.width());
     context.Height = static_cast<int>(viewport.height());
     context.Columns = context.Width / CellWidth + 1;
-    context.Taken.assign(static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1), false);
+    const std::size_t cells = static_cast<std::size_t>(context.Columns) * (context.Height / CellHeight + 1);
     // The lists of the last frame lend their room, which a frame of about as many places needs again.
     context.Sprites = std::move(sprites_);
     context.Sprites.clear();
@@ -181,20 +185,27 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
                      transform.dy() == std::round(transform.dy());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
 
-    if (lookup_.PlotsShownResults()) {
+    // The result list and each database are drawn each on a clear collision grid, so that one of them never hides
+    // the places of another; the selected result is drawn over them by every such drawing.
+    bool drawn = false;
+    if (lookup_.PlotsShownResults() && !lookup_.ShownResults().empty()) {
+        context.Taken.assign(cells, false);
+        drawn = true;
         for (const TCvnPOI* poi : lookup_.ShownResults()) {
             if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
         }
     }
     for (int i = 0; i < lookup_.DatabaseCount(); ++i) {
         if (lookup_.PlotMode(i) != TPoiPlotMode::All) continue;
+        context.Taken.assign(cells, false);
+        drawn = true;
         try {
             DrawDatabase(context, *lookup_.GetDatabase(i));
         } catch (const std::exception&) {
             // Only this database is left out; what the others drew stays.
         }
     }
-    if (const TCvnPOI* selected = lookup_.Selected()) {
+    if (const TCvnPOI* selected = lookup_.Selected(); selected && drawn) {
         if (const auto point = projection.ToDevice(selected->Location)) DrawPoi(context, *selected, point->toPoint());
     }
     DrawSprites(context);
@@ -250,7 +261,7 @@ void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) 
     if (count > PoiQueryLimit) throw ECvnPOILoadLimit();
     for (TCvnPoiGroup* group : groups) {
         collected_.clear();
-        group->CollectInBox(context.Box, collected_);
+        group->CollectInBox(context.Box, collected_, context.CellsOutside);
         for (const TCvnPOI* poi : collected_) {
             if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
         }

@@ -24,6 +24,10 @@ TWorldColours ColoursOf(DisplayMode mode) {
     }
 }
 
+TWorldColours ColoursOn(const TMapProjection& projection) {
+    return ColoursOf(projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day);
+}
+
 const TCvnShape& WorldLakes() {
     static const TCvnShape lakes = LoadWorldLayer(":/world/LAKES_CSH");
     return lakes;
@@ -44,9 +48,12 @@ const TCvnShape& WorldOutline() {
     return outline;
 }
 
+QColor WorldSeaColour(const TMapProjection& projection) {
+    return ColoursOn(projection).Sea;
+}
+
 void DrawWorld(QPainter& painter, const TMapProjection& projection) {
-    const TWorldColours colours =
-        ColoursOf(projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day);
+    const TWorldColours colours = ColoursOn(projection);
     // On another medium nothing dims the colours a second time.
     const TMapProjection undimmed = projection.OnMedium(TMapMedium::Export, projection.SymbolScale());
     painter.fillRect(projection.Viewport(), colours.Sea);

@@ -2,6 +2,7 @@
 
 #include "vector/shapes/shape.h"
 
+class QColor;
 class QPainter;
 class TMapProjection;
 
@@ -14,3 +15,5 @@ const TCvnShape& WorldOutline();
 
 /// Fills the viewport with sea, land and lakes, in the display mode's own colours when it is the screen's.
 void DrawWorld(QPainter& painter, const TMapProjection& projection);
+/// The sea that `DrawWorld` fills with, for maps that leave the outline out but keep its sea.
+QColor WorldSeaColour(const TMapProjection& projection);

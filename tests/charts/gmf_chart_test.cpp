@@ -28,7 +28,7 @@ protected:
     TCvnS57Map map_;
 };
 
-TEST_F(GmfChart, OpensOverTheWorldOutlineOnlyAtSmallScales) {
+TEST_F(GmfChart, OpensOverTheWorldOutlineOnlyAtSmallScalesAndOverItsSeaAtAllScales) {
     map_.Open({.Path = WriteGmfMap("streets.gmf", "title\tTest Streets\n")});
     ASSERT_NE(map_.Gmf(), nullptr);
     EXPECT_EQ(map_.GetMapName(), "Test Streets");
@@ -38,9 +38,18 @@ TEST_F(GmfChart, OpensOverTheWorldOutlineOnlyAtSmallScales) {
     map_.SetScale(250'000);
     const QImage near = Paint();
     EXPECT_EQ(near.pixel(map_.Projection().ToDevice({50.5, 10.45})->toPoint()), Road);
+    // Where the GMF layers leave a gap, east of their area over German land, the display mode's sea; the outline's
+    // land shows only at small scales.
+    map_.CenterOn({50.5, 10.85});
+    const QPoint gap = map_.Projection().ToDevice({50.55, 10.95})->toPoint();
+    EXPECT_EQ(Paint().pixel(gap), qRgb(132, 195, 231));
+    SetDisplayMode(DisplayMode::Night);
+    EXPECT_EQ(Paint().pixel(gap), qRgb(3, 9, 27));
+    SetDisplayMode(DisplayMode::Day);
+    map_.CenterOn({50.5, 10.5});
     map_.SetScale(600'000);
     const QImage far = Paint();
-    EXPECT_NE(far.pixel(5, 5), near.pixel(5, 5)) << "the sea of the world outline";
+    EXPECT_NE(far.pixel(5, 5), near.pixel(5, 5)) << "the land of the world outline";
 }
 
 TEST_F(GmfChart, RemembersTheViewOfEachDataSet) {

@@ -1,6 +1,9 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -11,6 +14,7 @@
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
+#include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/entry/number_edits.h"
 #include "geodesy/projections/trennik_mercator.h"
@@ -22,6 +26,7 @@
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 #include "platform/launch.h"
+#include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
@@ -86,6 +91,8 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     // As the library holds a card's chart once it is indexed.
     TCvnMapInfo record;
     record.FileName = WriteCardWithTerrain();
+    // The chart's pilot books.
+    QDir().mkpath(HomePath("Card/Selvaric/Charts/PB"));
     record.Name = "North Quay Approaches";
     record.IsVectorMap = true;
     // Refusing the chart card's notice leaves the open map; it is asked again the next time.
@@ -128,6 +135,22 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ports.setCurrentIndex(dashboard.Ports().index(1, 0));
     Press(dashboard, "PortWPButton");
     Screenshot(dashboard, "chart_card_ports");
+    // North Quay's pilot book is drawn for its panel, again when the user moves the splitter above it.
+    for (int row = 0; row < 2; ++row) {
+        if (dashboard.Ports().index(row, 0).data().toString() == "North Quay")
+            ports.setCurrentIndex(dashboard.Ports().index(row, 0));
+    }
+    Child<QTabWidget>(dashboard, "PortPageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PilotBookTabSheet"));
+    auto& splitter = Child<QSplitter>(dashboard, "PortsSplitter1");
+    const auto& pilotBook = Child<QLabel>(dashboard, "PilotBookPanel");
+    for (const double share : {0.6, 0.25}) {
+        const int total = splitter.sizes()[0] + splitter.sizes()[1];
+        splitter.setSizes({int(total * share), total - int(total * share)});
+        Settle();
+        ASSERT_TRUE(pilotBook.isVisible());
+        EXPECT_EQ(pilotBook.pixmap().size(), pilotBook.size().expandedTo({64, 64})) << share;
+    }
+    Screenshot(dashboard, "chart_card_pilot_book");
     const auto waypoints = App().Get<TWaypointLibrary>().AllItems();
     ASSERT_FALSE(waypoints.empty());
     EXPECT_EQ(waypoints.back()->Name(), dashboard.Ports().index(1, 0).data().toString());
@@ -166,6 +189,65 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
     EXPECT_TRUE(form.Scene().DrapeHasHoles());
     Screenshot(form, "chart_card_terrain_3d");
+
+    // The chart's own terrain stays without the elevation library's detail, and without "Detail".
+    auto& viewer = *form.findChild<TTerrainViewer*>("SceneViewer");
+    auto& embedded = Child<QCheckBox>(form, "MapElevationCheckBox");
+    for (const char* box : {"ElevationLibCheckBox", "DetailCheckBox"}) {
+        Child<QCheckBox>(form, box).setChecked(false);
+        Settle();
+        const QImage withMesh = viewer.grabFramebuffer();
+        Screenshot(form, QString("chart_card_terrain_3d_without_") + box);
+        embedded.setChecked(false);
+        Settle();
+        EXPECT_NE(viewer.grabFramebuffer(), withMesh) << box << " unticked: the chart's mesh is still drawn";
+        embedded.setChecked(true);
+        Child<QCheckBox>(form, box).setChecked(true);
+        ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
+        Settle();
+    }
+}
+
+TEST_F(Journey, TheExportOfAChartCardTakesTheInfillWhateverTheWindowShows) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ002.SV2"), {"maps 50.05 -5.15 50.15 -4.95"}));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded() && chart->Dashboard());
+    view.ShowWholeMap();
+    // Around the chart's loaded maps the infill tells, in red, that the data there is reduced; without it the chart
+    // covers the whole view.
+    const auto warnings = [](const QImage& image) {
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                red += qRed(pixel) > qGreen(pixel) + 60 && qRed(pixel) > qBlue(pixel) + 60;
+            }
+        }
+        return red;
+    };
+    auto& infill = Child<QCheckBox>(*chart->Dashboard(), "InfillCheckBox");
+    const int withInfill = warnings(Screenshot(view, "chart_card_with_infill"));
+    infill.setChecked(false);
+    Settle();
+    // The compass rose has a red needle of its own.
+    const int withoutInfill = warnings(Screenshot(view, "chart_card_without_infill"));
+    EXPECT_GT(withInfill, 4 * withoutInfill) << "the window follows the switch";
+
+    User.File(HomePath("Card.cx4"));
+    Run("ExportMap");
+    ASSERT_TRUE(User.Finished());
+    const TCx4Map exported(HomePath("Card.cx4"));
+    const QSize tile = exported.TileExtent();
+    int red = 0;
+    for (int row = 0; row * tile.height() < exported.ImageSize().height(); ++row) {
+        for (int column = 0; column * tile.width() < exported.ImageSize().width(); ++column)
+            red += warnings(exported.GetTile(column, row).convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_GT(red, withInfill / 2) << "the export takes the infill whatever the switch";
+    infill.setChecked(true);
 }
 
 TEST_F(Journey, AChartCardOpensAgainWhereTheUserLeftIt) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -108,6 +109,49 @@ TEST_F(Journey, AChartCardIsFoundIndexedAndQueried) {
     User.Message("no panoramic photo");
     Run("DisplayPanoramicPhoto");
     SetShownChartCardReader(nullptr);
+}
+
+TEST_F(Journey, ThePortsWindowLetsGoOfAChartThatAnotherMapReplaced) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const QString chart = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    view.OpenFile(chart);
+    Settle();
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    Run("PortsAndServices");
+    auto& ports = Child<TPortsAndServicesForm>(Window(), "PortsAndServicesForm");
+    auto& list = Child<QTreeWidget>(ports, "PortsListView");
+    auto& services = Child<QComboBox>(ports, "ServiceComboBox");
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+
+    // The world map takes the chart's place; the replaced chart goes with the next turn of the event loop.
+    Run("WorldMap");
+    EXPECT_FALSE(ShownChartCardReader()) << "the replaced chart is no longer the one shown";
+    Settle();
+    ASSERT_TRUE(ports.isVisible());
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+    EXPECT_EQ(services.count(), 1);
+    // Whatever the user does in the window reads no chart that is gone.
+    if (list.topLevelItemCount() > 1) list.setCurrentItem(list.topLevelItem(1));
+    QSignalSpy went(&ports, &TPortsAndServicesForm::GoToPort);
+    Child<QPushButton>(ports, "GoToButton").click();
+    emit services.activated(services.count() - 1);
+    EXPECT_EQ(went.count(), 0);
+
+    // Hidden, it is emptied as well, and filled from the chart shown when it opens again.
+    view.OpenFile(chart);
+    Settle();
+    EXPECT_EQ(list.topLevelItemCount(), 2);
+    ports.hide();
+    view.CloseMap();
+    Settle();
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+    view.OpenFile(chart);
+    Settle();
+    Run("PortsAndServices");
+    EXPECT_EQ(list.topLevelItemCount(), 2);
+    Child<QPushButton>(ports, "GoToButton").click();
+    EXPECT_EQ(went.count(), 1);
 }
 
 TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUsersLeave) {

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "geodesy/text/location_text.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
@@ -76,6 +78,23 @@ TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     Run("WorldMap");
     Settle();
     EXPECT_FALSE(Window().findChild<QWidget*>("S57QueryForm"));
+}
+
+TEST_F(NauticalCharts, AQueryOnTheWorldMapTellsWhereTheClickWas) {
+    Run("WorldMap");
+    Settle();
+    View().CenterOn({50, -20});
+    Settle();
+    Run("QueryMode");
+    const QPoint middle(View().width() / 2, View().height() / 2);
+    const TLatLong clicked = View().ScreenToLatLon(middle);
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, middle);
+    auto* window = Window().findChild<QWidget*>("S57QueryForm");
+    ASSERT_TRUE(window) << "the query window opens without charts";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Child<QLabel>(*window, "LocationInfoLabel").text(), FormatLocation(clicked));
+    EXPECT_EQ(Child<QTreeWidget>(*window, "TreeView").topLevelItemCount(), 0);
+    Screenshot(*window, "world_map_query");
 }
 
 TEST_F(NauticalCharts, AQueryNamesRestrictionsAndObstructionsInWords) {

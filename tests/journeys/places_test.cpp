@@ -18,6 +18,7 @@
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
+#include "support/mapview/test_maps.h"
 #include "support/places/poi_writer.h"
 
 using PlacesJourney = Journey;
@@ -43,6 +44,46 @@ TEST_F(PlacesJourney, PlaceDetailsIsOfferedForAPlaceWithinReachOfThePointer) {
         App().Commands.Refresh();
         EXPECT_EQ(App().Commands.Find("PlaceDetails")->isVisible(), offered) << offset.x() << "," << offset.y();
     }
+}
+
+TEST_F(PlacesJourney, APlaceBesideTheCopiedPartOfTheViewStillTellsItsNameAndDetails) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestSheet::Path);
+    Settle();
+    // Two places in the two half-degree cells of the sheet's north half, which the view shows whole.
+    const TLatLong west{47.75, 8.25}, east{47.75, 8.75};
+    TTestPoiDatabase database;
+    database.Categories = {QStringList{"Any"}, QStringList{"Any"}, QStringList{"Any"}};
+    database.Pois = {{.Name = "West Quay", .Location = west, .Categories = {0, 0, 0}},
+                     {.Name = "East Quay", .Location = east, .Categories = {0, 0, 0}}};
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.OpenPoiFile(SaveTestPoiDatabase(database));
+    lookup.WaitForLoads();
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    view.repaint();
+    auto& layer = App().Get<TPoiLayer>();
+    ASSERT_EQ(layer.ScreenList().Count(), 2);
+    const QPoint westPoint = view.LatLonToScreen(west)->toPoint(), eastPoint = view.LatLonToScreen(east)->toPoint();
+    ASSERT_TRUE(view.rect().contains(westPoint) && view.rect().contains(eastPoint));
+
+    // File > Copy of a selection around the eastern place only.
+    Run("SelectMode");
+    DragMouse(view, {eastPoint - QPoint(40, 40), eastPoint, eastPoint + QPoint(40, 40)});
+    ASSERT_TRUE(view.HasSelection());
+    Run("Copy");
+
+    // The tooltip over the western place, then its details from the map's menu.
+    EXPECT_EQ(layer.HintAt(westPoint, view.Projection()), "West Quay");
+    QMenu menu;
+    App().Get<TMapModes>().FillMenu(menu, westPoint, nullptr);
+    App().Commands.Refresh();
+    ASSERT_TRUE(App().Commands.Find("PlaceDetails")->isVisible());
+    Run("PlaceDetails");
+    auto& details = Child<QWidget>(Window(), "PoiDetailsWindow");
+    EXPECT_TRUE(details.isVisible());
+    EXPECT_EQ(details.windowTitle(), "West Quay");
+    Screenshot(details, "place_details_after_copy");
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTabWidget>
@@ -12,6 +15,7 @@
 
 #include "app/maps/map_opener.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/icon_files.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
@@ -332,6 +336,20 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     Settle();
     ASSERT_EQ(scene.Cards().size(), 4u) << "a new waypoint shows at once";
     EXPECT_EQ(scene.Cards()[2].Name, "Rocher");
+    // One whose symbol file is missing is left out, where the map shows it with the default symbol.
+    const std::optional<QString> symbol = FindIconFile(App().Get<TWaypointLibrary>().AllItems().front()->IconFile());
+    ASSERT_TRUE(symbol);
+    const QString gone = QFileInfo(*symbol).dir().filePath("Gone.bmp");
+    ASSERT_TRUE(QFile::copy(*symbol, gone));
+    TCvnWP& lost = App().Get<TWaypointLibrary>().AddWaypointAt({43.7350, 7.4230});
+    lost.SetIconFile("Gone.bmp");
+    ASSERT_EQ(lost.IconFile(), "Gone.bmp");
+    ASSERT_TRUE(QFile::remove(gone));
+    lost.SetName("Lost");
+    App().Get<TWaypointLibrary>().AddWaypointAt({43.7340, 7.4220}).SetName("Beside");
+    Settle();
+    EXPECT_EQ(scene.Cards().size(), 6u) << "the waypoint without its symbol file has no card";
+    EXPECT_TRUE(std::ranges::none_of(scene.Cards(), [](const auto& card) { return card.Name == "Lost"; }));
 
     // Back and up, to see the coast and the mountains behind it.
     auto* viewer = form.findChild<QWidget*>("SceneViewer");

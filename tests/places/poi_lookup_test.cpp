@@ -406,6 +406,69 @@ TEST(PoiLayer, LeavesOutOnlyTheDatabaseThatFails) {
     EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
 }
 
+TEST(PoiLayer, EachDatabaseAndTheResultsAreDrawnOnAClearGridOfTheirOwn) {
+    TPoiLookup lookup;
+    // (50, 100) and (60, 100) share a 32 by 16 cell, so each database draws its one place there.
+    Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"Red", {51.2, 1.05}}, {"Far", {51.2, 1.3}}}), "red.cpi");
+    Open(lookup, Marked("Blue", qRgb(0, 0, 255), {{"Blue", {51.2, 1.06}}}), "blue.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    lookup.SetPlotMode(1, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const TMapProjection projection = View({51.3, 1.0});
+    QImage image = Frame(layer, projection);
+    EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(60, 100), qRgb(0, 0, 255));
+
+    // The results of the red database under "Plot Selected", and the blue database whole.
+    lookup.SetCurrentIndex(0);
+    lookup.SetPlotMode(0, TPoiPlotMode::Selected);
+    lookup.SearchNames("Red");
+    layer.Discard();
+    image = Frame(layer, projection);
+    EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(60, 100), qRgb(0, 0, 255));
+
+    // The selected result is drawn over what the results or a whole database draw, and not when nothing is drawn:
+    // here the searched database plots nothing and the other only its own results, which are not shown.
+    lookup.SearchNames("Far");
+    lookup.Select(0);
+    lookup.SetPlotMode(1, TPoiPlotMode::None);
+    layer.Discard();
+    EXPECT_EQ(Frame(layer, projection).pixel(300, 100), qRgb(255, 0, 0));
+    lookup.SetPlotMode(0, TPoiPlotMode::None);
+    lookup.SetPlotMode(1, TPoiPlotMode::Selected);
+    ASSERT_TRUE(lookup.Selected());
+    layer.Discard();
+    EXPECT_EQ(qAlpha(Frame(layer, projection).pixel(300, 100)), 0);
+}
+
+TEST(PoiLayer, APictureOfAnotherAreaLeavesThePlacesOfTheViewInMemory) {
+    TPoiLookup lookup;
+    // The view, 0.4 degrees across from 0.8 E, spans the half-degree cells west and east of 1 E.
+    Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"West", {51.4, 0.9}}, {"East", {51.4, 1.1}}}), "red.cpi");
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    TPoiLayer layer(lookup);
+    const TMapProjection projection = View({51.6, 0.8});
+    Frame(layer, projection);
+    QStringList listed = Listed(layer);
+    listed.sort();
+    ASSERT_EQ(listed, (QStringList{"East", "West"}));
+
+    // A copy, a saved selection or a print of the eastern part only, as on a picture and on paper.
+    for (const TMapMedium medium : {TMapMedium::Export, TMapMedium::Paper, TMapMedium::Picture}) {
+        const QImage part = Frame(layer, View({51.5, 1.05}, {100, 150}).OnMedium(medium));
+        EXPECT_EQ(part.pixel(50, 100), qRgb(255, 0, 0));
+        // The view's list still names places that are there: the tooltip over the western place reads it.
+        const std::vector<const TCvnPOI*> near = layer.PoisNear({100, 200});
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(near.front()->Name, "West");
+        EXPECT_EQ(layer.HintAt({100, 200}, projection), "West");
+        // The kept picture is drawn again with the same list.
+        Frame(layer, projection);
+        EXPECT_EQ(layer.PoisNear({300, 200}).front()->Name, "East");
+    }
+}
+
 TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
     TPoiLookup lookup;
     Open(lookup, Marked("Red", qRgb(255, 0, 0), {{"Keep", {51.2, 1.05}}, {"Drop", {51.2, 1.2}}}), "red.cpi");

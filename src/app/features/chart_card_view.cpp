@@ -98,9 +98,13 @@ void AddChartCardView(AppContext& app) {
     app.Get<TMapKinds>().Add({".SV2", ".SV3"}, MakeHost<TCvnSelvarinChart>,
                              Translate("Selvarin.Files", "Selvarin\u00ae Charts"));
     app.FileOpeners.Add({".SV2", ".SV3"}, [&view](const QString& path) { view.OpenFile(path); });
+    // The shared reader is that of the chart shown from the moment it is shown: a chart that another map replaced
+    // lives on until its deferred delete, and nothing may reach its reader in that time. The handlers of the map
+    // change connected after this one see the new reader.
     QObject::connect(&view, &TCvnMap::OnMapChange, &app.Window, [&app, &view] {
-        if (TCvnSelvarinChart* chart = ShownChartCard(view); chart && chart->Dashboard())
-            ConnectDashboard(app, *chart->Dashboard());
+        TCvnSelvarinChart* chart = ShownChartCard(view);
+        SetShownChartCardReader(chart ? chart->Reader() : nullptr);
+        if (chart && chart->Dashboard()) ConnectDashboard(app, *chart->Dashboard());
     });
     app.Own<TTimeZoneWatch>(view);
     QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&app, &view] { SaveViewToRecord(app, view); });

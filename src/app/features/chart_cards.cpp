@@ -453,11 +453,16 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
         .WithIcon(ToolIcon("image"))
         .EnabledWhen([] { return ShownChartCardReader() != nullptr; });
 
-    auto& ports = app.Own<TPortsAndServicesForm>(&app.Window);
+    auto& ports = app.Own<TPortsAndServicesForm>(&app.Window, ShownChartCardReader);
     QObject::connect(&ports, &TPortsAndServicesForm::GoToPort, &view,
                      [&view](const TLatLong& position) { view.CenterOn(position); });
+    // The rows always belong to the chart shown now; a hidden window is filled again when it opens.
     QObject::connect(&view, &TCvnMap::OnMapChange, &ports, [&ports, &view] {
-        if (ports.isVisible()) ports.ShowPorts(ShownChartCardReader(), view.GetCenter());
+        if (ports.isVisible()) {
+            ports.ShowPorts(view.GetCenter());
+        } else {
+            ports.Clear();
+        }
     });
     app.Commands
         .Add(Menu::Places, "PortsAndServices", Translate("ChartCard.FindPorts", "Find P&orts and Services..."),
@@ -468,7 +473,7 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
                      ShowInformationBox(Translate("ChartCard.NoPorts", "This chart card holds no ports or services."));
                      return;
                  }
-                 ports.ShowPorts(reader, view.GetCenter());
+                 ports.ShowPorts(view.GetCenter());
                  ports.Present();
              })
         .WithIcon(ToolIcon("anchor"))

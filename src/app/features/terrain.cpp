@@ -1,3 +1,4 @@
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -6,6 +7,7 @@
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "core/profile/app_profile.h"
+#include "core/profile/icon_files.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
@@ -31,6 +33,7 @@
 #include "mapview/map_view.h"
 #include "mapview/objects/map_icon.h"
 #include "mapview/ui/plot_marker.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -193,12 +196,26 @@ QImage WaypointLabel(const TCvnWP& waypoint, const TWaypointLook& look) {
     return picture;
 }
 
-/// The waypoints that are not hidden and lie in the area, with their symbols and labels.
+/// Whether the symbol file that a waypoint names, by its icon file or its symbol number, is there; one without a name
+/// takes the default symbol. The answers of one rebuild are kept by name in `found`.
+bool HasSymbolFile(const TCvnWP& waypoint, QHash<QString, bool>& found) {
+    const bool byNumber = waypoint.IconFile().isEmpty() && waypoint.IconIndex >= 0;
+    const QString name = byNumber ? FormatInvariant("GAR2+%3.3d.BMP", waypoint.IconIndex) : waypoint.IconFile();
+    if (name.isEmpty()) return true;
+    const auto known = found.constFind(name);
+    if (known != found.cend()) return *known;
+    return found[name] = FindIconFile(ResolveIconFile(name)).has_value();
+}
+
+/// The waypoints that are not hidden and lie in the area, with their symbols and labels. A waypoint whose symbol file
+/// is missing is left out: in 3D no stand-in symbol would tell it from another.
 std::vector<TWaypoint3D> CollectWaypoints(AppContext& app, TWaypointPictures& pictures, const TLatLongBox& area) {
     std::vector<TWaypoint3D> cards;
     auto* waypoints = app.Find<TWaypointLibrary>();
     if (!waypoints) return cards;
+    QHash<QString, bool> found;
     for (const TCvnWP* waypoint : waypoints->CollectWaypointsInRect(area)) {
+        if (!HasSymbolFile(*waypoint, found)) continue;
         const TWaypointLook look = LookOf(*waypoint);
         cards.push_back(
             {.Position = waypoint->Location(),

@@ -290,7 +290,6 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
         reader_->QueryPorts({(box.North + box.South) / 2, (box.West + box.East) / 2});
         dashboard_->LoadPortsAndServices(reader_.get());
     }
-    SetShownChartCardReader(reader_.get());
     if (source.Position) CenterOn(*source.Position);
     if (source.TargetScale > 0) SetScale(source.TargetScale);
     ViewChanged();
@@ -716,7 +715,9 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
     if (!loaded_ || projection.Viewport().isEmpty()) return;
     const TChartCardLock lock;
     keeper_->Verify(view_);
-    if (projection.Plane() == Projection().Plane() && projection.PlaneToDevice().isIdentity()) {
+    // The window's own view, unless it is wanted as a picture, which takes the infill whatever the window shows.
+    if (projection.Medium() != TMapMedium::Picture && projection.Plane() == Projection().Plane() &&
+        projection.PlaneToDevice().isIdentity()) {
         if (view_.Rotation == 0) return painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
         // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
         TSelvarinView twice = view_;
@@ -752,7 +753,10 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
         pixels = page > w / h ? QSize(Round(h * page), Round(h)) : QSize(Round(w), Round(w / page));
     }
     pixels = pixels.expandedTo({1, 1}).boundedTo({8192, 8192});
-    const TRenderedArea rendered = RenderBox(*box, pixels, projection.Medium() != TMapMedium::Picture);
+    // A picture for another device, or an exported map, is the area as the library has it, with the infill.
+    const TRenderedArea rendered = projection.Medium() == TMapMedium::Picture
+                                       ? RenderArea({box->North, box->West}, {box->South, box->East}, pixels)
+                                       : RenderBox(*box, pixels);
     const QImage& image = rendered.Image;
     // The picture is north up; its corners go where the caller's projection puts them, which may be turned.
     const auto northWest = projection.ToDevice(rendered.NorthWest);
@@ -792,14 +796,17 @@ TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox&
     return rendered;
 }
 
-QImage TCvnSelvarinChart::RenderArea(const TLatLong& corner1, const TLatLong& corner2) {
+TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderArea(const TLatLong& corner1, const TLatLong& corner2,
+                                                               std::optional<QSize> pixels) {
     if (!loaded_) return {};
     const TChartCardLock lock;
-    keeper_->Apply(view_);
-    const QPoint a = ToScreen(corner1), b = ToScreen(corner2);
-    const QSize pixels =
-        QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())).expandedTo({1, 1}).boundedTo({8192, 8192});
-    return RenderBox(LatLongBoxOfCorners(corner1, corner1, corner2, corner2), pixels).Image;
+    if (!pixels) {
+        keeper_->Apply(view_);
+        const QPoint a = ToScreen(corner1), b = ToScreen(corner2);
+        pixels = QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    }
+    return RenderBox(LatLongBoxOfCorners(corner1, corner1, corner2, corner2),
+                     pixels->expandedTo({1, 1}).boundedTo({8192, 8192}), false);
 }
 
 void TCvnSelvarinChart::PaintAfterMap(QPainter& painter, const TMapProjection& projection) {

@@ -88,8 +88,16 @@ public:
     void SetInfillSuppressed(bool suppressed);
     bool IsInfillSuppressed() const { return infillSuppressed_; }
 
-    /// A picture of the area between two corners at the current zoom, north up, as it is printed or exported.
-    QImage RenderArea(const TLatLong& corner1, const TLatLong& corner2);
+    struct TRenderedArea {
+        QImage Image;
+        /// The positions of the picture's corners.
+        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
+    };
+    /// A picture of the area between two corners, north up, as it is exported: the next smaller scale is drawn around
+    /// the chart wherever the library has one, whatever the dashboard's infill switch and the edition's suppression
+    /// say. It is as large as the area is at the current zoom, or about `pixels`. Maps drawn on a picture for a file
+    /// or another device come this way.
+    TRenderedArea RenderArea(const TLatLong& corner1, const TLatLong& corner2, std::optional<QSize> pixels = {});
 
     bool IsLoaded() const { return loaded_; }
 
@@ -110,11 +118,6 @@ private:
     bool TryInfill(bool consultDashboard);
     /// Under this the reduced-data areas are shaded and marked.
     bool MarksReducedData() const;
-    struct TRenderedArea {
-        QImage Image;
-        /// The positions of the picture's corners.
-        TLatLong NorthWest, NorthEast, SouthWest, SouthEast;
-    };
     void ConnectDashboard();
     /// Composes a view into a picture of its size.
     QImage ComposeView(const TSelvarinView& view, bool consultDashboard);

@@ -107,10 +107,11 @@ void TCvnS57Map::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
 
 void TCvnS57Map::PaintMap(QPainter& painter, const TMapProjection& projection) {
     const double scale = projection.Scale();
+    // Under a GMF map at its own scales the outline would only show through its gaps, but the sea stays.
     if (!gmf_ || scale > TGmfChart::OutlineScale) {
         DrawWorld(painter, projection);
     } else {
-        painter.fillRect(projection.Viewport(), projection.Ink(ColorFromBgr(VmiGlobals().BackgroundColor)));
+        painter.fillRect(projection.Viewport(), WorldSeaColour(projection));
     }
     if (ShowsCharts()) {
         for (const TCvnVectorMapping& mapping : MappingsOf(projection)) {
@@ -142,7 +143,8 @@ double TCvnS57Map::GetDepthAt(const TLatLong& position) const {
 }
 
 void TCvnS57Map::QueryFeaturesAt(const TLatLong& position) {
-    if (!ShowsCharts() || !IsValidLatLong(position)) return;
+    // A view without charts, the world map or a GMF map alone, still tells where the click was.
+    if (!IsValidLatLong(position)) return;
     if (!queryForm_) {
         queryForm_ = std::make_unique<TS57QueryForm>(this);
         queryForm_->OnObjectSelected = [this](auto object) { Highlight(std::move(object)); };

@@ -408,7 +408,8 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     const bool trueColour = view.Host().ExportsInTrueColour();
     if (!trueColour) layout.Palette = ExportPalette();
     const QImage picture =
-        InFormat(LatLonBitmapOf(RenderArea(view, box), box).convertToFormat(QImage::Format_RGB32), layout.Palette);
+        InFormat(LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box).convertToFormat(QImage::Format_RGB32),
+                 layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = trueColour ? HandheldTrueColourTile : VectorTile;
     layout.Compression = TCx4Compression::Zlib;

@@ -131,14 +131,15 @@ TEST_F(ChartCardQueries, ListsThePortsNearestFirstWithTheirServices) {
 TEST_F(ChartCardQueries, FindsTheTideAndCurrentStations) {
     auto reader = Open();
     const auto counts = reader->CountStationsAt(Buoy);
-    EXPECT_EQ(counts.Tide, 1);
+    EXPECT_EQ(counts.Tide, 2);
     EXPECT_EQ(counts.Current, 1);
     EXPECT_EQ(reader->GetTideStationCount(), 0);
     reader->QueryStations(Buoy);
-    ASSERT_EQ(reader->GetTideStationCount(), 1);
+    ASSERT_EQ(reader->GetTideStationCount(), 2);
     ASSERT_EQ(reader->GetCurrentStationCount(), 1);
     EXPECT_EQ(reader->GetTideStation(0)->Name, "North Quay Tides");
     EXPECT_EQ(reader->GetTideStation(0)->Kind, 5);
+    EXPECT_EQ(reader->GetTideStation(1)->Name, "Harbour Tides");
     EXPECT_EQ(reader->GetCurrentStation(0)->Name, "Narrows Current");
     EXPECT_EQ(reader->GetCurrentStation(0)->B, 4020);
     EXPECT_DOUBLE_EQ(reader->GetCurrentStation(0)->D, -5.095);

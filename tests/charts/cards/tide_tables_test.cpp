@@ -125,6 +125,15 @@ TEST_F(StationTables, TheTabFollowsTheStationDayAndSelection) {
     EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");
     EXPECT_NE(tab.TodayList()->topLevelItem(0)->text(1), first);
     Screenshot(tab, "chart_card_tides");
+
+    // A new query lists its stations afresh and shows the first, whichever was chosen before.
+    auto& stations = Child<QComboBox>(tab, "TideComboBox");
+    ASSERT_GE(stations.count(), 2);
+    stations.setCurrentIndex(1);
+    emit stations.activated(1);
+    tab.SetStations(reader_.get());
+    EXPECT_EQ(stations.currentIndex(), 0);
+    EXPECT_EQ(stations.currentText(), "North Quay Tides");
 }
 
 TEST_F(StationTables, CurrentColumnsOnlyEverGrow) {

@@ -235,7 +235,7 @@ TEST_F(ChartCardView, PrintsAnAreaWhereThePageSaysItLies) {
     EXPECT_EQ(picture.pixel(512, 512), BuoyColour);
     EXPECT_EQ(picture.pixel(5, 5), Sea);
 
-    const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330}));
+    const QImage area = Chart()->RenderArea(View.ScreenToLatLon({200, 150}), View.ScreenToLatLon({440, 330})).Image;
     EXPECT_NEAR(area.width(), 240, 2);
     EXPECT_NEAR(area.height(), 180, 2);
     EXPECT_EQ(area.pixel(120, 90), BuoyColour);
@@ -301,6 +301,21 @@ TEST_F(ChartCardView, TheDashboardQueriesFeaturesAndListsThePorts) {
         const bool northQuay = portAt(row) == "North Quay";
         EXPECT_EQ(note.isHidden(), northQuay) << note.text().toStdString();
         EXPECT_EQ(Child<QLabel>(dashboard, "PilotBookPanel").isHidden(), !northQuay);
+    }
+
+    // The page is drawn for its panel, again as the panel grows.
+    dashboard.ShowPorts();
+    Child<QTabWidget>(dashboard, "PortPageControl").setCurrentWidget(&Child<QWidget>(dashboard, "PilotBookTabSheet"));
+    for (int row = 0; row < 2; ++row) list.setCurrentIndex(dashboard.Ports().index(row, 0));
+    for (int row = 0; row < 2; ++row) {
+        if (portAt(row) == "North Quay") list.setCurrentIndex(dashboard.Ports().index(row, 0));
+    }
+    const auto& panel = Child<QLabel>(dashboard, "PilotBookPanel");
+    for (const QSize size : {QSize(320, 560), QSize(520, 760)}) {
+        dashboard.resize(size);
+        Settle();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.pixmap().size(), panel.size().expandedTo({64, 64})) << size.width();
     }
 }
 

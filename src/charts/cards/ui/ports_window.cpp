@@ -17,8 +17,9 @@ constexpr int PortRole = Qt::UserRole;
 
 }  // namespace
 
-TPortsAndServicesForm::TPortsAndServicesForm(QWidget* parent)
-    : TToolWindow(parent, "PortsAndServicesForm", Translate("ChartCard.PortsAndServices", "Ports and Services")) {
+TPortsAndServicesForm::TPortsAndServicesForm(QWidget* parent, std::function<TCvnSelvarinMap*()> currentReader)
+    : TToolWindow(parent, "PortsAndServicesForm", Translate("ChartCard.PortsAndServices", "Ports and Services")),
+      currentReader_(std::move(currentReader)) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(Translate("ChartCard.Service", "Service:"), this));
@@ -42,28 +43,39 @@ TPortsAndServicesForm::TPortsAndServicesForm(QWidget* parent)
     connect(services_, &QComboBox::activated, this, [this] { ListPorts(); });
     connect(ports_, &QTreeWidget::itemActivated, this, [this] { GoTo(); });
     connect(ports_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        const TCvnSlvPort* port = reader_ && item ? reader_->GetPort(item->data(0, PortRole).toInt()) : nullptr;
+        const TCvnSlvPort* port = PortOf(item);
         details_->setText(port ? port->GetServicesText().replace("\r\n", "\n") : QString());
     });
     resize(420, 460);
 }
 
-void TPortsAndServicesForm::ShowPorts(TCvnSelvarinMap* reader, const TLatLong& from) {
-    reader_ = reader;
-    from_ = from;
+const TCvnSlvPort* TPortsAndServicesForm::PortOf(const QTreeWidgetItem* item) const {
+    TCvnSelvarinMap* reader = currentReader_();
+    return reader && item ? reader->GetPort(item->data(0, PortRole).toInt()) : nullptr;
+}
+
+void TPortsAndServicesForm::ShowPorts(const TLatLong& from) {
+    TCvnSelvarinMap* reader = currentReader_();
     const QVariant chosen = services_->currentData();
     services_->clear();
     services_->addItem(Translate("ChartCard.AllServices", "All services"));
-    if (reader_) {
-        reader_->QueryPorts(from);
-        reader_->QueryServices();
-        for (int i = 0; i < reader_->GetServiceCount(); ++i) {
-            const TCvnSlvService* service = reader_->GetService(i);
+    if (reader) {
+        reader->QueryPorts(from);
+        reader->QueryServices();
+        for (int i = 0; i < reader->GetServiceCount(); ++i) {
+            const TCvnSlvService* service = reader->GetService(i);
             services_->addItem((service->Level != 0 ? "    " : "") + service->Name, service->Code);
         }
     }
     services_->setCurrentIndex(std::max(0, services_->findData(chosen)));
     ListPorts();
+}
+
+void TPortsAndServicesForm::Clear() {
+    services_->clear();
+    services_->addItem(Translate("ChartCard.AllServices", "All services"));
+    ports_->clear();
+    details_->clear();
 }
 
 std::optional<std::int32_t> TPortsAndServicesForm::ChosenService() const {
@@ -74,10 +86,11 @@ std::optional<std::int32_t> TPortsAndServicesForm::ChosenService() const {
 void TPortsAndServicesForm::ListPorts() {
     ports_->clear();
     details_->clear();
-    if (!reader_) return;
+    TCvnSelvarinMap* reader = currentReader_();
+    if (!reader) return;
     const auto service = ChosenService();
-    for (int i = 0; i < reader_->GetPortCount(); ++i) {
-        const TCvnSlvPort* port = reader_->GetPort(i);
+    for (int i = 0; i < reader->GetPortCount(); ++i) {
+        const TCvnSlvPort* port = reader->GetPort(i);
         if (service && !port->HasService({.Code = *service})) continue;
         auto* item = new QTreeWidgetItem(ports_, {port->Name, FormatDistance(port->Distance),
                                                   QString::number(port->Bearing, 'f', 0) + QChar(0x00B0)});
@@ -88,7 +101,6 @@ void TPortsAndServicesForm::ListPorts() {
 }
 
 void TPortsAndServicesForm::GoTo() {
-    const QTreeWidgetItem* item = ports_->currentItem();
-    const TCvnSlvPort* port = reader_ && item ? reader_->GetPort(item->data(0, PortRole).toInt()) : nullptr;
+    const TCvnSlvPort* port = PortOf(ports_->currentItem());
     if (port) emit GoToPort(port->Position, port->Name);
 }

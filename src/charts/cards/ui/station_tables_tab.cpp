@@ -112,7 +112,6 @@ QTreeWidget* TStationTablesTab::MakeList(const QString& objectName, const QStrin
 
 void TStationTablesTab::SetStations(TCvnSelvarinMap* reader) {
     reader_ = reader;
-    const QString chosen = stations_->currentText();
     const QSignalBlocker blocker(stations_);
     stations_->clear();
     const int count = !reader                ? 0
@@ -124,7 +123,8 @@ void TStationTablesTab::SetStations(TCvnSelvarinMap* reader) {
                                  : reader->GetCurrentStation(i);
         stations_->addItem(station->Name, i);
     }
-    stations_->setCurrentIndex(std::max(stations_->findText(chosen), count > 0 ? 0 : -1));
+    // A new query shows the first of its stations, the nearest.
+    stations_->setCurrentIndex(count > 0 ? 0 : -1);
     StationSelected();
 }
 

@@ -296,6 +296,8 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     pilotBook_ = Make<QLabel>(pilot, "PilotBookPanel");
     pilotBook_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pilotBook_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The page is drawn for the panel's size: widening the dock or moving a splitter draws it again.
+    pilotBook_->installEventFilter(this);
     pilotBookNote_ = Make<QLabel>(pilot, "Label6");
     pilotBookNote_->setWordWrap(true);
     pilotColumn->addWidget(pilotBookNote_);
@@ -1130,6 +1132,14 @@ QString TSelvarinDashFrame::FormatGmtOffset(int biasMinutes) {
         .arg(std::abs(biasMinutes) / 60, 2, 10, QChar('0'))
         .arg(QLocale().timeFormat(QLocale::ShortFormat).contains('.') ? "." : ":")
         .arg(std::abs(biasMinutes) % 60, 2, 10, QChar('0'));
+}
+
+bool TSelvarinDashFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pilotBook_ && event->type() == QEvent::Resize) {
+        if (pilotBook_->isVisible()) ShowPilotBook();
+        return false;
+    }
+    return TDashboardFrame::eventFilter(watched, event);
 }
 
 void TSelvarinDashFrame::ShowPilotBook() {

@@ -128,6 +128,10 @@ public:
     /// The PC's time zone, as the tables' times use it.
     static QString FormatGmtOffset(int biasMinutes);
 
+protected:
+    /// Draws the pilot book again at the new size of its panel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void OnOverzoomChanged();
     void OnPresentationChanged();

@@ -172,7 +172,10 @@ void TTerrainViewer::DrawTerrain() {
         vertices_.empty())
         BuildMesh();
     if (textureRevision_ != scene_.TextureRevision() || textureMode_ != GetDisplayMode()) UploadTexture();
-    if (indices_.empty() || !scene_.ShowDetail) return;
+    // The chart's own terrain mesh is shown whatever the detail terrain does: it is the chart's elevation data, not
+    // the elevation library's.
+    const bool detail = !indices_.empty() && scene_.ShowDetail;
+    if (!detail && (!scene_.ShowChartMesh || scene_.ChartMesh().Vertices.empty())) return;
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -182,16 +185,18 @@ void TTerrainViewer::DrawTerrain() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
-    glNormalPointer(GL_FLOAT, 0, normals_.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
-    // Where a chart's terrain mesh lies the drape is cut away, so that the finer mesh shows through.
-    if (scene_.DrapeHasHoles()) {
-        glAlphaFunc(GL_GREATER, 0.5f);
-        glEnable(GL_ALPHA_TEST);
+    if (detail) {
+        glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
+        glNormalPointer(GL_FLOAT, 0, normals_.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
+        // Where a chart's terrain mesh lies the drape is cut away, so that the finer mesh shows through.
+        if (scene_.DrapeHasHoles()) {
+            glAlphaFunc(GL_GREATER, 0.5f);
+            glEnable(GL_ALPHA_TEST);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+        glDisable(GL_ALPHA_TEST);
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
-    glDisable(GL_ALPHA_TEST);
     DrawChartMesh();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

@@ -647,7 +647,8 @@ CVN_EXPORT int32_t CvnSv2GetStationObjects(int32_t, int32_t, void* context) {
         std::int32_t Id;
         const char* Name;
         std::uint16_t Kind;
-    } const stations[] = {{101, "North Quay Tides", 5}, {301, "Light vessel", 3}, {201, "Narrows Current", 6}};
+    } const stations[] = {
+        {101, "North Quay Tides", 5}, {102, "Harbour Tides", 5}, {301, "Light vessel", 3}, {201, "Narrows Current", 6}};
     for (const auto& station : stations) {
         std::uint8_t record[288] = {};
         Put(record, 0, station.Id);
@@ -659,7 +660,7 @@ CVN_EXPORT int32_t CvnSv2GetStationObjects(int32_t, int32_t, void* context) {
         Put<double>(record, 280, -5.095);
         State.Station(record, context);
     }
-    return 3;
+    return static_cast<int32_t>(std::size(stations));
 }
 
 CVN_EXPORT int32_t CvnSv2GetMoonSunInfo(CvnSv2StationRecord station, int32_t date, int32_t, uint8_t* moonSun) {
