@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
 #include "gps/ui/distance_windows.h"
@@ -30,6 +31,17 @@ protected:
         Run("AddImgMaps");
     }
 
+    /// A scanned chart from its corners and size, opened as the user opens a file.
+    void OpenScannedChart(const TLatLong& northWest, const TLatLong& southEast, QSize size, const QString& name) {
+        TSyntheticChart chart;
+        chart.NorthWest = northWest;
+        chart.SouthEast = southEast;
+        chart.Size = size;
+        format_.emplace(chart);
+        User.File(WriteHomeFile(name, "x"));
+        Run("OpenMapFile");
+    }
+
     /// Colours that differ from the land and from each other, as a measure of how much the picture shows.
     static int ColourCount(const QImage& picture) {
         std::set<QRgb> colours;
@@ -38,6 +50,8 @@ protected:
         }
         return int(colours.size());
     }
+
+    std::optional<TSyntheticFormat> format_;
 };
 
 TEST_F(GarminMaps, ACityIsReadableAtEveryScaleByDayAndByNight) {
@@ -126,13 +140,7 @@ TEST_F(GarminMaps, EveryPageOfThePanelHasTheSwitchOfPreviewsAndHelp) {
 TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     REQUIRE_SAMPLES();
     AddSampleMaps();
-    TSyntheticChart chart;
-    chart.NorthWest = {43.76, 7.38};
-    chart.SouthEast = {43.70, 7.46};
-    chart.Size = {3000, 3000};
-    const TSyntheticFormat format(chart);
-    User.File(WriteHomeFile("monaco.syn", "x"));
-    Run("OpenMapFile");
+    OpenScannedChart({43.76, 7.38}, {43.70, 7.46}, {3000, 3000}, "monaco.syn");
     const QImage bare = View().grab().toImage();
     Run("GarminOverlay");
     Settle();
@@ -240,6 +248,49 @@ TEST_F(GarminMaps, ThePopUpBesideThePointerNamesTheMapUnderItAsTheStatusPaneDoes
     // In distance mode the pane gives the distance measured, which the pop-up leaves out.
     Run("DistanceMode");
     EXPECT_FALSE(popUpAt(monteCarlo + QPoint(5, 5)).contains(status));
+}
+
+TEST_F(GarminMaps, AFeatureOfTheOverlayBeyondTheChartOpensItsMapFromTheListWithoutTakingTheListAlong) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddImgMaps");
+    // A chart north of Monaco: the city's features lie beyond its border.
+    OpenScannedChart({43.80, 7.38}, {43.75, 7.46}, {640, 560}, "north.syn");
+    ASSERT_FALSE(View().IsPositionOnMap(MonteCarlo));
+    Run("GarminOverlay");
+    auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
+    ASSERT_NE(overlay, nullptr);
+    if (!Child<QWidget>(Window(), "GarminOverlayDashboard").isVisible()) Run("ShowMapDashboard");
+    // The whole chart, with the city beyond its southern edge in view.
+    View().SetZoom(0.5);
+    View().CenterOn({43.75, 7.42});
+    Screenshot(Window(), "img_overlay_beyond_the_chart");
+    ASSERT_TRUE(View().LatLonToScreen(MonteCarlo) &&
+                View().Projection().Viewport().contains(*View().LatLonToScreen(MonteCarlo)));
+    overlay->Dashboard().ListFeaturesIn({.Position = MonteCarlo,
+                                         .Radius = 400,
+                                         .Scale = 4'000,
+                                         .Box = {MonteCarlo.Latitude + 0.003, MonteCarlo.Longitude - 0.004,
+                                                 MonteCarlo.Latitude - 0.003, MonteCarlo.Longitude + 0.004}});
+    Settle();
+    auto& list = Child<QTreeWidget>(overlay->Dashboard(), "GarminFeatureList");
+    ASSERT_GT(list.topLevelItemCount(), 0);
+    ASSERT_TRUE(list.isVisible());
+    // The feature's name, at the left of its row.
+    const QPoint name(10, list.visualItemRect(list.topLevelItem(0)).center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name);
+    // The list goes with the overlay, but only once its own double-click is over: the toolkit's code of the click,
+    // which the sanitizers do not watch, still works on it after the map has changed.
+    bool clicking = true, freedWhileClicking = false;
+    QObject::connect(&list, &QObject::destroyed, &View(), [&] { freedWhileClicking = clicking; });
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
+    clicking = false;
+    EXPECT_FALSE(freedWhileClicking);
+    Settle();
+    ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr)
+        << "the feature's own map opens, not " << View().GetMapFileName().toStdString();
+    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
+    EXPECT_LT(std::abs(View().GetCenter().Latitude - MonteCarlo.Latitude), 0.01);
 }
 
 TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {
