@@ -5,15 +5,21 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "charts/ui/s57_map.h"
+#include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
+#include "core/units/measurement_text.h"
 #include "gps/ui/distance_windows.h"
+#include "gps/ui/side_frames.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
+#include "support/vector/img_builder.h"
 #include "vector/ui/img_map.h"
 #include "vector/ui/img_overlay.h"
 
@@ -291,6 +297,66 @@ TEST_F(GarminMaps, AFeatureOfTheOverlayBeyondTheChartOpensItsMapFromTheListWitho
         << "the feature's own map opens, not " << View().GetMapFileName().toStdString();
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
     EXPECT_LT(std::abs(View().GetCenter().Latitude - MonteCarlo.Latitude), 0.01);
+}
+
+TEST_F(GarminMaps, TheScaleRatioIsTheScaleOnTheScreenOnEveryKindOfMapAtEveryLatitude) {
+    REQUIRE_SAMPLES();
+    constexpr double MetresPerInch = 0.0254;
+    constexpr double Dpi = 96;
+    /// The scale that the pointer gives: ground metres between points 200 pixels apart, across and up the screen.
+    const auto measured = [&](bool across) {
+        const QPointF middle = View().Projection().Viewport().center();
+        const QPointF step = across ? QPointF(100, 0) : QPointF(0, 100);
+        const double metres =
+            SolveGeodesic(View().ScreenToLatLon(middle - step), View().ScreenToLatLon(middle + step)).Distance;
+        return metres / 200 * Dpi / MetresPerInch;
+    };
+    /// A street map of one line, far south or far north.
+    const auto builtImg = [&](const char* name, double latitude, double longitude) {
+        TImgBuilder map;
+        map.Latitude = int(latitude * (1 << 24) / 360);
+        map.Longitude = int(longitude * (1 << 24) / 360);
+        return WriteHomeFile(name, map.Build());
+    };
+    TSyntheticChart southern;
+    southern.NorthWest = {-20.40, -54.70};
+    southern.SouthEast = {-20.60, -54.50};
+    // Pixels as wide on the ground as they are high.
+    southern.Size = {2810, 3000};
+    const TSyntheticFormat format(southern);
+    const QString chart = WriteHomeFile("campo.syn", "x");
+    struct TCase {
+        const char* Kind;
+        QString File;
+        TLatLong Centre;
+    };
+    const TCase cases[] = {
+        {"street map at 20.5 S", builtImg("campo.img", -20.47, -54.62), {-20.47, -54.60}},
+        {"street map at 60 N", builtImg("north.img", 60.17, 24.90), {60.17, 24.95}},
+        {"IMG city at 43.7 N", SamplePath("img/monaco_6bit.img"), MonteCarlo},
+        {"IMG city at 60.2 N", SamplePath("img/helsinki_latin1.img"), {60.1680, 24.9420}},
+        {"world map at 20.5 S", TCvnS57Map::WorldMapPath, {-20.47, -54.62}},
+        {"world map at the equator", TCvnS57Map::WorldMapPath, {0, 10}},
+        {"world map at 48 N", TCvnS57Map::WorldMapPath, {48.4, 15.6}},
+        {"scanned chart at 20.5 S", chart, {-20.5, -54.6}},
+        {"scanned chart at 32.7 N", SamplePath("bsb/SanDiego_2.KAP"), {32.69, -117.20}},
+    };
+    auto& compass = Child<TCompassInfoFrame>(Window(), "CompassFrame");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        View().OpenFile(c.File);
+        ASSERT_EQ(View().GetMapFileName(), c.File);
+        if (View().MapKind() == TMapKind::Vector) View().SetVectorScale(117'000);
+        View().CenterOn(c.Centre);
+        Settle();
+        const double shown = View().GetScreenScale();
+        ASSERT_GT(shown, 0);
+        EXPECT_NEAR(measured(true), shown, shown * 0.01) << "across";
+        EXPECT_NEAR(measured(false), shown, shown * 0.01) << "up";
+        const double bar = View().GetMetresPerPixel() / View().GetZoom() * Dpi / MetresPerInch;
+        EXPECT_NEAR(bar, shown, shown * 0.01) << "the scale bar";
+        EXPECT_EQ(compass.Scale(), RoundToNiceNumber(Round64(shown))) << "the ratio under the bar";
+    }
 }
 
 TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {
