@@ -3,16 +3,23 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
+#include "charts/ui/s57_map.h"
+#include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
+#include "core/units/measurement_text.h"
 #include "gps/ui/distance_windows.h"
+#include "gps/ui/side_frames.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
+#include "support/vector/img_builder.h"
 #include "vector/ui/img_map.h"
 #include "vector/ui/img_overlay.h"
 
@@ -30,6 +37,17 @@ protected:
         Run("AddImgMaps");
     }
 
+    /// A scanned chart from its corners and size, opened as the user opens a file.
+    void OpenScannedChart(const TLatLong& northWest, const TLatLong& southEast, QSize size, const QString& name) {
+        TSyntheticChart chart;
+        chart.NorthWest = northWest;
+        chart.SouthEast = southEast;
+        chart.Size = size;
+        format_.emplace(chart);
+        User.File(WriteHomeFile(name, "x"));
+        Run("OpenMapFile");
+    }
+
     /// Colours that differ from the land and from each other, as a measure of how much the picture shows.
     static int ColourCount(const QImage& picture) {
         std::set<QRgb> colours;
@@ -38,6 +56,8 @@ protected:
         }
         return int(colours.size());
     }
+
+    std::optional<TSyntheticFormat> format_;
 };
 
 TEST_F(GarminMaps, ACityIsReadableAtEveryScaleByDayAndByNight) {
@@ -126,13 +146,7 @@ TEST_F(GarminMaps, EveryPageOfThePanelHasTheSwitchOfPreviewsAndHelp) {
 TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     REQUIRE_SAMPLES();
     AddSampleMaps();
-    TSyntheticChart chart;
-    chart.NorthWest = {43.76, 7.38};
-    chart.SouthEast = {43.70, 7.46};
-    chart.Size = {3000, 3000};
-    const TSyntheticFormat format(chart);
-    User.File(WriteHomeFile("monaco.syn", "x"));
-    Run("OpenMapFile");
+    OpenScannedChart({43.76, 7.38}, {43.70, 7.46}, {3000, 3000}, "monaco.syn");
     const QImage bare = View().grab().toImage();
     Run("GarminOverlay");
     Settle();
@@ -240,6 +254,109 @@ TEST_F(GarminMaps, ThePopUpBesideThePointerNamesTheMapUnderItAsTheStatusPaneDoes
     // In distance mode the pane gives the distance measured, which the pop-up leaves out.
     Run("DistanceMode");
     EXPECT_FALSE(popUpAt(monteCarlo + QPoint(5, 5)).contains(status));
+}
+
+TEST_F(GarminMaps, AFeatureOfTheOverlayBeyondTheChartOpensItsMapFromTheListWithoutTakingTheListAlong) {
+    REQUIRE_SAMPLES();
+    User.Files({SamplePath("img/monaco_6bit.img")});
+    Run("AddImgMaps");
+    // A chart north of Monaco: the city's features lie beyond its border.
+    OpenScannedChart({43.80, 7.38}, {43.75, 7.46}, {640, 560}, "north.syn");
+    ASSERT_FALSE(View().IsPositionOnMap(MonteCarlo));
+    Run("GarminOverlay");
+    auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
+    ASSERT_NE(overlay, nullptr);
+    if (!Child<QWidget>(Window(), "GarminOverlayDashboard").isVisible()) Run("ShowMapDashboard");
+    // The whole chart, with the city beyond its southern edge in view.
+    View().SetZoom(0.5);
+    View().CenterOn({43.75, 7.42});
+    Screenshot(Window(), "img_overlay_beyond_the_chart");
+    ASSERT_TRUE(View().LatLonToScreen(MonteCarlo) &&
+                View().Projection().Viewport().contains(*View().LatLonToScreen(MonteCarlo)));
+    overlay->Dashboard().ListFeaturesIn({.Position = MonteCarlo,
+                                         .Radius = 400,
+                                         .Scale = 4'000,
+                                         .Box = {MonteCarlo.Latitude + 0.003, MonteCarlo.Longitude - 0.004,
+                                                 MonteCarlo.Latitude - 0.003, MonteCarlo.Longitude + 0.004}});
+    Settle();
+    auto& list = Child<QTreeWidget>(overlay->Dashboard(), "GarminFeatureList");
+    ASSERT_GT(list.topLevelItemCount(), 0);
+    ASSERT_TRUE(list.isVisible());
+    // The feature's name, at the left of its row.
+    const QPoint name(10, list.visualItemRect(list.topLevelItem(0)).center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name);
+    // The list goes with the overlay, but only once its own double-click is over: the toolkit's code of the click,
+    // which the sanitizers do not watch, still works on it after the map has changed.
+    bool clicking = true, freedWhileClicking = false;
+    QObject::connect(&list, &QObject::destroyed, &View(), [&] { freedWhileClicking = clicking; });
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
+    clicking = false;
+    EXPECT_FALSE(freedWhileClicking);
+    Settle();
+    ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr)
+        << "the feature's own map opens, not " << View().GetMapFileName().toStdString();
+    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
+    EXPECT_LT(std::abs(View().GetCenter().Latitude - MonteCarlo.Latitude), 0.01);
+}
+
+TEST_F(GarminMaps, TheScaleRatioIsTheScaleOnTheScreenOnEveryKindOfMapAtEveryLatitude) {
+    REQUIRE_SAMPLES();
+    constexpr double MetresPerInch = 0.0254;
+    constexpr double Dpi = 96;
+    /// The scale that the pointer gives: ground metres between points 200 pixels apart, across and up the screen.
+    const auto measured = [&](bool across) {
+        const QPointF middle = View().Projection().Viewport().center();
+        const QPointF step = across ? QPointF(100, 0) : QPointF(0, 100);
+        const double metres =
+            SolveGeodesic(View().ScreenToLatLon(middle - step), View().ScreenToLatLon(middle + step)).Distance;
+        return metres / 200 * Dpi / MetresPerInch;
+    };
+    /// A street map of one line, far south or far north.
+    const auto builtImg = [&](const char* name, double latitude, double longitude) {
+        TImgBuilder map;
+        map.Latitude = int(latitude * (1 << 24) / 360);
+        map.Longitude = int(longitude * (1 << 24) / 360);
+        return WriteHomeFile(name, map.Build());
+    };
+    TSyntheticChart southern;
+    southern.NorthWest = {-20.40, -54.70};
+    southern.SouthEast = {-20.60, -54.50};
+    // Pixels as wide on the ground as they are high.
+    southern.Size = {2810, 3000};
+    const TSyntheticFormat format(southern);
+    const QString chart = WriteHomeFile("campo.syn", "x");
+    struct TCase {
+        const char* Kind;
+        QString File;
+        TLatLong Centre;
+    };
+    const TCase cases[] = {
+        {"street map at 20.5 S", builtImg("campo.img", -20.47, -54.62), {-20.47, -54.60}},
+        {"street map at 60 N", builtImg("north.img", 60.17, 24.90), {60.17, 24.95}},
+        {"IMG city at 43.7 N", SamplePath("img/monaco_6bit.img"), MonteCarlo},
+        {"IMG city at 60.2 N", SamplePath("img/helsinki_latin1.img"), {60.1680, 24.9420}},
+        {"world map at 20.5 S", TCvnS57Map::WorldMapPath, {-20.47, -54.62}},
+        {"world map at the equator", TCvnS57Map::WorldMapPath, {0, 10}},
+        {"world map at 48 N", TCvnS57Map::WorldMapPath, {48.4, 15.6}},
+        {"scanned chart at 20.5 S", chart, {-20.5, -54.6}},
+        {"scanned chart at 32.7 N", SamplePath("bsb/SanDiego_2.KAP"), {32.69, -117.20}},
+    };
+    auto& compass = Child<TCompassInfoFrame>(Window(), "CompassFrame");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        View().OpenFile(c.File);
+        ASSERT_EQ(View().GetMapFileName(), c.File);
+        if (View().MapKind() == TMapKind::Vector) View().SetVectorScale(117'000);
+        View().CenterOn(c.Centre);
+        Settle();
+        const double shown = View().GetScreenScale();
+        ASSERT_GT(shown, 0);
+        EXPECT_NEAR(measured(true), shown, shown * 0.01) << "across";
+        EXPECT_NEAR(measured(false), shown, shown * 0.01) << "up";
+        const double bar = View().GetMetresPerPixel() / View().GetZoom() * Dpi / MetresPerInch;
+        EXPECT_NEAR(bar, shown, shown * 0.01) << "the scale bar";
+        EXPECT_EQ(compass.Scale(), RoundToNiceNumber(Round64(shown))) << "the ratio under the bar";
+    }
 }
 
 TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {

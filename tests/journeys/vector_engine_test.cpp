@@ -12,10 +12,13 @@
 #include "app/maps/map_opener.h"
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/s57_map.h"
+#include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "platform/clock.h"
 #include "platform/component_library.h"
 #include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/vector/gmf_fixtures.h"
 #include "vector/vmi/map_layers.h"
 #include "vector/vmi/ui/address_search_window.h"
@@ -196,6 +199,42 @@ TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
     Run("GmfMapSettings");
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
+}
+
+TEST_F(VectorEngineJourney, ABoatThatLeavesTheChartWaitsForTheLayersWindowOfItsOverlayToClose) {
+    using namespace std::chrono_literals;
+    REQUIRE_SAMPLES();
+    ImportMap();
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    ASSERT_TRUE(App().Commands.Find("CenterGps")->isChecked());
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    View().OpenFile(chart);
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    ASSERT_NE(overlay(), nullptr);
+    User.Accept("MapLayersWindow", [&](QDialog& dialog) {
+        // Far from the chart: the world map would take its place, and the overlay whose layers are shown would go.
+        clock.Advance(10min);
+        device.Report({-33.9, 18.4}, 10, 90);
+        Settle();
+        clock.Advance(1s);
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), chart) << "the chart stays while the window is up";
+        EXPECT_NE(overlay(), nullptr);
+        Screenshot(dialog, "layers_while_the_boat_leaves");
+    });
+    Run("MapLayers");
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    clock.Advance(1s);
+    Settle();
+    EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath) << "the boat's map comes once the window is closed";
+    EXPECT_EQ(overlay(), nullptr);
+    Screenshot(Window(), "world_after_layers");
 }
 
 TEST_F(VectorEngineJourney, OverlaysGoOffWhenARasterMapIsEnteredOrLeft) {

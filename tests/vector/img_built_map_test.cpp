@@ -124,6 +124,18 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     ASSERT_EQ(labels.Labels().size(), 1u);
     const QRect label = labels.Labels().front().Rect;
     EXPECT_TRUE(label.left() < frame.width() && label.right() >= frame.width()) << label.left() << ' ' << label.right();
+
+    // Segments only a few pixels longer than the text are each labelled along themselves.
+    const int text = QFontMetrics(TCvnVectorFont{Qt::black, {}, 10}.For(projection)).horizontalAdvance("MAIN ST");
+    const double shrink = (text + 3) / segment;
+    QTransform closer = QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
+                            .scale(shrink * perDegree * std::cos(latitude * M_PI / 180), -shrink * perDegree);
+    const TMapProjection tight(GeographicPlane(), closer.translate(-(west + east) / 2, -latitude),
+                               QRectF(QPointF(), frame));
+    labels.Clear();
+    ASSERT_TRUE(file.Draw(painter, painter, 0, tight, 10'000));
+    EXPECT_EQ(labels.Labels().size(), 5u);
+    for (const TCvnGarminLabel& along : labels.Labels()) EXPECT_EQ(along.Angle, 0);
 }
 
 TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {

@@ -21,10 +21,8 @@ TMapProjection Around(const TLatLong& centre, double pixelsPerDegree) {
     return {GeographicPlane(), toDevice.translate(-centre.Longitude, -centre.Latitude), QRectF(QPointF(), Frame)};
 }
 
-TCvnGarminLabel Label(const QRect& rect, int rank = 0, QColor color = Qt::black) {
-    TCvnGarminLabel label{rect, TCvnVectorFont{color}, "Label"};
-    label.Rank = rank;
-    return label;
+TCvnGarminLabel Label(const QRect& rect, QColor color = Qt::black) {
+    return {rect, TCvnVectorFont{color}, "Label"};
 }
 
 int CountOf(const QImage& picture, QRgb colour) {
@@ -35,19 +33,55 @@ int CountOf(const QImage& picture, QRgb colour) {
     return count;
 }
 
-TEST(ImgLabels, TheFirstOfEqualRankWinsAndNoneOverlap) {
+TEST(ImgLabels, TheFirstAddedStaysAndOnlyLabelsThatOverlapOrTouchItGiveWay) {
+    const QRect town(100, 100, 50, 10);
+    struct TCase {
+        const char* What;
+        std::vector<QRect> Added;
+        std::vector<QRect> Placed;
+    };
+    const TCase cases[] = {
+        {"an overlap: the first stays", {town, {120, 105, 50, 10}}, {town}},
+        {"the other way round", {{120, 105, 50, 10}, town}, {{120, 105, 50, 10}}},
+        {"touching at the right", {town, {150, 100, 50, 10}}, {town}},
+        {"touching below", {town, {100, 110, 50, 10}}, {town}},
+        {"touching at a corner", {town, {150, 110, 50, 10}}, {town}},
+        {"a pixel apart", {town, {151, 100, 50, 10}}, {town, {151, 100, 50, 10}}},
+        {"a pixel above", {town, {100, 89, 50, 10}}, {town, {100, 89, 50, 10}}},
+        {"a third that only the second would cover",
+         {town, {140, 100, 50, 10}, {190, 100, 50, 10}},
+         {town, {190, 100, 50, 10}}},
+    };
+    for (const TCase& c : cases) {
+        TCvnGarminScreenLabels labels;
+        for (const QRect& rect : c.Added) EXPECT_TRUE(labels.AddLabel(Label(rect))) << c.What;
+        std::vector<QRect> placed;
+        for (const TCvnGarminLabel& label : labels.Labels()) placed.push_back(label.Rect);
+        EXPECT_EQ(placed, c.Placed) << c.What;
+    }
+
+    // Empty and transparent labels are never taken; without the check every label stays.
     TCvnGarminScreenLabels labels;
-    EXPECT_TRUE(labels.AddLabel(Label({0, 0, 50, 10})));
-    // Touching within the spacing.
-    labels.AddLabel(Label({51, 0, 50, 10}));
-    labels.AddLabel(Label({200, 0, 50, 10}));
-    EXPECT_FALSE(labels.AddLabel(Label({300, 0, 50, 10}, 0, Qt::transparent)));
-    // Of lower rank: placed first whatever the order.
-    labels.AddLabel(Label({210, 5, 50, 10}, -1));
+    EXPECT_FALSE(labels.AddLabel(Label({300, 0, 50, 10}, Qt::transparent)));
+    EXPECT_FALSE(labels.AddLabel(Label({300, 0, 0, 10})));
+    labels.CollisionCheck = false;
+    labels.AddLabel(Label(town));
+    labels.AddLabel(Label(town));
+    EXPECT_EQ(labels.Labels().size(), 2u);
+}
+
+TEST(ImgLabels, ALineLabelNeitherGivesWayNorMakesAnotherGiveWayAndLiesBelowTheOthers) {
+    TCvnGarminScreenLabels labels;
+    labels.AddLabel(Label({0, 0, 50, 10}));
+    TCvnGarminLabel street = Label({10, 0, 50, 10});
+    street.AlongLine = true;
+    labels.AddLabel(street);
+    labels.AddLabel(street);
+    labels.AddLabel(Label({20, 5, 50, 10}));
     const auto& placed = labels.Labels();
-    ASSERT_EQ(placed.size(), 2u);
-    EXPECT_EQ(placed[0].Rect, QRect(210, 5, 50, 10));
-    EXPECT_EQ(placed[1].Rect, QRect(0, 0, 50, 10));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_TRUE(placed[0].AlongLine && placed[1].AlongLine);
+    EXPECT_EQ(placed[2].Rect, QRect(0, 0, 50, 10)) << "the first of the others stays, the one it touches goes";
 }
 
 class ImgDrawing : public testing::Test {
@@ -94,9 +128,11 @@ TEST_F(ImgDrawing, DrawsTheCityAndNothingElsewhere) {
     EXPECT_LT(CountOf(city, qRgb(255, 255, 255)), Frame.width() * Frame.height() / 2);
     const auto& placed = labels_.Labels();
     ASSERT_GT(placed.size(), 20u);
+    // The names of areas and points never meet; the names of streets lie along their streets, wherever they fall.
     for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
-            EXPECT_FALSE(placed[i].Rect.intersects(placed[j].Rect))
+            if (placed[i].AlongLine || placed[j].AlongLine) continue;
+            EXPECT_FALSE(placed[i].Rect.adjusted(-1, -1, 1, 1).intersects(placed[j].Rect))
                 << placed[i].Text.toStdString() << " / " << placed[j].Text.toStdString();
         }
     }

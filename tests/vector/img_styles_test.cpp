@@ -153,4 +153,29 @@ TEST(ImgStyles, TheBinaryFormReadsBackAsWritten) {
     EXPECT_EQ(bank->Icon.convertToFormat(QImage::Format_ARGB32), point.Icon.convertToFormat(QImage::Format_ARGB32));
 }
 
+TEST(ImgStyles, AnEntryHandedOutStaysWhileOthersAreAddedAndSorted) {
+    TCvnGarminResources styles;
+    styles.LoadFromXml(DefaultImgStylesXml());
+    const TCvnGarminResource* road = styles.FindResource(TImgKind::Line, 0x0600);
+    const TCvnGarminCodeInfo* lake = styles.FindCodeInfo(TImgKind::Area, 0x3C00);
+    ASSERT_TRUE(road && lake);
+    const TCvnGarminStyle* roadPen = styles.GetStyle(road->PenIndex);
+    const TCvnGarminStyle copied = *roadPen;
+    // Many more, each sorted in before or after the road.
+    for (int code = 1; code < 300; ++code) {
+        TCvnGarminResource added;
+        added.Kind = code % 2 ? TImgKind::Line : TImgKind::Area;
+        added.Code = 0x7000 + code;
+        added.PenIndex = styles.AddStyle(TCvnPen{QColor(code % 256, code / 256, 1)});
+        styles.AddResource(added);
+    }
+    EXPECT_EQ(styles.FindResource(TImgKind::Line, 0x0600), road);
+    EXPECT_EQ(road->Code, 0x0600);
+    EXPECT_EQ(road->Kind, TImgKind::Line);
+    EXPECT_EQ(styles.GetStyle(road->PenIndex), roadPen);
+    EXPECT_TRUE(*roadPen == copied);
+    EXPECT_EQ(styles.FindCodeInfo(TImgKind::Area, 0x3C00), lake);
+    EXPECT_EQ(lake->Code(), 0x3C00);
+}
+
 }  // namespace

@@ -119,9 +119,16 @@ void FollowLibrary(TGarminImgDashboardFrame& dashboard, TMapLibrary& library) {
 /// The overlay lives while it is switched on; its maps are those of the library when it was switched on.
 void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
     auto overlay = std::make_shared<QPointer<TGarminOverlay>>();
-    const auto toggle = [&app, &view, &library, overlay] {
+    // The overlay goes from the view at once, and is freed once the event that led here is over: that event may be
+    // a double-click in its own feature list.
+    const auto drop = [&view, overlay] {
+        TGarminOverlay* layer = std::exchange(*overlay, nullptr);
+        view.Layers().Remove(*layer);
+        layer->deleteLater();
+    };
+    const auto toggle = [&app, &view, &library, overlay, drop] {
         if (*overlay) {
-            delete overlay->data();
+            drop();
             return;
         }
         auto* layer = new TGarminOverlay(LibraryImgMaps(library), &view);
@@ -132,8 +139,8 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         view.Layers().Add(*layer);
     };
     // A Garmin map that opens draws the maps of its folder itself; the overlay would draw them twice.
-    QObject::connect(&view, &TCvnMap::OnMapChange, &view, [&view, overlay] {
-        if (*overlay && view.HostAs<TGarminImgMap>()) delete overlay->data();
+    QObject::connect(&view, &TCvnMap::OnMapChange, &view, [&view, overlay, drop] {
+        if (*overlay && view.HostAs<TGarminImgMap>()) drop();
     });
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))

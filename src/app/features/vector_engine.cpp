@@ -170,13 +170,18 @@ void EditShownMapLayers(AppContext& app, TCvnMap& view, const TOverlays& overlay
     if (auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->Gmf()) {
         TGmfChart& gmf = *chart->Gmf();
         if (const TVmiScaleConfig* current = gmf.Config().Current()) gmf.Layers().LoadConfigFile(current->FileName);
-        if (EditMapLayers(&app.Window, gmf.Layers())) gmf.Config().Reload();
+        // The chart owns the layers, and another map may take its place while the window is up.
+        const QPointer<TCvnS57Map> kept(chart);
+        const bool changed = EditMapLayers(&app.Window, gmf.Layers());
+        if (!kept) return;
+        if (changed) gmf.Config().Reload();
         chart->Redraw();
         return;
     }
     for (const auto& overlay : overlays) {
         if (!overlay) continue;
-        if (EditMapLayers(&app.Window, overlay->Layers())) overlay->LayersUpdated();
+        const QPointer<TVmiOverlay> kept = overlay;
+        if (EditMapLayers(&app.Window, kept->Layers()) && kept) kept->LayersUpdated();
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/maps/map_opener.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -61,7 +62,7 @@ void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
 }
 
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
-    : library_(library), search_(search), view_(view) {}
+    : library_(library), search_(search), view_(view), modalWait_([this] { RunPendingLoad(); }) {}
 
 void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position, double displayScale) {
     // Two collections may begin with the same cell.
@@ -312,16 +313,27 @@ void TMapOpener::ReopenLeftChart(const TLatLong& position) {
 }
 
 bool TMapOpener::LoadMapForFix(const TLatLong& position) {
-    if (pending_) return true;
+    if (pendingAt_) {
+        // The map goes to where the boat is when it opens.
+        pendingAt_ = position;
+        return true;
+    }
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Ticks());
     if (lastCheck_ && now - *lastCheck_ <= std::chrono::seconds(AutoloadFrequency.Get())) return false;
     lastCheck_ = now;
-    pending_ = AutomaticChoice(position);
-    if (pending_) {
-        QTimer::singleShot(0, this, [this, position] {
-            pending_ = false;
-            LoadMapFor(position);
-        });
+    if (!AutomaticChoice(position)) return false;
+    pendingAt_ = position;
+    QTimer::singleShot(0, this, &TMapOpener::RunPendingLoad);
+    return true;
+}
+
+void TMapOpener::RunPendingLoad() {
+    if (!pendingAt_) return;
+    // A modal window may work on the map shown, and its own event loop would free that map under it: the load waits
+    // until every such window is closed.
+    if (QApplication::activeModalWidget() || QGuiApplication::modalWindow()) {
+        modalWait_.StartOnce(ModalWaitInterval);
+        return;
     }
-    return pending_;
+    LoadMapFor(*std::exchange(pendingAt_, std::nullopt));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "maplibrary/map_search.h"
+#include "platform/clock.h"
 
 class TCvnMap;
 
@@ -57,7 +58,8 @@ public:
     /// most detailed map is loaded where the open one does not hold the position, rather than the one nearest in
     /// resolution to it.
     void LoadMapFor(const TLatLong& position, bool keepResolution = true);
-    /// The same for a fix: not too often, and only after the fix has been handled. Gives whether a map is on its way.
+    /// The same for a fix: not too often, only after the fix has been handled, and never while a modal window is up.
+    /// Gives whether a map is on its way.
     bool LoadMapForFix(const TLatLong& position);
 
 private:
@@ -70,6 +72,8 @@ private:
     double PreservedScale() const;
     /// The scale denominator that the view shows now; 0 where the map does not tell it.
     double ShownScale() const;
+    /// Opens the map for the last fix, or waits a little longer.
+    void RunPendingLoad();
 
     /// A chart that the world map took over from, because the followed boat had left it.
     struct TLeftChart {
@@ -87,7 +91,11 @@ private:
     TCvnMap& view_;
     std::optional<TLeftChart> left_;
     std::optional<std::chrono::milliseconds> lastCheck_;
-    bool pending_ = false;
+    /// Where the boat was at the last fix, while a map for it is on its way.
+    std::optional<TLatLong> pendingAt_;
+    /// How often a map that waits for a modal window looks whether the window has closed.
+    static constexpr std::chrono::milliseconds ModalWaitInterval{250};
+    TClockTimer modalWait_;
     /// Files that failed to open on their own are not tried again at every fix.
     QStringList failed_;
 };

@@ -13,6 +13,7 @@
 #include "vector/vmi/vmi_engine.h"
 
 class QPainter;
+class QObject;
 class QWidget;
 
 /// Where a GMF map of a data set was last looked at: the value "View" under its key.
@@ -49,8 +50,9 @@ public:
     /// The engine asks about a layer.
     void LayerStyle(const QString& layer, VmiLayerStyle& style, bool& draw) const;
     /// The data set's dialog, or the map layers window while the advanced configuration is on. True when the map
-    /// is to be drawn again.
-    bool ShowSettings(QWidget* parent);
+    /// is to be drawn again. `owner` owns this chart: once the dialog has closed, the chart is touched only while the
+    /// owner is still there.
+    bool ShowSettings(QWidget* parent, const QObject& owner);
 
     /// The map layers window asks for the map to be drawn again.
     std::function<void()> OnChange;

@@ -1,5 +1,7 @@
 #include "charts/ui/s57_map.h"
 
+#include <QPointer>
+
 #include "charts/engine/enc_record.h"
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/query_form.h"
@@ -167,13 +169,19 @@ void TCvnS57Map::Highlight(std::shared_ptr<const TMetricsObject> object) {
 }
 
 void TCvnS57Map::ShowMapSettings() {
+    // Another map may take this one's place while the dialog is up: the dialog belongs to the main window, and this
+    // map is touched afterwards only while it is still there.
+    const QPointer<TCvnS57Map> self(this);
     if (gmf_) {
-        gmf_->ShowSettings(this);
-        Redraw();
+        gmf_->ShowSettings(window(), *this);
+        if (self) Redraw();
         return;
     }
     if (!GetAppProfile().HasFeature(Feature::EncMenu)) return;
-    if (TS57SettingsDlg(this, [this] { Redraw(); }).Execute()) Redraw();
+    const auto redraw = [self] {
+        if (self) self->Redraw();
+    };
+    if (TS57SettingsDlg(window(), redraw).Execute()) redraw();
 }
 
 void TCvnS57Map::Redraw() {

@@ -18,23 +18,12 @@
 
 namespace {
 
-/// A label's text stays this far from the next one, in device pixels.
-constexpr int LabelSpacing = 2;
-constexpr int PointLabelSpacing = 8;
 /// Room for the halo around a label's text.
 constexpr double SpriteMargin = 2;
 constexpr std::size_t MaxLabelSprites = 4000;
 constexpr std::size_t MaxTextSizes = 20000;
-// Label ranks: places, then roads and rivers by their priority, then areas, then the other points.
-constexpr int LineRank = 100;
-constexpr int AreaRank = 400;
-constexpr int PointRank = 700;
-/// Points of the types below this are cities, towns and villages, named before everything else.
-constexpr int LastPlaceCode = 0x1200;
 /// Device pixels.
 constexpr double BandHeight = 64;
-/// Line labels leave this much of their segment free at either end.
-constexpr double LineLabelMargin = 4;
 
 /// The place of a point within its pixel, in quarters.
 QPointF Phase(const QPointF& point) {
@@ -86,14 +75,9 @@ public:
             if (const auto found = sizes_->find(key); found != sizes_->end()) return found->second;
             if (sizes_->size() > MaxTextSizes) sizes_->clear();
         }
-        const QFontMetrics metrics = *Cached(metrics_, index, 0, [&] {
-            QFont font = Font(index)->Name.isEmpty() ? QFont() : QFont(Font(index)->Name);
-            const TCvnVectorFont& style = *Font(index);
-            font.setPixelSize(std::max(Round(std::clamp<double>(style.Size, 1, 200) * projection_.SymbolScale()), 1));
-            font.setBold(style.Style & 1);
-            font.setItalic(style.Style & 2);
-            return QFontMetrics(font);
-        });
+        // In the very font that the label is drawn in, so that its room is that of its text.
+        const QFontMetrics metrics =
+            *Cached(metrics_, index, 0, [&] { return QFontMetrics(Font(index)->For(projection_)); });
         const QSize size(metrics.horizontalAdvance(text), metrics.height());
         if (sizes_) sizes_->emplace(key, size);
         return size;
@@ -155,10 +139,8 @@ private:
     /// First the frames of all lines, then the lines themselves with their labels.
     void DrawLine(const TCvnGarminPolyline& line, bool frames);
     void DrawPoint(const TCvnGarminPoint& point);
-    void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text, int code);
-    /// A line's label may have a ground and a box: `backgroundAndBox`.
-    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank,
-                 std::pair<bool, bool> backgroundAndBox = {});
+    void PlaceLineLabel(const TCvnGarminResource& resource, const QString& text);
+    void Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect);
 
     TGarminImgFile& file_;
     TCvnGarminScreenLabels* labels_;
@@ -373,8 +355,7 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
         box.height() <= size.height())
         return;
     const QPoint centre = box.center().toPoint();
-    Collect(*resource, text, QRect(centre - QPoint(size.width() / 2, size.height() / 2), size),
-            AreaRank + file_.Resources()->AreaPriority(area.Code));
+    Collect(*resource, text, QRect(centre - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
@@ -391,82 +372,60 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
         path.moveTo(polyline.front());
         for (qsizetype i = 1; i < polyline.size(); ++i) path.lineTo(polyline[i]);
     }
-    if (labelled) PlaceLineLabel(*resource, text, line.Code);
+    if (labelled) PlaceLineLabel(*resource, text);
 }
 
-/// Along the chosen segments of the line just converted, reading left to right; or, for position 0, level at the
-/// centre of the line's box.
-void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text, int code) {
-    const int rank = LineRank + file_.Resources()->LinePriority(code);
+/// Along each chosen segment of the line just converted that is as long as the text, reading left to right; or, for
+/// position 0, level at the centre of the line's box.
+void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text) {
     const QSize size = styles_.Measure(resource.FontIndex, text);
     const double w = size.width(), h = size.height();
+    const auto add = [&](const QRect& rect, double angle, const QPointF& origin) {
+        TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text,        angle, origin,
+                              true, resource.OpaqueBackground,         resource.Box};
+        labels_->AddLabel(label);
+    };
     if (resource.LabelPosition == 0) {
-        const QRectF box = screen_.boundingRect();
         if (rect_.width() <= w || rect_.height() <= h) return;
-        Collect(resource, text, QRect((box.center() - QPointF(w / 2, h / 2)).toPoint(), size), rank,
-                {resource.OpaqueBackground, resource.Box});
+        const QRect rect((screen_.boundingRect().center() - QPointF(w / 2, h / 2)).toPoint(), size);
+        add(rect, 0, rect.topLeft());
         return;
     }
     if (resource.LabelPosition != 1 || screen_.size() < 2) return;
-    std::vector<std::pair<double, qsizetype>> segments;
+    qsizetype longest = 0;
+    double longestSquared = 0;
     for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
         const QPointF d = screen_[i + 1] - screen_[i];
-        segments.emplace_back(QPointF::dotProduct(d, d), i);
+        if (const double squared = QPointF::dotProduct(d, d); squared > longestSquared) {
+            longestSquared = squared;
+            longest = i;
+        }
     }
-    const auto longest = std::ranges::max_element(segments, {}, &std::pair<double, qsizetype>::first);
-    if (longest->first <= 0) return;
+    if (longestSquared <= 0) return;
     const int mode = resource.VertexMode;
-    std::erase_if(segments, [&](const auto& segment) {
-        const qsizetype i = segment.second;
-        return !(mode == 1   ? i == longest->second
-                 : mode == 2 ? true
-                 : mode == 3 ? i % 2 == 0
-                             : mode == 4 && i % 3 == 0);
-    });
-    // The longest of the chosen segments first: its label is the easiest to read.
-    std::ranges::stable_sort(segments, std::greater{}, &std::pair<double, qsizetype>::first);
-    // A line of short segments that runs nearly straight, as streets split at every crossing do, takes its label
-    // along its chord.
-    const QPointF chord = screen_.back() - screen_.front();
-    const double chordLength = std::hypot(chord.x(), chord.y());
-    if (chordLength > 0 && (segments.empty() || segments.front().first < std::pow(w + 2 * LineLabelMargin, 2))) {
-        const bool straight = std::ranges::all_of(screen_, [&](const QPointF& p) {
-            const QPointF d = p - screen_.front();
-            return std::abs(d.x() * chord.y() - d.y() * chord.x()) / chordLength <= h / 2;
-        });
-        if (straight) segments.insert(segments.begin(), {chordLength * chordLength, -1});
-    }
-    for (const auto& [squared, i] : segments) {
-        QPointF start = i < 0 ? screen_.front() : screen_[i], end = i < 0 ? screen_.back() : screen_[i + 1];
+    for (qsizetype i = 0; i + 1 < screen_.size(); ++i) {
+        const bool chosen = mode == 1   ? i == longest
+                            : mode == 2 ? true
+                            : mode == 3 ? i % 2 == 0
+                                        : mode == 4 && i % 3 == 0;
+        if (!chosen) continue;
+        QPointF start = screen_[i], end = screen_[i + 1];
         if (end.x() < start.x()) std::swap(start, end);
         const QPointF d = end - start;
-        const double length = std::sqrt(squared);
-        if (length < w + 2 * LineLabelMargin || !std::isfinite(length)) break;
+        const double length = std::hypot(d.x(), d.y());
+        if (length < w || length <= 0 || !std::isfinite(length)) continue;
         const double angle = qRadiansToDegrees(std::atan2(d.y(), d.x()));
         const QPointF along = d / length;
         const QPointF normal(-along.y(), along.x());
         const QPointF origin = start + along * ((length - w) / 2) - normal * (h / 2);
-        TCvnGarminLabel label{TurnedBounds(QRectF(origin, QSizeF(w, h)), angle, origin),
-                              *styles_.Font(resource.FontIndex),
-                              text,
-                              angle,
-                              origin,
-                              rank,
-                              resource.OpaqueBackground,
-                              resource.Box};
+        const QRect rect = TurnedBounds(QRectF(origin, QSizeF(w, h)), angle, origin);
         // Partly in view is enough: the part within is read.
-        if (!rect_.intersects(label.Rect)) continue;
-        // Each chosen segment is labelled, and the collector leaves out those that would cover one another; the
-        // chord stands for the whole line, which it labels once.
-        if (labels_->AddLabel(label) && i < 0) return;
+        if (rect_.intersects(rect.adjusted(-1, -1, 1, 1))) add(rect, angle, origin);
     }
 }
 
-void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect, int rank,
-                          std::pair<bool, bool> backgroundAndBox) {
+void TImgPainter::Collect(const TCvnGarminResource& resource, const QString& text, const QRect& rect) {
     TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text};
-    label.Rank = rank;
-    std::tie(label.Background, label.Box) = backgroundAndBox;
     label.Origin = rect.topLeft();
     labels_->AddLabel(label);
 }
@@ -508,10 +467,7 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
         case 4: origin = {at.x() - w / 2.0, at.y() - h / 2.0}; break;
         default: return;
     }
-    const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(TImgKind::Point, point.Code);
-    const int priority = info ? info->Priority : 0;
-    Collect(*resource, text, QRect(origin.toPoint(), size),
-            point.Code < LastPlaceCode ? 0 : PointRank + 255 - priority);
+    Collect(*resource, text, QRect(origin.toPoint(), size));
 }
 
 }  // namespace
@@ -526,8 +482,9 @@ bool TCvnGarminScreenLabels::AddLabel(const TCvnGarminLabel& label) {
 void TCvnGarminScreenLabels::Place() {
     if (placed_) return;
     placed_ = true;
+    // The labels of lines go first, as they are drawn with their lines, below the others.
+    std::ranges::stable_partition(labels_, &TCvnGarminLabel::AlongLine);
     if (!CollisionCheck) return;
-    std::ranges::stable_sort(labels_, {}, &TCvnGarminLabel::Rank);
     // Cells of the device, each listing the placed labels that reach into it.
     constexpr int Cell = 64;
     std::unordered_map<std::int64_t, std::vector<QRect>> cells;
@@ -541,17 +498,18 @@ void TCvnGarminScreenLabels::Place() {
     };
     std::vector<TCvnGarminLabel> placed;
     for (TCvnGarminLabel& label : labels_) {
-        // The many small names of points keep more room, so that the map stays readable among them.
-        const int space = label.Rank >= PointRank ? PointLabelSpacing : LabelSpacing;
-        const QRect spaced = label.Rect.adjusted(-space, -space, space, space);
-        const bool collides = each(spaced, [&](const std::vector<QRect>& taken) {
-            return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(spaced); });
-        });
-        if (collides) continue;
-        each(label.Rect, [&](std::vector<QRect>& taken) {
-            taken.push_back(label.Rect);
-            return false;
-        });
+        if (!label.AlongLine) {
+            // A pixel more on each side, so that a label that only touches one already placed gives way too.
+            const QRect touching = label.Rect.adjusted(-1, -1, 1, 1);
+            const bool collides = each(touching, [&](const std::vector<QRect>& taken) {
+                return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(touching); });
+            });
+            if (collides) continue;
+            each(label.Rect, [&](std::vector<QRect>& taken) {
+                taken.push_back(label.Rect);
+                return false;
+            });
+        }
         placed.push_back(std::move(label));
     }
     labels_ = std::move(placed);
@@ -648,15 +606,19 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    // Labels of lines may overlap others, so the two shares keep the order of all: the first share ends before the
+    // first label that reaches beyond the bounds.
+    bool leading = true;
     for (const TCvnGarminLabel& label : labels_) {
         // The text alpha thins each label once, here.
-        const TSprite& sprite = Sprite(label, projection, halo, alpha, ratio);
+        const TSprite& sprite = Sprite(label, projection, label.AlongLine ? std::nullopt : halo, alpha, ratio);
         const QPoint at =
             label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
-        if (share != TLabelShare::All &&
-            bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize())) !=
-                (share == TLabelShare::Within))
-            continue;
+        if (share != TLabelShare::All) {
+            leading = leading && bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize()));
+            if (share == TLabelShare::Within && !leading) break;
+            if (share == TLabelShare::Beyond && leading) continue;
+        }
         painter.drawImage(at + sprite.Offset, sprite.Image);
     }
     painter.restore();

@@ -24,18 +24,20 @@ struct TCvnGarminLabel {
     /// Degrees clockwise about `Origin`, the top-left of the unturned text.
     double Angle = 0;
     QPointF Origin;
-    /// Labels of a lower rank are placed first: places, then roads, then areas, then other points.
-    int Rank = 0;
+    /// A line's label, which is drawn wherever it falls: no other label gives way to it, nor it to another, and it
+    /// has no halo.
+    bool AlongLine = false;
     /// A line's label may stand on a white ground, and in a black box of one pixel, both thinned as its text.
     bool Background = false;
     bool Box = false;
 };
 
-/// Which of the placed labels to draw: those whose pictures lie within a rectangle of the device, or the others.
+/// Which of the placed labels to draw: those from the first up to the first whose picture reaches beyond a rectangle
+/// of the device, or the others. One share after the other gives the picture of all.
 enum class TLabelShare { All, Within, Beyond };
 
-/// The labels of every map of one drawing pass, drawn last, over every map. Where two would overlap, the one of lower
-/// rank wins, and of equal ranks the first added, so that labels never cover one another.
+/// The labels of every map of one drawing pass, drawn last, over every map. Of two that would overlap or touch, the
+/// one added first stays, so that labels never cover one another; the labels of lines are drawn first, each of them.
 class TCvnGarminScreenLabels {
 public:
     void Clear() {
@@ -44,10 +46,10 @@ public:
     }
     /// Ignores a label that is empty or of a transparent font.
     bool AddLabel(const TCvnGarminLabel& label);
-    /// Leaves out, with `CollisionCheck`, each label that touches one placed before it.
+    /// Leaves out, with `CollisionCheck`, each label that overlaps or touches one added before it.
     void Place();
-    /// `halo` outlines each text in that colour; `alpha` thins them all. `share` draws only the labels within `bounds`
-    /// or only the others.
+    /// `halo` outlines each text but those of lines in that colour; `alpha` thins them all. `share` draws only the
+    /// leading labels within `bounds` or only the others.
     void DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo, int alpha,
                     TLabelShare share = TLabelShare::All, const QRectF& bounds = {});
     /// All that were added, before placing.

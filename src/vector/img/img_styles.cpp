@@ -253,9 +253,8 @@ QString ImgCodeText(const TCvnGarminCodeInfo& info) {
 }
 
 void TCvnGarminResources::Sort() {
-    std::ranges::stable_sort(codes_, {}, [](const TCvnGarminCodeInfo& c) { return std::pair(int(c.Kind), c.Code()); });
-    std::ranges::stable_sort(resources_, {},
-                             [](const TCvnGarminResource& r) { return std::pair(int(r.Kind), r.Code); });
+    codes_.StableSortBy([](const TCvnGarminCodeInfo& c) { return std::pair(int(c.Kind), c.Code()); });
+    resources_.StableSortBy([](const TCvnGarminResource& r) { return std::pair(int(r.Kind), r.Code); });
     tablesBuilt_ = false;
 }
 

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <compare>
+#include <iterator>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -57,6 +61,96 @@ struct TCvnGarminResource {
 
 using TCvnGarminStyle = std::variant<TCvnPen, TCvnBrush, TCvnVectorFont>;
 
+/// Entries that stay where they are: adding one, or sorting, moves only the list of them, so that a pointer to an
+/// entry holds as long as the entry is in the list.
+template <class T>
+class TStableList {
+    using TSlots = std::vector<std::unique_ptr<T>>;
+
+    template <class Value, class Slot>
+    class TIterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::remove_const_t<Value>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
+        TIterator() = default;
+        explicit TIterator(Slot slot) : slot_(slot) {}
+        Value& operator*() const { return **slot_; }
+        Value* operator->() const { return slot_->get(); }
+        Value& operator[](difference_type n) const { return *slot_[n]; }
+        TIterator& operator++() {
+            ++slot_;
+            return *this;
+        }
+        TIterator operator++(int) { return TIterator(slot_++); }
+        TIterator& operator--() {
+            --slot_;
+            return *this;
+        }
+        TIterator operator--(int) { return TIterator(slot_--); }
+        TIterator& operator+=(difference_type n) {
+            slot_ += n;
+            return *this;
+        }
+        TIterator& operator-=(difference_type n) {
+            slot_ -= n;
+            return *this;
+        }
+        friend TIterator operator+(TIterator it, difference_type n) { return it += n; }
+        friend TIterator operator+(difference_type n, TIterator it) { return it += n; }
+        friend TIterator operator-(TIterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const TIterator& a, const TIterator& b) { return a.slot_ - b.slot_; }
+        bool operator==(const TIterator&) const = default;
+        auto operator<=>(const TIterator&) const = default;
+
+    private:
+        Slot slot_{};
+    };
+
+public:
+    using iterator = TIterator<T, typename TSlots::iterator>;
+    using const_iterator = TIterator<const T, typename TSlots::const_iterator>;
+
+    TStableList() = default;
+    TStableList(const TStableList& other) {
+        for (const T& entry : other) push_back(entry);
+    }
+    TStableList& operator=(const TStableList& other) {
+        if (this != &other) slots_ = TStableList(other).slots_;
+        return *this;
+    }
+    TStableList(TStableList&&) noexcept = default;
+    TStableList& operator=(TStableList&&) noexcept = default;
+
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    T& operator[](std::size_t i) { return *slots_[i]; }
+    const T& operator[](std::size_t i) const { return *slots_[i]; }
+    T& front() { return *slots_.front(); }
+    const T& front() const { return *slots_.front(); }
+    T& back() { return *slots_.back(); }
+    const T& back() const { return *slots_.back(); }
+    iterator begin() { return iterator(slots_.begin()); }
+    iterator end() { return iterator(slots_.end()); }
+    const_iterator begin() const { return const_iterator(slots_.cbegin()); }
+    const_iterator end() const { return const_iterator(slots_.cend()); }
+
+    void push_back(T entry) { slots_.push_back(std::make_unique<T>(std::move(entry))); }
+    void clear() { slots_.clear(); }
+    /// Orders the entries by `key`; those of equal keys keep their order.
+    template <class Key>
+    void StableSortBy(Key key) {
+        std::ranges::stable_sort(slots_, {}, [&](const std::unique_ptr<T>& slot) { return key(*slot); });
+    }
+
+private:
+    TSlots slots_;
+};
+
 /// A display-style table of IMG maps: names, visibility and priorities of the type codes, and how each is drawn.
 class TCvnGarminResources {
 public:
@@ -86,9 +180,9 @@ public:
         const TCvnGarminStyle* style = GetStyle(index);
         return style ? std::get_if<Style>(style) : nullptr;
     }
-    const std::vector<TCvnGarminCodeInfo>& CodeInfos() const { return codes_; }
-    std::vector<TCvnGarminCodeInfo>& CodeInfos() { return codes_; }
-    const std::vector<TCvnGarminResource>& Resources() const { return resources_; }
+    const TStableList<TCvnGarminCodeInfo>& CodeInfos() const { return codes_; }
+    TStableList<TCvnGarminCodeInfo>& CodeInfos() { return codes_; }
+    const TStableList<TCvnGarminResource>& Resources() const { return resources_; }
     void AddResource(TCvnGarminResource resource);
     void SetVisible(const TCvnGarminCodeInfo& entry, bool visible);
 
@@ -103,9 +197,10 @@ private:
     void Sort();
     void BuildTables() const;
 
-    std::vector<TCvnGarminCodeInfo> codes_;
-    std::vector<TCvnGarminStyle> styles_;
-    std::vector<TCvnGarminResource> resources_;
+    // Pointers to entries are handed out: they stay valid while entries are added and sorted.
+    TStableList<TCvnGarminCodeInfo> codes_;
+    TStableList<TCvnGarminStyle> styles_;
+    TStableList<TCvnGarminResource> resources_;
     mutable bool tablesBuilt_ = false;
     /// For each kind, the index of each code's entry, or -1.
     mutable std::vector<int> tables_[3];

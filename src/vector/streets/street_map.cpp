@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -358,7 +359,10 @@ void TCvnChicagoMap::ShowStreetLookup() {
 
 void TCvnChicagoMap::ShowMapSettings() {
     if (!control_) return;
-    TCvnCMOptionsDialog dialog(this);
+    // Another map may take this one's place while the dialog is up: the dialog belongs to the main window, and works
+    // on its own copy of the switches.
+    const QPointer<TCvnChicagoMap> self(this);
+    TCvnCMOptionsDialog dialog(window());
     dialog.Offered = {};
     for (const TStreetSwitch& option : kind_.Switches) {
         dialog.Options[static_cast<int>(option.Option)] = options_[static_cast<int>(option.Option)];
@@ -367,7 +371,7 @@ void TCvnChicagoMap::ShowMapSettings() {
     const int autoQuery = static_cast<int>(TStreetOption::AutoQuery);
     dialog.Options[autoQuery] = options_[autoQuery];
     dialog.Offered[autoQuery] = true;
-    if (dialog.Execute()) SetOptions(dialog.Options);
+    if (dialog.Execute() && self) SetOptions(dialog.Options);
 }
 
 QString TCvnChicagoMap::QueryText(const TLatLong& position) {

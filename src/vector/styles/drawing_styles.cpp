@@ -131,14 +131,18 @@ void TCvnVectorFont::LoadFromXml(const QXmlStreamAttributes& attributes) {
     if (attributes.hasAttribute("NAME")) Name = attributes.value("NAME").toString();
 }
 
-void TCvnVectorFont::Select(QPainter& painter, const TMapProjection& projection) const {
+QFont TCvnVectorFont::For(const TMapProjection& projection) const {
     QFont font = Name.isEmpty() ? QFont() : QFont(Name);
     font.setPixelSize(std::max(Round(SaneSize(Size) * projection.SymbolScale()), 1));
     font.setBold(Style & 1);
     font.setItalic(Style & 2);
     font.setUnderline(Style & 4);
     font.setStrikeOut(Style & 8);
-    painter.setFont(font);
+    return font;
+}
+
+void TCvnVectorFont::Select(QPainter& painter, const TMapProjection& projection) const {
+    painter.setFont(For(projection));
     painter.setPen(Thinned(Color, Opacity, projection));
 }
 

@@ -64,6 +64,8 @@ struct TCvnVectorFont {
 
     void LoadFromStream(ByteReader& in);
     void LoadFromXml(const QXmlStreamAttributes& attributes);
+    /// The font as it is drawn for the projection: text is measured in it too.
+    QFont For(const TMapProjection& projection) const;
     /// Gives the painter the font, and a pen of its colour.
     void Select(QPainter& painter, const TMapProjection& projection) const;
 

@@ -1,6 +1,7 @@
 #include "online/maps/ui/marrowby_map.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QResizeEvent>
 
@@ -399,11 +400,16 @@ void TMarrowbyMap::ApplySettings(bool recentre) {
 }
 
 void TMarrowbyMap::ShowMapSettings() {
-    TMarrowbySettings& settings = reader_->Settings();
+    // Another map may take this one's place while the dialog is up: the dialog belongs to the main window and edits
+    // a copy, which reaches the reader only while the map is still there.
+    const QPointer<TMarrowbyMap> self(this);
+    TMarrowbySettings settings = reader_->Settings();
     const bool wasOffline = settings.Offline;
-    const TSetupChanges changes = ExecuteSetupDialog(this, settings);
+    const TSetupChanges changes = ExecuteSetupDialog(window(), settings);
     if (changes == 0) return;
     SaveMarrowbySettings(settings);
+    if (!self) return;
+    reader_->Settings() = settings;
     const bool offlineOff = (changes & SetupChangedOffline) && !settings.Offline && wasOffline;
     ApplySettings((changes & SetupChangedRubberSheet) || offlineOff);
     if (offlineOff) emit OnWentOnline();
