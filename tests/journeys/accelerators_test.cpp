@@ -147,7 +147,7 @@ TEST(TranslatedMenus, HoldNoItemLeftInEnglish) {
     const std::map<QString, QString> english = MenuTexts("/en");
     // Names, and words that these languages write as English does.
     const QStringList names{"&ENC", "&AIS",    "&GRIB",    "AIS...",        "&Corvane CX4...", "GPS",
-                            "&GPS", "&GPS...", "&DGPS...", "&Google Earth", "&VMI...",         "G&PX..."};
+                            "&GPS", "&GPS...", "&DGPS...", "&Google Earth", "&VMI...",         "GP&X..."};
     const std::pair<const char*, QStringList> languages[] = {
         {"/de", {"Navigation", "&Navigation", "&Tracks", "&Simulator", "Geocaching..."}},
         {"/fr", {"Navigation", "&Navigation", "&Distance", "D&estination", "Orientation...", "&Guide", "&Routes"}},

@@ -64,7 +64,7 @@ TEST_F(FileExchange, SaveWritesTheOpenedFileAndOnlyTheNavigationDataExchangeRena
     ASSERT_TRUE(import);
     QStringList entries;
     for (const QAction* action : import->actions()) entries << action->text();
-    EXPECT_TRUE(entries.contains("G&PX...")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(entries.contains("GP&X...")) << entries.join(", ").toStdString();
     Screenshot(*import, "import_menu");
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
     const auto shownFile = [](QDialog& dialog) { return Child<QLabel>(dialog, "WaypointStatusLabel").text(); };

@@ -11,6 +11,6 @@ void AddFileExchange(AppContext& app) {
     if (!app.Find<TCardDevices>()) app.Own<TCardDevices>();
     app.Commands.Add(Menu::File, "GpxExchange", Translate("Exchange.Command", "&GPX Exchange..."),
                      [&app] { OpenGpxExchange(&app.Window, app.Get<TLibraries>(), true); });
-    app.Commands.Add(Menu::Import, "GpxFile", Translate("Exchange.GpxCommand", "G&PX..."),
+    app.Commands.Add(Menu::Import, "GpxFile", Translate("Exchange.GpxCommand", "GP&X..."),
                      [&app] { OpenGpxExchange(&app.Window, app.Get<TLibraries>(), false); });
 }
