@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "platform/stored_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -74,6 +75,8 @@ TEST_F(PathAway, SendsEachFolderItsOwnDataAndReadsItBack) {
     EXPECT_TRUE(QFile::exists(device + "/Main/Alps.PWPTS"));
     EXPECT_TRUE(QFile::exists(device + "/Trips/evil.PWPTS")) << "only the last part of a group's name";
     EXPECT_TRUE(QFile::exists(device + "/Main/Climb.PWRTE"));
+    // A point of no waypoint on the handheld still goes by its name.
+    EXPECT_EQ(SplitPathAwayRecords(FromAnsi(ReadWholeFile(device + "/Main/Climb.PWRTE"))).front().value(4), "Hut");
     EXPECT_FALSE(QFile::exists(device + "/Trips/Climb.PWRTE"));
     EXPECT_TRUE(QFile::exists(device + "/Trips/Day_2.PWRTE"));
     EXPECT_TRUE(QFile::exists(device + "/Trips/Walk.PWTRK"));

@@ -477,7 +477,8 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
                     waypoint.Location = point.Location;
                     write(files, path, WaypointLine(waypoint, false));
                 } else {
-                    write(files, path, PathAwayLine(point.Location, 0, 0, {}, {}, {}));
+                    // A point that no waypoint of the handheld stands for keeps at least the name the user gave it.
+                    write(files, path, PathAwayLine(point.Location, 0, 0, point.Name, {}, {}));
                 }
             }
         }
