@@ -9,6 +9,7 @@
 #include "core/profile/version.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/progress_form.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "libraries/waypoints/waypoint.h"
@@ -220,7 +221,17 @@ TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
         ASSERT_NE(trips, nullptr);
         dialog.DeviceWaypoints().SetCurrentFolder(*trips);
         dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        // The transfer shows the progress window as it goes, and not after it.
+        bool shown = false;
+        const auto report = dialog.Device().OnProgress;
+        dialog.Device().OnProgress = [&](const TDeviceProgress& progress) {
+            report(progress);
+            const auto* form = dialog.findChild<TProgressForm*>();
+            if (progress.Show && progress.Position > 0) shown = shown || (form && form->isVisible());
+        };
         EXPECT_TRUE(dialog.Save());
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dialog.findChild<TProgressForm*>(), nullptr);
         window.reject();
     });
     Run("PathAwayExchange");

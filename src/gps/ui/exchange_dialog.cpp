@@ -378,6 +378,17 @@ void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
     device_ = std::move(device);
     device_->OnProgress = [this](const TDeviceProgress& progress) {
         for (const TPage& page : pages_) page.Status->setText(progress.Show ? progress.Text : QString());
+        // A device that counts its steps gets the progress window, from its first message to its end.
+        if (!progress.Show) return progress_.reset();
+        if (progress.Highest <= progress.Lowest && !progress_) return;
+        if (!progress_) progress_ = std::make_unique<TProgressForm>(this);
+        if (progress.Highest > progress.Lowest) {
+            progress_->SetMin(progress.Lowest);
+            progress_->SetMax(progress.Highest);
+        }
+        if (progress.Position >= 0) progress_->SetPosition(progress.Position);
+        progress_->SetMessage(progress.Text);
+        progress_->show();
     };
     const DeviceCapabilities can = device_->Capabilities;
     const std::array<bool, 3> shown{can.testAnyFlags(DeviceCapability::PutWaypoints | DeviceCapability::TakeWaypoints),

@@ -4,6 +4,7 @@
 
 #include "core/library/folder_tree.h"
 #include "core/ui/dialog.h"
+#include "core/ui/progress_form.h"
 #include "gps/devices/device.h"
 #include "libraries/libraries.h"
 
@@ -142,6 +143,8 @@ private:
 
     const TLibraries libraries_;
     std::unique_ptr<TCvnDevice> device_;
+    /// The window of a transfer whose device counts its steps; only while one runs.
+    std::unique_ptr<TProgressForm> progress_;
     TDeviceWaypoints waypoints_;
     TDeviceRoutes routes_;
     TDeviceTracks tracks_;
