@@ -53,6 +53,18 @@ TEST_F(ObjectsTest, TheOldestOfACellShowsUnlessAnotherIsBroughtToTheFront) {
     EXPECT_EQ(Pixel({200, 150}), Red);
 }
 
+TEST_F(ObjectsTest, OnPaperEveryObjectOfACellIsPrinted) {
+    TCvnMapObject* first = &AddMarker({47, 8});
+    TCvnMapObject* second = &AddMarker({47, 8.00001}, Qt::blue);
+    TCvnMapObject* third = &AddMarker({47, 8.00002});
+    EXPECT_THAT(Shown(), ElementsAre(first));
+    std::vector<TCvnMapObject*> printed;
+    for (const auto& placement : View.MapObjects().Layout(View.Projection().OnMedium(TMapMedium::Paper, 3))) {
+        printed.push_back(placement.Object);
+    }
+    EXPECT_THAT(printed, ElementsAre(first, second, third));
+}
+
 TEST_F(ObjectsTest, ObjectsOutliveTheMapAndShowOnlyInsideItsBorder) {
     TCvnMapObject* inside = &AddMarker(TTestSheet::PositionOf({50, 500}));
     TCvnMapObject* inCollar = &AddMarker(TTestSheet::PositionOf({5, 500}));

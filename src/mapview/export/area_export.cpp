@@ -15,6 +15,7 @@
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/byte_stream.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -220,6 +221,7 @@ TCvnMapInfo MakeLatLonMapRecord(const QString& path, QSize size, const TLatLonBo
     TCvnMapInfo record;
     record.FileName = path;
     record.Name = QFileInfo(path).completeBaseName();
+    record.EditionDate = NowUtc();
     record.Datum = Wgs84Datum();
     // A box that runs past 180 degrees is marked as crossing it, so that its east edge is not taken a turn back; its
     // corners are written within -180 to 180.

@@ -149,6 +149,8 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Candidates(const TMapProject
 
 std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection& projection) {
     std::vector<TPlacement> placements = Candidates(projection);
+    // On paper every object and caption is printed; only a screen thins them out to stay legible at its coarse pixels.
+    if (projection.Medium() == TMapMedium::Paper) return Ordered(std::move(placements));
     TOccupancy icons(projection, IconCell);
     std::erase_if(placements, [&](const TPlacement& placement) {
         return !icons.Take(QRectF(placement.Anchor, QSizeF(0, 0))) && placement.Object->raised_ == 0;
@@ -161,6 +163,10 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
                           (captions.Take(OnDevice(caption, anchor, projection.SymbolScale())) || object->raised_ > 0);
         }
     }
+    return Ordered(std::move(placements));
+}
+
+std::vector<TObjectLayer::TPlacement> TObjectLayer::Ordered(std::vector<TPlacement> placements) {
     const auto raised = std::ranges::stable_partition(placements, [](auto& each) { return each.Object->raised_ == 0; });
     std::stable_partition(placements.begin(), raised.begin(), [](auto& each) { return !each.Object->Active(); });
     std::ranges::sort(raised, {}, [](auto& each) { return each.Object->raised_; });

@@ -27,8 +27,8 @@ public:
         bool WithCaption = true;
     };
 
-    /// The objects that the projection shows, from the bottom up. Of those in one cell of 4 by 4 screen pixels only the
-    /// oldest is shown, and in a crowded view a caption gives way to an earlier one.
+    /// The objects that the projection shows, from the bottom up. On a screen, of those in one cell of 4 by 4 pixels
+    /// only the oldest is shown, and in a crowded view a caption gives way to an earlier one; on paper all are.
     std::vector<TPlacement> Layout(const TMapProjection& projection);
     /// The topmost shown object at a device point, or null.
     TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection);
@@ -50,6 +50,8 @@ public:
     bool DblClick(const TMapMouseEvent& event, const TMapProjection& projection) override;
 
 private:
+    /// Active ones over the others, and those brought to the front over all, in the order they were brought.
+    static std::vector<TPlacement> Ordered(std::vector<TPlacement> placements);
     friend class TCvnMapObject;
 
     struct TIndexed {

@@ -69,7 +69,8 @@ void Stamp(TStampSheet& sheet, const TMapProjection& projection, const TOutline&
 void Label(QPainter& painter, const TMapProjection& projection, const TOutline& outline, const TRouteLabels& labels) {
     const double scale = projection.SymbolScale();
     const std::vector<TTrackVertex> marked = MarkedVertices(outline, projection, LabelReach * scale);
-    if (marked.size() > MostLabels) return;
+    // A screen leaves a crowd of numbers out; paper has room for every one.
+    if (marked.size() > MostLabels && projection.Medium() != TMapMedium::Paper) return;
     const TPainterState state(painter);
     QFont font = labels.Font;
     font.setPixelSize(QFontInfo(font).pixelSize());
