@@ -404,3 +404,28 @@ TEST(PalmMapList, AMapWhoseDriveIsAwayIsNotListedButKeptInTheFile) {
     ASSERT_NE(palm.FindMap("Harbour"), nullptr);
     EXPECT_EQ(palm.FindMap("Harbour")->Path, away);
 }
+
+TEST_F(RouteMirrorTest, AWaypointWhoseNameIsTooLongForTheOrganiserStaysItselfInTheFolder) {
+    Sync();
+    waypointMirror.Start();
+    mirror.Start();
+    TFolder& folder = *waypointMirror.HandheldFolder();
+    TCvnWP& lighthouse = waypoints.AddWaypoint(&waypoints.MainFolder(), "Lighthouse North", {50.5, -4.2});
+    lighthouse.SetComment("White tower");
+    waypoints.MoveItem(&lighthouse, folder);
+    ASSERT_GE(palm.IndexOfWaypoint("Lighthouse North"), 0);
+    EXPECT_EQ(waypointMirror.FindHandheldWaypoint("Lighthouse North"), &lighthouse);
+    EXPECT_EQ(TWaypointLibrary::ItemsOf(folder).size(), 1u);
+
+    // At the next start the library's waypoint is known again by the organiser's whole name.
+    TWaypointLibrary again;
+    TCvnWP& kept =
+        again.AddWaypoint(&again.FolderOfPath(TPalmWaypointMirror::FolderName), "Lighthouse North", {50.5, -4.2});
+    kept.SetComment("White tower");
+    TPalmLib reread(Folder());
+    TPalmWaypointMirror restarted(again, reread);
+    restarted.SyncPalmWaypoints();
+    EXPECT_EQ(restarted.FindHandheldWaypoint("Lighthouse North"), &kept);
+    EXPECT_EQ(kept.Comment(), "White tower");
+    EXPECT_EQ(TWaypointLibrary::ItemsOf(*restarted.HandheldFolder()).size(), 1u);
+}

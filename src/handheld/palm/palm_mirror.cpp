@@ -125,20 +125,16 @@ void TPalmWaypointMirror::SyncFolder() {
     TFolder* folder = HandheldFolder();
     if (!folder) folder = &library_.FolderOfPath(FolderName);
     const TTreeUpdate update(library_);
-    // By case-folded name; an entry that is taken leaves the work list.
-    QHash<QString, TCvnWP*> work;
-    for (TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*folder) | std::views::reverse) {
-        work.insert(waypoint->Name().toCaseFolded(), waypoint);
-    }
+    // By the case-folded name that the organiser keeps each under; an entry that is taken leaves the work list.
     std::vector<TCvnWP*> extra;
-    for (TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*folder)) {
-        if (work.value(waypoint->Name().toCaseFolded()) != waypoint) extra.push_back(waypoint);
-    }
+    QHash<QString, TCvnWP*> work = WorkList(library_, *folder, sent_, extra);
     sent_.clear();
     for (int i = 0; i < palm_.GetWaypointCount(); ++i) {
         TPalmWaypoint& palm = palm_.GetWaypoint(i);
         if (palm.Status == TPalmStatus::Deleted) continue;
+        // A name too long for the organiser is kept there shortened, beside the whole one.
         TCvnWP* waypoint = work.take(palm.Name.toCaseFolded());
+        if (!waypoint && !palm.FullName.isEmpty()) waypoint = work.take(palm.FullName.toCaseFolded());
         if (!waypoint) {
             waypoint = &library_.AddWaypoint(folder, palm.Name, palm.GetLatLon());
             Apply(*waypoint, palm);
