@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/backup/library_backup.h"
 #include "app/features/features.h"
 #include "app/menu_layout.h"
 #include "core/profile/app_profile.h"
@@ -170,7 +171,7 @@ void TCorvane45Main::closeEvent(QCloseEvent* event) {
     emit app_->SaveLibraries();
     if (app_->FailedActions() > failedBefore && !CloseDespiteUnsavedData()) {
         event->ignore();
-        restartRequested_ = false;
+        if (std::exchange(restartRequested_, false)) CancelRestore();
         return;
     }
     secondTimer_.Stop();

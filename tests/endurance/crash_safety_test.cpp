@@ -349,6 +349,32 @@ TEST_F(FullDisk, EverySaveThatFailsIsReportedAndLeavesTheFilesThatWereThere) {
     EXPECT_EQ(ExpectOneRound(1), 2) << "what could not be saved at first was saved later";
 }
 
+TEST_F(FullDisk, ARestoreIsNotPreparedWhileTheLibrariesCannotBeSaved) {
+    Change(1);
+    Save();
+    Restart();
+    ASSERT_TRUE(QFile::exists(GetBackupFolder() + "Backup0.ZIP"));
+    Change(2);
+    {
+        const TFullDisk full(16);
+        User.MessageInAnyOrder("MapIndex")
+            .MessageInAnyOrder("MapIndex")
+            .File(GetBackupFolder() + "Backup0.ZIP")
+            .Accept("RestoreDlg")
+            .Message("Tracks")
+            .Message("The waypoints could not be saved")
+            .Message("Routes")
+            .Message("so they were not replaced by the backup");
+        Run("RestoreLibraries");
+        EXPECT_TRUE(User.Finished());
+    }
+    EXPECT_FALSE(Window().RestartRequested());
+    EXPECT_FALSE(QFile::exists(GetBackupFolder() + "Restore.pending"));
+    Run("SaveLibraries");
+    Restart();
+    EXPECT_EQ(ExpectOneRound(2), 2) << "the work since the backup stays";
+}
+
 TEST_F(FullDisk, ExitAfterAFailedSaveAsksAndCancelKeepsTheProgramAndItsNewData) {
     Change(1);
     Save();

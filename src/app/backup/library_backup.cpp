@@ -118,6 +118,10 @@ void PrepareRestore(const QString& archive, const QStringList& extensions) {
     prepared.Save(PreparedRestorePath());
 }
 
+void CancelRestore() {
+    QFile::remove(PreparedRestorePath());
+}
+
 void FinishRestore() {
     if (!QFile::exists(PreparedRestorePath())) return;
     // After a failure that the user is told of, the libraries live on and must not be replaced at some later start.

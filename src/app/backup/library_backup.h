@@ -15,3 +15,6 @@ void PrepareRestore(const QString& archive, const QStringList& extensions);
 
 /// Carries out a prepared restore; call it before any library is read. One that is interrupted is done again.
 void FinishRestore();
+/// Drops a prepared restore, for a restart that does not happen: no later start may put the backup in place of what
+/// the user does since.
+void CancelRestore();

@@ -18,7 +18,13 @@ void RestoreLibraries(AppContext& app) {
     TRestoreDlg dialog(&app.Window);
     if (!dialog.Execute() || dialog.Extensions().isEmpty()) return;
     const THourglass hourglass;
+    const int failedBefore = app.FailedActions();
     emit app.SaveLibraries();
+    // What could not be saved would be missing from the copy kept before the restore, and gone after it.
+    if (app.FailedActions() > failedBefore) {
+        return ShowErrorBox(
+            Translate("Backup.NotSaved", "The libraries could not be saved, so they were not replaced by the backup."));
+    }
     PrepareRestore(backup->Path, dialog.Extensions());
     app.Window.Restart();
 }
