@@ -313,6 +313,31 @@ TEST(CelLibrary, KeepsTheTicksAndOrderOverARestart) {
     SetCelLibrary(nullptr);
 }
 
+TEST(CelLibrary, AFileThatIsAwayAtTheStartComesBackWithItsTickOnceItIsThere) {
+    const QString first = WriteCel("first.cel", 100);
+    const QString away = WriteCel("away/second.cel", 200);
+    {
+        TCelLibrary library(ProgramKey);
+        library.AddCelFile(first, true);
+        library.AddCelFile(away, false);
+        library.Save();
+    }
+    const QByteArray bytes = ReadWholeFile(away);
+    QFile::remove(away);
+    {
+        TCelLibrary library(ProgramKey);
+        ASSERT_TRUE(WaitUntil([&] { return !library.Loading(); }));
+        ASSERT_EQ(library.Rows().size(), 1u);
+        library.Save();
+    }
+    SaveFile(away, bytes);
+    TCelLibrary library(ProgramKey);
+    ASSERT_TRUE(WaitUntil([&] { return !library.Loading(); }));
+    ASSERT_EQ(library.Rows().size(), 2u);
+    EXPECT_EQ(library.Rows()[1].File->FileName(), away);
+    EXPECT_FALSE(library.Rows()[1].Checked);
+}
+
 TEST(CelLibrary, TakesTwoFilesWhoseNamesDifferOnlyInCase) {
     TCelLibrary library(ProgramKey);
     library.AddCelFile(WriteCel("coast.cel", 100), true);

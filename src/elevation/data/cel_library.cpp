@@ -53,7 +53,9 @@ void TCelLibrary::StartLoading() {
                 try {
                     *file = TCvnElevation::Load(path);
                 } catch (const ECorvane&) {
-                    continue;  // A missing or unreadable file drops out at the next save.
+                    // Not listed; kept in the saved list for the next start.
+                    loader_.Post([this, path = path, checked = checked] { unopened_.emplace_back(path, checked); });
+                    continue;
                 }
                 loader_.Post([this, file, checked = checked] { AddLoaded(std::move(*file), checked); });
             }
@@ -75,6 +77,7 @@ void TCelLibrary::AddCelFile(const QString& path, bool checked) {
 
 void TCelLibrary::AddLoaded(std::unique_ptr<TCvnElevation> file, bool checked) {
     if (!file || HasFile(file->FileName())) return;
+    std::erase_if(unopened_, [&](const auto& row) { return SameFile(row.first, file->FileName()); });
     rows_.push_back({std::move(file), checked});
     RebuildAreaLists();
     emit Changed();
@@ -160,11 +163,16 @@ void TCelLibrary::Save() const {
     if (loading_) return;
     const Settings settings(key_);
     settings.WriteBool("Bathymetric Priority", bathymetricPriority_);
-    settings.WriteInt("Count", static_cast<int>(rows_.size()));
+    settings.WriteInt("Count", static_cast<int>(rows_.size() + unopened_.size()));
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Settings row = settings.Sub(RowKey(i));
         row.WriteString("Path", rows_[i].File->FileName());
         row.WriteBool("Checked", rows_[i].Checked);
+    }
+    for (std::size_t i = 0; i < unopened_.size(); ++i) {
+        const Settings row = settings.Sub(RowKey(rows_.size() + i));
+        row.WriteString("Path", unopened_[i].first);
+        row.WriteBool("Checked", unopened_[i].second);
     }
     Settings::Flush();
 }

@@ -58,6 +58,9 @@ private:
 
     QString key_;
     std::vector<TRow> rows_;
+    /// Saved rows whose file could not be opened at the start, as on a disc not mounted: written back, path and tick,
+    /// so that they come back once the file is there again.
+    std::vector<std::pair<QString, bool>> unopened_;
     bool useElevation_ = true;
     bool useBathymetric_ = true;
     bool bathymetricPriority_ = true;
