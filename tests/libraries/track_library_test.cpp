@@ -72,6 +72,19 @@ TEST_F(TrackLibrary, AwkwardNamesComeBackAndStayInside) {
     EXPECT_TRUE(Files().contains("x%2Fy.TRK"));
 }
 
+TEST_F(TrackLibrary, AnImportedTrackWhoseNameIsTakenComesInNumbered) {
+    Add("Default", 5);
+    Save();
+    TTrackLibrary current;
+    current.NewTrackInFolderPath("Default", "\\Tracks").Add(TrackPointAt(At(0, 0)));
+    EXPECT_TRUE(current.ImportTrackLibrary(Folder).isEmpty());
+    QStringList found;
+    for (const TCvn3Track* track : current.AllItems())
+        found << current.PathOf(track) + '=' + QString::number(track->Count());
+    found.sort();
+    EXPECT_THAT(found, ElementsAre("\\Tracks\\Default (1)=5", "\\Tracks\\Default=1"));
+}
+
 TEST_F(TrackLibrary, AnUnmodifiedTrackThatTakesAnothersNameIsWritten) {
     Add("a", 1);
     Add("b", 2);

@@ -37,10 +37,10 @@ TPreviousVersionImports Imports(AppContext& app) {
         imports.Waypoints = [waypoints](const QString& file) { OpenWaypointFile(*waypoints, file); };
     }
     if (auto* routes = app.Find<TRouteLibrary>()) {
-        imports.Routes = [routes](const QString& folder) { ReportUnread(routes->LoadRouteLibrary(folder)); };
+        imports.Routes = [routes](const QString& folder) { ReportUnread(routes->ImportRouteLibrary(folder)); };
     }
     if (auto* tracks = app.Find<TTrackLibrary>()) {
-        imports.Tracks = [tracks](const QString& folder) { ReportUnread(tracks->LoadTrackLibrary(folder)); };
+        imports.Tracks = [tracks](const QString& folder) { ReportUnread(tracks->ImportTrackLibrary(folder)); };
     }
     if (auto* heights = app.Find<TCelLibrary>()) {
         imports.Elevations = [&app, heights] {

@@ -78,6 +78,10 @@ QStringList TRouteLibrary::LoadRouteLibrary(const QString& directory) {
     return storage_.Load(directory);
 }
 
+QStringList TRouteLibrary::ImportRouteLibrary(const QString& directory) {
+    return storage_.Import(directory);
+}
+
 void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
     if (!GetAppProfile().IsReadOnlyLibrary()) storage_.Save(directory);
 }

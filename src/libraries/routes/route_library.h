@@ -36,6 +36,8 @@ public:
 
     /// Adds what the directory holds, and gives the files that could not be read; those are left as they are.
     QStringList LoadRouteLibrary(const QString& directory);
+    /// Adds another library's routes; one whose name a folder has already comes in numbered.
+    QStringList ImportRouteLibrary(const QString& directory);
     void SaveRouteLibrary(const QString& directory);
     /// Empties `\Routes` for another load; its files stay.
     void ClearLibrary();

@@ -1,6 +1,7 @@
 #include "libraries/storage/directory_storage.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -76,6 +77,12 @@ QStringList TDirectoryStorage::Load(const QString& directory) {
     return unread;
 }
 
+QStringList TDirectoryStorage::Import(const QString& directory) {
+    const bool before = std::exchange(numberNamesakes_, true);
+    const auto restore = qScopeGuard([&] { numberNamesakes_ = before; });
+    return Load(directory);
+}
+
 void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread) {
     const QDir listing(directory);
     const QStringList names = listing.entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -105,8 +112,11 @@ void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory,
 }
 
 void TDirectoryStorage::LoadFile(TFolder& folder, const QString& path, QStringList& unread) {
-    const QString name = UrlDecode(WithoutExtension(path.mid(path.lastIndexOf('/') + 1)));
-    if (folder.HasItemNamed(name)) return;
+    QString name = UrlDecode(WithoutExtension(path.mid(path.lastIndexOf('/') + 1)));
+    if (folder.HasItemNamed(name)) {
+        if (!numberNamesakes_) return;
+        name = tree_.UniqueItemName(folder, name);
+    }
     known_.remove(path);
     try {
         const TItemId item = files_.Read(folder, name, path);

@@ -34,6 +34,9 @@ public:
     /// Adds what the directory holds, passing over names that the library has, and drops the folders that are left
     /// empty. Gives the files that could not be read. A directory that is missing or has no name holds nothing.
     QStringList Load(const QString& directory);
+    /// The same for files from elsewhere, such as an earlier version's library: an item whose name the folder has
+    /// already comes in under the first numbered name that is free, instead of being passed over.
+    QStringList Import(const QString& directory);
     /// Writes what differs from its file, keeping the previous version; then turns the files of items that were
     /// deleted, renamed or moved into backups and deletes old backups. An item that cannot be written does not stop the
     /// others: the first error is thrown afterwards, under `NotSaved`, and nothing is retired. Does nothing for an
@@ -56,6 +59,8 @@ private:
 
     void LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread);
     void LoadFile(TFolder& folder, const QString& path, QStringList& unread);
+
+    bool numberNamesakes_ = false;
     QHash<TItemId, QString> FilesInPlace(const QString& directory) const;
     void Place(const TFolder& folder, const QString& directory, const QHash<TItemId, QString>& inPlace,
                std::vector<TPlacement>& placements) const;

@@ -138,6 +138,10 @@ QStringList TTrackLibrary::LoadTrackLibrary(const QString& directory) {
     return storage_.Load(directory);
 }
 
+QStringList TTrackLibrary::ImportTrackLibrary(const QString& directory) {
+    return storage_.Import(directory);
+}
+
 void TTrackLibrary::SaveTrackLibrary(const QString& directory) {
     if (!GetAppProfile().IsReadOnlyLibrary()) storage_.Save(directory);
 }

@@ -21,6 +21,8 @@ public:
 
     /// Adds what the directory holds, and gives the files that could not be read; those are left as they are.
     QStringList LoadTrackLibrary(const QString& directory);
+    /// Adds another library's tracks; one whose name a folder has already comes in numbered.
+    QStringList ImportTrackLibrary(const QString& directory);
     void SaveTrackLibrary(const QString& directory);
     /// Empties `\Tracks` for another load; its files stay.
     void ClearLibrary();
