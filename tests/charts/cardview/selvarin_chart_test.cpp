@@ -545,6 +545,23 @@ TEST_F(ChartCardView, AGpsFixMeasuresThePortsWithoutAskingForFeaturesAgain) {
     EXPECT_FALSE(featureGps.isChecked());
 }
 
+TEST_F(ChartCardView, AChosenPortStaysChosenAsTheFixesComeIn) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    auto& list = Child<QTableView>(dashboard, "PortsListView");
+    ASSERT_GE(dashboard.Ports().rowCount(), 2);
+    list.selectRow(1);
+    const QString chosen = dashboard.Ports().index(1, 0).data().toString();
+    for (const TLatLong& fix : {Buoy, TLatLong{Buoy.Latitude + 0.01, Buoy.Longitude}}) {
+        dashboard.SetGpsValid(true);
+        dashboard.SetGpsPosition(fix);
+        ASSERT_TRUE(list.currentIndex().isValid());
+        EXPECT_EQ(list.currentIndex().siblingAtColumn(0).data().toString(), chosen);
+    }
+    Child<QComboBox>(dashboard, "DirectionDisplayComboBox").setCurrentIndex(1);
+    ASSERT_TRUE(list.currentIndex().isValid()) << "after the choice of bearings";
+    EXPECT_EQ(list.currentIndex().siblingAtColumn(0).data().toString(), chosen);
+}
+
 TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
     auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");

@@ -99,6 +99,7 @@ bool SameObject(const TCvnSlvQueryGeoObject& a, const TCvnSlvQueryGeoObject& b, 
 void TSelvarinPortsModel::SetReader(TCvnSelvarinMap* reader) {
     beginResetModel();
     reader_ = reader;
+    rows_ = rowCount();
     endResetModel();
 }
 
@@ -113,7 +114,13 @@ void TSelvarinPortsModel::SetBearings(bool bearings) {
 }
 
 void TSelvarinPortsModel::Refresh() {
+    // The same ports repainted keep the list's selection, which a reset would clear at every fix.
+    if (rowCount() == rows_) {
+        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
+        return;
+    }
     beginResetModel();
+    rows_ = rowCount();
     endResetModel();
 }
 

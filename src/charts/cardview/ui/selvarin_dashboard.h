@@ -40,6 +40,8 @@ public:
 
 private:
     TCvnSelvarinMap* reader_ = nullptr;
+    /// The rows the list was last told of.
+    int rows_ = 0;
     bool known_ = false;
     bool bearings_ = false;
 };
