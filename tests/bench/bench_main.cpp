@@ -11,6 +11,8 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -22,7 +24,7 @@
 namespace {
 
 struct TLimits {
-    double Blits;
+    TLimit Time;
     double Megabytes;
 };
 
@@ -59,6 +61,41 @@ void Blit(benchmark::State& state) {
     source.fill(Qt::darkCyan);
     target.fill(Qt::white);
     for (auto _ : state) QPainter(&target).drawImage(0, 0, source);
+}
+
+/// The unit K: a fixed amount of integer and floating-point work in a table of 16 KB, with a branch that the data
+/// decides, as parsing and searching have. About a millisecond on the development machine.
+void Kernel(benchmark::State& state) {
+    constexpr std::uint32_t Mask = 4095;
+    std::array<std::uint32_t, Mask + 1> table{};
+    for (auto _ : state) {
+        for (std::uint32_t index = 0; index <= Mask; ++index) table[index] = index * 2654435761u;
+        std::uint32_t x = 2463534242u;
+        double growing = 0.5;
+        double sum = 0;
+        for (int step = 0; step < 1 << 17; ++step) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            const std::uint32_t value = table[x & Mask];
+            table[(x >> 12) & Mask] = value + x;
+            if (value & 1)
+                growing = growing * 1.0000001 + 0.3;
+            else
+                sum += std::sqrt(growing) / (1.0 + double(value & 255));
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(growing);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+/// The name of a reference's benchmark, and of its unit.
+const char* ReferenceName(TReference reference) {
+    return reference == TReference::Blit ? "Blit" : "Kernel";
+}
+const char* UnitName(TReference reference) {
+    return reference == TReference::Blit ? "B" : "K";
 }
 
 /// One line of a benchmark's results: a repetition (no aggregate) or a mean, median, ...
@@ -118,8 +155,9 @@ struct TResult {
                 peak == run.counters.end() ? 0.0 : double(peak->second)};
     }
 
-    /// As the library's reporters take it, in milliseconds. `blits` becomes the counter "B".
-    benchmark::BenchmarkReporter::Run ToRun(std::int64_t family, std::optional<double> blits) const {
+    /// As the library's reporters take it, in milliseconds. `units` becomes the counter "B" or "K".
+    benchmark::BenchmarkReporter::Run ToRun(std::int64_t family,
+                                            std::optional<std::pair<const char*, double>> units) const {
         using Run = benchmark::BenchmarkReporter::Run;
         Run run;
         run.run_name.function_name = Name.toStdString();
@@ -139,7 +177,7 @@ struct TResult {
         run.cpu_accumulated_time = CpuMs * seconds;
         run.statistics = nullptr;
         if (PeakMb > 0) run.counters.emplace("peak_mb", PeakMb);
-        if (blits) run.counters.emplace("B", *blits);
+        if (units) run.counters.emplace(units->first, units->second);
         return run;
     }
 };
@@ -162,45 +200,69 @@ private:
     std::vector<TResult> results_;
 };
 
-/// The fastest Blit of the same kind in the run as `result`: a mean or median is set against the Blit's, since the
-/// Blit is bound by memory, and slows down the most when other work shares the machine. None for a spread, which says
-/// nothing in B.
-std::optional<double> BlitsOf(const TResult& result, const std::vector<TResult>& results) {
-    if (result.Aggregate == "stddev" || result.Aggregate == "cv") return std::nullopt;
+/// The fastest run of a reference with the given aggregate (a mean, median, ... or none): the one least slowed by
+/// other work on the machine.
+std::optional<TResult> FastestOf(TReference reference, const QString& aggregate, const std::vector<TResult>& results) {
     std::optional<TResult> fastest;
-    for (const TResult& blit : results)
-        if (blit.Name == "Blit" && blit.Aggregate == result.Aggregate && (!fastest || blit.RealMs < fastest->RealMs))
-            fastest = blit;
-    if (!fastest || fastest->RealMs <= 0) return std::nullopt;
-    return result.RealMs / fastest->RealMs;
+    for (const TResult& result : results)
+        if (result.Name == ReferenceName(reference) && result.Aggregate == aggregate &&
+            (!fastest || result.RealMs < fastest->RealMs))
+            fastest = result;
+    if (fastest && fastest->RealMs <= 0) return std::nullopt;
+    return fastest;
 }
 
-/// Each result in B beside its limit.
+/// The unit of a result, a declared benchmark's or a reference's own; none for another name.
+std::optional<TReference> UnitOf(const TResult& result) {
+    for (const TReference reference : {TReference::Blit, TReference::Kernel})
+        if (result.Name == ReferenceName(reference)) return reference;
+    const auto limits = Limits().find(result.Name.toStdString());
+    if (limits == Limits().end()) return std::nullopt;
+    return limits->second.Time.Reference;
+}
+
+/// The fastest reference of a result's unit with the same aggregate in the run, and the unit. None for a spread,
+/// which says nothing in a unit.
+std::optional<std::pair<TReference, TResult>> ReferenceOf(const TResult& result, const std::vector<TResult>& results) {
+    if (result.Aggregate == "stddev" || result.Aggregate == "cv") return std::nullopt;
+    const std::optional<TReference> unit = UnitOf(result);
+    if (!unit) return std::nullopt;
+    const TReference reference = *unit;
+    const auto fastest = FastestOf(reference, result.Aggregate, results);
+    if (!fastest) return std::nullopt;
+    return std::pair{reference, *fastest};
+}
+
+std::optional<std::pair<const char*, double>> UnitsOf(const TResult& result, const std::vector<TResult>& results) {
+    const auto reference = ReferenceOf(result, results);
+    if (!reference) return std::nullopt;
+    return std::pair{UnitName(reference->first), result.RealMs / reference->second.RealMs};
+}
+
+/// Each result in its unit beside its limit.
 void PrintLimitTable(const std::vector<TResult>& results, std::FILE* out = stdout) {
-    std::fprintf(out, "\n%-28s %10s %10s %10s %9s\n", "", "B", "processor", "limit", "peak_mb");
-    const auto blitOf = [&results](const QString& aggregate) {
-        std::optional<TResult> fastest;
-        for (const TResult& result : results)
-            if (result.Name == "Blit" && result.Aggregate == aggregate && (!fastest || result.RealMs < fastest->RealMs))
-                fastest = result;
-        return fastest;
-    };
+    std::fprintf(out, "\n%-34s %9s %10s %10s %9s\n", "", "figure", "processor", "limit", "peak_mb");
     for (const TResult& result : results) {
-        const auto limits = Limits().find(result.Name.toStdString());
-        const std::optional<double> blits = BlitsOf(result, results);
-        if (limits == Limits().end() || !blits) continue;
-        const TResult blit = *blitOf(result.Aggregate);
-        const auto [blitLimit, memoryLimit] = limits->second;
-        const bool missed = *blits > blitLimit || (memoryLimit > 0 && result.PeakMb > memoryLimit);
+        const auto reference = ReferenceOf(result, results);
+        if (!reference || !Limits().contains(result.Name.toStdString())) continue;
+        const auto& [unit, base] = *reference;
+        const auto [limit, memoryLimit] = Limits().at(result.Name.toStdString());
+        const double figure = result.RealMs / base.RealMs;
+        const bool missed = figure > limit.Value || (memoryLimit > 0 && result.PeakMb > memoryLimit);
         const std::string name =
-            limits->first + (result.Aggregate.isEmpty() ? "" : ' ' + result.Aggregate.toStdString());
-        std::fprintf(out, "%-28s %10.2f %10.2f %10.0f %9.0f%s\n", name.c_str(), *blits, result.CpuMs / blit.CpuMs,
-                     blitLimit, result.PeakMb, missed ? "  over its limit" : "");
+            result.Name.toStdString() + (result.Aggregate.isEmpty() ? "" : ' ' + result.Aggregate.toStdString());
+        std::fprintf(out, "%-34s %7.2f %s %8.2f %s %8.0f %s %9.0f%s\n", name.c_str(), figure, UnitName(unit),
+                     result.CpuMs / base.CpuMs, UnitName(unit), limit.Value, UnitName(unit), result.PeakMb,
+                     missed ? "  over its limit" : "");
     }
-    if (const auto blit = blitOf("median"))
-        std::fprintf(out, "\nB: a Blit median of %.3f ms\n", blit->RealMs);
-    else if (const auto single = blitOf({}))
-        std::fprintf(out, "\nB: a Blit of %.3f ms\n", single->RealMs);
+    std::fprintf(out, "\n");
+    for (const TReference reference : {TReference::Blit, TReference::Kernel}) {
+        if (const auto median = FastestOf(reference, "median", results))
+            std::fprintf(out, "%s: a %s median of %.3f ms\n", UnitName(reference), ReferenceName(reference),
+                         median->RealMs);
+        else if (const auto single = FastestOf(reference, {}, results))
+            std::fprintf(out, "%s: a %s of %.3f ms\n", UnitName(reference), ReferenceName(reference), single->RealMs);
+    }
 }
 
 /// The value of an option `--name=value` of the library's, or `fallback`.
@@ -234,17 +296,18 @@ void Report(benchmark::BenchmarkReporter& reporter, const std::vector<TResult>& 
     std::vector<benchmark::BenchmarkReporter::Run> runs;
     for (const TResult& result : results) {
         const std::int64_t family = families.emplace(result.Name, std::int64_t(families.size())).first->second;
-        runs.push_back(result.ToRun(family, BlitsOf(result, results)));
+        runs.push_back(result.ToRun(family, UnitsOf(result, results)));
     }
     reporter.ReportRuns(runs);
     reporter.Finalize();
 }
 
-/// Runs the benchmarks that the filter selects, and the Blit, here.
+/// Runs the benchmarks that the filter selects, and both references, here.
 std::vector<TResult> RunInProcess(const std::string& filter) {
     benchmark::RegisterBenchmark("Blit", Blit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Kernel", Kernel)->Unit(benchmark::kMillisecond);
     TResultReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter, filter.empty() ? "." : "^Blit$|" + filter);
+    benchmark::RunSpecifiedBenchmarks(&reporter, filter.empty() ? "." : "^Blit$|^Kernel$|" + filter);
     return reporter.Results();
 }
 
@@ -260,7 +323,7 @@ std::vector<std::string> Selected(const std::string& filter) {
     return names;
 }
 
-/// Runs each benchmark in a process of its own, beside a Blit of its own, so that what one leaves behind (caches,
+/// Runs each benchmark in a process of its own, beside references of its own, so that what one leaves behind (caches,
 /// fonts, the allocator's arenas of threads that have ended) neither slows the next nor counts in its peak memory.
 /// Gives whether all of them ran.
 bool RunEachApart(const QStringList& arguments, const std::string& filter) {
@@ -330,8 +393,8 @@ bool RunEachApart(const QStringList& arguments, const std::string& filter) {
 
 }  // namespace
 
-TBenchmark::TBenchmark(const char* name, double limitInBlits, TBody body, double limitInMegabytes) {
-    Limits()[name] = {limitInBlits, limitInMegabytes};
+TBenchmark::TBenchmark(const char* name, TLimit limit, TBody body, double limitInMegabytes) {
+    Limits()[name] = {limit, limitInMegabytes};
     Names().emplace_back(name);
     const auto measure = [body](benchmark::State& state) {
         UseEmptyHome();

@@ -74,7 +74,7 @@ TEST(CellOpening, FailuresLeaveNothingBehind) {
                 testing::ThrowsMessage<ECorvane>(testing::StrEq("XX5TEST1.000: Original record not found")));
     EXPECT_FALSE(EncSettingsKey().Find("Opening"));
     EXPECT_FALSE(QFile::exists(EncCacheFileName(cell)));
-    EXPECT_TRUE(QDir(EncSettingsKey().ReadString("WorkDir")).isEmpty());
+    EXPECT_FALSE(EncSettingsKey().Find("WorkDir"));
 
     EncErrorFilesKey().WriteString("0", cell.toUpper());
     EXPECT_FALSE(engine.AddChartFile(cell, true));

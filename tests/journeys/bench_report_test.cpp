@@ -33,7 +33,10 @@ TEST(BenchReport, TheFormatAndTheOutputFileAreTheLibrarys) {
         EXPECT_GT(night["real_time"].toDouble(), 0);
         EXPECT_GT(night["B"].toDouble(), 0);
         EXPECT_GT(night["peak_mb"].toDouble(), 10);
+        // Each reference is its own unit, and the fastest of the run is 1.
         EXPECT_DOUBLE_EQ(BenchmarkNamed(report, "Blit")["B"].toDouble(), 1);
+        EXPECT_DOUBLE_EQ(BenchmarkNamed(report, "Kernel")["K"].toDouble(), 1);
+        EXPECT_FALSE(night.contains("K"));
     }
 }
 

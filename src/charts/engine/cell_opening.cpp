@@ -1,12 +1,11 @@
 #include "charts/engine/cell_opening.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,41 +48,27 @@ bool BelongsToCell(const QString& name, const QString& cellName) {
            (SameName(base, cellBase) || SameName(base, WithOtherPurposeSpelling(cellBase)));
 }
 
-/// The folder is emptied, so one that has meanwhile become another user's is not taken.
-QString GetWorkFolder() {
-    const QString stored = EncSettingsKey().ReadString("WorkDir");
-    const QFileInfo info(QDir::cleanPath(stored));
-    if (info.isDir() && !info.isSymLink() && info.ownerId() == geteuid()) return WithTrailingSlash(stored);
-    const QString folder = WithTrailingSlash(CreateTempFolder());
-    EncSettingsKey().WriteString("WorkDir", folder);
-    return folder;
-}
+/// The update files of a cell by their names in upper case, so that one file stands for each update. Every file is
+/// read where it lies: copies would only be written, read once and deleted again.
+using TUpdateFiles = std::map<QString, QString>;
 
-void ClearWorkFolder(const QString& folder) {
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + name);
-}
-
-/// Names are put into upper case, so that one file stands for each update. A file that is there already stays.
-void CopyCellFile(const QString& source, const QString& workFolder) {
-    const QString target = workFolder + FileNameOf(source).toUpper();
-    if (QFile::exists(target) || !IsPlainS57File(source)) return;
-    // Scratch copies need not reach the disk, but a missing one would silently drop an update.
-    const QByteArray contents = ReadWholeFile(source);
-    QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() || !copy.flush()) {
-        throw EFileError(target + ": " + copy.errorString());
-    }
-}
-
-/// Copies the updates of the cell that lie beside `path`. The cell itself is read where it is: a copy of its
-/// megabytes would only be written, read once and deleted again.
-void CopyUpdatesOfCell(const QString& path, const QString& workFolder) {
+/// Adds the updates of the cell that lie beside `path`. A name that is there already keeps its file.
+void GatherUpdatesOfCell(const QString& path, TUpdateFiles& updates) {
     const QDir folder = QFileInfo(path).absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files)) {
-        if (BelongsToCell(name, FileNameOf(path)) && !HasExtension(name, ".000")) {
-            CopyCellFile(folder.filePath(name), workFolder);
-        }
+        if (!BelongsToCell(name, FileNameOf(path)) || HasExtension(name, ".000")) continue;
+        const QString source = folder.filePath(name);
+        if (!updates.contains(name.toUpper()) && IsPlainS57File(source)) updates.emplace(name.toUpper(), source);
     }
+}
+
+/// The path of update `number` of the cell named `cellName`, under its name or the other spelling of its purpose;
+/// empty when there is none.
+QString GatheredUpdate(const TUpdateFiles& updates, const QString& cellName, int number) {
+    const QString name = ChangeExtension(cellName.toUpper(), FormatInvariant(".%3.3d", number));
+    for (const QString& spelling : {name, WithOtherPurposeSpelling(name)})
+        if (const auto found = updates.find(spelling); found != updates.end()) return found->second;
+    return {};
 }
 
 /// The folder that holds the exchange set, or else the cell's own.
@@ -140,10 +125,9 @@ void StoreCachedCell(const QString& cacheFile, const std::function<QByteArray()>
     }
 }
 
-/// The cell at `cellPath`, or its copy in the cache, with the updates that are not in it yet. They lie beside
-/// `updatesOf`, a path of the cell's name. `loaded` is called once the cell's records are read, before any update is
-/// merged.
-TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const QString& cacheFile, bool& changed,
+/// The cell at `cellPath`, or its copy in the cache, with the updates that are not in it yet, of those gathered.
+/// `loaded` is called once the cell's records are read, before any update is merged.
+TS57File MergeUpdates(const QString& cellPath, const TUpdateFiles& gathered, const QString& cacheFile, bool& changed,
                       const std::function<void()>& loaded) {
     TS57File cell;
     if (!LoadCachedCell(cacheFile, cellPath, cell)) cell.LoadFromFile(cellPath);
@@ -151,7 +135,7 @@ TS57File MergeUpdates(const QString& cellPath, const QString& updatesOf, const Q
     const int loadedNumber = cell.Info.UpdateNumber;
     QStringList updates;
     for (int number = std::clamp(loadedNumber, 0, LastUpdateNumber) + 1; number <= LastUpdateNumber; ++number) {
-        const QString update = UpdateFileName(updatesOf, number);
+        const QString update = GatheredUpdate(gathered, FileNameOf(cellPath), number);
         if (update.isEmpty()) break;
         updates += update;
     }
@@ -243,18 +227,20 @@ QString UpdateFileName(const QString& cellPath, int number) {
 
 void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open) {
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
-    const QString workFolder = GetWorkFolder();
-    ClearWorkFolder(workFolder);
     // Joined once the tidying up below is done.
     std::jthread freeing;
-    const auto tidyUp = qScopeGuard([&] {
-        ForgetOpening();
-        ClearWorkFolder(workFolder);
-    });
+    const auto tidyUp = qScopeGuard(ForgetOpening);
     // The files beside the cell come first: those found elsewhere may belong to another edition.
-    CopyUpdatesOfCell(fileName, workFolder);
+    TUpdateFiles updates;
+    GatherUpdatesOfCell(fileName, updates);
     if (searchUpdateFiles) {
-        for (const QString& update : SearchUpdates(fileName)) CopyUpdatesOfCell(update, workFolder);
+        // The updates of one name in one folder give the same files: the folder is looked through once.
+        const auto place = [](const QString& path) { return FolderOf(path) + BaseNameOf(path).toUpper(); };
+        QSet<QString> gathered{place(fileName)};
+        for (const QString& update : SearchUpdates(fileName)) {
+            if (!gathered.contains(place(update))) GatherUpdatesOfCell(update, updates);
+            gathered.insert(place(update));
+        }
     }
     // The marker goes to the disk on another core while the cell's bytes are read and split into records, which two
     // syncs of the settings file can take longer than on a busy disk. It is there before any update is merged and
@@ -263,8 +249,7 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     std::jthread noting(FlushSettings);
     const QString cacheFile = EncCacheFileName(fileName);
     bool changed = false;
-    TS57File cell =
-        MergeUpdates(fileName, workFolder + FileNameOf(fileName).toUpper(), cacheFile, changed, [&] { noting.join(); });
+    TS57File cell = MergeUpdates(fileName, updates, cacheFile, changed, [&] { noting.join(); });
     if (changed) {
         cell.StoreUpdateNumber();
         OpenWhileCaching(cell, cacheFile, open);

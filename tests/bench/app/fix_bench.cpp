@@ -75,6 +75,6 @@ void Fix(benchmark::State& state) {
     window.close();
 }
 
-const TBenchmark fix("App/Fix", 2, Fix);
+const TBenchmark fix("App/Fix", Kernels(1.9), Fix);
 
 }  // namespace

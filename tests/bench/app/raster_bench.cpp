@@ -96,14 +96,15 @@ void OpenAndPaint(benchmark::State& state, double zoom) {
     }
 }
 
-const TBenchmark firstFrame("Raster/KapFirstFrame", 80, [](benchmark::State& state) { OpenAndPaint(state, 1); });
+const TBenchmark firstFrame("Raster/KapFirstFrame", Kernels(47),
+                            [](benchmark::State& state) { OpenAndPaint(state, 1); });
 
-const TBenchmark whole("Raster/KapWhole", 280, [](benchmark::State& state) { OpenAndPaint(state, 0.06); });
+const TBenchmark whole("Raster/KapWhole", Kernels(220), [](benchmark::State& state) { OpenAndPaint(state, 0.06); });
 
-const TBenchmark pan("Raster/KapPan", 8,
+const TBenchmark pan("Raster/KapPan", Blits(18),
                      [](benchmark::State& state) { TScene().Pan(state, BenchSample(state, Chart)); });
 
-const TBenchmark rotatedPan("Raster/KapRotatedPan", 16, [](benchmark::State& state) {
+const TBenchmark rotatedPan("Raster/KapRotatedPan", Blits(40), [](benchmark::State& state) {
     TScene scene;
     scene.Pan(state, BenchSample(state, Chart), [&scene] {
         const double bearingAtTop = -scene.View.GetMapRecord()->NorthAngleAt(0, 0);
@@ -112,7 +113,7 @@ const TBenchmark rotatedPan("Raster/KapRotatedPan", 16, [](benchmark::State& sta
 });
 
 const TBenchmark tiffPan(
-    "Raster/Tiff20kPan", 12,
+    "Raster/Tiff20kPan", Blits(19),
     [](benchmark::State& state) {
         WriteLargeTiff(HomePath("large.tif"), 20'000);
         TScene().Pan(state, HomePath("large.tif"));

@@ -43,6 +43,6 @@ void Start(benchmark::State& state) {
     }
 }
 
-const TBenchmark start("App/Start", 400, Start, 150);
+const TBenchmark start("App/Start", Kernels(290), Start, 150);
 
 }  // namespace

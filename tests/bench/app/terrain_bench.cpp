@@ -11,7 +11,7 @@ namespace {
 
 /// The detail of the 3D view rebuilt over Monaco: the map drawn into the 2048 x 2048 drape and the terrain under
 /// it sampled from the SRTM tile every 10 pixels, as a camera move out of the middle of the detail does.
-const TBenchmark rebuild("Terrain/Rebuild", 150, [](benchmark::State& state) {
+const TBenchmark rebuild("Terrain/Rebuild", Kernels(110), [](benchmark::State& state) {
     const QString zipped = BenchSample(state, "elevation/N43E007.hgt.zip");
     const QString map = BenchSample(state, "img/monaco_6bit.img");
     if (zipped.isEmpty() || map.isEmpty()) return;

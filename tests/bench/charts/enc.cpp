@@ -28,7 +28,7 @@ void DrawFrames(benchmark::State& state, std::optional<double> scale) {
     for (auto _ : state) draw();
 }
 
-const TBenchmark opening("Enc/Open", 80, [](benchmark::State& state) {
+const TBenchmark opening("Enc/Open", Kernels(75), [](benchmark::State& state) {
     const QString cell = BenchSample(state, TacomaCell);
     if (cell.isEmpty()) return;
     for (auto _ : state) {
@@ -38,7 +38,7 @@ const TBenchmark opening("Enc/Open", 80, [](benchmark::State& state) {
     }
 });
 
-const TBenchmark whole("Enc/Frame", 33, [](benchmark::State& state) { DrawFrames(state, std::nullopt); });
-const TBenchmark harbour("Enc/HarbourFrame", 16, [](benchmark::State& state) { DrawFrames(state, 10'000); });
+const TBenchmark whole("Enc/Frame", Kernels(30), [](benchmark::State& state) { DrawFrames(state, std::nullopt); });
+const TBenchmark harbour("Enc/HarbourFrame", Kernels(17), [](benchmark::State& state) { DrawFrames(state, 10'000); });
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-const TBenchmark world("MapView/WorldFrame", 30, [](benchmark::State& state) {
+const TBenchmark world("MapView/WorldFrame", Kernels(22), [](benchmark::State& state) {
     TCvnS57Map map;
     map.resize(FrameSize);
     map.Open({.Path = TCvnS57Map::WorldMapPath});

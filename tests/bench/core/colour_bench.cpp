@@ -5,7 +5,7 @@
 
 namespace {
 
-const TBenchmark nightFrame("Colour/NightFrame", 6, [](benchmark::State& state) {
+const TBenchmark nightFrame("Colour/NightFrame", Blits(13), [](benchmark::State& state) {
     QImage day(FrameSize, QImage::Format_RGB32);
     QRandomGenerator(1).fillRange(reinterpret_cast<QRgb*>(day.bits()), day.width() * day.height());
     for (auto _ : state) {

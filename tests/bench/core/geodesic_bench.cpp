@@ -8,7 +8,7 @@ namespace {
 
 constexpr int Count = 100'000;
 
-const TBenchmark distances("Geodesy/Distance100k", 120, [](benchmark::State& state) {
+const TBenchmark distances("Geodesy/Distance100k", Kernels(82), [](benchmark::State& state) {
     std::mt19937 random(1);
     std::uniform_real_distribution<double> unit(-1, 1);
     TLatLongArray places(Count + 1);
@@ -20,7 +20,7 @@ const TBenchmark distances("Geodesy/Distance100k", 120, [](benchmark::State& sta
     }
 });
 
-const TBenchmark appending("Track/Append100k", 200, [](benchmark::State& state) {
+const TBenchmark appending("Track/Append100k", Kernels(120), [](benchmark::State& state) {
     for (auto _ : state) {
         TCvnBaseTrack track;
         for (int index = 0; index < Count; ++index) {

@@ -7,7 +7,7 @@
 namespace {
 
 /// A million queries of the program's height query over an SRTM tile registered in the shared source list.
-const TBenchmark query("Height/Query1M", 300, [](benchmark::State& state) {
+const TBenchmark query("Height/Query1M", Kernels(280), [](benchmark::State& state) {
     const QString zipped = BenchSample(state, "elevation/N43E007.hgt.zip");
     if (zipped.isEmpty()) return;
     const TZipReader zip = TZipReader::Open(zipped);

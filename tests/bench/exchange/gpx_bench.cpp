@@ -22,7 +22,7 @@ void WriteLongTrack(const QString& path) {
 }
 
 const TBenchmark readTrack(
-    "Gpx/Read1M", 2000,
+    "Gpx/Read1M", Kernels(1700),
     [](benchmark::State& state) {
         const QTemporaryDir folder;
         const QString path = folder.filePath("long.gpx");

@@ -25,7 +25,7 @@ void WriteWaypoints(const QString& path) {
 }
 
 /// The file read and every waypoint added to the current folder of the library.
-const TBenchmark importWaypoints("Gpx/Import20kWaypoints", 800, [](benchmark::State& state) {
+const TBenchmark importWaypoints("Gpx/Import20kWaypoints", Kernels(960), [](benchmark::State& state) {
     const QTemporaryDir folder;
     const QString path = folder.filePath("waypoints.gpx");
     WriteWaypoints(path);

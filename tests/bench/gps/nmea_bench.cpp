@@ -5,7 +5,7 @@
 namespace {
 
 /// The whole way of the port's bytes: through the driver to the receiver's listeners.
-const TBenchmark parse("Nmea/Parse100k", 100, [](benchmark::State& state) {
+const TBenchmark parse("Nmea/Parse100k", Kernels(110), [](benchmark::State& state) {
     constexpr int Fixes = 20'000;  // Of five sentences each.
     constexpr qsizetype PieceSize = 512;
     QByteArray log;

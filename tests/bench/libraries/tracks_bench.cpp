@@ -11,7 +11,7 @@ constexpr int Tracks = 1000;
 constexpr int PointsPerTrack = 1000;
 
 const TBenchmark load(
-    "Tracks/Load1M", 400,
+    "Tracks/Load1M", Kernels(270),
     [](benchmark::State& state) {
         const QTemporaryDir folder;
         for (int number = 0; number < Tracks; ++number) {

@@ -47,9 +47,9 @@ void Measure(benchmark::State& state, const std::function<void(TWaypointLibrary&
     }
 }
 
-const TBenchmark add("Waypoints/Add20k", 400, [](benchmark::State& state) { Measure(state, AddAll); });
+const TBenchmark add("Waypoints/Add20k", Kernels(330), [](benchmark::State& state) { Measure(state, AddAll); });
 
-const TBenchmark load("Waypoints/Load20k", 200, [](benchmark::State& state) {
+const TBenchmark load("Waypoints/Load20k", Kernels(160), [](benchmark::State& state) {
     TWaypointLibrary source;
     AddAll(source);
     const QString file = WriteHomeFile("CURRENT.WPT", EncodeWaypointFile(source));

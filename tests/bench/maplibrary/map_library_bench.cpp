@@ -17,7 +17,7 @@ void Fill(TMapLibrary& library) {
     }
 }
 
-const TBenchmark load("MapLibrary/Load10k", 400, [](benchmark::State& state) {
+const TBenchmark load("MapLibrary/Load10k", Kernels(440), [](benchmark::State& state) {
     TMapLibrary library;
     Fill(library);
     library.SaveLibrary();
@@ -25,7 +25,7 @@ const TBenchmark load("MapLibrary/Load10k", 400, [](benchmark::State& state) {
     if (library.ItemCount() != Count + 1) state.SkipWithError("Maps are missing");
 });
 
-const TBenchmark best("MapLibrary/BestMap10k", 2, [](benchmark::State& state) {
+const TBenchmark best("MapLibrary/BestMap10k", Kernels(3), [](benchmark::State& state) {
     TMapLibrary library;
     Fill(library);
     library.AddMapToFolder({}, InstalledMap("here", {50.2, 9.8}, 0.4));

@@ -11,7 +11,7 @@ namespace {
 
 // The whole of a large chart, as "Export Map" writes it: every tile drawn from the chart and packed.
 const TBenchmark wholeChart(
-    "Export/WholeChart", 3000,
+    "Export/WholeChart", Blits(8900),
     [](benchmark::State& state) {
         const QString chart = BenchSample(state, "bsb/12205_1.KAP");
         if (chart.isEmpty()) return;

@@ -36,7 +36,7 @@ struct TScene {
     std::mt19937 Random{1};
 };
 
-const TBenchmark objects("MapView/Objects10kPan", 16, [](benchmark::State& state) {
+const TBenchmark objects("MapView/Objects10kPan", Kernels(6.2), [](benchmark::State& state) {
     TScene scene;
     QImage icon = SolidIcon(Qt::transparent, 16);
     {
@@ -59,7 +59,7 @@ const TBenchmark objects("MapView/Objects10kPan", 16, [](benchmark::State& state
 });
 
 /// Twelve days at seven knots, logged every second, wandering all over the view.
-const TBenchmark track("MapView/Track1MPan", 16, [](benchmark::State& state) {
+const TBenchmark track("MapView/Track1MPan", Kernels(7.3), [](benchmark::State& state) {
     TScene scene;
     const TMapProjection projection = scene.View.Projection();
     const double pixelsAFix = 3.6 / projection.MetresPerPixel();

@@ -24,7 +24,8 @@ void PanOverChart(benchmark::State& state, double upDirection) {
     }
 }
 
-const TBenchmark unturned("MapView/RasterPan", 8, [](benchmark::State& state) { PanOverChart(state, 0); });
-const TBenchmark turned("MapView/RasterRotatedPan", 16, [](benchmark::State& state) { PanOverChart(state, 30); });
+const TBenchmark unturned("MapView/RasterPan", Blits(11), [](benchmark::State& state) { PanOverChart(state, 0); });
+const TBenchmark turned("MapView/RasterRotatedPan", Blits(39),
+                        [](benchmark::State& state) { PanOverChart(state, 30); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TBenchmark decode("Ais/Decode100k", 150, [](benchmark::State& state) {
+const TBenchmark decode("Ais/Decode100k", Kernels(170), [](benchmark::State& state) {
     const QString path = BenchSample(state, "ais/san_francisco_bay.nmea");
     if (path.isEmpty()) return;
     const QByteArrayList lines = ReadWholeFile(path).trimmed().split('\n');
@@ -18,7 +18,7 @@ const TBenchmark decode("Ais/Decode100k", 150, [](benchmark::State& state) {
 });
 
 /// All are in view and under way, each with a full history.
-const TBenchmark frame("Ais/Frame1000", 16, [](benchmark::State& state) {
+const TBenchmark frame("Ais/Frame1000", Kernels(9), [](benchmark::State& state) {
     TMapKinds kinds;
     AddTestKinds(kinds);
     TCvnMap view(kinds);

@@ -6,14 +6,14 @@ namespace {
 
 constexpr char Sample[] = "grib/gfs_north_atlantic_20230312.grb";
 
-const TBenchmark opening("Grib/Open", 40, [](benchmark::State& state) {
+const TBenchmark opening("Grib/Open", Kernels(50), [](benchmark::State& state) {
     const QString path = BenchSample(state, Sample);
     if (path.isEmpty()) return;
     for (auto _ : state) benchmark::DoNotOptimize(TCvnGRIB::LoadFromFile(path));
 });
 
 /// Each frame is the next step of the animation, so its isobars are traced anew.
-const TBenchmark frame("Grib/Frame", 33, [](benchmark::State& state) {
+const TBenchmark frame("Grib/Frame", Kernels(21), [](benchmark::State& state) {
     const QString path = BenchSample(state, Sample);
     if (path.isEmpty()) return;
     TMapKinds kinds;

@@ -31,7 +31,7 @@ QByteArray FullCacheFile() {
     return out.Data();
 }
 
-const TBenchmark openAndTrim("TileCache/OpenAndTrim200k", 500, [](benchmark::State& state) {
+const TBenchmark openAndTrim("TileCache/OpenAndTrim200k", Kernels(490), [](benchmark::State& state) {
     const QString folder = HomePath("Marrowby");
     QDir().mkpath(folder);
     const QByteArray file = FullCacheFile();

@@ -17,7 +17,7 @@ QString BigDatabase() {
 }
 
 /// The view moves by a pixel each frame, so the layer draws anew every time.
-const TBenchmark frame("Places/Frame500k", 16, [](benchmark::State& state) {
+const TBenchmark frame("Places/Frame500k", Kernels(16), [](benchmark::State& state) {
     const QString path = BigDatabase();
     TMapKinds kinds;
     AddTestKinds(kinds);
@@ -41,7 +41,7 @@ const TBenchmark frame("Places/Frame500k", 16, [](benchmark::State& state) {
     state.counters["places_listed"] = layer.ScreenList().Count();
 });
 
-const TBenchmark search("Places/Search500k", 50, [](benchmark::State& state) {
+const TBenchmark search("Places/Search500k", Kernels(37), [](benchmark::State& state) {
     TCvnPointsOfInterest database;
     database.LoadFromFile(BigDatabase());
     std::size_t found = 0;

@@ -38,15 +38,15 @@ void Pan(benchmark::State& state, double zoom, double angle) {
 }
 
 const TBenchmark pan(
-    "Raster/BasePan", 8, [](benchmark::State& state) { Pan(state, 1, 0); }, 300);
+    "Raster/BasePan", Blits(16), [](benchmark::State& state) { Pan(state, 1, 0); }, 300);
 const TBenchmark rotatedPan(
-    "Raster/BaseRotatedPan", 16, [](benchmark::State& state) { Pan(state, 1, 30); }, 300);
-const TBenchmark reducedPan("Raster/BaseReducedPan", 16, [](benchmark::State& state) { Pan(state, 0.5, 0); });
+    "Raster/BaseRotatedPan", Blits(32), [](benchmark::State& state) { Pan(state, 1, 30); }, 300);
+const TBenchmark reducedPan("Raster/BaseReducedPan", Blits(26), [](benchmark::State& state) { Pan(state, 0.5, 0); });
 // Between half and full size every screen pixel is averaged with dark emphasis.
-const TBenchmark threeQuarterPan("Raster/BaseThreeQuarterPan", 16,
+const TBenchmark threeQuarterPan("Raster/BaseThreeQuarterPan", Blits(26),
                                  [](benchmark::State& state) { Pan(state, 0.75, 0); });
 
-const TBenchmark whole("Raster/BaseWhole", 280, [](benchmark::State& state) {
+const TBenchmark whole("Raster/BaseWhole", Blits(1300), [](benchmark::State& state) {
     constexpr int Side = 10'000;
     QImage frame(FrameSize, QImage::Format_RGB32);
     for (auto _ : state) {

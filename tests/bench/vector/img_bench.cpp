@@ -9,7 +9,7 @@ namespace {
 
 const QString Helsinki = "img/helsinki_latin1.img";
 
-const TBenchmark opening("Img/Open", 20, [](benchmark::State& state) {
+const TBenchmark opening("Img/Open", Kernels(9.4), [](benchmark::State& state) {
     const QString path = BenchSample(state, Helsinki);
     if (path.isEmpty()) return;
     TCvnGarminResources styles;
@@ -22,7 +22,7 @@ const TBenchmark opening("Img/Open", 20, [](benchmark::State& state) {
 });
 
 /// The centre of the city at 1:3000, where every point, street and building of the most detailed level is drawn.
-const TBenchmark frame("Img/Frame", 25, [](benchmark::State& state) {
+const TBenchmark frame("Img/Frame", Kernels(33), [](benchmark::State& state) {
     const QString path = BenchSample(state, Helsinki);
     if (path.isEmpty()) return;
     TGarminImgMap map;
