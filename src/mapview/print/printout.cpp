@@ -149,7 +149,7 @@ void TPrintout::PaintLayers(QPainter& painter, TPrintGrid* grid) const {
 void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
     TPageCaptions captions;
     if (!options_.Draft) {
-        captions = {.FileName = view_.GetMapFileName(),
+        captions = {.FileName = view_.Host().GetPrintFileName(),
                     .Title = IsRaster() ? view_.MapName() : view_.Host().GetMapName(),
                     .Credit = view_.Host().GetCreditText(),
                     .Logo = view_.Host().GetMapLogo(),
