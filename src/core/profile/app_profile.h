@@ -142,6 +142,7 @@ public:
     QString TranslationResource;
     QString DefaultLastMap;
     QString PlotIconFile = "Plot.BMP";
+    /// The picture of the 3D view's camera marker; a name with no picture leaves the program's own marker.
     QString CameraBitmapResource = "CVN_BMP_3D_CAMERA_LOCATION";
     QColor SplashTextColour = Qt::white;
     /// Invalid for the palette's own.
@@ -249,7 +250,8 @@ bool MarineChartsEnabled();
 bool EncSupportEnabled();
 
 bool HasSplashPicture(const QString& name);
-/// Paints a splash picture into a pixmap of its own size; for the editions whose pictures are drawn in code.
+/// Paints a splash picture into a pixmap of its own size; for the editions whose pictures are drawn in code. An
+/// edition's other named pictures, such as `CameraBitmapResource`, are drawn in the same way.
 using TSplashDrawer = std::function<void(QPainter& painter, const QSize& size)>;
 void RegisterSplashPicture(const QString& name, const QSize& size, TSplashDrawer draw);
 /// The picture at its own size times `pixelRatio`, drawn or from the resources; the small built-in one when there is
