@@ -167,7 +167,8 @@ public:
     virtual QString GetProductName() const;
     virtual QString GetApplicationTitle() const { return "Corvane"; }
     virtual QColor ThemeColour() const;
-    /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture.
+    /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture. Worked out at the
+    /// first call and kept for the run: a later change of language does not change the picture.
     QString GetSplashResourceName() const;
     virtual QString GetHelpFileName() const;
     virtual QString GetAboutText() const;
@@ -231,6 +232,7 @@ protected:
 
     std::uint16_t featureBits_ = 0x0FFF;
     int serviceAppId_ = 5000;
+    mutable QString splashResourceName_;
     std::map<QString, TText> keyOverrides_;
 };
 
