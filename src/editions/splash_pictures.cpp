@@ -129,6 +129,23 @@ void DrawPelworth(QPainter& painter, const QSize& size) {
     DrawCompassRose(painter, {420, 110}, 60, QColor(200, 225, 255));
 }
 
+/// The lake-chart editions' camera of the 3D view, seen from above looking up the picture: a navy body with an amber
+/// wedge of view.
+void DrawLakeCamera(QPainter& painter, const QSize& size) {
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    QPainterPath view;
+    view.moveTo(0, 0);
+    view.arcTo(QRectF(-22, -22, 44, 44), 90 - 30, 60);
+    view.closeSubpath();
+    painter.setPen(QPen(QColor(200, 130, 10), 1));
+    painter.setBrush(QColor(240, 170, 30, 110));
+    painter.drawPath(view);
+    painter.setPen(QPen(Qt::white, 1.2));
+    painter.setBrush(LakeCameraBody);
+    painter.drawEllipse(QPointF(0, 2), 7, 7);
+    painter.drawRect(QRectF(-3, -8, 6, 5));
+}
+
 }  // namespace
 
 void RegisterEditionSplashPictures() {
@@ -136,4 +153,5 @@ void RegisterEditionSplashPictures() {
     RegisterSplashPicture("BRONTAL_PLOTWISE_SPLASH", PictureSize, DrawPlotwise);
     RegisterSplashPicture("CVN_BM_SPLASH", PictureSize, DrawBrindmap);
     RegisterSplashPicture("PELWORTHSPLASH", PictureSize, DrawPelworth);
+    RegisterSplashPicture("CVN_BMP_3D_CAMERA_LOC_BMAP", {48, 48}, DrawLakeCamera);
 }

@@ -26,3 +26,20 @@ TEST(DefaultEdition, ProductAndKeyComeFromSettings) {
     EXPECT_EQ(GetAppProfile().GetServiceKey(), QString(40, 'a'));
     EXPECT_EQ(GetAppProfile().GetSecondServiceAppId(), 0);
 }
+
+TEST(DefaultEdition, TheSplashPictureOfTheFirstLanguageStaysForTheRun) {
+    RegisterSplashPicture("CVN_ENC_SPLASH_DE", {64, 38}, [](QPainter& painter, const QSize& size) {
+        painter.fillRect(QRect({}, size), Qt::darkGreen);
+    });
+    // German has its own picture, Swedish has none.
+    for (const auto& [first, name] : {std::pair{Language::German, QString("CVN_ENC_SPLASH_DE")},
+                                      std::pair{Language::Swedish, QString("CVN_ENC_SPLASH")}}) {
+        SetAppProfile(CreateAppProfile({"/opt/anything", "/Unknown"}));
+        SetLanguage(first);
+        EXPECT_EQ(GetAppProfile().GetSplashResourceName(), name);
+        SetLanguage(first == Language::German ? Language::Swedish : Language::German);
+        EXPECT_EQ(GetAppProfile().GetSplashResourceName(), name);
+    }
+    SetLanguage(Language::English);
+    SetAppProfile(nullptr);
+}

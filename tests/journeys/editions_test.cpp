@@ -16,9 +16,13 @@
 #include "editions/brindmap_profile.h"
 #include "editions/edition_services.h"
 #include "editions/pelworth_profile.h"
+#include "editions/splash_pictures.h"
 #include "editions/ui/brindmap_lakes_dialog.h"
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/lake_search.h"
+#include "elevation/data/elevation_sources.h"
+#include "elevation/view3d/ui/flat_map_pane.h"
+#include "elevation/view3d/ui/view3d_window.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
@@ -30,6 +34,8 @@
 #include "platform/user_folders.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/elevation/elevation_samples.h"
+#include "support/outside_allocations.h"
 #include "support/places/poi_writer.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
@@ -203,6 +209,49 @@ TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwn
     // The picture is drawn in the edition's own deep blue.
     EXPECT_LT(qRed(picture.pixel(picture.width() - 20, picture.height() / 2)), 80);
     EXPECT_GT(qBlue(picture.pixel(picture.width() - 20, picture.height() / 2)), 40);
+}
+
+TEST_F(EditionJourney, TheThreeDViewOfTheLakeChartEditionShowsTheCameraInTheEditionsOwnPicture) {
+    const TOutsideAllocations openGl;
+    REQUIRE_SAMPLES();
+    // The pixels about the camera's marker in the 2D pane, and how many of them have the colour.
+    const auto markerPixels = [](TFlatMapPane& pane, const QColor& colour) {
+        const QImage shown = pane.grab().toImage();
+        const QPoint at = pane.Frame().value().Marker.toPoint();
+        int count = 0;
+        for (int y = at.y() - 12; y <= at.y() + 12; ++y) {
+            for (int x = at.x() - 12; x <= at.x() + 12; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                count += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                             std::abs(pixel.blue() - colour.blue()) <
+                         30;
+            }
+        }
+        return count;
+    };
+    const QColor ownBody(230, 40, 40);
+    for (const bool lakeEdition : {false, true}) {
+        if (lakeEdition) User.Reject("BrindmapLakesDialog");
+        Start({Executable(lakeEdition ? "brindmap.exe" : "Corvane45")});
+        SharedSourceList().Clear();
+        ASSERT_TRUE(SharedSourceList().AddSource(ElevationSample("N43E007.hgt.zip"), SourceKind::Bil));
+        auto& view = App().Get<TCvnMap>();
+        view.OpenFile(SamplePath("img/monaco_6bit.img"));
+        view.ZoomToArea({43.755, 7.395}, {43.722, 7.445});
+        Settle();
+        App().Commands.Find("View3D")->trigger();
+        auto& form = App().Get<TCvn3DForm>();
+        ASSERT_TRUE(form.isVisible());
+        ASSERT_TRUE(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }));
+        auto& pane = Child<TFlatMapPane>(form, "FlatMapPane");
+        ASSERT_TRUE(pane.isVisible());
+        Screenshot(form, lakeEdition ? "edition_brindmap_3d" : "edition_default_3d");
+        EXPECT_GT(markerPixels(pane, lakeEdition ? LakeCameraBody : ownBody), 20) << lakeEdition;
+        EXPECT_EQ(markerPixels(pane, lakeEdition ? ownBody : LakeCameraBody), 0) << lakeEdition;
+        form.close();
+        SharedSourceList().Clear();
+        TearDown();
+    }
 }
 
 TEST_F(EditionJourney, ALakeIsFoundInBrindmapAndItsChartOpened) {

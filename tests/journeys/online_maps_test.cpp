@@ -275,6 +275,8 @@ TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
     const QString text = RunTool("pdftotext", {pdf, "-"});
     EXPECT_TRUE(text.contains("Map crosses UTM zone")) << text.toStdString();
     EXPECT_TRUE(text.contains("Grid:")) << text.toStdString();
+    // The top-left corner names the online maps, not the product.
+    EXPECT_TRUE(text.contains("MARROWBY:") && !text.contains("MARROWBY:US")) << text.toStdString();
     EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains("Corvane - Corvane Quen-Link Maps"));
 }
 

@@ -195,6 +195,50 @@ TEST_F(PrintTest, ThePaperHasTheTracksAndTheIconsButNotWhatHelpsOnlyOnTheScreen)
     }
 }
 
+TEST_F(PrintTest, OnPaperTheTracksLieOverTheIconsThenTheDrawnPathsThenTheGridLines) {
+    class TFill : public TMapLayer {
+    public:
+        TFill(TLayerOrder order, QRgb colour, double size) : TMapLayer(order), colour_(colour), size_(size) {}
+        void Paint(QPainter& painter, const TMapProjection& projection) override {
+            // Without a size, the whole map.
+            QRectF area = projection.Viewport();
+            if (size_ > 0)
+                area = {projection.ToDevice(TTestMap::Island).value() - QPointF(size_, size_) / 2,
+                        QSizeF(size_, size_)};
+            painter.fillRect(area, QColor(colour_));
+        }
+
+    private:
+        QRgb colour_;
+        double size_;
+    };
+    const QRgb track = qRgb(255, 0, 0), path = qRgb(0, 128, 0), icon = qRgb(0, 0, 255);
+    TFill tracks(TLayerOrder::Tracks, track, 0);
+    TFill paths(TLayerOrder::Paths, path, 12);
+    View.Layers().Add(tracks);
+    View.Layers().Add(paths);
+    AddMarker(TTestMap::Island, QColor(icon));
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    for (const bool asImage : {false, true}) {
+        View.HostAs<TTestMap>()->AsImage = asImage;
+        const TPrintout printout = Print({.Grid = TPrintGridOptions{.Interval = 30, .Labels = false}});
+        const QImage page = Picture();
+        EXPECT_TRUE(BoundsOf(page, icon).isEmpty()) << "the track overlay covers the icon " << asImage;
+        if (!asImage) continue;
+        EXPECT_EQ(QColor(page.pixel(OnPicture(printout.OnPage().ToDevice(TTestMap::Island).value()).toPoint())),
+                  QColor(path))
+            << "the drawn path lies over the track";
+        // Inside the frame, every dark pixel is a grid line over the track.
+        const QRect inside = QRectF(OnPicture(printout.OnPage().Viewport().topLeft()),
+                                    OnPicture(printout.OnPage().Viewport().bottomRight()))
+                                 .toAlignedRect()
+                                 .adjusted(10, 10, -10, -10);
+        int dark = 0;
+        for (int x = inside.left(); x < inside.right(); ++x) dark += IsDark(page.pixel(x, inside.center().y()));
+        EXPECT_GT(dark, 0) << "the grid lines lie over the track";
+    }
+}
+
 TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
     View.SetSelection({59.25, 10}, {60.75, 16});
     const TLatLongBox shown = TPrintout(View, TPrintArea::Selected(View), {{600, 900}}, {}).OnPage().VisibleBox();

@@ -280,4 +280,28 @@ TEST_F(GarminUsb, AReceiverThatFallsSilentEndsTheTransfer) {
     EXPECT_TRUE(Waypoints.AllItems().empty());
 }
 
+TEST_F(GarminUsb, AReceiverThatAnswersTheProductLateIsStillAskedAndServesTheNextDownload) {
+    const auto ticksUntil = [&](const std::function<bool()>& done) {
+        return WaitUntil([&] {
+            Clock.Advance(500ms);
+            return done();
+        });
+    };
+    Device->UnansweredProductRequests = 1000;
+    Device->PvtOn = false;
+    Gps.Driver().Close();
+    Gps.Driver().Open();
+    Gps.Driver().Transfer().Reset();
+    Gps.Driver().DownloadWaypoints();
+    ASSERT_TRUE(ticksUntil([&] { return !Gps.Driver().Transfer().IsRunning(); }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
+
+    // It wakes up: the requests that go on find it, and its fix starts with no download asked for.
+    Device->UnansweredProductRequests = 0;
+    ASSERT_TRUE(ticksUntil([&] { return Device->PvtOn; }));
+    EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_EQ(Waypoints.AllItems().size(), 1U);
+}
+
 }  // namespace

@@ -68,8 +68,11 @@ QString TAppProfile::SplashBaseName() const {
 }
 
 QString TAppProfile::GetSplashResourceName() const {
-    const QString localised = SplashBaseName() + '_' + GetLanguageCode();
-    return HasSplashPicture(localised) ? localised : SplashBaseName();
+    if (splashResourceName_.isEmpty()) {
+        const QString localised = SplashBaseName() + '_' + GetLanguageCode();
+        splashResourceName_ = HasSplashPicture(localised) ? localised : SplashBaseName();
+    }
+    return splashResourceName_;
 }
 
 QString TAppProfile::GetHelpFileName() const {

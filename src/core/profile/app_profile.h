@@ -142,6 +142,7 @@ public:
     QString TranslationResource;
     QString DefaultLastMap;
     QString PlotIconFile = "Plot.BMP";
+    /// The picture of the 3D view's camera marker; a name with no picture leaves the program's own marker.
     QString CameraBitmapResource = "CVN_BMP_3D_CAMERA_LOCATION";
     QColor SplashTextColour = Qt::white;
     /// Invalid for the palette's own.
@@ -166,7 +167,8 @@ public:
     virtual QString GetProductName() const;
     virtual QString GetApplicationTitle() const { return "Corvane"; }
     virtual QColor ThemeColour() const;
-    /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture.
+    /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture. Worked out at the
+    /// first call and kept for the run: a later change of language does not change the picture.
     QString GetSplashResourceName() const;
     virtual QString GetHelpFileName() const;
     virtual QString GetAboutText() const;
@@ -230,6 +232,7 @@ protected:
 
     std::uint16_t featureBits_ = 0x0FFF;
     int serviceAppId_ = 5000;
+    mutable QString splashResourceName_;
     std::map<QString, TText> keyOverrides_;
 };
 
@@ -249,7 +252,8 @@ bool MarineChartsEnabled();
 bool EncSupportEnabled();
 
 bool HasSplashPicture(const QString& name);
-/// Paints a splash picture into a pixmap of its own size; for the editions whose pictures are drawn in code.
+/// Paints a splash picture into a pixmap of its own size; for the editions whose pictures are drawn in code. An
+/// edition's other named pictures, such as `CameraBitmapResource`, are drawn in the same way.
 using TSplashDrawer = std::function<void(QPainter& painter, const QSize& size)>;
 void RegisterSplashPicture(const QString& name, const QSize& size, TSplashDrawer draw);
 /// The picture at its own size times `pixelRatio`, drawn or from the resources; the small built-in one when there is

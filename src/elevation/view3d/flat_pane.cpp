@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/profile/app_profile.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -36,6 +37,13 @@ QImage DrawCamera() {
     return picture;
 }
 
+/// The edition's picture of the camera where it has one, looking up the picture; else the program's own.
+QImage CameraPicture() {
+    const QString edition = GetAppProfile().CameraBitmapResource;
+    if (!HasSplashPicture(edition)) return DrawCamera();
+    return SplashPixmap(edition).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace
 
 TFlatPaneFrame FlatPaneFrame(const QSizeF& drape, const QSizeF& pane, const QPointF& camera, double scale) {
@@ -46,7 +54,7 @@ TFlatPaneFrame FlatPaneFrame(const QSizeF& drape, const QSizeF& pane, const QPoi
     return {topLeft, (camera - topLeft) * scale};
 }
 
-TCameraMarker::TCameraMarker() : upright_(DrawCamera()), turned_(upright_) {}
+TCameraMarker::TCameraMarker() : upright_(CameraPicture()), turned_(upright_) {}
 
 bool TCameraMarker::TurnTo(double heading) {
     if (std::abs(lastHeading_ - heading) <= 1) return false;

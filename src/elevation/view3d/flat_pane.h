@@ -14,8 +14,8 @@ struct TFlatPaneFrame {
 };
 TFlatPaneFrame FlatPaneFrame(const QSizeF& drape, const QSizeF& pane, const QPointF& camera, double scale);
 
-/// The camera's marker, turned clockwise by the heading. It is drawn anew only when the heading has moved by more
-/// than a degree since it was last turned.
+/// The camera's marker, turned clockwise by the heading: the edition's picture of it when the edition has one. It is
+/// drawn anew only when the heading has moved by more than a degree since it was last turned.
 class TCameraMarker {
 public:
     TCameraMarker();

@@ -77,6 +77,8 @@ public:
     virtual bool ExportsInTrueColour() const { return false; }
     /// What a print job of a map that is not a scanned map is named after, when not after how it prints.
     virtual QString GetPrintJobName() const { return {}; }
+    /// What the top-left corner of a printout names: the map's file, or the pseudo path of a map that has none.
+    virtual QString GetPrintFileName() const { return GetMapFileName(); }
     virtual bool IsOnMap(const TLatLong& position) const { return Projection().IsOnMap(position); }
     /// Asked, in every frame, for each object that lies in view and inside the border.
     virtual bool ShowsObjectAt(const TLatLong& /*position*/) const { return true; }

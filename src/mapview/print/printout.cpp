@@ -127,27 +127,29 @@ void TPrintout::PaintMap(QPainter& painter) const {
     }
 }
 
+/// The icons lie on the map as in its picture; over them the track overlays, then the user's own drawn lines, then
+/// the grid. What only helps on the screen stays off the paper.
 void TPrintout::PaintLayers(QPainter& painter, TPrintGrid* grid) const {
     const TLayerStack& layers = view_.Layers();
     layers.Paint(painter, onPage_, TLayerOrder::Overlay, AsImage() ? TLayerOrder::Overlay : TLayerOrder::Grid);
+    if (options_.WaypointScaling > 0) {
+        layers.Paint(painter, onPage_.OnMedium(TMapMedium::Paper, onPage_.SymbolScale() * options_.WaypointScaling),
+                     TLayerOrder::Objects, TLayerOrder::Objects);
+    }
+    layers.Paint(painter, onPage_, TLayerOrder::Tracks, TLayerOrder::Tracks);
+    if (AsImage()) layers.Paint(painter, onPage_, TLayerOrder::Paths, TLayerOrder::Paths);
     if (grid) {
         // A stack clips it to the map's border.
         TLayerStack own;
         own.Add(*grid);
         own.Paint(painter, onPage_);
     }
-    // The paper has the user's own lines and the track overlays; what only helps on the screen stays off it.
-    if (AsImage()) layers.Paint(painter, onPage_, TLayerOrder::Paths, TLayerOrder::Paths);
-    layers.Paint(painter, onPage_, TLayerOrder::Tracks, TLayerOrder::Tracks);
-    if (options_.WaypointScaling <= 0) return;
-    layers.Paint(painter, onPage_.OnMedium(TMapMedium::Paper, onPage_.SymbolScale() * options_.WaypointScaling),
-                 TLayerOrder::Objects, TLayerOrder::Objects);
 }
 
 void TPrintout::PaintCaptions(QPainter& painter, const TPrintGrid* grid) const {
     TPageCaptions captions;
     if (!options_.Draft) {
-        captions = {.FileName = view_.GetMapFileName(),
+        captions = {.FileName = view_.Host().GetPrintFileName(),
                     .Title = IsRaster() ? view_.MapName() : view_.Host().GetMapName(),
                     .Credit = view_.Host().GetCreditText(),
                     .Logo = view_.Host().GetMapLogo(),

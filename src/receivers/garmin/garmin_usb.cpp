@@ -100,26 +100,29 @@ bool TGarminUSB::SendPacket(int id, const QByteArray& data) {
 
 void TGarminUSB::BeginExchange() {
     productRequests_ = 0;
-    if (productKnown_) {
-        CapabilitiesKnown();
-    } else if (!sessionStarted_) {
-        Write(ProtocolLayer, StartSession);
-        productTimer_.Start(1s);
-    }
+    if (productKnown_) return CapabilitiesKnown();
+    // A receiver that has not told its product yet is asked again now, and every second until it does.
+    AskForProduct();
+    if (!productTimer_.IsActive()) productTimer_.Start(1s);
 }
 
-void TGarminUSB::RepeatProductRequest() {
-    if (Transfer().IsRunning() && ++productRequests_ > MostProductRequests) {
-        productTimer_.Stop();
-        Transfer().Fail(
-            Translate("Garmin.UsbSilent", "The GPS on USB does not answer. Switch it on, or plug it in again."));
-        return;
-    }
+void TGarminUSB::AskForProduct() {
     if (sessionStarted_) {
         RequestProductInfo();
     } else {
         Write(ProtocolLayer, StartSession);
     }
+}
+
+void TGarminUSB::RepeatProductRequest() {
+    if (Transfer().IsRunning() && ++productRequests_ > MostProductRequests) {
+        // The transfer gives up, but the receiver is still asked, so that one that wakes later is known and sends
+        // its fix without the cable being pulled.
+        productRequests_ = 0;
+        Transfer().Fail(
+            Translate("Garmin.UsbSilent", "The GPS on USB does not answer. Switch it on, or plug it in again."));
+    }
+    AskForProduct();
 }
 
 void TGarminUSB::DeviceLost() {

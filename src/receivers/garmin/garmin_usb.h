@@ -51,6 +51,8 @@ private:
     void HandleUsbPacket(int type, int id, const QByteArray& data);
     void DeviceLost();
     void RepeatProductRequest();
+    /// The product request once the session has started, else the start of the session.
+    void AskForProduct();
     bool Write(int type, int id, const QByteArray& data = {});
 
     std::unique_ptr<TPacketTransport> transport_;

@@ -54,6 +54,8 @@ public:
     bool ExportsInTrueColour() const override { return true; }
     /// The product's name, whichever of its maps is open.
     QString GetPrintJobName() const override { return "Corvane Quen-Link Maps"; }
+    /// Whichever product is open.
+    QString GetPrintFileName() const override { return "MARROWBY:"; }
     void SetOffline(bool offline);
     bool IsOffline() const { return reader_->IsOffline(); }
     /// Re-reads the rubber sheet and the offline mode, and reloads the view when asked.

@@ -46,6 +46,8 @@ bool TSimulatedGarminUsb::Write(const QByteArray& bytes) {
         received_.remove(0, 12 + size);
         if (type == 0 && id == 5) {
             Deliver(Header(0, 6, 0));
+        } else if (type == 20 && id == 254 && UnansweredProductRequests > 0) {
+            --UnansweredProductRequests;
         } else if (type == 20) {
             TakePacket(id, data);
         }

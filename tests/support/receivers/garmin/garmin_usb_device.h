@@ -20,6 +20,8 @@ public:
     bool RefusesWrites = false;
     /// Takes every write and answers none.
     bool Mute = false;
+    /// Starts the session but leaves this many product requests unanswered, as a receiver that is still waking up.
+    int UnansweredProductRequests = 0;
     /// What it sends in one turn arrives in one piece, as from the bulk pipe.
     bool Bulk = false;
     int Opens = 0;
