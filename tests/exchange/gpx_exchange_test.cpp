@@ -556,4 +556,19 @@ TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {
     device.WriteDevice();
     EXPECT_TRUE(QDir(HomePath()).entryList(QDir::Files).contains("Data.gpx"));
     EXPECT_EQ(device.FileName, HomePath("Data.gpx"));
+
+    // Of two files in one folder that differ only in case, the one opened is the one written.
+    const QString folder = HomePath("both") + '/';
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TGpx{}.SaveToFile(folder + "TRIP.GPX");
+    SaveFile(folder + "Trip.gpx", "another trip");
+    TGpxFileDevice trip;
+    trip.NormalizeNames = true;
+    trip.FileName = folder + "TRIP.GPX";
+    trip.ReadDevice();
+    trip.Data.Waypoints.push_back({.Name = "A", .Location = {1, 2}});
+    trip.WriteDevice();
+    EXPECT_EQ(trip.FileName, folder + "TRIP.GPX");
+    EXPECT_EQ(ReadGpx(folder + "TRIP.GPX").Waypoints.size(), 1U);
+    EXPECT_EQ(ReadWholeFile(folder + "Trip.gpx"), "another trip");
 }
