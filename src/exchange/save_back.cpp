@@ -31,15 +31,21 @@ bool SameButName(const TCvnExchangeWaypoint& a, const TCvnExchangeWaypoint& b) {
            SameHeight(a.Altitude, b.Altitude) && SameTime(a.Time, b.Time);
 }
 
+bool SamePoint(const TCvnExchangeTrackPoint& a, const TCvnExchangeTrackPoint& b) {
+    return SamePlace(a.Location, b.Location, ReadPlace) && SameHeight(a.Altitude, b.Altitude) &&
+           SameTime(a.Time, b.Time);
+}
+
+bool SamePlace(const TCvnExchangeRoutePoint& a, const TCvnExchangeRoutePoint& b) {
+    return SamePlace(a.Location, b.Location, LinkedPlace);
+}
+
 bool SameButName(const TCvnExchangeRoute& a, const TCvnExchangeRoute& b) {
-    return std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
-        return SamePlace(p.Location, q.Location, LinkedPlace);
-    });
+    return std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) { return SamePlace(p, q); });
 }
 
 bool SameButName(const TCvnExchangeTrack& a, const TCvnExchangeTrack& b) {
     return a.Description == b.Description && std::ranges::equal(a.Points, b.Points, [](const auto& p, const auto& q) {
-               return SamePlace(p.Location, q.Location, ReadPlace) && SameHeight(p.Altitude, q.Altitude) &&
-                      SameTime(p.Time, q.Time) && p.StartsSegment() == q.StartsSegment();
+               return SamePoint(p, q) && p.StartsSegment() == q.StartsSegment();
            });
 }

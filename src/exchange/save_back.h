@@ -12,6 +12,10 @@ bool SameButName(const TCvnExchangeWaypoint& a, const TCvnExchangeWaypoint& b);
 /// A named route point may have moved onto its waypoint, within a tenth of a metre.
 bool SameButName(const TCvnExchangeRoute& a, const TCvnExchangeRoute& b);
 bool SameButName(const TCvnExchangeTrack& a, const TCvnExchangeTrack& b);
+/// The same place, height and time, whatever the segments.
+bool SamePoint(const TCvnExchangeTrackPoint& a, const TCvnExchangeTrackPoint& b);
+/// Within a tenth of a metre, as a point moved onto its waypoint.
+bool SamePlace(const TCvnExchangeRoutePoint& a, const TCvnExchangeRoutePoint& b);
 
 /// The item of the file that one stands for, and whether it was given another name; none for a new one.
 struct TOriginalOf {

@@ -150,21 +150,46 @@ TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
     TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
     const QString file = layers.LayerFileName(folder);
     const QString backup = layers.BackupFileName(folder);
+    const auto setAside = [&] { return QDir(folder).entryList({"CORVANE-OB_ge?*.dsk"}, QDir::Files).size(); };
+    TCvnFeatureList saved(nullptr, "CORVANE-OB", 7);
+    saved.Add(std::make_unique<TCvnFeature>(saved, 224, true, "", "<kml/>", LayerKind::Waypoints, "", "Harbours"));
+    saved.Add(std::make_unique<TCvnFeature>(saved, 224, true, "", "<kml/>", LayerKind::Lines, "", "Routes"));
+    saved.SaveToFolder(folder);
+    const QByteArray whole = ReadWholeFile(file);
+    QFile::remove(file);
 
-    // Another version is left alone.
+    // Another version, another seed's file, one cut short in a layer, and one cut short before any: each is
+    // reported, set aside, and never takes the backup's place.
     TCvnFileStream other(file, 7, true);
     other.WriteString("V2.0");
-    other.SaveFile();
-    EXPECT_EQ(layers.LoadFromFolder(folder), 0);
-    EXPECT_EQ(layers.Count(), 0);
-    EXPECT_TRUE(QFile::exists(file));
+    other.WriteInt(1);
+    const struct {
+        const char* Case;
+        QByteArray Content;
+        int Unreadable;
+        int Read;
+    } cases[] = {{"another version", other.Content(), 1, 0},
+                 {"another seed", QByteArray(whole).replace(0, 8, "garbage!"), 1, 0},
+                 {"cut short in the second layer", whole.left(whole.size() - 3), 1, 1},
+                 {"cut short", QByteArray("\xff\xff\xff\x7f", 4), 1, 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Case);
+        SaveFile(backup, "good copy");
+        SaveFile(file, each.Content);
+        const auto before = setAside();
+        EXPECT_EQ(layers.LoadFromFolder(folder), each.Unreadable);
+        EXPECT_EQ(layers.Count(), each.Read);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(setAside(), before + 1);
+        layers.SaveToFolder(folder);
+        EXPECT_EQ(ReadWholeFile(backup), "good copy");
+        QFile::remove(file);
+    }
 
-    SaveFile(backup, "good copy");
-    SaveFile(file, QByteArray("\xff\xff\xff\x7f", 4));
+    // A save that ended after the file became the backup leaves the backup, which is then read.
+    SaveFile(backup, whole);
     EXPECT_EQ(layers.LoadFromFolder(folder), 0);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(ReadWholeFile(backup), "good copy");
-    EXPECT_EQ(QDir(folder).entryList({"CORVANE-OB_ge*.dsk"}, QDir::Files).size(), 1);
+    ASSERT_EQ(layers.Count(), 2);
 }
 
 TEST(EarthLayers, TitlesStayUniqueAndVisibilityComesBackAfterACapture) {

@@ -252,6 +252,88 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
     EXPECT_TRUE(resaved.contains(ForeignGpxPart("<rte>", "</rte>")));
 }
 
+TEST_F(GpxExchange, WaypointsOfALineThatIsGoneOrChangedAreSavedAsWaypoints) {
+    // A planner's file: the waypoints are only the named points of its route, or of its track.
+    const QByteArray route =
+        "<rte><name>Crossing</name><rtept lat='45.1' lon='13.6'><name>Start</name></rtept>"
+        "<rtept lat='45.2' lon='13.7'><name>Finish</name></rtept></rte>";
+    const QByteArray track =
+        "<trk><name>Walk</name><trkseg><trkpt lat='45.1' lon='13.6'><name>Gate</name></trkpt>"
+        "<trkpt lat='45.2' lon='13.7'></trkpt><trkpt lat='45.3' lon='13.8'></trkpt></trkseg></trk>";
+    const auto deleteLine = [](TGpx& gpx) { gpx.Data.Routes.clear(), gpx.Data.Tracks.clear(); };
+    const auto trimLine = [](TGpx& gpx) {
+        for (auto& each : gpx.Data.Tracks) each.Points.pop_back();
+    };
+    const auto renameLine = [](TGpx& gpx) {
+        for (auto& each : gpx.Data.Routes) each.Name += " 2";
+        for (auto& each : gpx.Data.Tracks) each.Name += " 2";
+    };
+    const struct {
+        const char* Case;
+        QByteArray Body;
+        std::function<void(TGpx&)> Change;
+        std::vector<QString> Waypoints;
+    } cases[] = {{"route deleted", route, deleteLine, {"Start", "Finish"}},
+                 {"track deleted", track, deleteLine, {"Gate"}},
+                 {"track trimmed", track, trimLine, {"Gate"}},
+                 {"route renamed", route, renameLine, {"Start", "Finish"}}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Case);
+        const QString path = WriteHomeFile("plan.gpx", GpxOf(each.Body));
+        TGpx gpx;
+        gpx.LoadFromFile(path);
+        each.Change(gpx);
+        gpx.SaveOver(path);
+        const TExchangeData saved = ReadGpx(path);
+        std::vector<QString> names;
+        for (const auto& waypoint : saved.Waypoints) names.push_back(waypoint.Name);
+        EXPECT_EQ(names, each.Waypoints) << ReadWholeFile(path).toStdString();
+        EXPECT_EQ(saved.Routes.size(), gpx.Data.Routes.size());
+        EXPECT_EQ(saved.Tracks.size(), gpx.Data.Tracks.size());
+    }
+}
+
+TEST_F(GpxExchange, AChangedLineKeepsInItsElementAllThatWasNotChanged) {
+    const QByteArray file =
+        GpxOf(
+            "<trk><name>Run</name><cmt>easy</cmt><type>running</type><number>4</number>"
+            "<extensions><x:device>watch</x:device></extensions><trkseg>"
+            "<trkpt lat='45.1' lon='13.6'><ele>10</ele><time>2024-06-01T07:00:00Z</time><sat>7</sat>"
+            "<extensions><x:hr>120</x:hr></extensions></trkpt>"
+            "<trkpt lat='45.11' lon='13.61'><time>2024-06-01T07:01:00Z</time><hdop>1.2</hdop>"
+            "<extensions><x:hr>131</x:hr></extensions></trkpt>"
+            "<trkpt lat='45.12' lon='13.62'><time>2024-06-01T07:02:00Z</time>"
+            "<extensions><x:hr>142</x:hr></extensions></trkpt></trkseg></trk>"
+            "<rte><name>Loop</name><type>boat</type><rtept lat='45.1' lon='13.6'><name>Quay</name>"
+            "<extensions><x:note>fuel</x:note></extensions></rtept>"
+            "<rtept lat='45.4' "
+            "lon='13.9'><name>Bay</name></rtept><extensions><x:color>red</x:color></extensions></rte>")
+            .replace("<gpx ", "<gpx xmlns:x='http://example.com/x' ");
+    const QString path = WriteHomeFile("run.gpx", file);
+    TGpx gpx;
+    gpx.LoadFromFile(path);
+    ASSERT_EQ(gpx.Data.Tracks.size(), 1U);
+    gpx.Data.Tracks[0].Points.pop_back();
+    ASSERT_EQ(gpx.Data.Routes.size(), 1U);
+    TCvnExchangeRoutePoint added{.Name = "Cape", .Location = {45.5, 14.0}};
+    gpx.Data.Routes[0].Points.push_back(added);
+    gpx.SaveOver(path);
+
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    for (const char* kept : {"<cmt>easy</cmt><type>running</type><number>4</number>",
+                             "<extensions><x:device>watch</x:device></extensions>", "<sat>7</sat>", "<x:hr>120</x:hr>",
+                             "<hdop>1.2</hdop>", "<x:hr>131</x:hr>", "<type>boat</type>", "<x:note>fuel</x:note>",
+                             "<x:color>red</x:color>", "<name>Cape</name>"}) {
+        EXPECT_TRUE(saved.contains(kept)) << kept << "\n" << saved.toStdString();
+    }
+    EXPECT_FALSE(saved.contains("142")) << "the point taken off is gone";
+    const TExchangeData read = ReadGpx(path);
+    ASSERT_EQ(read.Tracks.size(), 1U);
+    EXPECT_EQ(read.Tracks[0].Points.size(), 2U);
+    ASSERT_EQ(read.Routes.size(), 1U);
+    EXPECT_EQ(read.Routes[0].Points.size(), 3U);
+}
+
 TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     const QString path = HomePath("korita.kmz");
     const QString document = WriteForeignKmz(path);
@@ -474,4 +556,19 @@ TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {
     device.WriteDevice();
     EXPECT_TRUE(QDir(HomePath()).entryList(QDir::Files).contains("Data.gpx"));
     EXPECT_EQ(device.FileName, HomePath("Data.gpx"));
+
+    // Of two files in one folder that differ only in case, the one opened is the one written.
+    const QString folder = HomePath("both") + '/';
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TGpx{}.SaveToFile(folder + "TRIP.GPX");
+    SaveFile(folder + "Trip.gpx", "another trip");
+    TGpxFileDevice trip;
+    trip.NormalizeNames = true;
+    trip.FileName = folder + "TRIP.GPX";
+    trip.ReadDevice();
+    trip.Data.Waypoints.push_back({.Name = "A", .Location = {1, 2}});
+    trip.WriteDevice();
+    EXPECT_EQ(trip.FileName, folder + "TRIP.GPX");
+    EXPECT_EQ(ReadGpx(folder + "TRIP.GPX").Waypoints.size(), 1U);
+    EXPECT_EQ(ReadWholeFile(folder + "Trip.gpx"), "another trip");
 }

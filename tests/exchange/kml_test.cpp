@@ -275,3 +275,32 @@ TEST(Kml, AnArchiveThatClaimsAHugeDocumentOrPhotoIsRefusedByNameAndWritesNothing
                     testing::HasSubstr("\"photo.jpg\" in \"" + path.toStdString() + "\" unpacks to 1024.0 MB")));
     EXPECT_FALSE(QFile::exists(GetKmlMediaFolder() + "photo.jpg"));
 }
+
+TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
+    const QString document =
+        "<kml><Document><Style id='hike'><LineStyle><width>4</width></LineStyle></Style>\n"
+        "<Folder><name>Trips</name>\n"
+        " <Placemark><name>Ridge</name><styleUrl>#hike</styleUrl><ExtendedData><Data name='kind'><value>hike</value>"
+        "</Data></ExtendedData><LineString><tessellate>1</tessellate><coordinates>14.1,45.1,5 14.2,45.2,6 "
+        "14.3,45.3,7</coordinates></LineString></Placemark>\n"
+        " <Placemark><name>Hut</name><Point><coordinates>14.5,45.5,900</coordinates></Point></Placemark>\n"
+        "</Folder></Document></kml>\n";
+    const QString path = WriteHomeFile("trips.kml", document.toUtf8());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Tracks.size(), 1U);
+    data.Tracks[0].Points.pop_back();
+    SaveKmlOver(path, data);
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), QString(document).replace(" 14.3,45.3,7", ""));
+
+    // A point put in keeps the others' heights, and the line its place.
+    data.Tracks[0].Points.insert(data.Tracks[0].Points.begin() + 1, TrackPointAt({45.15, 14.15}));
+    SaveKmlOver(path, data);
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    EXPECT_TRUE(saved.contains("<coordinates>14.1,45.1,5 14.15,45.15,0 14.2,45.2,6</coordinates>"))
+        << saved.toStdString();
+    EXPECT_EQ(saved.count("<Placemark>"), 2);
+    EXPECT_LT(saved.indexOf("Ridge"), saved.indexOf("Hut"));
+    const TExchangeData read = ReadKmlFile(path);
+    ASSERT_EQ(read.Tracks.size(), 1U);
+    EXPECT_EQ(read.Tracks[0].Points.size(), 3U);
+}

@@ -162,6 +162,62 @@ TEST_F(FileExchange, AGpxOfAnotherProgramSavedBackKeepsAllThatWasNotChanged) {
     EXPECT_EQ(saved, expected);
 }
 
+TEST_F(FileExchange, APlannersGpxWhoseRouteIsDeletedKeepsItsWaypoints) {
+    const QString path = WriteHomeFile("plan.gpx",
+                                       "<?xml version='1.0'?><gpx version='1.1' creator='Planner' "
+                                       "xmlns='http://www.topografix.com/GPX/1/1'><rte><name>Crossing</name>"
+                                       "<rtept lat='45.1' lon='13.6'><name>Start</name></rtept>"
+                                       "<rtept lat='45.2' lon='13.7'><name>Finish</name></rtept></rte></gpx>");
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(1);
+        auto& side = Child<TLibraryBrowser>(dialog, "RouteDeviceBrowser");
+        side.List().CatchUp();
+        side.Select({DeviceItem(dialog, "Route", "Crossing")});
+        Press(dialog, "DeleteGpxRouteButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxFile");
+    EXPECT_TRUE(User.Finished());
+    TGpx saved;
+    saved.LoadFromFile(path);
+    EXPECT_TRUE(saved.Data.Routes.empty());
+    ASSERT_EQ(saved.Data.Waypoints.size(), 2U) << ReadWholeFile(path).toStdString();
+    EXPECT_EQ(saved.Data.Waypoints[0].Name, "Start");
+    EXPECT_EQ(saved.Data.Waypoints[1].Name, "Finish");
+}
+
+TEST_F(FileExchange, AGpxTrackTrimmedInTheLibraryAndCopiedBackKeepsItsTypeAndHeartRate) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(2);
+        Press(dialog, "DownloadAllTrackButton");
+        // The last point is taken off in the library, and the track goes back over the file's.
+        TCvn3Track* morning = nullptr;
+        for (TCvn3Track* track : App().Get<TTrackLibrary>().AllItems()) {
+            if (track->Name == "Morning") morning = track;
+        }
+        if (!morning) return dialog.reject();
+        morning->DeletePoints(1, 1);
+        auto& library = Child<TLibraryBrowser>(dialog, "TrackLibraryBrowser");
+        library.List().CatchUp();
+        library.Select({morning});
+        User.Message("Morning: This track already exists.", QMessageBox::Yes);
+        Press(dialog, "UploadTrackButton");
+        Screenshot(dialog, "gpx_track_copied_back");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxFile");
+    EXPECT_TRUE(User.Finished());
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    const QString track = ForeignGpxPart("<trk>", "</trk>");
+    // Only the point taken off is gone.
+    EXPECT_TRUE(saved.contains(QString(track).remove(PartOf(track, "<trkpt lat=\"45.11\"", "</trkpt>"))))
+        << saved.toStdString();
+    EXPECT_EQ(QString(saved).remove(PartOf(saved, "<trk>", "</trk>")), QString::fromUtf8(ForeignGpx()).remove(track));
+}
+
 TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
     App().Get<TWaypointLibrary>().AddWaypointAt({47.06, 8.06});

@@ -302,31 +302,30 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
             QFile::remove(inFolder + LegacyName + ".~dsk");
         }
     }
-    if (!QFile::exists(file)) return 0;
+    // A save that failed after the file became the backup leaves only that.
+    const QString backup = BackupFileName(inFolder);
+    if (!QFile::exists(file) && (!QFile::exists(backup) || !QFile::copy(backup, file))) return 0;
     int unreadable = 0;
     bool damaged = false;
     {
         TCvnFileStream stream(file, seed_, true);
         QString version;
-        if (stream.ReadString(version) != 0) {
+        std::int32_t count = 0;
+        // Another version, or another seed's garbage, is as damaged as a file cut short: none of it is trusted.
+        if (stream.ReadString(version) != 0 || version != Version || stream.ReadInt(count) != 0 || count < 0) {
             damaged = true;
-        } else if (version == Version) {
-            std::int32_t count = 0;
-            stream.ReadInt(count);
-            for (std::int32_t index = 0; index < count; ++index) {
-                QString name;
-                if (stream.ReadString(name) != 0) {
-                    damaged = true;
-                    break;
-                }
-                auto layer = std::make_unique<TCvnFeature>(*this, TCvnFeature::DefaultOpacity, false, QString(),
-                                                           QString(), LayerKind::Unknown, QString(), QString());
-                if (!layer->LoadFromStream(stream)) {
-                    ++unreadable;
-                    continue;
-                }
-                entries_.push_back({name, std::move(layer)});
+            unreadable = 1;
+        }
+        for (std::int32_t index = 0; !damaged && index < count; ++index) {
+            QString name;
+            auto layer = std::make_unique<TCvnFeature>(*this, TCvnFeature::DefaultOpacity, false, QString(), QString(),
+                                                       LayerKind::Unknown, QString(), QString());
+            if (stream.ReadString(name) != 0 || !layer->LoadFromStream(stream)) {
+                damaged = true;
+                unreadable = count - index;
+                break;
             }
+            entries_.push_back({name, std::move(layer)});
         }
     }
     if (damaged) {

@@ -122,7 +122,8 @@ public:
     QString BackupFileName(const QString& folder) const { return folder + baseName_ + ".~dsk"; }
 
     void SaveToFolder(const QString& folder);
-    /// Gives the number of layers that could not be read. A damaged file is moved aside and the backup kept.
+    /// Gives the number of layers that could not be read, at least 1 for a file that is damaged or of another version
+    /// or seed. Such a file is moved aside and the backup kept; without a file, the backup is read.
     int LoadFromFolder(const QString& folder);
 
 private:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ranges>
 
 #include "core/profile/version.h"
 #include "core/time/iso8601.h"
@@ -120,6 +122,139 @@ QString Fragment(const QString& indent, Write write) {
     return QString::fromUtf8(buffer.data()).trimmed().replace("\n", "\n" + unit);
 }
 
+/// The white space between the first two of those children, which a file that writes them on one line has none of.
+QString Separator(QStringView text, const std::vector<const TXmlSpan*>& children) {
+    if (children.size() < 2) return {};
+    const QStringView between = text.sliced(children[0]->End, children[1]->Start - children[0]->End);
+    return between.trimmed().isEmpty() ? between.toString() : QString();
+}
+
+/// The element with the children of local name `points` replaced by `replacement`, where the first of them stood;
+/// every other child stays as it came. None when the element has none of them.
+std::optional<QString> WithPointsReplaced(QStringView element, const TXmlSpan& outline, QStringView points,
+                                          const QString& replacement) {
+    const auto first = std::ranges::find(outline.Children, points.toString(), &TXmlSpan::Name);
+    if (first == outline.Children.end()) return std::nullopt;
+    const auto last = std::ranges::find(outline.Children | std::views::reverse, points.toString(), &TXmlSpan::Name);
+    QString out = element.first(first->Start).toString() + replacement;
+    // Anything else among them follows them.
+    for (auto child = first; child != last.base(); ++child) {
+        if (child->Name != points) out += child->In(element);
+    }
+    return out + element.sliced((last.base() - 1)->End).toString();
+}
+
+/// A changed element's own name and description, the rest as it came.
+QString WithTexts(QString element, const QString& name, const std::optional<QString>& description) {
+    element = WithChildText(element, "name", name);
+    if (!description) return element;
+    const TXmlSpan outline = OutlineXml(element, [](QStringView, int depth) { return depth == 0; });
+    if (std::ranges::find(outline.Children, QString("desc"), &TXmlSpan::Name) != outline.Children.end()) {
+        return WithChildText(element, "desc", *description);
+    }
+    if (description->isEmpty()) return element;
+    const auto named = std::ranges::find(outline.Children, QString("name"), &TXmlSpan::Name);
+    const qsizetype at = named == outline.Children.end() ? outline.ContentStart : named->End;
+    return element.first(at) + "<desc>" + description->toHtmlEscaped() + "</desc>" + element.sliced(at);
+}
+
+/// A track that the user changed, written into its own element: its points as they came where they still are,
+/// with their extensions, names and fixes, new ones as this program writes them, and every other child as it was.
+std::optional<QString> EditedTrack(QStringView element, const TCvnExchangeTrack& track) {
+    const TXmlSpan outline = OutlineXml(
+        element, [](QStringView name, int depth) { return depth == 0 || (depth == 1 && name == u"trkseg"); });
+    std::vector<const TXmlSpan*> segments, points;
+    for (const TXmlSpan& child : outline.Children) {
+        if (child.Name != u"trkseg") continue;
+        segments.push_back(&child);
+        for (const TXmlSpan& point : child.Children) {
+            if (point.Name == u"trkpt") points.push_back(&point);
+        }
+    }
+    if (segments.empty()) return std::nullopt;
+    const TExchangeData read = ReadElement(element);
+    const std::vector<TCvnExchangeTrackPoint> before =
+        read.Tracks.size() == 1 ? read.Tracks.front().Points : std::vector<TCvnExchangeTrackPoint>();
+    // The file's points by place, each to stand for one point of the track at most.
+    std::multimap<std::pair<double, double>, std::size_t> byPlace;
+    if (before.size() == points.size()) {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            byPlace.emplace(std::pair(before[i].Location.Latitude, before[i].Location.Longitude), i);
+        }
+    }
+    const TXmlSpan& segment = *segments.front();
+    const QString open = segment.ContentStart == segment.End
+                             ? QString("<trkseg>")
+                             : element.sliced(segment.Start, segment.ContentStart - segment.Start).toString();
+    const QString close = segment.ContentStart == segment.End
+                              ? QString("</trkseg>")
+                              : element.sliced(segment.ContentEnd, segment.End - segment.ContentEnd).toString();
+    const QString pointSeparator = Separator(element, points);
+    const QString segmentSeparator = Separator(element, segments);
+    QString written = track.Points.empty() ? QString() : open;
+    for (std::size_t i = 0; i < track.Points.size(); ++i) {
+        const TCvnExchangeTrackPoint& point = track.Points[i];
+        if (i > 0) written += point.StartsSegment() ? close + segmentSeparator + open : pointSeparator;
+        const auto [from, to] = byPlace.equal_range({point.Location.Latitude, point.Location.Longitude});
+        const auto same =
+            std::find_if(from, to, [&](const auto& entry) { return SamePoint(before[entry.second], point); });
+        if (same != to) {
+            written += points[same->second]->In(element);
+            byPlace.erase(same);
+        } else {
+            written += Fragment("", [&](TXmlWriter& xml) {
+                WriteGpxPoint(xml, "trkpt",
+                              {.Location = point.Location, .Altitude = point.Altitude, .Time = point.Time});
+            });
+        }
+    }
+    if (!track.Points.empty()) written += close;
+    const std::optional<QString> edited = WithPointsReplaced(element, outline, u"trkseg", written);
+    if (!edited) return std::nullopt;
+    return WithTexts(*edited, track.Name, track.Description);
+}
+
+/// A route that the user changed, in the manner of `EditedTrack`: a point at the place of one of the file's keeps its
+/// element, under the name that it has now.
+std::optional<QString> EditedRoute(QStringView element, const TCvnExchangeRoute& route) {
+    const TXmlSpan outline = OutlineXml(element, [](QStringView, int depth) { return depth == 0; });
+    std::vector<const TXmlSpan*> points;
+    for (const TXmlSpan& child : outline.Children) {
+        if (child.Name == u"rtept") points.push_back(&child);
+    }
+    if (points.empty()) return std::nullopt;
+    const TExchangeData read = ReadElement(element);
+    const std::vector<TCvnExchangeRoutePoint> before =
+        read.Routes.size() == 1 && read.Routes.front().Points.size() == points.size()
+            ? read.Routes.front().Points
+            : std::vector<TCvnExchangeRoutePoint>();
+    std::vector<bool> used(before.size(), false);
+    const QString separator = Separator(element, points);
+    QString written;
+    for (std::size_t index = 0; index < route.Points.size(); ++index) {
+        const TCvnExchangeRoutePoint& point = route.Points[index];
+        if (index > 0) written += separator;
+        TCvnExchangeWaypoint wanted =
+            point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location});
+        std::size_t j = 0;
+        while (j < before.size() && (used[j] || !SamePlace(before[j], point))) ++j;
+        if (j < before.size()) {
+            used[j] = true;
+            const QStringView original = points[j]->In(element);
+            const TExchangeData itself = ReadElement(QString("<rte>" + original.toString() + "</rte>"));
+            const bool named = !itself.Waypoints.empty();
+            const bool renamed = named ? itself.Waypoints.front().Name != wanted.Name : !wanted.Name.isEmpty();
+            written += renamed ? WithChildText(original, "name", wanted.Name) : original.toString();
+            continue;
+        }
+        if (wanted.Name.isEmpty()) wanted.Name = FormatInvariant("%3.3d", static_cast<int>(index + 1));
+        written += Fragment("", [&](TXmlWriter& xml) { WriteGpxPoint(xml, "rtept", wanted); });
+    }
+    const std::optional<QString> edited = WithPointsReplaced(element, outline, u"rtept", written);
+    if (!edited) return std::nullopt;
+    return WithTexts(*edited, route.Name, std::nullopt);
+}
+
 }  // namespace
 
 QString GpxCreator() {
@@ -162,29 +297,65 @@ void TGpx::SaveOver(const QString& path) const {
     std::ranges::move(madeByLines, std::back_inserter(waypoints));
 
     const QString indent = IndentOf(*text, root, "\n  ");
-    QString out = text->first(root.ContentStart);
-    const auto add = [&](const QString& element) { out += indent + element; };
-    for (const QString& element : before) add(element);
-    const auto addItems = [&](const auto& records, const auto& originals, auto write) {
+    // Each item as the file had it where it is unchanged, or else in its element with what changed replaced, or
+    // else new.
+    const auto itemsOf = [&](const auto& records, const auto& originals, auto write, auto edit) {
         std::vector<const std::remove_cvref_t<decltype(records.front())>*> read;
         for (const auto& original : originals) read.push_back(&original.first);
-        const std::vector<TOriginalOf> found = MatchOriginals(records, read);
+        std::vector<TOriginalOf> found = MatchOriginals(records, read);
+        std::vector<bool> used(originals.size(), false);
+        for (const TOriginalOf& each : found) {
+            if (each.Original) used[*each.Original] = true;
+        }
+        QStringList written;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const std::optional<QStringView> element =
                 found[i].Original ? originals[*found[i].Original].second : std::nullopt;
             if (element) {
-                add(found[i].Renamed ? WithChildText(*element, "name", records[i].Name) : element->toString());
-            } else if (!found[i].Original || found[i].Renamed) {
-                // New, or a point of a line that the user made a waypoint of its own by renaming it.
-                add(Fragment(indent, [&](TXmlWriter& xml) { write(xml, records[i]); }));
+                written << (found[i].Renamed ? WithChildText(*element, "name", records[i].Name) : element->toString());
+                continue;
             }
+            // A changed one takes the place of the file's item of its name.
+            std::optional<QString> edited;
+            for (std::size_t j = 0; !found[i].Original && !edited && j < originals.size(); ++j) {
+                if (used[j] || !originals[j].second || originals[j].first.Name != records[i].Name) continue;
+                if ((edited = edit(*originals[j].second, records[i]))) used[j] = true;
+            }
+            written << (edited ? *edited : write(records[i]));
         }
+        return written;
     };
-    addItems(Data.Waypoints, waypoints,
-             [](TXmlWriter& xml, const auto& waypoint) { WriteGpxPoint(xml, "wpt", waypoint); });
-    addItems(Data.Routes, routes, WriteRoute);
-    addItems(Data.Tracks, tracks, WriteTrack);
-    for (const QString& element : after) add(element);
+    const auto newElement = [&](auto writeElement) {
+        return [&indent, writeElement](const auto& record) {
+            return Fragment(indent, [&](TXmlWriter& xml) { writeElement(xml, record); });
+        };
+    };
+    const auto noEdit = [](QStringView, const auto&) { return std::optional<QString>(); };
+    const QStringList routeElements = itemsOf(Data.Routes, routes, newElement(WriteRoute), EditedRoute);
+    const QStringList trackElements = itemsOf(Data.Tracks, tracks, newElement(WriteTrack), EditedTrack);
+    // A waypoint that a named point of a line made goes back on that point while the line still carries it, and
+    // else as a waypoint of its own.
+    std::vector<TCvnExchangeWaypoint> carried;
+    for (const QString& line : routeElements + trackElements)
+        std::ranges::move(ReadElement(line).Waypoints, std::back_inserter(carried));
+    const auto writeWaypoint = [&](const TCvnExchangeWaypoint& waypoint) {
+        const auto onLine = std::ranges::find_if(carried, [&](const TCvnExchangeWaypoint& point) {
+            return point.Name == waypoint.Name && SameButName(point, waypoint);
+        });
+        if (onLine != carried.end()) {
+            carried.erase(onLine);
+            return QString();
+        }
+        return Fragment(indent, [&](TXmlWriter& xml) { WriteGpxPoint(xml, "wpt", waypoint); });
+    };
+    const QStringList waypointElements = itemsOf(Data.Waypoints, waypoints, writeWaypoint, noEdit);
+
+    QString out = text->first(root.ContentStart);
+    for (const QStringList& elements : {before, waypointElements, routeElements, trackElements, after}) {
+        for (const QString& element : elements) {
+            if (!element.isEmpty()) out += indent + element;
+        }
+    }
     out += '\n' + text->sliced(root.ContentEnd);
     SaveFile(path, out.toUtf8());
 }

@@ -14,6 +14,8 @@ bool IsNumberCharacter(QChar c) {
     return c.isDigit() || QStringView(u".-+eE").contains(c);
 }
 
+}  // namespace
+
 /// Tuples of "longitude,latitude[,altitude]". Some writers put blanks beside the commas, so a tuple ends only where no
 /// comma follows, or with its third number. One that lacks a coordinate is left out.
 TLatLongArray ParseCoordinates(QStringView text) {
@@ -35,6 +37,8 @@ TLatLongArray ParseCoordinates(QStringView text) {
     }
     return points;
 }
+
+namespace {
 
 QString Unescaped(QString html) {
     static constexpr std::pair<const char*, const char*> Entities[] = {

@@ -28,6 +28,8 @@ struct TKmlFolder {
 
 /// The contents of the outermost Document count as the root's own. Empty when the root is not "kml".
 TKmlFolder ParseKmlDocument(TXmlReader& xml);
+/// Tuples of "longitude,latitude[,altitude]"; one that lacks a coordinate is left out.
+TLatLongArray ParseCoordinates(QStringView text);
 
 /// The items of a document, each with the ordinal of the placemark that gave it.
 struct TKmlItems {

@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <map>
 
 #include "core/translate.h"
 #include "exchange/kml/kml_document.h"
@@ -269,6 +272,12 @@ void AskToLeaveOutPhotos(const std::vector<TCvnExchangeWaypoint>& waypoints, con
     }
 }
 
+struct TEdit {
+    qsizetype Start;
+    qsizetype End;
+    QString Text;
+};
+
 /// A placemark of the file, and what becomes of it.
 struct TPlacemarkSpan {
     const TXmlSpan* Span;
@@ -279,6 +288,8 @@ struct TPlacemarkSpan {
     /// The name that the item had, and the one that it has now.
     QString OldName;
     std::optional<QString> NewName;
+    /// For a line whose points the user changed, its coordinates in place of the old ones.
+    std::optional<TEdit> NewCoordinates;
 };
 
 /// The span of an element's first child of that name.
@@ -300,23 +311,86 @@ void CollectPlacemarks(const TXmlSpan& parent, std::vector<TPlacemarkSpan>& plac
     }
 }
 
-/// Notes which placemarks the items now stand for, and gives the items that are new.
+/// The first "coordinates" of a placemark's line, as the reader takes it.
+const TXmlSpan* LineCoordinates(QStringView text, const TXmlSpan& placemark, TXmlSpan& outline) {
+    outline = OutlineXml(placemark.In(text), [](QStringView name, int depth) {
+        return depth == 0 || name == u"LineString" || (depth == 1 && name == u"MultiGeometry");
+    });
+    const TXmlSpan* line = ChildNamed(outline, u"LineString");
+    if (const TXmlSpan* multi = line ? nullptr : ChildNamed(outline, u"MultiGeometry"))
+        line = ChildNamed(*multi, u"LineString");
+    const TXmlSpan* coordinates = line ? ChildNamed(*line, u"coordinates") : nullptr;
+    return coordinates && coordinates->ContentStart != coordinates->End ? coordinates : nullptr;
+}
+
+/// A changed line's coordinates: each point that the placemark had keeps its tuple as the file wrote it, with its
+/// height; the others are written as this program writes them. None when the placemark has no line to change.
+template <class Line>
+std::optional<TEdit> ChangedCoordinates(QStringView text, const TXmlSpan& placemark, const Line& line) {
+    TXmlSpan outline;
+    const TXmlSpan* coordinates = LineCoordinates(text, placemark, outline);
+    if (!coordinates) return std::nullopt;
+    const QStringView old =
+        placemark.In(text).sliced(coordinates->ContentStart, coordinates->ContentEnd - coordinates->ContentStart);
+    const QList<QStringView> tuples = old.split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+    std::multimap<std::pair<double, double>, QStringView> byPlace;
+    if (ParseCoordinates(old).size() == static_cast<std::size_t>(tuples.size())) {
+        for (const QStringView tuple : tuples) {
+            const TLatLongArray place = ParseCoordinates(tuple);
+            byPlace.emplace(std::pair(place.front().Latitude, place.front().Longitude), tuple);
+        }
+    }
+    const QString separator = old.trimmed().contains(u'\n') ? QString("\n") : QString(" ");
+    QStringList written;
+    for (const auto& point : line.Points) {
+        const auto same = byPlace.find({point.Location.Latitude, point.Location.Longitude});
+        if (same != byPlace.end()) {
+            written << same->second.toString();
+            byPlace.erase(same);
+        } else {
+            written << CoordinateText(point.Location);
+        }
+    }
+    const qsizetype start = placemark.Start + coordinates->ContentStart;
+    return TEdit{start, placemark.Start + coordinates->ContentEnd, written.join(separator)};
+}
+
+/// Notes which placemarks the items now stand for, and gives the items that are new. A line whose points changed
+/// stays in its placemark, with its style, data and folder, when the file has one of its name that no other stands
+/// for.
 template <class Record>
-std::vector<Record> MatchPlacemarks(const std::vector<Record>& records, const std::vector<Record>& read,
-                                    const std::vector<int>& ordinals, std::vector<TPlacemarkSpan>& placemarks) {
+std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>& records,
+                                    const std::vector<Record>& read, const std::vector<int>& ordinals,
+                                    std::vector<TPlacemarkSpan>& placemarks) {
+    constexpr bool IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
     std::vector<const Record*> originals;
     for (const Record& record : read) originals.push_back(&record);
     for (const int ordinal : ordinals) placemarks[ordinal].GaveItems = true;
     const std::vector<TOriginalOf> found = MatchOriginals(records, originals);
+    std::vector<bool> used(read.size(), false);
+    for (const TOriginalOf& each : found) {
+        if (each.Original) used[*each.Original] = true;
+    }
     std::vector<Record> added;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!found[i].Original) {
-            added.push_back(records[i]);
+            bool changed = false;
+            if constexpr (IsLine) {
+                for (std::size_t j = 0; !changed && j < read.size(); ++j) {
+                    TPlacemarkSpan& placemark = placemarks[ordinals[j]];
+                    if (used[j] || placemark.Kept || read[j].Name != records[i].Name) continue;
+                    if (const std::optional<TEdit> edit = ChangedCoordinates(text, *placemark.Span, records[i])) {
+                        used[j] = changed = placemark.Kept = placemark.IsLine = true;
+                        placemark.NewCoordinates = edit;
+                    }
+                }
+            }
+            if (!changed) added.push_back(records[i]);
             continue;
         }
         TPlacemarkSpan& placemark = placemarks[ordinals[*found[i].Original]];
         placemark.Kept = true;
-        placemark.IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
+        placemark.IsLine = IsLine;
         if (found[i].Renamed) {
             placemark.OldName = read[*found[i].Original].Name;
             placemark.NewName = records[i].Name;
@@ -343,12 +417,6 @@ const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
     }
     return folder;
 }
-
-struct TEdit {
-    qsizetype Start;
-    qsizetype End;
-    QString Text;
-};
 
 /// The new items as elements to put into the document, and their photos into `media`.
 QString NewElements(const TExchangeData& added, TMediaList* media) {
@@ -390,15 +458,17 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
         return std::nullopt;
     }
     TExchangeData added;
-    added.Waypoints = MatchPlacemarks(data.Waypoints, read.Data.Waypoints, read.WaypointPlacemarks, placemarks);
-    added.Routes = MatchPlacemarks(data.Routes, read.Data.Routes, read.RoutePlacemarks, placemarks);
-    added.Tracks = MatchPlacemarks(data.Tracks, read.Data.Tracks, read.TrackPlacemarks, placemarks);
+    added.Waypoints = MatchPlacemarks(*text, data.Waypoints, read.Data.Waypoints, read.WaypointPlacemarks, placemarks);
+    added.Routes = MatchPlacemarks(*text, data.Routes, read.Data.Routes, read.RoutePlacemarks, placemarks);
+    added.Tracks = MatchPlacemarks(*text, data.Tracks, read.Data.Tracks, read.TrackPlacemarks, placemarks);
     if (!media) AskToLeaveOutPhotos(added.Waypoints, ask);
 
     std::vector<TEdit> edits;
     for (const TPlacemarkSpan& placemark : placemarks) {
         const TXmlSpan& span = *placemark.Span;
-        if (placemark.Kept && placemark.NewName) {
+        if (placemark.NewCoordinates) {
+            edits.push_back(*placemark.NewCoordinates);
+        } else if (placemark.Kept && placemark.NewName) {
             // A line that has its name from its folder, as the program and receivers' logs write them, renames the
             // folder, so that it is read back under the new name in the same place.
             const QString old = placemark.OldName.toHtmlEscaped();

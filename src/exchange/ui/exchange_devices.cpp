@@ -34,10 +34,11 @@ QString ExchangeFileFilter() {
            Translate("Exchange.AllFiles", "All Files (*.*)");
 }
 
-/// The file that a save under `NormalizeGpxFileName` writes: a file there already whose name differs only in the case
-/// of its letters is that file, written over under its own name, as on a disk that knows no case; only a new file
-/// takes the new name. So Save on "TRIP.GPX" writes TRIP.GPX, and never a second file beside it.
+/// The file that a save under `NormalizeGpxFileName` writes: a file that is there is written over under its own name,
+/// and so is one whose name differs only in the case of its letters, as on a disk that knows no case; only a new file
+/// takes the new name. So Save on "TRIP.GPX" writes TRIP.GPX, even beside a Trip.gpx, and never another file.
 QString NormalizedTarget(const QString& path) {
+    if (QFileInfo(path).isFile()) return path;
     const QString normalized = NormalizeGpxFileName(path);
     const QFileInfo wanted(normalized);
     if (wanted.exists()) return normalized;
