@@ -135,16 +135,16 @@ QAction* TLineLibraryWindow::AddItem(QMenu& menu, const QString& objectName, con
     return action;
 }
 
-/// Adds the item unless it would change nothing.
+/// An item that would change nothing is left out, or, when it `stays`, disabled.
 void TLineLibraryWindow::AddHideItem(QMenu& menu, const QString& objectName, const QString& caption,
-                                     std::vector<TItemId> items, bool hide) {
+                                     std::vector<TItemId> items, bool hide, bool stays) {
     std::erase_if(items, [this, hide](TItemId item) { return lineOf_(item).Hidden() == hide; });
-    if (items.empty()) return;
+    if (items.empty() && !stays) return;
     AddItem(menu, objectName, caption, [this, items, hide] {
         for (TItemId item : items) {
             if (browser_->Tree().FolderOf(item)) lineOf_(item).SetHidden(hide);
         }
-    });
+    })->setEnabled(!items.empty());
 }
 
 void TLineLibraryWindow::AddSelectionItems(QMenu& menu) {
@@ -156,8 +156,8 @@ void TLineLibraryWindow::AddSelectionItems(QMenu& menu) {
     menu.addSeparator();
     AddItem(menu, "SelectAll1", Translate("G01960", "Select &All"), [this] { browser_->ItemView().selectAll(); });
     menu.addSeparator();
-    AddHideItem(menu, "Hide1", Translate("G01970", "&Hide"), selected, true);
-    AddHideItem(menu, "Show1", Translate("G01980", "&Show"), selected, false);
+    AddHideItem(menu, "Hide1", Translate("G01970", "&Hide"), selected, true, false);
+    AddHideItem(menu, "Show1", Translate("G01980", "&Show"), selected, false, false);
     menu.addSeparator();
 }
 
@@ -179,7 +179,7 @@ void TLineLibraryWindow::ShowFolderMenu(const QString& objectName, const QPoint&
     for (const TFolder* below : browser_->Tree().Folders(&folder)) {
         std::ranges::copy(below->ItemIds(), std::back_inserter(items));
     }
-    AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true);
-    AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false);
+    AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true, true);
+    AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false, true);
     menu.exec(at);
 }

@@ -57,7 +57,7 @@ private:
     void RestoreColumns();
     void ShowFolderMenu(const QString& objectName, const QPoint& at);
     void AddHideItem(QMenu& menu, const QString& objectName, const QString& caption, std::vector<TItemId> items,
-                     bool hide);
+                     bool hide, bool stays);
 
     TCommandRegistry& commands_;
     Menu tools_;

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int TracksHelp = 810;
+constexpr int VisibleColumn = 3;
+constexpr int ActiveColumn = 4;
 
 std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
     const auto of = [](auto function) { return OfItem<TCvn3Track>(function); };
@@ -28,18 +30,16 @@ std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
          .Text = of([](TCvn3Track& track) { return FormatDistanceFine(track.GetLength()); }),
          .Number = of(&TCvn3Track::GetLength),
          .Width = 16},
-        // Each box is labelled with its word while it is ticked.
+        // Each box is labelled with its word while it is ticked; a click anywhere in the cell acts (`ClickCell`).
         {.Title = Translate("F0300040", "Visible"),
          .Text = of([](TCvn3Track& track) { return track.Hidden() ? QString() : Translate("F0300040", "Visible"); }),
          .Checked = of([](TCvn3Track& track) { return !track.Hidden(); }),
-         .SetChecked = of([](TCvn3Track& track, bool shown) { track.SetHidden(!shown); }),
          .Width = 12},
         {.Title = Translate("G05110", "Active"),
          .Text = of([&library](TCvn3Track& track) {
              return &track == library.ActiveTrack() ? Translate("G05110", "Active") : QString();
          }),
          .Checked = of([&library](TCvn3Track& track) { return &track == library.ActiveTrack(); }),
-         .SetChecked = of([&library](TCvn3Track& track, bool) { library.SetActiveTrack(&track); }),
          .Width = 12},
     };
 }
@@ -115,8 +115,17 @@ void TGPSTrackForm::SetUpBrowser() {
     };
     connect(&Browser(), &TLibraryBrowser::ItemActivated, this,
             [this](TItemId track) { ShowTrackExplorer(TTrackLibrary::ItemOf(track)); });
+    connect(&Browser().ItemView(), &QAbstractItemView::clicked, this, &TGPSTrackForm::ClickCell);
     connect(&Browser(), &TLibraryBrowser::ItemMenuRequested, this, &TGPSTrackForm::ShowTrackMenu);
     connect(&Browser(), &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
+}
+
+void TGPSTrackForm::ClickCell(const QModelIndex& cell) {
+    const TItemId item = Browser().List().ItemAt(cell.row());
+    if (!item || !Browser().isEnabled()) return;
+    TCvn3Track& track = TTrackLibrary::ItemOf(item);
+    if (cell.column() == VisibleColumn) track.SetHidden(!track.Hidden());
+    if (cell.column() == ActiveColumn) library_.SetActiveTrack(&track);
 }
 
 std::vector<TCvn3Track*> TGPSTrackForm::SelectedTracks() const {
