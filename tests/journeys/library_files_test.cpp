@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -442,12 +444,20 @@ TEST_F(LibraryFiles, AnExportOfATopFolderInTheLibraryFormatTakesTheTopFoldersAft
     for (const TCvnWP* waypoint : read.AllItems()) names << waypoint->Name();
     names.sort();
     EXPECT_EQ(names, (QStringList{"Quay", "Wreck"}));
+
+    // Whichever folder is exported, the file is offered under the same name.
+    waypoints.SetCurrentFolder(later);
+    User.Reject("FileDialog", [](QDialog& dialog) {
+        EXPECT_EQ(QFileInfo(static_cast<QFileDialog&>(dialog).selectedFiles().value(0)).fileName(), "Waypoints.wpt");
+    });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
 }
 
-TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrack) {
+TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrackAndOneToGoogleEarthEnds) {
     auto& tracks = App().Get<TTrackLibrary>();
     std::vector<TItemId> chosen;
-    for (const char* name : {"Morning", "Evening"}) {
+    for (const char* name : {"Morning", "Evening", "Night"}) {
         TCvn3Track& track = tracks.NewTrackInSelectedFolder(name);
         track.Add(TrackPointAt({50, -5}));
         track.Add(TrackPointAt({50.01, -5}));
@@ -463,8 +473,20 @@ TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrack) {
     User.File(HomePath("morning.usr"), "Lowrance")
         .Handle("LowranceExchangeForm", look)
         .File(HomePath("evening.usr"), "Lowrance")
+        .Handle("LowranceExchangeForm", look)
+        .File(HomePath("night.usr"), "Lowrance")
         .Handle("LowranceExchangeForm", look);
     Run("ExportTracks");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows.size(), 3);
+
+    // Its window shows the whole library: no second file is asked for.
+    QString exchanged;
+    User.File(HomePath("day.kml"), "Google Earth (KML)").Handle("ExchangeDialog", [&](QDialog& window) {
+        exchanged = window.windowTitle();
+        window.reject();
+    });
+    Run("ExportTracks");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(exchanged.isEmpty());
 }
