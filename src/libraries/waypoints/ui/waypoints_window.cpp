@@ -309,7 +309,12 @@ void TCvnWPForm::SelectionChanged() {
     if (browser_->SelectedCount() > 1) return detailsTimer_.StartOnce(DetailsDelay);
     detailsTimer_.Stop();
     UpdateDetails();
-    if (TCvnWP* waypoint = SingleSelection()) emit OnWaypointSelected(*waypoint);
+    RaiseSelected();
+}
+
+void TCvnWPForm::RaiseSelected() {
+    if (const std::vector<TCvnWP*> selected = SelectedWaypoints(); !selected.empty())
+        emit OnWaypointSelected(*selected.front());
 }
 
 void TCvnWPForm::UpdateDetails() {
