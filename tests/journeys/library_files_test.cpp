@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <cstring>
@@ -489,4 +490,38 @@ TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrackAndOneTo
     Run("ExportTracks");
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(exchanged.isEmpty());
+}
+
+TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindows) {
+    // The named tools and the search box in the order they stand, each at its left edge.
+    const auto layout = [](QWidget& window, const QStringList& names) {
+        auto& bar = Child<QToolBar>(window, "ToolBar");
+        QStringList order;
+        int left = -1;
+        for (QAction* action : bar.actions()) {
+            const QWidget* shown = bar.widgetForAction(action);
+            const QString name = action->objectName().isEmpty() && shown ? shown->objectName() : action->objectName();
+            if (!names.contains(name) || !shown || !shown->isVisible()) continue;
+            EXPECT_GT(shown->x(), left) << name.toStdString();
+            left = shown->x();
+            order << name;
+        }
+        return order;
+    };
+    Run("Waypoints");
+    const QStringList waypointTools{"ImportWaypoints", "ExportWaypoints", "PrintWaypoints", "UploadAction",
+                                    "DownloadAction",  "NewAction",       "SearchEdit",     "ParentAction",
+                                    "NewFolderAction", "HelpAction"};
+    EXPECT_EQ(layout(App().Get<TCvnWPForm>(), waypointTools), waypointTools);
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    const QStringList trackTools{"ImportTracks",   "ExportTracks",  "PrintTracks",     "UploadButton",
+                                 "DownloadButton", "DetailsButton", "TrackProfile",    "NewTrackButton",
+                                 "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
+    EXPECT_EQ(layout(tracks, trackTools), trackTools);
+    // The folder tools stand at the right edge.
+    auto& bar = Child<QToolBar>(tracks, "ToolBar");
+    EXPECT_GT(bar.widgetForAction(&Child<QAction>(tracks, "TrashButton"))->x(), bar.width() / 2);
+    Screenshot(tracks, "tracks_tool_bar");
+    Screenshot(App().Get<TCvnWPForm>(), "waypoints_tool_bar");
 }

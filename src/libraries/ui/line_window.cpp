@@ -11,6 +11,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "libraries/ui/browser_keys.h"
+#include "libraries/ui/tool_order.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -36,6 +37,7 @@ TLineLibraryWindow::TLineLibraryWindow(TKind kind, TFolderTree& library, TComman
     : TToolWindow(parent, kind.ObjectName, kind.Title),
       commands_(commands),
       tools_(kind.Tools),
+      toolOrder_(std::move(kind.ToolOrder)),
       lineOf_(kind.LineOf),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
       browser_(Make<TLibraryBrowser>(this, "Browser", library, std::move(kind.Columns))) {
@@ -103,7 +105,10 @@ void TLineLibraryWindow::RestoreColumns() {
 }
 
 void TLineLibraryWindow::showEvent(QShowEvent* event) {
-    if (!std::exchange(commandsAdded_, true)) commands_.Fill(*toolBar_, tools_);
+    if (!std::exchange(commandsAdded_, true)) {
+        commands_.Fill(*toolBar_, tools_);
+        if (!toolOrder_.isEmpty()) ArrangeTools(*toolBar_, toolOrder_);
+    }
     TToolWindow::showEvent(event);
 }
 

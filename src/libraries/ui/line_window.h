@@ -30,6 +30,8 @@ protected:
         QString FolderMenuName;
         /// Its commands join the tool bar when that is first shown.
         Menu Tools;
+        /// Then the tool bar is laid out so (`ArrangeTools`); when empty, the commands follow the window's own tools.
+        QStringList ToolOrder;
         std::vector<TItemColumn> Columns;
         TCvnBaseLine& (*LineOf)(TItemId);
     };
@@ -61,6 +63,7 @@ private:
 
     TCommandRegistry& commands_;
     Menu tools_;
+    QStringList toolOrder_;
     TCvnBaseLine& (*lineOf_)(TItemId);
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
