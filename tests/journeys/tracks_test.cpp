@@ -165,8 +165,8 @@ TEST_F(TracksJourney, AClickAnywhereInTheVisibleOrActiveCellActsKeepsTheNameCurr
     window.SelectTrack(walk);
     Settle();
     const int row = list.currentIndex().row();
-    // With every column in view.
-    list.scrollTo(list.model()->index(row, 4));
+    // Every column is in view at first.
+    EXPECT_LE(list.visualRect(list.model()->index(row, 4)).right(), list.viewport()->width());
     const auto click = [&](int column, bool onTheBox) {
         const QRect cell = list.visualRect(list.model()->index(row, column));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},

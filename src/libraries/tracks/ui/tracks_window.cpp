@@ -21,7 +21,7 @@ constexpr int ActiveColumn = 4;
 std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
     const auto of = [](auto function) { return OfItem<TCvn3Track>(function); };
     return {
-        {.Title = Translate("F0300010", "Name"), .Text = of([](TCvn3Track& track) { return track.Name; }), .Width = 28},
+        {.Title = Translate("F0300010", "Name"), .Text = of([](TCvn3Track& track) { return track.Name; }), .Width = 16},
         {.Title = Translate("F0300020", "Points"),
          .Text = of([](TCvn3Track& track) { return QString::number(track.Count()); }),
          .Number = of(&TCvn3Track::Count),
