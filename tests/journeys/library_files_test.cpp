@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <cstring>
@@ -442,12 +445,20 @@ TEST_F(LibraryFiles, AnExportOfATopFolderInTheLibraryFormatTakesTheTopFoldersAft
     for (const TCvnWP* waypoint : read.AllItems()) names << waypoint->Name();
     names.sort();
     EXPECT_EQ(names, (QStringList{"Quay", "Wreck"}));
+
+    // Whichever folder is exported, the file is offered under the same name.
+    waypoints.SetCurrentFolder(later);
+    User.Reject("FileDialog", [](QDialog& dialog) {
+        EXPECT_EQ(QFileInfo(static_cast<QFileDialog&>(dialog).selectedFiles().value(0)).fileName(), "Waypoints.wpt");
+    });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
 }
 
-TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrack) {
+TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrackAndOneToGoogleEarthEnds) {
     auto& tracks = App().Get<TTrackLibrary>();
     std::vector<TItemId> chosen;
-    for (const char* name : {"Morning", "Evening"}) {
+    for (const char* name : {"Morning", "Evening", "Night"}) {
         TCvn3Track& track = tracks.NewTrackInSelectedFolder(name);
         track.Add(TrackPointAt({50, -5}));
         track.Add(TrackPointAt({50.01, -5}));
@@ -463,8 +474,54 @@ TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrack) {
     User.File(HomePath("morning.usr"), "Lowrance")
         .Handle("LowranceExchangeForm", look)
         .File(HomePath("evening.usr"), "Lowrance")
+        .Handle("LowranceExchangeForm", look)
+        .File(HomePath("night.usr"), "Lowrance")
         .Handle("LowranceExchangeForm", look);
     Run("ExportTracks");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows.size(), 3);
+
+    // Its window shows the whole library: no second file is asked for.
+    QString exchanged;
+    User.File(HomePath("day.kml"), "Google Earth (KML)").Handle("ExchangeDialog", [&](QDialog& window) {
+        exchanged = window.windowTitle();
+        window.reject();
+    });
+    Run("ExportTracks");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(exchanged.isEmpty());
+}
+
+TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindows) {
+    // The named tools and the search box in the order they stand, each at its left edge.
+    const auto layout = [](QWidget& window, const QStringList& names) {
+        auto& bar = Child<QToolBar>(window, "ToolBar");
+        QStringList order;
+        int left = -1;
+        for (QAction* action : bar.actions()) {
+            const QWidget* shown = bar.widgetForAction(action);
+            const QString name = action->objectName().isEmpty() && shown ? shown->objectName() : action->objectName();
+            if (!names.contains(name) || !shown || !shown->isVisible()) continue;
+            EXPECT_GT(shown->x(), left) << name.toStdString();
+            left = shown->x();
+            order << name;
+        }
+        return order;
+    };
+    Run("Waypoints");
+    const QStringList waypointTools{"ImportWaypoints", "ExportWaypoints", "PrintWaypoints", "UploadAction",
+                                    "DownloadAction",  "NewAction",       "SearchEdit",     "ParentAction",
+                                    "NewFolderAction", "HelpAction"};
+    EXPECT_EQ(layout(App().Get<TCvnWPForm>(), waypointTools), waypointTools);
+    Run("Tracks");
+    auto& tracks = App().Get<TGPSTrackForm>();
+    const QStringList trackTools{"ImportTracks",   "ExportTracks",  "PrintTracks",     "UploadButton",
+                                 "DownloadButton", "DetailsButton", "TrackProfile",    "NewTrackButton",
+                                 "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
+    EXPECT_EQ(layout(tracks, trackTools), trackTools);
+    // The folder tools stand at the right edge.
+    auto& bar = Child<QToolBar>(tracks, "ToolBar");
+    EXPECT_GT(bar.widgetForAction(&Child<QAction>(tracks, "TrashButton"))->x(), bar.width() / 2);
+    Screenshot(tracks, "tracks_tool_bar");
+    Screenshot(App().Get<TCvnWPForm>(), "waypoints_tool_bar");
 }

@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -135,7 +138,8 @@ TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathChar
     QAbstractItemModel& rows = *window.Browser().ItemView().model();
     const int row = rows.match(rows.index(0, 0), Qt::DisplayRole, "Walk").value(0).row();
     EXPECT_EQ(rows.index(row, 3).data().toString(), "Visible");
-    rows.setData(rows.index(row, 3), Qt::Unchecked, Qt::CheckStateRole);
+    QTreeView& list = window.Browser().ItemView();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(rows.index(row, 3)).center());
     Settle();
     EXPECT_TRUE(walk.Hidden());
     EXPECT_EQ(rows.index(row, 3).data().toString(), "");
@@ -149,21 +153,44 @@ TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathChar
     EXPECT_EQ(library.NameOf(&walk), "Walk");
 }
 
-TEST_F(TracksJourney, AClickInTheVisibleBoxKeepsTheNameCurrentAndF2RenamesTheTrack) {
+TEST_F(TracksJourney, AClickAnywhereInTheVisibleOrActiveCellActsKeepsTheNameCurrentAndF2RenamesTheTrack) {
     auto& library = App().Get<TTrackLibrary>();
     TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
     walk.Add(TrackPointAt({47, 8}));
+    TCvn3Track& ride = library.NewTrackInSelectedFolder("Ride");
+    library.SetActiveTrack(&ride);
     Run("Tracks");
     auto& window = App().Get<TGPSTrackForm>();
     QTreeView& list = window.Browser().ItemView();
     window.SelectTrack(walk);
     Settle();
     const int row = list.currentIndex().row();
-    for (const int column : {3, 4}) {
-        const QModelIndex cell = list.model()->index(row, column);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+    // Every column is in view at first.
+    EXPECT_LE(list.visualRect(list.model()->index(row, 4)).right(), list.viewport()->width());
+    const auto click = [&](int column, bool onTheBox) {
+        const QRect cell = list.visualRect(list.model()->index(row, column));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          onTheBox ? QPoint(cell.left() + cell.height() / 2, cell.center().y()) : cell.center());
+        Settle();
         EXPECT_EQ(list.currentIndex().column(), 0) << column;
-    }
+    };
+    const auto text = [&](const TCvn3Track& track, int column) {
+        const QModelIndex name = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, track.Name).value(0);
+        return name.siblingAtColumn(column).data().toString();
+    };
+    // On the word, then on the box: each click inverts once.
+    click(3, false);
+    EXPECT_TRUE(walk.Hidden());
+    EXPECT_EQ(text(walk, 3), "");
+    click(3, true);
+    EXPECT_FALSE(walk.Hidden());
+    EXPECT_EQ(text(walk, 3), "Visible");
+    click(4, false);
+    EXPECT_EQ(library.ActiveTrack(), &walk);
+    EXPECT_EQ(text(walk, 4), "Active");
+    EXPECT_EQ(text(ride, 4), "");
+    click(4, true);
+    EXPECT_EQ(library.ActiveTrack(), &walk) << "the active track stays active";
     QTest::keyClick(&list, Qt::Key_F2);
     auto* editor = list.findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -173,4 +200,33 @@ TEST_F(TracksJourney, AClickInTheVisibleBoxKeepsTheNameCurrentAndF2RenamesTheTra
     Settle();
     EXPECT_EQ(walk.Name, "Evening walk");
     Screenshot(window, "tracks_renamed");
+}
+
+TEST_F(TracksJourney, TheFolderMenuOffersHideAllAndShowAllAlwaysAndEnablesWhatWouldChangeSomething) {
+    auto& library = App().Get<TTrackLibrary>();
+    TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
+    TCvn3Track& ride = library.NewTrackInSelectedFolder("Ride");
+    Run("Tracks");
+    auto& window = App().Get<TGPSTrackForm>();
+    // Whether each item is offered and enabled, and then the item `run` is triggered.
+    const auto folderMenu = [&](const char* run) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            for (const char* name : {"HideAll1", "ShowAll1"}) {
+                const auto* item = menu->findChild<QAction*>(name);
+                seen << (item ? (item->isEnabled() ? "enabled" : "disabled") : "missing");
+            }
+            if (auto* item = menu->findChild<QAction*>(run)) item->trigger();
+            menu->close();
+        });
+        emit window.Browser().FolderMenuRequested(window.mapToGlobal(QPoint(20, 40)));
+        Settle();
+        return seen;
+    };
+    EXPECT_EQ(folderMenu("HideAll1"), (QStringList{"enabled", "disabled"}));
+    EXPECT_TRUE(walk.Hidden() && ride.Hidden());
+    EXPECT_EQ(folderMenu("ShowAll1"), (QStringList{"disabled", "enabled"}));
+    EXPECT_FALSE(walk.Hidden() || ride.Hidden());
 }

@@ -120,6 +120,20 @@ TEST_F(WaypointsWindow, SetsFlagsMovesAndDeletesSeveral) {
     EXPECT_EQ(Library.ItemCount(), 1);
 }
 
+TEST_F(WaypointsWindow, TheFirstSelectedWaypointComesToTheFrontAlsoAmongSeveral) {
+    TManualClock clock;
+    TCvnWP& a = Add("A");
+    TCvnWP& b = Add("B");
+    QStringList raised;
+    QObject::connect(&Window, &TCvnWPForm::OnWaypointSelected,
+                     [&raised](TCvnWP& waypoint) { raised << waypoint.Name(); });
+    Window.Browser().Select({&b});
+    EXPECT_EQ(raised, QStringList{"B"}) << "at once";
+    Window.Browser().Select({&b, &a});
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(raised, (QStringList{"B", "A"})) << "the first in the list, once the details catch up";
+}
+
 TEST_F(WaypointsWindow, SearchGoesOnIntoLaterFolders) {
     TCvnWP& first = Add("Base Camp");
     Add("Nothing", R"(Waypoints\A)");

@@ -19,7 +19,10 @@ TDataFormats AllDataFormats() {
     formats.Add(ShapefileFormat());
     formats.Add(LocFormat());
     formats.Add(Pcx5Format());
-    formats.Add(UsrFormat());
+    TDataFormat usr = UsrFormat();
+    // The user moves into each track's file what it is to hold.
+    usr.ExchangesEachTrack = true;
+    formats.Add(std::move(usr));
     formats.Add(PlotterMarkersFormat());
     formats.Add(PlotterRouteFormat());
     formats.Add(PlotterTrackFormat());

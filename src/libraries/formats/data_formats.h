@@ -84,8 +84,11 @@ struct TDataFormat {
     /// Optional: the import commands of the library windows open this in place of `Read`, so that the user picks
     /// what comes over. Throws as it does.
     std::function<void(const TExchangeRequest&)> ImportExchange;
-    /// Optional: the same for the export commands, in place of `Write`.
+    /// Optional: the same for the export commands, in place of `Write`. It shows the whole library, so an export of
+    /// routes or tracks opens it once.
     std::function<void(const TExchangeRequest&)> ExportExchange;
+    /// The export exchange opens on a file of its own for each selected track in turn.
+    bool ExchangesEachTrack = false;
 };
 
 /// The one list behind the import and export commands of the three libraries, dropped files and the probe.

@@ -11,6 +11,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "libraries/ui/browser_keys.h"
+#include "libraries/ui/tool_order.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -36,6 +37,7 @@ TLineLibraryWindow::TLineLibraryWindow(TKind kind, TFolderTree& library, TComman
     : TToolWindow(parent, kind.ObjectName, kind.Title),
       commands_(commands),
       tools_(kind.Tools),
+      toolOrder_(std::move(kind.ToolOrder)),
       lineOf_(kind.LineOf),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
       browser_(Make<TLibraryBrowser>(this, "Browser", library, std::move(kind.Columns))) {
@@ -103,7 +105,10 @@ void TLineLibraryWindow::RestoreColumns() {
 }
 
 void TLineLibraryWindow::showEvent(QShowEvent* event) {
-    if (!std::exchange(commandsAdded_, true)) commands_.Fill(*toolBar_, tools_);
+    if (!std::exchange(commandsAdded_, true)) {
+        commands_.Fill(*toolBar_, tools_);
+        if (!toolOrder_.isEmpty()) ArrangeTools(*toolBar_, toolOrder_);
+    }
     TToolWindow::showEvent(event);
 }
 
@@ -135,16 +140,16 @@ QAction* TLineLibraryWindow::AddItem(QMenu& menu, const QString& objectName, con
     return action;
 }
 
-/// Adds the item unless it would change nothing.
+/// An item that would change nothing is left out, or, when it `stays`, disabled.
 void TLineLibraryWindow::AddHideItem(QMenu& menu, const QString& objectName, const QString& caption,
-                                     std::vector<TItemId> items, bool hide) {
+                                     std::vector<TItemId> items, bool hide, bool stays) {
     std::erase_if(items, [this, hide](TItemId item) { return lineOf_(item).Hidden() == hide; });
-    if (items.empty()) return;
+    if (items.empty() && !stays) return;
     AddItem(menu, objectName, caption, [this, items, hide] {
         for (TItemId item : items) {
             if (browser_->Tree().FolderOf(item)) lineOf_(item).SetHidden(hide);
         }
-    });
+    })->setEnabled(!items.empty());
 }
 
 void TLineLibraryWindow::AddSelectionItems(QMenu& menu) {
@@ -156,8 +161,8 @@ void TLineLibraryWindow::AddSelectionItems(QMenu& menu) {
     menu.addSeparator();
     AddItem(menu, "SelectAll1", Translate("G01960", "Select &All"), [this] { browser_->ItemView().selectAll(); });
     menu.addSeparator();
-    AddHideItem(menu, "Hide1", Translate("G01970", "&Hide"), selected, true);
-    AddHideItem(menu, "Show1", Translate("G01980", "&Show"), selected, false);
+    AddHideItem(menu, "Hide1", Translate("G01970", "&Hide"), selected, true, false);
+    AddHideItem(menu, "Show1", Translate("G01980", "&Show"), selected, false, false);
     menu.addSeparator();
 }
 
@@ -179,7 +184,7 @@ void TLineLibraryWindow::ShowFolderMenu(const QString& objectName, const QPoint&
     for (const TFolder* below : browser_->Tree().Folders(&folder)) {
         std::ranges::copy(below->ItemIds(), std::back_inserter(items));
     }
-    AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true);
-    AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false);
+    AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true, true);
+    AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false, true);
     menu.exec(at);
 }

@@ -30,6 +30,8 @@ protected:
         QString FolderMenuName;
         /// Its commands join the tool bar when that is first shown.
         Menu Tools;
+        /// Then the tool bar is laid out so (`ArrangeTools`); when empty, the commands follow the window's own tools.
+        QStringList ToolOrder;
         std::vector<TItemColumn> Columns;
         TCvnBaseLine& (*LineOf)(TItemId);
     };
@@ -57,10 +59,11 @@ private:
     void RestoreColumns();
     void ShowFolderMenu(const QString& objectName, const QPoint& at);
     void AddHideItem(QMenu& menu, const QString& objectName, const QString& caption, std::vector<TItemId> items,
-                     bool hide);
+                     bool hide, bool stays);
 
     TCommandRegistry& commands_;
     Menu tools_;
+    QStringList toolOrder_;
     TCvnBaseLine& (*lineOf_)(TItemId);
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;

@@ -244,8 +244,10 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
         if (format == offered) request.FilterIndex = request.Filters.size();
         request.Filters << FilterOf(format->Title, format->Extensions);
     }
-    // What follows a dot in the name is not meant as its extension.
-    if (name.contains('.')) request.Start += formats.at(request.FilterIndex)->Extensions[0].toLower();
+    // What follows a dot in the name is not meant as its extension. Waypoints go out as a whole and are offered
+    // under a name of their own.
+    if (kind == DataKind::Waypoints || name.contains('.'))
+        request.Start += formats.at(request.FilterIndex)->Extensions[0].toLower();
     const auto chosen = ChooseFileToSave(owner, request);
     if (!chosen) throw ECancelled();
     lastFolder_ = FolderOf(chosen->Path);
@@ -255,7 +257,7 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
 void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed,
                                     const std::vector<TCvnWP*>& selected) {
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
-    const TTarget target = ChooseTarget(owner, DataKind::Waypoints, folder->Name());
+    const TTarget target = ChooseTarget(owner, DataKind::Waypoints, "Waypoints");
     if (target.Format.ExportExchange)
         return RunExchange(target.Format.ExportExchange, {libraries_, target.Path, DataKind::Waypoints, true, owner});
     TDataSelection selection{.Waypoints = listed};
@@ -279,9 +281,9 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
-        // An exchange window takes one file a row too, and then the next row is asked for.
         if (last->ExportExchange) {
             RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
+            if (!last->ExchangesEachTrack || !left.Routes.empty()) return;
         } else if (!last->OneLinePerFile && !(last->OneRoutePerFile && !left.Routes.empty())) {
             return last->Write({target.Path, left, owner});
         } else {

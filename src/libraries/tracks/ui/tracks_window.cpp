@@ -15,11 +15,13 @@
 namespace {
 
 constexpr int TracksHelp = 810;
+constexpr int VisibleColumn = 3;
+constexpr int ActiveColumn = 4;
 
 std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
     const auto of = [](auto function) { return OfItem<TCvn3Track>(function); };
     return {
-        {.Title = Translate("F0300010", "Name"), .Text = of([](TCvn3Track& track) { return track.Name; }), .Width = 28},
+        {.Title = Translate("F0300010", "Name"), .Text = of([](TCvn3Track& track) { return track.Name; }), .Width = 16},
         {.Title = Translate("F0300020", "Points"),
          .Text = of([](TCvn3Track& track) { return QString::number(track.Count()); }),
          .Number = of(&TCvn3Track::Count),
@@ -28,18 +30,16 @@ std::vector<TItemColumn> TrackColumns(TTrackLibrary& library) {
          .Text = of([](TCvn3Track& track) { return FormatDistanceFine(track.GetLength()); }),
          .Number = of(&TCvn3Track::GetLength),
          .Width = 16},
-        // Each box is labelled with its word while it is ticked.
+        // Each box is labelled with its word while it is ticked; a click anywhere in the cell acts (`ClickCell`).
         {.Title = Translate("F0300040", "Visible"),
          .Text = of([](TCvn3Track& track) { return track.Hidden() ? QString() : Translate("F0300040", "Visible"); }),
          .Checked = of([](TCvn3Track& track) { return !track.Hidden(); }),
-         .SetChecked = of([](TCvn3Track& track, bool shown) { track.SetHidden(!shown); }),
          .Width = 12},
         {.Title = Translate("G05110", "Active"),
          .Text = of([&library](TCvn3Track& track) {
              return &track == library.ActiveTrack() ? Translate("G05110", "Active") : QString();
          }),
          .Checked = of([&library](TCvn3Track& track) { return &track == library.ActiveTrack(); }),
-         .SetChecked = of([&library](TCvn3Track& track, bool) { library.SetActiveTrack(&track); }),
          .Width = 12},
     };
 }
@@ -69,6 +69,10 @@ TGPSTrackForm::TGPSTrackForm(TTrackLibrary& library, TCommandRegistry& commands,
                           .Title = Translate("G05000", "Track Library"),
                           .FolderMenuName = "TrackPopupMenu",
                           .Tools = Menu::TracksWindow,
+                          .ToolOrder = {"ImportTracks", "ExportTracks", "PrintTracks", "ShapeExportButton",
+                                        "ImportBikeTracks", "-", "UploadButton", "DownloadButton", "DetailsButton",
+                                        "TrackProfile", "NewTrackButton", "*", ">", "TrashButton", "-", "UpTreeButton",
+                                        "NewFolderButton", "TracksQuenlinkExchange", "HelpSpeedButton"},
                           .Columns = TrackColumns(library),
                           .LineOf = [](TItemId id) -> TCvnBaseLine& { return TTrackLibrary::ItemOf(id); }},
                          library, commands, parent),
@@ -115,8 +119,17 @@ void TGPSTrackForm::SetUpBrowser() {
     };
     connect(&Browser(), &TLibraryBrowser::ItemActivated, this,
             [this](TItemId track) { ShowTrackExplorer(TTrackLibrary::ItemOf(track)); });
+    connect(&Browser().ItemView(), &QAbstractItemView::clicked, this, &TGPSTrackForm::ClickCell);
     connect(&Browser(), &TLibraryBrowser::ItemMenuRequested, this, &TGPSTrackForm::ShowTrackMenu);
     connect(&Browser(), &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
+}
+
+void TGPSTrackForm::ClickCell(const QModelIndex& cell) {
+    const TItemId item = Browser().List().ItemAt(cell.row());
+    if (!item || !Browser().isEnabled()) return;
+    TCvn3Track& track = TTrackLibrary::ItemOf(item);
+    if (cell.column() == VisibleColumn) track.SetHidden(!track.Hidden());
+    if (cell.column() == ActiveColumn) library_.SetActiveTrack(&track);
 }
 
 std::vector<TCvn3Track*> TGPSTrackForm::SelectedTracks() const {

@@ -50,6 +50,8 @@ private:
     void BuildToolBar();
     void SetUpBrowser();
     void ShowTrackMenu(const QPoint& at);
+    /// A click in the "Visible" cell shows or hides the row's track, one in the "Active" cell makes it the active one.
+    void ClickCell(const QModelIndex& cell);
 
     void DeleteSelected();
     void UploadSelected();

@@ -22,6 +22,7 @@
 #include "core/ui/message_box.h"
 #include "geodesy/entry/waypoint_drag.h"
 #include "libraries/ui/browser_keys.h"
+#include "libraries/ui/tool_order.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/photos/photo_import.h"
 #include "libraries/waypoints/proximity_watch.h"
@@ -81,7 +82,6 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
 
     auto* top = new QHBoxLayout;
     top->addWidget(toolBar_, 1);
-    top->addWidget(searchEdit_);
     auto* splitter = Make<QSplitter>(this, "Splitter", Qt::Vertical);
     splitter->addWidget(browser_);
     splitter->addWidget(pages_);
@@ -147,7 +147,6 @@ void TCvnWPForm::MakeToolBar() {
     toolBar_->addAction(MakeAction(this, "HelpAction", Translate("Waypoints.Help", "Help"),
                                    ToolIcon("circle-question-mark"), [] { ShowHelp(WindowHelp); }));
     SetHelpContext(*this, WindowHelp);
-    toolBar_->addSeparator();
 
     QAction* find = MakeAction(this, "FindAction", Translate("Waypoints.FindText", "Find Text"), ToolIcon("search"),
                                [this] { FindText(); });
@@ -309,7 +308,12 @@ void TCvnWPForm::SelectionChanged() {
     if (browser_->SelectedCount() > 1) return detailsTimer_.StartOnce(DetailsDelay);
     detailsTimer_.Stop();
     UpdateDetails();
-    if (TCvnWP* waypoint = SingleSelection()) emit OnWaypointSelected(*waypoint);
+    RaiseSelected();
+}
+
+void TCvnWPForm::RaiseSelected() {
+    if (const std::vector<TCvnWP*> selected = SelectedWaypoints(); !selected.empty())
+        emit OnWaypointSelected(*selected.front());
 }
 
 void TCvnWPForm::UpdateDetails() {
@@ -535,7 +539,15 @@ void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
 }
 
 void TCvnWPForm::showEvent(QShowEvent* event) {
-    if (!std::exchange(filled_, true)) commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+    if (!std::exchange(filled_, true)) {
+        commands_.Fill(*toolBar_, Menu::WaypointsWindow);
+        // The search box takes the room between the tools at the left and those at the right.
+        ArrangeTools(
+            *toolBar_,
+            {"ImportWaypoints", "ExportWaypoints", "PrintWaypoints", "-", "UploadAction", "DownloadAction", "-",
+             "NewAction", "*", ">", "ParentAction", "NewFolderAction", "WaypointsQuenlinkExchange", "HelpAction"},
+            searchEdit_);
+    }
     setMinimumSize(LeastSize.expandedTo(layout()->minimumSize()));
     ReadColumnWidths();
     UpdateDeviceButtons();

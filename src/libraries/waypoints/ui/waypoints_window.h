@@ -60,7 +60,8 @@ public:
     void DownloadWaypoints();
 
 signals:
-    /// One waypoint alone is selected now.
+    /// The first selected waypoint, whose map object is to lie over the others: at once when it is the only one
+    /// selected, else when the details catch up with the selection.
     void OnWaypointSelected(TCvnWP& waypoint);
     void OnWaypointDblClick(TCvnWP& waypoint);
     /// "Find Map" is offered only while something is connected to this.
@@ -88,6 +89,7 @@ private:
     TCvnWP* SingleSelection() const;
     void SelectionChanged();
     void UpdateDetails();
+    void RaiseSelected();
     void Activate(TCvnWP& waypoint);
     bool Edit(TCvnWP& waypoint, const QString& title);
     void ShowItemMenu(const QPoint& at);
@@ -119,7 +121,10 @@ private:
     QAction* findMapAction_ = nullptr;
     QAction* uploadAction_ = nullptr;
     QAction* downloadAction_ = nullptr;
-    TClockTimer detailsTimer_{[this] { UpdateDetails(); }};
+    TClockTimer detailsTimer_{[this] {
+        UpdateDetails();
+        RaiseSelected();
+    }};
     bool pressedOnLinkMarker_ = false;
     bool filled_ = false;
 };
