@@ -414,33 +414,39 @@ TEST(MapNames, LeadingNumbersComeFirstByValue) {
     EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
 }
 
-TEST_F(MapLibrary, AJprFileThatIsThereIsReplacedOnlyWhenTheUserSaysOk) {
-    TCvnMapInfo* bay = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
-    ASSERT_TRUE(bay);
-    const QString jpr = ChangeExtension(bay->FileName, ".JPR");
-    SaveFile(jpr, "kept");
-    const QScopedValueRollback writing(TMapLibraryPanel::JprWritingEnabled, true);
-    TMapLibraryPanel panel(Library, nullptr);
-    Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
-    panel.Browser().List().CatchUp();
-    panel.Browser().Select({bay});
-    const auto writeJpr = [&] {
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QAction* item = menu ? menu->findChild<QAction*>("CreateJprAction") : nullptr;
-            if (menu) menu->close();
-            if (item) item->trigger();
-        });
-        emit panel.Browser().ItemMenuRequested(QPoint(40, 40));
-    };
-    const QString question = QDir::toNativeSeparators(jpr) + ":\n\nFile already exists, overwrite?";
-    TDialogScript user;
-    user.Message(question, QMessageBox::Cancel).Message(question, QMessageBox::Ok);
-    writeJpr();
-    EXPECT_EQ(ReadWholeFile(jpr), "kept");
-    writeJpr();
-    EXPECT_TRUE(user.Finished());
-    EXPECT_TRUE(ReadWholeFile(jpr).startsWith("// Corvane calibration file"));
+TEST_F(MapLibrary, AJprFileThatIsThereInAnyCaseIsReplacedOnlyWhenTheUserSaysOk) {
+    for (const auto& [name, extension] : {std::pair<QString, QString>("Bay", ".JPR"), {"Cove", ".jpr"}}) {
+        SCOPED_TRACE(extension.toStdString());
+        TCvnMapInfo* bay = Library.AddMapToFolder("\\Maps", InstalledMap(name, {50, 8}, 1));
+        ASSERT_TRUE(bay);
+        const QString jpr = ChangeExtension(bay->FileName, extension);
+        SaveFile(jpr, "kept");
+        const QScopedValueRollback writing(TMapLibraryPanel::JprWritingEnabled, true);
+        TMapLibraryPanel panel(Library, nullptr);
+        Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
+        panel.Browser().List().CatchUp();
+        panel.Browser().Select({bay});
+        const auto writeJpr = [&] {
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QAction* item = menu ? menu->findChild<QAction*>("CreateJprAction") : nullptr;
+                if (menu) menu->close();
+                if (item) item->trigger();
+            });
+            emit panel.Browser().ItemMenuRequested(QPoint(40, 40));
+        };
+        const QString question = QDir::toNativeSeparators(jpr) + ":\n\nFile already exists, overwrite?";
+        TDialogScript user;
+        user.Message(question, QMessageBox::Cancel).Message(question, QMessageBox::Ok);
+        writeJpr();
+        EXPECT_EQ(ReadWholeFile(jpr), "kept");
+        writeJpr();
+        EXPECT_TRUE(user.Finished());
+        EXPECT_TRUE(ReadWholeFile(jpr).startsWith("// Corvane calibration file"));
+        const QFileInfo image(bay->FileName);
+        EXPECT_EQ(QDir(image.path()).entryList({image.completeBaseName() + ".*"}, QDir::Files).size(), 2)
+            << "no second file beside the map in another case";
+    }
 }
 
 TEST(JprWriter, AMapOnAnotherDatumReadsBackInItsPlace) {
