@@ -365,6 +365,7 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
     ASSERT_TRUE(suspect);
     Library.AddMapToFolder("\\Maps\\Charts", *suspect);
     Library.AddMapToFolder("\\Maps\\Charts", SquareMap("Sound", {40, -122}, 0.1));
+    Library.AddMapToFolder("\\Maps", *MapWithSuspectDatum("Cape"));
     Library.SaveLibrary();
 
     EditMapCalibration(nullptr, Library);  // without the program nothing is asked
@@ -378,15 +379,21 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
     {
         TDialogScript user;
         const auto look = [&](QDialog& dialog) {
-            offered << Child<QTreeWidget>(dialog, "ListView").topLevelItem(0)->text(0);
+            auto& list = Child<QTreeWidget>(dialog, "ListView");
+            for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+            // Picked from the bottom up.
+            list.clearSelection();
+            for (int row = list.topLevelItemCount() - 1; row >= 0; --row) list.topLevelItem(row)->setSelected(true);
         };
         user.Accept("SelectMapDlg", look).Reject("SelectMapDlg", look);
         EditMapCalibration(nullptr, Library);
         EXPECT_TRUE(user.Finished());
     }
-    EXPECT_EQ(offered, QStringList({"Bay", "Bay"})) << "the map is offered again while its datum is still suspect";
-    // The library path of the map in hexadecimal, two digits a byte.
-    EXPECT_EQ(ReadWholeFile(calls), "-I " + QByteArray("\\Maps\\Charts\\Bay").toHex().toUpper() + "\n");
+    // A folder's maps come before those of its sub-folders, and come again while their datum is still suspect.
+    EXPECT_EQ(offered, QStringList({"Cape", "Bay", "Cape", "Bay"}));
+    // Started in the list's order, each with the library path of the map in hexadecimal, two digits a byte.
+    const auto call = [](const QByteArray& path) { return "-I " + path.toHex().toUpper() + "\n"; };
+    EXPECT_EQ(ReadWholeFile(calls), call("\\Maps\\Cape") + call("\\Maps\\Charts\\Bay"));
 
     {
         TDialogScript user;
@@ -394,7 +401,7 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
                     [](QDialog& dialog) { Child<QCheckBox>(dialog, "NeverAgainCheckBox").setChecked(true); });
         EditMapCalibration(nullptr, Library);
     }
-    EditMapCalibration(nullptr, Library);  // switched off for good
+    EditMapCalibration(nullptr, Library);  // switched off for good: a dialog now fails the test
 }
 
 TEST(MapSheets, OnlyAnotherSheetOnTheSameGridContinuesAMap) {
