@@ -1,6 +1,7 @@
 #include "maplibrary/map_library.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -487,6 +488,56 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     EXPECT_EQ(IconOf(chart), Drawn("circle-alert")) << "the file went while the program ran";
     away("disc", "charts");
     EXPECT_EQ(IconOf(chart), Drawn("map")) << "the disc is back in";
+}
+
+TEST_F(MapLibraryJourney, TheOpenMapDialogKeepsTheLockAsTheUserLeftIt) {
+    std::vector<bool> locked;
+    const auto look = [&](bool unlock) {
+        User.Reject("OpenMapDlg", [&locked, unlock](QDialog& dialog) {
+            auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
+            locked.push_back(box.isChecked());
+            if (unlock) box.setChecked(false);
+        });
+        Run("OpenMap");
+        EXPECT_TRUE(User.Finished());
+    };
+    look(true);
+    look(false);
+    EXPECT_EQ(locked, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDialog) {
+    Run("MapLibrary");
+    const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
+    TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
+    ASSERT_TRUE(german);
+    TCvnMapInfo unknown = *german;
+    unknown.Name = "Nowhere Topo";
+    unknown.FileName = "Marrowby:ZZ";
+    TCvnMapInfo* withoutProduct = Library().AddMapToFolder(folder, unknown);
+    ASSERT_TRUE(withoutProduct);
+    ShowFolder(folder);
+
+    // The account has given no links: the services dialog asks for the map, and closed, nothing opens.
+    for (TCvnMapInfo* map : {german, withoutProduct}) {
+        User.Reject("MarrowbyInfoDialog");
+        emit Browser().ItemActivated(map);
+        Settle();
+        EXPECT_TRUE(User.Finished()) << map->Name.toStdString();
+        EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr) << map->Name.toStdString();
+    }
+
+    // In the offline mode the map needs no links, and opens at once.
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(true);
+    emit Browser().ItemActivated(german);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(View().HostAs<TMarrowbyMap>(), nullptr);
+    Screenshot(Window(), "online_map_offline_from_library");
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
 }
 
 TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveAReload) {
