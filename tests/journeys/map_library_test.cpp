@@ -67,6 +67,15 @@ protected:
         return icon.pixmap(16).toImage();
     }
     static QImage Drawn(const QString& icon) { return ToolIcon(icon).pixmap(16).toImage(); }
+    /// Whether the icon beside a map shows nothing.
+    static bool IsBlank(const QImage& icon) {
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) != 0) return false;
+            }
+        }
+        return !icon.isNull();
+    }
 
     void ShowFolder(const QString& path) {
         Library().SetCurrentFolder(*Library().FindFolder(path));
@@ -478,7 +487,8 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     Run("MapLibrary");
     ShowFolder("\\Maps");
     const TCvnMapInfo& chart = Chart("12205_1.KAP");
-    EXPECT_EQ(IconOf(chart), Drawn("map"));
+    // A map that opens is marked with nothing.
+    EXPECT_TRUE(IsBlank(IconOf(chart)));
     const auto away = [&](const QString& from, const QString& to) {
         ASSERT_TRUE(QFile::rename(HomePath(from), HomePath(to)));
         ShowFolder("\\" + OnlineFolderName());
@@ -487,7 +497,12 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     away("charts", "disc");
     EXPECT_EQ(IconOf(chart), Drawn("circle-alert")) << "the file went while the program ran";
     away("disc", "charts");
-    EXPECT_EQ(IconOf(chart), Drawn("map")) << "the disc is back in";
+    EXPECT_TRUE(IsBlank(IconOf(chart))) << "the disc is back in";
+    const QString folderOfOnline = "\\" + OnlineFolderName();
+    const TCvnMapInfo* online = Library().FindMapByPath(folderOfOnline + R"(\German Topo Map\German Topo Map)");
+    ASSERT_TRUE(online);
+    ShowFolder(folderOfOnline + R"(\German Topo Map)");
+    EXPECT_TRUE(IsBlank(IconOf(*online))) << "an online map has no file to be found";
 }
 
 TEST_F(MapLibraryJourney, TheOpenMapDialogKeepsTheLockAsTheUserLeftIt) {
