@@ -166,6 +166,7 @@ void TCvnBaseMap::Reload() {
 
 void TCvnBaseMap::Close() {
     StopOverview();
+    overviewBuilt_ = {};
     overview_ = {};
     pyramid_.reset();
     serial_.reset();
@@ -368,10 +369,14 @@ QImage TCvnBaseMap::GetBitmap() {
     const QSize size = OverviewPictureSize();
     const int level = OverviewLevel(size);
     QImage whole = NewMapImage(pyramid_->LevelRect(level).size(), QImage::Format_RGB32);
-    pyramid_->Read(level, {0, 0}, whole, DisplayPalette());
+    pyramid_->Read(level, {0, 0}, whole, OverviewPalette());
     QImage overview = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (IsTrueColour()) ApplyColorLookupTable(overview);
+    if (IsTrueColour() && OverviewStyle().Colours == TMapColours::Display) ApplyColorLookupTable(overview);
     return overview;
+}
+
+QList<QRgb> TCvnBaseMap::OverviewPalette() const {
+    return OverviewStyle().Colours == TMapColours::Display ? DisplayPalette() : Palette();
 }
 
 QSize TCvnBaseMap::OverviewPictureSize() const {
@@ -387,13 +392,20 @@ int TCvnBaseMap::OverviewLevel(const QSize& size) const {
 QImage TCvnBaseMap::GetOverview() {
     if (!pyramid_ || !HasOverview()) return {};
     if (!BuildsOverviewInBackground()) return GetBitmap();
-    if (overviewFor_ != std::pair(OverviewSize, GetDisplayMode())) StartOverview();
+    if (overviewFor_ != OverviewKey()) StartOverview();
+    if (overviewMode_ != GetDisplayMode()) ShowOverview();
     return overview_;
+}
+
+std::pair<QSize, DisplayMode> TCvnBaseMap::OverviewKey() const {
+    const TOverviewStyle style = OverviewStyle();
+    const bool inPalette = style.Colours == TMapColours::Display && !IsTrueColour();
+    return {style.Size.isEmpty() ? OverviewSize : QSize(), inPalette ? GetDisplayMode() : DisplayMode::Day};
 }
 
 void TCvnBaseMap::StartOverview() {
     StopOverview();
-    overviewFor_ = {OverviewSize, GetDisplayMode()};
+    overviewFor_ = OverviewKey();
     if (!overviewReceiver_) overviewReceiver_ = std::make_unique<QObject>();
     const TOverviewStyle style = OverviewStyle();
     const QSize size = OverviewPictureSize();
@@ -402,7 +414,7 @@ void TCvnBaseMap::StartOverview() {
     // The worker reads through a pyramid of its own, so that the painting's tiles stay as they are; the two take
     // turns at the format. Each band is handed over scaled, and the interface thread only stores it.
     overviewWorker_.reset(QThread::create([this, size, level, generation, style, layout = layout_,
-                                           palette = DisplayPalette(), receiver = overviewReceiver_.get()] {
+                                           palette = OverviewPalette(), receiver = overviewReceiver_.get()] {
         try {
             TTilePyramid pyramid(*serial_, layout, OverviewCacheSize);
             pyramid.EmphasiseDark = style.EmphasiseDark;
@@ -432,9 +444,16 @@ void TCvnBaseMap::StartOverview() {
 
 void TCvnBaseMap::TakeOverview(const QImage& picture, int generation) {
     if (generation != overviewGeneration_) return;
-    overview_ = picture;
-    if (IsTrueColour()) ApplyColorLookupTable(overview_);
+    overviewBuilt_ = picture;
+    ShowOverview();
     if (OnOverviewChange) OnOverviewChange();
+}
+
+void TCvnBaseMap::ShowOverview() {
+    overviewMode_ = GetDisplayMode();
+    overview_ = overviewBuilt_;
+    const bool inDisplayColours = IsTrueColour() && OverviewStyle().Colours == TMapColours::Display;
+    if (inDisplayColours && !overview_.isNull()) ApplyColorLookupTable(overview_);
 }
 
 void TCvnBaseMap::StopOverview() {

@@ -38,6 +38,9 @@ enum class TRasterMapType {
 /// image.
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
+/// The file's own colours, or those of the day, dusk or night mode in force.
+enum class TMapColours { Original, Display };
+
 /// How a worker builds a reader's overview picture.
 struct TOverviewStyle {
     /// Empty for the image's shape, fitted into the room that the overview window gives.
@@ -47,10 +50,9 @@ struct TOverviewStyle {
     /// Bands are built from the south, and not from the north.
     bool FromTheBottom = false;
     bool EmphasiseDark = true;
+    /// The display mode's colours, or the file's own whatever the mode.
+    TMapColours Colours = TMapColours::Display;
 };
-
-/// The file's own colours, or those of the day, dusk or night mode in force.
-enum class TMapColours { Original, Display };
 
 /// One of the maps that make up a reader's image.
 struct TMapSheet {
@@ -170,8 +172,15 @@ private:
     QSize OverviewPictureSize() const;
     /// The coarsest level that still has a pixel for each of the overview's.
     int OverviewLevel(const QSize& size) const;
+    /// The palette that the overview is read with.
+    QList<QRgb> OverviewPalette() const;
+    /// What the overview built by the worker is for: the room for a picture of the window's size, and the display
+    /// mode for one read in its palette. A fixed picture in the file's own colours is built once.
+    std::pair<QSize, DisplayMode> OverviewKey() const;
     void StartOverview();
     void TakeOverview(const QImage& picture, int generation);
+    /// The picture as built, in the display mode's colours for a true-colour map that is shown in them.
+    void ShowOverview();
 
     class TSerialSource;
 
@@ -184,8 +193,11 @@ private:
     /// The overview's worker, and the object on the interface thread to which it hands its bands.
     std::unique_ptr<QThread> overviewWorker_;
     std::unique_ptr<QObject> overviewReceiver_;
+    /// The picture as the worker handed it over, and as it is shown.
+    QImage overviewBuilt_;
     QImage overview_;
-    /// What the picture being built was asked for: `OverviewSize` and the display mode.
+    DisplayMode overviewMode_{};
+    /// What the picture being built was asked for.
     std::optional<std::pair<QSize, DisplayMode>> overviewFor_;
     int overviewGeneration_ = 0;
     qint64 cacheSize_ = DefaultCacheSize;

@@ -1,6 +1,7 @@
 #include "maplibrary/map_library.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,15 @@ protected:
         return icon.pixmap(16).toImage();
     }
     static QImage Drawn(const QString& icon) { return ToolIcon(icon).pixmap(16).toImage(); }
+    /// Whether the icon beside a map shows nothing.
+    static bool IsBlank(const QImage& icon) {
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) != 0) return false;
+            }
+        }
+        return !icon.isNull();
+    }
 
     void ShowFolder(const QString& path) {
         Library().SetCurrentFolder(*Library().FindFolder(path));
@@ -477,7 +487,8 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     Run("MapLibrary");
     ShowFolder("\\Maps");
     const TCvnMapInfo& chart = Chart("12205_1.KAP");
-    EXPECT_EQ(IconOf(chart), Drawn("map"));
+    // A map that opens is marked with nothing.
+    EXPECT_TRUE(IsBlank(IconOf(chart)));
     const auto away = [&](const QString& from, const QString& to) {
         ASSERT_TRUE(QFile::rename(HomePath(from), HomePath(to)));
         ShowFolder("\\" + OnlineFolderName());
@@ -486,7 +497,62 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     away("charts", "disc");
     EXPECT_EQ(IconOf(chart), Drawn("circle-alert")) << "the file went while the program ran";
     away("disc", "charts");
-    EXPECT_EQ(IconOf(chart), Drawn("map")) << "the disc is back in";
+    EXPECT_TRUE(IsBlank(IconOf(chart))) << "the disc is back in";
+    const QString folderOfOnline = "\\" + OnlineFolderName();
+    const TCvnMapInfo* online = Library().FindMapByPath(folderOfOnline + R"(\German Topo Map\German Topo Map)");
+    ASSERT_TRUE(online);
+    ShowFolder(folderOfOnline + R"(\German Topo Map)");
+    EXPECT_TRUE(IsBlank(IconOf(*online))) << "an online map has no file to be found";
+}
+
+TEST_F(MapLibraryJourney, TheOpenMapDialogKeepsTheLockAsTheUserLeftIt) {
+    std::vector<bool> locked;
+    const auto look = [&](bool unlock) {
+        User.Reject("OpenMapDlg", [&locked, unlock](QDialog& dialog) {
+            auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
+            locked.push_back(box.isChecked());
+            if (unlock) box.setChecked(false);
+        });
+        Run("OpenMap");
+        EXPECT_TRUE(User.Finished());
+    };
+    look(true);
+    look(false);
+    EXPECT_EQ(locked, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDialog) {
+    Run("MapLibrary");
+    const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
+    TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
+    ASSERT_TRUE(german);
+    TCvnMapInfo unknown = *german;
+    unknown.Name = "Nowhere Topo";
+    unknown.FileName = "Marrowby:ZZ";
+    TCvnMapInfo* withoutProduct = Library().AddMapToFolder(folder, unknown);
+    ASSERT_TRUE(withoutProduct);
+    ShowFolder(folder);
+
+    // The account has given no links: the services dialog asks for the map, and closed, nothing opens.
+    for (TCvnMapInfo* map : {german, withoutProduct}) {
+        User.Reject("MarrowbyInfoDialog");
+        emit Browser().ItemActivated(map);
+        Settle();
+        EXPECT_TRUE(User.Finished()) << map->Name.toStdString();
+        EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr) << map->Name.toStdString();
+    }
+
+    // In the offline mode the map needs no links, and opens at once.
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(true);
+    emit Browser().ItemActivated(german);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(View().HostAs<TMarrowbyMap>(), nullptr);
+    Screenshot(Window(), "online_map_offline_from_library");
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
 }
 
 TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveAReload) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,13 +10,16 @@
 #include "core/ui/library_browser.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
+#include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/map_products.h"
 #include "online/service/remembered_login.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/maplibrary/library_maps.h"
 #include "support/online/exchange_service.h"
 #include "support/online/kept_secrets.h"
 
@@ -213,6 +217,38 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
     ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
     EXPECT_TRUE(User.Finished());
     TMarrowbyLink::Instance().Clear();
+}
+
+TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) {
+    service.Products = "<product name=\"Fishing Charts\" kind=\"Kapp\" expiry=\"2027-03-01\"/>";
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = "\\" + OnlineFolderName() + "\\Fishing Charts";
+    ASSERT_TRUE(library.AddMapToFolder(folder, SquareMap("Bay", {57.5, 11.25}, 0.1)));
+    User.Handle("MarrowbyInfoDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ProductListView");
+        ASSERT_TRUE(WaitUntil([&] { return !list.findItems("Fishing Charts", Qt::MatchExactly).isEmpty(); }));
+        QTreeWidgetItem* row = list.findItems("Fishing Charts", Qt::MatchExactly).front();
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            const QList<QAction*> actions = menu->actions();
+            const auto view = std::ranges::find(actions, QString("&View Maps..."), &QAction::text);
+            menu->close();
+            if (view != actions.end()) (*view)->trigger();
+        });
+        emit list.customContextMenuRequested(list.visualItemRect(row).center());
+    });
+    QString shown;
+    bool locked = false;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        shown = library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
+        locked = Child<QCheckBox>(dialog, "LockCheckBox").isChecked();
+        Screenshot(dialog, "open_map_at_product_folder");
+    });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(shown, folder);
+    EXPECT_TRUE(locked);
 }
 
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {

@@ -365,6 +365,7 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
     ASSERT_TRUE(suspect);
     Library.AddMapToFolder("\\Maps\\Charts", *suspect);
     Library.AddMapToFolder("\\Maps\\Charts", SquareMap("Sound", {40, -122}, 0.1));
+    Library.AddMapToFolder("\\Maps", *MapWithSuspectDatum("Cape"));
     Library.SaveLibrary();
 
     EditMapCalibration(nullptr, Library);  // without the program nothing is asked
@@ -378,15 +379,21 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
     {
         TDialogScript user;
         const auto look = [&](QDialog& dialog) {
-            offered << Child<QTreeWidget>(dialog, "ListView").topLevelItem(0)->text(0);
+            auto& list = Child<QTreeWidget>(dialog, "ListView");
+            for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+            // Picked from the bottom up.
+            list.clearSelection();
+            for (int row = list.topLevelItemCount() - 1; row >= 0; --row) list.topLevelItem(row)->setSelected(true);
         };
         user.Accept("SelectMapDlg", look).Reject("SelectMapDlg", look);
         EditMapCalibration(nullptr, Library);
         EXPECT_TRUE(user.Finished());
     }
-    EXPECT_EQ(offered, QStringList({"Bay", "Bay"})) << "the map is offered again while its datum is still suspect";
-    // The library path of the map in hexadecimal, two digits a byte.
-    EXPECT_EQ(ReadWholeFile(calls), "-I " + QByteArray("\\Maps\\Charts\\Bay").toHex().toUpper() + "\n");
+    // A folder's maps come before those of its sub-folders, and come again while their datum is still suspect.
+    EXPECT_EQ(offered, QStringList({"Cape", "Bay", "Cape", "Bay"}));
+    // Started in the list's order, each with the library path of the map in hexadecimal, two digits a byte.
+    const auto call = [](const QByteArray& path) { return "-I " + path.toHex().toUpper() + "\n"; };
+    EXPECT_EQ(ReadWholeFile(calls), call("\\Maps\\Cape") + call("\\Maps\\Charts\\Bay"));
 
     {
         TDialogScript user;
@@ -394,7 +401,7 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
                     [](QDialog& dialog) { Child<QCheckBox>(dialog, "NeverAgainCheckBox").setChecked(true); });
         EditMapCalibration(nullptr, Library);
     }
-    EditMapCalibration(nullptr, Library);  // switched off for good
+    EditMapCalibration(nullptr, Library);  // switched off for good: a dialog now fails the test
 }
 
 TEST(MapSheets, OnlyAnotherSheetOnTheSameGridContinuesAMap) {
@@ -414,33 +421,39 @@ TEST(MapNames, LeadingNumbersComeFirstByValue) {
     EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
 }
 
-TEST_F(MapLibrary, AJprFileThatIsThereIsReplacedOnlyWhenTheUserSaysOk) {
-    TCvnMapInfo* bay = Library.AddMapToFolder("\\Maps", InstalledMap("Bay", {50, 8}, 1));
-    ASSERT_TRUE(bay);
-    const QString jpr = ChangeExtension(bay->FileName, ".JPR");
-    SaveFile(jpr, "kept");
-    const QScopedValueRollback writing(TMapLibraryPanel::JprWritingEnabled, true);
-    TMapLibraryPanel panel(Library, nullptr);
-    Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
-    panel.Browser().List().CatchUp();
-    panel.Browser().Select({bay});
-    const auto writeJpr = [&] {
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QAction* item = menu ? menu->findChild<QAction*>("CreateJprAction") : nullptr;
-            if (menu) menu->close();
-            if (item) item->trigger();
-        });
-        emit panel.Browser().ItemMenuRequested(QPoint(40, 40));
-    };
-    const QString question = QDir::toNativeSeparators(jpr) + ":\n\nFile already exists, overwrite?";
-    TDialogScript user;
-    user.Message(question, QMessageBox::Cancel).Message(question, QMessageBox::Ok);
-    writeJpr();
-    EXPECT_EQ(ReadWholeFile(jpr), "kept");
-    writeJpr();
-    EXPECT_TRUE(user.Finished());
-    EXPECT_TRUE(ReadWholeFile(jpr).startsWith("// Corvane calibration file"));
+TEST_F(MapLibrary, AJprFileThatIsThereInAnyCaseIsReplacedOnlyWhenTheUserSaysOk) {
+    for (const auto& [name, extension] : {std::pair<QString, QString>("Bay", ".JPR"), {"Cove", ".jpr"}}) {
+        SCOPED_TRACE(extension.toStdString());
+        TCvnMapInfo* bay = Library.AddMapToFolder("\\Maps", InstalledMap(name, {50, 8}, 1));
+        ASSERT_TRUE(bay);
+        const QString jpr = ChangeExtension(bay->FileName, extension);
+        SaveFile(jpr, "kept");
+        const QScopedValueRollback writing(TMapLibraryPanel::JprWritingEnabled, true);
+        TMapLibraryPanel panel(Library, nullptr);
+        Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
+        panel.Browser().List().CatchUp();
+        panel.Browser().Select({bay});
+        const auto writeJpr = [&] {
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QAction* item = menu ? menu->findChild<QAction*>("CreateJprAction") : nullptr;
+                if (menu) menu->close();
+                if (item) item->trigger();
+            });
+            emit panel.Browser().ItemMenuRequested(QPoint(40, 40));
+        };
+        const QString question = QDir::toNativeSeparators(jpr) + ":\n\nFile already exists, overwrite?";
+        TDialogScript user;
+        user.Message(question, QMessageBox::Cancel).Message(question, QMessageBox::Ok);
+        writeJpr();
+        EXPECT_EQ(ReadWholeFile(jpr), "kept");
+        writeJpr();
+        EXPECT_TRUE(user.Finished());
+        EXPECT_TRUE(ReadWholeFile(jpr).startsWith("// Corvane calibration file"));
+        const QFileInfo image(bay->FileName);
+        EXPECT_EQ(QDir(image.path()).entryList({image.completeBaseName() + ".*"}, QDir::Files).size(), 2)
+            << "no second file beside the map in another case";
+    }
 }
 
 TEST(JprWriter, AMapOnAnotherDatumReadsBackInItsPlace) {

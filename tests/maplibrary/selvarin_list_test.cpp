@@ -140,6 +140,17 @@ TEST(SelvarinList, TakesThePlaceOfTheMapListInTheChartCardFolder) {
     // A chart whose card is out is not available now, and is marked so, not as a file that cannot be opened.
     const TCvnMapInfo& away = *library.FindMapByPath("\\Selvarin\u00ae\\Out Of Reach");
     EXPECT_EQ(MapStateIcon(away).pixmap(16).toImage(), ToolIcon("circle-alert").pixmap(16).toImage());
+    TCvnMapInfo unread = away;
+    unread.IsVectorMap = false;
+    ASSERT_FALSE(unread.CanOpenMapFile());
+    EXPECT_EQ(MapStateIcon(unread).pixmap(16).toImage(), ToolIcon("circle-alert").pixmap(16).toImage())
+        << "even one that could not be read as it stands";
+    // A chart that opens is marked with nothing.
+    const QImage usable = MapStateIcon(*library.FindMapByPath("\\Selvarin\u00ae\\North Quay")).pixmap(16).toImage();
+    ASSERT_FALSE(usable.isNull());
+    EXPECT_TRUE(std::ranges::all_of(std::views::iota(0, usable.width() * usable.height()), [&](int i) {
+        return qAlpha(usable.pixel(i % usable.width(), i / usable.width())) == 0;
+    }));
 
     // A chart picked in one list is picked in the other, and a double click opens it.
     TCvnMapInfo* south = library.FindMapByPath("\\Selvarin\u00ae\\South Quay");

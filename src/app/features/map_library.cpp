@@ -254,14 +254,24 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
-    const auto pick = [&] {
-        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-        if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
+    // The user's lock box stays as it was left, from one opening to the next.
+    const auto locked = std::make_shared<bool>(true);
+    const auto selectMap = [&app, &library, &opener, locked] {
         TOpenMapDlg dialog(library, &app.Window);
+        dialog.SetLocked(*locked);
         emit app.MapLibraryPanelMade(dialog.Panel());
-        TCvnMapInfo* chosen = dialog.Execute() ? dialog.Panel().SelectedMap() : nullptr;
+        const bool accepted = dialog.Execute();
+        *locked = dialog.Locked();
+        TCvnMapInfo* chosen = accepted ? dialog.Panel().SelectedMap() : nullptr;
         if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
     };
+    const auto pick = [&view, selectMap] {
+        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
+        selectMap();
+    };
+    // The library's current folder is the one shown first: others choose it before they ask for a map.
+    app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), selectMap);
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
         .WithShortcut(QKeySequence::Open);

@@ -14,6 +14,7 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "maplibrary/library_file.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
@@ -81,13 +82,13 @@ void OpenOnlineMap(AppContext& app, const QString& entry) {
     if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
 }
 
+/// A product's maps are offered in the modal map choice, at the product's folder; the map picked there opens.
 void ShowLibraryFolders(AppContext& app, TMarrowbyInfoDialog& dialog) {
-    if (auto* window = app.Find<TCvnLibForm>()) {
-        dialog.ShowLibraryFolder = [window, &library = app.Get<TMapLibrary>()](const QString& folder) {
-            window->Present();
-            if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
-        };
-    }
+    dialog.ShowLibraryFolder = [&app](const QString& folder) {
+        auto& library = app.Get<TMapLibrary>();
+        if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
+        app.Commands.Run("SelectMapModal");
+    };
 }
 
 void ManageServices(AppContext& app) {
@@ -262,24 +263,26 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     });
 }
 
-/// An entry of a chart for sale stands for no file: it opens the online map of its name once the account has links
-/// for it. Without them it brings up the services dialog for its name first, and the map that the user opens there
-/// is opened instead.
-[[noreturn]] void OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
-    bool linked = PrepareOnlineMapLink(entry.Name);
-    if (!linked) {
-        TMarrowbyInfoDialog dialog(parent);
-        dialog.Mode = ServicesMode::MapAboutToOpen;
-        dialog.MapSetName = entry.Name;
-        ShowLibraryFolders(app, dialog);
-        const bool accepted = dialog.Execute();
-        if (accepted && dialog.Mode == ServicesMode::OpenMap) {
-            OpenOnlineMap(app, dialog.MapEntryName);
-            throw ECancelled();
-        }
-        linked = accepted && PrepareOnlineMapLink(entry.Name);
+/// Whether the account has links for the online map of that name. Without them the services dialog offers the map
+/// first; a map that the user opens there is opened instead, and then nothing more is asked.
+bool OfferOnlineMapLinks(AppContext& app, const QString& name, QWidget* parent) {
+    if (PrepareOnlineMapLink(name)) return true;
+    TMarrowbyInfoDialog dialog(parent);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.MapSetName = name;
+    ShowLibraryFolders(app, dialog);
+    const bool accepted = dialog.Execute();
+    if (accepted && dialog.Mode == ServicesMode::OpenMap) {
+        OpenOnlineMap(app, dialog.MapEntryName);
+        throw ECancelled();
     }
-    if (linked) OpenOnlineMap(app, entry.Name);
+    return accepted && PrepareOnlineMapLink(name);
+}
+
+/// An entry of a chart for sale stands for no file: it opens the online map of its name once the account has links
+/// for it.
+[[noreturn]] void OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
+    if (OfferOnlineMapLinks(app, entry.Name, parent)) OpenOnlineMap(app, entry.Name);
     throw ECancelled();
 }
 
@@ -296,10 +299,13 @@ void AddMapProductCommands(AppContext& app) {
     // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
     SetMapPreparation([&app, &library](TCvnMapInfo& map, QWidget* parent) {
         if (map.FileName.startsWith(PurchaseEntry)) return OfferPurchase(app, map, parent);
-        // In the offline mode the user is asked whether to go online first. Links that are still missing afterwards
-        // are asked of the account by the map once it has opened. By the product's name: the entry may be renamed.
-        if (const int product = MarrowbyProductOfMapId(map.FileName.toUpper()); product > 0) {
-            return void(PrepareOnlineMapLink(ProductName(product)));
+        // In the offline mode the user is asked whether to go online first; an online map that the account has no
+        // links for opens only once the services dialog has brought them. By the product's name where the id has
+        // one: the entry may be renamed.
+        if (IsMarrowbyMapId(map.FileName.toUpper())) {
+            const int product = MarrowbyProductOfMapId(map.FileName.toUpper());
+            if (!OfferOnlineMapLinks(app, product > 0 ? ProductName(product) : map.Name, parent)) throw ECancelled();
+            return;
         }
         if (!IsDownloadEntry(map)) return;
         DownloadCharts(library, {&map}, parent);

@@ -136,9 +136,10 @@ void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent) {
 MapState StateOfMap(const TCvnMapInfo& map) {
     const bool hasFile = map.FileName != WorldMapPath && !IsMarrowbyMapId(map.FileName);
     const bool lost = hasFile && !map.FileExists();
-    if (lost && !HasExtension(map.FileName, ".cap")) return MapState::Lost;
-    if (lost || !map.CanOpenMapFile()) return MapState::Unusable;
-    return MapAvailability() && !MapAvailability()(map) ? MapState::Unavailable : MapState::Usable;
+    if (lost) return HasExtension(map.FileName, ".cap") ? MapState::Unusable : MapState::Lost;
+    // A chart whose card is out is marked as not available now, even where its file could not be read without it.
+    if (MapAvailability() && !MapAvailability()(map)) return MapState::Unavailable;
+    return map.CanOpenMapFile() ? MapState::Usable : MapState::Unusable;
 }
 
 QIcon MapStateIcon(const TCvnMapInfo& map) {
@@ -149,7 +150,15 @@ QIcon MapStateIcon(const TCvnMapInfo& map) {
         case MapState::Lost:
         case MapState::Unavailable: return ToolIcon("circle-alert");
         case MapState::Unusable: return ToolIcon("circle-x");
-        default: return ToolIcon("map");
+        default: {
+            // A map that opens is marked with nothing; the room is kept, so that the names stay in line.
+            static const QIcon none = [] {
+                QPixmap blank(16, 16);
+                blank.fill(Qt::transparent);
+                return QIcon(blank);
+            }();
+            return none;
+        }
     }
 }
 
@@ -438,7 +447,9 @@ void TMapLibraryPanel::DeleteMaps() {
 void TMapLibraryPanel::WriteJprFiles() {
     std::vector<std::pair<QString, QByteArray>> files;
     for (const TCvnMapInfo* map : TMapTree::Typed(browser_->SelectedIds())) {
-        if (const auto text = EncodeJprFile(*map)) files.emplace_back(ChangeExtension(map->FileName, ".JPR"), *text);
+        // A file that is there already, in whatever case, is the one the map is read with, and the one replaced.
+        const QString path = FindCompanion(map->FileName, ".JPR").value_or(ChangeExtension(map->FileName, ".JPR"));
+        if (const auto text = EncodeJprFile(*map)) files.emplace_back(path, *text);
     }
     for (const auto& [path, text] : files) {
         const bool replace =

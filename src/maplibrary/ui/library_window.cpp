@@ -44,18 +44,18 @@ TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
 
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
-      panel_(new TMapLibraryPanel(library, this, true)) {
+      panel_(new TMapLibraryPanel(library, this, true)),
+      lock_(Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"))) {
     Body()->addWidget(panel_, 1);
     auto* name = Make<QLabel>(this, "NameLabel");
     name->setTextFormat(Qt::PlainText);
     auto* rights = Make<QPlainTextEdit>(this, "CopyrightMemo");
     rights->setReadOnly(true);
     rights->setFixedHeight(fontMetrics().height() * 3);
-    auto* lock = Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"));
     QFormLayout* form = AddForm();
     form->addRow(Translate("G06632", "Name:"), name);
     form->addRow(Translate("G06633", "Copyright:"), rights);
-    form->addRow(lock);
+    form->addRow(lock_);
     resize(RoomyFor(*this, 30));
 
     const auto showChoice = [this, name, rights] {
@@ -66,8 +66,8 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
     connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
-    connect(lock, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
-    lock->setChecked(true);
+    connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
+    lock_->setChecked(true);
     showChoice();
 
     QTreeView& list = panel_->Browser().ItemView();
@@ -75,6 +75,14 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
         const int width = OpenDialogSettings().ReadInt(ColumnWidthNames[column], list.columnWidth(column));
         if (width > 0) list.setColumnWidth(column, width);
     }
+}
+
+bool TOpenMapDlg::Locked() const {
+    return lock_->isChecked();
+}
+
+void TOpenMapDlg::SetLocked(bool locked) {
+    lock_->setChecked(locked);
 }
 
 TOpenMapDlg::~TOpenMapDlg() {

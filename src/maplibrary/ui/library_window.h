@@ -3,6 +3,8 @@
 #include "core/ui/dialog.h"
 #include "maplibrary/ui/library_panel.h"
 
+class QCheckBox;
+
 /// The map library as a tool window.
 class TCvnLibForm : public TToolWindow {
     Q_OBJECT
@@ -24,7 +26,11 @@ public:
     ~TOpenMapDlg() override;
 
     TMapLibraryPanel& Panel() const { return *panel_; }
+    /// The "Lock Folders and Maps" box, which the program keeps as the user left it from one use to the next.
+    bool Locked() const;
+    void SetLocked(bool locked);
 
 private:
     TMapLibraryPanel* panel_;
+    QCheckBox* lock_;
 };

@@ -58,7 +58,9 @@ QTreeWidget* AddList(TDialog& dialog, const QStringList& titles) {
 
 /// Gives the library paths of the maps to correct; none when the user declines.
 QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
-    const auto maps = library.ListMaps(&TCvnMapInfo::HasDatumDeltaFError);
+    // Each folder's maps before those of its sub-folders.
+    std::vector<TCvnMapInfo*> maps = library.AllItems();
+    std::erase_if(maps, [](const TCvnMapInfo* map) { return !map->HasDatumDeltaFError(); });
     if (maps.empty() || !CheckDatumDeltaF.Get()) return {};
     TDialog dialog(parent, "SelectMapDlg", Translate("Err00100", "Map Datum Error Detected"));
     auto* message = new QLabel(
@@ -82,7 +84,11 @@ QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
     const bool accepted = dialog.Execute();
     if (never->isChecked()) CheckDatumDeltaF.Set(false);
     QStringList paths;
-    for (const QTreeWidgetItem* row : list->selectedItems()) paths << row->text(1) + '\\' + row->text(0);
+    // In the order of the list, whatever the order in which they were picked.
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* row = list->topLevelItem(index);
+        if (row->isSelected()) paths << row->text(1) + '\\' + row->text(0);
+    }
     return accepted ? paths : QStringList();
 }
 

@@ -27,8 +27,10 @@ protected:
     QList<QRgb> DisplayPalette() const override;
     /// The engine reaches every pixel of a chart to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }
-    /// At most 512 pixels each way, the whole chart stretched into it.
-    TOverviewStyle OverviewStyle() const override { return {.Size = ImageSize().boundedTo({512, 512})}; }
+    /// At most 512 pixels each way, the whole chart stretched into it, in the tiles' own colours whatever the mode.
+    TOverviewStyle OverviewStyle() const override {
+        return {.Size = ImageSize().boundedTo({512, 512}), .Colours = TMapColours::Original};
+    }
 
 private:
     static QList<QRgb> TileSetPalette(const TMapTech& engine);

@@ -231,12 +231,19 @@ TEST(MapTechMap, BuildsItsOverviewOnAWorkerBandByBandAndStopsItOnClosing) {
     Settle();
     EXPECT_EQ(bands, 3);
 
-    // A new size starts again; closing waits for the worker, and what it had handed over is dropped.
+    // The picture does not depend on the window: a new room, or night, keeps it and reads nothing again.
+    const auto restore = qScopeGuard([] { SetDisplayMode(DisplayMode::Day); });
     map.OverviewSize = {250, 250};
     EXPECT_EQ(map.GetOverview(), overview);
+    SetDisplayMode(DisplayMode::Night);
+    EXPECT_EQ(map.GetOverview(), overview);
+    EXPECT_FALSE(WaitUntil([&] { return bands > 3; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(map.GetOverview(), overview);
+
+    // Closing waits for the worker, and what it had handed over is dropped.
     map.Close();
     Settle();
-    EXPECT_LE(bands, 4);
+    EXPECT_EQ(bands, 3);
     EXPECT_TRUE(map.GetOverview().isNull());
 }
 
@@ -250,12 +257,22 @@ TEST(MapTechMap, OpensFromTheRecordAndUsesTheNightPalette) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->DrawRect({40, 40, 1, 1}).pixel(0, 0), DayColour(40, 40));
 
+    // The view turns to the night palette; the overview keeps the chart's own colours.
     SetDisplayMode(DisplayMode::Night);
     reader->OverviewSize = {1000, 800};
+    QImage night(1, 1, QImage::Format_RGB32);
+    {
+        QPainter painter(&night);
+        painter.translate(-40, -40);
+        reader->Paint(painter, {0, 0, 1, 1});
+    }
     const QImage overview = reader->GetBitmap();
     SetDisplayMode(DisplayMode::Day);
-    EXPECT_EQ(qGreen(overview.pixel(500, 400)), 0);
-    EXPECT_GT(qRed(overview.pixel(500, 400)), 0);
+    EXPECT_EQ(qGreen(night.pixel(0, 0)), 0);
+    EXPECT_GT(qRed(night.pixel(0, 0)), 0);
+    const QImage day = reader->GetBitmap();
+    EXPECT_EQ(overview, day);
+    EXPECT_GT(qGreen(overview.pixel(overview.width() / 2, overview.height() / 2)), 0);
 
     EXPECT_EQ(OpenEngineRecord(TCvnMapInfo{}), nullptr);
 }

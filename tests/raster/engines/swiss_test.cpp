@@ -157,7 +157,9 @@ TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
                            "<point x='602000' y='202000'/><point x='600000' y='202000'/>"));
     map.OverviewSize = {100, 50};
     QImage first;
+    int bands = 0;
     map.OnOverviewChange = [&] {
+        ++bands;
         if (first.isNull()) first = map.GetBitmap();
     };
     // The first call only starts the work, and returns at once.
@@ -170,7 +172,15 @@ TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
     EXPECT_NEAR(qGreen(south), qGreen(ground), 24);
     EXPECT_NEAR(qBlue(south), qBlue(ground), 24);
     ASSERT_TRUE(WaitUntil([&] { return map.GetBitmap().pixel(512, 20) != qRgb(224, 224, 224); }));
-    EXPECT_EQ(map.GetBitmap().size(), QSize(1024, 1024));
+    const QImage built = map.GetBitmap();
+    EXPECT_EQ(built.size(), QSize(1024, 1024));
+
+    // Once built it stays: a window of another size reads nothing again.
+    const int builtBands = bands;
+    map.OverviewSize = {300, 300};
+    EXPECT_EQ(map.GetBitmap(), built);
+    EXPECT_FALSE(WaitUntil([&] { return bands > builtBands; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(map.GetBitmap(), built);
 }
 
 TEST_F(SwissMaps, CountTheUsersOfADatabase) {
