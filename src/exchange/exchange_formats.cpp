@@ -55,7 +55,14 @@ void ExchangeKml(const TExchangeRequest& request) {
 }  // namespace
 
 void AddExchangeFormats(TDataFormats& formats) {
-    formats.Add({Translate("Formats.Gpx", "GPS Exchange Format (GPX)"), {".GPX"}, AllDataKinds, ReadGpx, WriteGpx});
+    TDataFormat gpx{Translate("Formats.Gpx", "GPS Exchange Format (GPX)"), {".GPX"}, AllDataKinds, ReadGpx, WriteGpx};
+    // The waypoints window opens a GPX file in the GPX exchange, where the user picks what to take; the other import
+    // commands take the whole file.
+    gpx.ImportExchange = [](const TExchangeRequest& request) {
+        ExchangeGpxFile(request.Owner, request.Libraries, request.Path, false);
+    };
+    gpx.ImportExchangeFor = DataKind::Waypoints;
+    formats.Add(std::move(gpx));
     using TNamed = std::pair<const char*, const char*>;
     for (const auto& [title, extension] :
          std::array{TNamed{"Google Earth (KML)", ".KML"}, TNamed{"Google Earth (KMZ)", ".KMZ"}}) {

@@ -253,6 +253,35 @@ TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
     EXPECT_EQ(second.Data.Waypoints.size(), 2U);
 }
 
+TEST_F(FileExchange, AGpxFileChosenInTheWaypointsWindowOpensInTheExchangeAndTheTracksWindowTakesItWhole) {
+    const QString file = WriteHomeFile("walk.gpx", R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="other" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="46.5" lon="7.5"><name>Hut</name></wpt>
+<wpt lat="46.6" lon="7.6"><name>Lake</name></wpt>
+<trk><name>Walk</name><trkseg><trkpt lat="46.5" lon="7.5"/><trkpt lat="46.6" lon="7.6"/></trkseg></trk>
+</gpx>
+)");
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    int listed = 0;
+    Run("Waypoints");
+    User.Files({file}).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        listed = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").List().rowCount();
+        dialog.reject();
+    });
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(waypoints.ItemCount(), 0u) << "the user picks what comes over";
+
+    Run("Tracks");
+    const std::size_t tracks = App().Get<TTrackLibrary>().ItemCount();
+    User.Files({file});
+    Run("ImportTracks");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(waypoints.ItemCount(), 2u);
+    EXPECT_EQ(App().Get<TTrackLibrary>().ItemCount(), tracks + 1);
+}
+
 TEST_F(FileExchange, KmlIsImportedThroughTheExchangeOfTheWaypointsWindow) {
     REQUIRE_SAMPLES();
     const QString sample = SamplePath("kml/kmlsamples.kml");

@@ -185,16 +185,20 @@ bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normaliz
                                                   .Start = start},
                                                  false);
     if (!chosen) return false;
+    ExchangeGpxFile(parent, libraries, chosen->Path, normalizeNames);
+    return true;
+}
+
+void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames) {
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Every file that the dialog goes on to write, by Save or Save As, is named the same way.
-    dialog.DeviceForFile = [normalizeNames, readFiles = std::make_shared<TReadFiles>()](const QString& path) {
-        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(path, KmlUse::Both, readFiles);
+    dialog.DeviceForFile = [normalizeNames, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
+        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(other, KmlUse::Both, readFiles);
         if (auto* gpx = dynamic_cast<TGpxFileDevice*>(device.get())) gpx->NormalizeNames = normalizeNames;
         return device;
     };
-    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(chosen->Path);
-    device->FileName = chosen->Path;
+    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(path);
+    device->FileName = path;
     dialog.SetDevice(std::move(device));
     dialog.Execute();
-    return true;
 }

@@ -76,3 +76,5 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
 /// Asks for a file and opens the exchange of the libraries with it. With `normalizeNames` the GPX files that it writes
 /// are named by `NormalizeGpxFileName`. Gives whether the dialog was shown.
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start = {});
+/// Opens the exchange of the libraries with this GPX file, without asking.
+void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames);

@@ -84,6 +84,8 @@ struct TDataFormat {
     /// Optional: the import commands of the library windows open this in place of `Read`, so that the user picks
     /// what comes over. Throws as it does.
     std::function<void(const TExchangeRequest&)> ImportExchange;
+    /// The import commands that open it: those that ask for these kinds alone.
+    DataKinds ImportExchangeFor = AllDataKinds;
     /// Optional: the same for the export commands, in place of `Write`. It shows the whole library, so an export of
     /// routes or tracks opens it once.
     std::function<void(const TExchangeRequest&)> ExportExchange;

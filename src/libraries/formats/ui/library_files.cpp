@@ -142,7 +142,8 @@ DataKind PageOf(DataKinds kinds) {
 const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequest& request) {
     try {
         const TDataFormat& format = formats.ReaderOf(request);
-        return format.ImportExchange ? &format : nullptr;
+        const bool offered = format.ImportExchange && (request.Wanted & ~format.ImportExchangeFor) == DataKinds();
+        return offered ? &format : nullptr;
     } catch (const ECancelled&) {
         throw;
     } catch (const ECorvane&) {
