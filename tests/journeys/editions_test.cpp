@@ -24,6 +24,7 @@
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "mapview/map_kinds.h"
@@ -545,6 +546,11 @@ TEST_F(EditionJourney, InTheChartCardEditionsAVolumeThatComesBringsItsChartsInto
     Settle();
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onDrive)) << "Brindmap";
+}
+
+TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfChecksTheDrivesFromTheLibraryWindow) {
+    StartPelworthWithCard();
+    EXPECT_FALSE(Child<QTimer>(App().Get<TCvnLibForm>(), "RefreshSelvarinTimer").isActive()) << "Pelworth";
 }
 
 TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachScan) {

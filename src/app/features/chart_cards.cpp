@@ -402,7 +402,7 @@ void AddAvailability(AppContext& app, TSv2Files& files) {
 }
 
 /// While the library window or the Open Map dialog is shown, a card put in or taken out starts a scan within the
-/// check's interval; the dialog checks the drives as it opens, too. Editions that index no cards by themselves do
+/// check's interval, in an edition whose library refreshes itself; the dialog checks the drives as it opens, too. Editions that index no cards by themselves do
 /// without it, as they do without the scans at start-up.
 void AddDriveCheck(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
@@ -424,7 +424,8 @@ void AddDriveCheck(AppContext& app, TSv2Files& files) {
     timer->callOnTimeout(&window, [&window, dialogPanel, check] {
         if (window.isVisible() || (*dialogPanel && (*dialogPanel)->isVisible())) check();
     });
-    timer->start();
+    // An edition whose library does not refresh itself watches the drives from its own chooser instead.
+    if (GetAppProfile().LibraryAutoRefresh) timer->start();
 }
 
 /// Where the user last pressed on the map, or the view's centre.
