@@ -482,6 +482,22 @@ TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {
     EXPECT_NEAR(Gps.Fix().Location.Latitude, 52.5, 1e-9);
 }
 
+TEST_F(GarminSerial, AReceiverSwitchedToGarminLongAfterThePortOpenedIsFoundAndGivesItsPosition) {
+    Device.Deaf = true;
+    Gps.ApplyModel(PvtModel);
+    for (int second = 0; second < 60; ++second) {
+        Clock.Advance(1s);
+        Settle();
+    }
+    EXPECT_FALSE(Device.PvtOn);
+    // The user sets the receiver to the GARMIN protocol a minute later: the product request still comes.
+    Device.Deaf = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        Clock.Advance(100ms);
+        return Device.PvtOn;
+    }));
+}
+
 TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     // The sentence made of each record has '.' for decimals whatever the user's language.
     const TScopedLocale german(QLocale(QLocale::German));

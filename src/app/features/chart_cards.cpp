@@ -402,8 +402,8 @@ void AddAvailability(AppContext& app, TSv2Files& files) {
 }
 
 /// While the library window or the Open Map dialog is shown, a card put in or taken out starts a scan within the
-/// check's interval, in an edition whose library refreshes itself; the dialog checks the drives as it opens, too. Editions that index no cards by themselves do
-/// without it, as they do without the scans at start-up.
+/// check's interval, in an edition whose library refreshes itself; the dialog checks the drives as it opens, too.
+/// Editions that index no cards by themselves do without it, as they do without the scans at start-up.
 void AddDriveCheck(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     auto& drives = app.Own<TChartCardDrives>();

@@ -197,7 +197,9 @@ void TGarmin::HandleRetryTimer() {
     if (retryCountdown_ <= 0 || --retryCountdown_ > 0 || queue_.empty()) return;
     const bool initializing = queue_.front().first == GarminId::ProductRequest;
     if (initializing && WantsPvt() && Transfer().IsRunning()) return AskToSetProtocol();
-    if (++repeats_ > MostRepeats) return GiveUp();
+    // A transfer gives up at last; without one the head packet is sent again, so that a receiver switched on or set to
+    // the GARMIN protocol later is still found.
+    if (++repeats_ > MostRepeats && Transfer().IsRunning()) return GiveUp();
     if (queue_.front().first == GarminId::ProductRequest) frame_.clear();
     SendHeadPacket();
 }
