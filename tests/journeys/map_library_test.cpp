@@ -165,6 +165,23 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     Screenshot(Window(), "deleted_map_stays_open");
 }
 
+TEST_F(MapLibraryJourney, AChartCutShortIsRefusedByNameAndTheGoodOneOfItsNameStays) {
+    REQUIRE_SAMPLES();
+    const QString good = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), good);
+    User.Files({good});
+    Run("AddMapFiles");
+    ASSERT_NE(Library().FindMapByFilePath(good), nullptr);
+    const QByteArray bytes = ReadWholeFile(good);
+    const QString cut = WriteHomeFile("half/SanDiego_2.KAP", bytes.left(bytes.size() / 2));
+    // No question of replacing: the damaged chart is refused first.
+    User.Files({cut}).Message("SanDiego_2.KAP: The chart is damaged or incomplete");
+    Run("AddMapFiles");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(Library().FindMapByFilePath(good), nullptr);
+    EXPECT_EQ(Library().FindMapByFilePath(cut), nullptr);
+}
+
 TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     REQUIRE_SAMPLES();
     AddCharts();

@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "raster/cx4/cx4_map.h"
+#include "raster/raster_readers.h"
 
 namespace {
 
@@ -165,6 +166,14 @@ QStringList CollectionCells(const QStringList& files) {
 }
 
 /// A file that fails does not keep the others out.
+/// Throws the reader's own error for a picture that it refuses, cut short or damaged, so that it does not join the
+/// library and cannot take the place of a good map of its name.
+void RefuseDamagedPicture(const QString& file) {
+    const std::optional<TCvnMapInfo> map = HasExtension(file, ".cx3") ? std::nullopt : LoadMapRecord(file);
+    if (!map || map->IsVectorMap || map->Engine || map->IsKrenlowMap || !map->CanOpenMapFile(false)) return;
+    OpenRasterMap(*map, file);
+}
+
 void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& files, const QString& folderPath) {
     QStringList failures;
     std::vector<TItemId> added;
@@ -185,6 +194,7 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
             if (cancelled) break;
             if (cells.contains(file)) continue;
             try {
+                RefuseDamagedPicture(file);
                 if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
             } catch (const ECancelled&) {
                 break;
