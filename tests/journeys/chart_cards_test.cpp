@@ -391,6 +391,42 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     }
 }
 
+TEST_F(Journey, AChartDeletedWhileTheChartsDownloadIsPassedOver) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TZipWriter archive;
+    for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
+        archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
+    TExchangeService service;
+    const QByteArray bytes = archive.ToBytes();
+    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+        return THttpReply{200, "application/zip", bytes};
+    });
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = R"(\Fishing Charts)";
+    for (const char* chart : {"NQ005", "NQ006"}) {
+        ASSERT_TRUE(library.AddMapToFolder(folder, FishingChartToDownload(chart, service.BaseUrl())));
+    }
+    Run("MapLibrary");
+    TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
+    library.SetCurrentFolder(*library.FindFolder(folder));
+    Settle();
+    panel.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
+    QMenu menu;
+    emit panel.FillingMapMenu(menu);
+    QAction* all = menu.findChild<QAction*>("DownloadAllCharts");
+    ASSERT_TRUE(all);
+    // The user deletes the second chart while the first one downloads: every window takes input meanwhile.
+    QTimer::singleShot(0, &library, [&] {
+        if (TCvnMapInfo* second = library.FindMapByPath(folder + R"(\NQ006)")) library.RemoveItem(second);
+    });
+    all->trigger();
+    const TCvnMapInfo* first = library.FindMapByPath(folder + R"(\NQ005 - NQ005)");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(IsDownloadEntry(*first));
+    EXPECT_EQ(library.FindMapByPath(folder + R"(\NQ006)"), nullptr);
+    EXPECT_EQ(library.FindMapByPath(folder + R"(\NQ006 - NQ006)"), nullptr) << "a deleted entry stays deleted";
+}
+
 TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     TZipWriter archive;
