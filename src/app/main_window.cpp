@@ -142,14 +142,17 @@ void TCorvane45Main::Restart() {
 }
 
 void TCorvane45Main::OpenFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        if (const auto* open = app_->FileOpeners.Find(path)) {
-            ReportErrors([&] { (*open)(path); });
-        } else {
-            ShowErrorBox(Format(Translate("File.UnknownKind", "%s is not a kind of file that can be opened."), path));
+    filesWait_.Run([this, paths] {
+        for (const QString& path : paths) {
+            if (const auto* open = app_->FileOpeners.Find(path)) {
+                ReportErrors([&] { (*open)(path); });
+            } else {
+                ShowErrorBox(
+                    Format(Translate("File.UnknownKind", "%s is not a kind of file that can be opened."), path));
+            }
         }
-    }
-    app_->Commands.Refresh();
+        app_->Commands.Refresh();
+    });
 }
 
 QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_context.h"
+#include "app/maps/modal_wait.h"
 #include "platform/clock.h"
 
 class QDockWidget;
@@ -23,7 +24,8 @@ public:
     /// Closes the window, and asks that the program be started again.
     void Restart();
     bool RestartRequested() const { return restartRequested_; }
-    /// Hands each file to the feature that opens its kind.
+    /// Hands each file to the feature that opens its kind, once no modal window is up: a second start hands its files
+    /// over at any time.
     void OpenFiles(const QStringList& paths);
 
     /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left
@@ -48,4 +50,5 @@ private:
     bool restartRequested_ = false;
     TClockTimer secondTimer_{[this] { EverySecond(); }};
     TClockTimer saveTimer_{[this] { emit app_->SaveLibraries(); }};
+    TModalWait filesWait_;
 };

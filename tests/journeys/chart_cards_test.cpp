@@ -350,28 +350,41 @@ TCvnMapInfo FishingChartToDownload(const char* chart, const QString& baseUrl) {
     return entry;
 }
 
+constexpr const char* FishingFolder = R"(\Fishing Charts)";
+
+class ChartDownloads : public Journey {
+protected:
+    /// Serves the charts NQ005 and NQ006, adds their entries to the fishing folder and selects NQ005 in the library
+    /// window.
+    void ServeTwoFishingCharts(TExchangeService& service) {
+        TZipWriter archive;
+        for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
+            archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
+        const QByteArray bytes = archive.ToBytes();
+        service.Server.Route("/charts/", [bytes](const THttpRequest&) {
+            return THttpReply{200, "application/zip", bytes};
+        });
+        auto& library = App().Get<TMapLibrary>();
+        for (const char* chart : {"NQ005", "NQ006"}) {
+            ASSERT_TRUE(library.AddMapToFolder(FishingFolder, FishingChartToDownload(chart, service.BaseUrl())));
+        }
+        Run("MapLibrary");
+        library.SetCurrentFolder(*library.FindFolder(FishingFolder));
+        Settle();
+        App().Get<TCvnLibForm>().Panel().Browser().Select(
+            {library.FindMapByPath(QString(FishingFolder) + R"(\NQ005)")});
+    }
+};
+
 }  // namespace
 
-TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
+TEST_F(ChartDownloads, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
-    TZipWriter archive;
-    for (const char* chart : {"NQ005.SV2", "NQ006.SV2"})
-        archive.Add(chart, ReadWholeFile(WriteChartCard(HomePath(QString("made/") + chart))));
     TExchangeService service;
-    const QByteArray bytes = archive.ToBytes();
-    service.Server.Route("/charts/", [bytes](const THttpRequest&) {
-        return THttpReply{200, "application/zip", bytes};
-    });
+    ServeTwoFishingCharts(service);
     auto& library = App().Get<TMapLibrary>();
-    const QString folder = R"(\Fishing Charts)";
-    for (const char* chart : {"NQ005", "NQ006"}) {
-        ASSERT_TRUE(library.AddMapToFolder(folder, FishingChartToDownload(chart, service.BaseUrl())));
-    }
-    Run("MapLibrary");
+    const QString folder = FishingFolder;
     TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
-    library.SetCurrentFolder(*library.FindFolder(folder));
-    Settle();
-    panel.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
 
     QMenu menu;
     emit panel.FillingMapMenu(menu);
@@ -389,6 +402,29 @@ TEST_F(Journey, TheChartsOfAProductFolderAreDownloadedFromTheListsMenu) {
         ASSERT_TRUE(map) << chart;
         EXPECT_FALSE(IsDownloadEntry(*map));
     }
+}
+
+TEST_F(ChartDownloads, AChartDeletedWhileTheChartsDownloadIsPassedOver) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    TExchangeService service;
+    ServeTwoFishingCharts(service);
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = FishingFolder;
+    TMapLibraryPanel& panel = App().Get<TCvnLibForm>().Panel();
+    QMenu menu;
+    emit panel.FillingMapMenu(menu);
+    QAction* all = menu.findChild<QAction*>("DownloadAllCharts");
+    ASSERT_TRUE(all);
+    // The user deletes the second chart while the first one downloads: every window takes input meanwhile.
+    QTimer::singleShot(0, &library, [&] {
+        if (TCvnMapInfo* second = library.FindMapByPath(folder + R"(\NQ006)")) library.RemoveItem(second);
+    });
+    all->trigger();
+    const TCvnMapInfo* first = library.FindMapByPath(folder + R"(\NQ005 - NQ005)");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(IsDownloadEntry(*first));
+    EXPECT_EQ(library.FindMapByPath(folder + R"(\NQ006)"), nullptr);
+    EXPECT_EQ(library.FindMapByPath(folder + R"(\NQ006 - NQ006)"), nullptr) << "a deleted entry stays deleted";
 }
 
 TEST_F(Journey, AChartToDownloadIsDownloadedWhenOpenedAndAProductFolderAsAWhole) {

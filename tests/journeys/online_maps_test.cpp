@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <csignal>
 
@@ -28,6 +30,7 @@
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/online/https_server.h"
+#include "support/vector/gmf_fixtures.h"
 
 namespace {
 
@@ -327,6 +330,42 @@ TEST_F(OnlineMaps, WhereNoMapCoversTheBoatTheOnlineMapIsOfferedOnce) {
     device.Report({39.75, -104.98});
     Settle();
     EXPECT_FALSE(View().HostAs<TMarrowbyMap>()) << "offered once a run";
+}
+
+TEST_F(OnlineMaps, TheOfferWaitsForAWindowThatWorksOnTheMapShown) {
+    using namespace std::chrono_literals;
+    REQUIRE_SAMPLES();
+    UseVmiDoubles();
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    User.Files({WriteGmfMap("streets.gmf")});
+    Run("AddGmfMaps");
+    const QString chart = SamplePath("bsb/SanDiego_2.KAP");
+    View().OpenFile(chart);
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    // The online map would take the chart's place, and the overlay whose layers are shown would go with it.
+    User.Accept("MapLayersWindow", [&](QDialog& dialog) {
+        device.Report({39.74, -104.99});
+        EXPECT_TRUE(WaitUntil([&] { return App().Get<TGpsReceiver>().IsFixValid(); }));
+        Settle();
+        clock.Advance(1s);
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), chart) << "no offer, and no other map, while the window is up";
+        Child<QCheckBox>(dialog, "AutoUpdate").setChecked(true);
+        Child<QCheckBox>(dialog, "GreyScaleMap").toggle();
+    });
+    User.Accept("MarrowbyAvailableDialog");
+    Run("MapLayers");
+    EXPECT_FALSE(User.Finished());
+    Settle();
+    clock.Advance(1s);
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    EXPECT_NE(View().HostAs<TMarrowbyMap>(), nullptr) << "the offer comes once the window is closed";
+    Screenshot(Window(), "online_map_after_layers");
 }
 
 }  // namespace

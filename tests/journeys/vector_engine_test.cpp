@@ -439,3 +439,55 @@ TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
     Settle();
     EXPECT_EQ(Window().findChild<TVmiSearchForm*>("AddressSearchWindow"), nullptr);
 }
+
+TEST_F(VectorEngineJourney, AFileHandedOverByASecondStartWaitsForTheLayersWindowOfTheChart) {
+    using namespace std::chrono_literals;
+    UseVmiDoubles();
+    TManualClock clock;
+    User.File(WriteGmfMap("streets.gmf"));
+    Run("OpenVmiMap");
+    const QString chart = View().GetMapFileName();
+    const QString other = WriteGmfMap("other.gmf");
+    User.Accept("MapLayersWindow", [&](QDialog& dialog) {
+        // As when the user opens a map from the file manager while the window is up.
+        Window().OpenFiles({other});
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), chart) << "the chart stays while its layers are edited";
+        Child<QCheckBox>(dialog, "AutoUpdate").setChecked(true);
+        Child<QCheckBox>(dialog, "GreyScaleMap").toggle();
+        Screenshot(dialog, "layers_while_a_file_waits");
+    });
+    Run("MapLayers");
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    clock.Advance(1s);
+    Settle();
+    EXPECT_EQ(View().GetMapFileName(), other) << "the file opens once the window is closed";
+}
+
+TEST_F(VectorEngineJourney, TheChartSettingsOutliveTheirChart) {
+    UseVmiDoubles();
+    const QString chart = WriteGmfMap("canada.gmf", "dataset\t2\t1\n");
+    // A map taken away by a path that does not wait: the windows edit copies and write them back to no other map.
+    const auto replaceShown = [this] {
+        View().OpenFile(TCvnS57Map::WorldMapPath);
+        Settle();
+        ASSERT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
+    };
+    for (const auto& [command, window] :
+         {std::pair{"MapLayers", "MapLayersWindow"}, std::pair{"GmfMapSettings", "GmfDataSetDialog"}}) {
+        SCOPED_TRACE(command);
+        View().OpenFile(chart);
+        User.Accept(window, [&](QDialog& dialog) {
+            replaceShown();
+            if (auto* autoUpdate = dialog.findChild<QCheckBox*>("AutoUpdate")) {
+                autoUpdate->setChecked(true);
+                Child<QCheckBox>(dialog, "GreyScaleMap").toggle();
+            } else {
+                Child<QCheckBox>(dialog, "OverrideLandmarks").toggle();
+            }
+        });
+        Run(command);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
+    }
+}

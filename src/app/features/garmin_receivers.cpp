@@ -15,6 +15,9 @@ const TSetting<bool> GarminUsbFound{"GPS", "USB Found", false};
 
 void OfferGarminUsb(TGpsReceiver& receiver) {
     if (GarminUsbFound.Get() || receiver.Model().Number == UsbModel || GetGarminUsbDevicePath(0).isEmpty()) return;
+    // Another model replaces the driver and its transfer, which a download window may be waiting on: the question
+    // comes at the next change of devices after the transfer.
+    if (receiver.Driver().Transfer().IsRunning()) return;
     GarminUsbFound.Set(true);
     if (ShowMessageBox(Translate("Garmin.UsbDetected", "Garmin USB GPS detected.\r\n\r\nUse this GPS?"),
                        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {

@@ -9,6 +9,7 @@
 #include "app/features/features.h"
 #include "app/main_window.h"
 #include "app/maps/map_opener.h"
+#include "app/maps/modal_wait.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -105,8 +106,14 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
             if (ExecuteAvailableDialog(&view, ProductName(product))) OpenOnlineMap(view, product, position);
         });
     };
-    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view,
-                     [&view, offer] { QTimer::singleShot(0, &view, offer); });
+    // The offer opens a map in place of the one shown, which a modal window may be working on: it waits for the
+    // window to close, and looks at the boat's position then.
+    auto wait = std::make_shared<TModalWait>();
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &view, [&view, offer, wait] {
+        QTimer::singleShot(0, &view, [offer, wait] {
+            if (!wait->IsWaiting()) wait->Run(offer);
+        });
+    });
 }
 
 /// The four entries of the online maps are generated ones of the library, made again with the others after each load

@@ -308,7 +308,10 @@ void AddMapProductCommands(AppContext& app) {
             return;
         }
         if (!IsDownloadEntry(map)) return;
+        // Held while it downloads; an entry that the user deleted meanwhile is not opened.
+        const std::shared_ptr<TCvnMapInfo> kept = library.Share(&map);
         DownloadCharts(library, {&map}, parent);
+        if (!library.FolderOf(&map)) throw ECancelled();
         if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
     });
     QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });

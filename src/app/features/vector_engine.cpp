@@ -172,7 +172,7 @@ void EditShownMapLayers(AppContext& app, TCvnMap& view, const TOverlays& overlay
         if (const TVmiScaleConfig* current = gmf.Config().Current()) gmf.Layers().LoadConfigFile(current->FileName);
         // The chart owns the layers, and another map may take its place while the window is up.
         const QPointer<TCvnS57Map> kept(chart);
-        const bool changed = EditMapLayers(&app.Window, gmf.Layers());
+        const bool changed = EditMapLayers(&app.Window, gmf.Layers(), *chart);
         if (!kept) return;
         if (changed) gmf.Config().Reload();
         chart->Redraw();
@@ -181,7 +181,7 @@ void EditShownMapLayers(AppContext& app, TCvnMap& view, const TOverlays& overlay
     for (const auto& overlay : overlays) {
         if (!overlay) continue;
         const QPointer<TVmiOverlay> kept = overlay;
-        if (EditMapLayers(&app.Window, kept->Layers()) && kept) kept->LayersUpdated();
+        if (EditMapLayers(&app.Window, kept->Layers(), *kept)) kept->LayersUpdated();
         return;
     }
 }

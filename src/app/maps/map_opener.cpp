@@ -62,7 +62,7 @@ void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
 }
 
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
-    : library_(library), search_(search), view_(view), modalWait_([this] { RunPendingLoad(); }) {}
+    : library_(library), search_(search), view_(view) {}
 
 void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position, double displayScale) {
     // Two collections may begin with the same cell.
@@ -328,12 +328,8 @@ bool TMapOpener::LoadMapForFix(const TLatLong& position) {
 }
 
 void TMapOpener::RunPendingLoad() {
-    if (!pendingAt_) return;
-    // A modal window may work on the map shown, and its own event loop would free that map under it: the load waits
-    // until every such window is closed.
-    if (QApplication::activeModalWidget() || QGuiApplication::modalWindow()) {
-        modalWait_.StartOnce(ModalWaitInterval);
-        return;
-    }
-    LoadMapFor(*std::exchange(pendingAt_, std::nullopt));
+    if (!pendingAt_ || modalWait_.IsWaiting()) return;
+    modalWait_.Run([this] {
+        if (pendingAt_) LoadMapFor(*std::exchange(pendingAt_, std::nullopt));
+    });
 }

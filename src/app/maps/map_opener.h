@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include "app/maps/modal_wait.h"
 #include "maplibrary/map_search.h"
 #include "platform/clock.h"
 
@@ -93,9 +94,7 @@ private:
     std::optional<std::chrono::milliseconds> lastCheck_;
     /// Where the boat was at the last fix, while a map for it is on its way.
     std::optional<TLatLong> pendingAt_;
-    /// How often a map that waits for a modal window looks whether the window has closed.
-    static constexpr std::chrono::milliseconds ModalWaitInterval{250};
-    TClockTimer modalWait_;
+    TModalWait modalWait_;
     /// Files that failed to open on their own are not tried again at every fix.
     QStringList failed_;
 };

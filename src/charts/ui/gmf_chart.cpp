@@ -1,7 +1,6 @@
 #include "charts/ui/gmf_chart.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
@@ -122,9 +121,8 @@ void TGmfChart::LayerStyle(const QString& layer, VmiLayerStyle& style, bool& dra
 bool TGmfChart::ShowSettings(QWidget* parent, const QObject& owner) {
     if (VmiGlobals().AdvancedConfiguration) {
         if (const TVmiScaleConfig* current = config_.Current()) layers_.LoadConfigFile(current->FileName);
-        const QPointer<const QObject> kept(&owner);
-        if (EditMapLayers(parent, layers_) && kept) config_.Reload();
+        if (EditMapLayers(parent, layers_, owner)) config_.Reload();
         return true;
     }
-    return options_ && EditDataSetOptions(parent, *options_, 2795);
+    return options_ && EditDataSetOptions(parent, *options_, 2795, owner);
 }

@@ -188,6 +188,7 @@ TEST_F(VmiWindows, DataSetDialogStoresItsChoicesOnOk) {
     auto& list = Child<QListWidget>(dialog, "LandmarkList");
     list.item(0)->setCheckState(Qt::Unchecked);
     dialog.accept();
+    dialog.WriteTo(options);
     EXPECT_TRUE(options.OverrideColors);
     EXPECT_EQ(options.RoadColor("Local Roads"), 0x030201);
     EXPECT_EQ(options.RoadColor("Other Roads"), 0x030201);
@@ -211,6 +212,7 @@ TEST_F(VmiWindows, DataSetDialogShowsItsCaptionsInTheLanguageAndKeepsTheClassNam
         EXPECT_EQ(Child<TColorButton>(dialog, "RoadColor3").toolTip(), "Niveau 3");
         Child<QCheckBox>(dialog, "OverrideLandmarks").setChecked(true);
         dialog.accept();
+        dialog.WriteTo(options);
     }
     SetLanguage(Language::English);
     SetEditionTranslationTable(HomePath("missing.tsv"));

@@ -538,25 +538,30 @@ bool IsDownloadEntry(const TCvnMapInfo& map) {
 }
 
 void DownloadCharts(TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps, QWidget* parent) {
-    std::vector<TCvnMapInfo*> entries;
-    std::ranges::copy_if(maps, std::back_inserter(entries),
-                         [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); });
+    // Every window takes input while a chart downloads, and the user may delete entries meanwhile: each is held, and
+    // one that has left the library is passed over.
+    std::vector<std::shared_ptr<TCvnMapInfo>> entries;
+    for (TCvnMapInfo* map : maps) {
+        if (library.FolderOf(map) && IsDownloadEntry(*map)) entries.push_back(library.Share(map));
+    }
     if (entries.empty()) return;
+    const auto here = [&library](const auto& entry) { return library.FolderOf(entry.get()) != nullptr; };
     TProgressForm progress(parent);
     progress.SetHeading(Translate("MARROWBY_03050", "Downloading Charts, please wait..."));
     progress.SetMin(0);
     progress.SetMax(static_cast<int>(entries.size()));
     progress.show();
     int done = 0;
-    for (TCvnMapInfo* entry : entries) {
+    for (const std::shared_ptr<TCvnMapInfo>& entry : entries) {
+        if (!here(entry)) continue;
         progress.SetMessage(entry->Name);
         TMarrowbyKappInfoX info;
         info.LoadFromXml(entry->FileName.mid(QString(DownloadEntryPrefix).size()));
         if (info.ArchiveFormat != "ZIP") continue;
         const std::optional<TCvnMapInfo> chart = DownloadZipProduct(info);
         progress.SetPosition(++done);
-        if (!chart) continue;
+        if (!chart || !here(entry)) continue;
         entry->Assign(*chart);
-        library.NotifyItemChanged(entry);
+        library.NotifyItemChanged(entry.get());
     }
 }

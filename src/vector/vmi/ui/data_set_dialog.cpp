@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 
 #include "core/translate.h"
@@ -11,11 +12,10 @@
 #include "core/ui/help_button.h"
 #include "platform/stored_color.h"
 
-TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& options, int helpContext)
+TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, const TGmfDataSetOptions& options, int helpContext)
     : TDialog(parent, "GmfDataSetDialog",
               helpContext == 2795 ? Translate("F0300200", "GMF Map Configuration")
-                                  : Translate("F0300210", "GMF Overlay Configuration")),
-      options_(options) {
+                                  : Translate("F0300210", "GMF Overlay Configuration")) {
     const TDataSetKind& kind = options.Kind();
     auto* pages = Make<QTabWidget>(this, "DataSetPages");
     Body()->addWidget(pages);
@@ -25,7 +25,7 @@ TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& option
     overrideLandmarks_ =
         Make<QCheckBox>(landmarkPage, "OverrideLandmarks", Translate("F0300220", "Override Landmarks"));
     landmarks_ = Make<QListWidget>(landmarkPage, "LandmarkList");
-    const auto& classes = options.LandmarkClasses();
+    const auto& classes = kind.LandmarkClasses;
     for (std::size_t i = 0; i < classes.size(); ++i) {
         const QString& name = classes[i].first;
         // A list item shows an ampersand as it is, where the table doubles it.
@@ -34,7 +34,7 @@ TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& option
         auto* item = new QListWidgetItem(caption, landmarks_);
         item->setData(Qt::UserRole, name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(classes[i].second != 0 ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(options.LandmarkValue(name) != 0 ? Qt::Checked : Qt::Unchecked);
     }
     landmarkLayout->addWidget(overrideLandmarks_);
     landmarkLayout->addWidget(landmarks_);
@@ -72,21 +72,25 @@ TGmfDataSetDialog::TGmfDataSetDialog(QWidget* parent, TGmfDataSetOptions& option
     AddHelpButton(*this, helpContext);
 }
 
-void TGmfDataSetDialog::Apply() {
-    options_.OverrideLandmarks = overrideLandmarks_->isChecked();
-    options_.OverrideColors = overrideColors_->isChecked();
+void TGmfDataSetDialog::WriteTo(TGmfDataSetOptions& options) const {
+    options.OverrideLandmarks = overrideLandmarks_->isChecked();
+    options.OverrideColors = overrideColors_->isChecked();
     for (int i = 0; i < landmarks_->count(); ++i) {
         const QListWidgetItem* item = landmarks_->item(i);
-        options_.SetLandmarkValue(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked ? 1 : 0);
+        options.SetLandmarkValue(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked ? 1 : 0);
     }
-    const auto& buttons = options_.Kind().Buttons;
+    const auto& buttons = options.Kind().Buttons;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const int color = static_cast<int>(ColorToBgr(colorButtons_[i]->Color()));
-        for (const QString& road : buttons[i].RoadClasses) options_.SetRoadColor(road, color);
+        for (const QString& road : buttons[i].RoadClasses) options.SetRoadColor(road, color);
     }
-    options_.AutoQuery = autoQuery_->isChecked();
+    options.AutoQuery = autoQuery_->isChecked();
 }
 
-bool EditDataSetOptions(QWidget* parent, TGmfDataSetOptions& options, int helpContext) {
-    return TGmfDataSetDialog(parent, options, helpContext).Execute();
+bool EditDataSetOptions(QWidget* parent, TGmfDataSetOptions& options, int helpContext, const QObject& owner) {
+    const QPointer<const QObject> kept(&owner);
+    TGmfDataSetDialog dialog(parent, options, helpContext);
+    if (!dialog.Execute() || !kept) return false;
+    dialog.WriteTo(options);
+    return true;
 }

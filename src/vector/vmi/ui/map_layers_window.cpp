@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -444,6 +445,37 @@ void TCvnMapLayersForm::reject() {
     TDialog::reject();
 }
 
-bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers) {
-    return TCvnMapLayersForm(parent, layers).Execute();
+namespace {
+
+/// All that the window edits, into layers of the same names where there are such, so that the target keeps its own
+/// `OnUpdate`.
+void CopyLayers(const TCvnMapLayers& from, TCvnMapLayers& to) {
+    to.SetSettingsKey(from.SettingsKey());
+    for (const auto& layer : from.Layers()) to.AddLayer(*layer);
+    to.MinScale = from.MinScale;
+    to.AreaFont = from.AreaFont;
+    to.RoadFont = from.RoadFont;
+    to.LabelFont = from.LabelFont;
+    to.DetailFactor = from.DetailFactor;
+    to.DetailSize = from.DetailSize;
+    to.LandmarkImages = from.LandmarkImages;
+    to.GreyScale = from.GreyScale;
+    to.ConfigFile = from.ConfigFile;
+}
+
+}  // namespace
+
+bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers, const QObject& owner) {
+    const QPointer<const QObject> kept(&owner);
+    TCvnMapLayers edited;
+    CopyLayers(layers, edited);
+    const auto writeBack = [&] {
+        if (kept) CopyLayers(edited, layers);
+        return !kept.isNull();
+    };
+    edited.OnUpdate = [&] {
+        if (writeBack() && layers.OnUpdate) layers.OnUpdate();
+    };
+    const bool accepted = TCvnMapLayersForm(parent, edited).Execute();
+    return writeBack() && accepted;
 }

@@ -83,5 +83,7 @@ private:
     QSpinBox* minScale_;
 };
 
-/// Shows the window over the layers; true on OK.
-bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers);
+/// Shows the window over a copy of the layers of `owner`'s map, which another map may replace while the window is up:
+/// the copy reaches the layers, at each "Update Map" and at the end, only while `owner` is still there. True on OK
+/// with `owner` still there.
+bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers, const QObject& owner);

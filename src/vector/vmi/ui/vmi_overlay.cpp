@@ -197,11 +197,11 @@ void TVmiOverlay::Configure() {
     auto* parent = qobject_cast<QWidget*>(this->parent());
     if (VmiGlobals().AdvancedConfiguration) {
         if (const TVmiScaleConfig* current = config_.Current()) layers_.LoadConfigFile(current->FileName);
-        if (EditMapLayers(parent, layers_)) config_.Reload();
+        if (EditMapLayers(parent, layers_, *this)) config_.Reload();
         return;
     }
     TGmfDataSetOptions* options = OptionsOfMap();
     if (!options) return;
-    if (!EditDataSetOptions(parent, *options, 2800)) return;
+    if (!EditDataSetOptions(parent, *options, 2800, *this)) return;
     emit OnChange();
 }
