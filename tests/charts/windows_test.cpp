@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -146,6 +147,31 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
         emit list.itemClicked(list.item(row));
     }
     EXPECT_TRUE(Child<QWidget>(form, "ValueMemo").isVisible());
+}
+
+TEST(EncQueryWindow, OpensBeforeAPointInTheViewsFirstHalfAndAfterOneInItsSecond) {
+    QWidget view;
+    const QRect room = view.screen()->availableGeometry();
+    view.setGeometry(room);
+    view.show();
+    TS57QueryForm form(&view);
+    form.show();
+    form.resize(form.minimumSizeHint());
+    const QSize size = form.frameSize();
+    constexpr int Gap = 100;
+    ASSERT_LT(size.width() + Gap, room.width() / 2 - 10);
+    ASSERT_LT(size.height() + Gap, room.height() / 2 - 10);
+    // In the first half the window goes before the point unless that leaves the screen, in the second after it unless
+    // that does.
+    const std::pair<double, bool> cases[] = {{0.5 - 1e-3, true}, {0.01, false}, {0.5 + 1e-3, false}, {0.99, true}};
+    for (const auto& [share, before] : cases) {
+        const QPoint pixel(int(room.width() * share), int(room.height() * share));
+        const QPoint point = view.mapToGlobal(pixel);
+        form.ShowBeside(point);
+        const QPoint expected =
+            before ? point - QPoint(Gap + size.width(), Gap + size.height()) : point + QPoint(Gap, Gap);
+        EXPECT_EQ(form.pos(), expected) << share;
+    }
 }
 
 TEST(EncCache, ClearingLeavesForeignFiles) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTest>
 #include <QTimer>
@@ -328,6 +329,36 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
     QTest::keyClick(&panel.Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
+}
+
+TEST_F(MapLibrary, FilesAreDroppedOnAFolderOfTheTreeAndNeverOnTheList) {
+    Library.AddMapToFolder("\\Maps\\Harbour", SquareMap("Bay", {50, 8}, 1));
+    Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));
+    TMapLibraryPanel panel(Library, nullptr);
+    panel.resize(800, 500);
+    panel.show();
+    QStringList dropped;
+    QObject::connect(&panel, &TMapLibraryPanel::FilesDropped,
+                     [&](const QStringList& files, const QString&) { dropped << files; });
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(WriteHomeFile("maps/new.tif", "map"))});
+    // Over the first row of each view, as a user's file manager would bring it.
+    const auto drop = [&](QTreeView& view) {
+        QWidget& area = *view.viewport();
+        const QPoint at = view.visualRect(view.model()->index(0, 0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&area, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&area, &move);
+        QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&area, &drop);
+        return move.isAccepted();
+    };
+    panel.Browser().List().CatchUp();
+    EXPECT_FALSE(drop(panel.Browser().ItemView()));
+    EXPECT_TRUE(dropped.isEmpty());
+    EXPECT_TRUE(drop(panel.Browser().FolderView()));
+    EXPECT_EQ(dropped.size(), 1);
 }
 
 TEST_F(MapLibrary, TheTipOfAMapTellsWhereItLiesOrWhatTheEntryOffers) {

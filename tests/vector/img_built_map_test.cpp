@@ -47,6 +47,47 @@ TEST(ImgBuiltMap, StepsThroughCopyrightsByTheirRecordSize) {
     }
 }
 
+TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {
+    TImgBuilder builder;
+    builder.Steps = 1;
+    builder.LineLabel.clear();
+    builder.AreaLabel = "CITY PARK";
+    TGarminImgFile probe;
+    probe.LoadFromFile(WriteHomeFile("park.img", builder.Build()));
+    ASSERT_EQ(probe.Subdivisions().size(), 1u);
+    ASSERT_EQ(probe.Subdivisions().front().PolygonList.size(), 1u);
+    EXPECT_EQ(probe.Subdivisions().front().PolygonList.front().Vertices.size(), 4u);
+    // About 130 by 180 pixels at 1:10000, centred in the view.
+    const QSize frame(800, 600);
+    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
+    const double side = builder.AreaSide * ImgDegreesPerUnit;
+    const double latitude = builder.Latitude * ImgDegreesPerUnit + side / 2;
+    const double longitude = builder.Longitude * ImgDegreesPerUnit + side / 2;
+    const TMapProjection projection(GeographicPlane(),
+                                    QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
+                                        .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
+                                        .translate(-longitude, -latitude),
+                                    QRectF(QPointF(), frame));
+    for (const QString drawn : {"BRUSH=\"0\"", "BRUSH=\"0\" DRAWFRAMES=\"true\" PEN=\"1\"", ""}) {
+        TCvnGarminResources styles;
+        styles.LoadFromXml(
+            "<CORVANEGARMINDISPLAY><BRUSH COLOR=\"0xFF00FF00\"/><PEN COLOR=\"0xFF0000FF\" WIDTH=\"1\"/>"
+            "<FONT COLOR=\"0xFF000000\" SIZE=\"10\"/><AREA CODE=\"0\" FONT=\"2\" " +
+            drawn + " MAXSCALE=\"50000\" MINSCALE=\"0\"/></CORVANEGARMINDISPLAY>");
+        TCvnGarminScreenLabels labels;
+        TGarminImgFile file;
+        file.SetResources(&styles);
+        file.ScreenLabels = &labels;
+        file.LoadFromFile(WriteHomeFile("park.img", builder.Build()));
+        QImage picture(frame, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        file.Draw(painter, painter, 0, projection, 10'000);
+        ASSERT_EQ(labels.Labels().size(), 1u) << drawn.toStdString();
+        EXPECT_EQ(labels.Labels().front().Text, "CITY PARK");
+        EXPECT_LT((labels.Labels().front().Rect.center() - QPoint(400, 300)).manhattanLength(), 10);
+    }
+}
+
 TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     // Five segments of 150 map units east, about 95 pixels each at 1:10000.
     TImgBuilder builder;

@@ -22,10 +22,12 @@ namespace {
 constexpr int HelpTopic = 9000;
 constexpr int GapToPoint = 100;
 
-/// Along one axis: after the point, or before it where there is no room, and on the screen in any case.
-int PlaceBeside(int point, int size, int first, int last) {
-    const int start = point + GapToPoint + size <= last ? point + GapToPoint : point - GapToPoint - size;
-    return std::max(first, std::min(start, last - size));
+/// Along one axis: before the point when it lies in the view's first half and there is room, after it otherwise, or
+/// before it again when after it would leave the screen.
+int PlaceBeside(int point, bool firstHalf, int size, int first, int end) {
+    const int before = point - GapToPoint - size, after = point + GapToPoint;
+    if (firstHalf) return before < first ? after : before;
+    return after + size > end ? before : after;
 }
 
 }  // namespace
@@ -60,10 +62,16 @@ TS57QueryForm::TS57QueryForm(QWidget* parent)
 
 void TS57QueryForm::ShowBeside(const QPoint& point) {
     show();
-    const QRect room = parentWidget()->screen()->availableGeometry();
+    const QWidget& view = *parentWidget();
+    const QRect room = view.screen()->availableGeometry();
     const QSize size = frameSize();
-    move(PlaceBeside(point.x(), size.width(), room.left(), room.right()),
-         PlaceBeside(point.y(), size.height(), room.top(), room.bottom()));
+    const QPoint inView = view.mapFromGlobal(point);
+    const int left =
+        PlaceBeside(point.x(), inView.x() < view.width() / 2, size.width(), room.left(), room.left() + room.width());
+    const int top =
+        PlaceBeside(point.y(), inView.y() < view.height() / 2, size.height(), room.top(), room.top() + room.height());
+    // Only the top and the bottom of the screen hold the window in.
+    move(left, std::max(room.top(), std::min(top, room.top() + room.height() - size.height())));
 }
 
 void TS57QueryForm::SetLocationText(const QString& text) {

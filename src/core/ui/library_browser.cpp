@@ -159,7 +159,8 @@ private:
 
     TFolder* TargetOf(const QDropEvent& event) const {
         const TFolderTree& tree = browser_.tree_;
-        return ShowsFolders() ? tree.FolderAt(indexAt(event.position().toPoint())) : tree.CurrentFolder();
+        if (ShowsFolders()) return tree.FolderAt(indexAt(event.position().toPoint()));
+        return browser_.ListTakesDrops ? tree.CurrentFolder() : nullptr;
     }
 
     TLibraryBrowser& browser_;

@@ -59,6 +59,8 @@ public:
     std::function<void(const QMimeData& data, TFolder& target)> TakeDrop;
     /// Adds to a drag of items what other windows need to take it.
     std::function<void(QMimeData& data, const std::vector<TItemId>& items)> PrepareDrag;
+    /// Whether a drop on the list goes into the current folder; the folder tree takes drops in any case. Yes at first.
+    bool ListTakesDrops = true;
     /// Characters that typing a folder's or an item's name drops, with a beep. None at first.
     QString RefusedNameCharacters;
 

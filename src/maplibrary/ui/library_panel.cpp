@@ -252,6 +252,8 @@ std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedGarminMaps() const {
 }
 
 void TMapLibraryPanel::ConnectBrowser() {
+    // Files are dropped on a folder of the tree; the list of maps takes none.
+    browser_->ListTakesDrops = false;
     browser_->AcceptsDrop = [](const QMimeData& data) { return !LocalFiles(data).isEmpty(); };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
         emit FilesDropped(LocalFiles(data), target.Path());

@@ -329,8 +329,8 @@ void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
     const std::optional<QBrush> brush = styles_.Brush(resource->BrushIndex, file_.AreaAlpha);
     const std::optional<QPen> pen =
         resource->DrawFrames ? styles_.Pen(resource->PenIndex, file_.AreaAlpha) : std::nullopt;
-    if (!brush && !pen) return;
-    if (objects_) {
+    // A style that neither fills nor frames the area still names it.
+    if (objects_ && (brush || pen)) {
         Batch(resource, false, pen, brush);
         // All rings turn one way, so that overlapping areas of one style fill as one under the winding rule.
         double twiceArea = 0;

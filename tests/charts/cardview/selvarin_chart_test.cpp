@@ -436,6 +436,13 @@ TEST_F(ChartCardView, AServiceCategoryIsTickedOnlyWithAllItsServices) {
     EXPECT_EQ(found.topLevelItem(0)->text(0), "North Quay");
     fuel.setCheckState(0, Qt::Checked);
     EXPECT_EQ(fuel.checkState(0), Qt::Checked);
+    // A collapsed category opens at any tick, taken or not.
+    for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked}) {
+        fuel.setExpanded(false);
+        fuel.setCheckState(0, state);
+        EXPECT_EQ(fuel.checkState(0), state);
+        EXPECT_TRUE(fuel.isExpanded()) << state;
+    }
 }
 
 TEST_F(ChartCardView, ServicesNestUnderTheirHeadingAndThePilotBookTabNeedsItsData) {

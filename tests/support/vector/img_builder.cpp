@@ -44,6 +44,7 @@ QByteArray TImgBuilder::Build() const {
         return offset;
     };
     const int lineLabel = addLabel(LineLabel);
+    const int areaLabel = AreaLabel.isEmpty() ? 0 : addLabel(AreaLabel);
     std::vector<int> copyrightLabels;
     for (const QString& text : Copyrights) copyrightLabels.push_back(addLabel(text));
 
@@ -74,9 +75,24 @@ QByteArray TImgBuilder::Build() const {
         line.U8(bits.Bytes().size());
     }
     line.U8(width - 2).Bytes(bits.Bytes());
+    // The area: east, north and west again from the first vertex, nine signed bits a coordinate.
+    ByteWriter area;
+    if (!AreaLabel.isEmpty()) {
+        TBitWriter square;
+        square.Put(0, 1);
+        square.Put(0, 1);
+        for (const auto& [dx, dy] : {std::pair(AreaSide, 0), std::pair(0, AreaSide), std::pair(-AreaSide, 0)}) {
+            square.Put(std::uint32_t(dx) & 0x1FF, 9);
+            square.Put(std::uint32_t(dy) & 0x1FF, 9);
+        }
+        area.U8(0x03).U24(areaLabel).U16(0).U16(0).U8(square.Bytes().size()).U8(0x66).Bytes(square.Bytes());
+    }
+    ByteWriter sections;
+    if (area.Size() > 0) sections.U16(2 + line.Size());
+    sections.Bytes(line.Data()).Bytes(area.Data());
     ByteWriter rgn;
     CommonHeader(rgn, 0x1D, "RGN");
-    rgn.U32(0x1D).U32(line.Size()).Bytes(line.Data());
+    rgn.U32(0x1D).U32(sections.Size()).Bytes(sections.Data());
 
     ByteWriter copyrights;
     for (const int offset : copyrightLabels) copyrights.U24(offset).Fill(std::max(CopyrightRecordSize - 3, 0));
@@ -89,7 +105,7 @@ QByteArray TImgBuilder::Build() const {
     tre.U32(copyright).U32(copyrights.Size()).U16(CopyrightRecordSize);
     tre.Fill(levels - tre.Size());
     tre.U8(0).U8(24).U16(1);
-    tre.U24(0).U8(0x40).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
+    tre.U24(0).U8(area.Size() > 0 ? 0xC0 : 0x40).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
     tre.Bytes(copyrights.Data());
 
     const std::pair<const char*, QByteArray> subfiles[] = {

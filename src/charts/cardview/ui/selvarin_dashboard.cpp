@@ -377,13 +377,13 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     servicesSplitter_->addWidget(servicesButtonsSplitter_);
     row->addWidget(servicesSplitter_);
     connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-        // A category may be ticked only when all of its services are.
+        // A category may be ticked only when all of its services are; any tick of it opens it.
+        if (!item->parent()) item->setExpanded(true);
         if (!item->parent() && item->checkState(0) == Qt::Checked) {
             for (int i = 0; i < item->childCount(); ++i) {
                 if (item->child(i)->checkState(0) != Qt::Checked) {
                     const QSignalBlocker quiet(serviceFilter_);
                     item->setCheckState(0, Qt::Unchecked);
-                    item->setExpanded(true);
                     break;
                 }
             }
