@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
@@ -62,6 +63,15 @@ std::function<bool()>& OpenGLProbe() {
 std::optional<bool>& OpenGLAnswer() {
     static std::optional<bool> answer;
     return answer;
+}
+
+/// The seconds since the last step of a flight that the clock times; none at the first step, which starts the clock.
+std::optional<double> SecondsSinceLastStep(QElapsedTimer& clock) {
+    if (!clock.isValid()) {
+        clock.start();
+        return std::nullopt;
+    }
+    return clock.restart() / 1000.0;
 }
 
 bool AskSystemForOpenGL() {
@@ -360,12 +370,9 @@ void TCvn3DForm::StepJoystick(const TJoystickState& state) {
         joystickClock_.invalidate();
         return;
     }
-    if (!joystickClock_.isValid()) {
-        joystickClock_.start();
-        return;
-    }
-    const double seconds = joystickClock_.restart() / 1000.0;
-    scene_.JoystickStep(state, buttonFunctions_, seconds, gamePad_->isChecked(), autoLevel_->isChecked());
+    const std::optional<double> seconds = SecondsSinceLastStep(joystickClock_);
+    if (!seconds) return;
+    scene_.JoystickStep(state, buttonFunctions_, *seconds, gamePad_->isChecked(), autoLevel_->isChecked());
     if (std::abs(scene_.JoystickSpeed()) > 1) {
         speedLabel_->setText(FormatSpeed(scene_.JoystickSpeed() * 0.001 * 3600));
     } else if (!mouseThrottle_->isChecked()) {
@@ -558,18 +565,15 @@ void TCvn3DForm::ThrottleTick() {
         throttleClock_.invalidate();
         return;
     }
-    if (!throttleClock_.isValid()) {
-        throttleClock_.start();
-        return;
-    }
-    const double seconds = throttleClock_.restart() / 1000.0;
+    const std::optional<double> seconds = SecondsSinceLastStep(throttleClock_);
+    if (!seconds) return;
     const int p = scene_.ThrottlePosition();
     if (p == 0) {
         if (scene_.JoystickSpeed() <= 0) speedLabel_->setText(FormatSpeed(0));
     } else if (scene_.JoystickSpeed() <= 0) {
         speedLabel_->setText(FormatSpeed(p * p * scene_.MetresPerUnit() * 0.001 * 3600));
     }
-    scene_.ThrottleStep(seconds, fixedMouseHeight_->isChecked());
+    scene_.ThrottleStep(*seconds, fixedMouseHeight_->isChecked());
 }
 
 void TCvn3DForm::keyPressEvent(QKeyEvent* event) {
