@@ -63,6 +63,13 @@ const QStringList& MouseActionNames() {
     return names;
 }
 
+/// An empty page of the option pages, named for the tests and the settings.
+QWidget* NewPage(QTabWidget* pages, const QString& name) {
+    auto* page = new QWidget(pages);
+    page->setObjectName(name);
+    return page;
+}
+
 }  // namespace
 
 QWidget* TCvn3DForm::BuildOptions() {
@@ -79,8 +86,7 @@ QWidget* TCvn3DForm::BuildOptions() {
 }
 
 QWidget* TCvn3DForm::BuildViewPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("ViewPage");
+    auto* page = NewPage(options_, "ViewPage");
     auto* row = new QHBoxLayout(page);
     QFormLayout* camera = GroupOf(row, "CameraGroupBox", Translate("3D00200", "Camera"));
     QFormLayout* options = GroupOf(row, "ViewOptionsGroupBox", Translate("3D00230", "Options"));
@@ -114,8 +120,7 @@ QWidget* TCvn3DForm::BuildViewPage() {
 }
 
 QWidget* TCvn3DForm::BuildMapPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("MapPage");
+    auto* page = NewPage(options_, "MapPage");
     auto* form = new QFormLayout(page);
     auto* overview = CheckBox(page, "OverviewCheckBox", Translate("3D00260", "Distance Landscape (Overview)"), false);
     overview->setToolTip(Translate("3D00265", "The whole raster map, coarse, around the detail terrain"));
@@ -170,8 +175,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
 }
 
 QWidget* TCvn3DForm::BuildLightingPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("LightingPage");
+    auto* page = NewPage(options_, "LightingPage");
     auto* row = new QHBoxLayout(page);
     QFormLayout* intensity = GroupOf(row, "LightIntensityGroupBox", Translate("3D00320", "Intensity"));
     QFormLayout* direction = GroupOf(row, "LightDirectionGroupBox", Translate("3D00350", "Direction"));
@@ -202,8 +206,7 @@ QWidget* TCvn3DForm::BuildLightingPage() {
 }
 
 QWidget* TCvn3DForm::BuildControlsPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("ControlsPage");
+    auto* page = NewPage(options_, "ControlsPage");
     auto* row = new QHBoxLayout(page);
     QFormLayout* form = GroupOf(row, "MouseGroupBox", Translate("3D00380", "Mouse"));
     mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
@@ -302,8 +305,7 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
 }
 
 QWidget* TCvn3DForm::BuildElevationPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("ElevationPage");
+    auto* page = NewPage(options_, "ElevationPage");
     auto* groups = new QHBoxLayout(page);
     auto* water = new QGroupBox(Translate("3D00445", "Water Level"), page);
     water->setObjectName("WaterLevelGroupBox");
@@ -313,30 +315,25 @@ QWidget* TCvn3DForm::BuildElevationPage() {
     groups->addWidget(sources, 1);
     auto* form = new QFormLayout(water);
     auto* sourceForm = new QFormLayout(sources);
+    // A control of the water sets its value in the scene, which is then drawn again.
+    const auto sets = [this](auto& value) {
+        return [this, &value](auto chosen) {
+            value = chosen;
+            emit scene_.Changed();
+        };
+    };
     waterSurface_ = CheckBox(page, "WaterSurfaceCheckBox", Translate("3D00450", "Water Surface:"), false);
     waterLevel_ = NumberBox(page, "WaterSurfaceAltEdit", -12000, 9000, " m");
     form->addRow(waterSurface_, waterLevel_);
-    connect(waterSurface_, &QCheckBox::toggled, this, [this](bool on) {
-        scene_.WaterSurface = on;
-        emit scene_.Changed();
-    });
-    connect(waterLevel_, &QSpinBox::valueChanged, this, [this](int metres) {
-        scene_.WaterSurfaceMetres = metres;
-        emit scene_.Changed();
-    });
+    connect(waterSurface_, &QCheckBox::toggled, this, sets(scene_.WaterSurface));
+    connect(waterLevel_, &QSpinBox::valueChanged, this, sets(scene_.WaterSurfaceMetres));
     waterDeep_ = CheckBox(page, "WaterDeepCheckBox", Translate("3D00460", "Deep Water*:"), false);
     waterDepth_ = NumberBox(page, "WaterDeepAltEdit", 0, 12000, " m");
     waterDepth_->setValue(100);
     form->addRow(waterDeep_, waterDepth_);
     form->addRow(new QLabel(Translate("3D00470", "* Depth below surface"), page));
-    connect(waterDeep_, &QCheckBox::toggled, this, [this](bool on) {
-        scene_.WaterDeep = on;
-        emit scene_.Changed();
-    });
-    connect(waterDepth_, &QSpinBox::valueChanged, this, [this](int metres) {
-        scene_.WaterDeepMetres = metres;
-        emit scene_.Changed();
-    });
+    connect(waterDeep_, &QCheckBox::toggled, this, sets(scene_.WaterDeep));
+    connect(waterDepth_, &QSpinBox::valueChanged, this, sets(scene_.WaterDeepMetres));
     elevationLibrary_ = CheckBox(page, "ElevationLibCheckBox", Translate("3D00480", "Corvane Elevation Library"), true);
     sourceForm->addRow(elevationLibrary_);
     connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
@@ -357,8 +354,7 @@ QWidget* TCvn3DForm::BuildElevationPage() {
 }
 
 QWidget* TCvn3DForm::BuildAdvancedPage() {
-    auto* page = new QWidget(options_);
-    page->setObjectName("AdvancedPage");
+    auto* page = NewPage(options_, "AdvancedPage");
     auto* form = new QFormLayout(page);
     auto* sky = new TColorButton(page);
     sky->setObjectName("SkyColorButton");
