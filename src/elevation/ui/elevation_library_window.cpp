@@ -3,28 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSortFilterProxyModel>
-#include <QStorageInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/profile/program_folders.h"
@@ -39,49 +32,18 @@
 #include "core/units/measurement_text.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/import_dialogs.h"
+#include "elevation/ui/import_kinds.h"
 #include "geodesy/entry/location_edit.h"
 #include "platform/files.h"
-#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
-#include "platform/volumes.h"
 
 namespace {
-
-/// Whether the file begins as a gzip stream does; only its first two bytes are read.
-bool StartsAsGzip(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "\x1F\x8B";
-}
 
 constexpr int HelpTopic = 2750;
 /// A web page that tells where elevation data is to be had. No address is known to hold for every user.
 const TSetting<QString> ElevationResourcesAddress{"Elevation", "Resources", {}};
-
-struct TImportKind {
-    TText Name;
-    TText FolderTitle;
-    TText NothingFound;
-};
-
-const TImportKind ImportKinds[] = {
-    {TText{"F0300501", "SDTS Data Sets"}, {}, {}},
-    {TText{"F0300502", "DTED Data Sets"}, TText{"F0300603", "Select DTED Directory"}, {}},
-    {TText{"F0300503", "DEM Data Sets"}, TText{"F0300602", "Select DEM Directory"},
-     TText{"F0300621", "No DEM Files Found"}},
-    {TText{"F0300504", "BIL Data Sets"}, TText{"F0300601", "Select BIL Directory"},
-     TText{"F0300622", "No BIL Files Found"}},
-    {TText{"F0300505", "HGT SRTM 3 Second"}, TText{"F0300604", "Select HGT SRTM 3 Second Directory"},
-     TText{"F0300623", "No HGT SRTM 3 Second Files Found"}},
-    // ASCII grids: ".GRD", and ".ASC" and ".bil" beside them.
-    {TText{"Elev.AsciiGrids", "Australian GRD 9 Second"}, TText{"Elev.AsciiGridFolder", "Australian GRD 9 Seconds"},
-     TText{"Elev.NoAsciiGrids", "No GRD Files Found"}},
-};
-
-QString ImportFailedText(const QString& message) {
-    return Translate("F0300620", "Import Failed") + ": " + message;
-}
 
 QToolButton* AddTool(QToolBar* bar, const QString& objectName, const QString& hint, const QString& icon,
                      std::function<void()> run) {
@@ -615,330 +577,6 @@ void TElevLibForm::ShowQueryForm() {
     if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
     queryForm_->Present();
 }
-
-bool TElevLibForm::OnRemovableMedia(const QString& path) const {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const TVolume& volume : MountedVolumes()) {
-        if (volume.Removable && absolute.startsWith(volume.Root)) return true;
-    }
-    return false;
-}
-
-std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
-    const auto folder = ChooseFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder());
-    if (!folder) return std::nullopt;
-    if (OnRemovableMedia(*folder)) {
-        ShowErrorBox(Translate("F0300630", "Invalid Drive Selected"));
-        return std::nullopt;
-    }
-    const QStorageInfo storage(*folder);
-    if (storage.isValid() && storage.bytesAvailable() <= bytes) {
-        ShowErrorBox(Translate("F0300640", "Insufficient free space on the destination disk"));
-        return std::nullopt;
-    }
-    return WithTrailingSlash(*folder);
-}
-
-void TElevLibForm::StepImportImage() {
-    importFrame_ = (importFrame_ + 1) % 12;
-    const int side = importActive_->fontMetrics().height() + 4;
-    QPixmap frame(side, side);
-    frame.fill(Qt::transparent);
-    QPainter painter(&frame);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(side / 2.0, side / 2.0);
-    painter.rotate(-30.0 * importFrame_);
-    painter.drawPixmap(-side / 2, -side / 2, ToolIcon("rotate-ccw").pixmap(side, side));
-    painter.end();
-    importActive_->setPixmap(frame);
-}
-
-void TElevLibForm::ShowImportActive(bool active) {
-    if (active == progressTimer_->isActive()) return;
-    importActive_->setVisible(active);
-    if (!active) return progressTimer_->stop();
-    importFrame_ = 11;
-    StepImportImage();
-    progressTimer_->start();
-}
-
-std::vector<TElevLibForm::TFileCopy> TElevLibForm::GridCopies(const QString& path, const QString& destination,
-                                                              QString& target) const {
-    target = destination + FileNameOf(path);
-    std::vector<TFileCopy> copies{{path, target, {}}};
-    for (const char* extension : {".HDR", ".BLW", ".PRJ", ".STX"}) {
-        if (const auto companion = FindCompanion(path, extension))
-            copies.push_back({*companion, destination + FileNameOf(*companion), {}});
-    }
-    return copies;
-}
-
-void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TImportDlg& progress) {
-    constexpr int Steps = 1000;
-    qint64 total = 0;
-    for (const TFileCopy& copy : copies) total += QFileInfo(copy.Source).size();
-    progress_->setRange(0, Steps);
-    progress_->setValue(0);
-    progress_->show();
-    ShowImportActive(true);
-    const auto show = [this, total](qint64 done) {
-        progress_->setValue(total > 0 ? static_cast<int>(done * Steps / total) : Steps);
-    };
-    // The job reads the flag between chunks; the window sets it when Cancel is pressed.
-    auto cancelled = std::make_shared<std::atomic<bool>>(progress.Cancelled());
-    const QMetaObject::Connection cancel =
-        connect(&progress, &TImportDlg::CancelPressed, this, [cancelled] { cancelled->store(true); });
-    auto stopped = std::make_shared<bool>(false);
-    QString failure;
-    QEventLoop loop;
-    copier_.Start(
-        [this, copies, cancelled, stopped, show](std::stop_token stop) {
-            qint64 before = 0;
-            for (const TFileCopy& copy : copies) {
-                if (!copy.Label.isEmpty()) copier_.Post([this, label = copy.Label] { progressPane_->setText(label); });
-                const auto goOn = [&](qint64 copied) {
-                    copier_.Post([show, at = before + copied] { show(at); });
-                    return !cancelled->load() && !stop.stop_requested();
-                };
-                try {
-                    CopyFileSafely(copy.Source, copy.Target, goOn);
-                } catch (const ECancelled&) {
-                    *stopped = true;
-                    return;
-                }
-                before += QFileInfo(copy.Source).size();
-            }
-        },
-        [&](const QString& error) {
-            failure = error;
-            loop.quit();
-        });
-    loop.exec();
-    disconnect(cancel);
-    progress_->hide();
-    if (*stopped) throw ECancelled();
-    if (!failure.isEmpty()) throw ECorvane(failure);
-}
-
-void TElevLibForm::FinishImport(bool changed) {
-    // Whatever ended the import, what was registered is kept.
-    if (changed) {
-        try {
-            sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
-        } catch (const ECorvane& error) {
-            ShowErrorBox(error.Message());
-        }
-        emit OnLibraryChanged();
-    }
-    RefreshSourceView();
-}
-
-void TElevLibForm::Import(int type) {
-    if (importing_) return;
-    importing_ = true;
-    const auto done = qScopeGuard([this] { importing_ = false; });
-    pages_->setCurrentIndex(1);
-    switch (type) {
-        case 0: ImportSdts(); break;
-        case 1: ImportDted(); break;
-        default: ImportFiles(type); break;
-    }
-}
-
-void TElevLibForm::ImportSdts() {
-    const QStringList chosen =
-        ChooseFilesToOpen(this, {.Title = Translate("F0300600", "Import Elevation Data"),
-                                 .Filters = {Translate("F0300590", "SDTS Data Sets") + " (*.tar.gz *_tar.gz *CATD.DDF)",
-                                             QStringLiteral("All Files (*)")},
-                                 .Start = lastSdtsFolder_});
-    if (chosen.isEmpty()) return;
-    lastSdtsFolder_ = FolderOf(chosen.front());
-    QStringList valid;
-    for (const QString& path : chosen) {
-        const bool catalogue = path.toUpper().endsWith("CATD.DDF");
-        if (!catalogue && !StartsAsGzip(path)) {
-            ShowErrorBox(FileNameOf(path) + ": Is not a valid SDTS file!");
-            continue;
-        }
-        valid << path;
-    }
-    std::ranges::sort(valid);
-    for (const QString& path : valid) {
-        if (sourceModel_->HasCaption(FileNameOf(path))) continue;
-        if (sources_.AddSource(path, SourceKind::Sdts)) sourceModel_->AddPending(FileNameOf(path));
-    }
-    ShowSourceCounts();
-}
-
-void TElevLibForm::ImportDted() {
-    const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"),
-                                     [](const QFileInfo&) { return true; });
-    if (!folder) return;
-    import.WriteString("Directory", *folder);
-    TSearchDtedFilesDlg search(this);
-    search.Search(*folder);
-    if (!search.Refused().isEmpty()) ShowErrorBox(search.Refused().join('\n'));
-    if (search.RowCount() == 0) {
-        ShowErrorBox(Translate("Elev.NoDted", "No DTED Files Found"));
-        return;
-    }
-    if (!search.Execute() || search.Groups().empty()) return;
-    std::vector<TDtedGroup> groups = search.Groups();
-    bool changed = false;
-    try {
-        bool copy = search.CopyFiles();
-        if (!copy && askForRemovableDrive_ && OnRemovableMedia(*folder)) {
-            copy = AskCopyFiles(this, askForRemovableDrive_);
-            Settings(settingsKey_).Sub("Altitude").WriteBool("AskForRemovableDrive", askForRemovableDrive_);
-        }
-        if (copy) {
-            qint64 bytes = 0;
-            for (const TDtedGroup& group : groups) bytes += group.Info.Size;
-            const auto destination = ChooseCopyDestination(bytes);
-            if (!destination) return;
-            int first = 0;
-            while (QFileInfo::exists(*destination + "GROUP" + QString::number(first))) ++first;
-            std::vector<TFileCopy> copies;
-            for (std::size_t i = 0; i < groups.size(); ++i) {
-                const QString target = *destination + "GROUP" + QString::number(first + i) + "/DTED";
-                for (const TDtedCell& cell : groups[i].Cells) {
-                    const QString inner =
-                        cell.Root.isEmpty() ? FileNameOf(cell.Path) : cell.Path.mid(groups[i].Root.size() + 1);
-                    const auto path = JoinInside(target, inner);
-                    if (!path) throw EFileError(cell.Path);
-                    ForceFolders(FolderOf(*path));
-                    copies.push_back({cell.Path, *path, {}});
-                }
-                groups[i].Info.Path = target;
-            }
-            for (std::size_t i = 0; i < copies.size(); ++i) {
-                copies[i].Label = Translate("Elev.Importing", "Importing: ") + FileNameOf(copies[i].Source) +
-                                  (copies.size() > 1 ? QString("  (%1 of %2)").arg(i + 1).arg(copies.size()) : "");
-            }
-            TImportDlg progress(this);
-            progress.SetMax(1);
-            progress.SetFile(FileNameOf(*folder));
-            progress.show();
-            const auto still = qScopeGuard([this] {
-                ShowImportActive(false);
-                progressPane_->clear();
-            });
-            try {
-                CopyShowingProgress(copies, progress);
-            } catch (const ECancelled&) {
-                return FinishImport(false);
-            }
-        }
-        for (const TDtedGroup& group : groups) {
-            if (sourceModel_->HasCaption(group.Info.Path)) continue;
-            if (sources_.AddSource(group.Info.Path, SourceKind::Dted, &group.Info)) changed = true;
-        }
-    } catch (const std::exception& error) {
-        ShowErrorBox(ImportFailedText(MessageOf(error)));
-    }
-    FinishImport(changed);
-}
-
-void TElevLibForm::ImportFiles(int type) {
-    const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const bool dem = type == 2;
-    const GridSearch grids = type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid;
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"),
-                                     [dem, grids](const QFileInfo& file) {
-                                         const QString path = file.absoluteFilePath();
-                                         return dem ? IsDemFileName(path) : IsGridFileName(path, grids);
-                                     });
-    if (!folder) return;
-    import.WriteString("Directory", *folder);
-    TSelectElevationFilesDlg select(this, dem);
-    if (dem)
-        select.SearchDem(*folder);
-    else
-        select.Search(*folder, grids);
-    if (select.RowCount() == 0) {
-        ShowErrorBox(Translate(ImportKinds[type].NothingFound));
-        return;
-    }
-    if (!select.Execute()) return;
-    const QStringList files = select.SelectedFiles();
-    if (files.isEmpty()) return;
-
-    bool changed = false;
-    QStringList refused;
-    TImportDlg progress(this);
-    const auto still = qScopeGuard([this] { ShowImportActive(false); });
-    try {
-        bool copy = select.CopyFiles();
-        if (!copy && askForRemovableDrive_ && OnRemovableMedia(*folder)) {
-            copy = AskCopyFiles(this, askForRemovableDrive_);
-            Settings(settingsKey_).Sub("Altitude").WriteBool("AskForRemovableDrive", askForRemovableDrive_);
-        }
-        std::optional<QString> destination;
-        if (copy && !(destination = ChooseCopyDestination(select.SelectedBytes()))) return;
-        progress.SetMax(static_cast<int>(files.size()));
-        progress.show();
-        ShowImportActive(true);
-        std::optional<bool> replaceAll;
-        int done = 0;
-        for (const QString& file : files) {
-            if (progress.Cancelled()) break;
-            const QString name = FileNameOf(file);
-            if (sourceModel_->HasCaption(name)) {
-                bool replace = replaceAll.value_or(false);
-                if (!replaceAll) {
-                    switch (AskReplace(this, name)) {
-                        case ReplaceAnswer::Yes: replace = true; break;
-                        case ReplaceAnswer::YesToAll: replace = true, replaceAll = true; break;
-                        case ReplaceAnswer::No: replace = false; break;
-                        case ReplaceAnswer::NoToAll: replace = false, replaceAll = false; break;
-                        case ReplaceAnswer::Cancel: return FinishImport(changed);
-                    }
-                }
-                if (!replace) continue;
-                for (int row = sourceModel_->rowCount() - 1; row >= 0; --row) {
-                    if (sourceModel_->CaptionAt(row).compare(name, Qt::CaseInsensitive) != 0) continue;
-                    if (TElevHeader* old = sourceModel_->SourceAt(row)) sources_.RemoveSource(old);
-                    changed = true;
-                }
-            }
-            progress.SetFile(name);
-            progressPane_->setText(
-                Translate("Elev.Importing", "Importing: ") + name +
-                (files.size() > 1 ? QString("  (%1 of %2)").arg(done + 1).arg(files.size()) : QString()));
-            QString path = file;
-            if (destination) {
-                try {
-                    CopyShowingProgress(GridCopies(file, *destination, path), progress);
-                } catch (const ECancelled&) {
-                    break;
-                }
-            }
-            // A file that cannot be read is passed over and named at the end; the others go on.
-            try {
-                if (sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil))
-                    changed = true;
-                else
-                    refused << name + ": " +
-                                   Translate("Elev.Unreadable", "The file holds no elevation data that can be read.");
-            } catch (const ECorvane& error) {
-                // The grid readers say what is wrong, not where.
-                refused << Format(Translate("Elev.NotAdded", "%s was not added to the elevation library: %s"), name,
-                                  error.Message());
-            }
-            progress.SetPosition(++done);
-        }
-    } catch (const std::exception& error) {
-        progress.hide();
-        ShowErrorBox(ImportFailedText(MessageOf(error)));
-    }
-    progress.hide();
-    progressPane_->clear();
-    if (!refused.isEmpty()) ShowErrorBox(refused.join('\n'));
-    FinishImport(changed);
-}
-
-// The query form.
 
 TQueryElevationForm::TQueryElevationForm(QWidget* parent)
     : TToolWindow(parent, "QueryElevationForm", Translate("Elev02000", "Query Elevation")),
