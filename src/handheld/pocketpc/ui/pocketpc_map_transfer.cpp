@@ -139,9 +139,9 @@ void TPocketPCExchangeForm::UploadExportedMaps(bool toCard) {
 void TPocketPCExchangeForm::DeleteDeviceMaps(bool onCard, bool exportedPage) {
     if (!device_) return;
     TMapLists& lists = exportedPage ? *exportedLists_ : *mapLists_;
-    if (Ask(onCard ? Translate("PocketPc.DeleteCardMaps", "Delete selected PDA maps from memory card?")
-                   : Translate("PocketPc.DeleteRamMaps", "Delete selected PDA maps from main memory?"),
-            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(onCard ? Translate("PocketPc.DeleteCardMaps", "Delete selected PDA maps from memory card?")
+                              : Translate("PocketPc.DeleteRamMaps", "Delete selected PDA maps from main memory?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     QStringList failed;
@@ -159,9 +159,9 @@ void TPocketPCExchangeForm::DeleteDeviceMaps(bool onCard, bool exportedPage) {
 void TPocketPCExchangeForm::DeleteExportedMaps() {
     const auto selected = exportedFiles_->selectedItems();
     if (selected.isEmpty()) return;
-    if (Ask(selected.size() == 1 ? Translate("PocketPc.DeleteExported", "Delete The Selected Map?")
-                                 : Translate("PocketPc.DeleteExportedMany", "Delete Selected Maps?"),
-            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(selected.size() == 1 ? Translate("PocketPc.DeleteExported", "Delete The Selected Map?")
+                                            : Translate("PocketPc.DeleteExportedMany", "Delete Selected Maps?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     for (const QTreeWidgetItem* item : selected) QFile::remove(item->data(1, Qt::UserRole).toString());

@@ -25,6 +25,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "core/ui/transfer_errors.h"
 #include "core/units/measurement_text.h"
 #include "handheld/link/handheld_text.h"
 #include "handheld/pocketpc/map_names.h"
@@ -49,10 +50,6 @@ namespace PocketPcLists {
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
-    return ShowMessageBox(text, kind, buttons);
 }
 
 QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon) {
@@ -110,10 +107,6 @@ private:
     std::function<void()> show_;
     int exceptions_ = std::uncaught_exceptions();
 };
-
-bool ErrorGoesOn(const QString& text) {
-    return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-}
 
 }  // namespace
 
@@ -322,9 +315,10 @@ void TPocketPCExchangeForm::UploadWaypoints() {
                 continue;
             }
             if (FindDeviceWaypoint(name) >= 0) {
-                const auto answer = Ask(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                            Translate("PocketPc.Replace", "Replace the existing waypoint?"),
-                                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer =
+                    ShowMessageBox(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
+                                       Translate("PocketPc.Replace", "Replace the existing waypoint?"),
+                                   MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
                 replace = true;
@@ -363,8 +357,9 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
 }
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
-                        MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
@@ -374,9 +369,9 @@ void TPocketPCExchangeForm::DeleteWaypoints() {
     device_->BeginUpdate(DeviceList::Waypoints);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (IsWaypointInDeviceRoute(*name)) {
-            if (Ask(*name +
-                        Translate("PocketPc.PartOfRoute", ": This waypoint is part of a route, and cannot be deleted."),
-                    MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+            if (ShowMessageBox(*name + Translate("PocketPc.PartOfRoute",
+                                                 ": This waypoint is part of a route, and cannot be deleted."),
+                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
                 break;
             }
             continue;
@@ -403,10 +398,10 @@ void TPocketPCExchangeForm::UploadRoutes() {
                 device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
             QString replaced;
             if (existing != device_->Routes().end()) {
-                const auto answer =
-                    Ask(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
-                            Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
-                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer = ShowMessageBox(
+                    deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
+                        Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
                 replaced = existing->Name;
@@ -482,8 +477,9 @@ void TPocketPCExchangeForm::DownloadRoutes() {
 }
 
 void TPocketPCExchangeForm::DeleteRoutes() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"), MessageKind::Confirmation,
-                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"), MessageKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
@@ -510,10 +506,10 @@ void TPocketPCExchangeForm::UploadTracks() {
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
             if (std::ranges::any_of(device_->Tracks(),
                                     [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
-                const auto answer =
-                    Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
-                            Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
-                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer = ShowMessageBox(
+                    track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
+                        Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
             }
@@ -564,8 +560,9 @@ void TPocketPCExchangeForm::DownloadTracks() {
 }
 
 void TPocketPCExchangeForm::DeleteTracks() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"), MessageKind::Confirmation,
-                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"), MessageKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <QIcon>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
-#include "core/ui/message_box.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 
 class QComboBox;
@@ -33,7 +31,6 @@ namespace PocketPcLists {
 constexpr double SamePlace = 0.1;
 
 bool SameName(const QString& a, const QString& b);
-QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons);
 /// A row of a list that keeps the index of its item in the list it shows.
 QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon = {});
 /// Each kind of data shows its own picture beside its name, on both sides.
