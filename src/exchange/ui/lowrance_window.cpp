@@ -13,6 +13,7 @@
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "core/ui/transfer_errors.h"
 #include "core/units/measurement_text.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -31,15 +32,6 @@ constexpr double SamePlace = 0.1;
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
-    return ShowMessageBox(text, kind, buttons);
-}
-
-/// OK goes on with the next item, Cancel ends.
-bool ErrorGoesOn(const QString& text) {
-    return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 std::vector<TItemColumn> WaypointColumns() {
@@ -240,9 +232,10 @@ void TLowranceExchangeForm::UploadWaypoints() {
         }
         const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
         if (same != list.end()) {
-            const auto answer = Ask(name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                        Translate("Lowrance.Replace", "Replace the existing waypoint?"),
-                                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            const auto answer =
+                ShowMessageBox(name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
+                                   Translate("Lowrance.Replace", "Replace the existing waypoint?"),
+                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel) break;
             if (answer == QMessageBox::No) continue;
             list.erase(same);
@@ -280,17 +273,17 @@ void TLowranceExchangeForm::DownloadWaypoints() {
 }
 
 void TLowranceExchangeForm::DeleteWaypoints() {
-    if (Ask(Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"), MessageKind::Confirmation,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const auto rows = pageControls_[0]->SelectedRows();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         const QString name = contents_.Waypoints[*row].Name;
         if (IsNameUsedByRoute(name)) {
-            if (Ask(name +
-                        Translate("Lowrance.PartOfRoute", ": This waypoint is part of a route, and cannot be deleted."),
-                    MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+            if (ShowMessageBox(name + Translate("Lowrance.PartOfRoute",
+                                                ": This waypoint is part of a route, and cannot be deleted."),
+                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
                 break;
             }
             continue;
@@ -308,9 +301,9 @@ void TLowranceExchangeForm::UploadRoutes() {
             std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, route->Name); });
         if (same != list.end()) {
             const auto answer =
-                Ask(route->Name + Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n") +
-                        Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                ShowMessageBox(route->Name + Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n") +
+                                   Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
+                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel) break;
             if (answer == QMessageBox::No) continue;
             list.erase(same);
@@ -318,7 +311,8 @@ void TLowranceExchangeForm::UploadRoutes() {
         std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);
         if (!record) {
             // The waypoints that came before for it stay in the list.
-            Ask(route->Name +
+            ShowMessageBox(
+                route->Name +
                     Translate("Lowrance.NotCreated", ": Some waypoints from this route could not be created.\r\n\r\n") +
                     Translate("Lowrance.CheckNames",
                               "Please check to make sure different waypoints with the same name as the\r\nsource route "
@@ -399,8 +393,8 @@ void TLowranceExchangeForm::DownloadRoutes() {
 }
 
 void TLowranceExchangeForm::DeleteRoutes() {
-    if (Ask(Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"), MessageKind::Confirmation,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const auto rows = pageControls_[1]->SelectedRows();
@@ -415,9 +409,9 @@ void TLowranceExchangeForm::UploadTracks() {
             std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, track->Name); });
         if (same != list.end()) {
             const auto answer =
-                Ask(track->Name + Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n") +
-                        Translate("Lowrance.ReplaceTrack", "Replace the existing track?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                ShowMessageBox(track->Name + Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n") +
+                                   Translate("Lowrance.ReplaceTrack", "Replace the existing track?"),
+                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel) break;
             if (answer == QMessageBox::No) continue;
             list.erase(same);
@@ -446,8 +440,8 @@ void TLowranceExchangeForm::DownloadTracks() {
 }
 
 void TLowranceExchangeForm::DeleteTracks() {
-    if (Ask(Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"), MessageKind::Confirmation,
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const auto rows = pageControls_.back()->SelectedRows();
@@ -471,9 +465,10 @@ void TLowranceExchangeForm::Save() {
         return;
     }
     if (QFileInfo::exists(fileName_) &&
-        Ask(FileNameOf(fileName_) + Translate("Lowrance.FileExists", ": Lowrance file already exists.\r\n\r\n") +
-                Translate("Lowrance.ReplaceFile", "Replace existing file?"),
-            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        ShowMessageBox(FileNameOf(fileName_) +
+                           Translate("Lowrance.FileExists", ": Lowrance file already exists.\r\n\r\n") +
+                           Translate("Lowrance.ReplaceFile", "Replace existing file?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     WriteFile();
@@ -490,9 +485,10 @@ void TLowranceExchangeForm::SaveAs() {
 }
 
 void TLowranceExchangeForm::reject() {
-    if (modified_ && Ask(Translate("Lowrance.Modified",
-                                   "Lowrance information has been modified.\r\n\r\nClicking \"Ok\" will lose changes."),
-                         MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (modified_ &&
+        ShowMessageBox(Translate("Lowrance.Modified",
+                                 "Lowrance information has been modified.\r\n\r\nClicking \"Ok\" will lose changes."),
+                       MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     TDialog::reject();

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <functional>
+
 #include "core/time/local_time.h"
 #include "core/translate.h"
 #include "core/ui/message_box.h"
@@ -55,6 +57,45 @@ QHash<QString, Item*> WorkList(const TItemTree<Item>& library, const TFolder& fo
         if (work.value(key(item)) != item) extra.push_back(item);
     }
     return work;
+}
+
+/// How one kind of the organiser's entries comes into its folder of the library.
+template <class Item, class Entry>
+struct TOrganiserList {
+    int Count = 0;
+    std::function<const Entry&(int index)> EntryAt;
+    /// Brings the entry into the item found under its name, or into one made in the folder when none is found, and
+    /// returns the item.
+    std::function<Item*(Item* found, const Entry& entry, int index, TFolder& folder)> Take;
+    /// Whether the organiser's list was read whole, so that what it lacks is known to be gone.
+    std::function<bool()> ReadWhole;
+    std::function<void(const std::vector<Item*>& gone)> Remove;
+};
+
+/// Puts the folder (made when missing) in step with the organiser's list, the organiser and the library held for
+/// one update; a sync that the change starts again while this one runs is left out.
+template <class Item, class Entry, class Library>
+void SyncFromOrganiser(bool& syncing, TPalmLib& palm, Library& library, TFolder* folder,
+                       std::unordered_map<const Item*, QString>& sent, const TOrganiserList<Item, Entry>& list) {
+    if (syncing) return;
+    const TFlag flag(syncing);
+    if (!folder) folder = &library.FolderOfPath(TPalmWaypointMirror::FolderName);
+    const TPalmUpdate palmUpdate(palm);
+    const TTreeUpdate update(library);
+    std::vector<Item*> extra;
+    QHash<QString, Item*> work = WorkList(library, *folder, sent, extra);
+    sent.clear();
+    for (int i = 0; i < list.Count; ++i) {
+        const Entry& entry = list.EntryAt(i);
+        if (entry.Status == TPalmStatus::Deleted) continue;
+        const QString name = entry.Name;
+        Item* item = list.Take(work.take(name.toCaseFolded()), entry, i, *folder);
+        sent[item] = name;
+    }
+    std::ranges::copy(work, std::back_inserter(extra));
+    // What is left has gone from the organiser, when its list was read whole.
+    if (!list.ReadWhole()) return;
+    list.Remove(extra);
 }
 
 bool IsTopFolderNamed(const TFolder* folder, const char* name) {
@@ -265,35 +306,28 @@ void TPalmRouteMirror::Rebuild(TCvnRoute& route, int palmIndex) {
 }
 
 void TPalmRouteMirror::SyncPalmRoutes() {
-    if (syncing_) return;
-    const TFlag syncing(syncing_);
-    TFolder* folder = HandheldFolder();
-    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
-    const TPalmUpdate palmUpdate(palm_);
-    const TTreeUpdate update(library_);
-    std::vector<TCvnRoute*> extra;
-    QHash<QString, TCvnRoute*> work = WorkList(library_, *folder, sent_, extra);
-    sent_.clear();
-    for (int i = 0; i < palm_.GetRouteCount(); ++i) {
-        const TPalmRoute& palm = palm_.GetRoute(i);
-        if (palm.Status == TPalmStatus::Deleted) continue;
-        const QString name = palm.Name;
-        TCvnRoute* route = work.take(name.toCaseFolded());
-        if (!route) {
-            route = &library_.NewRouteInFolder(*folder, name);
-            Rebuild(*route, i);
-        } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
-            Rebuild(*route, i);
-            TPalmRoute settled = palm;
-            settled.Status = TPalmStatus::InStep;
-            palm_.AddRoute(settled);
-        }
-        sent_[route] = name;
-    }
-    std::ranges::copy(work, std::back_inserter(extra));
-    // What is left has gone from the organiser, when its list was read whole.
-    if (!palm_.RoutesRead()) return;
-    for (TCvnRoute* route : extra) library_.DeleteRoute(route);
+    SyncFromOrganiser<TCvnRoute, TPalmRoute>(
+        syncing_, palm_, library_, HandheldFolder(), sent_,
+        {.Count = palm_.GetRouteCount(),
+         .EntryAt = [this](int index) -> const TPalmRoute& { return palm_.GetRoute(index); },
+         .Take =
+             [this](TCvnRoute* route, const TPalmRoute& palm, int index, TFolder& folder) {
+                 if (!route) {
+                     route = &library_.NewRouteInFolder(folder, palm.Name);
+                     Rebuild(*route, index);
+                 } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+                     Rebuild(*route, index);
+                     TPalmRoute settled = palm;
+                     settled.Status = TPalmStatus::InStep;
+                     palm_.AddRoute(settled);
+                 }
+                 return route;
+             },
+         .ReadWhole = [this] { return palm_.RoutesRead(); },
+         .Remove =
+             [this](const std::vector<TCvnRoute*>& gone) {
+                 for (TCvnRoute* route : gone) library_.DeleteRoute(route);
+             }});
 }
 
 void TPalmRouteMirror::Start() {
@@ -364,38 +398,31 @@ TCvn3Track* TPalmTrackMirror::FindHandheldTrack(const QString& name) const {
 }
 
 void TPalmTrackMirror::SyncPalmTracks() {
-    if (syncing_) return;
-    const TFlag syncing(syncing_);
-    TFolder* folder = HandheldFolder();
-    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
-    const TPalmUpdate palmUpdate(palm_);
-    const TTreeUpdate update(library_);
-    std::vector<TCvn3Track*> extra;
-    QHash<QString, TCvn3Track*> work = WorkList(library_, *folder, sent_, extra);
-    sent_.clear();
-    for (int i = 0; i < palm_.GetTrackCount(); ++i) {
-        const TPalmTrack& palm = palm_.GetTrack(i);
-        if (palm.Status == TPalmStatus::Deleted) continue;
-        const QString name = palm.Name;
-        TCvn3Track* track = work.take(name.toCaseFolded());
-        const bool fill = !track || palm.Status == TPalmStatus::ChangedOnHandheld;
-        if (!track) track = &library_.AddNamedTrack(*folder, name);
-        if (fill) {
-            std::vector<TCvnTrackPoint> points(palm.GetPointCount());
-            for (int p = 0; p < palm.GetPointCount(); ++p) points[p] = TrackPointOf(palm.GetPoint(p));
-            track->SetPoints(std::move(points));
-        }
-        if (palm.Status == TPalmStatus::ChangedOnHandheld) {
-            TPalmTrack settled = palm;
-            settled.Status = TPalmStatus::InStep;
-            palm_.AddTrack(settled);
-        }
-        sent_[track] = name;
-    }
-    std::ranges::copy(work, std::back_inserter(extra));
-    // What is left has gone from the organiser, when its list was read whole.
-    if (!palm_.TracksRead()) return;
-    for (TCvn3Track* track : extra | std::views::reverse) library_.DeleteTrack(track);
+    SyncFromOrganiser<TCvn3Track, TPalmTrack>(
+        syncing_, palm_, library_, HandheldFolder(), sent_,
+        {.Count = palm_.GetTrackCount(),
+         .EntryAt = [this](int index) -> const TPalmTrack& { return palm_.GetTrack(index); },
+         .Take =
+             [this](TCvn3Track* track, const TPalmTrack& palm, int, TFolder& folder) {
+                 const bool fill = !track || palm.Status == TPalmStatus::ChangedOnHandheld;
+                 if (!track) track = &library_.AddNamedTrack(folder, palm.Name);
+                 if (fill) {
+                     std::vector<TCvnTrackPoint> points(palm.GetPointCount());
+                     for (int p = 0; p < palm.GetPointCount(); ++p) points[p] = TrackPointOf(palm.GetPoint(p));
+                     track->SetPoints(std::move(points));
+                 }
+                 if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+                     TPalmTrack settled = palm;
+                     settled.Status = TPalmStatus::InStep;
+                     palm_.AddTrack(settled);
+                 }
+                 return track;
+             },
+         .ReadWhole = [this] { return palm_.TracksRead(); },
+         .Remove =
+             [this](const std::vector<TCvn3Track*>& gone) {
+                 for (TCvn3Track* track : gone | std::views::reverse) library_.DeleteTrack(track);
+             }});
 }
 
 void TPalmTrackMirror::Start() {

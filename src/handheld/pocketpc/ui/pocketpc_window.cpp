@@ -25,11 +25,13 @@
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
+#include "core/ui/transfer_errors.h"
 #include "core/units/measurement_text.h"
 #include "handheld/link/handheld_text.h"
 #include "handheld/pocketpc/map_names.h"
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "handheld/pocketpc/ui/pocketpc_progress.h"
+#include "handheld/pocketpc/ui/pocketpc_window_lists.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track.h"
@@ -42,20 +44,40 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
-namespace {
+using namespace PocketPcLists;
 
-constexpr int HelpContext = 3070;
-/// Points nearer than this are the same place, in metres.
-constexpr double SamePlace = 0.1;
-constexpr int DeviceRouteNameLength = 8;
+namespace PocketPcLists {
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QMessageBox::StandardButton Ask(const QString& text, MessageKind kind, QMessageBox::StandardButtons buttons) {
-    return ShowMessageBox(text, kind, buttons);
+QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon) {
+    auto* item = new QTreeWidgetItem(&list, texts);
+    item->setData(0, Qt::UserRole, index);
+    item->setIcon(0, icon);
+    return item;
 }
+
+/// Each kind of data shows its own picture beside its name, on both sides.
+QIcon WaypointIcon() {
+    return ToolIcon("map-pin");
+}
+
+QIcon RouteIcon() {
+    return ToolIcon("route");
+}
+
+QIcon TrackIcon() {
+    return ToolIcon("footprints");
+}
+
+}  // namespace PocketPcLists
+
+namespace {
+
+constexpr int HelpContext = 3070;
+constexpr int DeviceRouteNameLength = 8;
 
 /// Brackets the update of device lists, and then shows them as the handheld reads them again, also when an error
 /// (a full handheld) ends the run early; an error of the showing is then left unsaid for the one on its way.
@@ -86,71 +108,7 @@ private:
     int exceptions_ = std::uncaught_exceptions();
 };
 
-bool ErrorGoesOn(const QString& text) {
-    return Ask(text, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-}
-
-QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon = {}) {
-    auto* item = new QTreeWidgetItem(&list, texts);
-    item->setData(0, Qt::UserRole, index);
-    item->setIcon(0, icon);
-    return item;
-}
-
-/// Each kind of data shows its own picture beside its name, on both sides.
-QIcon WaypointIcon() {
-    return ToolIcon("map-pin");
-}
-
-QIcon RouteIcon() {
-    return ToolIcon("route");
-}
-
-QIcon TrackIcon() {
-    return ToolIcon("footprints");
-}
-
-QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& columns) {
-    auto* list = Make<QTreeWidget>(parent, name);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setHeaderLabels(columns);
-    return list;
-}
-
-double DeviceTrackLength(const TCETrack& track) {
-    double metres = 0;
-    for (std::size_t index = 1; index < track.Points.size(); ++index) {
-        if (track.Points[index].SegmentStart) continue;
-        metres += GreatCircleDistanceBearing({track.Points[index - 1].Latitude, track.Points[index - 1].Longitude},
-                                             {track.Points[index].Latitude, track.Points[index].Longitude})
-                      .Distance;
-    }
-    return metres;
-}
-
-/// Writes the whole map, or the view's selection, in the small tiles of a handheld. Throws ECorvane.
-void ExportForHandheld(TCvnMap& view, const QString& path, bool useSelection) {
-    if (view.HostAs<TMapScrollBox>()) {
-        ExportRasterArea(view, path, {.UseSelection = useSelection, .ForHandheld = true});
-    } else {
-        ExportVectorArea(view, path, useSelection);
-    }
-}
-
 }  // namespace
-
-struct TPocketPCExchangeForm::TMapLists {
-    QGroupBox* MainGroup = nullptr;
-    QGroupBox* CardGroup = nullptr;
-    QTreeWidget* Main = nullptr;
-    QTreeWidget* Card = nullptr;
-    QComboBox* Cards = nullptr;
-    QPushButton* UploadMain = nullptr;
-    QPushButton* DeleteMain = nullptr;
-    QPushButton* UploadCard = nullptr;
-    QPushButton* DeleteCard = nullptr;
-};
 
 TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& waypoints, TRouteLibrary& routes,
                                              TTrackLibrary& tracks, TPocketPcMaps maps)
@@ -231,160 +189,6 @@ QString TPocketPCExchangeForm::ExportedMapsFolder() {
     return GetAppDataFolder() + "Corvane/PocketPC/Maps/";
 }
 
-TExchangePage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title,
-                                                    QStringList deviceColumns) {
-    auto& built = *dataPages_.emplace_back(std::make_unique<TExchangePage>());
-    const QString singular = page == WaypointsPage ? "Waypoint" : page == RoutesPage ? "Route" : "Track";
-    built.SelectionChanged = [this] { RefreshButtons(); };
-    QWidget* sheet = built.Build(browser, {.SheetName = singular + "sTabSheet",
-                                           .LibraryTitle = GetAppProfile().GetProductName(),
-                                           .OtherTitle = "PDA",
-                                           .OtherName = "PdaGroupBox",
-                                           .UploadName = "Upload" + singular + "Button",
-                                           .DownloadName = "Download" + singular + "Button",
-                                           .DeleteName = "Delete" + singular + "Button",
-                                           .ListName = "PPC" + singular + "ListView",
-                                           .Columns = std::move(deviceColumns),
-                                           .UploadTip = Translate("PocketPc.Upload", "Copy to the PDA"),
-                                           .DownloadTip = Translate("PocketPc.Download", "Copy to Corvane"),
-                                           .DeleteTip = Translate("PocketPc.Delete", "Delete from the PDA"),
-                                           .CopyCaption = Translate("PocketPc.CopyTo", "&Copy to Corvane")});
-    pages_->addTab(sheet, title);
-    return built;
-}
-
-QWidget* TPocketPCExchangeForm::BuildMapLists(TMapLists& lists, bool exportedPage) {
-    const QString suffix = exportedPage ? "2" : "";
-    auto* side = new QWidget;
-    auto* column = new QVBoxLayout(side);
-    column->setContentsMargins(0, 0, 0, 0);
-    const QStringList columns{Translate("F0307112", "Map"), Translate("F0307115", "Size")};
-    const auto group = [&](bool card) {
-        auto* box = Make<QGroupBox>(
-            side, exportedPage ? (card ? "GroupBox11" : "GroupBox10") : (card ? "GroupBox9" : "GroupBox8"));
-        auto* row = new QHBoxLayout(box);
-        auto* buttons = new QVBoxLayout;
-        buttons->addStretch();
-        const QString place = card ? "Card" : "Ram";
-        QPushButton* upload =
-            MakeButton(box, "UploadPpc" + place + "MapButton" + suffix, {}, [this, exportedPage, card] {
-                if (exportedPage) {
-                    UploadExportedMaps(card);
-                } else {
-                    UploadLibraryMaps(card);
-                }
-            });
-        upload->setIcon(ToolIcon("arrow-right"));
-        upload->setToolTip(Translate("PocketPc.UploadMap", "Copy the map to the PDA"));
-        QPushButton* remove = MakeButton(box, "DeletePpc" + place + "MapButton" + suffix, {},
-                                         [this, exportedPage, card] { DeleteDeviceMaps(card, exportedPage); });
-        remove->setIcon(ToolIcon("circle-x"));
-        remove->setToolTip(Translate("PocketPc.DeleteMap", "Delete the map from the PDA"));
-        buttons->addWidget(upload);
-        buttons->addSpacing(8);
-        buttons->addWidget(remove);
-        buttons->addStretch();
-        row->addLayout(buttons);
-        auto* listColumn = new QVBoxLayout;
-        if (card) {
-            lists.Cards = Make<QComboBox>(box, "PpcCardMapComboBox" + suffix);
-            connect(lists.Cards, &QComboBox::currentIndexChanged, this, [this] { RefreshDeviceMaps(); });
-            listColumn->addWidget(lists.Cards);
-        }
-        QTreeWidget* list = MakeList(box, "Ppc" + place + "MapListView" + suffix, columns);
-        connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
-        // A handheld's maps are only deleted here, so the menu of its lists has nothing to copy back.
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list, card, exportedPage](QPoint at) {
-            QMenu menu(this);
-            menu.setObjectName("PopupMenu1");
-            QAction* remove = MakeAction(&menu, "Delete1", Translate("F0010100", "&Delete"), {},
-                                         [this, card, exportedPage] { DeleteDeviceMaps(card, exportedPage); });
-            remove->setEnabled(!list->selectedItems().isEmpty());
-            menu.addAction(remove);
-            menu.exec(list->viewport()->mapToGlobal(at));
-        });
-        auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(deleteKey, &QShortcut::activated, this, [this, remove, card, exportedPage] {
-            if (remove->isEnabled()) ReportErrors([&] { DeleteDeviceMaps(card, exportedPage); });
-        });
-        listColumn->addWidget(list, 1);
-        row->addLayout(listColumn, 1);
-        column->addWidget(box, 1);
-        (card ? lists.CardGroup : lists.MainGroup) = box;
-        (card ? lists.Card : lists.Main) = list;
-        (card ? lists.UploadCard : lists.UploadMain) = upload;
-        (card ? lists.DeleteCard : lists.DeleteMain) = remove;
-    };
-    group(false);
-    group(true);
-    return side;
-}
-
-void TPocketPCExchangeForm::BuildMapsPage() {
-    auto* sheet = new QWidget;
-    sheet->setObjectName("MapsTabSheet");
-    auto* row = new QHBoxLayout(sheet);
-    if (maps_.Library) {
-        const auto of = [](TItemId id) -> const TCvnMapInfo& { return TItemTree<TCvnMapInfo>::ItemOf(id); };
-        mapBrowser_ = new TLibraryBrowser(
-            *maps_.Library,
-            {{.Title = Translate("F0307112", "Map"),
-              .Text = [=](TItemId id) { return of(id).Name; },
-              .Icon = maps_.Icon ? std::function<QIcon(TItemId)>([=, this](TItemId id) { return maps_.Icon(of(id)); })
-                                 : nullptr},
-             {.Title = Translate("F0307113", "Scale"), .Text = [=](TItemId id) { return FormatScale(of(id).Scale); }},
-             {.Title = Translate("F0307114", "Rev. Date"),
-              .Text =
-                  [=](TItemId id) {
-                      return of(id).EditionDate
-                                 ? QLocale().toString(ToQDateTime(of(id).EditionDate).date(), QLocale::ShortFormat)
-                                 : QString();
-                  }}},
-            sheet);
-        mapBrowser_->setObjectName("MapListView");
-        mapBrowser_->RenameItem = {};
-        mapBrowser_->RenameFolder = {};
-        mapBrowser_->MoveItems = {};
-        mapBrowser_->MoveFolder = {};
-        connect(mapBrowser_, &TLibraryBrowser::SelectionChanged, this, [this] { RefreshButtons(); });
-        row->addWidget(mapBrowser_, 3);
-    }
-    row->addWidget(BuildMapLists(*mapLists_, false), 2);
-    pages_->addTab(sheet, Translate("F0307110", "Maps"));
-}
-
-void TPocketPCExchangeForm::BuildExportedMapsPage() {
-    exportedSheet_ = new QWidget;
-    exportedSheet_->setObjectName("MapsTabSheet2");
-    auto* row = new QHBoxLayout(exportedSheet_);
-    exportedFiles_ =
-        MakeList(exportedSheet_, "ListView3", {Translate("F0307112", "Map"), Translate("F0307115", "Size")});
-    connect(exportedFiles_, &QTreeWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
-    exportedFiles_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(exportedFiles_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.setObjectName("PopupMenu2");
-        QAction* remove =
-            MakeAction(&menu, "Delete2", Translate("F0010100", "&Delete"), {}, [this] { DeleteExportedMaps(); });
-        remove->setEnabled(!exportedFiles_->selectedItems().isEmpty());
-        menu.addAction(remove);
-        menu.exec(exportedFiles_->viewport()->mapToGlobal(at));
-    });
-    auto* deleteKey = new QShortcut(QKeySequence::Delete, exportedFiles_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(deleteKey, &QShortcut::activated, this, [this] { ReportErrors([this] { DeleteExportedMaps(); }); });
-    row->addWidget(exportedFiles_, 3);
-    row->addWidget(BuildMapLists(*exportedLists_, true), 2);
-    pages_->addTab(exportedSheet_, Translate("F0307111", "Exported Maps"));
-}
-
-void TPocketPCExchangeForm::ShowPage(Page page) {
-    const QString names[] = {"MapsTabSheet", "MapsTabSheet2", "WaypointsTabSheet", "RoutesTabSheet", "TracksTabSheet"};
-    for (int index = 0; index < pages_->count(); ++index) {
-        if (pages_->widget(index)->objectName() == names[page]) pages_->setCurrentIndex(index);
-    }
-}
-
 TDeviceProbe TPocketPCExchangeForm::OfferConversion(TDeviceProbe probe) {
     const bool old = probe.HasDbVolume || probe.HasAppPPC || probe.HasRapiLib;
     if (probe.OsMajorVersion != 5 || !old || probe.Converted || !TCvnPPCConversionDlg(this).Execute()) return probe;
@@ -445,74 +249,6 @@ bool TPocketPCExchangeForm::ConnectDevice() {
     return closed;
 }
 
-void TPocketPCExchangeForm::FillExportedMaps() {
-    exportedFiles_->clear();
-    const QStringList files = FindFiles(ExportedMapsFolder(), "*.CX4");
-    for (int index = 0; index < files.size(); ++index) {
-        Row(*exportedFiles_, {BaseNameOf(files[index]), FormatByteSize(QFileInfo(files[index]).size())}, index)
-            ->setData(1, Qt::UserRole, files[index]);
-    }
-    pages_->setTabVisible(pages_->indexOf(exportedSheet_), !files.isEmpty());
-}
-
-void TPocketPCExchangeForm::FillDeviceLists() {
-    if (!device_) return;
-    const quint32 os = device_->OsMajorVersion();
-    QTreeWidget& waypoints = *dataPages_[0]->List;
-    waypoints.clear();
-    for (int index = 0; const TCEWaypoint& waypoint : device_->Waypoints()) {
-        Row(waypoints,
-            {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(DateTimeOfDeviceSeconds(waypoint.TimeStamp, os))},
-            index++, WaypointIcon());
-    }
-    QTreeWidget& routes = *dataPages_[1]->List;
-    routes.clear();
-    for (int index = 0; const TCERoute& route : device_->Routes()) {
-        Row(routes, {route.Name, QString::number(route.PointNames.size()), FormatDistance(DeviceRouteLength(route))},
-            index++, RouteIcon());
-    }
-    QTreeWidget& tracks = *dataPages_[2]->List;
-    tracks.clear();
-    for (int index = 0; const TCETrack& track : device_->Tracks()) {
-        Row(tracks, {track.Name, QString::number(track.Points.size()), FormatDistance(DeviceTrackLength(track))},
-            index++, TrackIcon());
-    }
-    RefreshDeviceMaps();
-}
-
-int TPocketPCExchangeForm::ChosenCard(const QComboBox& selector) const {
-    return selector.isVisible() || !selector.isHidden() ? std::max(0, selector.currentIndex()) : 0;
-}
-
-QString TPocketPCExchangeForm::CardFolder(const QComboBox& selector) const {
-    return device_ ? device_->GetCardName(ChosenCard(selector)) : QString();
-}
-
-void TPocketPCExchangeForm::RefreshDeviceMaps() {
-    if (!device_) return;
-    for (TMapLists* lists : {mapLists_.get(), exportedLists_.get()}) {
-        lists->Main->clear();
-        lists->Card->clear();
-        const bool choosing = device_->CardCount() > 1;
-        const int card = ChosenCard(*lists->Cards);
-        for (int index = 0; const TCEMapRec& map : device_->Maps()) {
-            const QStringList texts{map.FileName, FormatByteSize(map.Size)};
-            if (map.Location == "MM") {
-                Row(*lists->Main, texts, index);
-            } else if (!choosing || map.Location.compare(QString("X%1").arg(card), Qt::CaseInsensitive) == 0) {
-                Row(*lists->Card, texts, index);
-            }
-            ++index;
-        }
-        const QString free = " " + Translate("F0307170", "Free") + ")";
-        lists->MainGroup->setTitle(Translate("F0307150", "PDA Main Memory") + " (" +
-                                   FormatByteSize(device_->GetFreeSpace()) + free);
-        lists->CardGroup->setTitle(Translate("F0307160", "PDA Memory Card") + " (" +
-                                   FormatByteSize(device_->GetCardFreeSpace(choosing ? card : 0)) + free);
-    }
-    RefreshButtons();
-}
-
 void TPocketPCExchangeForm::RefreshButtons() {
     for (const auto& page : dataPages_) page->RefreshButtons(device_ != nullptr);
     const bool libraryMaps = device_ && mapBrowser_ && mapBrowser_->SelectedCount() > 0;
@@ -532,47 +268,6 @@ void TPocketPCExchangeForm::ReportFailures(const QStringList& items) {
     ShowMessageBox(
         Translate("PocketPc.NotTransferred", "These items were not transferred:") + "\n\n" + items.join('\n'),
         MessageKind::Error);
-}
-
-int TPocketPCExchangeForm::FindDeviceWaypoint(const QString& name) const {
-    const auto& list = device_->Waypoints();
-    const auto found =
-        std::ranges::find_if(list, [&](const TCEWaypoint& waypoint) { return SameName(waypoint.Name, name); });
-    return found == list.end() ? -1 : int(found - list.begin());
-}
-
-int TPocketPCExchangeForm::FindDeviceWaypointAt(const TLatLong& position) const {
-    int nearest = -1;
-    double best = SamePlace;
-    for (int index = 0; const TCEWaypoint& waypoint : device_->Waypoints()) {
-        const double distance = GreatCircleDistanceBearing(position, {waypoint.Latitude, waypoint.Longitude}).Distance;
-        if (distance < best) {
-            best = distance;
-            nearest = index;
-        }
-        ++index;
-    }
-    return nearest;
-}
-
-bool TPocketPCExchangeForm::IsWaypointInDeviceRoute(const QString& name) const {
-    return std::ranges::any_of(device_->Routes(), [&](const TCERoute& route) {
-        return std::ranges::any_of(route.PointNames, [&](const QString& point) { return SameName(point, name); });
-    });
-}
-
-double TPocketPCExchangeForm::DeviceRouteLength(const TCERoute& route) const {
-    double metres = 0;
-    std::optional<TLatLong> previous;
-    for (const QString& name : route.PointNames) {
-        const int index = FindDeviceWaypoint(name);
-        // A point whose waypoint the handheld does not list adds nothing.
-        if (index < 0) continue;
-        const TLatLong here{device_->Waypoints()[index].Latitude, device_->Waypoints()[index].Longitude};
-        if (previous) metres += GreatCircleDistanceBearing(*previous, here).Distance;
-        previous = here;
-    }
-    return metres;
 }
 
 namespace {
@@ -620,9 +315,10 @@ void TPocketPCExchangeForm::UploadWaypoints() {
                 continue;
             }
             if (FindDeviceWaypoint(name) >= 0) {
-                const auto answer = Ask(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                            Translate("PocketPc.Replace", "Replace the existing waypoint?"),
-                                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer =
+                    ShowMessageBox(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
+                                       Translate("PocketPc.Replace", "Replace the existing waypoint?"),
+                                   MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
                 replace = true;
@@ -661,8 +357,9 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
 }
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
-                        MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
@@ -672,9 +369,9 @@ void TPocketPCExchangeForm::DeleteWaypoints() {
     device_->BeginUpdate(DeviceList::Waypoints);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         if (IsWaypointInDeviceRoute(*name)) {
-            if (Ask(*name +
-                        Translate("PocketPc.PartOfRoute", ": This waypoint is part of a route, and cannot be deleted."),
-                    MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+            if (ShowMessageBox(*name + Translate("PocketPc.PartOfRoute",
+                                                 ": This waypoint is part of a route, and cannot be deleted."),
+                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
                 break;
             }
             continue;
@@ -701,10 +398,10 @@ void TPocketPCExchangeForm::UploadRoutes() {
                 device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
             QString replaced;
             if (existing != device_->Routes().end()) {
-                const auto answer =
-                    Ask(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
-                            Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
-                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer = ShowMessageBox(
+                    deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
+                        Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
                 replaced = existing->Name;
@@ -780,8 +477,9 @@ void TPocketPCExchangeForm::DownloadRoutes() {
 }
 
 void TPocketPCExchangeForm::DeleteRoutes() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"), MessageKind::Confirmation,
-                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"), MessageKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
@@ -808,10 +506,10 @@ void TPocketPCExchangeForm::UploadTracks() {
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
             if (std::ranges::any_of(device_->Tracks(),
                                     [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
-                const auto answer =
-                    Ask(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
-                            Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
-                        MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                const auto answer = ShowMessageBox(
+                    track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
+                        Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
+                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 if (answer == QMessageBox::Cancel) break;
                 if (answer == QMessageBox::No) continue;
             }
@@ -862,8 +560,9 @@ void TPocketPCExchangeForm::DownloadTracks() {
 }
 
 void TPocketPCExchangeForm::DeleteTracks() {
-    if (!device_ || Ask(Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"), MessageKind::Confirmation,
-                        QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (!device_ ||
+        ShowMessageBox(Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"), MessageKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
@@ -877,71 +576,4 @@ void TPocketPCExchangeForm::DeleteTracks() {
     device_->EndUpdate(DeviceList::Tracks);
     FillDeviceLists();
     ReportFailures(failed);
-}
-
-void TPocketPCExchangeForm::UploadLibraryMaps(bool toCard) {
-    if (!device_ || !mapBrowser_ || !maps_.MakeView) return;
-    const THourglass hourglass;
-    QStringList failed;
-    const QString card = CardFolder(*mapLists_->Cards);
-    for (const TCvnMapInfo* record : TItemTree<TCvnMapInfo>::Typed(mapBrowser_->SelectedIds())) {
-        if (record->IsVectorMap || record->FileName.isEmpty()) continue;
-        const QString name = toCard ? CleanMapFileName31(record->Name) : CleanMapFileName(record->Name);
-        const QString local = PcExchangeFolder() + (name.isEmpty() ? "Map" : name) + ".CX4";
-        {
-            std::unique_ptr<TCvnMap> view = maps_.MakeView();
-            view->OpenMapRecord(*record);
-            ExportForHandheld(*view, local, false);
-        }
-        const bool sent = toCard ? device_->UploadMapToCard(card, local) : device_->UploadMap(local);
-        QFile::remove(local);
-        if (!sent) failed << record->Name;
-    }
-    RefreshDeviceMaps();
-    ReportFailures(failed);
-}
-
-void TPocketPCExchangeForm::UploadExportedMaps(bool toCard) {
-    if (!device_) return;
-    const THourglass hourglass;
-    QStringList failed;
-    const QString card = CardFolder(*exportedLists_->Cards);
-    for (const QTreeWidgetItem* item : exportedFiles_->selectedItems()) {
-        const QString file = item->data(1, Qt::UserRole).toString();
-        if (!(toCard ? device_->UploadMapToCard(card, file) : device_->UploadMap(file))) failed << item->text(0);
-    }
-    RefreshDeviceMaps();
-    ReportFailures(failed);
-}
-
-void TPocketPCExchangeForm::DeleteDeviceMaps(bool onCard, bool exportedPage) {
-    if (!device_) return;
-    TMapLists& lists = exportedPage ? *exportedLists_ : *mapLists_;
-    if (Ask(onCard ? Translate("PocketPc.DeleteCardMaps", "Delete selected PDA maps from memory card?")
-                   : Translate("PocketPc.DeleteRamMaps", "Delete selected PDA maps from main memory?"),
-            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
-    }
-    QStringList failed;
-    std::vector<TCEMapRec> chosen;
-    for (const int row : SelectedRowIndices(onCard ? *lists.Card : *lists.Main)) chosen.push_back(device_->GetMap(row));
-    device_->BeginUpdate(DeviceList::Maps);
-    for (auto map = chosen.rbegin(); map != chosen.rend(); ++map) {
-        if (!device_->DeleteMap(map->Folder, map->FileName)) failed << map->FileName;
-    }
-    device_->EndUpdate(DeviceList::Maps);
-    RefreshDeviceMaps();
-    ReportFailures(failed);
-}
-
-void TPocketPCExchangeForm::DeleteExportedMaps() {
-    const auto selected = exportedFiles_->selectedItems();
-    if (selected.isEmpty()) return;
-    if (Ask(selected.size() == 1 ? Translate("PocketPc.DeleteExported", "Delete The Selected Map?")
-                                 : Translate("PocketPc.DeleteExportedMany", "Delete Selected Maps?"),
-            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
-    }
-    for (const QTreeWidgetItem* item : selected) QFile::remove(item->data(1, Qt::UserRole).toString());
-    FillExportedMaps();
 }
