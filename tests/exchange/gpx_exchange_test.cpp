@@ -571,4 +571,19 @@ TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {
     EXPECT_EQ(trip.FileName, folder + "TRIP.GPX");
     EXPECT_EQ(ReadGpx(folder + "TRIP.GPX").Waypoints.size(), 1U);
     EXPECT_EQ(ReadWholeFile(folder + "Trip.gpx"), "another trip");
+
+    // A new name whose normalised form, in any case, is another file's keeps the typed name: that file was not read.
+    for (const QString other : {"Route.gpx", "ROUTE.gpx"}) {
+        const QString place = HomePath("beside-" + other) + '/';
+        ASSERT_TRUE(QDir().mkpath(place));
+        SaveFile(place + other, "kept");
+        TGpxFileDevice saved;
+        saved.NormalizeNames = true;
+        saved.FileName = place + "route.gpx";
+        saved.Data.Waypoints.push_back({.Name = "B", .Location = {1, 2}});
+        saved.WriteDevice();
+        EXPECT_EQ(saved.FileName, place + "route.gpx") << other.toStdString();
+        EXPECT_EQ(ReadWholeFile(place + other), "kept") << other.toStdString();
+        EXPECT_EQ(ReadGpx(place + "route.gpx").Waypoints.size(), 1U) << other.toStdString();
+    }
 }

@@ -34,17 +34,18 @@ QString ExchangeFileFilter() {
            Translate("Exchange.AllFiles", "All Files (*.*)");
 }
 
-/// The file that a save under `NormalizeGpxFileName` writes: a file that is there is written over under its own name,
-/// and so is one whose name differs only in the case of its letters, as on a disk that knows no case; only a new file
-/// takes the new name. So Save on "TRIP.GPX" writes TRIP.GPX, even beside a Trip.gpx, and never another file.
+/// The file that a save under `NormalizeGpxFileName` writes: a file that is there is written over under its own name;
+/// only a new file takes the new name, and only while no other file answers to it, in any case of its letters: that
+/// one was neither read nor named by the user, so the typed name is kept instead. So Save on "TRIP.GPX" writes
+/// TRIP.GPX, and Save As "route.gpx" beside a Route.gpx makes route.gpx.
 QString NormalizedTarget(const QString& path) {
     if (QFileInfo(path).isFile()) return path;
     const QString normalized = NormalizeGpxFileName(path);
     const QFileInfo wanted(normalized);
-    if (wanted.exists()) return normalized;
+    if (wanted.exists()) return path;
     const QStringList namesakes = wanted.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : namesakes) {
-        if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) return wanted.dir().filePath(name);
+        if (name.compare(wanted.fileName(), Qt::CaseInsensitive) == 0) return path;
     }
     return normalized;
 }
