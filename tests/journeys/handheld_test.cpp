@@ -434,3 +434,17 @@ TEST_F(HandheldJourney, AFolderDraggedOverThePalmFolderIsRefusedWhileItIsDragged
     // Waypoints themselves may still go there.
     EXPECT_TRUE(dragOver(TLibraryDrag(Waypoints(), {&buoy}), palm));
 }
+
+TEST_F(HandheldJourney, AWaypointOfThePalmFolderCannotTakeTheNameOfAnotherThere) {
+    TFolder* folder = Waypoints().FindFolder("Palm");
+    ASSERT_NE(folder, nullptr);
+    TCvnWP& jetty = Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
+    TCvnWP& buoy = Waypoints().AddWaypoint(folder, "Buoy", {51.6, -0.1});
+    auto& window = App().Get<TCvnWPForm>();
+    EXPECT_THROW(window.Browser().RenameItem(&buoy, "JETTY"), ECorvane) << "the organiser would keep only one";
+    EXPECT_EQ(buoy.Name(), "Buoy");
+    ASSERT_TRUE(WaitUntil([&] { return Palm().FindWaypoint("Buoy") && Palm().FindWaypoint("Jetty"); }));
+    window.Browser().RenameItem(&buoy, "Pier");
+    EXPECT_EQ(buoy.Name(), "Pier");
+    EXPECT_EQ(Waypoints().FindItem(*folder, "Jetty"), &jetty);
+}

@@ -205,7 +205,18 @@ void TCvnWPForm::SetUpBrowser() {
         library_.MoveFolder(folder, target);
     };
     browser_->RenameItem = [this](TItemId item, const QString& name) {
-        if (!name.trimmed().isEmpty()) library_.RenameItem(item, name);
+        if (name.trimmed().isEmpty()) return;
+        // A handheld tells its waypoints apart by name alone, whatever the case: its folder holds no two of one name.
+        const TFolder* folder = library_.FolderOf(item);
+        if (folder && IsKept(*folder)) {
+            for (const TCvnWP* other : TWaypointLibrary::ItemsOf(*folder)) {
+                if (other != item && other->Name().compare(name, Qt::CaseInsensitive) == 0) {
+                    throw ECorvane(
+                        Translate("Library.NameTaken", "The name is empty or already in use in this folder."));
+                }
+            }
+        }
+        library_.RenameItem(item, name);
     };
     AddRenameKey(*this, *browser_, [this](const TFolder& folder) { return folder.Parent() && !IsKept(folder); });
     KeepCurrentCellOnName(*browser_);
