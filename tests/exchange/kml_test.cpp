@@ -276,6 +276,37 @@ TEST(Kml, AnArchiveThatClaimsAHugeDocumentOrPhotoIsRefusedByNameAndWritesNothing
     EXPECT_FALSE(QFile::exists(GetKmlMediaFolder() + "photo.jpg"));
 }
 
+TEST(Kml, AFileThatCannotBeChangedInPlaceIsWrittenAnewOnlyWhenTheUserAgrees) {
+    const QByteArray document =
+        "<kml><Document><Schema name='trail' id='trail'><SimpleField name='grade' type='int'/></Schema>\n"
+        "<Style id='hike'><LineStyle><width>4</width></LineStyle></Style>\n"
+        "<Placemark><name>Hut</name><Point><coordinates>14.5,45.5,900</coordinates></Point></Placemark>\n"
+        "</Document></kml>\n";
+    for (const QString name : {"trail.kml", "trail.kmz"}) {
+        const QString path = HomePath(name);
+        if (name.endsWith(".kmz")) {
+            TZipWriter archive;
+            archive.Add("doc.kml", document);
+            archive.Add("files/photo.jpg", "photo");
+            archive.Save(path);
+        } else {
+            SaveFile(path, document);
+        }
+        const QByteArray before = ReadWholeFile(path);
+        TExchangeData data = ReadKmlFile(path);
+        ASSERT_EQ(data.Waypoints.size(), 1U) << name.toStdString();
+        data.Waypoints[0].Name = "Shelter";
+        QStringList asked;
+        const auto no = [&](const QString& question) { return asked << question, false; };
+        EXPECT_THROW(SaveKmlOver(path, data, no), ECancelled) << name.toStdString();
+        ASSERT_EQ(asked.size(), 1) << name.toStdString();
+        EXPECT_TRUE(asked[0].contains("would be left out")) << asked[0].toStdString();
+        EXPECT_EQ(ReadWholeFile(path), before) << name.toStdString();
+        SaveKmlOver(path, data, [](const QString&) { return true; });
+        EXPECT_EQ(ReadKmlFile(path).Waypoints.at(0).Name, "Shelter") << name.toStdString();
+    }
+}
+
 TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     const QString document =
         "<kml><Document><Style id='hike'><LineStyle><width>4</width></LineStyle></Style>\n"

@@ -507,6 +507,18 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
     return changed + QStringView(*text).sliced(at).toString();
 }
 
+/// A file that cannot be changed in place is written anew from what the program holds of it, which drops all else
+/// it has: only when the user agrees.
+void AskToWriteAnew(const QString& path, const TAskToLeaveOut& ask) {
+    if (!ask || ask(Format(Translate("Kml.WrittenAnew",
+                                     "%s holds more than this program can change in place: its styles, shapes and "
+                                     "other contents would be left out.\r\n\r\nWrite it anew without them?"),
+                           FileNameOf(path)))) {
+        return;
+    }
+    throw ECancelled();
+}
+
 }  // namespace
 
 void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
@@ -516,7 +528,9 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
     }
     if (!HasExtension(path, ".kmz")) {
         const std::optional<QString> changed = ChangedDocument(ReadWholeFile(path), data, nullptr, ask);
-        changed ? SaveFile(path, changed->toUtf8()) : WriteKmlFile(path, data, ask);
+        if (changed) return SaveFile(path, changed->toUtf8());
+        AskToWriteAnew(path, ask);
+        WriteKmlFile(path, data, ask);
         return;
     }
     const TZipReader archive = TZipReader::Open(path);
@@ -526,7 +540,8 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
     const std::optional<QString> changed =
         entry ? ChangedDocument(archive.Read(*entry, KmlDocumentLimit), data, &media, ask) : std::nullopt;
     if (!changed) {
-        WriteKmlFile(path, data);
+        AskToWriteAnew(path, ask);
+        WriteKmlFile(path, data, ask);
         return;
     }
     // The archive's other files, photos among them, go back as they came.
