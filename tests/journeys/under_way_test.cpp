@@ -62,6 +62,16 @@ protected:
         Settle();
     }
 
+    /// Adds the San Diego chart to the library, with the chart autoload and track recording on, and gives its path.
+    QString AddSanDiegoChart() {
+        const QString chart = HomePath("charts/SanDiego_2.KAP");
+        CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+        User.Files({chart});
+        Run("AddMapFiles");
+        for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+        return chart;
+    }
+
     QString Readout(const char* name) {
         auto& gps = App().Get<TCvnGPSForm>();
         Run("Gps");
@@ -75,12 +85,8 @@ protected:
 
 TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     REQUIRE_SAMPLES();
-    const QString chart = HomePath("charts/SanDiego_2.KAP");
-    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
-    User.Files({chart});
-    Run("AddMapFiles");
+    const QString chart = AddSanDiegoChart();
     const TCvnMapInfo& record = *App().Get<TMapLibrary>().FindMapByFilePath(chart);
-    for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
 
     // Some 330 m below the chart's top edge, heading north across it.
     const TLatLong start{32.650, -117.123};
@@ -118,11 +124,7 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
 
 TEST_F(UnderWay, TheCourseLineAheadIsDrawnOnlyWithCourseProjectionTicked) {
     REQUIRE_SAMPLES();
-    const QString chart = HomePath("charts/SanDiego_2.KAP");
-    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
-    User.Files({chart});
-    Run("AddMapFiles");
-    for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+    const QString chart = AddSanDiegoChart();
     const TLatLong boat{32.640, -117.130};
     Clock.Advance(10s);
     Device.Report(boat, SixKnots, 270);
