@@ -62,6 +62,16 @@ protected:
         Settle();
     }
 
+    /// Adds the San Diego chart to the library, with the chart autoload and track recording on, and gives its path.
+    QString AddSanDiegoChart() {
+        const QString chart = HomePath("charts/SanDiego_2.KAP");
+        CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+        User.Files({chart});
+        Run("AddMapFiles");
+        for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+        return chart;
+    }
+
     QString Readout(const char* name) {
         auto& gps = App().Get<TCvnGPSForm>();
         Run("Gps");
@@ -75,12 +85,8 @@ protected:
 
 TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     REQUIRE_SAMPLES();
-    const QString chart = HomePath("charts/SanDiego_2.KAP");
-    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
-    User.Files({chart});
-    Run("AddMapFiles");
+    const QString chart = AddSanDiegoChart();
     const TCvnMapInfo& record = *App().Get<TMapLibrary>().FindMapByFilePath(chart);
-    for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
 
     // Some 330 m below the chart's top edge, heading north across it.
     const TLatLong start{32.650, -117.123};
@@ -114,6 +120,55 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
     Screenshot(Window(), "off_the_map");
+}
+
+TEST_F(UnderWay, TheCourseLineAheadIsDrawnOnlyWithCourseProjectionTicked) {
+    REQUIRE_SAMPLES();
+    const QString chart = AddSanDiegoChart();
+    const TLatLong boat{32.640, -117.130};
+    Clock.Advance(10s);
+    Device.Report(boat, SixKnots, 270);
+    ASSERT_TRUE(WaitUntil([&] { return View().GetMapFileName() == chart; }));
+    // Two minutes at six knots: some 370 m to the west.
+    const TLatLong ahead = GreatCircleDestination(boat, SixKnots / 3.6 * 120, 270);
+    Clock.Advance(10s);
+    Device.Report(boat, SixKnots, 270);
+    Settle();
+    ASSERT_TRUE(Shows(boat) && Shows(ahead));
+    const QPointF from = *View().LatLonToScreen(boat);
+    const QPointF to = *View().LatLonToScreen(ahead);
+    ASSERT_GT(from.x() - to.x(), 40) << "the vector is long enough to be seen";
+    // Counts the red pixels at 21 points from `share` of the way along the vector, a fiftieth of it apart.
+    const auto redOnTheLine = [&](double share = 0.3) {
+        const QImage image = View().grab().toImage();
+        const double ratio = image.devicePixelRatio();
+        int red = 0;
+        for (int step = 0; step <= 20; ++step) {
+            const QPointF point = from + (to - from) * (share + step * 0.02);
+            const QColor colour = image.pixelColor((point * ratio).toPoint());
+            red += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+        }
+        return red;
+    };
+
+    Run("Gps");
+    auto& gps = App().Get<TCvnGPSForm>();
+    ASSERT_TRUE(Child<QCheckBox>(gps, "VectorCheckBox").isChecked());
+    ASSERT_FALSE(Child<QCheckBox>(gps, "ProjectionCheckBox").isChecked());
+    gps.hide();
+    Settle();
+    Screenshot(Window(), "course_vector_only");
+    EXPECT_EQ(redOnTheLine(), 0) << "the course vector alone steers the view and draws nothing";
+
+    Run("Gps");
+    Child<QCheckBox>(gps, "ProjectionCheckBox").setChecked(true);
+    gps.hide();
+    Clock.Advance(10s);
+    Device.Report(boat, SixKnots, 270);
+    Settle();
+    Screenshot(Window(), "course_projection");
+    EXPECT_EQ(redOnTheLine(), 21) << "the course projection is drawn ahead of the vessel";
+    EXPECT_EQ(redOnTheLine(1.05), 0) << "and ends where the vessel will be in two minutes";
 }
 
 TEST_F(UnderWay, AWaypointWithoutLinksSoundsTheAlarmAndSaysSoEveryTimeTheBoatComesNear) {
