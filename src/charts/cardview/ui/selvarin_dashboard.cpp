@@ -22,6 +22,7 @@
 
 #include "charts/cards/chart_card_library.h"
 #include "charts/cards/ui/station_tables_tab.h"
+#include "charts/cardview/ui/dashboard_controls.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/version.h"
 #include "core/translate.h"
@@ -34,52 +35,18 @@
 #include "platform/launch.h"
 #include "platform/settings.h"
 
+using namespace SelvarinDashControls;
+
 namespace {
 
-const QString ChartCardKey = R"(Software\Corvane\Corvane45\Selvarin)";
-const QString AerialKey = R"(Software\Corvane\Corvane45\Selvarin\Aerial Photography)";
-constexpr double FeetPerFathom = 6;
 /// The code of a panoramic photo among the features at a pixel.
 constexpr std::int32_t PanoramaCode = 215;
 constexpr int MarkerSize = 32;
-
-Settings Options() {
-    return AppSettings("Selvarin");
-}
 
 QComboBox* Choice(QWidget* parent, const QString& name, const std::vector<std::pair<QString, int>>& items) {
     auto* box = Make<QComboBox>(parent, name);
     for (const auto& [text, value] : items) box->addItem(text, value);
     return box;
-}
-
-void Select(QComboBox& box, int value) {
-    const int index = box.findData(value);
-    if (index >= 0) box.setCurrentIndex(index);
-}
-
-QToolButton* Button(QWidget* parent, const QString& name, const QString& caption, bool toggle = false) {
-    auto* button = Make<QToolButton>(parent, name);
-    button->setText(caption);
-    button->setToolTip(caption);
-    button->setCheckable(toggle);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
-/// The buttons of a tab below its lists, kept at their height at the top of their pane.
-QWidget* ButtonPanel(QWidget* parent, const QString& name, QHBoxLayout* buttons) {
-    auto* panel = Make<QWidget>(parent, name);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(buttons);
-    column->addStretch();
-    return panel;
-}
-
-/// A port's direction as the Ports / Services group asks: degrees, or the compass point.
-QString DirectionText(double bearing, bool inDegrees) {
-    return inDegrees ? QString::number(bearing, 'f', 0) + QChar(0xB0) : FormatCompassPoint({}, {}, bearing);
 }
 
 bool SameObject(const TCvnSlvQueryGeoObject& a, const TCvnSlvQueryGeoObject& b, bool compareNames) {
@@ -93,68 +60,6 @@ bool SameObject(const TCvnSlvQueryGeoObject& a, const TCvnSlvQueryGeoObject& b, 
 }
 
 }  // namespace
-
-// The ports model.
-
-void TSelvarinPortsModel::SetReader(TCvnSelvarinMap* reader) {
-    beginResetModel();
-    reader_ = reader;
-    rows_ = rowCount();
-    endResetModel();
-}
-
-void TSelvarinPortsModel::SetDistancesKnown(bool known) {
-    known_ = known;
-    Refresh();
-}
-
-void TSelvarinPortsModel::SetBearings(bool bearings) {
-    bearings_ = bearings;
-    Refresh();
-}
-
-void TSelvarinPortsModel::Refresh() {
-    // The same ports repainted keep the list's selection, which a reset would clear at every fix.
-    if (rowCount() == rows_) {
-        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
-        return;
-    }
-    beginResetModel();
-    rows_ = rowCount();
-    endResetModel();
-}
-
-int TSelvarinPortsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !reader_ ? 0 : reader_->GetPortCount();
-}
-
-int TSelvarinPortsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TSelvarinPortsModel::data(const QModelIndex& index, int role) const {
-    const TCvnSlvPort* port = reader_ ? reader_->GetPort(index.row()) : nullptr;
-    if (!port) return {};
-    if (role == Qt::TextAlignmentRole && index.column() != PortColumn)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-        case PortColumn: return port->Name;
-        case DistanceColumn: return known_ ? FormatDistanceFixed(port->Distance) : QString("******");
-        default:
-            if (!known_) return QString("***");
-            return DirectionText(port->Bearing, bearings_);
-    }
-}
-
-QVariant TSelvarinPortsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-        case PortColumn: return Translate("SelvarinDash.Port", "Port");
-        case DistanceColumn: return Translate("SelvarinDash.Distance", "Dist");
-        default: return Translate("SelvarinDash.Direction", "Dir");
-    }
-}
 
 TSelvarinFeaturesAt DescribeSelvarinFeaturesAt(TCvnSelvarinMap& reader, const TLatLong& position) {
     TSelvarinFeaturesAt found;
