@@ -21,6 +21,7 @@
 #include "platform/settings.h"
 #include "raster/ecw/ecw_api.h"
 #include "raster/engine/chart_sdk_binding.h"
+#include "raster/engine/ecw_renderer.h"
 #include "raster/map_files.h"
 
 namespace {
@@ -30,50 +31,6 @@ constexpr qsizetype ShortestRecord = 52;
 constexpr int DayKind = 0;
 constexpr int DuskKind = 2;
 constexpr int NightKind = 3;
-
-constexpr int EcwTileSide = 512;
-
-/// The entry points of the ECW renderer.
-struct TEcwRenderer {
-    decltype(&EcwOpen) Open = nullptr;
-    decltype(&EcwRender) Render = nullptr;
-    decltype(&EcwClose) Close = nullptr;
-    decltype(&EcwGetInfo) GetInfo = nullptr;
-    decltype(&EcwDatasetToWorld) DatasetToWorld = nullptr;
-    decltype(&EcwWorldToDataset) WorldToDataset = nullptr;
-    decltype(&EcwWorldToLatLong) WorldToLatLong = nullptr;
-    decltype(&EcwLatLongToWorld) LatLongToWorld = nullptr;
-};
-
-/// One render at a time.
-std::mutex& EcwLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::mutex& EcwBindLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-const TEcwRenderer& EcwRenderer() {
-    static std::optional<TEcwRenderer> renderer;
-    const std::lock_guard lock(EcwBindLock());
-    if (!renderer) {
-        TComponentLibrary library("NCSECWLib");
-        TEcwRenderer bound;
-        library.Bind(bound.Open, "EcwOpen");
-        library.Bind(bound.Render, "EcwRender");
-        library.Bind(bound.Close, "EcwClose");
-        library.Bind(bound.GetInfo, "EcwGetInfo");
-        library.Bind(bound.DatasetToWorld, "EcwDatasetToWorld");
-        library.Bind(bound.WorldToDataset, "EcwWorldToDataset");
-        library.BindOptional(bound.WorldToLatLong, "EcwWorldToLatLong");
-        library.BindOptional(bound.LatLongToWorld, "EcwLatLongToWorld");
-        renderer = bound;
-    }
-    return *renderer;
-}
 
 /// What the image's header names, in capitals; empty when the renderer does not say.
 QString EcwInfo(EcwView* view, EcwInfoKind kind) {
