@@ -2,11 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
 
 #include <mutex>
-#include <ranges>
 
 #include "core/graphics/pcx.h"
 #include "core/profile/program_folders.h"
@@ -22,153 +20,17 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "raster/ecw/ecw_api.h"
-#include "raster/engine/chart_sdk_api.h"
+#include "raster/engine/chart_sdk_binding.h"
+#include "raster/engine/ecw_renderer.h"
 #include "raster/map_files.h"
 
 namespace {
 
 constexpr std::int32_t EngineRecordVersion = 4;
 constexpr qsizetype ShortestRecord = 52;
-constexpr int FirstSupportedMinor = 1;
-constexpr int LastSupportedMinor = 2;
-constexpr int SupportedMajor = 5;
 constexpr int DayKind = 0;
 constexpr int DuskKind = 2;
 constexpr int NightKind = 3;
-
-const QString ChartLibraryName = "MTsdk";
-const TSetting<QString> ChartLibraryFolder{"Maptech", "Directory", ""};
-
-/// The entry points of the chart library, bound once for the whole run.
-struct TChartSdk {
-    decltype(&MT_SDKExit) Exit = nullptr;
-    decltype(&MT_GetHeaderAndOpen) GetHeaderAndOpen = nullptr;
-    decltype(&MT_Close) Close = nullptr;
-    decltype(&MT_GetPaletteFromChart) GetPalette = nullptr;
-    decltype(&MT_GetHDIBFromChart) GetTile = nullptr;
-    decltype(&MT_FreeTile) FreeTile = nullptr;
-    decltype(&MT_SetReferenceMode) SetReferenceMode = nullptr;
-    decltype(&MT_GEO_XYToLatLon) XYToLatLon = nullptr;
-    decltype(&MT_GEO_LatLonToXY) LatLonToXY = nullptr;
-
-    ~TChartSdk() {
-        if (Exit) Exit();
-    }
-};
-
-/// Held around every call that opens a chart or reads from one.
-std::recursive_mutex& SdkLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-/// The folders that the chart library is installed in: the one that the settings name, before the program's own.
-QStringList ChartLibraryFolders() {
-    QStringList folders;
-    const QString chosen = ChartLibraryFolder.Get();
-    if (!chosen.isEmpty() && QDir(chosen).exists()) folders << WithTrailingSlash(chosen);
-    folders << GetLibFolder() + "Maptech5/";
-    return folders;
-}
-
-/// Names the file of a library that is there but does not load, with the system's reason.
-[[noreturn]] void RefuseChartLibrary(const QStringList& folders) {
-    for (const QString& folder : folders) {
-        for (const QString& name : {"lib" + ChartLibraryName + ".so", ChartLibraryName + ".so"}) {
-            const auto file = FindPath(folder + name);
-            if (!file || !QFileInfo(*file).isFile()) continue;
-            QLibrary library(*file);
-            if (!library.load()) {
-                constexpr int LongestReason = 1024;
-                throw EMapTech(FileNameOf(*file) + ": " + library.errorString().left(LongestReason));
-            }
-        }
-    }
-    throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName + '"');
-}
-
-TChartSdk BindChartSdk() {
-    const QStringList folders = ChartLibraryFolders();
-    for (const QString& folder : folders | std::views::reverse) {
-        if (QDir(folder).exists()) AddComponentFolder(folder);
-    }
-    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) RefuseChartLibrary(folders);
-    TComponentLibrary library(ChartLibraryName);
-    decltype(&MT_SDKVersion) version = nullptr;
-    library.Bind(version, "MT_SDKVersion");
-    const int found = version();
-    const int major = found >> 16;
-    const int minor = found & 0xFFFF;
-    if (major != SupportedMajor || minor < FirstSupportedMinor || minor > LastSupportedMinor) {
-        throw EMapTech("Incorrect Maptech library version");
-    }
-    TChartSdk sdk;
-    decltype(&MT_SDKInit) init = nullptr;
-    library.Bind(init, "MT_SDKInit");
-    library.Bind(sdk.GetHeaderAndOpen, "MT_GetHeaderAndOpen");
-    library.Bind(sdk.Close, "MT_Close");
-    library.Bind(sdk.GetPalette, "MT_GetPaletteFromChart");
-    library.Bind(sdk.GetTile, "MT_GetHDIBFromChart");
-    library.Bind(sdk.FreeTile, "MT_FreeTile");
-    library.Bind(sdk.SetReferenceMode, "MT_SetReferenceMode");
-    library.Bind(sdk.XYToLatLon, "MT_GEO_XYToLatLon");
-    library.Bind(sdk.LatLonToXY, "MT_GEO_LatLonToXY");
-    if (!init(0)) throw EMapTech("Initialization failed");
-    library.Bind(sdk.Exit, "MT_SDKExit");
-    return sdk;
-}
-
-/// Binds the library on first use. A failure is thrown again on the next use, which tries anew.
-const TChartSdk& ChartSdk() {
-    static std::optional<TChartSdk> sdk;
-    const std::lock_guard lock(SdkLock());
-    if (!sdk) sdk.emplace(BindChartSdk());
-    return *sdk;
-}
-
-constexpr int EcwTileSide = 512;
-
-/// The entry points of the ECW renderer.
-struct TEcwRenderer {
-    decltype(&EcwOpen) Open = nullptr;
-    decltype(&EcwRender) Render = nullptr;
-    decltype(&EcwClose) Close = nullptr;
-    decltype(&EcwGetInfo) GetInfo = nullptr;
-    decltype(&EcwDatasetToWorld) DatasetToWorld = nullptr;
-    decltype(&EcwWorldToDataset) WorldToDataset = nullptr;
-    decltype(&EcwWorldToLatLong) WorldToLatLong = nullptr;
-    decltype(&EcwLatLongToWorld) LatLongToWorld = nullptr;
-};
-
-/// One render at a time.
-std::mutex& EcwLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::mutex& EcwBindLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-const TEcwRenderer& EcwRenderer() {
-    static std::optional<TEcwRenderer> renderer;
-    const std::lock_guard lock(EcwBindLock());
-    if (!renderer) {
-        TComponentLibrary library("NCSECWLib");
-        TEcwRenderer bound;
-        library.Bind(bound.Open, "EcwOpen");
-        library.Bind(bound.Render, "EcwRender");
-        library.Bind(bound.Close, "EcwClose");
-        library.Bind(bound.GetInfo, "EcwGetInfo");
-        library.Bind(bound.DatasetToWorld, "EcwDatasetToWorld");
-        library.Bind(bound.WorldToDataset, "EcwWorldToDataset");
-        library.BindOptional(bound.WorldToLatLong, "EcwWorldToLatLong");
-        library.BindOptional(bound.LatLongToWorld, "EcwLatLongToWorld");
-        renderer = bound;
-    }
-    return *renderer;
-}
 
 /// What the image's header names, in capitals; empty when the renderer does not say.
 QString EcwInfo(EcwView* view, EcwInfoKind kind) {

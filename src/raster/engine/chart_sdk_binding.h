@@ -1,0 +1,28 @@
+#pragma once
+
+#include <mutex>
+
+#include "raster/engine/chart_sdk_api.h"
+
+/// The entry points of the chart library, bound once for the whole run.
+struct TChartSdk {
+    decltype(&MT_SDKExit) Exit = nullptr;
+    decltype(&MT_GetHeaderAndOpen) GetHeaderAndOpen = nullptr;
+    decltype(&MT_Close) Close = nullptr;
+    decltype(&MT_GetPaletteFromChart) GetPalette = nullptr;
+    decltype(&MT_GetHDIBFromChart) GetTile = nullptr;
+    decltype(&MT_FreeTile) FreeTile = nullptr;
+    decltype(&MT_SetReferenceMode) SetReferenceMode = nullptr;
+    decltype(&MT_GEO_XYToLatLon) XYToLatLon = nullptr;
+    decltype(&MT_GEO_LatLonToXY) LatLonToXY = nullptr;
+
+    ~TChartSdk() {
+        if (Exit) Exit();
+    }
+};
+
+/// Held around every call that opens a chart or reads from one.
+std::recursive_mutex& SdkLock();
+
+/// Binds the library on first use, checking its version. A failure is thrown again on the next use, which tries anew.
+const TChartSdk& ChartSdk();
