@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Checks that each folder of src/ includes only from the folders above it that it declares to use, and that no
-two headers define a type of one name, which the linker would mix up without a word."""
+"""Checks that each folder of src/ includes only from the folders above it that it declares to use, that no two
+headers define a type of one name, which the linker would mix up without a word, and that no source file grows past
+the size at which it stops being about one subject."""
 import re
 import sys
 
 from sources import ROOT, folder_uses, sources
+
+# A file larger than this is split along its seams: panes, instruments, tables as resources.
+LARGEST_SOURCE = 40 * 1024
 
 ORDER = """platform core geodesy maprecord raster mapview vector maplibrary elevation libraries gps exchange receivers
 charts marine online places handheld editions app""".split()
@@ -27,6 +31,8 @@ def faults():
             for included in re.findall(r'^#include "([^"]+)"', code, re.M):
                 if included.split("/")[0] not in reach[folder] and not included.endswith(".moc"):
                     yield f"{path} includes {included}, but {folder} does not use that folder (src/CMakeLists.txt)"
+            if (size := (ROOT / path).stat().st_size) > LARGEST_SOURCE:
+                yield f"{path} is {size / 1024:.1f} KB, over {LARGEST_SOURCE // 1024} KB: split it along its seams"
             if str(path).endswith(".h"):
                 for name in re.findall(r"^(?:struct|class|enum class|enum) (\w+) (?:final )?[:{]", code, re.M):
                     if homes.setdefault(name, path) != path:
