@@ -252,6 +252,48 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
     EXPECT_TRUE(resaved.contains(ForeignGpxPart("<rte>", "</rte>")));
 }
 
+TEST_F(GpxExchange, AWaypointReplacedFromTheLibraryOrEditedKeepsWhatTheFileHadBesideIt) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
+    Load(path);
+    const auto deviceWaypoint = [&](const QString& name) -> TCvnExchangeWaypoint& {
+        for (TCvnExchangeWaypoint* each : Dialog.DeviceWaypoints().AllItems()) {
+            if (each->Name == name) return *each;
+        }
+        throw std::runtime_error("no " + name.toStdString());
+    };
+    // Camp goes to the library, is given another comment and moved a little there, and comes back in its own place.
+    SelectOnDevice(Waypoints, {&deviceWaypoint("Camp")});
+    Dialog.CopyToLibrary(Waypoints, false);
+    ASSERT_EQ(WaypointLibrary.ItemCount(), 1U);
+    TCvnWP& camp = *WaypointLibrary.AllItems().front();
+    camp.SetComment("by the lake & the ford");
+    camp.SetLocation({45.2001, 13.7});
+    SelectInLibrary(Waypoints, {&camp});
+    {
+        TDialogScript script;
+        script.Message("Camp: This waypoint already exists.", QMessageBox::Yes);
+        Dialog.CopyToDevice(Waypoints, false);
+        EXPECT_TRUE(script.Finished());
+    }
+    // Spring is edited where it is: a description, a new height.
+    deviceWaypoint("Spring").Description = "Cold";
+    deviceWaypoint("Spring").Altitude = 13;
+    Dialog.DeviceWaypoints().NotifyItemChanged(&deviceWaypoint("Spring"));
+    ASSERT_TRUE(Dialog.Save());
+
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    // Each child in the order GPX gives it; what the program does not read, and what did not change, as it came.
+    for (const char* kept :
+         {R"(<wpt lat="45.1" lon="13.6"><ele>13.00</ele><time>yesterday at noon</time><name>Spring</name>)"
+          R"(<desc>Cold</desc><sym>Drinking Water</sym><type>Water</type>)"
+          R"(<extensions><x:depth>3</x:depth></extensions></wpt>)",
+          R"(<wpt lat="45.200100" lon="13.7"><name>Camp</name><cmt>by the lake &amp; the ford</cmt>)"
+          R"(<sym>Campground</sym><link href="camp.jpg"/></wpt>)"}) {
+        EXPECT_TRUE(saved.contains(kept)) << kept << "\n" << saved.toStdString();
+    }
+    EXPECT_EQ(saved.count("<wpt"), 3);
+}
+
 TEST_F(GpxExchange, WaypointsOfALineThatIsGoneOrChangedAreSavedAsWaypoints) {
     // A planner's file: the waypoints are only the named points of its route, or of its track.
     const QByteArray route =

@@ -22,7 +22,8 @@ public:
     void SaveToFile(const QString& path) const;
     void SaveToStream(QIODevice& stream) const;
     /// Writes over the GPX file that `Data` was read from. An item that is as it was read goes back as the file had
-    /// it, one that was only renamed keeps all but its name, and what the file holds besides its items stays where it
+    /// it, one that was only renamed keeps all but its name, one that was changed keeps in its element all that did
+    /// not change and all that the program does not read, and what the file holds besides its items stays where it
     /// was; a named point of a route or track that came in as a waypoint stays the route's or track's. A file that is
     /// not there, or not in UTF-8, is written as `SaveToFile` writes it.
     void SaveOver(const QString& path) const;

@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <ranges>
+#include <tuple>
 
 #include "core/profile/version.h"
 #include "core/time/iso8601.h"
@@ -156,6 +159,95 @@ QString WithTexts(QString element, const QString& name, const std::optional<QStr
     const auto named = std::ranges::find(outline.Children, QString("name"), &TXmlSpan::Name);
     const qsizetype at = named == outline.Children.end() ? outline.ContentStart : named->End;
     return element.first(at) + "<desc>" + description->toHtmlEscaped() + "</desc>" + element.sliced(at);
+}
+
+/// The children of a waypoint in the order that GPX gives them; others keep their place among these.
+constexpr std::array<std::string_view, 19> PointChildren{
+    "ele",  "time", "magvar", "geoidheight", "name", "cmt",  "desc",          "src",    "link",      "sym",
+    "type", "fix",  "sat",    "hdop",        "vdop", "pdop", "ageofdgpsdata", "dgpsid", "extensions"};
+
+int RankOfChild(QStringView name) {
+    const auto at =
+        std::ranges::find_if(PointChildren, [&](std::string_view each) { return name == QLatin1StringView(each); });
+    return at == PointChildren.end() ? -1 : static_cast<int>(at - PointChildren.begin());
+}
+
+/// The start tag with those of its coordinates given anew that moved.
+QString WithPlace(QStringView startTag, const TLatLong& before, const TLatLong& location) {
+    constexpr double SameDegrees = 1e-9;
+    QString tag = startTag.toString();
+    for (const auto& [attribute, was, is] : {std::tuple(QString("lat"), before.Latitude, location.Latitude),
+                                             std::tuple(QString("lon"), before.Longitude, location.Longitude)}) {
+        if (std::abs(was - is) < SameDegrees) continue;
+        const QRegularExpression value("(\\s" + attribute + "\\s*=\\s*)([\"'])[^\"']*\\2");
+        tag.replace(value, "\\1\\2" + FormatDegrees(is) + "\\2");
+    }
+    return tag;
+}
+
+/// A waypoint that the user changed or replaced, written into its own element: each value that this program writes
+/// and that changed takes the place of its child, or is put where GPX orders it, and every other child (links, types,
+/// extensions, what other programs add) and every value that did not change stay as they came.
+std::optional<QString> EditedWaypoint(QStringView element, const TCvnExchangeWaypoint& waypoint) {
+    const TXmlSpan outline = OutlineXml(element, [](QStringView, int depth) { return depth == 0; });
+    const TExchangeData read = ReadElement(element);
+    if (outline.ContentStart == outline.End || read.Waypoints.size() != 1) return std::nullopt;
+    const TCvnExchangeWaypoint& before = read.Waypoints.front();
+    constexpr double SameMetres = 0.005;
+    constexpr double SameDays = 1e-8;
+    const bool hasTime = waypoint.Time > 1 && ToQDateTime(waypoint.Time).isValid();
+    struct TValue {
+        QStringView Name;
+        bool Same;
+        QString Text;
+    };
+    // A symbol of the file stays while the waypoint has none that another program would know.
+    const TValue values[] = {
+        {u"ele",
+         IsKnownValue(before.Altitude) == IsKnownValue(waypoint.Altitude) &&
+             (!IsKnownValue(waypoint.Altitude) || std::abs(before.Altitude - waypoint.Altitude) < SameMetres),
+         IsKnownValue(waypoint.Altitude) ? FormatInvariant("%.2f", waypoint.Altitude) : QString()},
+        {u"time", std::abs(before.Time - waypoint.Time) < SameDays || (before.Time <= 1 && !hasTime),
+         hasTime ? FormatIso8601(0, waypoint.Time) : QString()},
+        {u"name", before.Name == waypoint.Name, waypoint.Name},
+        {u"cmt", before.Comment == waypoint.Comment, waypoint.Comment},
+        {u"desc", before.Description == waypoint.Description, waypoint.Description},
+        {u"sym", before.IconFile == waypoint.IconFile || !IsSymbolName(waypoint.IconFile), waypoint.IconFile},
+    };
+    const auto childOf = [](const TValue& value) {
+        return value.Text.isEmpty() ? QString()
+                                    : '<' + value.Name.toString() + '>' + value.Text.toHtmlEscaped() + "</" +
+                                          value.Name.toString() + '>';
+    };
+    std::vector<const TValue*> missing;
+    for (const TValue& value : values) {
+        const bool present =
+            std::ranges::find(outline.Children, value.Name.toString(), &TXmlSpan::Name) != outline.Children.end();
+        if (!value.Same && !present && !value.Text.isEmpty()) missing.push_back(&value);
+    }
+    QString out = WithPlace(element.first(outline.ContentStart), before.Location, waypoint.Location);
+    qsizetype at = outline.ContentStart;
+    QString gap;
+    std::vector<QString> seen;
+    for (const TXmlSpan& child : outline.Children) {
+        gap = element.sliced(at, child.Start - at).toString();
+        const int rank = RankOfChild(child.Name);
+        while (rank >= 0 && !missing.empty() && RankOfChild(missing.front()->Name) < rank) {
+            out += gap + childOf(*missing.front());
+            missing.erase(missing.begin());
+        }
+        at = child.End;
+        const auto value = std::ranges::find(values, QStringView(child.Name), &TValue::Name);
+        const bool first = std::ranges::find(seen, child.Name) == seen.end();
+        seen.push_back(child.Name);
+        if (value == std::end(values) || value->Same || !first) {
+            out += gap + child.In(element).toString();
+        } else if (!value->Text.isEmpty()) {
+            out += gap + childOf(*value);
+        }
+    }
+    for (const TValue* value : missing) out += gap + childOf(*value);
+    return out + element.sliced(at).toString();
 }
 
 /// A track that the user changed, written into its own element: its points as they came where they still are,
@@ -330,7 +422,6 @@ void TGpx::SaveOver(const QString& path) const {
             return Fragment(indent, [&](TXmlWriter& xml) { writeElement(xml, record); });
         };
     };
-    const auto noEdit = [](QStringView, const auto&) { return std::optional<QString>(); };
     const QStringList routeElements = itemsOf(Data.Routes, routes, newElement(WriteRoute), EditedRoute);
     const QStringList trackElements = itemsOf(Data.Tracks, tracks, newElement(WriteTrack), EditedTrack);
     // A waypoint that a named point of a line made goes back on that point while the line still carries it, and
@@ -348,7 +439,7 @@ void TGpx::SaveOver(const QString& path) const {
         }
         return Fragment(indent, [&](TXmlWriter& xml) { WriteGpxPoint(xml, "wpt", waypoint); });
     };
-    const QStringList waypointElements = itemsOf(Data.Waypoints, waypoints, writeWaypoint, noEdit);
+    const QStringList waypointElements = itemsOf(Data.Waypoints, waypoints, writeWaypoint, EditedWaypoint);
 
     QString out = text->first(root.ContentStart);
     for (const QStringList& elements : {before, waypointElements, routeElements, trackElements, after}) {
