@@ -162,6 +162,33 @@ TEST(WaypointStore, LosesNothingToAFullDiskOrADamagedFile) {
     EXPECT_EQ(ReadWholeFile(HomePath("CURRENT (unreadable 1).WPT")), cut);
 }
 
+TEST(WaypointStore, ACopyThatAnEarlierRunLeftIsNeverWrittenOver) {
+    const QString file = HomePath("CURRENT.WPT");
+    const QByteArray earlier = "the only good copy of last week's waypoints";
+    WriteHomeFile("Copy of CURRENT.WPT", earlier);
+    WriteHomeFile("Copy of CURRENT (2).WPT", earlier);
+    const QByteArray cut = "X";
+    SaveFile(file, cut);
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    {
+        const TFullDisk full;
+        EXPECT_THROW(store.Load(), ECorvane);
+    }
+    library.AddWaypoint(nullptr, "A", {1, 1});
+    EXPECT_THAT([&] { store.Save(); }, ThrowsMessage<EFileError>(HasSubstr("Copy of CURRENT (3).WPT")));
+    const QString copy = HomePath("Copy of CURRENT (3).WPT");
+    EXPECT_EQ(ReadWholeFile(copy), EncodeWaypointFile(library));
+    // A second save of the same run writes over its own copy, not a fourth.
+    library.AddWaypoint(nullptr, "B", {2, 2});
+    EXPECT_THAT([&] { store.Save(); }, ThrowsMessage<EFileError>(HasSubstr("Copy of CURRENT (3).WPT")));
+    EXPECT_EQ(ReadWholeFile(copy), EncodeWaypointFile(library));
+    EXPECT_FALSE(QFile::exists(HomePath("Copy of CURRENT (4).WPT")));
+    EXPECT_EQ(ReadWholeFile(HomePath("Copy of CURRENT.WPT")), earlier);
+    EXPECT_EQ(ReadWholeFile(HomePath("Copy of CURRENT (2).WPT")), earlier);
+    EXPECT_EQ(ReadWholeFile(file), cut);
+}
+
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;

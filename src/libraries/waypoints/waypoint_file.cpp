@@ -139,12 +139,18 @@ void TWaypointStore::Save() {
     } catch (const EFileError& error) {
         reason = error.Message();
     }
-    const QString copy = FolderOf(fileName_) + Translate("Waypoint.CopyOf", "Copy of") + ' ' + FileNameOf(fileName_);
+    // A copy left by an earlier run may hold the only good copy of its waypoints: only this run's own is written over.
+    QString copy = copy_;
+    const QString stem = FolderOf(fileName_) + Translate("Waypoint.CopyOf", "Copy of") + ' ' + BaseNameOf(fileName_);
+    for (int number = 1; copy_.isEmpty() && (copy.isEmpty() || QFileInfo::exists(copy)); ++number) {
+        copy = stem + (number > 1 ? FormatInvariant(" (%d)", number) : QString()) + ExtensionOf(fileName_);
+    }
     try {
         SaveFile(copy, contents);
     } catch (const EFileError&) {
         throw EFileError(Translate("Waypoint.NotSaved", "The waypoints could not be saved.") + "\n\n" + reason);
     }
+    copy_ = copy;
     throw EFileError(reason + "\n\n" +
                      Format(Translate("Waypoint.SavedAsCopy",
                                       "The waypoints were saved as %s instead. Import that file to get them back."),

@@ -35,7 +35,8 @@ public:
     /// A missing file is an empty library. One that cannot be read to its end is copied aside, and the error that is
     /// thrown says where to.
     void Load();
-    /// Does nothing before `Load`. Throws when the file could not be written, also when a copy beside it could.
+    /// Does nothing before `Load`. Throws when the file could not be written, also when a copy beside it could; that
+    /// copy never replaces one that an earlier run left, and the error names it.
     void Save();
 
 private:
@@ -46,4 +47,6 @@ private:
     bool loaded_ = false;
     /// The file is unreadable and no copy of it could be made.
     bool mustKeepFile_ = false;
+    /// The copy that a save of this run wrote when the file itself could not be; later saves write over it.
+    QString copy_;
 };
