@@ -376,6 +376,38 @@ TEST_F(GpxExchange, AChangedLineKeepsInItsElementAllThatWasNotChanged) {
     EXPECT_EQ(read.Routes[0].Points.size(), 3U);
 }
 
+TEST_F(GpxExchange, EachSegmentOfAChangedTrackKeepsItsOwnExtensions) {
+    const QString segments =
+        "<trkseg><trkpt lat='1' lon='1'/><trkpt lat='1.1' lon='1'/><extensions><x:s>one</x:s></extensions></trkseg>"
+        "<trkseg><trkpt lat='2' lon='2'/><trkpt lat='2.1' lon='2'/><trkpt lat='2.2' lon='2'/>"
+        "<extensions><x:s>two</x:s></extensions></trkseg>";
+    const QByteArray file = GpxOf("<trk><name>Sail</name>" + segments.toUtf8() + "</trk>")
+                                .replace("<gpx ", "<gpx xmlns:x='http://example.com/x' ");
+    const struct {
+        const char* Case;
+        std::function<void(std::vector<TCvnExchangeTrackPoint>&)> Change;
+        QString Expected;
+    } cases[] = {
+        {"a point taken off the second", [](auto& points) { points.pop_back(); },
+         QString(segments).remove("<trkpt lat='2.2' lon='2'/>")},
+        // The segment whose points are all gone takes its extensions with it.
+        {"the first taken off", [](auto& points) { points.erase(points.begin(), points.begin() + 2); },
+         QString(segments).remove(PartOf(segments, "<trkseg>", "</trkseg>"))},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Case);
+        const QString path = WriteHomeFile("sail.gpx", file);
+        TGpx gpx;
+        gpx.LoadFromFile(path);
+        ASSERT_EQ(gpx.Data.Tracks.size(), 1U);
+        each.Change(gpx.Data.Tracks[0].Points);
+        gpx.Data.Tracks[0].Points.front().SetStartsSegment(true);
+        gpx.SaveOver(path);
+        const QString saved = QString::fromUtf8(ReadWholeFile(path));
+        EXPECT_TRUE(saved.contains("<name>Sail</name>" + each.Expected + "</trk>")) << saved.toStdString();
+    }
+}
+
 TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     const QString path = HomePath("korita.kmz");
     const QString document = WriteForeignKmz(path);

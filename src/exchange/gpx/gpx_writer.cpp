@@ -250,18 +250,47 @@ std::optional<QString> EditedWaypoint(QStringView element, const TCvnExchangeWay
     return out + element.sliced(at).toString();
 }
 
+/// A segment of a track as the file wrote it: its tags, and what it holds besides its points, before and behind them.
+struct TSegmentParts {
+    QString Open = "<trkseg>";
+    QString Close = "</trkseg>";
+    QString Lead, Tail;
+};
+
+TSegmentParts PartsOf(QStringView element, const TXmlSpan& segment, const QString& separator, bool withContent) {
+    TSegmentParts parts;
+    if (segment.ContentStart == segment.End) return parts;
+    parts.Open = element.sliced(segment.Start, segment.ContentStart - segment.Start).toString();
+    parts.Close = element.sliced(segment.ContentEnd, segment.End - segment.ContentEnd).toString();
+    bool pointSeen = false;
+    for (const TXmlSpan& child : segment.Children) {
+        pointSeen = pointSeen || child.Name == u"trkpt";
+        if (!withContent || child.Name == u"trkpt") continue;
+        if (pointSeen) {
+            parts.Tail += separator + child.In(element).toString();
+        } else {
+            parts.Lead += child.In(element).toString() + separator;
+        }
+    }
+    return parts;
+}
+
 /// A track that the user changed, written into its own element: its points as they came where they still are,
 /// with their extensions, names and fixes, new ones as this program writes them, and every other child as it was.
+/// A segment that still has points of one of the file's keeps that one's extensions.
 std::optional<QString> EditedTrack(QStringView element, const TCvnExchangeTrack& track) {
     const TXmlSpan outline = OutlineXml(
         element, [](QStringView name, int depth) { return depth == 0 || (depth == 1 && name == u"trkseg"); });
     std::vector<const TXmlSpan*> segments, points;
+    std::vector<std::size_t> segmentOf;
     for (const TXmlSpan& child : outline.Children) {
         if (child.Name != u"trkseg") continue;
-        segments.push_back(&child);
         for (const TXmlSpan& point : child.Children) {
-            if (point.Name == u"trkpt") points.push_back(&point);
+            if (point.Name != u"trkpt") continue;
+            points.push_back(&point);
+            segmentOf.push_back(segments.size());
         }
+        segments.push_back(&child);
     }
     if (segments.empty()) return std::nullopt;
     const TExchangeData read = ReadElement(element);
@@ -274,33 +303,38 @@ std::optional<QString> EditedTrack(QStringView element, const TCvnExchangeTrack&
             byPlace.emplace(std::pair(before[i].Location.Latitude, before[i].Location.Longitude), i);
         }
     }
-    const TXmlSpan& segment = *segments.front();
-    const QString open = segment.ContentStart == segment.End
-                             ? QString("<trkseg>")
-                             : element.sliced(segment.Start, segment.ContentStart - segment.Start).toString();
-    const QString close = segment.ContentStart == segment.End
-                              ? QString("</trkseg>")
-                              : element.sliced(segment.ContentEnd, segment.End - segment.ContentEnd).toString();
     const QString pointSeparator = Separator(element, points);
     const QString segmentSeparator = Separator(element, segments);
-    QString written = track.Points.empty() ? QString() : open;
-    for (std::size_t i = 0; i < track.Points.size(); ++i) {
-        const TCvnExchangeTrackPoint& point = track.Points[i];
-        if (i > 0) written += point.StartsSegment() ? close + segmentSeparator + open : pointSeparator;
-        const auto [from, to] = byPlace.equal_range({point.Location.Latitude, point.Location.Longitude});
-        const auto same =
-            std::find_if(from, to, [&](const auto& entry) { return SamePoint(before[entry.second], point); });
-        if (same != to) {
-            written += points[same->second]->In(element);
+    const TSegmentParts plain = PartsOf(element, *segments.front(), pointSeparator, false);
+    std::vector<bool> segmentTaken(segments.size(), false);
+    QString written;
+    for (std::size_t i = 0; i < track.Points.size();) {
+        // One segment: its points, and the file's segment that the first of them that the file had came from.
+        std::optional<std::size_t> from;
+        QString body;
+        for (std::size_t first = i; i < track.Points.size() && (i == first || !track.Points[i].StartsSegment()); ++i) {
+            const TCvnExchangeTrackPoint& point = track.Points[i];
+            if (i > first) body += pointSeparator;
+            const auto [near, far] = byPlace.equal_range({point.Location.Latitude, point.Location.Longitude});
+            const auto same =
+                std::find_if(near, far, [&](const auto& entry) { return SamePoint(before[entry.second], point); });
+            if (same == far) {
+                body += Fragment("", [&](TXmlWriter& xml) {
+                    WriteGpxPoint(xml, "trkpt",
+                                  {.Location = point.Location, .Altitude = point.Altitude, .Time = point.Time});
+                });
+                continue;
+            }
+            body += points[same->second]->In(element);
+            const std::size_t segment = segmentOf[same->second];
+            if (!from && !segmentTaken[segment]) from = segment;
             byPlace.erase(same);
-        } else {
-            written += Fragment("", [&](TXmlWriter& xml) {
-                WriteGpxPoint(xml, "trkpt",
-                              {.Location = point.Location, .Altitude = point.Altitude, .Time = point.Time});
-            });
         }
+        if (from) segmentTaken[*from] = true;
+        const TSegmentParts parts = from ? PartsOf(element, *segments[*from], pointSeparator, true) : plain;
+        if (!written.isEmpty()) written += segmentSeparator;
+        written += parts.Open + parts.Lead + body + parts.Tail + parts.Close;
     }
-    if (!track.Points.empty()) written += close;
     const std::optional<QString> edited = WithPointsReplaced(element, outline, u"trkseg", written);
     if (!edited) return std::nullopt;
     return WithTexts(*edited, track.Name, track.Description);
