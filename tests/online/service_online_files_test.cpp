@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
+#include "support/exchange/foreign_files.h"
 #include "support/online/exchange_service.h"
 #include "support/online/kept_secrets.h"
 #include "support/test_support.h"
@@ -79,6 +80,41 @@ TEST_F(OnlineExchangeTest, AFileSavedUnderAKmzNameIsAKmzThatOpensAgain) {
     ASSERT_TRUE(reader.ChooseFile(nullptr));
     EXPECT_EQ(reader.Downloaded(), stored);
     EXPECT_EQ(NamesOf(reader.Data), (QStringList{"Harbour", "Light"}));
+}
+
+TEST_F(OnlineExchangeTest, AGpxOfTheAccountSavedBackKeepsAllThatWasNotChanged) {
+    service.AddFile("Holiday.gpx", ForeignGpx(), "application/gpx+xml");
+    TQuenlinkFileDevice device(service.Email, service.Password);
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.topLevelItem(0));
+        Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(device.ChooseFile(nullptr));
+    ASSERT_EQ(NamesOf(device.Data), (QStringList{"Spring", "Camp", "Rock", "Bay"}));
+    // Rock is deleted; later, in a second save, Camp.
+    std::erase_if(device.Data.Waypoints, [](const TCvnExchangeWaypoint& each) { return each.Name == "Rock"; });
+    device.WriteDevice();
+    QString stored = QString::fromUtf8(service.Files().value("Holiday.gpx"));
+    for (const auto& [from, to] :
+         std::initializer_list<std::pair<QString, QString>>{{"<gpx ", ">"},
+                                                            {"<metadata>", "</metadata>"},
+                                                            {"<wpt lat=\"45.1\"", "</wpt>"},
+                                                            {"<wpt lat=\"45.2\"", "</wpt>"},
+                                                            {"<rte>", "</rte>"},
+                                                            {"<trk>", "</trk>"},
+                                                            {"<extensions><x:note>", "</extensions>"}}) {
+        EXPECT_TRUE(stored.contains(ForeignGpxPart(from, to))) << from.toStdString() << "\n" << stored.toStdString();
+    }
+    EXPECT_FALSE(stored.contains("Rock"));
+
+    std::erase_if(device.Data.Waypoints, [](const TCvnExchangeWaypoint& each) { return each.Name == "Camp"; });
+    device.WriteDevice();
+    stored = QString::fromUtf8(service.Files().value("Holiday.gpx"));
+    EXPECT_TRUE(stored.contains(ForeignGpxPart("<wpt lat=\"45.1\"", "</wpt>"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(ForeignGpxPart("<metadata>", "</metadata>")));
+    EXPECT_FALSE(stored.contains("Camp"));
 }
 
 TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <optional>
+
 #include "libraries/formats/exchange_records.h"
 #include "platform/errors.h"
 
@@ -27,6 +31,8 @@ public:
     /// was; a named point of a route or track that came in as a waypoint stays the route's or track's. A file that is
     /// not there, or not in UTF-8, is written as `SaveToFile` writes it.
     void SaveOver(const QString& path) const;
+    /// What `SaveOver` writes over a file that holds `original`; none when that is not a GPX document in UTF-8.
+    std::optional<QByteArray> WrittenOver(const QByteArray& original) const;
 };
 
 /// The program, its version and its maker's address.

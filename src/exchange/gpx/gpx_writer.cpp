@@ -392,12 +392,15 @@ void TGpx::SaveToFile(const QString& path) const {
 }
 
 void TGpx::SaveOver(const QString& path) const {
-    const std::optional<QString> text = QFileInfo(path).isFile() ? DocumentText(ReadWholeFile(path)) : std::nullopt;
+    const std::optional<QByteArray> written =
+        QFileInfo(path).isFile() ? WrittenOver(ReadWholeFile(path)) : std::nullopt;
+    written ? SaveFile(path, *written) : SaveToFile(path);
+}
+
+std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {
+    const std::optional<QString> text = DocumentText(original);
     const TXmlSpan root = text ? OutlineXml(*text, [](QStringView, int depth) { return depth == 0; }) : TXmlSpan();
-    if (!text || root.Name != u"gpx" || root.ContentStart == root.End) {
-        SaveToFile(path);
-        return;
-    }
+    if (!text || root.Name != u"gpx" || root.ContentStart == root.End) return std::nullopt;
     // Of each item as the file gave it, its element, or none for a waypoint that only a route or track point made.
     std::vector<std::pair<TCvnExchangeWaypoint, std::optional<QStringView>>> waypoints, madeByLines;
     std::vector<std::pair<TCvnExchangeRoute, std::optional<QStringView>>> routes;
@@ -482,7 +485,7 @@ void TGpx::SaveOver(const QString& path) const {
         }
     }
     out += '\n' + text->sliced(root.ContentEnd);
-    SaveFile(path, out.toUtf8());
+    return out.toUtf8();
 }
 
 void TGpx::SaveToStream(QIODevice& stream) const {

@@ -51,17 +51,19 @@ TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName
     return ReadKmlFile(path);
 }
 
-QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName) {
+QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original) {
     if (fileName.toLower().contains(".kmz")) {
         const TScratchFolder scratch;
         const QString path = scratch.File("upload.kmz");
         WriteKmlFile(path, data);
         return ReadWholeFile(path);
     }
+    const TGpx gpx{data};
+    if (std::optional<QByteArray> written = gpx.WrittenOver(original)) return *std::move(written);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    TGpx{data}.SaveToStream(buffer);
+    gpx.SaveToStream(buffer);
     return bytes;
 }
 
@@ -141,7 +143,11 @@ void TQuenlinkFileDevice::WriteDevice() {
     service.ShareOnFacebook = ShareMode;
     // The kind follows the name, so that a file saved as ".kmz" opens again.
     const QString mimeType = ShareMode ? QString(KmzMimeType) : MimeTypeForName(FileName);
-    service.UploadFile(WriteOnlineFile(Data, FileName), FileName, 0, mimeType, Description);
+    // A GPX goes back with all that the program does not show, as the file that was read held it; the one sent is
+    // what the next save is written over.
+    QByteArray written = WriteOnlineFile(Data, FileName, IsKmz() ? QByteArray() : downloaded_);
+    service.UploadFile(written, FileName, 0, mimeType, Description);
+    if (!IsKmz()) downloaded_ = std::move(written);
 }
 
 void TQuenlinkFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {

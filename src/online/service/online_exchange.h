@@ -8,8 +8,9 @@ class TQuenlinkDialog;
 
 /// GPX for a name that contains ".gpx", KMZ for ".kmz", nothing for any other name.
 TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName);
-/// KMZ for a name that contains ".kmz", else GPX.
-QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName);
+/// KMZ for a name that contains ".kmz", else GPX; a GPX written over `original`, a GPX that was read, keeps what that
+/// holds besides the items, and each item's element as far as it was not changed.
+QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original = {});
 
 /// A file of the exchange account as the file side of the exchange dialog.
 class TQuenlinkFileDevice : public TOnlineFileDevice {
