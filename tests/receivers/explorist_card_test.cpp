@@ -28,6 +28,14 @@ void WriteCard(const QString& root) {
                   "$PMGNTRK,5130.100,N,00010.200,W,16,M,081530.00,A,,170508*54\r\n");
 }
 
+/// Lines `from` to `to` of a text, each with its end.
+QByteArray PartOfLines(const QByteArray& text, int from, int to) {
+    const QList<QByteArray> lines = text.split('\n');
+    QByteArray part;
+    for (int i = from; i <= to; ++i) part += lines[i] + '\n';
+    return part;
+}
+
 std::vector<QString> Names(const TExchangeData& data) {
     std::vector<QString> names;
     for (const auto& waypoint : data.Waypoints) names.push_back(waypoint.Folder + ':' + waypoint.Name);
@@ -92,25 +100,49 @@ TEST(ExploristCard, IsFoundByItsFoldersAndReadsAndWritesItsFiles) {
     EXPECT_FALSE(QFile::exists(HomePath("CARD/WAYPOINTS/Harbour.upt.old")));
 }
 
-TEST(ExploristCard, AFileWithLinesItCannotReadIsKeptBesideItBeforeItIsWrittenAgain) {
+TEST(ExploristCard, AWaypointFileKeepsWhatItHeldBesideWhatChanged) {
+    // Beside the waypoints: a sentence of another kind, a short one and one whose checksum is wrong; BUOY is written
+    // with more decimals than this program writes.
     const QByteArray original =
         "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,my house,a*2C\r\n"
         "$GPGGA,081500,5130.000,N,00010.000,W,1,08,1.0,15,M,47,M,,*4D\r\n"
-        "$PMGNWPL,5131.500,N*63\r\n";
+        "$PMGNWPL,5131.500,N*0C\r\n"
+        "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*00\r\n"
+        "$PMGNWPL,5132.00004,N,00012.00000,W,0,M,BUOY,buoy,a*44\r\n"
+        "$PMGNWPL,5133.000,N,00013.000,W,0,M,ROCK,,a*55\r\n";
+    const QByteArray untouched = "$PMGNWPL,5010.00000,N,00110.00000,W,3,M,BAY,sand,a*03\n";
     WriteHomeFile("CARD/Waypoints/Harbour.upt", original);
+    WriteHomeFile("CARD/Waypoints/Bay.upt", untouched);
     TExploristCard card(HomePath("CARD/"));
     card.ReadDevice();
-    EXPECT_THAT(Names(card.Data), ElementsAre("Harbour:HOME"));
-    card.Data.Waypoints[0].Comment = "changed";
+    EXPECT_THAT(Names(card.Data), ElementsAre("Bay:BAY", "Harbour:HOME", "Harbour:BUOY", "Harbour:ROCK"));
+    card.Data.Waypoints[1].Comment = "changed";
+    std::erase_if(card.Data.Waypoints, [](const TCvnExchangeWaypoint& each) { return each.Name == "ROCK"; });
+    card.Data.Waypoints.push_back({.Name = "INN", .Location = {51.5, -0.2}, .Folder = "Harbour"});
     card.WriteDevice();
-    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt.old")), original);
-    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt")).toStdString(), HasSubstr("changed"));
-    // Once whole, it is written again without another copy.
+
+    // The changed waypoint in its place, the new one behind; all else as it came, and no copy needed.
+    const QByteArray saved = ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt"));
+    const QList<QByteArray> lines = saved.split('\n');
+    ASSERT_EQ(lines.size(), 7) << saved.toStdString();
+    EXPECT_THAT(lines[0].toStdString(), HasSubstr(",HOME,changed,"));
+    EXPECT_EQ(saved.mid(lines[0].size() + 1, PartOfLines(original, 1, 4).size()), PartOfLines(original, 1, 4));
+    EXPECT_THAT(lines[5].toStdString(), HasSubstr(",INN,"));
+    EXPECT_FALSE(saved.contains("ROCK"));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Bay.upt")), untouched);
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Waypoints/Harbour.upt.old")));
+
+    // Read again, the same; when its waypoints go, so does the file, its lines kept beside it.
     TExploristCard again(HomePath("CARD/"));
     again.ReadDevice();
-    EXPECT_THAT(Names(again.Data), ElementsAre("Harbour:HOME"));
+    EXPECT_THAT(Names(again.Data), ElementsAre("Bay:BAY", "Harbour:HOME", "Harbour:BUOY", "Harbour:INN"));
     again.WriteDevice();
-    EXPECT_FALSE(QFile::exists(HomePath("CARD/Waypoints/Harbour.upt.old2")));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt")), saved);
+    again.Data.Waypoints.resize(1);
+    again.WriteDevice();
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Waypoints/Harbour.upt")));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Harbour.upt.old")), saved);
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Bay.upt")), untouched);
 }
 
 }  // namespace

@@ -63,16 +63,21 @@ QStringList FilesOf(const QString& root, const TCardFolder& kind) {
     return IsFolder(folder) ? FindFiles(*folder, QString("*") + kind.Extension) : QStringList();
 }
 
-/// The whole lines of a file, each from its '$'; a line whose checksum does not hold is left out, and `passedOver`
-/// set.
-std::vector<QByteArray> ReadLines(const QString& path, bool& passedOver) {
+/// The whole lines of a file, each from its '$'.
+std::vector<QByteArray> AllLines(const QString& path) {
     TLineSplitter splitter;
-    std::vector<QByteArray> lines = splitter.Feed(ReadWholeFile(path, LargestCardFile) + '\n');
-    const auto dropped = std::erase_if(lines, [](const QByteArray& line) {
-        const bool hasChecksum = line.size() >= 4 && line[line.size() - 3] == '*';
-        return hasChecksum && !IsNmeaChecksumValid(SentenceView(line));
-    });
-    if (dropped > 0) passedOver = true;
+    return splitter.Feed(ReadWholeFile(path, LargestCardFile) + '\n');
+}
+
+bool IsChecksumWrong(const QByteArray& line) {
+    const bool hasChecksum = line.size() >= 4 && line[line.size() - 3] == '*';
+    return hasChecksum && !IsNmeaChecksumValid(SentenceView(line));
+}
+
+/// The whole lines of a file; a line whose checksum does not hold is left out, and `passedOver` set.
+std::vector<QByteArray> ReadLines(const QString& path, bool& passedOver) {
+    std::vector<QByteArray> lines = AllLines(path);
+    if (std::erase_if(lines, IsChecksumWrong) > 0) passedOver = true;
     return lines;
 }
 
@@ -172,6 +177,46 @@ QString CardFileName(QString name, const char* extension, QSet<QString>& taken) 
     return candidate;
 }
 
+/// A waypoint of a group, as it is written.
+struct TGroupWaypoint {
+    QString Name;
+    QByteArray Sentence;
+};
+
+/// The text of a group's file that was read as `lines`, and whether it differs from what the file held. Each waypoint
+/// takes the place of the file's line that gave it unchanged, or else of the line of its name; new ones follow.
+std::pair<QByteArray, bool> GroupText(const std::vector<TGroupWaypoint>& waypoints,
+                                      const std::vector<TExploristCard::TWaypointLine>& lines) {
+    std::vector<QByteArray> standing(lines.size());
+    std::vector<bool> lineTaken(lines.size(), false);
+    std::vector<bool> placed(waypoints.size(), false);
+    bool changed = false;
+    for (const bool asItCame : {true, false}) {
+        for (std::size_t w = 0; w < waypoints.size(); ++w) {
+            for (std::size_t l = 0; !placed[w] && l < lines.size(); ++l) {
+                const TExploristCard::TWaypointLine& line = lines[l];
+                if (lineTaken[l] || line.Written.isEmpty()) continue;
+                if (asItCame ? line.Written != waypoints[w].Sentence : line.Name != waypoints[w].Name) continue;
+                lineTaken[l] = placed[w] = true;
+                standing[l] = asItCame ? line.Text + "\r\n" : CompleteSentence(waypoints[w].Sentence);
+                changed = changed || !asItCame;
+            }
+        }
+    }
+    QByteArray text;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (lines[l].Written.isEmpty()) standing[l] = lines[l].Text + "\r\n";
+        changed = changed || (!lines[l].Written.isEmpty() && !lineTaken[l]);
+        text += standing[l];
+    }
+    for (std::size_t w = 0; w < waypoints.size(); ++w) {
+        if (placed[w]) continue;
+        text += CompleteSentence(waypoints[w].Sentence);
+        changed = true;
+    }
+    return {text, changed};
+}
+
 QByteArray Lines(const std::vector<QByteArray>& sentences) {
     QByteArray text;
     for (const QByteArray& sentence : sentences) text += CompleteSentence(sentence);
@@ -250,16 +295,24 @@ TExploristCard::TExploristCard(const QString& root) {
 void TExploristCard::ReadDevice() {
     TExchangeData data;
     QSet<QString> passedOver;
+    std::map<QString, TWaypointFile> waypointFiles;
     const auto note = [&passedOver](const QString& path, bool passed) {
         if (passed) passedOver.insert(QFileInfo(path).absoluteFilePath());
     };
     for (const QString& path : FilesOf(FileName, WaypointFolder)) {
         ReportProgress(FileNameOf(path));
+        TWaypointFile& file = waypointFiles[BaseNameOf(path)];
+        file.Path = QFileInfo(path).absoluteFilePath();
         bool passed = false;
-        for (const QList<QByteArray>& fields : ReadSentences(path, passed)) {
-            std::optional<TCvnExchangeWaypoint> waypoint;
-            if (IsOfType(fields, "$PMGNWPL")) waypoint = ReadWaypoint(fields, BaseNameOf(path));
+        for (const QByteArray& line : AllLines(path)) {
+            const QList<QByteArray> fields = SplitSentence(line);
+            const bool isWaypoint = !IsChecksumWrong(line) && IsOfType(fields, "$PMGNWPL");
+            std::optional<TCvnExchangeWaypoint> waypoint =
+                isWaypoint ? ReadWaypoint(fields, BaseNameOf(path)) : std::nullopt;
+            TWaypointLine& kept = file.Lines.emplace_back(TWaypointLine{.Text = line});
             if (waypoint) {
+                kept.Name = waypoint->Name;
+                kept.Written = TMagellan::FormatWaypoint(SentWaypoint(*waypoint));
                 data.Waypoints.push_back(std::move(*waypoint));
             } else {
                 passed = true;
@@ -281,34 +334,58 @@ void TExploristCard::ReadDevice() {
     }
     Data = std::move(data);
     passedOver_ = std::move(passedOver);
+    waypointFiles_ = std::move(waypointFiles);
 }
 
 void TExploristCard::WriteDevice() {
     // All files are made first, so that a name or a conversion cannot fail halfway through the writing.
     std::vector<std::pair<QString, QByteArray>> files;
     QSet<QString> taken;
-    std::vector<std::pair<QString, std::vector<QByteArray>>> groups;
+    std::vector<std::pair<QString, std::vector<TGroupWaypoint>>> groups;
     for (const TCvnExchangeWaypoint& waypoint : Data.Waypoints) {
         const QString group = waypoint.Folder.isEmpty() ? QString(DefaultGroup) : waypoint.Folder;
         auto found = std::ranges::find_if(groups, [&](const auto& known) { return known.first == group; });
         if (found == groups.end()) found = groups.insert(groups.end(), {group, {}});
-        found->second.push_back(TMagellan::FormatWaypoint(SentWaypoint(waypoint)));
+        found->second.push_back({waypoint.Name, TMagellan::FormatWaypoint(SentWaypoint(waypoint))});
     }
-    const auto add = [&](const TCardFolder& kind, const QString& name, QByteArray contents) {
+    const auto pathFor = [&](const TCardFolder& kind, const QString& name) {
         const auto path = JoinInside(FolderOf(FileName, kind), CardFileName(name, kind.Extension, taken));
         if (!path) throw ECvn4Dev(Format(Translate("Device.BadName", "%s cannot be a file name."), name));
-        files.emplace_back(*path, std::move(contents));
+        return *path;
     };
-    for (const auto& [group, sentences] : groups) add(WaypointFolder, group, Lines(sentences));
+    const auto add = [&](const TCardFolder& kind, const QString& name, QByteArray contents) {
+        files.emplace_back(pathFor(kind, name), std::move(contents));
+    };
+    // A group's file carries what it held; one that is as it was stays untouched.
+    QSet<QString> written;
+    QSet<QString> keepAside = passedOver_;
+    for (const auto& [group, waypoints] : groups) {
+        const auto file = waypointFiles_.find(group);
+        if (file == waypointFiles_.end()) {
+            std::vector<QByteArray> sentences;
+            for (const TGroupWaypoint& waypoint : waypoints) sentences.push_back(waypoint.Sentence);
+            add(WaypointFolder, group, Lines(sentences));
+            continue;
+        }
+        const QString path = pathFor(WaypointFolder, group);
+        keepAside.remove(file->second.Path);
+        auto [text, changed] = GroupText(waypoints, file->second.Lines);
+        if (changed || QFileInfo(path).absoluteFilePath() != file->second.Path) {
+            files.emplace_back(path, std::move(text));
+        } else {
+            written.insert(file->second.Path);
+        }
+    }
     int number = 0;
     for (const TCvnExchangeRoute& route : Data.Routes) add(RouteFolder, route.Name, RouteText(route, ++number));
     for (const TCvnExchangeTrack& track : Data.Tracks) add(TrackFolder, track.Name, TrackText(track));
 
-    // What was not read from a file would be gone once it is written again: its old self is kept beside it.
-    for (const QString& path : std::exchange(passedOver_, {})) {
+    // What was not read from a file would be gone once it is written again: its old self is kept beside it. The
+    // group files that carry their lines still hold them.
+    passedOver_.subtract(keepAside);
+    for (const QString& path : keepAside) {
         if (QFileInfo::exists(path)) KeepAside(path);
     }
-    QSet<QString> written;
     for (const auto& [path, contents] : files) {
         ReportProgress(FileNameOf(path));
         SaveFile(path, contents);

@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <map>
+#include <vector>
+
 #include "gps/devices/card_devices.h"
 #include "gps/devices/device.h"
 #include "platform/volumes.h"
@@ -26,10 +29,27 @@ public:
     /// Files that are not whole sentences are passed over line by line. Throws when a folder cannot be read.
     void ReadDevice() override;
     /// Writes one file for each group, route and track, and then removes those of the three kinds that no longer hold
-    /// anything. A file of which the last read passed over a line is first copied to its name with ".old" added.
+    /// anything. A group's file keeps the lines that it had where they still stand: a waypoint that did not change as
+    /// it came, one that changed anew in its place, and each line that gave no waypoint as it came; one in which
+    /// nothing changed is not written at all. A route or track file of which the last read passed over a line, or a
+    /// group's file with such a line that goes, is first copied to its name with ".old" added.
     void WriteDevice() override;
+
+    /// A line of a waypoint file as it came; for one that gave a waypoint, its name and the sentence that would be
+    /// written for it.
+    struct TWaypointLine {
+        QByteArray Text;
+        QString Name;
+        QByteArray Written;
+    };
+    struct TWaypointFile {
+        QString Path;
+        std::vector<TWaypointLine> Lines;
+    };
 
 private:
     /// The files of which the last read left a line out.
     QSet<QString> passedOver_;
+    /// The waypoint files of the last read, by their groups.
+    std::map<QString, TWaypointFile> waypointFiles_;
 };
