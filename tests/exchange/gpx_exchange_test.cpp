@@ -261,7 +261,7 @@ TEST_F(GpxExchange, AWaypointReplacedFromTheLibraryOrEditedKeepsWhatTheFileHadBe
         }
         throw std::runtime_error("no " + name.toStdString());
     };
-    // Camp goes to the library, is given another comment and moved a little there, and comes back in its own place.
+    // Camp goes to the library, is given another comment and moved a little there, and comes back over its element.
     SelectOnDevice(Waypoints, {&deviceWaypoint("Camp")});
     Dialog.CopyToLibrary(Waypoints, false);
     ASSERT_EQ(WaypointLibrary.ItemCount(), 1U);

@@ -218,6 +218,34 @@ TEST_F(FileExchange, AGpxTrackTrimmedInTheLibraryAndCopiedBackKeepsItsTypeAndHea
     EXPECT_EQ(QString(saved).remove(PartOf(saved, "<trk>", "</trk>")), QString::fromUtf8(ForeignGpx()).remove(track));
 }
 
+TEST_F(FileExchange, AGpxWaypointChangedInTheLibraryAndCopiedBackKeepsItsSymbolAndLink) {
+    const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        Press(dialog, "DownloadAllWaypointButton");
+        TCvnWP* camp = nullptr;
+        for (TCvnWP* waypoint : App().Get<TWaypointLibrary>().AllItems()) {
+            if (waypoint->Name() == "Camp") camp = waypoint;
+        }
+        if (!camp) return dialog.reject();
+        camp->SetComment("by the ford");
+        auto& library = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+        library.List().CatchUp();
+        library.Select({camp});
+        User.Message("Camp: This waypoint already exists.", QMessageBox::Yes);
+        Press(dialog, "UploadWaypointButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxFile");
+    EXPECT_TRUE(User.Finished());
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    const QString camp = ForeignGpxPart("<wpt lat=\"45.2\"", "</wpt>");
+    // Only its comment changed; all else of it, and of the file, is as it came.
+    const QString changed = QString(camp).replace("by the lake", "by the ford");
+    EXPECT_TRUE(saved.contains(changed)) << saved.toStdString();
+    EXPECT_EQ(QString(saved).remove("\n " + changed), QString::fromUtf8(ForeignGpx()).remove("\n " + camp));
+}
+
 TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
     App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
     App().Get<TWaypointLibrary>().AddWaypointAt({47.06, 8.06});
