@@ -145,4 +145,29 @@ TEST(ExploristCard, AWaypointFileKeepsWhatItHeldBesideWhatChanged) {
     EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/Bay.upt")), untouched);
 }
 
+TEST(ExploristCard, AnUnchangedTrackStaysInItsFileAsItCame) {
+    // The receiver's own decimals, and a line whose checksum is wrong.
+    const QByteArray morning =
+        "$PMGNTRK,5130.00012,N,00010.00000,W,15,M,081500.00,A,,170508*54\r\n"
+        "$PMGNTRK,5139.000,N,00010.000,W,15,M,081515.00,A,,170508*00\r\n";
+    const QByteArray evening =
+        "$PMGNTRK,4510.000,N,01340.000,E,3,M,180000.00,A,,170508*77\r\n"
+        "$PMGNTRK,4511.000,N,01341.000,E,4,M,180100.00,A,,170508*71\r\n";
+    WriteHomeFile("CARD/Tracks/Morning.log", morning);
+    WriteHomeFile("CARD/Tracks/Evening.log", evening);
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    EXPECT_THAT(Names(card.Data), testing::UnorderedElementsAre("track Morning 1", "track Evening 2"));
+    for (TCvnExchangeTrack& track : card.Data.Tracks) {
+        if (track.Name == "Evening") track.Points.pop_back();
+    }
+    card.WriteDevice();
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Tracks/Morning.log")), morning);
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Tracks/Morning.log.old")));
+    // The changed one is written anew.
+    const QByteArray written = ReadWholeFile(HomePath("CARD/Tracks/Evening.log"));
+    EXPECT_EQ(written.count('\n'), 1) << written.toStdString();
+    EXPECT_THAT(written.toStdString(), HasSubstr("4510.000,N,01340.000,E"));
+}
+
 }  // namespace

@@ -326,13 +326,16 @@ void TExploristCard::ReadDevice() {
         data.Routes.push_back(ReadRoute(path, passed));
         note(path, passed);
     }
+    std::map<QString, QByteArray> trackTexts;
     for (const QString& path : FilesOf(FileName, TrackFolder)) {
         ReportProgress(FileNameOf(path));
         bool passed = false;
         data.Tracks.push_back(ReadTrack(path, passed));
+        trackTexts[QFileInfo(path).absoluteFilePath()] = TrackText(data.Tracks.back());
         note(path, passed);
     }
     Data = std::move(data);
+    trackTexts_ = std::move(trackTexts);
     passedOver_ = std::move(passedOver);
     waypointFiles_ = std::move(waypointFiles);
 }
@@ -378,7 +381,18 @@ void TExploristCard::WriteDevice() {
     }
     int number = 0;
     for (const TCvnExchangeRoute& route : Data.Routes) add(RouteFolder, route.Name, RouteText(route, ++number));
-    for (const TCvnExchangeTrack& track : Data.Tracks) add(TrackFolder, track.Name, TrackText(track));
+    for (const TCvnExchangeTrack& track : Data.Tracks) {
+        const QString path = pathFor(TrackFolder, track.Name);
+        QByteArray text = TrackText(track);
+        // A track as it was read stays in its file as the file has it.
+        const auto read = trackTexts_.find(QFileInfo(path).absoluteFilePath());
+        if (read != trackTexts_.end() && read->second == text) {
+            written.insert(read->first);
+            keepAside.remove(read->first);
+            continue;
+        }
+        files.emplace_back(path, std::move(text));
+    }
 
     // What was not read from a file would be gone once it is written again: its old self is kept beside it. The
     // group files that carry their lines still hold them.

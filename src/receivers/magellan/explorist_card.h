@@ -31,8 +31,9 @@ public:
     /// Writes one file for each group, route and track, and then removes those of the three kinds that no longer hold
     /// anything. A group's file keeps the lines that it had where they still stand: a waypoint that did not change as
     /// it came, one that changed anew in its place, and each line that gave no waypoint as it came; one in which
-    /// nothing changed is not written at all. A route or track file of which the last read passed over a line, or a
-    /// group's file with such a line that goes, is first copied to its name with ".old" added.
+    /// nothing changed is not written at all, nor is the file of a track that did not change. A route or track file of
+    /// which the last read passed over a line, or a group's file with such a line that goes, is first copied to its
+    /// name with ".old" added.
     void WriteDevice() override;
 
     /// A line of a waypoint file as it came; for one that gave a waypoint, its name and the sentence that would be
@@ -52,4 +53,6 @@ private:
     QSet<QString> passedOver_;
     /// The waypoint files of the last read, by their groups.
     std::map<QString, TWaypointFile> waypointFiles_;
+    /// Of each track file of the last read, what would be written for the track that it gave.
+    std::map<QString, QByteArray> trackTexts_;
 };
