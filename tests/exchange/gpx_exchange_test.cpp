@@ -408,6 +408,27 @@ TEST_F(GpxExchange, EachSegmentOfAChangedTrackKeepsItsOwnExtensions) {
     }
 }
 
+TEST_F(GpxExchange, CommentsAmongTheItemsStayWithThem) {
+    const QString path = WriteHomeFile(
+        "marked.gpx",
+        GpxOf("<!-- made by hand --><metadata><name>M</name></metadata><!-- the harbour -->"
+              "<wpt lat='1' lon='2'><name>A</name></wpt><!-- the rock --><wpt lat='3' lon='4'><name>B</name>"
+              "</wpt><!-- the cape --><wpt lat='5' lon='6'><name>C</name></wpt><!-- end -->"));
+    TGpx gpx;
+    gpx.LoadFromFile(path);
+    ASSERT_EQ(gpx.Data.Waypoints.size(), 3U);
+    gpx.Data.Waypoints.erase(gpx.Data.Waypoints.begin() + 1);
+    gpx.Data.Waypoints[0].Name = "Harbour";
+    gpx.SaveOver(path);
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    for (const char* kept : {"<!-- made by hand -->", "<!-- the harbour -->", "<name>Harbour</name>", "<!-- end -->"}) {
+        EXPECT_TRUE(saved.contains(kept)) << kept << "\n" << saved.toStdString();
+    }
+    EXPECT_TRUE(QRegularExpression("<!-- the cape -->\\s*<wpt lat='5'").match(saved).hasMatch()) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("the rock")) << "it went with its waypoint";
+    EXPECT_EQ(ReadGpx(path).Waypoints.size(), 2U);
+}
+
 TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     const QString path = HomePath("korita.kmz");
     const QString document = WriteForeignKmz(path);

@@ -405,15 +405,25 @@ std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {
     std::vector<std::pair<TCvnExchangeWaypoint, std::optional<QStringView>>> waypoints, madeByLines;
     std::vector<std::pair<TCvnExchangeRoute, std::optional<QStringView>>> routes;
     std::vector<std::pair<TCvnExchangeTrack, std::optional<QStringView>>> tracks;
+    const QString indent = IndentOf(*text, root, "\n  ");
     QStringList before, after;
+    // What stands between the root's children besides white space, such as comments: before the items on its own,
+    // among them with the element that follows it, which it goes with.
+    std::map<const QChar*, QString> leads;
+    qsizetype last = root.ContentStart;
     bool itemsSeen = false;
     for (const TXmlSpan& child : root.Children) {
         const QStringView element = child.In(*text);
+        const QString lead = text->sliced(last, child.Start - last).trimmed();
+        last = child.End;
         const bool isItem = child.Name == u"wpt" || child.Name == u"rte" || child.Name == u"trk";
+        if (!lead.isEmpty() && !itemsSeen) before << lead;
         if (!isItem) {
-            (itemsSeen ? after : before) << element.toString();
+            (itemsSeen ? after : before) << (lead.isEmpty() || !itemsSeen ? element.toString()
+                                                                          : lead + indent + element.toString());
             continue;
         }
+        if (!lead.isEmpty() && itemsSeen) leads[element.data()] = lead;
         itemsSeen = true;
         TExchangeData read = ReadElement(element);
         for (auto& waypoint : read.Waypoints) {
@@ -424,8 +434,14 @@ std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {
         for (auto& track : read.Tracks) tracks.emplace_back(std::move(track), element);
     }
     std::ranges::move(madeByLines, std::back_inserter(waypoints));
+    if (const QString tail = text->sliced(last, root.ContentEnd - last).trimmed(); !tail.isEmpty()) {
+        after << tail;
+    }
+    const auto withLead = [&](QStringView original, const QString& element) {
+        const auto lead = leads.find(original.data());
+        return lead == leads.end() ? element : lead->second + indent + element;
+    };
 
-    const QString indent = IndentOf(*text, root, "\n  ");
     // Each item as the file had it where it is unchanged, or else in its element with what changed replaced, or
     // else new.
     const auto itemsOf = [&](const auto& records, const auto& originals, auto write, auto edit) {
@@ -441,14 +457,18 @@ std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {
             const std::optional<QStringView> element =
                 found[i].Original ? originals[*found[i].Original].second : std::nullopt;
             if (element) {
-                written << (found[i].Renamed ? WithChildText(*element, "name", records[i].Name) : element->toString());
+                written << withLead(*element, found[i].Renamed ? WithChildText(*element, "name", records[i].Name)
+                                                               : element->toString());
                 continue;
             }
             // A changed one takes the place of the file's item of its name.
             std::optional<QString> edited;
             for (std::size_t j = 0; !found[i].Original && !edited && j < originals.size(); ++j) {
                 if (used[j] || !originals[j].second || originals[j].first.Name != records[i].Name) continue;
-                if ((edited = edit(*originals[j].second, records[i]))) used[j] = true;
+                if ((edited = edit(*originals[j].second, records[i]))) {
+                    used[j] = true;
+                    edited = withLead(*originals[j].second, *edited);
+                }
             }
             written << (edited ? *edited : write(records[i]));
         }
