@@ -129,12 +129,12 @@ TEST_F(GarminJourney, APvtReceiverThatDoesNotAnswerIsAskedAgainOnceTheUserHasSet
     Run("Waypoints");
     auto& waypoints = App().Get<TCvnWPForm>();
     const auto download = [&](QMessageBox::StandardButton answer) {
-        // The receiver is in NMEA mode until the user has answered the question.
+        // The receiver is in NMEA mode until the user has answered the question with OK; after Cancel it stays so.
         User.Handle("XferStatDlg",
-                    [this](QDialog& dialog) {
+                    [this, answer](QDialog& dialog) {
                         EXPECT_TRUE(WaitUntil([&] {
                             Clock.Advance(25ms);
-                            if (User.Finished()) Device.Deaf = false;
+                            if (User.Finished() && answer == QMessageBox::Ok) Device.Deaf = false;
                             return !dialog.isVisible();
                         }));
                     })
