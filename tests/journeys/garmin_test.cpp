@@ -147,6 +147,17 @@ TEST_F(GarminJourney, APvtReceiverThatDoesNotAnswerIsAskedAgainOnceTheUserHasSet
     // Cancel ends the transfer, and nothing more is said.
     download(QMessageBox::Cancel);
     EXPECT_TRUE(waypoints.ListedWaypoints().empty());
+    // The receiver is still asked for, and so found once the user has set it to its protocol.
+    Device.Heard.clear();
+    Device.PvtOn = false;
+    Device.Deaf = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        Clock.Advance(25ms);
+        return Device.PvtOn;
+    }));
+    ASSERT_FALSE(Device.Heard.empty());
+    EXPECT_EQ(Device.Heard.front().first, 254) << "a product request";
+    Settle();
     // OK asks the receiver again, which now answers.
     download(QMessageBox::Ok);
     ASSERT_EQ(waypoints.ListedWaypoints().size(), 1U);
