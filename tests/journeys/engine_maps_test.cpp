@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "raster/engine/map_tech.h"
@@ -305,6 +307,35 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     EXPECT_FALSE(frame.isNull());
     EXPECT_EQ(view.MapKind(), TMapKind::Raster);
     EXPECT_TRUE(Window().windowTitle().contains(" - Bern25")) << Window().windowTitle().toStdString();
+}
+
+TEST_F(EngineJourney, TheLibraryWindowAsksTheSwissServerAgainHalfAMinuteAfterItOpens) {
+    auto& library = App().Get<TMapLibrary>();
+    auto& form = App().Get<TCvnLibForm>();
+    auto& timer = Child<QTimer>(form, "RefreshTimer");
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    Run("MapLibrary");
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_TRUE(timer.isSingleShot());
+    EXPECT_EQ(timer.interval(), 30000);
+    EXPECT_EQ(library.FindFolder("Swiss Map"), nullptr) << "the server is not asked as the window opens";
+    // Choosing a folder, or closing the window, ends the wait.
+    library.SetCurrentFolder(library.FolderOfPath("\\Harbours"));
+    EXPECT_FALSE(timer.isActive());
+    // The chart-card folder waits again.
+    library.SetCurrentFolder(library.FolderOfPath("\\" + SelvarinFolderName()));
+    EXPECT_TRUE(timer.isActive());
+    library.SetCurrentFolder(*library.FindFolder("\\Harbours"));
+    Run("MapLibrary");
+    EXPECT_FALSE(timer.isActive()) << "the window was up all the while";
+    form.close();
+    EXPECT_FALSE(timer.isActive());
+    Run("MapLibrary");
+    ASSERT_TRUE(timer.isActive());
+    timer.start(1);
+    ASSERT_TRUE(WaitUntil([&] { return library.FindFolder("Swiss Map") != nullptr; }));
+    EXPECT_FALSE(timer.isActive()) << "once a showing";
+    EXPECT_EQ(TMapLibrary::ItemsOf(*library.FindFolder("Swiss Map")).front()->Name, "Bern25");
 }
 
 TEST_F(EngineJourney, TheOverviewOfASwissDatabaseIsASquareBuiltFromTheSouth) {

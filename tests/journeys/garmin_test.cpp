@@ -129,12 +129,12 @@ TEST_F(GarminJourney, APvtReceiverThatDoesNotAnswerIsAskedAgainOnceTheUserHasSet
     Run("Waypoints");
     auto& waypoints = App().Get<TCvnWPForm>();
     const auto download = [&](QMessageBox::StandardButton answer) {
-        // The receiver is in NMEA mode until the user has answered the question.
+        // The receiver is in NMEA mode until the user has answered the question with OK; after Cancel it stays so.
         User.Handle("XferStatDlg",
-                    [this](QDialog& dialog) {
+                    [this, answer](QDialog& dialog) {
                         EXPECT_TRUE(WaitUntil([&] {
                             Clock.Advance(25ms);
-                            if (User.Finished()) Device.Deaf = false;
+                            if (User.Finished() && answer == QMessageBox::Ok) Device.Deaf = false;
                             return !dialog.isVisible();
                         }));
                     })
@@ -147,6 +147,17 @@ TEST_F(GarminJourney, APvtReceiverThatDoesNotAnswerIsAskedAgainOnceTheUserHasSet
     // Cancel ends the transfer, and nothing more is said.
     download(QMessageBox::Cancel);
     EXPECT_TRUE(waypoints.ListedWaypoints().empty());
+    // The receiver is still asked for, and so found once the user has set it to its protocol.
+    Device.Heard.clear();
+    Device.PvtOn = false;
+    Device.Deaf = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        Clock.Advance(25ms);
+        return Device.PvtOn;
+    }));
+    ASSERT_FALSE(Device.Heard.empty());
+    EXPECT_EQ(Device.Heard.front().first, 254) << "a product request";
+    Settle();
     // OK asks the receiver again, which now answers.
     download(QMessageBox::Ok);
     ASSERT_EQ(waypoints.ListedWaypoints().size(), 1U);

@@ -464,6 +464,26 @@ TEST_F(MapLibraryJourney, TheDatumCheckAtTheStartComesUpOverTheSplashScreen) {
     EXPECT_EQ(owner, splash.get()) << "the datum check is owned by the splash screen while that is up";
 }
 
+TEST_F(MapLibraryJourney, TheWindowKeepsItsPlaceWhereEveryEditionFindsIt) {
+    Run("MapLibrary");
+    Form().setGeometry(140, 120, 520, 380);
+    Form().close();
+    Settle();
+    const Settings shared = CommonSettings("MapLibForm");
+    for (const auto& [name, value] : {std::pair{"Left", 140}, {"Top", 120}, {"Width", 520}, {"Height", 380}}) {
+        EXPECT_EQ(shared.ReadInt(name, -1), value) << name;
+    }
+    EXPECT_FALSE(AppSettings("MapLibForm").Exists()) << "not under the edition's own key";
+
+    // A place that another edition stored is where the window opens.
+    shared.WriteInt("Left", 200);
+    shared.WriteInt("Width", 480);
+    Restart();
+    Run("MapLibrary");
+    Settle();
+    EXPECT_EQ(Form().geometry(), QRect(200, 120, 480, 380));
+}
+
 TEST_F(MapLibraryJourney, TopLevelFoldersAreMadeNamedMovedAndDeletedAsAnyOther) {
     Run("MapLibrary");
     ChooseInFolderMenu("NewTopFolderAction");

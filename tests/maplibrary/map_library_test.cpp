@@ -427,6 +427,21 @@ TEST_F(MapLibrary, TheDatumCheckOffersSuspectMapsToTheCalibrationProgramUntilThe
     EXPECT_EQ(ReadWholeFile(calls), call("\\Maps\\Cape") + call("\\Maps\\Charts\\Bay"));
 
     {
+        // OK with no map picked corrects none, so the same maps are offered again until the user cancels.
+        TDialogScript user;
+        int shown = 0;
+        const auto pickNone = [&](QDialog& dialog) {
+            ++shown;
+            Child<QTreeWidget>(dialog, "ListView").clearSelection();
+        };
+        user.Accept("SelectMapDlg", pickNone).Reject("SelectMapDlg", pickNone);
+        EditMapCalibration(nullptr, Library);
+        EXPECT_TRUE(user.Finished());
+        EXPECT_EQ(shown, 2);
+    }
+    EXPECT_EQ(ReadWholeFile(calls), call("\\Maps\\Cape") + call("\\Maps\\Charts\\Bay")) << "nothing more was started";
+
+    {
         TDialogScript user;
         user.Reject("SelectMapDlg",
                     [](QDialog& dialog) { Child<QCheckBox>(dialog, "NeverAgainCheckBox").setChecked(true); });

@@ -135,6 +135,26 @@ struct TLinkBench {
     }
 };
 
+TEST(GarminLink, CancelAtTheTimeoutEndsTheTransferAndTheReceiverIsStillAskedFor) {
+    TManualClock clock;
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    TGarBin driver({waypoints, routes, tracks});
+    QList<QByteArray> sent;
+    driver.OnTx = [&](const QByteArray& bytes) { sent.append(bytes); };
+    driver.AskToRetry = [](const QString&) { return false; };
+    driver.DownloadWaypoints();
+    ASSERT_EQ(sent.size(), 1);
+    clock.Advance(2s);
+    EXPECT_FALSE(driver.Transfer().IsRunning());
+    // The product request goes again, and again while nothing answers.
+    const qsizetype before = sent.size();
+    clock.Advance(5s);
+    ASSERT_GT(sent.size(), before);
+    EXPECT_EQ(sent.back().mid(0, 2).toHex(' '), "10 fe") << "a product request";
+}
+
 TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
     // A receiver goes on sending what a cancelled download asked for; those packets reach the next transfer before
     // it has asked for anything.

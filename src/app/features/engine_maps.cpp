@@ -3,6 +3,7 @@
 // said here.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/features/features.h"
 #include "app/features/raster_formats.h"
@@ -12,6 +13,8 @@
 #include "core/ui/message_box.h"
 #include "core/ui/splash_screen.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
@@ -39,6 +42,7 @@ const QStringList RasterImageMasks{"*.gvg", "IK3D.INI", "NORM.INI"};
 const QStringList SwedishSets{".rik"};
 const QStringList SwissDatabases{".vdb"};
 constexpr char SwissFolder[] = "Swiss Map";
+constexpr int LibraryRefreshInterval = 30000;
 
 template <class Reader>
 std::unique_ptr<TCvnBaseMap> MakeReader() {
@@ -161,6 +165,31 @@ void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, bo
     }
     attempt([&] { RefreshPendrelFolder(library, installed.Pendrel); });
     attempt([&] { RefreshSwissMaps(library, installed.Swiss); });
+}
+
+/// Half a minute after the library window opens, in an edition whose library refreshes itself, the products are asked
+/// again for their maps: once a showing, and not once the user has chosen another folder, unless that is the
+/// chart-card folder.
+void AddLibraryRefreshTimer(AppContext& app, TMapLibrary& library, TInstalledMaps& installed) {
+    auto& window = app.Get<TCvnLibForm>();
+    auto* timer = new QTimer(&window);
+    timer->setObjectName("RefreshTimer");
+    timer->setInterval(LibraryRefreshInterval);
+    timer->setSingleShot(true);
+    const auto startWhenAutomatic = [timer] {
+        if (GetAppProfile().LibraryAutoRefresh) timer->start();
+    };
+    QObject::connect(&window, &TToolWindow::VisibilityChanged, timer, [timer, startWhenAutomatic](bool visible) {
+        timer->stop();
+        if (visible) startWhenAutomatic();
+    });
+    QObject::connect(&library, &TFolderTree::CurrentFolderChanged, timer,
+                     [&window, &library, timer, startWhenAutomatic] {
+                         timer->stop();
+                         const TFolder* folder = library.CurrentFolder();
+                         if (window.isVisible() && folder && IsSelvarinFolder(*folder)) startWhenAutomatic();
+                     });
+    timer->callOnTimeout(&window, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
 }
 
 QString MissingKrenlowText() {
@@ -296,4 +325,5 @@ void AddEngineMaps(AppContext& app) {
                      [&library, &installed] { RefreshGeneratedEntries(library, installed, false); });
     app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
     app.On(&AppContext::DevicesChanged, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+    AddLibraryRefreshTimer(app, library, installed);
 }

@@ -14,6 +14,11 @@ namespace {
 
 enum class StoredWindowState { Normal, Minimised, Maximised };
 
+Settings PlacementKey(const QWidget& window, const QString& section) {
+    const QString name = section.isEmpty() ? window.objectName() : section;
+    return window.property(SharedPlacementProperty).toBool() ? CommonSettings(name) : AppSettings(name);
+}
+
 }  // namespace
 
 QAction* MakeAction(QWidget* parent, const QString& objectName, const QString& caption, const QIcon& icon,
@@ -109,7 +114,7 @@ void TToolWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SaveFormPlacement(const QWidget& window, const QString& section) {
-    const Settings key = AppSettings(section.isEmpty() ? window.objectName() : section);
+    const Settings key = PlacementKey(window, section);
     key.WriteInt("State",
                  static_cast<int>(window.isMaximized() ? StoredWindowState::Maximised : StoredWindowState::Normal));
     const QRect bounds = window.isMaximized() ? window.normalGeometry() : window.geometry();
@@ -121,7 +126,7 @@ void SaveFormPlacement(const QWidget& window, const QString& section) {
 }
 
 void LoadFormPlacement(QWidget& window, const QString& section) {
-    const Settings key = AppSettings(section.isEmpty() ? window.objectName() : section);
+    const Settings key = PlacementKey(window, section);
     const auto read = [&](const char* name, int current) {
         return std::clamp(key.ReadInt(name, current), -SHRT_MAX, SHRT_MAX);
     };

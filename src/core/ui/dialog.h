@@ -74,6 +74,10 @@ private:
     bool placed_ = false;
 };
 
+/// A window with this property set to true keeps its placement under `Software\Corvane\Common`, where every edition
+/// finds it, instead of under the running edition's key.
+inline constexpr char SharedPlacementProperty[] = "sharedPlacement";
+
 /// The settings section is the window's object name unless another is given.
 void SaveFormPlacement(const QWidget& window, const QString& section = {});
 /// A place that is on no screen any more is ignored.

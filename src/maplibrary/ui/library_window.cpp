@@ -29,6 +29,8 @@ QSize RoomyFor(const QWidget& window, int lines) {
 TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
     : TToolWindow(parent, "MapLibForm", Translate("G06630", "Map Library")),
       panel_(new TMapLibraryPanel(library, this)) {
+    // One place for the library window, whichever edition shows it.
+    setProperty(SharedPlacementProperty, true);
     auto* status = Make<QStatusBar>(this, "StatusBar");
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);

@@ -56,12 +56,13 @@ QTreeWidget* AddList(TDialog& dialog, const QStringList& titles) {
     return list;
 }
 
-/// Gives the library paths of the maps to correct; none when the user declines.
-QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
+/// Gives the library paths of the maps to correct, which may be none; nothing when there are no suspect maps or the
+/// user declines.
+std::optional<QStringList> ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
     // Each folder's maps before those of its sub-folders.
     std::vector<TCvnMapInfo*> maps = library.AllItems();
     std::erase_if(maps, [](const TCvnMapInfo* map) { return !map->HasDatumDeltaFError(); });
-    if (maps.empty() || !CheckDatumDeltaF.Get()) return {};
+    if (maps.empty() || !CheckDatumDeltaF.Get()) return std::nullopt;
     TDialog dialog(parent, "SelectMapDlg", Translate("Err00100", "Map Datum Error Detected"));
     auto* message = new QLabel(
         maps.size() == 1
@@ -83,13 +84,14 @@ QStringList ChooseMapsToCorrect(QWidget* parent, const TMapLibrary& library) {
 
     const bool accepted = dialog.Execute();
     if (never->isChecked()) CheckDatumDeltaF.Set(false);
+    if (!accepted) return std::nullopt;
     QStringList paths;
     // In the order of the list, whatever the order in which they were picked.
     for (int index = 0; index < list->topLevelItemCount(); ++index) {
         const QTreeWidgetItem* row = list->topLevelItem(index);
         if (row->isSelected()) paths << row->text(1) + '\\' + row->text(0);
     }
-    return accepted ? paths : QStringList();
+    return paths;
 }
 
 void LaunchCalibrationProgram(const QString& program, const QString& libraryPath) {
@@ -154,8 +156,9 @@ void OfferManualCalibration(const QStringList& files) {
 void EditMapCalibration(QWidget* parent, TMapLibrary& library) {
     const auto program = FindCalibrationProgram();
     if (!program) return;
-    for (QStringList paths; !(paths = ChooseMapsToCorrect(parent, library)).isEmpty();
+    // OK with no map chosen corrects none, and so the same maps are offered again.
+    for (std::optional<QStringList> paths; (paths = ChooseMapsToCorrect(parent, library));
          ReportErrors([&] { library.ReloadLibrary(); })) {
-        for (const QString& path : paths) LaunchCalibrationProgram(*program, path);
+        for (const QString& path : *paths) LaunchCalibrationProgram(*program, path);
     }
 }

@@ -209,13 +209,15 @@ void TGarmin::AskToSetProtocol() {
                                   Translate("G09921", "Please set your GPS to the GARMIN protocol and click OK"));
     // The line may have ended the transfer while the user read the question.
     if (!Transfer().IsRunning() || queue_.empty()) return;
-    if (!retry) {
-        queue_.clear();
-        retryCountdown_ = 0;
-        return Transfer().Cancel();
-    }
     frame_.clear();
     repeats_ = 0;
+    if (!retry) {
+        // The transfer ends; the receiver is still asked for, so that it is found once it speaks the protocol.
+        queue_.clear();
+        retryCountdown_ = 0;
+        Transfer().Cancel();
+        return RequestProductInfo();
+    }
     SendHeadPacket();
 }
 
