@@ -56,8 +56,6 @@ public:
     bool SetDrapeMap(const TCvnMapInfo& record);
     /// The Garmin IMG maps of the library folder of the record, its own among them.
     std::function<QStringList(const TCvnMapInfo& record)> ListImgMapsBeside;
-    /// The window's own view of the vector map that it drapes; null until it has map kinds.
-    TCvnMap* VectorDrapeMap() const { return vectorMap_; }
     void CenterOnArea(const TLatLong& position);
     void SetResetViewFlag() { scene_.SetResetViewFlag(); }
     void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
