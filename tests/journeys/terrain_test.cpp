@@ -405,7 +405,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
     // A click on the pages brings EDIT mode, whose keys no longer fly.
     QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
-    EXPECT_FALSE(form.Navigating());
+    EXPECT_FALSE(Child<QToolButton>(form, "NavigateSpeedButton").isChecked());
     const QVector3D parked = scene.CameraPosition();
     QTest::keyClick(viewer, Qt::Key_Up);
     EXPECT_EQ(scene.CameraPosition(), parked);
@@ -493,7 +493,7 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     ASSERT_TRUE(form.isVisible());
     TTerrainScene& scene = form.Scene();
     Child<QToolButton>(form, "NavigateSpeedButton").click();
-    ASSERT_TRUE(form.Navigating());
+    ASSERT_TRUE(Child<QToolButton>(form, "NavigateSpeedButton").isChecked());
     Child<QCheckBox>(form, "MouseThrottleCheckBox").setChecked(true);
     scene.SetThrottlePosition(3);
     const auto flies = [&] {

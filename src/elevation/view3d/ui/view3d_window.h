@@ -64,7 +64,6 @@ public:
     void UpdateGpsPosition(const TLatLong& position, double course, double altitude);
     QPointF LatLonToTexturePixel3D(const TLatLong& position) const { return scene_.LatLonToTexturePixel3D(position); }
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
-    bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
     /// One reading of the joystick, as its timer gives it every 20 ms.
     void StepJoystick(const TJoystickState& state);
