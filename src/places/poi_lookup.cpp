@@ -228,7 +228,7 @@ void TPoiLookup::Save() const {
     }
 }
 
-void TPoiLookup::ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results) {
+void TPoiLookup::ReplaceResults(TPoiList results) {
     emit FreeingPois();
     emit ResultsChanging();
     SetSelected(nullptr);
@@ -251,81 +251,71 @@ bool TPoiLookup::DropHiddenSelection() {
 
 void TPoiLookup::SearchCategories(const TPoiSelection& field1, const TPoiSelection& field2,
                                   const TPoiSelection& field3) {
-    const TCvnPointsOfInterest* database = GetDatabase(current_);
-    ReplaceResults({});
-    if (!database) return;
-    emit Status(Translate("POI00330", "Searching"));
-    std::vector<std::unique_ptr<TCvnPOI>> found;
-    try {
-        found = database->FindPois(field1, field2, field3);
-    } catch (...) {
-        emit Status({});
-        throw;
-    }
-    for (auto& poi : found) poi = poi->Clone();
-    ReplaceResults(std::move(found));
-    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+    Search([&](const TCvnPointsOfInterest& database) { return database.FindPois(field1, field2, field3); });
 }
 
 void TPoiLookup::SearchNames(const QString& text) {
+    Search([&text](const TCvnPointsOfInterest& database) { return database.SearchPoiNames(text); });
+}
+
+void TPoiLookup::Search(const std::function<TPoiList(const TCvnPointsOfInterest&)>& find) {
     const TCvnPointsOfInterest* database = GetDatabase(current_);
     ReplaceResults({});
     if (!database) return;
     emit Status(Translate("POI00330", "Searching"));
-    std::vector<std::unique_ptr<TCvnPOI>> found;
+    TPoiList found;
     try {
-        found = database->SearchPoiNames(text);
+        found = find(*database);
     } catch (...) {
         emit Status({});
         throw;
     }
     for (auto& poi : found) poi = poi->Clone();
     ReplaceResults(std::move(found));
-    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
+    emit Status(ResultCountText());
+}
+
+QString TPoiLookup::ResultCountText() const {
+    return Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount());
+}
+
+void TPoiLookup::ShowWhere(const std::function<bool(const TCvnPOI&)>& shows) {
+    emit FreeingPois();
+    emit ResultsChanging();
+    shown_.clear();
+    for (const auto& poi : results_) {
+        if (shows(*poi)) shown_.push_back(poi.get());
+    }
+    Sort();
+    const bool dropped = DropHiddenSelection();
+    emit ResultsChanged();
+    if (dropped) emit SelectionChanged();
+    emit Status(ResultCountText());
+    if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
 }
 
 void TPoiLookup::FilterByCategories(const std::array<QStringList, 3>& values) {
-    emit FreeingPois();
-    emit ResultsChanging();
-    shown_.clear();
-    for (const auto& poi : results_) {
-        bool show = true;
-        for (int field = 0; field < 3 && show; ++field) {
+    ShowWhere([&values](const TCvnPOI& poi) {
+        for (int field = 0; field < 3; ++field) {
             if (values[field].isEmpty()) continue;
             try {
-                show = values[field].contains(poi->GetCategoryChecked(field));
+                if (!values[field].contains(poi.GetCategoryChecked(field))) return false;
             } catch (const ECvnPOI&) {
-                show = false;
+                return false;
             }
         }
-        if (show) shown_.push_back(poi.get());
-    }
-    Sort();
-    const bool dropped = DropHiddenSelection();
-    emit ResultsChanged();
-    if (dropped) emit SelectionChanged();
-    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
-    if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+        return true;
+    });
 }
 
 void TPoiLookup::FilterByName(TPoiNameFilter filter, const QString& text) {
-    emit FreeingPois();
-    emit ResultsChanging();
-    shown_.clear();
     const QString wanted = text.toUpper();
-    for (const auto& poi : results_) {
-        const QString name = poi->Name.toUpper();
-        const bool show = filter == TPoiNameFilter::None || (filter == TPoiNameFilter::Any && name.contains(wanted)) ||
-                          (filter == TPoiNameFilter::Whole && name == wanted) ||
-                          (filter == TPoiNameFilter::Start && name.startsWith(wanted));
-        if (show) shown_.push_back(poi.get());
-    }
-    Sort();
-    const bool dropped = DropHiddenSelection();
-    emit ResultsChanged();
-    if (dropped) emit SelectionChanged();
-    emit Status(Translate("Places.ResultCount", "%1 of %2 results").arg(ShownCount()).arg(ResultCount()));
-    if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
+    ShowWhere([filter, &wanted](const TCvnPOI& poi) {
+        const QString name = poi.Name.toUpper();
+        return filter == TPoiNameFilter::None || (filter == TPoiNameFilter::Any && name.contains(wanted)) ||
+               (filter == TPoiNameFilter::Whole && name == wanted) ||
+               (filter == TPoiNameFilter::Start && name.startsWith(wanted));
+    });
 }
 
 void TPoiLookup::ShowAllResults() {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,9 +137,17 @@ private:
 
     void StartNextLoad();
     void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database);
-    void ReplaceResults(std::vector<std::unique_ptr<TCvnPOI>> results);
+    using TPoiList = std::vector<std::unique_ptr<TCvnPOI>>;
+
+    void ReplaceResults(TPoiList results);
+    /// Replaces the results by copies of what `find` finds in the current database, all shown.
+    void Search(const std::function<TPoiList(const TCvnPointsOfInterest&)>& find);
+    /// "n of m results".
+    QString ResultCountText() const;
     /// Ends the selection of a result that is no longer shown; true when it did.
     bool DropHiddenSelection();
+    /// Shows the results that `shows` keeps, in the order of the sort, and says how many they are.
+    void ShowWhere(const std::function<bool(const TCvnPOI&)>& shows);
     void Sort();
     void Distances();
     /// Frees a listed database. The current one stays current; when it is the one that goes, the one after it (or

@@ -200,7 +200,7 @@ TEST(TerrainWindow, TheOwnersTextureHasNoZoomAndOtherRecordsOpenNothing) {
     for (const TCvnMapInfo& record : {raster, other}) {
         EXPECT_FALSE(form.SetDrapeMap(record)) << qPrintable(record.FileName);
         EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Texture);
-        EXPECT_FALSE(form.VectorDrapeMap()->HasMap());
+        EXPECT_FALSE(Child<TCvnMap>(form, "VectorDrapeMap").HasMap());
     }
 }
 

@@ -326,7 +326,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
     TTerrainScene& scene = form.Scene();
     ASSERT_TRUE(scene.HasDrape());
     EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "the Garmin map in the window's own view";
-    EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), App().Get<TCvnMap>().GetMapFileName());
+    EXPECT_EQ(Child<TCvnMap>(form, "VectorDrapeMap").GetMapFileName(), App().Get<TCvnMap>().GetMapFileName());
     const auto [low, high] = scene.GetTerrainHeightRange();
     EXPECT_GT((high - low) * scene.MetresPerUnit(), 400) << "Monaco's mountains under the drape";
     EXPECT_FALSE(scene.Tubes().empty()) << "the track over the terrain";
@@ -405,7 +405,7 @@ TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGp
 
     // A click on the pages brings EDIT mode, whose keys no longer fly.
     QTest::mouseClick(&Child<QWidget>(form, "OptionsCover"), Qt::LeftButton, {}, {20, 20});
-    EXPECT_FALSE(form.Navigating());
+    EXPECT_FALSE(Child<QToolButton>(form, "NavigateSpeedButton").isChecked());
     const QVector3D parked = scene.CameraPosition();
     QTest::keyClick(viewer, Qt::Key_Up);
     EXPECT_EQ(scene.CameraPosition(), parked);
@@ -493,7 +493,7 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     ASSERT_TRUE(form.isVisible());
     TTerrainScene& scene = form.Scene();
     Child<QToolButton>(form, "NavigateSpeedButton").click();
-    ASSERT_TRUE(form.Navigating());
+    ASSERT_TRUE(Child<QToolButton>(form, "NavigateSpeedButton").isChecked());
     Child<QCheckBox>(form, "MouseThrottleCheckBox").setChecked(true);
     scene.SetThrottlePosition(3);
     const auto flies = [&] {
@@ -708,7 +708,7 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
         ASSERT_TRUE(form.isVisible());
         TTerrainScene& scene = form.Scene();
         ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "drawn from the window's own map";
-        EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), SamplePath(TacomaCell));
+        EXPECT_EQ(Child<TCvnMap>(form, "VectorDrapeMap").GetMapFileName(), SamplePath(TacomaCell));
         EXPECT_NEAR(scene.MetresPerUnit(), metres, metres * 0.01) << "at 1:24000, with the map at 1:" << shown;
         EXPECT_EQ(scene.Texture().Size(), scene.DetailTextureSize);
         const TLatLong camera = scene.GetCameraLocation();
@@ -750,7 +750,7 @@ TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeatu
     auto& form = App().Get<TCvn3DForm>();
     ASSERT_TRUE(form.SetMapTexture(true));
     EXPECT_EQ(form.Scene().DrapeKind(), TDrapeKind::Texture);
-    EXPECT_FALSE(form.VectorDrapeMap()->HasMap());
+    EXPECT_FALSE(Child<TCvnMap>(form, "VectorDrapeMap").HasMap());
     EXPECT_FALSE(Child<TFlatMapPane>(form, "FlatMapPane").ShowsVectorMap());
 }
 
@@ -770,7 +770,7 @@ TEST_F(TerrainJourney, AGmfMapOfTheLibraryIsDrapedAt1To24000WithItsRoadWhereItRu
     ASSERT_TRUE(form.isVisible());
     TTerrainScene& scene = form.Scene();
     ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector);
-    EXPECT_EQ(form.VectorDrapeMap()->GetMapFileName(), HomePath("streets.gmf"));
+    EXPECT_EQ(Child<TCvnMap>(form, "VectorDrapeMap").GetMapFileName(), HomePath("streets.gmf"));
     EXPECT_NEAR(scene.Texture().Projection->Scale(), VectorDrapeScale, 1) << "not at the main view's 1:250000";
     const QImage& drape = scene.Texture().Image;
     const auto colourNear = [&](const TLatLong& position, QRgb colour) {

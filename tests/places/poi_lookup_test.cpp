@@ -483,7 +483,10 @@ TEST(PoiLayer, PlotsTheShownResultsOfThePlotSelectedDatabase) {
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLabel>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include "places/ui/poi_details_window.h"
 
@@ -511,11 +514,15 @@ TEST(PoiDetails, FitsThePictureAndListsShownAttributes) {
     lookup.SearchCategories({""}, {""}, {""});
     ASSERT_EQ(lookup.ShownCount(), 2);
     TCvnPoiDetailsForm details(nullptr);
+    auto& pages = Child<QTabWidget>(details, "PoiDetailsPages");
+    const auto showsPicture = [&] {
+        return pages.isTabVisible(0) && pages.currentWidget() == &Child<QLabel>(details, "PoiPicture");
+    };
     details.ShowPoi(lookup.Shown(0));
-    EXPECT_TRUE(details.ShowsPicture());
-    EXPECT_EQ(details.AttributeRows(), 1);
+    EXPECT_TRUE(showsPicture());
+    EXPECT_EQ(Child<QTreeWidget>(details, "PoiAttributes").topLevelItemCount(), 1);
     details.ShowPoi(lookup.Shown(1));
-    EXPECT_FALSE(details.ShowsPicture());
+    EXPECT_FALSE(showsPicture());
 
     // The last run left the window large; shown, it keeps the size fitted to the place. Shown again partly off its
     // monitor, it comes back onto it.

@@ -204,32 +204,14 @@ QString TCvnSlvQueryStationObject::MoonSunText(TDateTime moment) {
     return date + " --" + SeparatorIn(locale.timeFormat(QLocale::ShortFormat), ':') + "--";
 }
 
-TCvnSlvTideObject::TCvnSlvTideObject() : steps_(StepCountFor(PredictionHours, PredictionStep)) {}
-
-std::optional<TCvnSlvTideObject::TStep> TCvnSlvTideObject::GetStep(int index) const {
-    if (index < 0 || index >= GetStepCount()) return std::nullopt;
-    return steps_[index];
-}
-
-void TCvnSlvTideObject::SetStep(int index, const TStep& step) {
-    if (index >= 0 && index < GetStepCount()) steps_[index] = step;
-}
+TCvnSlvTideObject::TCvnSlvTideObject() : TCvnSlvSteppedStation(StepCountFor(PredictionHours, PredictionStep)) {}
 
 std::int32_t TCvnSlvTideObject::GetPrediction() {
     const TLibDateTime when = LibDateRecordToInts(DateTimeToLibDateRecord(Date));
     return CvnSv2GetTidePrediction(Id, when.Date, when.Time, PredictionHours, this, PredictionStep);
 }
 
-TCvnSlvCurrentObject::TCvnSlvCurrentObject() : steps_(StepCountFor(PredictionHours, PredictionStep)) {}
-
-std::optional<TCvnSlvCurrentObject::TStep> TCvnSlvCurrentObject::GetStep(int index) const {
-    if (index < 0 || index >= GetStepCount()) return std::nullopt;
-    return steps_[index];
-}
-
-void TCvnSlvCurrentObject::SetStep(int index, const TStep& step) {
-    if (index >= 0 && index < GetStepCount()) steps_[index] = step;
-}
+TCvnSlvCurrentObject::TCvnSlvCurrentObject() : TCvnSlvSteppedStation(StepCountFor(PredictionHours, PredictionStep)) {}
 
 std::int32_t TCvnSlvCurrentObject::GetPrediction() {
     const TLibDateTime when = LibDateRecordToInts(DateTimeToLibDateRecord(Date));

@@ -152,7 +152,36 @@ enum class CurrentKind : std::uint8_t {
     None
 };
 
-class TCvnSlvTideObject : public TCvnSlvQueryStationObject {
+/// A station whose prediction is a day of steps, each a moment and what the station predicts for it.
+template <class TStepRecord>
+class TCvnSlvSteppedStation : public TCvnSlvQueryStationObject {
+public:
+    using TStep = TStepRecord;
+
+    int GetStepCount() const { return static_cast<int>(steps_.size()); }
+    std::optional<TStep> GetStep(int index) const {
+        if (index < 0 || index >= GetStepCount()) return std::nullopt;
+        return steps_[index];
+    }
+    /// Ignored outside the list.
+    void SetStep(int index, const TStep& step) {
+        if (index >= 0 && index < GetStepCount()) steps_[index] = step;
+    }
+
+protected:
+    explicit TCvnSlvSteppedStation(int stepCount) : steps_(stepCount) {}
+
+private:
+    std::vector<TStep> steps_;
+};
+
+struct TCvnSlvTideStep {
+    /// 0 marks an empty entry.
+    TDateTime Time = 0;
+    double Height = 0;
+};
+
+class TCvnSlvTideObject : public TCvnSlvSteppedStation<TCvnSlvTideStep> {
 public:
     struct TEvent {
         std::uint8_t Kind = static_cast<std::uint8_t>(TideKind::None);
@@ -161,28 +190,22 @@ public:
         /// Metres.
         double Height = 0;
     };
-    struct TStep {
-        /// 0 marks an empty entry.
-        TDateTime Time = 0;
-        double Height = 0;
-    };
 
     TCvnSlvTideObject();
 
     TEvent Events[4];
 
-    int GetStepCount() const { return static_cast<int>(steps_.size()); }
-    std::optional<TStep> GetStep(int index) const;
-    /// Ignored outside the list.
-    void SetStep(int index, const TStep& step);
     /// Asks the library for the day of `Date` in steps of 30 minutes. Steps that it does not deliver keep their values.
     std::int32_t GetPrediction();
-
-private:
-    std::vector<TStep> steps_;
 };
 
-class TCvnSlvCurrentObject : public TCvnSlvQueryStationObject {
+struct TCvnSlvCurrentStep {
+    TDateTime Time = 0;
+    double Speed = 0;
+    double Direction = 0;
+};
+
+class TCvnSlvCurrentObject : public TCvnSlvSteppedStation<TCvnSlvCurrentStep> {
 public:
     struct TEvent {
         std::uint8_t Kind = static_cast<std::uint8_t>(CurrentKind::None);
@@ -193,23 +216,12 @@ public:
         double Direction = 0;
         double SecondTimeOfDay = 0;
     };
-    struct TStep {
-        TDateTime Time = 0;
-        double Speed = 0;
-        double Direction = 0;
-    };
 
     TCvnSlvCurrentObject();
 
     TEvent Events[4];
 
-    int GetStepCount() const { return static_cast<int>(steps_.size()); }
-    std::optional<TStep> GetStep(int index) const;
-    void SetStep(int index, const TStep& step);
     std::int32_t GetPrediction();
-
-private:
-    std::vector<TStep> steps_;
 };
 
 /// Hours of one prediction request, and minutes between its steps.

@@ -219,12 +219,6 @@ bool IsPlainS57File(const QString& fileName) {
     return leader.match(QString::fromLatin1(TInputFile(fileName).ReadUpTo(0, Iso8211LeaderSize))).hasMatch();
 }
 
-QString UpdateFileName(const QString& cellPath, int number) {
-    const QString name = ChangeExtension(FileNameOf(cellPath), FormatInvariant(".%3.3d", number));
-    if (const auto path = FindPath(FolderOf(cellPath) + name)) return *path;
-    return FindPath(FolderOf(cellPath) + WithOtherPurposeSpelling(name)).value_or(QString());
-}
-
 void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open) {
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
     // Joined once the tidying up below is done.

@@ -8,8 +8,6 @@
 /// cell, or is listed as failed, is passed over without a call.
 void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open);
 
-/// The path of that update beside the cell; empty when there is none.
-QString UpdateFileName(const QString& cellPath, int number);
 bool IsPlainS57File(const QString& fileName);
 
 QString EncCacheFolder();

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 
 #include "core/graphics/plane_geometry.h"
 #include "core/translate.h"
@@ -149,6 +150,17 @@ QString InfoLine(const TText& caption, const QString& value) {
     return Translate(caption) + ' ' + value;
 }
 
+/// The corner lines of a source's information, from the text of each corner by its index (0 NW, 1 NE, 2 SW, 3 SE).
+QStringList CornerLines(const std::function<QString(int)>& corner) {
+    return {InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)), InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
+            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)), InfoLine(TText{"F0300810", "SW Corner:"}, corner(2))};
+}
+
+/// The corner lines of a source whose corners are latitudes and longitudes.
+QStringList GeographicCornerLines(const std::array<TDoublePoint, 4>& corners) {
+    return CornerLines([&corners](int index) { return FormatLatLong({corners[index].X, corners[index].Y}); });
+}
+
 /// Fills what SDTS and DEM readers share.
 void TakeModelInfo(TElevHeader& header, const CvnElevModelInfo& info) {
     std::array<TDoublePoint, 4> corners;
@@ -257,19 +269,16 @@ bool TElevHeader::BoxContains(const TLatLong& position) const {
 
 QStringList TElevHeader::ProjectedInfo() const {
     const auto corner = [this](int index) { return FormatLatLong(SourceXYToLatLong(Corners[index])); };
-    return {InfoLine(TText{"F0300750", "Quad Name:"}, QuadName),
-            InfoLine(TText{"F0300760", "File Name:"}, FileName),
-            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " m"),
-            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
-            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
-            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
-            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
-            InfoLine(TText{"F0300820", "Min Elevation:"}, QString::number(MinElevation, 'g', 15)),
-            InfoLine(TText{"F0300830", "Max Elevation:"}, QString::number(MaxElevation, 'g', 15)),
-            InfoLine(TText{"F0300840", "Zone:"}, QString::number(Zone)),
-            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
-            InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
-            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
+    return QStringList{InfoLine(TText{"F0300750", "Quad Name:"}, QuadName),
+                       InfoLine(TText{"F0300760", "File Name:"}, FileName),
+                       InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " m")} +
+           CornerLines(corner) +
+           QStringList{InfoLine(TText{"F0300820", "Min Elevation:"}, QString::number(MinElevation, 'g', 15)),
+                       InfoLine(TText{"F0300830", "Max Elevation:"}, QString::number(MaxElevation, 'g', 15)),
+                       InfoLine(TText{"F0300840", "Zone:"}, QString::number(Zone)),
+                       InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+                       InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
+                       InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
 }
 
 QStringList TElevHeader::GetInfo() const {
@@ -397,18 +406,14 @@ double TDtedElevHeader::GetElevation(const TLatLong& position) {
 }
 
 QStringList TDtedElevHeader::GetInfo() const {
-    const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
-    return {InfoLine(TText{"F0300880", "Level:"}, QuadName),
-            InfoLine(TText{"F0300760", "File Name:"}, FileName),
-            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec"),
-            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
-            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
-            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
-            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
-            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
-            InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
-            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units)),
-            InfoLine(TText{"F0300890", "Size:"}, QString::number(GetSize()))};
+    return QStringList{InfoLine(TText{"F0300880", "Level:"}, QuadName),
+                       InfoLine(TText{"F0300760", "File Name:"}, FileName),
+                       InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec")} +
+           GeographicCornerLines(Corners) +
+           QStringList{InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+                       InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
+                       InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units)),
+                       InfoLine(TText{"F0300890", "Size:"}, QString::number(GetSize()))};
 }
 
 // Grids.
@@ -460,15 +465,11 @@ double TBilElevHeader::GetElevation(const TLatLong& position) {
 }
 
 QStringList TBilElevHeader::GetInfo() const {
-    const auto corner = [this](int index) { return FormatLatLong({Corners[index].X, Corners[index].Y}); };
-    return {InfoLine(TText{"F0300760", "File Name:"}, FileName),
-            InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec"),
-            InfoLine(TText{"F0300780", "NE Corner:"}, corner(1)),
-            InfoLine(TText{"F0300790", "NW Corner:"}, corner(0)),
-            InfoLine(TText{"F0300800", "SE Corner:"}, corner(3)),
-            InfoLine(TText{"F0300810", "SW Corner:"}, corner(2)),
-            InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
-            InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
+    return QStringList{InfoLine(TText{"F0300760", "File Name:"}, FileName),
+                       InfoLine(TText{"F0300770", "Resolution:"}, QString::number(Resolution) + " sec")} +
+           GeographicCornerLines(Corners) +
+           QStringList{InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
+                       InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
 }
 
 std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind) {

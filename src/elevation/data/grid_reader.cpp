@@ -370,24 +370,15 @@ void TGridElevation::LoadData(const QString& dataPath) {
 double TGridElevation::GetCell(int column, int rowFromSouth) const {
     if (column < 0 || column >= columns_ || rowFromSouth < 0 || rowFromSouth >= rows_) return GridNoData;
     const std::size_t index = static_cast<std::size_t>(rows_ - rowFromSouth - 1) * columns_ + column;
+    const auto sample = [index](const auto& samples) {
+        return index < samples.size() ? static_cast<double>(samples[index]) : GridNoData;
+    };
     double value = GridNoData;
     switch (sampleKind_) {
-        case SampleKind::Int16:
-            if (index >= int16_.size()) return GridNoData;
-            value = int16_[index];
-            break;
-        case SampleKind::Float32:
-            if (index >= float32_.size()) return GridNoData;
-            value = float32_[index];
-            break;
-        case SampleKind::Int8:
-            if (index >= int8_.size()) return GridNoData;
-            value = int8_[index];
-            break;
-        case SampleKind::Int32:
-            if (index >= int32_.size()) return GridNoData;
-            value = int32_[index];
-            break;
+        case SampleKind::Int16: value = sample(int16_); break;
+        case SampleKind::Float32: value = sample(float32_); break;
+        case SampleKind::Int8: value = sample(int8_); break;
+        case SampleKind::Int32: value = sample(int32_); break;
         case SampleKind::None: return GridNoData;
     }
     if (noData_ && value == *noData_) return GridNoData;

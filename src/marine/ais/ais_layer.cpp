@@ -454,13 +454,7 @@ private:
         stamp.fill(Qt::transparent);
         QPainter painter(&stamp);
         painter.translate(half, half);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawConvexPolygon(shape);
-        painter.setRenderHint(QPainter::Antialiasing, smooth_);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawConvexPolygon(shape);
+        DrawShape(painter, shape, fill, pen);
         return stamp;
     }
 

@@ -45,14 +45,6 @@ TCvnPoiDetailsForm::TCvnPoiDetailsForm(QWidget* parent)
     resize(280, 275);
 }
 
-bool TCvnPoiDetailsForm::ShowsPicture() const {
-    return pages_->isTabVisible(0) && pages_->currentWidget() == picture_;
-}
-
-int TCvnPoiDetailsForm::AttributeRows() const {
-    return attributes_->topLevelItemCount();
-}
-
 void TCvnPoiDetailsForm::ShowPoi(const TCvnPOI& poi) {
     setWindowTitle(poi.Name);
     attributes_->clear();

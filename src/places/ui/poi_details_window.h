@@ -17,8 +17,6 @@ public:
     /// The place may go away afterwards: the window keeps only what it shows. Throws when the attachment cannot be
     /// extracted.
     void ShowPoi(const TCvnPOI& poi);
-    bool ShowsPicture() const;
-    int AttributeRows() const;
 
 protected:
     /// Takes the size fitted to the place, not the one of the last run, and moves the window back onto its monitor.

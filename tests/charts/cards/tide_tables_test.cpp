@@ -105,25 +105,28 @@ TEST_F(StationTables, TideHeightsFollowThePanelsDepthUnit) {
 TEST_F(StationTables, TheTabFollowsTheStationDayAndSelection) {
     TStationTablesTab tab(TStationTablesTab::Kind::Tides);
     tab.SetDepthUnits(ChartCardDepthUnits::Metres);
-    tab.SetDay(QDate(2026, 12, 14));
+    Child<QDateEdit>(tab, "TideDateTimeEdit").setDate(QDate(2026, 12, 14));
     tab.SetStations(reader_.get());
+    QTreeWidget& today = Child<QTreeWidget>(tab, "TodayTideListView");
+    QTreeWidget& tomorrow = Child<QTreeWidget>(tab, "TomorrowTideListView");
+    QTreeWidget& predictions = Child<QTreeWidget>(tab, "TidePredictionsListView");
     EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");
-    EXPECT_EQ(tab.PredictionList()->topLevelItemCount(), 96);
+    EXPECT_EQ(predictions.topLevelItemCount(), 96);
     EXPECT_EQ(Child<QLineEdit>(tab, "TideSunRiseEdit").text().right(5), "07:42");
-    EXPECT_TRUE(tab.TodayList()->topLevelItem(0)->text(2).contains("m"));
-    const QString first = tab.TodayList()->topLevelItem(0)->text(1);
+    EXPECT_TRUE(today.topLevelItem(0)->text(2).contains("m"));
+    const QString first = today.topLevelItem(0)->text(1);
 
     // Choosing an event chooses the prediction nearest to it.
-    tab.TomorrowList()->topLevelItem(0)->setSelected(true);
-    const int minutes = tab.TomorrowList()->topLevelItem(0)->data(0, Qt::UserRole).toInt();
-    ASSERT_EQ(tab.PredictionList()->selectedItems().size(), 1);
-    const int chosen = tab.PredictionList()->selectedItems().front()->data(0, Qt::UserRole).toInt();
+    tomorrow.topLevelItem(0)->setSelected(true);
+    const int minutes = tomorrow.topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    ASSERT_EQ(predictions.selectedItems().size(), 1);
+    const int chosen = predictions.selectedItems().front()->data(0, Qt::UserRole).toInt();
     EXPECT_LE(std::abs(chosen - minutes), 15);
 
     Child<QDateEdit>(tab, "TideDateTimeEdit").setDate(QDate(2026, 12, 20));
     EXPECT_TRUE(Child<QLabel>(tab, "TideTomorrowLabel").text().contains("21"));
     EXPECT_EQ(Child<QComboBox>(tab, "TideComboBox").currentText(), "North Quay Tides");
-    EXPECT_NE(tab.TodayList()->topLevelItem(0)->text(1), first);
+    EXPECT_NE(today.topLevelItem(0)->text(1), first);
     Screenshot(tab, "chart_card_tides");
 
     // A new query lists its stations afresh and shows the first, whichever was chosen before.
@@ -139,11 +142,11 @@ TEST_F(StationTables, TheTabFollowsTheStationDayAndSelection) {
 TEST_F(StationTables, CurrentColumnsOnlyEverGrow) {
     TStationTablesTab tab(TStationTablesTab::Kind::Currents);
     tab.SetStations(reader_.get());
-    ASSERT_GT(tab.TodayList()->topLevelItemCount(), 0);
-    QTreeWidget& list = *tab.TodayList();
+    QTreeWidget& list = Child<QTreeWidget>(tab, "TodayCurrentListView");
+    ASSERT_GT(list.topLevelItemCount(), 0);
     const int width = list.columnWidth(1);
     list.setColumnWidth(1, width + 80);
-    tab.SetDay(tab.Day().addDays(1));
+    Child<QDateEdit>(tab, "CurrentDateTimeEdit").setDate(tab.Day().addDays(1));
     EXPECT_EQ(list.columnWidth(1), width + 80);
-    EXPECT_TRUE(tab.TodayList()->topLevelItem(0)->text(3).endsWith(QChar(0x00B0)));
+    EXPECT_TRUE(list.topLevelItem(0)->text(3).endsWith(QChar(0x00B0)));
 }

@@ -138,10 +138,6 @@ void TStationTablesTab::SetDepthUnits(ChartCardDepthUnits units) {
     if (kind_ == Kind::Tides) StationSelected();
 }
 
-void TStationTablesTab::SetDay(const QDate& day) {
-    day_->setDate(day);
-}
-
 QDate TStationTablesTab::Day() const {
     return day_->date();
 }

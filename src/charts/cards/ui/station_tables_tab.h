@@ -24,7 +24,6 @@ public:
     void SetStations(TCvnSelvarinMap* reader);
     bool HasStations() const;
     void SetDepthUnits(ChartCardDepthUnits units);
-    void SetDay(const QDate& day);
     QDate Day() const;
 
     /// Builds the lists anew for the chosen station and day.
@@ -35,10 +34,6 @@ public:
     void ShowNow();
     /// The PC's time zone, in which the tide times are given; the Currents tab has no place for it.
     void SetTimeZoneText(const QString& text);
-
-    QTreeWidget* TodayList() const { return today_; }
-    QTreeWidget* TomorrowList() const { return tomorrow_; }
-    QTreeWidget* PredictionList() const { return predictions_; }
 
 private:
     QString Name(const char* tide, const char* current) const { return kind_ == Kind::Tides ? tide : current; }

@@ -291,19 +291,19 @@ void TSelvarinDashFrame::ListStations(TCvnSelvarinMap* reader) {
 }
 
 void TSelvarinDashFrame::ShowTides() {
-    if (!tides_->HasStations()) return;
-    pages_->setCurrentWidget(tides_);
-    show();
-    Expand();
-    tides_->ShowNow();
+    ShowStations(*tides_);
 }
 
 void TSelvarinDashFrame::ShowCurrents() {
-    if (!currents_->HasStations()) return;
-    pages_->setCurrentWidget(currents_);
+    ShowStations(*currents_);
+}
+
+void TSelvarinDashFrame::ShowStations(TStationTablesTab& tab) {
+    if (!tab.HasStations()) return;
+    pages_->setCurrentWidget(&tab);
     show();
     Expand();
-    currents_->ShowNow();
+    tab.ShowNow();
 }
 
 void TSelvarinDashFrame::ShowPorts() {

@@ -182,6 +182,8 @@ private:
     void FillPopupMenu();
     /// The stations that the reader found, or none without one.
     void ListStations(TCvnSelvarinMap* reader);
+    /// Turns to the tab's tables nearest the present time; nothing when it lists no station.
+    void ShowStations(TStationTablesTab& tab);
 
     TCvnSelvarinMap* reader_ = nullptr;
     TSelvarinPortsModel ports_;

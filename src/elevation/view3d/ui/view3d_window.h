@@ -56,8 +56,6 @@ public:
     bool SetDrapeMap(const TCvnMapInfo& record);
     /// The Garmin IMG maps of the library folder of the record, its own among them.
     std::function<QStringList(const TCvnMapInfo& record)> ListImgMapsBeside;
-    /// The window's own view of the vector map that it drapes; null until it has map kinds.
-    TCvnMap* VectorDrapeMap() const { return vectorMap_; }
     void CenterOnArea(const TLatLong& position);
     void SetResetViewFlag() { scene_.SetResetViewFlag(); }
     void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
@@ -66,7 +64,6 @@ public:
     void UpdateGpsPosition(const TLatLong& position, double course, double altitude);
     QPointF LatLonToTexturePixel3D(const TLatLong& position) const { return scene_.LatLonToTexturePixel3D(position); }
     /// NAVIGATE mode takes the keys; EDIT mode the option pages.
-    bool Navigating() const { return navigating_; }
     void SetNavigating(bool on);
     /// One reading of the joystick, as its timer gives it every 20 ms.
     void StepJoystick(const TJoystickState& state);
