@@ -84,4 +84,32 @@ TEST(DataLoggerStatus, CountsWhatArrivedAndSumsItUp) {
     EXPECT_THROW(window.UploadWaypoints(), ECorvane);
 }
 
+TEST(DataLoggerStatus, AWindowThatGoesMidTransferStopsTheLoggerTakesWhatCameAndLeavesItNothingOfItself) {
+    TScriptedLogger logger;
+    int tracks = 0;
+    {
+        TDataLoggerStatusForm window(nullptr);
+        window.DataLogger = &logger;
+        window.OnTrack = [&](const TCvnBaseTrack&, const QString&) {
+            ++tracks;
+            return false;
+        };
+        TDialogScript user;
+        user.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
+            EXPECT_TRUE(WaitUntil([&] { return StatusOf(dialog) == "Downloading Track 1"; }));
+            // As when the application ends, and every modal loop with it.
+            dialog.done(QDialog::Rejected);
+        });
+        EXPECT_FALSE(window.DownloadAll());
+        EXPECT_TRUE(user.Finished());
+        EXPECT_TRUE(window.IsRunning());
+        // The logger goes on now, and hands over a track while the window is being destroyed.
+        logger.Go = true;
+    }
+    EXPECT_EQ(tracks, 1);
+    EXPECT_EQ(logger.Steps, 1) << "the logger stops at its next status text";
+    EXPECT_FALSE(logger.OnStatus || logger.OnTrack || logger.OnRoute || logger.OnWaypoints);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "receivers/data_logger/ui/status_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -41,8 +42,17 @@ TDataLoggerStatusForm::TDataLoggerStatusForm(QWidget* parent)
 }
 
 TDataLoggerStatusForm::~TDataLoggerStatusForm() {
+    // The window can go while the logger works, when its modal loop ends with the application's: the logger stops at
+    // its next status text, and what it hands over until then is still taken here, so that it is not left waiting.
     cancel_ = true;
+    going_ = true;
+    while (thread_.joinable() && !threadDone_) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (thread_.joinable()) thread_.join();
+    if (std::exchange(running_, false)) EndHourglass();
+    ForgetLogger();
 }
 
 bool TDataLoggerStatusForm::DownloadTracks() {
@@ -138,6 +148,7 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
         });
         return present;
     };
+    threadDone_ = false;
     thread_ = std::thread([this, &logger, job = std::move(job)] {
         QString error;
         try {
@@ -147,6 +158,7 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
         } catch (const std::exception& failure) {
             error = QString::fromLocal8Bit(failure.what());
         }
+        threadDone_ = true;
         // The error is shown on the interface thread, like everything else the job hands over.
         QMetaObject::invokeMethod(
             this, [this, error] { Finished(error); }, Qt::QueuedConnection);
@@ -155,19 +167,23 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
 }
 
 void TDataLoggerStatusForm::Finished(const QString& error) {
+    if (going_) return;
     if (thread_.joinable()) thread_.join();
     if (std::exchange(running_, false)) EndHourglass();
     timer_.Stop();
-    if (DataLogger) {
-        DataLogger->OnStatus = {};
-        DataLogger->OnTrack = {};
-        DataLogger->OnRoute = {};
-        DataLogger->OnWaypoints = {};
-    }
+    ForgetLogger();
     if (!error.isEmpty()) ShowErrorBox(error);
     status_->setText(SummaryText());
     button_->setText(Translate("Logger.Close", "&Close"));
     if (!pictures_.empty()) picture_->setPixmap(QPixmap::fromImage(pictures_.front()));
+}
+
+void TDataLoggerStatusForm::ForgetLogger() {
+    if (!DataLogger) return;
+    DataLogger->OnStatus = {};
+    DataLogger->OnTrack = {};
+    DataLogger->OnRoute = {};
+    DataLogger->OnWaypoints = {};
 }
 
 QString TDataLoggerStatusForm::SummaryText() const {

@@ -54,6 +54,8 @@ private:
     void NextPicture();
     /// Runs `work` on the interface thread and waits for it.
     void OnInterfaceThread(const std::function<void()>& work);
+    /// Takes the window's handlers from the logger, which outlives it.
+    void ForgetLogger();
 
     QLabel* picture_;
     QLabel* status_;
@@ -61,6 +63,10 @@ private:
     std::thread thread_;
     bool running_ = false;
     std::atomic<bool> cancel_ = false;
+    /// The job has ended, and the thread hands nothing more to the interface thread but its end.
+    std::atomic<bool> threadDone_ = false;
+    /// Being destroyed: the end of the job is no more shown.
+    bool going_ = false;
     int pictureIndex_ = 0;
     std::vector<QImage> pictures_;
     // -1 until the first count.
