@@ -6,11 +6,19 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "core/objects/base_route.h"
+#include "core/objects/base_waypoint.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 
 namespace {
+
+/// Declared so that the route, whose points are linked to the waypoints, goes first.
+struct TRouteCopy {
+    std::vector<std::unique_ptr<TCvnBaseWaypoint>> Waypoints;
+    TCvnBaseRoute Route;
+};
 
 void Count(int& counter, int by) {
     counter = counter < 0 ? by : counter + by;
@@ -80,8 +88,21 @@ bool TDataLoggerStatusForm::UploadTrack() {
 }
 
 bool TDataLoggerStatusForm::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
-    return Run(Translate("Logger.RouteUpload", "Route Upload Status"),
-               [name, &route](TCvnDataLogger& logger) { logger.UploadRoute(name, route); });
+    // The logger reads the route on its thread for as long as the device takes, while the libraries may change it
+    // or delete it on this one: it is given a copy, with copies of the waypoints that the points link.
+    auto copy = std::make_shared<TRouteCopy>();
+    copy->Route.Assign(route);
+    int index = 0;
+    for (TCvnRoutePoint& point : copy->Route.Points()) {
+        point.Name = route.GetPoint(index++).Name;
+        if (const TCvnBaseWaypoint* waypoint = point.Waypoint()) {
+            copy->Waypoints.push_back(std::make_unique<TCvnBaseWaypoint>(*waypoint));
+            point.SetWaypoint(copy->Waypoints.back().get());
+        }
+    }
+    return Run(
+        Translate("Logger.RouteUpload", "Route Upload Status"),
+        [name, route = &copy->Route](TCvnDataLogger& logger) { logger.UploadRoute(name, *route); }, copy);
 }
 
 /// No data logger takes waypoints, so the window refuses the job before it shows, in the words the user has always
@@ -94,10 +115,12 @@ void TDataLoggerStatusForm::OnInterfaceThread(const std::function<void()>& work)
     QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
 }
 
-bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDataLogger&)> job) {
+bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDataLogger&)> job,
+                                std::shared_ptr<const void> data) {
     if (!DataLogger) throw ECorvane(Translate("Logger.NoDevice", "No Device Specified."));
     if (running_) throw ECorvane(Translate("Logger.ThreadExists", "Thread Already Exists."));
     if (thread_.joinable()) thread_.join();
+    jobData_ = std::move(data);
     setWindowTitle(title);
     cancel_ = false;
     tracks_ = tracksPresent_ = routes_ = routesPresent_ = waypoints_ = waypointsPresent_ = -1;

@@ -35,7 +35,6 @@ public:
     bool DownloadWaypoints();
     bool DownloadAll();
     bool UploadTrack();
-    /// The route must outlast the call.
     bool UploadRoute(const QString& name, const TCvnBaseRoute& route);
     [[noreturn]] void UploadWaypoints();
 
@@ -48,7 +47,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool Run(const QString& title, std::function<void(TCvnDataLogger&)> job);
+    /// `data` is what the job reads; the window keeps it until the thread is over, so that it goes on this thread.
+    bool Run(const QString& title, std::function<void(TCvnDataLogger&)> job, std::shared_ptr<const void> data = {});
     void ShowStatusText(const QString& text);
     void Finished(const QString& error);
     void NextPicture();
@@ -61,6 +61,7 @@ private:
     QLabel* status_;
     QPushButton* button_;
     std::thread thread_;
+    std::shared_ptr<const void> jobData_;
     bool running_ = false;
     std::atomic<bool> cancel_ = false;
     /// The job has ended, and the thread hands nothing more to the interface thread but its end.
