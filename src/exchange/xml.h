@@ -27,8 +27,9 @@ public:
     void ForFirst(QStringView name, const std::function<void()>& read);
 
     bool Is(QStringView name) const;
+    /// Of the element that the reader has just stepped onto; none once anything more of it was read.
     QXmlStreamAttributes Attributes() const;
-    /// The value of an attribute of the open element; empty when it has none of that name.
+    /// The value of an attribute of that element; empty when it has none of that name.
     QString Attribute(QStringView qualifiedName) const;
     /// The same as a number in the invariant format; none when it has no such attribute or another text.
     std::optional<double> NumberAttribute(QStringView qualifiedName) const;

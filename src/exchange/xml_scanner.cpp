@@ -221,6 +221,8 @@ void TXmlScanner::ScanProlog() {
 }
 
 TXmlToken TXmlScanner::Next() {
+    // What they viewed may move as the source is read on.
+    attributeCount_ = 0;
     if (pendingEnd_) {
         pendingEnd_ = false;
         open_.resize(openStarts_.back());
@@ -462,6 +464,7 @@ void TXmlScanner::SetLocalName(QByteArrayView qualified) {
 }
 
 void TXmlScanner::SetText(QByteArrayView raw, TContent kind) {
+    localName_ = {};
     text_ = raw;
     textKind_ = kind;
     textIsPlain_ = !Check(raw, kind);

@@ -21,7 +21,7 @@ enum class TXmlToken { StartElement, EndElement, Text, CData };
 /// declares entities.
 class TXmlScanner {
 public:
-    /// Views of the buffer, valid until the next step.
+    /// Views of the buffer, valid until the next step, which forgets them: copy what is to be kept.
     struct TAttribute {
         /// The qualified name.
         QByteArrayView Name;
@@ -36,9 +36,9 @@ public:
     /// Steps to the next token inside the document; an empty element gives its start and its end.
     TXmlToken Next();
 
-    /// Whether the local name of the element that starts or ends is `name`.
+    /// Whether the local name of the element that starts or ends is `name`; false on text.
     bool IsNamed(QStringView name) const;
-    /// The attributes of the element that starts.
+    /// The attributes of the element that starts; none after another token.
     std::span<const TAttribute> Attributes() const { return {attributes_.data(), attributeCount_}; }
     static bool IsAttributeNamed(const TAttribute& attribute, QStringView name);
     /// An attribute's value in UTF-8, references replaced.

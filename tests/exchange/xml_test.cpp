@@ -70,6 +70,26 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
     }
 }
 
+TEST(Xml, AnElementsAttributesAreGoneOnceItsTextIsRead) {
+    // The text is long enough for the reader to fetch more of the source, and to move what it held.
+    QBuffer source;
+    source.setData("<r><point lat='2' name='a'>" + QByteArray(300'000, 'x') + "</point><point lat='3'/></r>");
+    source.open(QIODevice::ReadOnly);
+    TXmlReader xml(source);
+    ASSERT_TRUE(xml.NextChild());
+    EXPECT_EQ(xml.Attribute(u"lat"), "2");
+    EXPECT_EQ(xml.Text().size(), 300'000);
+    EXPECT_TRUE(xml.Is(u"point")) << "standing on its end";
+    EXPECT_EQ(xml.Attribute(u"lat"), "");
+    EXPECT_EQ(xml.NumberAttribute(u"lat"), std::nullopt);
+    EXPECT_TRUE(xml.Attributes().isEmpty());
+    ASSERT_TRUE(xml.NextChild());
+    EXPECT_EQ(xml.NumberAttribute(u"lat"), 3.0);
+    EXPECT_EQ(xml.Text(), "");
+    EXPECT_TRUE(xml.Attributes().isEmpty());
+    EXPECT_FALSE(xml.NextChild());
+}
+
 TEST(Xml, ReadsNumbersAsTheirTextsSay) {
     // Each child is read as a number, and in a second reader as its text, which the number must match.
     const QByteArray document =

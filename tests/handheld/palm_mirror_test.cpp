@@ -56,6 +56,12 @@ std::optional<TPalmStatus> StoredTrackStatus(const QString& name) {
     return index < 0 ? std::nullopt : std::optional(reader.GetTrack(index).Status);
 }
 
+std::optional<TPalmStatus> StoredWaypointStatus(const QString& name) {
+    TPalmLib reader(Folder());
+    const TPalmWaypoint* waypoint = reader.FindWaypoint(name);
+    return waypoint ? std::optional(waypoint->Status) : std::nullopt;
+}
+
 struct RouteMirrorTest : testing::Test {
     TWaypointLibrary waypoints;
     TRouteLibrary routes{waypoints};
@@ -146,6 +152,53 @@ TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
     // Outside the folder nothing reaches the organiser.
     routes.NewRouteInFolder(routes.RootFolder(), "Home");
     EXPECT_EQ(palm.FindRoute("Home"), nullptr);
+}
+
+/// Hands out the same block of memory each time, as the heap may once what was there is freed.
+template <class T>
+struct TOneBlock {
+    using value_type = T;
+    std::byte* Block;
+    explicit TOneBlock(std::byte* block) : Block(block) {}
+    template <class U>
+    TOneBlock(const TOneBlock<U>& other) : Block(other.Block) {}
+    T* allocate(std::size_t count) {
+        if (sizeof(T) * count > BlockSize) throw std::bad_alloc();
+        return reinterpret_cast<T*>(Block);
+    }
+    void deallocate(T*, std::size_t) {}
+    bool operator==(const TOneBlock& other) const { return Block == other.Block; }
+
+    static constexpr std::size_t BlockSize = 4096;
+};
+
+TEST_F(RouteMirrorTest, AWaypointDeletedOutsideTheFolderIsNotTakenForTheOneMadeWhereItWas) {
+    Sync();
+    waypointMirror.Start();
+    mirror.Start();
+    // It outlives the libraries, which free what is in it.
+    alignas(std::max_align_t) static std::byte block[TOneBlock<char>::BlockSize];
+    const auto waypoint = [&](const QString& name) {
+        auto made = std::allocate_shared<TCvnWP>(TOneBlock<TCvnWP>(block));
+        made->SetName(name);
+        return made;
+    };
+    std::shared_ptr<TCvnWP> made = waypoint("Quay");
+    std::weak_ptr<TCvnWP> lives = made;
+    TCvnWP* quay = &waypoints.InsertWaypoint(std::move(made), *waypointMirror.HandheldFolder());
+    ASSERT_EQ(StoredWaypointStatus("Quay"), TPalmStatus::Pending);
+
+    // The folder is put aside under another name, and the waypoint deleted there: the organiser keeps it.
+    waypoints.RenameFolder(*waypointMirror.HandheldFolder(), "Old");
+    waypoints.DeleteWaypoint(*quay);
+    ASSERT_TRUE(lives.expired());
+    // Its shared count lies in the block too.
+    lives.reset();
+    // A new folder, and a new waypoint in it where the old one lay in memory.
+    TCvnWP& buoy = waypoints.InsertWaypoint(waypoint("Buoy"), waypoints.FolderOfPath("Palm"));
+    ASSERT_EQ(&buoy, quay);
+    EXPECT_EQ(StoredWaypointStatus("Buoy"), TPalmStatus::Pending);
+    EXPECT_EQ(StoredWaypointStatus("Quay"), TPalmStatus::Pending) << "the organiser's waypoint was not deleted";
 }
 
 TEST_F(RouteMirrorTest, AWaypointMovedOnTheOrganiserMovesItsRouteWithoutGoingBack) {

@@ -86,6 +86,21 @@ protected:
         const QMutexLocker locked(&Shared->Lock);
         ((*Shared).*pipe).push_back(bytes);
     }
+    void SetGone(bool gone) {
+        const QMutexLocker locked(&Shared->Lock);
+        Shared->Gone = gone;
+    }
+    /// Waits, without handling events, until the reader has taken what was queued and posted it on.
+    void LetTheReaderPost() {
+        for (int tries = 0; tries < 1000; ++tries) {
+            {
+                const QMutexLocker locked(&Shared->Lock);
+                if (Shared->Interrupt.empty()) break;
+            }
+            QThread::msleep(2);
+        }
+        QThread::msleep(100);
+    }
 };
 
 TEST_F(GarminUsbTransport, JoinsInterruptPiecesAndFetchesAnnouncedBulkData) {
@@ -122,6 +137,33 @@ TEST_F(GarminUsbTransport, APulledCableClosesItAndSaysSo) {
     ASSERT_TRUE(WaitUntil([&] { return lost; }));
     EXPECT_FALSE(Transport->IsOpen());
     EXPECT_FALSE(Transport->Write("x"));
+}
+
+TEST_F(GarminUsbTransport, WhatTheReaderOfAClosedSessionPostedGoesWithIt) {
+    bool lost = false;
+    QObject::connect(Transport.get(), &TPacketTransport::OnLost, [&lost] { lost = true; });
+    // A reply read just before the port closed and opened again, handed over after the reopening.
+    Queue(&TScriptedPipes::TShared::Interrupt, Header(20, 255, 4) + "old!");
+    LetTheReaderPost();
+    Transport->Close();
+    ASSERT_TRUE(Transport->Open());
+    Settle();
+    EXPECT_TRUE(Received.isEmpty()) << "the old session's reply is taken as the new one's";
+
+    // The old session's loss, noticed by its reader, does not end the session that followed it.
+    SetGone(true);
+    LetTheReaderPost();
+    SetGone(false);
+    Transport->Close();
+    ASSERT_TRUE(Transport->Open());
+    Settle();
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(Transport->IsOpen());
+
+    const QByteArray fresh = Header(20, 255, 4) + "new!";
+    Queue(&TScriptedPipes::TShared::Interrupt, fresh);
+    ASSERT_TRUE(WaitUntil([&] { return !Received.isEmpty(); }));
+    EXPECT_EQ(Received, fresh);
 }
 
 }  // namespace

@@ -101,9 +101,15 @@ void OpenOverlay(TCvnMap& view, TOverlays& overlays, const QString& path) {
     overlays.push_back(overlay);
 }
 
-void CloseOverlays(TOverlays& overlays) {
-    for (const QPointer<TVmiOverlay>& overlay : overlays) delete overlay.data();
-    overlays.clear();
+/// The overlays leave the view at once, and are freed once the event that led here is over: what closes them may be
+/// running in one of them, or in a window that works on one.
+void CloseOverlays(TCvnMap& view, TOverlays& overlays) {
+    for (const QPointer<TVmiOverlay>& overlay : std::exchange(overlays, {})) {
+        if (!overlay) continue;
+        view.Layers().Remove(*overlay);
+        overlay->setObjectName({});
+        overlay->deleteLater();
+    }
 }
 
 bool IsOverlayOpen(const TOverlays& overlays, const QString& path) {
@@ -117,7 +123,7 @@ void SelectOverlays(AppContext& app, TCvnMap& view, TMapLibrary& library, TOverl
         dialog.AddMap(map->FileName, map->Name, IsOverlayOpen(overlays, map->FileName));
     }
     if (!dialog.Execute()) return;
-    CloseOverlays(overlays);
+    CloseOverlays(view, overlays);
     const Settings choices = OverlayChoices();
     for (int i = 0; i < dialog.GetCount(); ++i) {
         const QString path = dialog.GetCaption(i);
@@ -147,7 +153,7 @@ void AddEnableAll(AppContext& app, TCvnMap& view, TMapLibrary& library, const st
         .Add(Menu::Overlays, "EnableAll", Translate("Overlay.EnableAll", "&Enable All"),
              [&view, &library, overlays, enabled] {
                  *enabled = !*enabled;
-                 CloseOverlays(*overlays);
+                 CloseOverlays(view, *overlays);
                  if (*enabled) ReopenOverlays(view, library, *overlays);
                  view.Invalidate();
              })
@@ -278,8 +284,10 @@ void AddVectorEngine(AppContext& app) {
     app.Commands
         .Add(Menu::Overlays, "VectorOverlaySettings", Translate("Gmf.OverlaySettings", "Vector Overlay &Settings..."),
              [overlays] {
-                 for (const auto& overlay : *overlays) {
-                     if (overlay) ReportErrors([&] { overlay->Configure(); });
+                 // Each in its own window, while which the list may change.
+                 for (const QPointer<TVmiOverlay>& overlay : TOverlays(*overlays)) {
+                     if (overlay && std::ranges::find(*overlays, overlay) != overlays->end())
+                         ReportErrors([&] { overlay->Configure(); });
                  }
              })
         .EnabledWhen([overlays] { return std::ranges::any_of(*overlays, [](const auto& o) { return !o.isNull(); }); });
@@ -298,7 +306,7 @@ void AddVectorEngine(AppContext& app) {
     // choice stays for the next start.
     const auto offOnRaster = [&view, overlays, enabled] {
         if (!view.HostAs<TMapScrollBox>()) return;
-        CloseOverlays(*overlays);
+        CloseOverlays(view, *overlays);
         *enabled = false;
     };
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, offOnRaster);

@@ -267,8 +267,9 @@ void TPalmWaypointMirror::Moved(TCvnWP& waypoint) {
 }
 
 void TPalmWaypointMirror::Removing(TCvnWP& waypoint) {
-    if (syncing_ || !IsHandheldFolder(library_.FolderOf(&waypoint))) return;
-    ReportErrors([&] { Withdraw(waypoint); });
+    if (!syncing_ && IsHandheldFolder(library_.FolderOf(&waypoint))) ReportErrors([&] { Withdraw(waypoint); });
+    // Wherever it was: a waypoint made later at its address is another.
+    sent_.erase(&waypoint);
 }
 
 // Routes --------------------------------------------------------------------------------------------------------------
@@ -342,6 +343,8 @@ void TPalmRouteMirror::Start() {
     library_.On(&TFolderTree::ItemMoved, this, [this](TCvnRoute& route) { Moved(route); });
     library_.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) {
         if (!syncing_ && InFolder(route)) ReportErrors([&] { Withdraw(route); });
+        // Wherever it was: a route made later at its address is another.
+        sent_.erase(&route);
     });
     // The routes' points are the folder's waypoints, so the routes follow once those are in step.
     connect(&waypoints_, &TPalmWaypointMirror::Synced, this, [this] { ReportErrors([&] { SyncPalmRoutes(); }); });
@@ -435,10 +438,11 @@ void TPalmTrackMirror::Start() {
     }
     library_.On(&TFolderTree::ItemMoved, this, [this](TCvn3Track& track) { Moved(track); });
     library_.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) {
-        if (syncing_ || !IsInHandheldFolder(track)) return;
         const auto old = sent_.find(&track);
         const QString name = old == sent_.end() ? track.Name : old->second;
-        sent_.erase(&track);
+        // Wherever it was: a track made later at its address is another.
+        if (old != sent_.end()) sent_.erase(old);
+        if (syncing_ || !IsInHandheldFolder(track)) return;
         ReportErrors([&] { palm_.DeleteTrack(name); });
     });
     connect(&palm_, &TPalmLib::Changed, this, [this] { ReportErrors([&] { SyncPalmTracks(); }); });

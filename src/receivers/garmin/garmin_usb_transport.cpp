@@ -141,15 +141,19 @@ public:
     bool Write(const QByteArray& bytes) override;
 
 private:
-    void Read();
-    bool ReadBulk();
-    void HandOver(const QByteArray& bytes);
+    void Read(unsigned session);
+    bool ReadBulk(unsigned session);
+    void HandOver(unsigned session, const QByteArray& bytes);
 
     TUsbPipesOpener open_;
     std::function<QString()> findDevice_;
     std::unique_ptr<TUsbPipes> pipes_;
     std::atomic<bool> running_ = false;
     std::thread reader_;
+    /// Counts the openings and closings, on the interface thread. What the reader of one session posted and the
+    /// interface thread takes only after a close belongs to no session that is open: it is dropped, so that a reply
+    /// to the old session's request is not taken as the answer to the new one's.
+    unsigned session_ = 0;
 };
 
 bool TGarminUsbTransport::Open() {
@@ -157,13 +161,14 @@ bool TGarminUsbTransport::Open() {
     pipes_ = open_();
     if (!pipes_) return false;
     running_ = true;
-    reader_ = std::thread([this] { Read(); });
+    reader_ = std::thread([this, session = ++session_] { Read(session); });
     return true;
 }
 
 void TGarminUsbTransport::Close() {
     running_ = false;
     if (reader_.joinable()) reader_.join();
+    ++session_;
     pipes_.reset();
 }
 
@@ -180,13 +185,17 @@ bool TGarminUsbTransport::Write(const QByteArray& bytes) {
     return !endEmpty || pipes_->WriteBulk(data, 0, written, WriteTimeout) == 0;
 }
 
-void TGarminUsbTransport::HandOver(const QByteArray& bytes) {
+void TGarminUsbTransport::HandOver(unsigned session, const QByteArray& bytes) {
     QMetaObject::invokeMethod(
-        this, [this, bytes] { emit OnReceived(bytes); }, Qt::QueuedConnection);
+        this,
+        [this, session, bytes] {
+            if (session == session_) emit OnReceived(bytes);
+        },
+        Qt::QueuedConnection);
 }
 
 /// Reads the bulk data that the receiver announced, up to an empty read. Gives false when the device failed.
-bool TGarminUsbTransport::ReadBulk() {
+bool TGarminUsbTransport::ReadBulk(unsigned session) {
     unsigned char buffer[BulkSize];
     while (running_) {
         int read = 0;
@@ -194,12 +203,12 @@ bool TGarminUsbTransport::ReadBulk() {
         if (result == LIBUSB_ERROR_TIMEOUT && read == 0) return true;
         if (result != 0 && result != LIBUSB_ERROR_TIMEOUT) return false;
         if (read == 0) return true;
-        HandOver(QByteArray(reinterpret_cast<const char*>(buffer), read));
+        HandOver(session, QByteArray(reinterpret_cast<const char*>(buffer), read));
     }
     return true;
 }
 
-void TGarminUsbTransport::Read() {
+void TGarminUsbTransport::Read(unsigned session) {
     unsigned char buffer[InterruptSize];
     // What is left of a packet that spans several interrupt reads.
     qsizetype remaining = 0;
@@ -211,7 +220,7 @@ void TGarminUsbTransport::Read() {
         const QByteArray bytes(reinterpret_cast<const char*>(buffer), read);
         if (remaining > 0) {
             remaining = std::max<qsizetype>(remaining - read, 0);
-            HandOver(bytes);
+            HandOver(session, bytes);
             continue;
         }
         if (read < HeaderSize) continue;
@@ -220,17 +229,19 @@ void TGarminUsbTransport::Read() {
         const qsizetype size = buffer[8] | buffer[9] << 8 | buffer[10] << 16 | static_cast<qsizetype>(buffer[11]) << 24;
         // Type 0, id 2: data waits on the bulk pipe.
         if (type == 0 && id == 2) {
-            if (!ReadBulk()) break;
+            if (!ReadBulk(session)) break;
             continue;
         }
         remaining = std::max<qsizetype>(HeaderSize + size - read, 0);
-        HandOver(bytes);
+        HandOver(session, bytes);
     }
     if (!running_) return;
     running_ = false;
+    // A session closed (and maybe opened again) before this arrives has been lost by whoever closed it.
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, session] {
+            if (session != session_) return;
             Close();
             emit OnLost();
         },

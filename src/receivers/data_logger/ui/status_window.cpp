@@ -1,15 +1,24 @@
 #include "receivers/data_logger/ui/status_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
+#include "core/objects/base_route.h"
+#include "core/objects/base_waypoint.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 
 namespace {
+
+/// Declared so that the route, whose points are linked to the waypoints, goes first.
+struct TRouteCopy {
+    std::vector<std::unique_ptr<TCvnBaseWaypoint>> Waypoints;
+    TCvnBaseRoute Route;
+};
 
 void Count(int& counter, int by) {
     counter = counter < 0 ? by : counter + by;
@@ -41,8 +50,17 @@ TDataLoggerStatusForm::TDataLoggerStatusForm(QWidget* parent)
 }
 
 TDataLoggerStatusForm::~TDataLoggerStatusForm() {
+    // The window can go while the logger works, when its modal loop ends with the application's: the logger stops at
+    // its next status text, and what it hands over until then is still taken here, so that it is not left waiting.
     cancel_ = true;
+    going_ = true;
+    while (thread_.joinable() && !threadDone_) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (thread_.joinable()) thread_.join();
+    if (std::exchange(running_, false)) EndHourglass();
+    ForgetLogger();
 }
 
 bool TDataLoggerStatusForm::DownloadTracks() {
@@ -70,8 +88,21 @@ bool TDataLoggerStatusForm::UploadTrack() {
 }
 
 bool TDataLoggerStatusForm::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
-    return Run(Translate("Logger.RouteUpload", "Route Upload Status"),
-               [name, &route](TCvnDataLogger& logger) { logger.UploadRoute(name, route); });
+    // The logger reads the route on its thread for as long as the device takes, while the libraries may change it
+    // or delete it on this one: it is given a copy, with copies of the waypoints that the points link.
+    auto copy = std::make_shared<TRouteCopy>();
+    copy->Route.Assign(route);
+    int index = 0;
+    for (TCvnRoutePoint& point : copy->Route.Points()) {
+        point.Name = route.GetPoint(index++).Name;
+        if (const TCvnBaseWaypoint* waypoint = point.Waypoint()) {
+            copy->Waypoints.push_back(std::make_unique<TCvnBaseWaypoint>(*waypoint));
+            point.SetWaypoint(copy->Waypoints.back().get());
+        }
+    }
+    return Run(
+        Translate("Logger.RouteUpload", "Route Upload Status"),
+        [name, route = &copy->Route](TCvnDataLogger& logger) { logger.UploadRoute(name, *route); }, copy);
 }
 
 /// No data logger takes waypoints, so the window refuses the job before it shows, in the words the user has always
@@ -84,10 +115,12 @@ void TDataLoggerStatusForm::OnInterfaceThread(const std::function<void()>& work)
     QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
 }
 
-bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDataLogger&)> job) {
+bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDataLogger&)> job,
+                                std::shared_ptr<const void> data) {
     if (!DataLogger) throw ECorvane(Translate("Logger.NoDevice", "No Device Specified."));
     if (running_) throw ECorvane(Translate("Logger.ThreadExists", "Thread Already Exists."));
     if (thread_.joinable()) thread_.join();
+    jobData_ = std::move(data);
     setWindowTitle(title);
     cancel_ = false;
     tracks_ = tracksPresent_ = routes_ = routesPresent_ = waypoints_ = waypointsPresent_ = -1;
@@ -138,6 +171,7 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
         });
         return present;
     };
+    threadDone_ = false;
     thread_ = std::thread([this, &logger, job = std::move(job)] {
         QString error;
         try {
@@ -147,6 +181,7 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
         } catch (const std::exception& failure) {
             error = QString::fromLocal8Bit(failure.what());
         }
+        threadDone_ = true;
         // The error is shown on the interface thread, like everything else the job hands over.
         QMetaObject::invokeMethod(
             this, [this, error] { Finished(error); }, Qt::QueuedConnection);
@@ -155,19 +190,23 @@ bool TDataLoggerStatusForm::Run(const QString& title, std::function<void(TCvnDat
 }
 
 void TDataLoggerStatusForm::Finished(const QString& error) {
+    if (going_) return;
     if (thread_.joinable()) thread_.join();
     if (std::exchange(running_, false)) EndHourglass();
     timer_.Stop();
-    if (DataLogger) {
-        DataLogger->OnStatus = {};
-        DataLogger->OnTrack = {};
-        DataLogger->OnRoute = {};
-        DataLogger->OnWaypoints = {};
-    }
+    ForgetLogger();
     if (!error.isEmpty()) ShowErrorBox(error);
     status_->setText(SummaryText());
     button_->setText(Translate("Logger.Close", "&Close"));
     if (!pictures_.empty()) picture_->setPixmap(QPixmap::fromImage(pictures_.front()));
+}
+
+void TDataLoggerStatusForm::ForgetLogger() {
+    if (!DataLogger) return;
+    DataLogger->OnStatus = {};
+    DataLogger->OnTrack = {};
+    DataLogger->OnRoute = {};
+    DataLogger->OnWaypoints = {};
 }
 
 QString TDataLoggerStatusForm::SummaryText() const {

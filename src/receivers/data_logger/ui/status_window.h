@@ -35,7 +35,6 @@ public:
     bool DownloadWaypoints();
     bool DownloadAll();
     bool UploadTrack();
-    /// The route must outlast the call.
     bool UploadRoute(const QString& name, const TCvnBaseRoute& route);
     [[noreturn]] void UploadWaypoints();
 
@@ -48,19 +47,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool Run(const QString& title, std::function<void(TCvnDataLogger&)> job);
+    /// `data` is what the job reads; the window keeps it until the thread is over, so that it goes on this thread.
+    bool Run(const QString& title, std::function<void(TCvnDataLogger&)> job, std::shared_ptr<const void> data = {});
     void ShowStatusText(const QString& text);
     void Finished(const QString& error);
     void NextPicture();
     /// Runs `work` on the interface thread and waits for it.
     void OnInterfaceThread(const std::function<void()>& work);
+    /// Takes the window's handlers from the logger, which outlives it.
+    void ForgetLogger();
 
     QLabel* picture_;
     QLabel* status_;
     QPushButton* button_;
     std::thread thread_;
+    std::shared_ptr<const void> jobData_;
     bool running_ = false;
     std::atomic<bool> cancel_ = false;
+    /// The job has ended, and the thread hands nothing more to the interface thread but its end.
+    std::atomic<bool> threadDone_ = false;
+    /// Being destroyed: the end of the job is no more shown.
+    bool going_ = false;
     int pictureIndex_ = 0;
     std::vector<QImage> pictures_;
     // -1 until the first count.
