@@ -155,6 +155,21 @@ std::optional<TZipEntry> KmzDocumentEntry(const TZipReader& archive) {
     return std::nullopt;
 }
 
+QMap<QString, QString> PhotoSources(const TKmlFolder& root) {
+    QMap<QString, QString> sources;
+    const std::function<void(const TKmlFolder&)> gather = [&](const TKmlFolder& folder) {
+        for (const TKmlPlacemark& placemark : folder.Placemarks) {
+            for (const QString& source : placemark.Images) {
+                const std::optional<QString> link = LinkOf(source);
+                if (link && *link != source && !sources.contains(*link)) sources.insert(*link, source);
+            }
+        }
+        for (const TKmlFolder& child : folder.Folders) gather(child);
+    };
+    gather(root);
+    return sources;
+}
+
 TKmlItems MakeKmlItems(const TKmlFolder& root) {
     return TRecordMaker().Make(root);
 }
