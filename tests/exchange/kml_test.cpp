@@ -435,6 +435,27 @@ TEST(Kml, OfNamesakesOnlyTheOneChangedChanges) {
     EXPECT_EQ(read.Waypoints[1].Location, before.Waypoints[1].Location);
 }
 
+TEST(Kml, OfTwinsInTwoFoldersTheOneRenamedIsTheOneInItsFolder) {
+    const QString document =
+        "<kml><Document>\n"
+        "<Folder><name>North</name><Placemark><name>Mark</name><description><![CDATA[Red "
+        "<b>light</b>]]></description><Point><coordinates>14.5,45.5</coordinates></Point>"
+        "</Placemark></Folder>\n"
+        "<Folder><name>South</name><Placemark><name>Mark</name><description><![CDATA[Red "
+        "<i>unlit</i>]]></description><Point><coordinates>14.5,45.5</coordinates></Point>"
+        "</Placemark></Folder>\n"
+        "</Document></kml>\n";
+    const QString path = WriteHomeFile("marks.kml", document.toUtf8());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 2U);
+    ASSERT_EQ(data.Waypoints[0].Folder, "North");
+    data.Waypoints[0].Name = "Old Mark";
+    SaveKmlOver(path, data);
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)),
+              QString(document).replace("<name>Mark</name><description><![CDATA[Red <b>",
+                                        "<name>Old Mark</name><description><![CDATA[Red <b>"));
+}
+
 TEST(Kml, ATrackKeepsItsHeightsHoweverItsCoordinatesAreWritten) {
     const std::pair<const char*, const char*> spellings[] = {
         {"14.1,45.1,5 14.2,45.2,6 14.3,45.3,7", "14.1,45.1,5 14.2,45.2,6"},
