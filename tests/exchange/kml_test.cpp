@@ -1,6 +1,7 @@
 #include "exchange/kml/kml.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/profile/program_folders.h"
 #include "libraries/tracks/track.h"
@@ -349,15 +350,21 @@ TEST(Kml, AKmzSavedBackKeepsItsPhotosWithTheirLinksAndPacksALibraryPhotoOnce) {
         archive.Save(path);
         TExchangeData data = ReadKmlFile(path);
         ASSERT_EQ(data.Waypoints.size(), 1U);
-        data.Waypoints[0].Location = {45.6, 14.6};
-        data.Waypoints.push_back({.Name = "Boat",
-                                  .Location = {45.7, 14.7},
-                                  .Time = 45000,
-                                  .ExtraLines = {WriteHomeFile("pictures/boat.jpg", "boat photo")}});
-        // Saved twice, as a window does that stays open.
-        for (int round = 0; round < 2; ++round) SaveKmlOver(path, data, [](const QString&) { return true; });
+        // Two that the library gives, and that a file cannot give back as they are, with one photo.
+        const QString photo = WriteHomeFile("pictures/boat.jpg", "boat photo");
+        data.Waypoints.push_back({.Name = "Boat", .Location = {45.7, 14.7}, .Time = 45000, .ExtraLines = {photo}});
+        data.Waypoints.push_back({.Name = "Dinghy", .Location = {45.8, 14.8}, .Time = 45000, .ExtraLines = {photo}});
+        // Saved twice, as a window does that stays open, with the hut moved each time.
+        for (const double latitude : {45.6, 45.65}) {
+            data.Waypoints[0].Location = {latitude, 14.6};
+            SaveKmlOver(path, data, [](const QString&) { return true; });
+        }
 
         const TZipReader saved = TZipReader::Open(path);
+        const QString text = QString::fromUtf8(saved.Read(*saved.Find("doc.kml")));
+        EXPECT_FALSE(text.contains(QRegularExpression(R"(<Folder>\s*<name>[^<]*</name>\s*</Folder>)")))
+            << "a folder of the first save, emptied by the second\n"
+            << text.toStdString();
         QStringList photos;
         for (const TZipEntry& entry : saved.Entries()) {
             if (!HasExtension(entry.Name, ".kml")) photos << QString::fromUtf8(saved.Read(entry));
@@ -365,12 +372,13 @@ TEST(Kml, AKmzSavedBackKeepsItsPhotosWithTheirLinksAndPacksALibraryPhotoOnce) {
         photos.sort();
         EXPECT_EQ(photos, (QStringList{"boat photo", "hut photo"})) << extra.toStdString();
         const TExchangeData read = ReadKmlFile(path);
-        ASSERT_EQ(read.Waypoints.size(), 2U) << extra.toStdString();
+        ASSERT_EQ(read.Waypoints.size(), 3U) << extra.toStdString();
         EXPECT_EQ(read.Waypoints[0].ExtraLines, QStringList{GetKmlMediaFolder() + "files/hut.jpg"});
         ASSERT_EQ(read.Waypoints[1].ExtraLines.size(), 1);
         const auto boat = saved.Find(FileNameOf(read.Waypoints[1].ExtraLines[0]));
         ASSERT_TRUE(boat) << read.Waypoints[1].ExtraLines[0].toStdString();
         EXPECT_EQ(saved.Read(*boat), "boat photo");
+        EXPECT_EQ(read.Waypoints[2].ExtraLines, read.Waypoints[1].ExtraLines);
     }
 }
 

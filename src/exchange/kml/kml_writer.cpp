@@ -437,7 +437,8 @@ bool IsMarker(QStringView text, const TXmlSpan& placemark) {
     return placemark.In(text).contains(QLatin1String(Kml::LinePointIcon));
 }
 
-/// A line that goes takes its folder along when that held only the line and its markers, as the program writes them.
+/// An item that goes takes its folder along when that held nothing else that stays but markers of a line, as the
+/// program writes them; so a folder that a save added goes again once its items are written anew.
 const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
                             const std::vector<TPlacemarkSpan>& placemarks) {
     const TXmlSpan& folder = *placemark.Parent;
@@ -446,7 +447,8 @@ const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
         if (HoldsPlacemarks(child.Name)) return *placemark.Span;
         if (child.Name != u"Placemark" || &child == placemark.Span) continue;
         const auto other = std::ranges::find(placemarks, &child, &TPlacemarkSpan::Span);
-        if (other->GaveItems || !IsMarker(text, child)) return *placemark.Span;
+        const bool stays = other->GaveItems ? other->Kept : !IsMarker(text, child);
+        if (stays) return *placemark.Span;
     }
     return folder;
 }
