@@ -464,6 +464,36 @@ TEST(Kml, OfTwinsInTwoFoldersTheOneRenamedIsTheOneInItsFolder) {
                                         "<name>Old Mark</name><description><![CDATA[Red <b>"));
 }
 
+TEST(Kml, OfTwinsTheOneDeletedOrChangedIsTheOneThatTheUserChose) {
+    // Twins read alike: the file tells them apart by what the program does not read.
+    const QString document =
+        "<kml><Document>\n"
+        "<Placemark><name>Mark</name><description><![CDATA[Red <b>lit</b>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,5 14.2,45.2,6 "
+        "14.3,45.3,7</coordinates></LineString></Placemark>\n"
+        "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,50 14.2,45.2,60 "
+        "14.3,45.3,70</coordinates></LineString></Placemark>\n"
+        "</Document></kml>\n";
+    const QString path = WriteHomeFile("twins.kml", document.toUtf8());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 2U);
+    ASSERT_EQ(data.Tracks.size(), 2U);
+    data.Waypoints.erase(data.Waypoints.begin());
+    data.Tracks[1].Points.pop_back();
+    data.Tracks.erase(data.Tracks.begin());
+    SaveKmlOver(path, data);
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)),
+              "<kml><Document>\n"
+              "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+              "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+              "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,50 14.2,45.2,60</coordinates>"
+              "</LineString></Placemark>\n"
+              "</Document></kml>\n");
+}
+
 TEST(Kml, ATrackKeepsItsHeightsHoweverItsCoordinatesAreWritten) {
     const std::pair<const char*, const char*> spellings[] = {
         {"14.1,45.1,5 14.2,45.2,6 14.3,45.3,7", "14.1,45.1,5 14.2,45.2,6"},

@@ -200,6 +200,29 @@ TEST_F(FileExchange, AKmzPhotoWaypointMovedInTheLibraryAndCopiedBackKeepsItsPhot
     EXPECT_EQ(saved.Read(*packed), "boat photo");
 }
 
+TEST_F(FileExchange, OfTwinWaypointsOfAKmlTheOneDeletedIsTheOneThatGoes) {
+    const QString lit =
+        "<Placemark><name>Mark</name><description><![CDATA[Red <b>lit</b>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n";
+    const QString unlit =
+        "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n";
+    const QString path =
+        WriteHomeFile("marks.kml", ("<kml><Document>\n" + lit + unlit + "</Document></kml>\n").toUtf8());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        side.List().CatchUp();
+        // The first of the two, as the file lists them.
+        side.Select({DeviceItem(dialog, "Waypoint", "Mark")});
+        Press(dialog, "DeleteGpxWaypointButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), "<kml><Document>\n" + unlit + "</Document></kml>\n");
+}
+
 TEST_F(FileExchange, AGpxOfAnotherProgramSavedBackKeepsAllThatWasNotChanged) {
     const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
     User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {

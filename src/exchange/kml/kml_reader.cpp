@@ -107,6 +107,7 @@ private:
         if (placemark.Point.empty()) return;
         items_.WaypointPlacemarks.push_back(placemark.Ordinal);
         auto& waypoint = items_.Data.Waypoints.emplace_back();
+        waypoint.FileIndex = static_cast<int>(items_.Data.Waypoints.size()) - 1;
         waypoint.Name = NameOf(placemark);
         waypoint.Description = placemark.Description;
         waypoint.Location = placemark.Point.front();
@@ -130,12 +131,14 @@ private:
         if (IsRouteFolder(folder)) {
             items_.RoutePlacemarks.push_back(placemark.Ordinal);
             auto& route = items_.Data.Routes.emplace_back();
+            route.FileIndex = static_cast<int>(items_.Data.Routes.size()) - 1;
             route.Name = name;
             route.Folder = PathOf(folders, Kml::RoutesFolder);
             for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
         } else {
             items_.TrackPlacemarks.push_back(placemark.Ordinal);
             auto& track = items_.Data.Tracks.emplace_back();
+            track.FileIndex = static_cast<int>(items_.Data.Tracks.size()) - 1;
             track.Name = name;
             track.Folder = PathOf(folders, Kml::TracksFolder);
             for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));

@@ -409,7 +409,13 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
         if (!found[i].Original) {
             bool changed = false;
             if constexpr (IsLine) {
-                for (std::size_t j = 0; !changed && j < read.size(); ++j) {
+                // The line that it came from first, then any of its name.
+                std::vector<std::size_t> candidates;
+                const auto from = static_cast<std::size_t>(records[i].FileIndex);
+                if (records[i].FileIndex >= 0 && from < read.size()) candidates.push_back(from);
+                for (std::size_t j = 0; j < read.size(); ++j) candidates.push_back(j);
+                for (const std::size_t j : candidates) {
+                    if (changed) break;
                     TPlacemarkSpan& placemark = placemarks[ordinals[j]];
                     if (used[j] || placemark.Kept || read[j].Name != records[i].Name) continue;
                     if (const std::optional<TEdit> edit = ChangedCoordinates(text, *placemark.Span, records[i])) {
