@@ -23,21 +23,32 @@ struct TOriginalOf {
     bool Renamed = false;
 };
 
-/// Each of the file's items stands for one item at most. Items as they came are matched first, so that a renamed one
-/// does not take the place of an unchanged namesake.
+/// Each of the file's items stands for one item at most. An item that came from the file stands for the one that it
+/// came from while that reads as it does. Of the others, items as they came are matched first, so that a renamed one
+/// does not take the place of an unchanged namesake; and of namesakes that read the same, the one in the item's own
+/// folder first.
 template <class Record>
 std::vector<TOriginalOf> MatchOriginals(const std::vector<Record>& records, const std::vector<const Record*>& read) {
     std::vector<TOriginalOf> found(records.size());
     std::vector<bool> used(read.size(), false);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto j = static_cast<std::size_t>(records[i].FileIndex);
+        if (records[i].FileIndex < 0 || j >= read.size() || used[j] || !SameButName(*read[j], records[i])) continue;
+        used[j] = true;
+        found[i] = {j, read[j]->Name != records[i].Name};
+    }
     for (const bool renamed : {false, true}) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (found[i].Original) continue;
-            for (std::size_t j = 0; j < read.size(); ++j) {
-                if (used[j] || !SameButName(*read[j], records[i])) continue;
-                if (!renamed && read[j]->Name != records[i].Name) continue;
-                used[j] = true;
-                found[i] = {j, read[j]->Name != records[i].Name};
-                break;
+        for (const bool anyFolder : {false, true}) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (found[i].Original) continue;
+                for (std::size_t j = 0; j < read.size(); ++j) {
+                    if (used[j] || !SameButName(*read[j], records[i])) continue;
+                    if (!renamed && read[j]->Name != records[i].Name) continue;
+                    if (!anyFolder && read[j]->Folder != records[i].Folder) continue;
+                    used[j] = true;
+                    found[i] = {j, read[j]->Name != records[i].Name};
+                    break;
+                }
             }
         }
     }

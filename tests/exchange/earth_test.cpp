@@ -192,6 +192,40 @@ TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
     ASSERT_EQ(layers.Count(), 2);
 }
 
+TEST(EarthLayers, ASaveThatFailsLeavesTheLayersAsTheyWere) {
+    const QString folder = HomePath("GE/");
+    const QString image = WriteHomeFile("GE/ImageCvn1.png", "picture");
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    const QString file = layers.LayerFileName(folder);
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, image, "<kml/>", LayerKind::MapOverlay, "Chart",
+                                             "Corvane Image-1"));
+    layers.SaveToFolder(folder);
+    layers.SaveToFolder(folder);
+    const QByteArray saved = ReadWholeFile(file);
+
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "<kml/>", LayerKind::Waypoints, "", "Harbours"));
+    layers.GetLayer(0)->Removed = true;
+    {
+        const TFullDisk full;
+        EXPECT_THROW(layers.SaveToFolder(folder), EFileError);
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(ReadWholeFile(file), saved);
+        EXPECT_TRUE(QFile::exists(image)) << "the picture of a layer that the file still holds";
+        // Without the file, the backup is read where it is, since no copy of it can be made.
+        QFile::remove(file);
+        TCvnFeatureList again(nullptr, "CORVANE-OB", 7);
+        EXPECT_EQ(again.LoadFromFolder(folder), 0);
+        EXPECT_EQ(again.Count(), 1);
+    }
+    layers.SaveToFolder(folder);
+    EXPECT_FALSE(QFile::exists(image));
+    EXPECT_EQ(ReadWholeFile(layers.BackupFileName(folder)), saved);
+    TCvnFeatureList again(nullptr, "CORVANE-OB", 7);
+    EXPECT_EQ(again.LoadFromFolder(folder), 0);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.GetLayer(0)->Title, "Harbours");
+}
+
 TEST(EarthLayers, TitlesStayUniqueAndVisibilityComesBackAfterACapture) {
     TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
     TCvnFeature layer(layers, 224, true, "", "", LayerKind::Lines, "", "Corvane Routes");

@@ -1,6 +1,7 @@
 #include "exchange/kml/kml.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/profile/program_folders.h"
 #include "libraries/tracks/track.h"
@@ -334,4 +335,190 @@ TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     const TExchangeData read = ReadKmlFile(path);
     ASSERT_EQ(read.Tracks.size(), 1U);
     EXPECT_EQ(read.Tracks[0].Points.size(), 3U);
+}
+
+TEST(Kml, AKmzSavedBackKeepsItsPhotosWithTheirLinksAndPacksALibraryPhotoOnce) {
+    const QByteArray hut =
+        "<Placemark><name>Hut</name><description><![CDATA[Hut <img src=\"files/hut.jpg\"/>]]>"
+        "</description><Point><coordinates>14.5,45.5,900</coordinates></Point></Placemark>\n";
+    // The first is changed in place; the second holds what the program cannot change so, and is written anew.
+    for (const QByteArray& extra : {QByteArray(), QByteArray("<Schema name='trail' id='trail'/>\n")}) {
+        const QString path = HomePath("trail.kmz");
+        TZipWriter archive;
+        archive.Add("doc.kml", "<kml><Document>\n" + extra + hut + "</Document></kml>\n");
+        archive.Add("files/hut.jpg", "hut photo");
+        archive.Save(path);
+        TExchangeData data = ReadKmlFile(path);
+        ASSERT_EQ(data.Waypoints.size(), 1U);
+        // Two that the library gives, and that a file cannot give back as they are, with one photo.
+        const QString photo = WriteHomeFile("pictures/boat.jpg", "boat photo");
+        data.Waypoints.push_back({.Name = "Boat", .Location = {45.7, 14.7}, .Time = 45000, .ExtraLines = {photo}});
+        data.Waypoints.push_back({.Name = "Dinghy", .Location = {45.8, 14.8}, .Time = 45000, .ExtraLines = {photo}});
+        // Saved twice, as a window does that stays open, with the hut moved each time.
+        for (const double latitude : {45.6, 45.65}) {
+            data.Waypoints[0].Location = {latitude, 14.6};
+            SaveKmlOver(path, data, [](const QString&) { return true; });
+        }
+
+        const TZipReader saved = TZipReader::Open(path);
+        const QString text = QString::fromUtf8(saved.Read(*saved.Find("doc.kml")));
+        EXPECT_FALSE(text.contains(QRegularExpression(R"(<Folder>\s*<name>[^<]*</name>\s*</Folder>)")))
+            << "a folder of the first save, emptied by the second\n"
+            << text.toStdString();
+        QStringList photos;
+        for (const TZipEntry& entry : saved.Entries()) {
+            if (!HasExtension(entry.Name, ".kml")) photos << QString::fromUtf8(saved.Read(entry));
+        }
+        photos.sort();
+        EXPECT_EQ(photos, (QStringList{"boat photo", "hut photo"})) << extra.toStdString();
+        const TExchangeData read = ReadKmlFile(path);
+        ASSERT_EQ(read.Waypoints.size(), 3U) << extra.toStdString();
+        EXPECT_EQ(read.Waypoints[0].ExtraLines, QStringList{GetKmlMediaFolder() + "files/hut.jpg"});
+        ASSERT_EQ(read.Waypoints[1].ExtraLines.size(), 1);
+        const auto boat = saved.Find(FileNameOf(read.Waypoints[1].ExtraLines[0]));
+        ASSERT_TRUE(boat) << read.Waypoints[1].ExtraLines[0].toStdString();
+        EXPECT_EQ(saved.Read(*boat), "boat photo");
+        EXPECT_EQ(read.Waypoints[2].ExtraLines, read.Waypoints[1].ExtraLines);
+    }
+}
+
+TEST(Kml, AChangedPlacemarkOfAKmlFileKeepsTheLinksOfItsPhotos) {
+    const QString path =
+        WriteHomeFile("walk.kml",
+                      "<kml><Document><Placemark><name>Hut</name><description><![CDATA[Hut <img "
+                      "src=\"photos/hut.jpg\"/> <img src=\"https://example.org/hut.jpg\"/>]]></description>"
+                      "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark></Document></kml>");
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 1U);
+    data.Waypoints[0].Location = {45.6, 14.6};
+    SaveKmlOver(path, data, NeverAsked);
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    EXPECT_EQ(saved.count("<img src=\"photos/hut.jpg\""), 1) << saved.toStdString();
+    EXPECT_EQ(saved.count("<img src=\"https://example.org/hut.jpg\""), 1) << saved.toStdString();
+    EXPECT_EQ(ReadKmlFile(path).Waypoints.at(0).ExtraLines, data.Waypoints[0].ExtraLines);
+}
+
+TEST(Kml, OfNamesakesOnlyTheOneChangedChanges) {
+    const QString document =
+        "<kml><Document>\n"
+        "<Folder><name>Log</name>\n"
+        " <Placemark><name>Log</name><LineString><coordinates>14.1,45.1,5 14.2,45.2,6 14.3,45.3,7</coordinates>"
+        "</LineString></Placemark>\n"
+        " <Placemark><name>Log</name><LineString><coordinates>15.1,46.1,5 15.2,46.2,6</coordinates></LineString>"
+        "</Placemark>\n"
+        "</Folder>\n"
+        "<Folder><name>Day</name><Placemark><name>Log</name><LineString><coordinates>16.1,47.1,1 16.2,47.2,2"
+        "</coordinates></LineString></Placemark></Folder>\n"
+        " <Placemark><name>Buoy</name><Point><coordinates>14.5,45.5,9</coordinates></Point></Placemark>\n"
+        " <Placemark><name>Buoy</name><Point><coordinates>14.6,45.6,9</coordinates></Point></Placemark>\n"
+        " <Placemark><name>Buoy</name><Point><coordinates>14.7,45.7,9</coordinates></Point></Placemark>\n"
+        "</Document></kml>\n";
+    const QString path = WriteHomeFile("logs.kml", document.toUtf8());
+    const TExchangeData before = ReadKmlFile(path);
+    ASSERT_EQ(before.Tracks.size(), 3U);
+    ASSERT_EQ(before.Waypoints.size(), 3U);
+    TExchangeData data = before;
+    // One log loses a point, another of its folder is renamed; one buoy is renamed and another deleted.
+    data.Tracks[0].Points.pop_back();
+    data.Tracks[1].Name = "Morning";
+    data.Waypoints[1].Name = "Buoy 2";
+    data.Waypoints.erase(data.Waypoints.begin() + 2);
+    SaveKmlOver(path, data);
+
+    const QString saved = QString::fromUtf8(ReadWholeFile(path));
+    for (const char* kept :
+         {"<coordinates>14.1,45.1,5 14.2,45.2,6</coordinates>", "<Folder><name>Day</name><Placemark><name>Log</name>",
+          "<name>Buoy</name><Point><coordinates>14.5,45.5,9<"}) {
+        EXPECT_EQ(saved.count(kept), 1) << kept << "\n" << saved.toStdString();
+    }
+    EXPECT_FALSE(saved.contains("14.7,45.7")) << saved.toStdString();
+    const TExchangeData read = ReadKmlFile(path);
+    std::vector<std::pair<QString, QString>> tracks;
+    for (const auto& track : read.Tracks) tracks.emplace_back(track.Name, track.Folder);
+    std::ranges::sort(tracks);
+    EXPECT_EQ(tracks, (std::vector<std::pair<QString, QString>>{{"Log", ""}, {"Log", "Day"}, {"Morning", ""}}));
+    ASSERT_EQ(read.Waypoints.size(), 2U);
+    EXPECT_EQ(read.Waypoints[0].Name, "Buoy");
+    EXPECT_EQ(read.Waypoints[1].Name, "Buoy 2");
+    EXPECT_EQ(read.Waypoints[1].Location, before.Waypoints[1].Location);
+}
+
+TEST(Kml, OfTwinsInTwoFoldersTheOneRenamedIsTheOneInItsFolder) {
+    const QString document =
+        "<kml><Document>\n"
+        "<Folder><name>North</name><Placemark><name>Mark</name><description><![CDATA[Red "
+        "<b>light</b>]]></description><Point><coordinates>14.5,45.5</coordinates></Point>"
+        "</Placemark></Folder>\n"
+        "<Folder><name>South</name><Placemark><name>Mark</name><description><![CDATA[Red "
+        "<i>unlit</i>]]></description><Point><coordinates>14.5,45.5</coordinates></Point>"
+        "</Placemark></Folder>\n"
+        "</Document></kml>\n";
+    const QString path = WriteHomeFile("marks.kml", document.toUtf8());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 2U);
+    ASSERT_EQ(data.Waypoints[0].Folder, "North");
+    data.Waypoints[0].Name = "Old Mark";
+    SaveKmlOver(path, data);
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)),
+              QString(document).replace("<name>Mark</name><description><![CDATA[Red <b>",
+                                        "<name>Old Mark</name><description><![CDATA[Red <b>"));
+}
+
+TEST(Kml, OfTwinsTheOneDeletedOrChangedIsTheOneThatTheUserChose) {
+    // Twins read alike: the file tells them apart by what the program does not read.
+    const QString document =
+        "<kml><Document>\n"
+        "<Placemark><name>Mark</name><description><![CDATA[Red <b>lit</b>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+        "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,5 14.2,45.2,6 "
+        "14.3,45.3,7</coordinates></LineString></Placemark>\n"
+        "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,50 14.2,45.2,60 "
+        "14.3,45.3,70</coordinates></LineString></Placemark>\n"
+        "</Document></kml>\n";
+    const QString path = WriteHomeFile("twins.kml", document.toUtf8());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 2U);
+    ASSERT_EQ(data.Tracks.size(), 2U);
+    data.Waypoints.erase(data.Waypoints.begin());
+    data.Tracks[1].Points.pop_back();
+    data.Tracks.erase(data.Tracks.begin());
+    SaveKmlOver(path, data);
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)),
+              "<kml><Document>\n"
+              "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+              "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n"
+              "<Placemark><name>Log</name><LineString><coordinates>14.1,45.1,50 14.2,45.2,60</coordinates>"
+              "</LineString></Placemark>\n"
+              "</Document></kml>\n");
+}
+
+TEST(Kml, ATrackKeepsItsHeightsHoweverItsCoordinatesAreWritten) {
+    const std::pair<const char*, const char*> spellings[] = {
+        {"14.1,45.1,5 14.2,45.2,6 14.3,45.3,7", "14.1,45.1,5 14.2,45.2,6"},
+        {"14.1, 45.1, 5  14.2, 45.2, 6  14.3, 45.3, 7", "14.1, 45.1, 5 14.2, 45.2, 6"},
+        {"\n  14.1,45.1,5\n  14.2,45.2,6\n  14.3,45.3,7\n", "14.1,45.1,5\n14.2,45.2,6"},
+        {"14.1,45.1,5 x 14.2,45.2,6 14.3,45.3,7", "14.1,45.1,5 14.2,45.2,6"},
+    };
+    for (const auto& [coordinates, after] : spellings) {
+        const QString document =
+            QString(
+                "<kml xmlns:gx='http://www.google.com/kml/ext/2.2'><Document>\n"
+                "<Placemark><name>Climb</name><MultiGeometry><LineString><altitudeMode>absolute</altitudeMode>"
+                "<coordinates>%1</coordinates></LineString></MultiGeometry></Placemark>\n"
+                "<Placemark><name>Walk</name><gx:Track><altitudeMode>absolute</altitudeMode>"
+                "<gx:coord>14.1 45.1 5</gx:coord><gx:coord>14.2 45.2 6</gx:coord></gx:Track></Placemark>\n"
+                "</Document></kml>\n")
+                .arg(coordinates);
+        const QString path = WriteHomeFile("climb.kml", document.toUtf8());
+        TExchangeData data = ReadKmlFile(path);
+        ASSERT_EQ(data.Tracks.size(), 1U) << coordinates;
+        SaveKmlOver(path, data);
+        EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), document) << "unchanged: " << coordinates;
+        data.Tracks[0].Points.pop_back();
+        SaveKmlOver(path, data);
+        EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), QString(document).replace(QString(coordinates), after))
+            << coordinates;
+    }
 }

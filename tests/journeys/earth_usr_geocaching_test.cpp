@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "core/commands.h"
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "exchange/earth/earth_link.h"
 #include "exchange/plotter/plotter_files.h"
@@ -147,6 +148,38 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_EQ(map->Name, "Lake");
     EXPECT_EQ(map->RefPoints.size(), 400u);
     EXPECT_TRUE(map->Calibration.IsValid());
+}
+
+TEST_F(Journey, APictureForTheGlobeThatCannotBeWrittenIsReportedAndAddsNothing) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    // The waypoint icons, which are installed between the first frames, are all in place before the disk fills.
+    ASSERT_TRUE(WaitUntil([] { return QFile::exists(GetIconsFolder() + "Garmin/Garmin60C/16391.BMP"); }));
+    {
+        const TFullDisk full;
+        User.Message("Cannot write");
+        Run("GoogleEarthOverlay");
+        User.Accept("ImageInfoForm", [](QDialog& form) { Child<QLineEdit>(form, "NameEdit").setText("Lake"); });
+        User.Message("Cannot write");
+        Run("GoogleEarthImport");
+    }
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QDir(Earth::DataFolder()).entryList({"*.png"}), QStringList());
+    EXPECT_EQ(QDir(Earth::ImagesFolder()).entryList({"*.jpg"}), QStringList());
+    auto* layers = App().Commands.findChild<TCommand*>("GoogleEarthLayers");
+    ASSERT_TRUE(layers);
+    layers->Refresh();
+    EXPECT_FALSE(layers->isEnabled()) << "no layer was added";
+    EXPECT_TRUE(App().Get<TMapLibrary>().ListMapsByExtension(".jpg").empty());
 }
 
 TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "exchange/gpx/gpx.h"
 #include "exchange/kml/kml.h"
@@ -15,6 +16,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/archive.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/app/journey.h"
 #include "support/exchange/foreign_files.h"
 
@@ -141,6 +143,84 @@ TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
     EXPECT_EQ(text, QString(document).replace("<name>Harbour</name>", "<name>Old Harbour</name>"));
     EXPECT_EQ(saved.Read(*saved.Find("images/harbour.jpg")), photo);
     EXPECT_TRUE(saved.Find("images/chart.png"));
+}
+
+TEST_F(FileExchange, AKmzPhotoWaypointMovedInTheLibraryAndCopiedBackKeepsItsPhotoAndALibraryPhotoGoesInOnce) {
+    const QString path = HomePath("korita.kmz");
+    WriteForeignKmz(path);
+    const QByteArray photo = TZipReader::Open(path).Read(*TZipReader::Open(path).Find("images/harbour.jpg"));
+    auto& library = App().Get<TWaypointLibrary>();
+    TCvnWP& boat = library.AddWaypoint(&library.MainFolder(), "Boat", {45.2, 14.2});
+    boat.AddLinks({WriteHomeFile("pictures/boat.jpg", "boat photo")});
+    library.SetCurrentFolder(library.MainFolder());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        side.List().CatchUp();
+        side.Select({DeviceItem(dialog, "Waypoint", "Harbour")});
+        Press(dialog, "DownloadWaypointButton");
+        TCvnWP* harbour = nullptr;
+        for (TCvnWP* each : library.AllItems()) {
+            if (each->Name() == "Harbour") harbour = each;
+        }
+        if (!harbour) return dialog.reject();
+        harbour->SetLocation({45.31, 14.51});
+        auto& mine = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+        mine.List().CatchUp();
+        mine.Select({harbour, &boat});
+        User.Message("Harbour: This waypoint already exists.", QMessageBox::Yes);
+        Press(dialog, "UploadWaypointButton");
+        Press(dialog, "SaveButton");
+        // Saved again, as the window stays open.
+        side.RenameItem(DeviceItem(dialog, "Waypoint", "Lookout"), "Cove");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+
+    const TZipReader saved = TZipReader::Open(path);
+    QStringList photos;
+    for (const TZipEntry& entry : saved.Entries()) {
+        if (!HasExtension(entry.Name, ".kml")) photos << QString::fromUtf8(saved.Read(entry));
+    }
+    EXPECT_EQ(photos.count("boat photo"), 1) << photos.join(", ").toStdString();
+    EXPECT_EQ(photos.count(QString::fromUtf8(photo)), 1) << photos.join(", ").toStdString();
+    ASSERT_TRUE(saved.Find("images/harbour.jpg"));
+    const TExchangeData read = ReadKmlFile(path);
+    const auto links = [&](const QString& name) {
+        for (const auto& waypoint : read.Waypoints) {
+            if (waypoint.Name == name) return waypoint.ExtraLines;
+        }
+        return QStringList{"(no " + name + ")"};
+    };
+    EXPECT_EQ(links("Harbour"), QStringList{GetKmlMediaFolder() + "images/harbour.jpg"});
+    ASSERT_EQ(links("Boat").size(), 1);
+    const auto packed = saved.Find(FileNameOf(links("Boat")[0]));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(saved.Read(*packed), "boat photo");
+}
+
+TEST_F(FileExchange, OfTwinWaypointsOfAKmlTheOneDeletedIsTheOneThatGoes) {
+    const QString lit =
+        "<Placemark><name>Mark</name><description><![CDATA[Red <b>lit</b>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n";
+    const QString unlit =
+        "<Placemark><name>Mark</name><description><![CDATA[Red <i>unlit</i>]]></description>"
+        "<Point><coordinates>14.5,45.5</coordinates></Point></Placemark>\n";
+    const QString path =
+        WriteHomeFile("marks.kml", ("<kml><Document>\n" + lit + unlit + "</Document></kml>\n").toUtf8());
+    User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& side = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser");
+        side.List().CatchUp();
+        // The first of the two, as the file lists them.
+        side.Select({DeviceItem(dialog, "Waypoint", "Mark")});
+        Press(dialog, "DeleteGpxWaypointButton");
+        Press(dialog, "SaveButton");
+        dialog.reject();
+    });
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), "<kml><Document>\n" + unlit + "</Document></kml>\n");
 }
 
 TEST_F(FileExchange, AGpxOfAnotherProgramSavedBackKeepsAllThatWasNotChanged) {

@@ -269,24 +269,27 @@ void TCvnFeatureList::SaveToFolder(const QString& folder) {
     const QString inFolder = InFolder(folder);
     ForceFolders(inFolder);
     const QString file = LayerFileName(inFolder);
-    const QString backup = BackupFileName(inFolder);
+    // The file is replaced only once the new one is whole, so that a failed save leaves the layers as they were. A
+    // backup that cannot be made keeps the one before.
     if (QFile::exists(file)) {
-        QFile::remove(backup);
-        QFile::rename(file, backup);
+        try {
+            CopyFileSafely(file, BackupFileName(inFolder));
+        } catch (const EFileError&) {
+        }
     }
     TCvnFileStream stream(file, seed_, true);
     stream.WriteString(Version);
     stream.WriteInt(static_cast<std::int32_t>(
         std::ranges::count_if(entries_, [](const TEntry& entry) { return !entry.Layer->Removed; })));
     for (const TEntry& entry : entries_) {
-        if (entry.Layer->Removed) {
-            RemoveFile(entry.Layer->ImageFile);
-            continue;
-        }
+        if (entry.Layer->Removed) continue;
         stream.WriteString(entry.DisplayName);
         entry.Layer->SaveToStream(stream);
     }
     stream.SaveFile();
+    for (const TEntry& entry : entries_) {
+        if (entry.Layer->Removed) RemoveFile(entry.Layer->ImageFile);
+    }
 }
 
 int TCvnFeatureList::LoadFromFolder(const QString& folder) {
@@ -302,13 +305,13 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
             QFile::remove(inFolder + LegacyName + ".~dsk");
         }
     }
-    // A save that failed after the file became the backup leaves only that.
-    const QString backup = BackupFileName(inFolder);
-    if (!QFile::exists(file) && (!QFile::exists(backup) || !QFile::copy(backup, file))) return 0;
+    // A save that failed before its file came into place may leave only the backup, which is then read where it is.
+    const QString read = QFile::exists(file) ? file : BackupFileName(inFolder);
+    if (!QFile::exists(read)) return 0;
     int unreadable = 0;
     bool damaged = false;
     {
-        TCvnFileStream stream(file, seed_, true);
+        TCvnFileStream stream(read, seed_, true);
         QString version;
         std::int32_t count = 0;
         // Another version, or another seed's garbage, is as damaged as a file cut short: none of it is trusted.
@@ -329,8 +332,8 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
         }
     }
     if (damaged) {
-        // The backup may be the only good copy: it stays, and the damaged file is set aside.
-        QFile::rename(file, inFolder + baseName_ + NextUniqueSuffix() + ".dsk");
+        // The damaged file is set aside; a backup beside it may be the only good copy, and stays.
+        QFile::rename(read, inFolder + baseName_ + NextUniqueSuffix() + ".dsk");
     }
     return unreadable;
 }

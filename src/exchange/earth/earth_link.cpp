@@ -1,5 +1,6 @@
 #include "exchange/earth/earth_link.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -48,6 +49,16 @@ void Wait(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+/// The picture is coded whole before it is saved, so that one that cannot be coded leaves no file and says `failure`,
+/// and a save that fails says why.
+void SavePicture(const QString& file, const QImage& picture, const char* format, const QString& failure) {
+    QByteArray coded;
+    QBuffer buffer(&coded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format)) throw ECorvane(failure);
+    SaveFile(file, coded);
 }
 
 }  // namespace
@@ -235,7 +246,7 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
                .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
     }
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
-    SaveFile(file, [&](QIODevice& device) { image.save(&device, "PNG"); });
+    SavePicture(file, image, "PNG", Translate("G00815", "Selected map area too large. Please, select smaller area."));
     auto layer =
         std::make_unique<TCvnFeature>(*layers_, TCvnFeature::DefaultOpacity, true, file, QString(),
                                       LayerKind::MapOverlay, view.MapName(), Translate("GE004010", "Corvane Image"));
@@ -269,7 +280,8 @@ std::optional<TEarthViewImage> TCvnGE::ImportView(QWidget* owner) {
                : QImage();
     if (layers_) layers_->SetAllVisible(true);
     if (picture.isNull()) return std::nullopt;
-    SaveFile(view.File, [&](QIODevice& device) { picture.save(&device, "JPG"); });
+    SavePicture(view.File, picture, "JPG",
+                Translate("Earth.ViewNotSaved", "The view of Google Earth cannot be saved as a picture."));
 
     const double camera = component_->CameraLongitude().value_or(0);
     for (int i = 0; i <= GridSteps; ++i) {

@@ -18,9 +18,9 @@ bool IsNumberCharacter(QChar c) {
 
 /// Tuples of "longitude,latitude[,altitude]". Some writers put blanks beside the commas, so a tuple ends only where no
 /// comma follows, or with its third number. One that lacks a coordinate is left out.
-TLatLongArray ParseCoordinates(QStringView text) {
+std::vector<TCoordinateTuple> CoordinateTuples(QStringView text) {
     constexpr int TupleSize = 3;
-    TLatLongArray points;
+    std::vector<TCoordinateTuple> tuples;
     qsizetype at = 0;
     const auto take = [&](auto belongs) {
         const qsizetype start = at;
@@ -28,13 +28,24 @@ TLatLongArray ParseCoordinates(QStringView text) {
         return text.sliced(start, at - start);
     };
     while (at < text.size()) {
+        const qsizetype start = at;
+        qsizetype end = at;
         std::array<std::optional<double>, TupleSize> numbers;
         for (auto& number : numbers) {
             number = ParseDouble(take(IsNumberCharacter));
+            end = at;
             if (!take(std::not_fn(IsNumberCharacter)).contains(u',')) break;
         }
-        if (numbers[0] && numbers[1]) points.push_back({*numbers[1], *numbers[0]});
+        if (numbers[0] && numbers[1]) {
+            tuples.push_back({{*numbers[1], *numbers[0]}, text.sliced(start, end - start).trimmed()});
+        }
     }
+    return tuples;
+}
+
+TLatLongArray ParseCoordinates(QStringView text) {
+    TLatLongArray points;
+    for (const TCoordinateTuple& tuple : CoordinateTuples(text)) points.push_back(tuple.Location);
     return points;
 }
 

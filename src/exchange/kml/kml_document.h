@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 
 #include "core/types.h"
@@ -30,6 +31,16 @@ struct TKmlFolder {
 TKmlFolder ParseKmlDocument(TXmlReader& xml);
 /// Tuples of "longitude,latitude[,altitude]"; one that lacks a coordinate is left out.
 TLatLongArray ParseCoordinates(QStringView text);
+/// A tuple of coordinates and its text, height and all, as the file writes it.
+struct TCoordinateTuple {
+    TLatLong Location;
+    QStringView Text;
+};
+std::vector<TCoordinateTuple> CoordinateTuples(QStringView text);
+
+/// For each photo link that the reader makes of a picture of the document, the address as the file gives it, so that
+/// a placemark written anew links the same picture. Addresses on the web are links as they stand, and not listed.
+QMap<QString, QString> PhotoSources(const TKmlFolder& root);
 
 /// The items of a document, each with the ordinal of the placemark that gave it.
 struct TKmlItems {

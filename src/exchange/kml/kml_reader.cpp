@@ -107,6 +107,7 @@ private:
         if (placemark.Point.empty()) return;
         items_.WaypointPlacemarks.push_back(placemark.Ordinal);
         auto& waypoint = items_.Data.Waypoints.emplace_back();
+        waypoint.FileIndex = static_cast<int>(items_.Data.Waypoints.size()) - 1;
         waypoint.Name = NameOf(placemark);
         waypoint.Description = placemark.Description;
         waypoint.Location = placemark.Point.front();
@@ -130,12 +131,14 @@ private:
         if (IsRouteFolder(folder)) {
             items_.RoutePlacemarks.push_back(placemark.Ordinal);
             auto& route = items_.Data.Routes.emplace_back();
+            route.FileIndex = static_cast<int>(items_.Data.Routes.size()) - 1;
             route.Name = name;
             route.Folder = PathOf(folders, Kml::RoutesFolder);
             for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
         } else {
             items_.TrackPlacemarks.push_back(placemark.Ordinal);
             auto& track = items_.Data.Tracks.emplace_back();
+            track.FileIndex = static_cast<int>(items_.Data.Tracks.size()) - 1;
             track.Name = name;
             track.Folder = PathOf(folders, Kml::TracksFolder);
             for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
@@ -153,6 +156,21 @@ std::optional<TZipEntry> KmzDocumentEntry(const TZipReader& archive) {
         if (HasExtension(entry.Name, ".kml")) return entry;
     }
     return std::nullopt;
+}
+
+QMap<QString, QString> PhotoSources(const TKmlFolder& root) {
+    QMap<QString, QString> sources;
+    const std::function<void(const TKmlFolder&)> gather = [&](const TKmlFolder& folder) {
+        for (const TKmlPlacemark& placemark : folder.Placemarks) {
+            for (const QString& source : placemark.Images) {
+                const std::optional<QString> link = LinkOf(source);
+                if (link && *link != source && !sources.contains(*link)) sources.insert(*link, source);
+            }
+        }
+        for (const TKmlFolder& child : folder.Folders) gather(child);
+    };
+    gather(root);
+    return sources;
 }
 
 TKmlItems MakeKmlItems(const TKmlFolder& root) {

@@ -47,29 +47,59 @@ QString ShortenMediaName(const QString& name) {
     return name.size() > MaxLength ? prefix + name.right(MaxLength - prefix.size()) : name;
 }
 
-/// Gathers each linked file once, under a name of its own.
+/// Gathers each linked file once, under a name of its own. A KML file holds no files: its list packs none.
 class TMediaList {
 public:
-    /// The names of the entries. A linked KML file stays out, since readers would take it for the document.
+    explicit TMediaList(bool packs) : packs_(packs) {}
+
+    bool Packs() const { return packs_; }
+
+    /// The names of the entries, or of the pictures that the file links already. A linked KML file stays out, since
+    /// readers would take it for the document.
     QStringList Add(const QStringList& links) {
         QStringList names;
         for (const QString& link : links) {
-            const QFileInfo file(link);
-            if (!file.isAbsolute() || !file.isFile() || !file.isReadable() || HasExtension(link, ".kml")) continue;
-            if (!entries_.contains(link)) entries_.insert(link, FreeName(FileNameOf(link)));
+            if (known_.contains(link)) {
+                names << known_[link];
+                continue;
+            }
+            if (!packs_ || !IsPackable(link)) continue;
+            if (!entries_.contains(link)) {
+                const std::optional<QString> packed = packed_ ? packed_(link) : std::nullopt;
+                if (packed) {
+                    known_.insert(link, *packed);
+                    names << *packed;
+                    continue;
+                }
+                entries_.insert(link, FreeName(FileNameOf(link)));
+            }
             names << entries_[link];
         }
         return names;
     }
 
+    /// Whether the link would be packed into an archive.
+    bool WouldPack(const QString& link) const { return !known_.contains(link) && IsPackable(link); }
+
     /// A name that the archive has already.
     void Reserve(const QString& name) { taken_.insert(name.toCaseFolded()); }
+    /// A picture that the file links already goes back under the address that the file gives it.
+    void Know(const QMap<QString, QString>& sources) {
+        for (const auto& [link, source] : sources.asKeyValueRange()) known_.insert(link, source);
+    }
+    /// Gives the name under which the archive holds that file already, so that it is not packed twice.
+    void FindPacked(std::function<std::optional<QString>(const QString& link)> find) { packed_ = std::move(find); }
 
     void PackInto(TZipWriter& archive) const {
         for (const auto& [path, name] : entries_.asKeyValueRange()) archive.AddFile(name, path);
     }
 
 private:
+    static bool IsPackable(const QString& link) {
+        const QFileInfo file(link);
+        return file.isAbsolute() && file.isFile() && file.isReadable() && !HasExtension(link, ".kml");
+    }
+
     QString FreeName(const QString& fileName) {
         QString name = ShortenMediaName(fileName);
         for (int number = 2; taken_.contains(name.toCaseFolded()); ++number) {
@@ -79,8 +109,11 @@ private:
         return name;
     }
 
+    bool packs_;
     QMap<QString, QString> entries_;
+    QMap<QString, QString> known_;
     QSet<QString> taken_;
+    std::function<std::optional<QString>(const QString&)> packed_;
 };
 
 template <class Record>
@@ -112,8 +145,7 @@ bool IsTwin(const TCvnExchangeRoute& route, const TCvnExchangeTrack& track) {
 
 class TKmlWriter {
 public:
-    /// Without `media`, links are left out.
-    TKmlWriter(QIODevice& target, TMediaList* media) : xml_(target), media_(media) {}
+    TKmlWriter(QIODevice& target, TMediaList& media) : xml_(target), media_(media) {}
 
     void WriteDocument(const TExchangeData& data) {
         xml_.Open("kml");
@@ -157,7 +189,7 @@ private:
 
     void Write(const TCvnExchangeWaypoint& waypoint) {
         OpenNamed("Placemark", waypoint.Name);
-        QStringList photos = media_ ? media_->Add(waypoint.ExtraLines) : QStringList();
+        QStringList photos = media_.Add(waypoint.ExtraLines);
         // Photos on the web go out as the links they are.
         for (const QString& link : waypoint.ExtraLines) {
             if (IsWebAddress(link)) photos << link;
@@ -249,19 +281,20 @@ private:
     }
 
     TXmlWriter xml_;
-    TMediaList* media_;
+    TMediaList& media_;
     const QString iconServer_ = Kml::IconServer.Get();
     const QString publicIconServer_ = Kml::PublicIconServer.Get();
     int lines_ = 0;
 };
 
-/// Photos on this computer that the waypoints link, which a KML file without an archive cannot hold.
-void AskToLeaveOutPhotos(const std::vector<TCvnExchangeWaypoint>& waypoints, const TAskToLeaveOut& ask) {
+/// Photos on this computer that the waypoints link, which a KML file without an archive cannot hold. Those that the
+/// file links already stay linked.
+void AskToLeaveOutPhotos(const std::vector<TCvnExchangeWaypoint>& waypoints, const TMediaList& media,
+                         const TAskToLeaveOut& ask) {
+    if (media.Packs()) return;
     int count = 0;
     for (const TCvnExchangeWaypoint& waypoint : waypoints) {
-        count += std::ranges::count_if(waypoint.ExtraLines, [](const QString& link) {
-            return !IsWebAddress(link) && QFileInfo(link).isFile() && !HasExtension(link, ".kml");
-        });
+        count += std::ranges::count_if(waypoint.ExtraLines, [&](const QString& link) { return media.WouldPack(link); });
     }
     if (count == 0 || !ask) return;
     if (!ask(Format(Translate("Kml.PhotosLeftOut",
@@ -283,6 +316,7 @@ struct TPlacemarkSpan {
     const TXmlSpan* Span;
     const TXmlSpan* Parent;
     bool GaveItems = false;
+    bool GaveLine = false;
     bool Kept = false;
     bool IsLine = false;
     /// The name that the item had, and the one that it has now.
@@ -332,13 +366,9 @@ std::optional<TEdit> ChangedCoordinates(QStringView text, const TXmlSpan& placem
     if (!coordinates) return std::nullopt;
     const QStringView old =
         placemark.In(text).sliced(coordinates->ContentStart, coordinates->ContentEnd - coordinates->ContentStart);
-    const QList<QStringView> tuples = old.split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
     std::multimap<std::pair<double, double>, QStringView> byPlace;
-    if (ParseCoordinates(old).size() == static_cast<std::size_t>(tuples.size())) {
-        for (const QStringView tuple : tuples) {
-            const TLatLongArray place = ParseCoordinates(tuple);
-            byPlace.emplace(std::pair(place.front().Latitude, place.front().Longitude), tuple);
-        }
+    for (const TCoordinateTuple& tuple : CoordinateTuples(old)) {
+        byPlace.emplace(std::pair(tuple.Location.Latitude, tuple.Location.Longitude), tuple.Text);
     }
     const QString separator = old.trimmed().contains(u'\n') ? QString("\n") : QString(" ");
     QStringList written;
@@ -365,7 +395,10 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
     constexpr bool IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
     std::vector<const Record*> originals;
     for (const Record& record : read) originals.push_back(&record);
-    for (const int ordinal : ordinals) placemarks[ordinal].GaveItems = true;
+    for (const int ordinal : ordinals) {
+        placemarks[ordinal].GaveItems = true;
+        placemarks[ordinal].GaveLine = IsLine;
+    }
     const std::vector<TOriginalOf> found = MatchOriginals(records, originals);
     std::vector<bool> used(read.size(), false);
     for (const TOriginalOf& each : found) {
@@ -376,7 +409,13 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
         if (!found[i].Original) {
             bool changed = false;
             if constexpr (IsLine) {
-                for (std::size_t j = 0; !changed && j < read.size(); ++j) {
+                // The line that it came from first, then any of its name.
+                std::vector<std::size_t> candidates;
+                const auto from = static_cast<std::size_t>(records[i].FileIndex);
+                if (records[i].FileIndex >= 0 && from < read.size()) candidates.push_back(from);
+                for (std::size_t j = 0; j < read.size(); ++j) candidates.push_back(j);
+                for (const std::size_t j : candidates) {
+                    if (changed) break;
                     TPlacemarkSpan& placemark = placemarks[ordinals[j]];
                     if (used[j] || placemark.Kept || read[j].Name != records[i].Name) continue;
                     if (const std::optional<TEdit> edit = ChangedCoordinates(text, *placemark.Span, records[i])) {
@@ -404,7 +443,8 @@ bool IsMarker(QStringView text, const TXmlSpan& placemark) {
     return placemark.In(text).contains(QLatin1String(Kml::LinePointIcon));
 }
 
-/// A line that goes takes its folder along when that held only the line and its markers, as the program writes them.
+/// An item that goes takes its folder along when that held nothing else that stays but markers of a line, as the
+/// program writes them; so a folder that a save added goes again once its items are written anew.
 const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
                             const std::vector<TPlacemarkSpan>& placemarks) {
     const TXmlSpan& folder = *placemark.Parent;
@@ -413,13 +453,28 @@ const TXmlSpan& DroppedSpan(QStringView text, const TPlacemarkSpan& placemark,
         if (HoldsPlacemarks(child.Name)) return *placemark.Span;
         if (child.Name != u"Placemark" || &child == placemark.Span) continue;
         const auto other = std::ranges::find(placemarks, &child, &TPlacemarkSpan::Span);
-        if (other->GaveItems || !IsMarker(text, child)) return *placemark.Span;
+        const bool stays = other->GaveItems ? other->Kept : !IsMarker(text, child);
+        if (stays) return *placemark.Span;
     }
     return folder;
 }
 
+/// Whether the folder of a line holds another that the file gave.
+bool NamesOtherLines(const TPlacemarkSpan& line, const std::vector<TPlacemarkSpan>& placemarks) {
+    return std::ranges::any_of(placemarks, [&](const TPlacemarkSpan& other) {
+        return other.Parent == line.Parent && other.Span != line.Span && other.GaveLine;
+    });
+}
+
+/// Where a span starts together with the white space before it, which goes with it.
+qsizetype WithSpaceBefore(QStringView text, const TXmlSpan& span) {
+    qsizetype start = span.Start;
+    while (start > 0 && text[start - 1].isSpace()) --start;
+    return start;
+}
+
 /// The new items as elements to put into the document, and their photos into `media`.
-QString NewElements(const TExchangeData& added, TMediaList* media) {
+QString NewElements(const TExchangeData& added, TMediaList& media) {
     if (added.IsEmpty()) return {};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -436,8 +491,8 @@ QString NewElements(const TExchangeData& added, TMediaList* media) {
 }
 
 /// The document with the changes made; none when it cannot be changed so.
-std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeData& data, TMediaList* media,
-                                       const TAskToLeaveOut& ask) {
+std::optional<QString> ChangedDocument(const QByteArray& bytes, const TKmlFolder& document, const TExchangeData& data,
+                                       TMediaList& media, const TAskToLeaveOut& ask) {
     const std::optional<QString> text = DocumentText(bytes);
     if (!text || text->contains(QLatin1String("<Schema"))) return std::nullopt;
     const TXmlSpan root = OutlineXml(*text, [](QStringView name, int) { return HoldsPlacemarks(name); });
@@ -445,11 +500,7 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
     std::vector<TPlacemarkSpan> placemarks;
     CollectPlacemarks(root, placemarks);
 
-    QByteArray document = bytes;
-    QBuffer buffer(&document);
-    buffer.open(QIODevice::ReadOnly);
-    TXmlReader xml(buffer);
-    const TKmlItems read = MakeKmlItems(ParseKmlDocument(xml));
+    const TKmlItems read = MakeKmlItems(document);
     const auto fits = [&](const std::vector<int>& ordinals) {
         return std::ranges::all_of(ordinals,
                                    [&](int ordinal) { return ordinal >= 0 && ordinal < std::ssize(placemarks); });
@@ -461,7 +512,7 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
     added.Waypoints = MatchPlacemarks(*text, data.Waypoints, read.Data.Waypoints, read.WaypointPlacemarks, placemarks);
     added.Routes = MatchPlacemarks(*text, data.Routes, read.Data.Routes, read.RoutePlacemarks, placemarks);
     added.Tracks = MatchPlacemarks(*text, data.Tracks, read.Data.Tracks, read.TrackPlacemarks, placemarks);
-    if (!media) AskToLeaveOutPhotos(added.Waypoints, ask);
+    AskToLeaveOutPhotos(added.Waypoints, media, ask);
 
     std::vector<TEdit> edits;
     for (const TPlacemarkSpan& placemark : placemarks) {
@@ -470,22 +521,27 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TExchangeD
             edits.push_back(*placemark.NewCoordinates);
         } else if (placemark.Kept && placemark.NewName) {
             // A line that has its name from its folder, as the program and receivers' logs write them, renames the
-            // folder, so that it is read back under the new name in the same place.
+            // folder, so that it is read back under the new name in the same place. Where the folder names another
+            // line too, that one keeps it, and the renamed line goes beside the folder, where it is read back so.
             const QString old = placemark.OldName.toHtmlEscaped();
             const TXmlSpan& folder = *placemark.Parent;
             const bool fromFolder = placemark.IsLine && folder.Name == u"Folder" && NameText(*text, folder) == old;
+            const bool shared = fromFolder && NamesOtherLines(placemark, placemarks);
+            const QString renamed = WithChildText(span.In(*text), "name", *placemark.NewName);
+            if (shared) {
+                edits.push_back({WithSpaceBefore(*text, span), span.End, {}});
+                edits.push_back({folder.End, folder.End, "\n" + renamed});
+                continue;
+            }
             if (fromFolder) {
                 const TXmlSpan& name = *ChildNamed(folder, u"name");
                 edits.push_back({name.ContentStart, name.ContentEnd, placemark.NewName->toHtmlEscaped()});
             }
             const TXmlSpan own = OutlineXml(span.In(*text), [](QStringView, int depth) { return depth == 0; });
-            if (!fromFolder || NameText(span.In(*text), own) == old) {
-                edits.push_back({span.Start, span.End, WithChildText(span.In(*text), "name", *placemark.NewName)});
-            }
+            if (!fromFolder || NameText(span.In(*text), own) == old) edits.push_back({span.Start, span.End, renamed});
         } else if (placemark.GaveItems && !placemark.Kept) {
             const TXmlSpan& dropped = DroppedSpan(*text, placemark, placemarks);
-            qsizetype start = dropped.Start;
-            while (start > 0 && (*text)[start - 1].isSpace()) --start;
+            const qsizetype start = WithSpaceBefore(*text, dropped);
             if (std::ranges::none_of(edits, [&](const TEdit& edit) { return edit.Start == start; })) {
                 edits.push_back({start, dropped.End, {}});
             }
@@ -519,6 +575,41 @@ void AskToWriteAnew(const QString& path, const TAskToLeaveOut& ask) {
     throw ECancelled();
 }
 
+/// The document of a file as the reader takes it; a document that is not one has no content.
+TKmlFolder ParseDocument(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlReader xml(buffer);
+    return ParseKmlDocument(xml);
+}
+
+void WriteKml(const QString& path, const TExchangeData& data, TMediaList& media, const TAskToLeaveOut& ask) {
+    AskToLeaveOutPhotos(data.Waypoints, media, ask);
+    SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, media).WriteDocument(data); });
+}
+
+/// Packs the document, the files of `kept` but its documents, and the photos that `media` gathered.
+void WriteKmz(const QString& path, const QString& documentName, const QByteArray& document, const TMediaList& media,
+              const TZipReader* kept) {
+    TZipWriter archive;
+    archive.Add(documentName, document);
+    if (kept) {
+        for (const TZipEntry& each : kept->Entries()) {
+            if (!HasExtension(each.Name, ".kml")) archive.Add(each.Name, kept->Read(each, PhotoLimit));
+        }
+    }
+    media.PackInto(archive);
+    archive.Save(path);
+}
+
+QByteArray KmlDocument(const TExchangeData& data, TMediaList& media) {
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    TKmlWriter(document, media).WriteDocument(data);
+    return document.data();
+}
+
 }  // namespace
 
 void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
@@ -527,24 +618,38 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
         return;
     }
     if (!HasExtension(path, ".kmz")) {
-        const std::optional<QString> changed = ChangedDocument(ReadWholeFile(path), data, nullptr, ask);
+        const QByteArray bytes = ReadWholeFile(path);
+        const TKmlFolder document = ParseDocument(bytes);
+        TMediaList media(false);
+        media.Know(PhotoSources(document));
+        const std::optional<QString> changed = ChangedDocument(bytes, document, data, media, ask);
         if (changed) return SaveFile(path, changed->toUtf8());
         AskToWriteAnew(path, ask);
-        WriteKmlFile(path, data, ask);
+        WriteKml(path, data, media, ask);
         return;
     }
     const TZipReader archive = TZipReader::Open(path);
     const std::optional<TZipEntry> entry = KmzDocumentEntry(archive);
-    TMediaList media;
+    // The archive's photos go back as they came, and a placemark written anew links them as the file did; a photo
+    // that the archive holds already is not packed again.
+    TMediaList media(true);
     for (const TZipEntry& each : archive.Entries()) media.Reserve(each.Name);
-    const std::optional<QString> changed =
-        entry ? ChangedDocument(archive.Read(*entry, KmlDocumentLimit), data, &media, ask) : std::nullopt;
+    media.FindPacked([&archive](const QString& link) -> std::optional<QString> {
+        for (const TZipEntry& each : archive.Entries()) {
+            if (!HasExtension(each.Name, ".kml") && archive.Matches(each, link)) return each.Name;
+        }
+        return std::nullopt;
+    });
+    const QByteArray bytes = entry ? archive.Read(*entry, KmlDocumentLimit) : QByteArray();
+    const TKmlFolder document = entry ? ParseDocument(bytes) : TKmlFolder();
+    media.Know(PhotoSources(document));
+    const std::optional<QString> changed = entry ? ChangedDocument(bytes, document, data, media, ask) : std::nullopt;
     if (!changed) {
         AskToWriteAnew(path, ask);
-        WriteKmlFile(path, data, ask);
+        const QString name = entry ? entry->Name : BaseNameOf(path).toLower() + ".kml";
+        WriteKmz(path, name, KmlDocument(data, media), media, &archive);
         return;
     }
-    // The archive's other files, photos among them, go back as they came.
     TZipWriter writer;
     for (const TZipEntry& each : archive.Entries()) {
         writer.Add(each.Name, each.Index == entry->Index ? changed->toUtf8() : archive.Read(each, PhotoLimit));
@@ -554,17 +659,7 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
 }
 
 void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
-    if (!HasExtension(path, ".kmz")) {
-        AskToLeaveOutPhotos(data.Waypoints, ask);
-        SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, nullptr).WriteDocument(data); });
-        return;
-    }
-    TZipWriter archive;
-    TMediaList media;
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
-    TKmlWriter(document, &media).WriteDocument(data);
-    archive.Add(BaseNameOf(path).toLower() + ".kml", document.data());
-    media.PackInto(archive);
-    archive.Save(path);
+    TMediaList media(HasExtension(path, ".kmz"));
+    if (!media.Packs()) return WriteKml(path, data, media, ask);
+    WriteKmz(path, BaseNameOf(path).toLower() + ".kml", KmlDocument(data, media), media, nullptr);
 }

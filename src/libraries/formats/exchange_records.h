@@ -37,6 +37,9 @@ struct TCvnExchangeWaypoint {
     QString Folder;
     /// Only from the program's own files: the stored record, which then counts in place of the fields above.
     QByteArray Record;
+    /// Its place among the waypoints of the file that it was read from, so that one written back over that file
+    /// stands for the same one of namesakes that read alike; -1 for one from elsewhere.
+    int FileIndex = -1;
 };
 
 struct TCvnExchangeRoutePoint {
@@ -56,6 +59,8 @@ struct TCvnExchangeRoute {
     /// Without one, the user's default.
     std::optional<TStoredLineStyle> Style;
     QString Folder;
+    /// As a waypoint's.
+    int FileIndex = -1;
 };
 
 /// Its leg need not be filled in. Start from `TrackPointAt`, which marks the altitude as unknown.
@@ -67,6 +72,8 @@ struct TCvnExchangeTrack {
     QString Description;
     std::optional<TStoredLineStyle> Style;
     QString Folder;
+    /// As a waypoint's.
+    int FileIndex = -1;
 };
 
 /// What becomes of a waypoint whose name its folder already has. `AskUnlessSame` leaves out a waypoint whose namesake
