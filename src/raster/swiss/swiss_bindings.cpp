@@ -174,8 +174,17 @@ TSwissMap::~TSwissMap() {
     Server() = {};
 }
 
-TSwissMap* TSwissMap::Instance() {
+namespace {
+
+std::unique_ptr<TSwissMap>& RunInstance() {
     static std::unique_ptr<TSwissMap> instance;
+    return instance;
+}
+
+}  // namespace
+
+TSwissMap* TSwissMap::Instance() {
+    std::unique_ptr<TSwissMap>& instance = RunInstance();
     // The failure last shown: the server is tried again at each change of the discs, but its box comes once.
     static QString reported;
     if (!instance && IsSwissServerInstalled()) {
@@ -190,6 +199,13 @@ TSwissMap* TSwissMap::Instance() {
         }
     }
     return instance.get();
+}
+
+TSwissMap* TSwissMap::Restart() {
+    std::unique_ptr<TSwissMap>& instance = RunInstance();
+    if (instance && instance->active_ >= 0) return instance.get();
+    instance.reset();
+    return Instance();
 }
 
 void TSwissMap::SetDisabled(bool disabled) {
