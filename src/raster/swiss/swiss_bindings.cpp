@@ -133,6 +133,7 @@ bool IsSwissServerInstalled() {
 TSwissMap::TSwissMap() {
     if (Disabled) throw ECvnSwiss(SwitchedOffText());
     if (const QString report = StartServer(); !report.isEmpty()) {
+        failedToStart_ = true;
         // Shown once the server is free, as the box lets the interface go on.
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(report);
     }
@@ -203,7 +204,8 @@ TSwissMap* TSwissMap::Instance() {
 
 TSwissMap* TSwissMap::Restart() {
     std::unique_ptr<TSwissMap>& instance = RunInstance();
-    if (instance && instance->active_ >= 0) return instance.get();
+    // A server that did not start was reported already, and is kept as it is.
+    if (instance && (instance->active_ >= 0 || instance->failedToStart_)) return instance.get();
     instance.reset();
     return Instance();
 }

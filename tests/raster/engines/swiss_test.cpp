@@ -226,6 +226,9 @@ TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndKeptAndStoppedAtTheEnd) {
     ASSERT_NE(TSwissMap::Instance(), nullptr);
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(TSwissMap::Instance()->GetMapCount(), 1);
+    // It is not started again, nor reported again, when it lists no maps.
+    QFile::remove(HomePath("swiss_server.txt"));
+    EXPECT_EQ(TSwissMap::Restart(), TSwissMap::Instance());
 }
 
 TEST_F(SwissMaps, AServerMapIsRefusedByNameOfTheSwitch) {
