@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "platform/component_library.h"
 #include "raster/engine/map_tech.h"
 #include "raster/krenlow/krenlow_maps.h"
+#include "raster/swiss/swiss_bindings.h"
 #include "support/app/journey.h"
 #include "support/vector/gmf_fixtures.h"
 
@@ -336,6 +338,21 @@ TEST_F(EngineJourney, TheLibraryWindowAsksTheSwissServerAgainHalfAMinuteAfterItO
     ASSERT_TRUE(WaitUntil([&] { return library.FindFolder("Swiss Map") != nullptr; }));
     EXPECT_FALSE(timer.isActive()) << "once a showing";
     EXPECT_EQ(TMapLibrary::ItemsOf(*library.FindFolder("Swiss Map")).front()->Name, "Bern25");
+}
+
+TEST_F(EngineJourney, ASwissServerThatListsNoMapsIsStartedAgainAtTheNextRefresh) {
+    // See the server's double: a stopped server leaves this file behind.
+    const QString stopped = HomePath("swiss_server_killed.txt");
+    QFile::remove(stopped);
+    emit App().DevicesChanged();
+    EXPECT_TRUE(QFile::exists(stopped));
+    ASSERT_NE(TSwissMap::Instance(), nullptr) << "it runs again";
+    // One that lists maps goes on as it is, and its maps come into the library.
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    QFile::remove(stopped);
+    emit App().DevicesChanged();
+    EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_NE(App().Get<TMapLibrary>().FindFolder("Swiss Map"), nullptr);
 }
 
 TEST_F(EngineJourney, TheOverviewOfASwissDatabaseIsASquareBuiltFromTheSouth) {

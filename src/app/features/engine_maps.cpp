@@ -9,6 +9,7 @@
 #include "app/features/raster_formats.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
 #include "core/ui/splash_screen.h"
@@ -104,6 +105,11 @@ std::vector<TCvnMapInfo> ListSwissServerMaps() {
     if (!GetAppProfile().ShowSwissMaps) return {};
     ShowSplashStatus(Translate("F0606030", "Loading Swiss Map support"));
     TSwissMap* server = TSwissMap::Instance();
+    // A server that lists no maps is started again: the product's disc may have come since it started.
+    if (server && server->GetMapCount() == 0) {
+        const THourglass busy;
+        server = TSwissMap::Restart();
+    }
     if (!server) return {};
     const QString notice = Translate("Swiss02200", "Swiss map data © Federal Office of Topography (swisstopo)");
     std::vector<TCvnMapInfo> records;

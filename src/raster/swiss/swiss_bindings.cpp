@@ -133,6 +133,7 @@ bool IsSwissServerInstalled() {
 TSwissMap::TSwissMap() {
     if (Disabled) throw ECvnSwiss(SwitchedOffText());
     if (const QString report = StartServer(); !report.isEmpty()) {
+        failedToStart_ = true;
         // Shown once the server is free, as the box lets the interface go on.
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) ShowErrorBox(report);
     }
@@ -174,8 +175,17 @@ TSwissMap::~TSwissMap() {
     Server() = {};
 }
 
-TSwissMap* TSwissMap::Instance() {
+namespace {
+
+std::unique_ptr<TSwissMap>& RunInstance() {
     static std::unique_ptr<TSwissMap> instance;
+    return instance;
+}
+
+}  // namespace
+
+TSwissMap* TSwissMap::Instance() {
+    std::unique_ptr<TSwissMap>& instance = RunInstance();
     // The failure last shown: the server is tried again at each change of the discs, but its box comes once.
     static QString reported;
     if (!instance && IsSwissServerInstalled()) {
@@ -190,6 +200,14 @@ TSwissMap* TSwissMap::Instance() {
         }
     }
     return instance.get();
+}
+
+TSwissMap* TSwissMap::Restart() {
+    std::unique_ptr<TSwissMap>& instance = RunInstance();
+    // A server that did not start was reported already, and is kept as it is.
+    if (instance && (instance->active_ >= 0 || instance->failedToStart_)) return instance.get();
+    instance.reset();
+    return Instance();
 }
 
 void TSwissMap::SetDisabled(bool disabled) {

@@ -43,6 +43,9 @@ public:
     /// The one of the run, made when first asked for while the server is there; null when it is not, or is switched
     /// off.
     static TSwissMap* Instance();
+    /// Stops the one of the run and starts the server again, so that it reads the product's maps anew; not while one
+    /// of its maps is open, nor when it did not start.
+    static TSwissMap* Restart();
     /// For the "/NoSwiss" switch.
     static void SetDisabled(bool disabled);
     static bool IsDisabled();
@@ -71,6 +74,7 @@ private:
     TSwissMapInfo info_;
     /// Whether this instance started the server, and so stops it.
     bool started_ = false;
+    bool failedToStart_ = false;
 };
 
 // The tile database "CHV3". Every call is serialised; an open file is counted by its users.

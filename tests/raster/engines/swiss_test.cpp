@@ -132,7 +132,15 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     const QImage corner = server->Draw({990, 790, 20, 20});
     ASSERT_EQ(corner.size(), QSize(10, 10));
     EXPECT_EQ(corner.pixel(9, 9), Ground(600000 + 999 * 2.5, 200000 - 799 * 2.5, 2.5));
+    // A restart waits while a map is open, and starts a new server once none is.
+    const QString stopped = HomePath("swiss_server_killed.txt");
+    EXPECT_EQ(TSwissMap::Restart(), server);
+    EXPECT_FALSE(QFile::exists(stopped));
     server->CloseMap();
+    server = TSwissMap::Restart();
+    EXPECT_TRUE(QFile::exists(stopped));
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->GetMapCount(), 1);
 
     TCvnSwissMap map;
     EXPECT_THROW(map.Open("SWISSMAP:Geneva"), ECvnSwiss);
@@ -218,6 +226,9 @@ TEST_F(SwissMaps, AServerThatFailsToStartIsReportedAndKeptAndStoppedAtTheEnd) {
     ASSERT_NE(TSwissMap::Instance(), nullptr);
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(TSwissMap::Instance()->GetMapCount(), 1);
+    // It is not started again, nor reported again, when it lists no maps.
+    QFile::remove(HomePath("swiss_server.txt"));
+    EXPECT_EQ(TSwissMap::Restart(), TSwissMap::Instance());
 }
 
 TEST_F(SwissMaps, AServerMapIsRefusedByNameOfTheSwitch) {
