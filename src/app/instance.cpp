@@ -63,7 +63,8 @@ void TRunningInstance::HandleNotifyMessage(InstanceRequest request, const QByteA
     if (!window_) {
         early_.emplace_back(request, data);
     } else if (request == InstanceRequest::ReloadMapLibrary) {
-        window_->App().Commands.Run("ReloadMapLibrary");
+        // A modal window, such as a chooser of maps, may hold records of the library that a reload frees.
+        window_->RunCommandWhenFree("ReloadMapLibrary");
     } else if (request == InstanceRequest::BringToFront) {
         if (data == InstanceId) BringToFront(*window_);
     } else if (request == InstanceRequest::CommandLine) {

@@ -142,7 +142,7 @@ void TCorvane45Main::Restart() {
 }
 
 void TCorvane45Main::OpenFiles(const QStringList& paths) {
-    filesWait_.Run([this, paths] {
+    handedOverWait_.Run([this, paths] {
         for (const QString& path : paths) {
             if (const auto* open = app_->FileOpeners.Find(path)) {
                 ReportErrors([&] { (*open)(path); });
@@ -153,6 +153,10 @@ void TCorvane45Main::OpenFiles(const QStringList& paths) {
         }
         app_->Commands.Refresh();
     });
+}
+
+void TCorvane45Main::RunCommandWhenFree(const QString& commandId) {
+    handedOverWait_.Run([this, commandId] { app_->Commands.Run(commandId); });
 }
 
 QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,

@@ -27,6 +27,8 @@ public:
     /// Hands each file to the feature that opens its kind, once no modal window is up: a second start hands its files
     /// over at any time.
     void OpenFiles(const QStringList& paths);
+    /// Runs the command by the same rule, after the files handed over before: a second start asks for it at any time.
+    void RunCommandWhenFree(const QString& commandId);
 
     /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left
     /// unless `remembered` is off.
@@ -50,5 +52,5 @@ private:
     bool restartRequested_ = false;
     TClockTimer secondTimer_{[this] { EverySecond(); }};
     TClockTimer saveTimer_{[this] { emit app_->SaveLibraries(); }};
-    TModalWait filesWait_;
+    TModalWait handedOverWait_;
 };

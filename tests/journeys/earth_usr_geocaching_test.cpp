@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/commands.h"
@@ -180,6 +181,28 @@ TEST_F(Journey, APictureForTheGlobeThatCannotBeWrittenIsReportedAndAddsNothing) 
     layers->Refresh();
     EXPECT_FALSE(layers->isEnabled()) << "no layer was added";
     EXPECT_TRUE(App().Get<TMapLibrary>().ListMapsByExtension(".jpg").empty());
+}
+
+// The program closed while the bare globe waits to be taken leaves no picture and no map behind.
+TEST_F(Journey, ClosingTheProgramDuringAGlobeImportEndsTheImport) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    Run("GoogleEarth");
+    auto* import = App().Commands.findChild<TCommand*>("GoogleEarthImport");
+    ASSERT_TRUE(import);
+    ASSERT_TRUE(WaitUntil([&] {
+        import->Refresh();
+        return import->isEnabled();
+    }));
+    const std::size_t maps = App().Get<TMapLibrary>().AllItems().size();
+    User.Accept("ImageInfoForm", [this](QDialog& form) {
+        Child<QLineEdit>(form, "NameEdit").setText("Lake");
+        QTimer::singleShot(200, &Window(), [this] { Window().close(); });
+    });
+    Run("GoogleEarthImport");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(QDir(Earth::ImagesFolder()).entryList({"ImageGE*.jpg"}).isEmpty());
+    EXPECT_EQ(App().Get<TMapLibrary>().AllItems().size(), maps);
 }
 
 TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {

@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -490,6 +492,50 @@ TEST_F(LibraryFiles, AnExportOfTracksToALowranceFileGoesOnToTheNextTrackAndOneTo
     Run("ExportTracks");
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(exchanged.isEmpty());
+}
+
+// The exchange that a line's explorer opened may delete that very line: the exchange runs on, and the explorer, out
+// of sight at once, goes when the exchange is over.
+TEST_F(LibraryFiles, ALineDeletedInTheExchangeOfItsOwnExplorerLeavesTheExchangeRunning) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    TCvn3Track& track = tracks.NewTrackInSelectedFolder("Morning");
+    track.Add(TrackPointAt({50, -5}));
+    track.Add(TrackPointAt({50.01, -5}));
+    auto& routes = App().Get<TRouteLibrary>();
+    TCvnRoute& route = routes.NewRouteInSelectedFolder("Leg");
+    route.AddPoint({50, -5});
+    route.AddPoint({50.01, -5});
+    const auto deleteInOwnExchange = [this](QWidget& explorer, int page, const QString& browser, TItemId line) {
+        const QPointer<QWidget> kept = &explorer;
+        bool explorerShown = true;
+        bool exchangeShown = false;
+        User.File(HomePath("day.kml"), "Google Earth (KML)").Handle("ExchangeDialog", [&](QDialog& dialog) {
+            Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(page);
+            auto& library = Child<TLibraryBrowser>(dialog, browser);
+            library.List().CatchUp();
+            library.Select({line});
+            User.Message("Delete the selected items from the library?", QMessageBox::Yes);
+            emit library.DeleteItemsRequested();
+            Settle();
+            explorerShown = kept && kept->isVisible();
+            exchangeShown = dialog.isVisible();
+            dialog.reject();
+        });
+        Press(explorer, "ExportButton");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(explorerShown) << browser.toStdString();
+        EXPECT_TRUE(exchangeShown) << browser.toStdString();
+        Settle();
+        EXPECT_FALSE(kept) << browser.toStdString();
+    };
+    const std::size_t trackCount = tracks.AllItems().size();
+    const std::size_t routeCount = routes.AllItems().size();
+    Run("Tracks");
+    deleteInOwnExchange(App().Get<TGPSTrackForm>().ShowTrackExplorer(track), 2, "TrackLibraryBrowser", &track);
+    EXPECT_EQ(tracks.AllItems().size(), trackCount - 1);
+    Run("Routes");
+    deleteInOwnExchange(App().Get<TCvnRouteForm>().ShowRouteExplorer(route), 1, "RouteLibraryBrowser", &route);
+    EXPECT_EQ(routes.AllItems().size(), routeCount - 1);
 }
 
 TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindows) {

@@ -437,6 +437,33 @@ TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnothe
     Screenshot(Form(), "library_after_reload");
 }
 
+// A chooser of maps holds records of the library: a reload that another run asks for waits until it has closed.
+TEST_F(MapLibraryJourney, AReloadAskedByAnotherRunWaitsForTheModalWindowUp) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    Library().SaveLibrary();
+    TRunningInstance instance;
+    ASSERT_TRUE(instance.Claim());
+    instance.Serve(Window());
+    const TCvnMapInfo* before = &Chart("SanDiego_2.KAP");
+    bool keptWhileUp = false;
+    User.Handle("MapSelectDlg", [&](QDialog& dialog) {
+        auto asked = std::async(std::launch::async, [] {
+            return TRequestChannel::Send(NotifyChannelName, int(InstanceRequest::ReloadMapLibrary));
+        });
+        ASSERT_TRUE(WaitUntil([&] { return asked.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(asked.get());
+        Settle();
+        keptWhileUp = &Chart("SanDiego_2.KAP") == before;
+        dialog.reject();
+    });
+    emit App().Get<TPlotPtForm>().OnFindMap(CentreOf("SanDiego_2.KAP"), {}, true);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(keptWhileUp);
+    // Read again once it has closed.
+    EXPECT_TRUE(WaitUntil([&] { return &Chart("SanDiego_2.KAP") != before; }));
+}
+
 TEST_F(MapLibraryJourney, TheDatumCheckAtTheStartComesUpOverTheSplashScreen) {
     const auto suspect = MapWithSuspectDatum("Bay");
     ASSERT_TRUE(suspect);

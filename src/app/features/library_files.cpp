@@ -94,20 +94,21 @@ void AddLineFileCommands(AppContext& app, TLineLibraryWindow& window, Menu menu,
     });
 }
 
+/// Their windows stand over the main window, which outlives the explorer: an exchange may delete the very line.
 template <class Explorer>
-void AddExplorerTools(TLibraryFiles& files, Explorer& explorer, const TDataSelection& line) {
-    explorer.AddFileTool(MakeAction(&explorer, "ExportButton", ExportCaption(), ToolIcon("file-output"),
-                                    [&, line] { files.ExportLines(&explorer, line); }));
-    explorer.AddFileTool(MakeAction(&explorer, "PrintButton", PrintCaption(), ToolIcon("printer"),
-                                    [&, line] { files.PrintLines(&explorer, line); }));
+void AddExplorerTools(TLibraryFiles& files, QWidget& owner, Explorer& explorer, const TDataSelection& line) {
+    explorer.AddFileTool(explorer.MakeTool("ExportButton", ExportCaption(), ToolIcon("file-output"),
+                                           [&, line] { files.ExportLines(&owner, line); }));
+    explorer.AddFileTool(explorer.MakeTool("PrintButton", PrintCaption(), ToolIcon("printer"),
+                                           [&, line] { files.PrintLines(&owner, line); }));
 }
 
 void AddRouteFileCommands(AppContext& app, TLibraryFiles& files) {
     auto& window = app.Get<TCvnRouteForm>();
     AddLineFileCommands(app, window, Menu::RoutesWindow, DataKind::Routes, "Routes",
                         [&window] { return TDataSelection{.Routes = window.SelectedRoutes()}; });
-    QObject::connect(&window, &TCvnRouteForm::ExplorerOpened, &app, [&files](TRouteExplorer& explorer) {
-        AddExplorerTools(files, explorer, {.Routes = {&explorer.Route()}});
+    QObject::connect(&window, &TCvnRouteForm::ExplorerOpened, &app, [&app, &files](TRouteExplorer& explorer) {
+        AddExplorerTools(files, app.Window, explorer, {.Routes = {&explorer.Route()}});
     });
 }
 
@@ -123,8 +124,8 @@ void AddTrackFileCommands(AppContext& app, TLibraryFiles& files) {
              [&window] { ExportTracksAsShapes(&window, {.Tracks = window.SelectedTracks()}); })
         .EnabledWhen([&window] { return window.Browser().SelectedCount() > 0; })
         .VisibleWhen([] { return false; });
-    QObject::connect(&window, &TGPSTrackForm::ExplorerOpened, &app, [&files](TTrackExplorer& explorer) {
-        AddExplorerTools(files, explorer, {.Tracks = {&explorer.Track()}});
+    QObject::connect(&window, &TGPSTrackForm::ExplorerOpened, &app, [&app, &files](TTrackExplorer& explorer) {
+        AddExplorerTools(files, app.Window, explorer, {.Tracks = {&explorer.Track()}});
     });
 }
 

@@ -272,7 +272,10 @@ std::optional<TEarthViewImage> TCvnGE::ImportView(QWidget* owner) {
 
     // The bare globe: the layers go, and come back as they were.
     if (layers_) layers_->SetAllVisible(false);
+    // The wait lets the program close, which ends this link with it; then the import ends too.
+    const QPointer<QObject> linked = guard_.get();
     Wait(ClearMs);
+    if (!linked) return std::nullopt;
     QScreen* screen = panel_->screen();
     const QPoint origin = panel_->mapToGlobal(QPoint());
     QImage picture =

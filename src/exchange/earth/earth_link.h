@@ -89,7 +89,7 @@ private:
     QString GpsIconFile() const;
     void SaveSettings() const;
 
-    /// Ends the timers of the link with it.
+    /// Ends the timers of the link with it, and tells a call that waits that the link has gone.
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
     std::unique_ptr<TEarthComponent> component_;
     std::unique_ptr<TCvnFeatureList> layers_;

@@ -1,6 +1,7 @@
 #include "libraries/ui/line_explorer.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QToolBar>
 
 TLineExplorer::TLineExplorer(QWidget* parent, const QString& objectName, const QString& title)
@@ -14,6 +15,23 @@ void TLineExplorer::AddFileTool(QAction* action) {
 
 void TLineExplorer::AddAnalysisTool(QAction* action) {
     toolBar_->insertAction(beforeAnalysisTools_, action);
+}
+
+QAction* TLineExplorer::MakeTool(const QString& objectName, const QString& caption, const QIcon& icon,
+                                 std::function<void()> run) {
+    return MakeAction(this, objectName, caption, icon, [this, run = std::move(run)] {
+        ++running_;
+        // Posted from here, below any loop of the tool's own windows, the deletion waits for the tool to return.
+        const auto over = qScopeGuard([this] {
+            if (--running_ == 0 && dismissed_) deleteLater();
+        });
+        run();
+    });
+}
+
+void TLineExplorer::DismissAfterTool() {
+    dismissed_ = true;
+    hide();
 }
 
 void TLineExplorer::SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,12 @@ public:
     void AddFileTool(QAction* action);
     /// For the profile, which goes where the explorer says.
     void AddAnalysisTool(QAction* action);
+    /// A tool whose run keeps the explorer: should its line go meanwhile, as an exchange opened by the tool may delete
+    /// it, the explorer goes only once the run is over.
+    QAction* MakeTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
+    bool IsRunningTool() const { return running_ > 0; }
+    /// Its line has gone while a tool runs: out of sight now, and deleted once the tool is over.
+    void DismissAfterTool();
 
 signals:
     /// The first selected point, or -1.
@@ -42,6 +49,8 @@ protected:
 private:
     QAction* beforeFileTools_ = nullptr;
     QAction* beforeAnalysisTools_ = nullptr;
+    int running_ = 0;
+    bool dismissed_ = false;
 };
 
 /// The one explorer of each line that has one open, kept by the library window. An explorer is a sibling of that
@@ -56,8 +65,15 @@ public:
     Explorer& Add(const Line& line, std::unique_ptr<Explorer> explorer) {
         return *(explorers_[&line] = std::move(explorer));
     }
-    /// Before the line goes.
-    void Erase(const Line* line) { explorers_.erase(line); }
+    /// Before the line goes. An explorer that runs a tool, whose own window may be what deletes the line, goes once
+    /// the tool is over, and from now on it no longer reaches `owner`.
+    void Erase(const Line* line, const QObject* owner) {
+        auto node = explorers_.extract(line);
+        if (node.empty() || !node.mapped()->IsRunningTool()) return;
+        Explorer* explorer = node.mapped().release();
+        explorer->disconnect(owner);
+        explorer->DismissAfterTool();
+    }
     /// Lets go of a closing explorer: it is still handling its own closing, so it is deleted later, and from now
     /// on it no longer reaches `owner`.
     void Release(const Line& line, const QObject* owner) {

@@ -39,7 +39,7 @@ TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
 
 QAction* TRouteExplorer::AddTool(const QString& objectName, const QString& caption, const QIcon& icon,
                                  std::function<void()> run) {
-    toolBar_->addAction(MakeAction(this, objectName, caption, icon, std::move(run)));
+    toolBar_->addAction(MakeTool(objectName, caption, icon, std::move(run)));
     return toolBar_->actions().back();
 }
 

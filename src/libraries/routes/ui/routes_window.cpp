@@ -59,7 +59,7 @@ TCvnRouteForm::TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands,
     TakeDroppedTracks();
     TCvnRouteForm::UpdateActions();
 
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.Erase(&route); });
+    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.Erase(&route, this); });
     for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
         connect(&library, signal, this, &TCvnRouteForm::RenameExplorers);
     }

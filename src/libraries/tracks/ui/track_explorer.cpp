@@ -51,7 +51,7 @@ TTrackExplorer::TTrackExplorer(TCvn3Track& track, const TTrackServices& services
 
 QAction* TTrackExplorer::AddTool(const QString& objectName, const QString& caption, const QIcon& icon,
                                  void (TTrackExplorer::*run)()) {
-    QAction* action = MakeAction(this, objectName, caption, icon, [this, run] { (this->*run)(); });
+    QAction* action = MakeTool(objectName, caption, icon, [this, run] { (this->*run)(); });
     toolBar_->addAction(action);
     return action;
 }

@@ -81,7 +81,7 @@ TGPSTrackForm::TGPSTrackForm(TTrackLibrary& library, TCommandRegistry& commands,
     SetUpBrowser();
     TGPSTrackForm::UpdateActions();
 
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { explorers_.Erase(&track); });
+    library.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { explorers_.Erase(&track, this); });
     connect(&library, &TFolderTree::ItemChanged, this, &TGPSTrackForm::RenameExplorers);
     connect(&library, &TFolderTree::ItemMoved, this, &TGPSTrackForm::RenameExplorers);
     connect(&library, &TFolderTree::FoldersChanged, this, &TGPSTrackForm::RenameExplorers);
