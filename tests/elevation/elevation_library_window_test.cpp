@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -399,6 +400,38 @@ TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
 }  // namespace
 
 namespace {
+
+TEST(ElevationLibraryWindow, AQuitAmidACopyStopsTheImportAndRegistersNothing) {
+    REQUIRE_SAMPLES();
+    TLibraryWindow library;
+    const QString destination = HomePath("copies");
+    QDir().mkpath(destination);
+    TDialogScript user;
+    ChooseFolder(user, SamplePath("elevation"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    ChooseFolder(user, destination);
+    // The program is told to quit while the copy runs, and the copy gets to its end before the window hears of it.
+    const auto copied = [&] {
+        return std::ranges::all_of(QStringList{"monaco.bil", "monaco.hdr", "monaco.prj"},
+                                   [&](const QString& name) { return QFileInfo::exists(destination + '/' + name); });
+    };
+    bool quit = false;
+    const auto quitAmidTheCopy = [&](int value) {
+        if (value <= 0 || std::exchange(quit, true)) return;
+        QCoreApplication::exit();
+        for (int wait = 0; wait < 500 && !copied(); ++wait) QThread::msleep(20);
+        QThread::msleep(300);
+    };
+    QObject::connect(&Child<QProgressBar>(library.Window, "ImportProgressBar"), &QProgressBar::valueChanged,
+                     quitAmidTheCopy);
+    library.Window.Import(3);
+    Settle();
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(SharedSourceList().Sources().empty()) << "an import that the quit broke off registers nothing";
+}
 
 TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
     REQUIRE_SAMPLES();

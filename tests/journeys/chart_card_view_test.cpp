@@ -1,10 +1,14 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -508,4 +512,40 @@ TEST_F(Journey, AChartCardsDashboardOpensTheTimeZoneSettingsOnlyOnceTheUserAgree
     User.Message(warning, QMessageBox::Ok).Message("Change the time zone in your desktop's settings.");
     click();
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(Journey, AChartHandedOverByASecondStartWaitsForTheMenuOfTheChartCardsLayers) {
+    using namespace std::chrono_literals;
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    TManualClock clock;
+    auto& view = App().Get<TCvnMap>();
+    const QString chart = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    view.OpenFile(chart);
+    Settle();
+    auto* host = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(host && host->IsLoaded() && host->Dashboard());
+    Run("SelvarinOptions");
+    auto& layers = Child<QListWidget>(*host->Dashboard(), "LayersCheckListBox");
+    ASSERT_GT(layers.count(), 0);
+
+    // The dashboard goes with the chart that it belongs to.
+    const QString other = WriteChartCard(HomePath("Other/Selvaric/Charts/NQ002.SV2"));
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        const QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        menuShown = true;
+        Window().OpenFiles({other});
+        Settle();
+        clock.Advance(1s);
+        Settle();
+        EXPECT_EQ(view.GetMapFileName(), chart) << "the chart and its dashboard stay while the menu is up";
+        if (menu) menu->close();
+    });
+    emit layers.customContextMenuRequested(layers.visualItemRect(layers.item(0)).center());
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(view.GetMapFileName(), chart);
+    clock.Advance(1s);
+    Settle();
+    EXPECT_EQ(view.GetMapFileName(), other) << "the chart opens once the menu is closed";
 }

@@ -1,16 +1,30 @@
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include <functional>
+
+#include "charts/ui/s57_map.h"
 #include "core/geo/great_circle.h"
+#include "gps/gps_receiver.h"
 #include "gps/ui/side_frames.h"
 #include "maprecord/map_info.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/component_library.h"
 #include "platform/paths.h"
+#include "raster/bsb/ui/chart_photos_window.h"
 #include "support/app/journey.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/raster/synthetic_map.h"
 
 TEST_F(Journey, AScannedMapOpensWithGridOverviewAndOrientation) {
@@ -172,4 +186,69 @@ TEST_F(Journey, AnAnimatedChartShowsTheChartOfEachFrame) {
     EXPECT_EQ(view.Host().GetCurrentFrame(), 0);
     Run("PreviousFrame");
     EXPECT_EQ(FileNameOf(view.GetMapFileName()), "14988_2.KAP");
+}
+
+TEST_F(Journey, AnotherMapWaitsForTheMenuOfThePhotographsOfTheChartShown) {
+    using namespace std::chrono_literals;
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    ASSERT_TRUE(App().Commands.Find("CenterGps")->isChecked());
+    auto& view = App().Get<TCvnMap>();
+    // The chart's photographs lie in the "PICTURES" folder beside the chart's own folder.
+    QFile sample(SamplePath("bsb/SanDiego_2.KAP"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString chart = WriteHomeFile("Charts/BSB_ROOT/SanDiego_2.KAP", sample.readAll());
+    WriteHomeFile("Charts/PICTURES/ballast.GPH",
+                  "PHOTO\nBallast Point\nThe light at the narrows\n\n40 30\n32.62 -117.12 32.62 -117.11\n0\n");
+    const QString other = SamplePath("bsb/14988_2.KAP");
+    struct TCase {
+        const char* Way;
+        std::function<void()> Bring;
+        QString Map;
+    };
+    const TCase cases[] = {
+        // As when the user opens a chart from the file manager while the menu is up.
+        {"a second start", [&] { Window().OpenFiles({other}); }, other},
+        // Far from the chart, where the world map takes its place.
+        {"the boat leaving the chart",
+         [&] {
+             clock.Advance(10min);
+             device.Report({-33.9, 18.4}, 10, 90);
+         },
+         TCvnS57Map::WorldMapPath},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Way);
+        Window().OpenFiles({chart});
+        Settle();
+        ASSERT_EQ(view.GetMapFileName(), chart);
+        auto* photos = Window().findChild<TMaptechPicturesForm*>("MaptechPicturesForm");
+        ASSERT_NE(photos, nullptr);
+        auto& list = Child<QTreeWidget>(*photos, "ListView");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.setCurrentItem(list.topLevelItem(0));
+
+        bool menuShown = false;
+        QTimer::singleShot(0, [&] {
+            const QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            menuShown = true;
+            c.Bring();
+            Settle();
+            clock.Advance(1s);
+            Settle();
+            EXPECT_EQ(view.GetMapFileName(), chart) << "the chart and its photographs stay while the menu is up";
+            if (menu) menu->close();
+        });
+        emit list.customContextMenuRequested(list.visualItemRect(list.topLevelItem(0)).center());
+        EXPECT_TRUE(menuShown);
+        EXPECT_EQ(view.GetMapFileName(), chart);
+        clock.Advance(1s);
+        Settle();
+        EXPECT_EQ(view.GetMapFileName(), c.Map) << "the map comes once the menu is closed";
+        EXPECT_EQ(Window().findChild<TMaptechPicturesForm*>("MaptechPicturesForm"), nullptr);
+    }
 }

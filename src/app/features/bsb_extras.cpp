@@ -160,7 +160,8 @@ public:
 
     /// The user who closes the window does not want it with the next chart either.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Close) PicturesWindowVisible.Set(false);
+        // The kind first: a window being destroyed still passes its last events here, and is no longer a form then.
+        if (event->type() == QEvent::Close && watched == window_) PicturesWindowVisible.Set(false);
         return false;
     }
 
@@ -168,7 +169,14 @@ private:
     void Forget() {
         for (TCvnMapObject* marker : markers_) view_.DeleteMapObject(marker);
         markers_.clear();
-        delete window_.data();
+        // Freed later, not at once: the window may be amid an event of its own, such as its context menu.
+        if (TMaptechPicturesForm* window = window_.data()) {
+            window->removeEventFilter(this);
+            window->disconnect(this);
+            window->hide();
+            window->deleteLater();
+        }
+        window_ = nullptr;
     }
 
     void MapChanged() {

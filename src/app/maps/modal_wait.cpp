@@ -10,14 +10,15 @@ void TModalWait::Run(std::function<void()> action) {
     if (waiting_.size() == 1) RunWaiting();
 }
 
-bool TModalWait::ModalWindowUp() {
-    return QApplication::activeModalWidget() || QGuiApplication::modalWindow();
+bool TModalWait::ModalWindowOrMenuUp() {
+    // A popup menu runs an event loop of its own as a modal window does, though Qt does not count it as one.
+    return QApplication::activeModalWidget() || QGuiApplication::modalWindow() || QApplication::activePopupWidget();
 }
 
 void TModalWait::RunWaiting() {
     while (!waiting_.empty()) {
         // An action may itself open a modal window, which the next one waits for in turn.
-        if (ModalWindowUp()) {
+        if (ModalWindowOrMenuUp()) {
             timer_.StartOnce(Interval);
             return;
         }

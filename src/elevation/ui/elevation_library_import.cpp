@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStorageInfo>
@@ -112,8 +113,16 @@ void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TIm
     const QMetaObject::Connection cancel =
         connect(&progress, &TImportDlg::CancelPressed, this, [cancelled] { cancelled->store(true); });
     auto stopped = std::make_shared<bool>(false);
-    QString failure;
+    // The loop may end before the copy does, when the program is told to quit: the copy's end then finds this frame
+    // gone, and only what it shares.
+    struct TCopyEnd {
+        bool Done = false;
+        QString Failure;
+        QPointer<QEventLoop> Loop;
+    };
+    auto end = std::make_shared<TCopyEnd>();
     QEventLoop loop;
+    end->Loop = &loop;
     copier_.Start(
         [this, copies, cancelled, stopped, show](std::stop_token stop) {
             qint64 before = 0;
@@ -132,15 +141,21 @@ void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TIm
                 before += QFileInfo(copy.Source).size();
             }
         },
-        [&](const QString& error) {
-            failure = error;
-            loop.quit();
+        [end](const QString& error) {
+            end->Done = true;
+            end->Failure = error;
+            if (end->Loop) end->Loop->quit();
         });
     loop.exec();
     disconnect(cancel);
     progress_->hide();
+    if (!end->Done) {
+        // Ended from outside: the copy stops here, what it had not finished writing goes, and nothing is registered.
+        copier_.Stop();
+        throw ECancelled();
+    }
     if (*stopped) throw ECancelled();
-    if (!failure.isEmpty()) throw ECorvane(failure);
+    if (!end->Failure.isEmpty()) throw ECorvane(end->Failure);
 }
 
 void TElevLibForm::FinishImport(bool changed) {

@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/translate.h"
 #include "online/maps/map_links.h"
 
@@ -93,17 +95,19 @@ void TMarrowbyTiles::StartNext() {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(5);
         request.setTransferTimeout(TransferTimeoutMs);
-        reply_ = network_->get(request);
-        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-            if (received > MaxTileBytes) reply_->abort();
+        QNetworkReply* reply = network_->get(request);
+        reply_ = reply;
+        connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+            if (received > MaxTileBytes) reply->abort();
         });
-        connect(reply_, &QNetworkReply::finished, this, &TMarrowbyTiles::Finished);
+        connect(reply, &QNetworkReply::finished, this, &TMarrowbyTiles::Finished);
     }
 }
 
 void TMarrowbyTiles::Finished() {
-    std::unique_ptr<QNetworkReply> reply(reply_.data());
-    reply_ = nullptr;
+    QNetworkReply* const reply = std::exchange(reply_, nullptr);
+    // Freed once the reply's own signal is over: an abort, at the size limit or the timeout, emits it from within.
+    reply->deleteLater();
     const QByteArray data = reply->readAll().left(MaxTileBytes);
     switch (OutcomeOf(*reply, data)) {
         case TOutcome::Arrived:

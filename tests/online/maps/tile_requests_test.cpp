@@ -1,6 +1,10 @@
 #include "online/maps/tile_requests.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
 
 #include "support/online/https_server.h"
 #include "support/test_support.h"
@@ -134,6 +138,53 @@ TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
         EXPECT_EQ(cache->Count(), 0) << "half a tile is never kept";
     }
     EXPECT_EQ(faults, (std::vector{TConnectionFault::CutShort, TConnectionFault::Untrusted}));
+}
+
+/// Counts the network replies freed while they still emit finished(), which Qt forbids: the reply goes on after the
+/// signal, as an abort does, which emits it from within.
+class TReplyWatch : public QObject {
+public:
+    TReplyWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TReplyWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A reply is made the child of its manager, which then hears of it first.
+        auto* network = event->type() == QEvent::ChildAdded ? qobject_cast<QNetworkAccessManager*>(watched) : nullptr;
+        if (network && !managers_.contains(network)) {
+            managers_ << network;
+            connect(network, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+                finishing_ = reply;
+                connect(reply, &QObject::destroyed, this,
+                        [this, reply] { FreedWhileFinishing += finishing_ == reply; });
+                QMetaObject::invokeMethod(
+                    this, [this] { finishing_ = nullptr; }, Qt::QueuedConnection);
+            });
+        }
+        return false;
+    }
+
+    int FreedWhileFinishing = 0;
+
+private:
+    QSet<QObject*> managers_;
+    QObject* finishing_ = nullptr;
+};
+
+TEST_F(TileRequestsTest, AReplyFarLargerThanATileIsBrokenOffAndNeverKept) {
+    TReplyWatch watch;
+    // Past the limit before the stall, after which the reply tells its progress again and is broken off.
+    server.Route("/tiles/13/14/101/", [](const THttpRequest&) {
+        return THttpReply{.ContentType = "image/png", .Body = QByteArray(20 * 1024 * 1024, 'x'), .StallMs = 300};
+    });
+    LayOut(3);
+    list.LoadView();
+    ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
+    EXPECT_EQ(AddressShown(2), "/tiles/13/14/102/50.png");
+    EXPECT_EQ(AddressShown(1), "");
+    EXPECT_EQ(cache->Count(), 1) << "only the tile that came whole is kept";
+    EXPECT_FALSE(list.Downloads().IsDownloading());
+    Settle();
+    EXPECT_EQ(watch.FreedWhileFinishing, 0);
 }
 
 TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {

@@ -206,6 +206,13 @@ private:
         const bool close = cut || request.Headers.value("connection").toLower() == "close";
         head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         socket_->write(head);
+        if (reply.StallMs > 0 && !cut && !close && request.Method != "HEAD") {
+            const qsizetype half = reply.Body.size() / 2;
+            socket_->write(reply.Body.left(half));
+            QTimer::singleShot(reply.StallMs, socket_,
+                               [socket = socket_, rest = reply.Body.mid(half)] { socket->write(rest); });
+            return;
+        }
         socket_->write(request.Method == "HEAD" ? QByteArray()
                        : cut                    ? reply.Body.left(reply.Body.size() / 2)
                                                 : reply.Body);

@@ -30,6 +30,9 @@ struct THttpReply {
     QByteArray Body;
     /// Further headers, such as "Location".
     QList<std::pair<QByteArray, QByteArray>> Headers;
+    /// When above 0, the first half of the body goes at once and the rest this many milliseconds later, as over a
+    /// link that stalls.
+    int StallMs = 0;
 };
 
 /// A real HTTPS server on the loopback interface, on a thread of its own, so that a client that waits on the
