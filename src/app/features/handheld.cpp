@@ -61,6 +61,28 @@ void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
     form.Present();
 }
 
+/// The organiser keeps one track: the user is told which one the copy replaces, and that one stays in the library.
+void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibrary& library, const TCvn3Track& track) {
+    TPalmLib& palm = form.Library();
+    QStringList replaced;
+    for (int i = 0; i < palm.GetTrackCount(); ++i) {
+        const TPalmTrack& held = palm.GetTrack(i);
+        if (held.Status != TPalmStatus::Deleted) replaced << "\"" + held.Name + "\"";
+    }
+    const QString names = replaced.join(", ");
+    if (!replaced.isEmpty() &&
+        ShowMessageBox(Format(Translate("Palm.ReplaceTrack",
+                                        "The Palm keeps one track: \"%s\" replaces %s there.\n"
+                                        "The track library keeps %s in the folder \"%s\"."),
+                              track.Name, names, names, library.RootFolder().Name()),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    const TPalmUpdate update(palm);
+    mirror.KeepReplacedTracks(&track);
+    form.AddTrack(track);
+}
+
 void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
     const QString caption = Translate("Palm.CopyTo", "Copy to &Palm");
     auto& waypoints = app.Get<TCvnWPForm>();
@@ -92,11 +114,11 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         menu.addAction(copy);
     });
     auto& tracks = app.Get<TGPSTrackForm>();
-    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, &form, caption](QMenu& menu) {
+    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, caption](QMenu& menu) {
         const std::vector<TCvn3Track*> selected = tracks.SelectedTracks();
         // The organiser keeps one track.
-        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&form, selected] {
-            if (!selected.empty()) form.AddTrack(*selected.front());
+        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&tracks, selected] {
+            if (!selected.empty() && tracks.CopyIntoKeptFolder) tracks.CopyIntoKeptFolder(*selected.front());
         });
         copy->setEnabled(selected.size() == 1);
         menu.addAction(copy);
@@ -128,7 +150,9 @@ void AddHandheld(AppContext& app) {
     };
     auto& tracks = app.Get<TGPSTrackForm>();
     tracks.IsKeptFolder = [&trackMirror](const TFolder& folder) { return trackMirror.IsHandheldFolder(&folder); };
-    tracks.CopyIntoKeptFolder = [&form](TCvn3Track& track) { form.AddTrack(track); };
+    tracks.CopyIntoKeptFolder = [&form, &trackMirror, &library = app.Get<TTrackLibrary>()](TCvn3Track& track) {
+        CopyTrackToPalm(form, trackMirror, library, track);
+    };
     // After the libraries have been read; the routes' points are the waypoints of their own "Palm" folder, so these
     // come first.
     app.On(&AppContext::Started, [&mirror, &routeMirror, &trackMirror, &form] {
