@@ -53,6 +53,34 @@ TEST(PalmTransfer, PcWaypointBecomesAHandheldOne) {
     EXPECT_EQ(PalmWaypointOf(waypoint).Time, 0);
 }
 
+TEST(PalmTransfer, ACopiedWaypointReplacesOnlyItsOwnEntryNotOneShortenedToItsName) {
+    TPalmLib palm(Folder());
+    TPalmWaypoint recorded;
+    recorded.Name = "WPT000123";
+    recorded.Latitude = 100;
+    palm.AddWaypoint(recorded);
+    ASSERT_EQ(palm.GetWaypoint(0).Name, "WPT00012");
+
+    // The user's own "WPT00012" is another waypoint: it comes in beside the organiser's, and again in its own place.
+    for (int copy = 0; copy < 2; ++copy) {
+        EXPECT_EQ(CopyPcWaypoint(palm, PcWaypoint("wpt00012", {45, 7})), "wpt00011");
+        ASSERT_EQ(palm.GetWaypointCount(), 2);
+        EXPECT_EQ(palm.GetWaypoint(0).FullName, "WPT000123");
+        EXPECT_EQ(palm.GetWaypoint(0).Latitude, 100);
+        EXPECT_EQ(palm.GetWaypoint(1).FullName, "wpt00012");
+        EXPECT_EQ(palm.GetWaypoint(1).Latitude, 450000000);
+    }
+    // One under its whole name, or a short one of its own, is replaced.
+    EXPECT_EQ(CopyPcWaypoint(palm, PcWaypoint("WPT000123", {46, 7})), "WPT00012");
+    TPalmWaypoint buoy;
+    buoy.Name = "Buoy";
+    palm.AddWaypoint(buoy);
+    EXPECT_EQ(CopyPcWaypoint(palm, PcWaypoint("BUOY", {47, 7})), "Buoy");
+    ASSERT_EQ(palm.GetWaypointCount(), 3);
+    EXPECT_EQ(palm.GetWaypoint(0).Latitude, 460000000);
+    EXPECT_EQ(palm.GetWaypoint(2).Latitude, 470000000);
+}
+
 TEST(PalmTransfer, RouteTakesItsLinkedWaypointsUnderTheirShortNames) {
     TPalmLib palm(Folder());
     TCvnWP first = PcWaypoint("Harbour Entrance"), second = PcWaypoint("Buoy");

@@ -334,6 +334,44 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Plan"), nullptr);
 }
 
+TEST_F(HandheldJourney, AWaypointCopiedToThePalmLeavesTheOneWhoseShortNameItHas) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmWaypoint recorded;
+        recorded.Name = "WPT000123";
+        recorded.Latitude = 515000000;
+        other.AddWaypoint(recorded);
+    }
+    const auto palmWaypoint = [&](const QString& name) {
+        return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), name);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("WPT00012"); }));
+    TCvnWP& own = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "WPT00012", {45, 7});
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    window.SelectWaypoint(own);
+    QMenu menu;
+    emit window.FillingItemMenu(menu);
+    QAction* copy = menu.findChild<QAction*>("CopyToPalm");
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("WPT00011"); }));
+    ASSERT_NE(palmWaypoint("WPT00012"), nullptr);
+    EXPECT_NEAR(palmWaypoint("WPT00012")->Location().Latitude, 51.5, 1e-9);
+    EXPECT_NEAR(palmWaypoint("WPT00011")->Location().Latitude, 45, 1e-9);
+    TPalmLib reader(Palm().DataFolder());
+    ASSERT_NE(reader.FindWaypoint("WPT00012"), nullptr);
+    EXPECT_EQ(reader.FindWaypoint("WPT00012")->FullName, "WPT000123");
+    EXPECT_EQ(reader.FindWaypoint("WPT00012")->Latitude, 515000000);
+
+    // The organiser's own, copied from its folder, stays one entry.
+    window.SelectWaypoint(*palmWaypoint("WPT00012"));
+    QMenu again;
+    emit window.FillingItemMenu(again);
+    again.findChild<QAction*>("CopyToPalm")->trigger();
+    EXPECT_EQ(Palm().GetWaypointCount(), 2);
+}
+
 TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {
     TFolder& palm = *Waypoints().FindFolder("Palm");
     auto& window = App().Get<TCvnWPForm>();

@@ -11,6 +11,7 @@
 #include "handheld/palm/palm_installer.h"
 #include "handheld/palm/palm_map_export.h"
 #include "handheld/palm/palm_mirror.h"
+#include "handheld/palm/palm_transfer.h"
 #include "handheld/ui/palm_library_window.h"
 #include "handheld/ui/palm_map_dialogs.h"
 #include "libraries/routes/route.h"
@@ -86,11 +87,19 @@ void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibr
 void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
     const QString caption = Translate("Palm.CopyTo", "Copy to &Palm");
     auto& waypoints = app.Get<TCvnWPForm>();
-    QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&waypoints, &form, caption](QMenu& menu) {
+    QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&app, &waypoints, &form, caption](QMenu& menu) {
         const std::vector<TCvnWP*> selected = waypoints.SelectedWaypoints();
-        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&form, selected] {
+        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&app, &waypoints, &form, selected] {
             const TPalmUpdate update(form.Library());
-            for (const TCvnWP* waypoint : selected) form.AddWaypoint(*waypoint);
+            for (const TCvnWP* waypoint : selected) {
+                // One of the "Palm" folder is the organiser's already, under the name that it keeps there.
+                const TFolder* folder = app.Get<TWaypointLibrary>().FolderOf(waypoint);
+                if (folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
+                    AddPcWaypoint(form.Library(), *waypoint);
+                } else {
+                    form.AddWaypoint(*waypoint);
+                }
+            }
         });
         copy->setEnabled(!selected.empty());
         menu.addAction(copy);

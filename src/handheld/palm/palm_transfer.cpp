@@ -39,6 +39,19 @@ QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
     return converted.Name;
 }
 
+QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
+    TPalmWaypoint converted = PalmWaypointOf(waypoint);
+    if (const int found = palm.IndexOfWaypoint(converted.Name); found >= 0) {
+        // An entry that answers only to its short name is another waypoint, whose whole name was cut to this one.
+        const QString& held = palm.GetWaypoint(found).FullName;
+        if (!held.isEmpty() && held.compare(converted.Name, Qt::CaseInsensitive) != 0) {
+            converted.Name = palm.MakeUniqueWaypointName(converted.Name);
+        }
+    }
+    palm.AddWaypoint(converted);
+    return converted.Name;
+}
+
 QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route) {
     const TPalmUpdate update(palm);
     TPalmRoute converted;

@@ -17,6 +17,9 @@ class TCvnBaseWaypoint;
 TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint);
 /// Adds or replaces it; gives the name under which the organiser keeps it.
 QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
+/// The same for a copy of a waypoint from outside the organiser's folder: it never replaces another waypoint whose
+/// whole name was shortened to its name, but is kept beside it under a short name of its own.
+QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
 /// The route's points that are linked to waypoints, with those waypoints; the others are left out. Gives the name
 /// under which the organiser keeps the route.
 QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route);

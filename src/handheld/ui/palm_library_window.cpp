@@ -396,7 +396,7 @@ void TCvnPalmLibForm::DeleteArchived() {
 // ------------------------------------------------------------------------------------------------
 
 void TCvnPalmLibForm::AddWaypoint(const TCvnBaseWaypoint& waypoint) {
-    AddPcWaypoint(*palm_, waypoint);
+    CopyPcWaypoint(*palm_, waypoint);
 }
 
 void TCvnPalmLibForm::AddRoute(const TCvnBaseRoute& route) {
