@@ -327,6 +327,15 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
     EXPECT_EQ(keptTrack("Plan"), &plan);
     Screenshot(trackWindow, "palm_track_kept");
 
+    // Copied from the folder, the organiser's own track is sent again as it is, and nothing asks.
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    trackWindow.Browser().Select({palmTrack("Plan")});
+    copyToPalm();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(organiserTracks(), QStringList{"Plan"});
+    EXPECT_NE(palmTrack("Plan"), nullptr);
+    EXPECT_EQ(keptTrack("Plan (001)"), nullptr);
+
     Restart();
     ASSERT_NE(keptTrack("Hike"), nullptr);
     EXPECT_EQ(keptTrack("Hike")->Count(), 3);

@@ -66,7 +66,8 @@ void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
 void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibrary& library, const TCvn3Track& track) {
     TPalmLib& palm = form.Library();
     QStringList replaced;
-    for (int i = 0; i < palm.GetTrackCount(); ++i) {
+    // One of the "Palm" folder is the organiser's track already.
+    for (int i = 0; !mirror.IsInHandheldFolder(track) && i < palm.GetTrackCount(); ++i) {
         const TPalmTrack& held = palm.GetTrack(i);
         if (held.Status != TPalmStatus::Deleted) replaced << "\"" + held.Name + "\"";
     }
