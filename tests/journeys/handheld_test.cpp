@@ -343,7 +343,7 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Plan"), nullptr);
 }
 
-TEST_F(HandheldJourney, AWaypointCopiedToThePalmLeavesTheOneWhoseShortNameItHas) {
+TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNameItHas) {
     {
         TPalmLib other(Palm().DataFolder());
         TPalmWaypoint recorded;
@@ -356,29 +356,37 @@ TEST_F(HandheldJourney, AWaypointCopiedToThePalmLeavesTheOneWhoseShortNameItHas)
     };
     ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("WPT00012"); }));
     TCvnWP& own = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "WPT00012", {45, 7});
+    TCvnWP& jetty = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "Jetty", {44, 7});
     auto& window = App().Get<TCvnWPForm>();
     window.Present();
-    window.SelectWaypoint(own);
-    QMenu menu;
-    emit window.FillingItemMenu(menu);
-    QAction* copy = menu.findChild<QAction*>("CopyToPalm");
-    ASSERT_NE(copy, nullptr);
-    copy->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("WPT00011"); }));
+    const auto copyToPalm = [&](const std::vector<TItemId>& waypoints) {
+        window.Browser().Select(waypoints);
+        QMenu menu;
+        emit window.FillingItemMenu(menu);
+        QAction* copy = menu.findChild<QAction*>("CopyToPalm");
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+    };
+
+    // The user is told; the other selected waypoint is copied.
+    User.Message("WPT00012: the Palm keeps the waypoint \"WPT000123\" under this name.");
+    copyToPalm({&own, &jetty});
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("Jetty"); }));
+    QCoreApplication::processEvents();
     ASSERT_NE(palmWaypoint("WPT00012"), nullptr);
     EXPECT_NEAR(palmWaypoint("WPT00012")->Location().Latitude, 51.5, 1e-9);
-    EXPECT_NEAR(palmWaypoint("WPT00011")->Location().Latitude, 45, 1e-9);
     TPalmLib reader(Palm().DataFolder());
+    EXPECT_EQ(reader.GetWaypointCount(), 2);
     ASSERT_NE(reader.FindWaypoint("WPT00012"), nullptr);
     EXPECT_EQ(reader.FindWaypoint("WPT00012")->FullName, "WPT000123");
     EXPECT_EQ(reader.FindWaypoint("WPT00012")->Latitude, 515000000);
 
-    // The organiser's own, copied from its folder, stays one entry.
-    window.SelectWaypoint(*palmWaypoint("WPT00012"));
-    QMenu again;
-    emit window.FillingItemMenu(again);
-    again.findChild<QAction*>("CopyToPalm")->trigger();
+    // The organiser's own, copied from its folder, is sent again as it is.
+    Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
+    copyToPalm({palmWaypoint("WPT00012")});
     EXPECT_EQ(Palm().GetWaypointCount(), 2);
+    EXPECT_EQ(Palm().FindWaypoint("WPT00012")->Latitude, 515000000);
 }
 
 TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {

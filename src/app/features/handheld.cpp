@@ -92,29 +92,47 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         const std::vector<TCvnWP*> selected = waypoints.SelectedWaypoints();
         QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&app, &waypoints, &form, selected] {
             const TPalmUpdate update(form.Library());
+            QStringList refused;
             for (const TCvnWP* waypoint : selected) {
                 // One of the "Palm" folder is the organiser's already, under the name that it keeps there.
                 const TFolder* folder = app.Get<TWaypointLibrary>().FolderOf(waypoint);
-                if (folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
-                    AddPcWaypoint(form.Library(), *waypoint);
-                } else {
-                    form.AddWaypoint(*waypoint);
+                try {
+                    if (folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
+                        AddPcWaypoint(form.Library(), *waypoint);
+                    } else {
+                        form.AddWaypoint(*waypoint);
+                    }
+                } catch (const ECorvane& error) {
+                    refused << error.Message();
                 }
             }
+            if (!refused.isEmpty()) throw ECorvane(refused.join("\n\n"));
         });
         copy->setEnabled(!selected.empty());
         menu.addAction(copy);
     });
     auto& routes = app.Get<TCvnRouteForm>();
-    routes.CopyIntoKeptFolder = [&form, &waypointLibrary =
-                                            app.Get<TWaypointLibrary>()](const std::vector<TCvnRoute*>& selected) {
-        const TPalmUpdate update(form.Library());
-        // The organiser's routes are lists of its waypoints.
-        for (TCvnRoute* route : selected) {
-            route->LinkPointsToLibrary(waypointLibrary);
-            form.AddRoute(*route);
-        }
-    };
+    routes.CopyIntoKeptFolder =
+        [&form, &waypoints, &waypointLibrary = app.Get<TWaypointLibrary>()](const std::vector<TCvnRoute*>& selected) {
+            const TPalmUpdate update(form.Library());
+            // Of the waypoints, those outside the "Palm" folder are copies.
+            const auto isCopy = [&](const TCvnBaseWaypoint& waypoint) {
+                const auto* own = dynamic_cast<const TCvnWP*>(&waypoint);
+                const TFolder* folder = own ? waypointLibrary.FolderOf(own) : nullptr;
+                return !(folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder));
+            };
+            // The organiser's routes are lists of its waypoints.
+            QStringList refused;
+            for (TCvnRoute* route : selected) {
+                route->LinkPointsToLibrary(waypointLibrary);
+                try {
+                    form.AddRoute(*route, isCopy);
+                } catch (const ECorvane& error) {
+                    refused << error.Message();
+                }
+            }
+            if (!refused.isEmpty()) throw ECorvane(refused.join("\n\n"));
+        };
     QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&app, &routes, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
         QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {},
